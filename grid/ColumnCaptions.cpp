@@ -1,6 +1,6 @@
 #include "grid/ColumnCaptions.h"
 
-#include "database/schema/Definitions.h"
+#include "grid/ColumnCaptionsTable.h"
 
 #include <QHash>
 #include <QMutex>
@@ -72,26 +72,19 @@ struct Definitions
     int longestWord = 0;
 };
 
-// Column names as the table definitions of both databases write them: the first word of each
-// line inside a CREATE TABLE, and the column of an ADD COLUMN; the type follows the name.
+// What the columns the table definitions write say of their names.
 Definitions readDefinitions()
 {
-    static const QRegularExpression column(
-        QStringLiteral(R"(^\s+([A-Za-z_][A-Za-z0-9_]*)\s+([A-Za-z]+(?:\([0-9, ]+\))?))"),
-        QRegularExpression::MultilineOption);
-    static const QRegularExpression added(
-        QStringLiteral(R"(ADD\s+COLUMN\s+(?:IF\s+NOT\s+EXISTS\s+)?([A-Za-z_][A-Za-z0-9_]*)\s+)"
-                       R"(([A-Za-z]+(?:\([0-9, ]+\))?))"),
-        QRegularExpression::CaseInsensitiveOption);
     static const QStringList notColumns = {QStringLiteral("constraint"), QStringLiteral("primary"),
                                            QStringLiteral("unique"),     QStringLiteral("foreign"),
                                            QStringLiteral("check"),      QStringLiteral("exclude")};
     Definitions d;
     QSet<QString> mixed; // names two tables make different things
-    auto add = [&](const QString &name, const QString &type) {
+    for (const DefinedColumn &column : definedColumns()) {
+        const QString name = QString::fromLatin1(column.name);
         const QString lower = name.toLower();
         if (notColumns.contains(lower))
-            return;
+            continue;
         if (name != lower && !d.spelling.contains(lower)) {
             d.spelling.insert(lower, name);
             for (const QString &w : wordsOf(name)) {
@@ -102,27 +95,12 @@ Definitions readDefinitions()
                 d.longestWord = std::max(d.longestWord, int(key.size()));
             }
         }
-        const DeclaredKind kind = kindOfType(type);
+        const DeclaredKind kind = kindOfType(QString::fromLatin1(column.type));
         const auto it = d.kinds.constFind(lower);
         if (it == d.kinds.cend())
             d.kinds.insert(lower, kind);
         else if (*it != kind)
             mixed.insert(lower);
-    };
-    for (const char *folder : {"system", "business"}) {
-        const QString f = QLatin1String(folder);
-        for (const QString &file : schema::definitionFiles(f)) {
-            QString text = schema::definitionText(f, file);
-            text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
-            for (auto it = column.globalMatch(text); it.hasNext();) {
-                const QRegularExpressionMatch m = it.next();
-                add(m.captured(1), m.captured(2));
-            }
-            for (auto it = added.globalMatch(text); it.hasNext();) {
-                const QRegularExpressionMatch m = it.next();
-                add(m.captured(1), m.captured(2));
-            }
-        }
     }
     for (const QString &name : std::as_const(mixed))
         d.kinds.insert(name, DeclaredKind::Unknown);
