@@ -1,8 +1,9 @@
 # Keeps every folder's CMakeLists.txt a declaration.
 
 set(QUIV_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)
-# CI builds with warnings as errors (.ci/run); a local build shows them and goes on.
-option(QUIV_WERROR "Treat compiler warnings as errors" OFF)
+# Warnings are errors in every build: ./quiv's, scripts/bench.sh's and CI's. A build folder of
+# one's own may turn it off (-DQUIV_WERROR=OFF) to see all of a new compiler's warnings at once.
+option(QUIV_WERROR "Treat compiler warnings as errors" ON)
 if(QUIV_WERROR)
   list(APPEND QUIV_WARNINGS -Werror)
 endif()

@@ -10,10 +10,10 @@ cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 source scripts/pgcluster.sh
 build=${QUIV_BENCH_BUILD:-build-bench}
 if [[ -f $build/build.ninja ]]; then
-  cmake "$build" -DQUIV_BUILD_BENCHMARKS=ON -DQUIV_BUILD_TESTS=ON >/dev/null
+  cmake "$build" -DQUIV_BUILD_BENCHMARKS=ON -DQUIV_BUILD_TESTS=ON -DQUIV_WERROR=ON >/dev/null
 else
   cmake -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIV_BUILD_BENCHMARKS=ON \
-    -DQUIV_BUILD_TESTS=ON >/dev/null
+    -DQUIV_BUILD_TESTS=ON -DQUIV_WERROR=ON >/dev/null
 fi
 export QT_QPA_PLATFORM=offscreen
 cmake --build "$build" --target dataserver_bench totals_bench stock_bench foodbox_bench list_bench \
