@@ -39,7 +39,7 @@ enum LogDetCombo : int {
 
 enum LogDetCheck : int {
     kOnHold = 0,
-    kSpareCheck = 1, // never shown
+    kAvailableToOrder = 1, // never shown: the row's AvailableToOrder passes through it
     kPalletTagsPrinted = 2,
     kUseOverridePrice = 3,
 };

@@ -8,6 +8,7 @@
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
+#include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetQueries.h"
 #include "desk/receiving/line/LogDetShared.h"
 
@@ -292,9 +293,9 @@ bool LogDetLogic::Pop_frmForm()
             Form_Load();
         else
             loadLists();
-        txtFields[0] = plain(m_log.Fields("LogRef"));
-        txtFields[1] = plain(m_log.Fields("WarehouseName"));
-        txtFields[2] = plain(m_log.Fields("DonorName"));
+        txtFields[kLogRef] = plain(m_log.Fields("LogRef"));
+        txtFields[kWarehouseName] = plain(m_log.Fields("WarehouseName"));
+        txtFields[kDonorName] = plain(m_log.Fields("DonorName"));
         if (truthy(m_log.Fields("InActive"))) {
             m_s.common.setPointer(false);
             dlg().inform(QStringLiteral("This warehouse is inactive!"), {}, Icon::None);
@@ -422,47 +423,48 @@ void LogDetLogic::Load_frmLogDet()
         const Recordset &d = m_line;
         const Variant dv = d.Fields("DonorValue");
         if (dv.isNull()) {
-            txtFields[5] = txtTag[5] = QStringLiteral("0");
+            txtFields[kDonorValue] = txtTag[5] = QStringLiteral("0");
             dblDVPerPound = 0;
-            txtFields[19] = QStringLiteral("0");
+            txtFields[kDvPerPound] = QStringLiteral("0");
         } else {
-            txtFields[5] = formatNumber(dv.toDouble(), 4);
+            txtFields[kDonorValue] = formatNumber(dv.toDouble(), 4);
             txtTag[5] = dv.toString();
             dblDVPerPound = d.Fields("DVPerPound").toDouble();
-            txtFields[19] = formatNumber(dblDVPerPound, 2);
+            txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
         }
-        txtFields[17] = plain(d.Fields("DonorValueSource"));
-        txtFields[6] = plain(d.Fields("SpecialCode"));
-        txtFields[7] = plain(d.Fields("ProductCondition"));
+        txtFields[kValueSource] = plain(d.Fields("DonorValueSource"));
+        txtFields[kSpecialCode] = plain(d.Fields("SpecialCode"));
+        txtFields[kCondition] = plain(d.Fields("ProductCondition"));
         const Variant limit = d.Fields("AgencyLimit");
-        txtFields[8] = limit.isNull() ? QString() : formatNumber(limit.toDouble(), 2);
+        txtFields[kAgencyLimit] = limit.isNull() ? QString() : formatNumber(limit.toDouble(), 2);
         const Variant cost = d.Fields("UnitCost");
-        txtFields[9] = cost.isNull() ? QStringLiteral("0") : formatNumber(cost.toDouble(), 2);
+        txtFields[kBasePrice] =
+            cost.isNull() ? QStringLiteral("0") : formatNumber(cost.toDouble(), 2);
         txtTag[9] = cost.isNull() ? QStringLiteral("0") : cost.toString();
         const Variant over = d.Fields("OverrideSellPrice");
-        txtFields[11] = over.isNull() ? QString() : formatNumber(over.toDouble(), 2);
-        chkFields[0] = truthy(d.Fields("OnHold"));
-        chkFields[1] = truthy(d.Fields("AvailableToOrder"));
-        chkFields[2] = truthy(d.Fields("PrintPalletTag"));
-        chkFields[3] = truthy(d.Fields("UseOverrideSell"));
-        cmbFields[0] = d.Fields("ProductID");
-        cmbFields[1] = d.Fields("A2HProdCatID");
-        m_loadedA2H = cmbFields[1];
-        cmbFields[2] = d.Fields("ProductCatID");
+        txtFields[kOverridePrice] = over.isNull() ? QString() : formatNumber(over.toDouble(), 2);
+        chkFields[kOnHold] = truthy(d.Fields("OnHold"));
+        chkFields[kAvailableToOrder] = truthy(d.Fields("AvailableToOrder"));
+        chkFields[kPalletTagsPrinted] = truthy(d.Fields("PrintPalletTag"));
+        chkFields[kUseOverridePrice] = truthy(d.Fields("UseOverrideSell"));
+        cmbFields[kProduct] = d.Fields("ProductID");
+        cmbFields[kFaProductCat] = d.Fields("A2HProdCatID");
+        m_loadedA2H = cmbFields[kFaProductCat];
+        cmbFields[kCategory] = d.Fields("ProductCatID");
         Check_ProductSelection(longOf(d.Fields("ProductID")));
-        txtFields[4] = txtTag[4] = plain(d.Fields("QuantityRequested"));
-        txtFields[12] = plain(d.Fields("QuantityReceived"));
-        txtFields[18] = txtTag[18] = plain(d.Fields("ReceivedWeight"));
-        txtFields[10] = txtTag[10] = plain(d.Fields("Pallets"));
+        txtFields[kQuantityRequested] = txtTag[4] = plain(d.Fields("QuantityRequested"));
+        txtFields[kQuantityReceived] = plain(d.Fields("QuantityReceived"));
+        txtFields[kReceivedWeight] = txtTag[18] = plain(d.Fields("ReceivedWeight"));
+        txtFields[kPallets] = txtTag[10] = plain(d.Fields("Pallets"));
         if (showVAP) {
             const Variant vap = d.Fields("VAP");
-            txtFields[20] = vap.isNull() ? QString() : formatNumber(vap.toDouble(), 3);
+            txtFields[kVapValue] = vap.isNull() ? QString() : formatNumber(vap.toDouble(), 3);
         }
         auto date = [](const Variant &v) { return v.isNull() ? QDate() : v.toDate().date(); };
-        dtpFields[0] = date(d.Fields("ExpireDate"));
-        dtpFields[1] = date(d.Fields("LastShipDate"));
-        dtpFields[2] = date(d.Fields("ReceivedDate"));
-        cmbFields[4] = d.Fields("NutritionID");
+        dtpFields[kExpireDate] = date(d.Fields("ExpireDate"));
+        dtpFields[kLastShipped] = date(d.Fields("LastShipDate"));
+        dtpFields[kReceiptDate] = date(d.Fields("ReceivedDate"));
+        cmbFields[kNutrition] = d.Fields("NutritionID");
         cmbFields2 = plain(d.Fields("MeetsNutritionPolicy"));
         // Period lock-out of a receipt or debit memo line dated in a closed period.
         const QString type = logType();
@@ -481,41 +483,45 @@ void LogDetLogic::Load_frmLogDet()
         auto num = [](const QString &t) -> Variant {
             return isAmount(t) ? Variant(amount(t)) : Variant::null();
         };
-        m_auditBefore = {
-            user(),
-            QDateTime::currentDateTime(),
-            common::editModeName(editMode),
-            d.Fields("LogID"),
-            d.Fields("ProductID"),
-            cmbFields[2],
-            num(txtFields[4]).isNull() ? Variant::null()
-                                       : Variant(qint64(bankers(amount(txtFields[4])))),
-            num(txtFields[12]).isNull() ? Variant::null()
-                                        : Variant(qint64(bankers(amount(txtFields[12])))),
-            d.Fields("Weight"),
-            d.Fields("OriginatedID"),
-            txtFields[6],
-            num(txtFields[5]),
-            txtFields[7],
-            qint64(truthy(d.Fields("PublishFlag")) ? 1 : 0),
-            qint64(chkFields[0] ? 1 : 0),
-            qint64(chkFields[1] ? 1 : 0),
-            qint64(chkFields[2] ? 1 : 0),
-            num(txtFields[9]),
-            qint64(chkFields[3] ? 1 : 0),
-            num(txtFields[11]),
-            num(txtFields[10]).isNull() ? Variant::null()
-                                        : Variant(qint64(bankers(amount(txtFields[10])))),
-            num(txtFields[8]).isNull() ? Variant::null()
-                                       : Variant(qint64(bankers(amount(txtFields[8])))),
-            txtFields[0],
-            m_loadedA2H,
-            txtFields[17],
-            dateOrNull(dtpFields[0]),
-            dateOrNull(dtpFields[1]),
-            dateOrNull(dtpFields[2])};
-        if ((cmbFields[1].isNull() || cmbFields[1].isEmpty()) && !m_lists[1].isEmpty())
-            cmbFields[1] = m_lists[1].first().key;
+        m_auditBefore = {user(),
+                         QDateTime::currentDateTime(),
+                         common::editModeName(editMode),
+                         d.Fields("LogID"),
+                         d.Fields("ProductID"),
+                         cmbFields[kCategory],
+                         num(txtFields[kQuantityRequested]).isNull()
+                             ? Variant::null()
+                             : Variant(qint64(bankers(amount(txtFields[kQuantityRequested])))),
+                         num(txtFields[kQuantityReceived]).isNull()
+                             ? Variant::null()
+                             : Variant(qint64(bankers(amount(txtFields[kQuantityReceived])))),
+                         d.Fields("Weight"),
+                         d.Fields("OriginatedID"),
+                         txtFields[kSpecialCode],
+                         num(txtFields[kDonorValue]),
+                         txtFields[kCondition],
+                         qint64(truthy(d.Fields("PublishFlag")) ? 1 : 0),
+                         qint64(chkFields[kOnHold] ? 1 : 0),
+                         qint64(chkFields[kAvailableToOrder] ? 1 : 0),
+                         qint64(chkFields[kPalletTagsPrinted] ? 1 : 0),
+                         num(txtFields[kBasePrice]),
+                         qint64(chkFields[kUseOverridePrice] ? 1 : 0),
+                         num(txtFields[kOverridePrice]),
+                         num(txtFields[kPallets]).isNull()
+                             ? Variant::null()
+                             : Variant(qint64(bankers(amount(txtFields[kPallets])))),
+                         num(txtFields[kAgencyLimit]).isNull()
+                             ? Variant::null()
+                             : Variant(qint64(bankers(amount(txtFields[kAgencyLimit])))),
+                         txtFields[kLogRef],
+                         m_loadedA2H,
+                         txtFields[kValueSource],
+                         dateOrNull(dtpFields[kExpireDate]),
+                         dateOrNull(dtpFields[kLastShipped]),
+                         dateOrNull(dtpFields[kReceiptDate])};
+        if ((cmbFields[kFaProductCat].isNull() || cmbFields[kFaProductCat].isEmpty())
+            && !m_lists[1].isEmpty())
+            cmbFields[kFaProductCat] = m_lists[1].first().key;
         // Confirmed lock-out.
         if (truthy(m_log.Fields("LogConfirmed")) && !m_settings.eof()
             && !m_settings.Fields("AllowChangesToConfirmedReceipts").isNull()
@@ -525,17 +531,17 @@ void LogDetLogic::Load_frmLogDet()
     } else {
         cmbEnabled[0] = true;
         txtTag[4].clear();
-        txtFields[5] = txtTag[5] = QStringLiteral("0");
-        txtFields[8] = QStringLiteral("0");
-        txtFields[11] = QStringLiteral("0");
-        txtFields[18] = txtTag[18] = QStringLiteral("0");
+        txtFields[kDonorValue] = txtTag[5] = QStringLiteral("0");
+        txtFields[kAgencyLimit] = QStringLiteral("0");
+        txtFields[kOverridePrice] = QStringLiteral("0");
+        txtFields[kReceivedWeight] = txtTag[18] = QStringLiteral("0");
         const Variant logDate =
             m_log.isOpen() && !m_log.eof() ? m_log.Fields("LogDate") : Variant::null();
-        dtpFields[0] = QDate();
-        dtpFields[1] = QDate();
-        dtpFields[2] = logDate.isNull() ? QDate::currentDate() : logDate.toDate().date();
-        txtFields[9] = txtTag[9] = QStringLiteral("0");
-        txtFields[19] = QStringLiteral("0");
+        dtpFields[kExpireDate] = QDate();
+        dtpFields[kLastShipped] = QDate();
+        dtpFields[kReceiptDate] = logDate.isNull() ? QDate::currentDate() : logDate.toDate().date();
+        txtFields[kBasePrice] = txtTag[9] = QStringLiteral("0");
+        txtFields[kDvPerPound] = QStringLiteral("0");
         cmbFields2.clear();
         m_placements = m_fees = m_markups = m_adjustments = Recordset();
     }
@@ -583,33 +589,33 @@ void LogDetLogic::Check_ProductSelection(long productID)
     const bool mayChangeDV = !m_user.eof() && truthy(m_user.Fields("UserAllowChangeDV"));
     txtEnabled[5] = !mixed && (purchased || mayChangeDV);
     txtEnabled[9] = truthy(productField("ChargePurchaseCost"));
-    txtFields[3] = plain(productField("ProductName"));
+    txtFields[kProductName] = plain(productField("ProductName"));
     if (editMode == EditMode::AddNew) {
-        cmbFields[2] = productField("ProductCatID");
+        cmbFields[kCategory] = productField("ProductCatID");
         double dv = 0;
         dblDVPerPound = data().Get_DonorValuePerPound(productID, dv);
-        txtFields[19] = formatNumber(dblDVPerPound, 2);
-        txtFields[5] = txtTag[5] = formatNumber(dv, 4);
-        const double cost = data().Get_LogUnitCost(productID, longOf(cmbFields[2]));
-        txtFields[9] = txtTag[9] = formatNumber(cost, 2);
+        txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
+        txtFields[kDonorValue] = txtTag[5] = formatNumber(dv, 4);
+        const double cost = data().Get_LogUnitCost(productID, longOf(cmbFields[kCategory]));
+        txtFields[kBasePrice] = txtTag[9] = formatNumber(cost, 2);
         const Variant fa = productField("A2HProdCatID");
         bool known = false;
         for (const ListItem &item : m_lists[1])
             known = known || (!fa.isNull() && item.key.toLong() == fa.toLong());
         if (known)
-            cmbFields[1] = fa;
+            cmbFields[kFaProductCat] = fa;
         else if (!m_lists[1].isEmpty())
-            cmbFields[1] = m_lists[1].first().key;
-        cmbFields[4] = productField("NutritionID");
+            cmbFields[kFaProductCat] = m_lists[1].first().key;
+        cmbFields[kNutrition] = productField("NutritionID");
         if (!plain(productField("MeetsNutritionPolicy")).isEmpty())
             cmbFields2 = plain(productField("MeetsNutritionPolicy"));
     }
-    txtFields[13] = plain(productField("UnitMeasureName"));
+    txtFields[kUnitOfMeasure] = plain(productField("UnitMeasureName"));
     dblUnitWeight = productField("UnitWeight").isNull() ? 0 : productField("UnitWeight").toDouble();
     txtEnabled[18] = mixed;
-    txtFields[10] = txtTag[10] =
+    txtFields[kPallets] = txtTag[10] =
         (editMode == EditMode::AddNew && mixed) ? QStringLiteral("1") : QStringLiteral("0");
-    txtFields[12].clear();
+    txtFields[kQuantityReceived].clear();
     if (!truthy(productField("ChargeServiceFee"))) {
         List1_0 = List1_1 = {QStringLiteral("  ** Charge NO Service Fees **")};
     } else {
@@ -625,7 +631,7 @@ void LogDetLogic::Check_ProductSelection(long productID)
                            + (truthy(fees.value(r, 2)) ? QStringLiteral("True")
                                                        : QStringLiteral("False"));
     }
-    txtFields[21] = txtTag[21] = formatNumber(dblUnitWeight, 3);
+    txtFields[kUnitWeight] = txtTag[21] = formatNumber(dblUnitWeight, 3);
     txtEnabled[21] = common::Check_ProductInUse(m_s.common, productID);
     focusRequest = QStringLiteral("txtFields(12)");
 }
@@ -633,7 +639,7 @@ void LogDetLogic::Check_ProductSelection(long productID)
 bool LogDetLogic::Find_DebitSource(bool tell)
 {
     const QString ref = plain(m_log.Fields("InternalLogRef"));
-    const QString productRefText = productRef(cmbFields[0]);
+    const QString productRefText = productRef(cmbFields[kProduct]);
     PgConnection &c = data().connection();
     m_debit = Q::debitSource(c, ref, warehouseID(), productRefText, false);
     if (m_debit.eof()) {
@@ -647,7 +653,7 @@ bool LogDetLogic::Find_DebitSource(bool tell)
         return false;
     if (editMode == EditMode::AddNew) {
         const Variant dv = m_debit.Fields("DonorValue");
-        txtFields[5] = formatNumber(dv.isNull() ? 0 : dv.toDouble(), 4);
+        txtFields[kDonorValue] = formatNumber(dv.isNull() ? 0 : dv.toDouble(), 4);
     }
     return true;
 }
@@ -656,15 +662,15 @@ void LogDetLogic::Calc_LastShipDate()
 {
     if (PassSelectedProductID.toString().startsWith(QLatin1String("New")))
         return;
-    if (!dtpFields[0].isValid())
+    if (!dtpFields[kExpireDate].isValid())
         return;
-    const Recordset d = Q::disposition(data().connection(), longOf(cmbFields[0]));
+    const Recordset d = Q::disposition(data().connection(), longOf(cmbFields[kProduct]));
     if (d.eof())
         return;
     const long days = longOf(d.Fields("QtyPastExpireDate"));
     if (days == 0 || plain(d.Fields("QtyMeasure")) != QLatin1String("D"))
         return;
-    dtpFields[3] = dtpFields[0].addDays(days);
+    dtpFields[kDispositionDate] = dtpFields[kExpireDate].addDays(days);
 }
 
 // ---------------------------------------------------------------------------------- commands
@@ -746,7 +752,7 @@ bool LogDetLogic::printPalletTags()
 {
     if (!Save_frmLogDet())
         return false;
-    if (chkFields[2]) {
+    if (chkFields[kPalletTagsPrinted]) {
         dlg().inform(QStringLiteral("Pallet tags have already been printed!"), {},
                      Icon::Information);
         return false;
@@ -856,9 +862,9 @@ void LogDetLogic::txtFields_LostFocus(int index)
                     productField("UnitWeight").isNull() ? 0 : productField("UnitWeight").toDouble();
                 dblDVPerPound = uw > 0 ? *dv / uw : 0;
                 if (number(12) && bankers(*number(12)) > 0)
-                    txtFields[19] = formatNumber(dblDVPerPound, 2);
+                    txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
             }
-            txtFields[5] = formatNumber(*dv, 4);
+            txtFields[kDonorValue] = formatNumber(*dv, 4);
             break;
         }
         case 8:
@@ -874,24 +880,25 @@ void LogDetLogic::txtFields_LostFocus(int index)
             const double q = number(12).value_or(0);
             if (*w > 0 && q > 0) {
                 double dv = 0;
-                dblDVPerPound = data().Get_DonorValuePerPound(longOf(cmbFields[0]), dv);
-                txtFields[19] = formatNumber(dblDVPerPound, 2);
-                txtFields[5] = plainNumber(*w * dblDVPerPound / q);
+                dblDVPerPound = data().Get_DonorValuePerPound(longOf(cmbFields[kProduct]), dv);
+                txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
+                txtFields[kDonorValue] = plainNumber(*w * dblDVPerPound / q);
             }
-            txtFields[18] = formatNumber(*w, 0);
+            txtFields[kReceivedWeight] = formatNumber(*w, 0);
             break;
         }
         case 12:
             if (!truthy(productField("MixedProduct"))
-                && (txtFields[12].trimmed().isEmpty() || number(12)))
-                txtFields[18] = plainNumber(number(12).value_or(0)
-                                            * (productField("UnitWeight").isNull()
-                                                   ? 0
-                                                   : productField("UnitWeight").toDouble()));
+                && (txtFields[kQuantityReceived].trimmed().isEmpty() || number(12)))
+                txtFields[kReceivedWeight] =
+                    plainNumber(number(12).value_or(0)
+                                * (productField("UnitWeight").isNull()
+                                       ? 0
+                                       : productField("UnitWeight").toDouble()));
             break;
         case 4:
             if (txtTag[4].isEmpty())
-                txtTag[4] = txtFields[4];
+                txtTag[4] = txtFields[kQuantityRequested];
             break;
         default:
             break;
@@ -924,11 +931,11 @@ void LogDetLogic::cmbFields0_LostFocus(const QString &text)
                 return;
             }
         }
-        cmbFields[0] = Variant(qint64(found));
+        cmbFields[kProduct] = Variant(qint64(found));
         booChanged = true;
         Check_ProductSelection(found);
         if (m_productRow < 0 || longOf(productField("ProductID")) != found) {
-            cmbFields[0] = Variant::null();
+            cmbFields[kProduct] = Variant::null();
             return;
         }
         if (logType() == QLatin1String("DebitMemo"))

@@ -7,6 +7,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
+#include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetQueries.h"
 #include "desk/receiving/line/LogDetShared.h"
 
@@ -43,33 +44,33 @@ bool LogDetLogic::checks(Plan &plan)
     auto over = [](double v, const Variant &lim) { return !lim.isNull() && v > lim.toDouble(); };
 
     // C1
-    if (cmbFields[0].isNull() || cmbFields[0].isEmpty())
+    if (cmbFields[kProduct].isNull() || cmbFields[kProduct].isEmpty())
         return refuse(QStringLiteral("Item No cannot be blank!"), QStringLiteral("cmbFields(0)"),
                       Icon::Warning);
     // C2
     if (plan.isNew
-        && !Q::line(data().connection(), longOf(PassSelected), longOf(cmbFields[0]),
-                    longOf(cmbFields[2]))
+        && !Q::line(data().connection(), longOf(PassSelected), longOf(cmbFields[kProduct]),
+                    longOf(cmbFields[kCategory]))
                 .eof())
         return refuse(QStringLiteral("This Item and Category are already on this Log!"),
                       QStringLiteral("cmbFields(0)"), Icon::Warning);
     // C3, C4
-    if (type == QLatin1String("PO") && txtFields[4].isEmpty())
-        txtFields[4] = txtTag[4] = QStringLiteral("0");
-    if (txtEnabled[12] && txtFields[12].isEmpty())
-        txtFields[12] = QStringLiteral("0");
+    if (type == QLatin1String("PO") && txtFields[kQuantityRequested].isEmpty())
+        txtFields[kQuantityRequested] = txtTag[4] = QStringLiteral("0");
+    if (txtEnabled[12] && txtFields[kQuantityReceived].isEmpty())
+        txtFields[kQuantityReceived] = QStringLiteral("0");
     // C5
-    if (txtEnabled[12] && over(amount(txtFields[12]), limit("MaxQuantity")))
+    if (txtEnabled[12] && over(amount(txtFields[kQuantityReceived]), limit("MaxQuantity")))
         return refuse(QStringLiteral("You cannot have a Quantity greater than ")
                           + plain(limit("MaxQuantity")),
                       QStringLiteral("txtFields(12)"), Icon::None);
     // C6
-    if (cmbFields[1].isNull() || cmbFields[1].isEmpty())
+    if (cmbFields[kFaProductCat].isNull() || cmbFields[kFaProductCat].isEmpty())
         return refuse(QStringLiteral("FA Product Category cannot be blank!"),
                       QStringLiteral("cmbFields(1)"), Icon::Warning);
     // C7
     if (txtEnabled[12]) {
-        const double q = bankers(amountOrZero(txtFields[12]));
+        const double q = bankers(amountOrZero(txtFields[kQuantityReceived]));
         if (type == QLatin1String("DebitMemo") && q > 0)
             return refuse(QStringLiteral("Quantity must be a negative number!"),
                           QStringLiteral("txtFields(12)"), Icon::Warning);
@@ -80,7 +81,7 @@ bool LogDetLogic::checks(Plan &plan)
     // C8
     const bool purchased = truthy(productField("Purchased"));
     const Variant dvLimit = limit(purchased ? "MaxFoodbankCost" : "MaxDonorValue");
-    if (over(amount(txtFields[5]), dvLimit))
+    if (over(amount(txtFields[kDonorValue]), dvLimit))
         return refuse((purchased ? QStringLiteral("You cannot have a Food Bank Cost greater than $")
                                  : QStringLiteral("You cannot have a Donor Value greater than $"))
                           + plain(dvLimit),
@@ -104,25 +105,26 @@ bool LogDetLogic::checks(Plan &plan)
                           QStringLiteral("txtFields(%1)").arg(l.box), Icon::None);
     }
     // C10
-    if (!txtFields[20].isEmpty()) {
-        QString t = txtFields[20];
+    if (!txtFields[kVapValue].isEmpty()) {
+        QString t = txtFields[kVapValue];
         t.remove(QLatin1Char(' '));
         if (!t.isEmpty() && !isAmount(t)) {
-            txtFields[20] = t;
+            txtFields[kVapValue] = t;
             return refuse(QStringLiteral("VAP must be numeric!"), QStringLiteral("txtFields(20)"),
                           Icon::Warning);
         }
-        txtFields[20] = t.remove(QLatin1Char(','));
+        txtFields[kVapValue] = t.remove(QLatin1Char(','));
     }
     // C11
-    if (chkFields[2] && (!isAmount(txtFields[10]) || amount(txtFields[10]) == 0))
+    if (chkFields[kPalletTagsPrinted]
+        && (!isAmount(txtFields[kPallets]) || amount(txtFields[kPallets]) == 0))
         return refuse(QStringLiteral("Please enter the number of Pallets!"),
                       QStringLiteral("txtFields(10)"), Icon::Warning);
     // C12
     const Variant closeV = limit("TransCloseDate"), endV = limit("TransEndDate");
     const QDate close = closeV.isNull() ? QDate() : closeV.toDate().date();
     const QDate end = endV.isNull() ? QDate() : endV.toDate().date();
-    const QDate received = dtpFields[2];
+    const QDate received = dtpFields[kReceiptDate];
     if (received.isValid()
         && ((close.isValid() && received <= close) || (end.isValid() && received >= end))) {
         const bool unchangedOld = !plan.isNew && m_line.isOpen() && !m_line.eof()
@@ -149,9 +151,10 @@ bool LogDetLogic::checks(Plan &plan)
             return a != b;
         };
         const bool priceChanged =
-            isAmount(noCommas(txtFields[9])) && isAmount(noCommas(txtTag[9]))
-                ? bankers(amount(noCommas(txtFields[9]))) != bankers(amount(noCommas(txtTag[9])))
-                : noCommas(txtFields[9]) != noCommas(txtTag[9]);
+            isAmount(noCommas(txtFields[kBasePrice])) && isAmount(noCommas(txtTag[9]))
+                ? bankers(amount(noCommas(txtFields[kBasePrice])))
+                      != bankers(amount(noCommas(txtTag[9])))
+                : noCommas(txtFields[kBasePrice]) != noCommas(txtTag[9]);
         const bool needs = changed(4) || changed(5) || priceChanged || plan.isNew;
         if (needs
             && !common::Check_Permission(m_s.common, QStringLiteral("mnuMaintPOApproval"), false)) {
@@ -166,7 +169,7 @@ bool LogDetLogic::checks(Plan &plan)
     // C14
     const bool mixed = truthy(productField("MixedProduct"));
     auto dvChanged = [this] {
-        const QString a = noCommas(txtFields[5]), b = noCommas(txtTag[5]);
+        const QString a = noCommas(txtFields[kDonorValue]), b = noCommas(txtTag[5]);
         return isAmount(a) && isAmount(b) ? amount(a) != amount(b) : a != b;
     };
     if (type == QLatin1String("Receipt") && !mixed && dvChanged()) {
@@ -174,25 +177,25 @@ bool LogDetLogic::checks(Plan &plan)
         const Dialogs::Answer a = dlg().askYesNoCancel(
             QStringLiteral("The Donor Value/Food Bank Cost has been changed from ")
             + formatNumber(was, 4) + QStringLiteral(" to ")
-            + formatNumber(amount(noCommas(txtFields[5])), 4)
+            + formatNumber(amount(noCommas(txtFields[kDonorValue])), 4)
             + QStringLiteral("\r\n\r\nDo you want to keep this change?"));
         if (a == Dialogs::Answer::Cancel)
             return false;
         if (a == Dialogs::Answer::No)
-            txtFields[5] = formatNumber(was, 4);
+            txtFields[kDonorValue] = formatNumber(was, 4);
     }
     // C15
-    if (type == QLatin1String("Receipt") && amountOrZero(txtFields[12]) > 0
-        && amountOrZero(txtFields[18]) == 0 && mixed)
+    if (type == QLatin1String("Receipt") && amountOrZero(txtFields[kQuantityReceived]) > 0
+        && amountOrZero(txtFields[kReceivedWeight]) == 0 && mixed)
         return refuse(
             QStringLiteral("Since you entered a quantity for this mixed product, you must enter a "
                            "weight!"),
             QStringLiteral("txtFields(18)"), Icon::Warning);
     // C16 to C18: the product master's defaults, written with the line.
     if (!fb.eof() && truthy(fb.Fields("PromptUpdateProductDVUC"))) {
-        const Recordset master = Q::productMaster(data().connection(), longOf(cmbFields[0]));
+        const Recordset master = Q::productMaster(data().connection(), longOf(cmbFields[kProduct]));
         if (!master.eof() && !truthy(master.Fields("MixedProduct"))) {
-            const double dv = amount(noCommas(txtFields[5]));
+            const double dv = amount(noCommas(txtFields[kDonorValue]));
             if (dvChanged() && master.Fields("DefaultDonorValue").toDouble() != dv
                 && truthy(master.Fields("UseProductDV"))) {
                 plan.updateDV =
@@ -203,7 +206,7 @@ bool LogDetLogic::checks(Plan &plan)
                         + QStringLiteral("\r\n\r\nDo you want to update the Product master?"))
                     == Dialogs::Answer::Yes;
             }
-            const QString a = noCommas(txtFields[9]), b = noCommas(txtTag[9]);
+            const QString a = noCommas(txtFields[kBasePrice]), b = noCommas(txtTag[9]);
             const bool ucChanged = isAmount(a) && isAmount(b) ? amount(a) != amount(b) : a != b;
             if (ucChanged && isAmount(a) && master.Fields("DefaultUnitCost").toDouble() != amount(a)
                 && truthy(master.Fields("UseDefaultRecpt"))) {
@@ -233,23 +236,23 @@ bool LogDetLogic::Save_frmLogDet()
         // A: the received quantity or weight of an existing receipt or pre-receipt line.
         if ((type == QLatin1String("Receipt") || type == QLatin1String("PreReceipt"))
             && !plan.isNew) {
-            plan.newQty = long(amountOrZero(txtFields[12]));
+            plan.newQty = long(amountOrZero(txtFields[kQuantityReceived]));
             const double loadedQty = m_line.Fields("QuantityReceived").toDouble();
             const double loadedWeight = m_line.Fields("ReceivedWeight").toDouble();
-            plan.newWeight = amountOrZero(txtFields[18]);
+            plan.newWeight = amountOrZero(txtFields[kReceivedWeight]);
             const double wDiff = std::round((plan.newWeight - loadedWeight) * 1e10) / 1e10;
             if (plan.newQty != loadedQty || wDiff != 0) {
                 if (plan.newQty == 0) {
-                    txtFields[18] = QStringLiteral("0");
+                    txtFields[kReceivedWeight] = QStringLiteral("0");
                     plan.newWeight = 0;
                 }
                 plan.lineChanged = plan.newQty != loadedQty || plan.newWeight != loadedWeight;
             }
         }
         // Checked here and read by the write.
-        plan.newUnitWeight = amount(formatNumber(amount(txtFields[21]), 3));
+        plan.newUnitWeight = amount(formatNumber(amount(txtFields[kUnitWeight]), 3));
         plan.weightChanged =
-            formatNumber(amount(txtFields[21]), 3) != formatNumber(amount(txtTag[21]), 3);
+            formatNumber(amount(txtFields[kUnitWeight]), 3) != formatNumber(amount(txtTag[21]), 3);
     } catch (const TypeMismatch &) {
         m_s.common.setPointer(false);
         dlg().inform(common::kNotANumber, {}, Icon::None);
@@ -277,8 +280,8 @@ bool LogDetLogic::writeLine(Plan &plan)
             // The product's stock first, in the lock order of every stock writer; the line
             // and its placements come after it.
             const long product =
-                longOf(cmbFields[0]) != 0
-                    ? longOf(cmbFields[0])
+                longOf(cmbFields[kProduct]) != 0
+                    ? longOf(cmbFields[kProduct])
                     : (m_line.isOpen() && !m_line.eof() ? longOf(m_line.Fields("ProductID")) : 0);
             if (product != 0)
                 c.execute(stock::lockStock(warehouseID(), product));
@@ -316,8 +319,8 @@ bool LogDetLogic::writeLine(Plan &plan)
     } catch (const DebitShort &d) {
         m_s.common.setPointer(false);
         // Nothing was posted: the memo shows what it had taken before.
-        txtFields[12] = QString::number(qint64(bankers(d.quantity)));
-        txtFields[18] = plainNumber(d.weight);
+        txtFields[kQuantityReceived] = QString::number(qint64(bankers(d.quantity)));
+        txtFields[kReceivedWeight] = plainNumber(d.weight);
         booChanged = true;
         dlg().inform(
             QStringLiteral("There is not enough product available to complete this transaction!"),
@@ -337,8 +340,8 @@ bool LogDetLogic::writeLine(Plan &plan)
 
     // The save is in: the form holds the written line.
     booChanged = false;
-    txtTag[12] = txtFields[12];
-    txtTag[18] = txtFields[18];
+    txtTag[12] = txtFields[kQuantityReceived];
+    txtTag[18] = txtFields[kReceivedWeight];
     if (plan.weightChanged)
         txtTag[21] = plainNumber(plan.newUnitWeight);
     if (plan.clearApproval && m_s.headerApprovalCleared)
@@ -418,23 +421,24 @@ void LogDetLogic::writeFields(Plan &plan)
 {
     PgConnection &c = data().connection();
     // Entry 5: an empty requested quantity takes the received one.
-    if (txtFields[4].isEmpty())
-        txtFields[4] = txtTag[4] = txtFields[12];
-    const qint64 received = qint64(bankers(amountOrZero(txtFields[12])));
+    if (txtFields[kQuantityRequested].isEmpty())
+        txtFields[kQuantityRequested] = txtTag[4] = txtFields[kQuantityReceived];
+    const qint64 received = qint64(bankers(amountOrZero(txtFields[kQuantityReceived])));
     if (received == 0)
-        txtFields[18] = QStringLiteral("0");
-    if (!txtFields[18].isEmpty())
-        txtFields[18].remove(QLatin1Char(','));
+        txtFields[kReceivedWeight] = QStringLiteral("0");
+    if (!txtFields[kReceivedWeight].isEmpty())
+        txtFields[kReceivedWeight].remove(QLatin1Char(','));
     auto numOrNull = [](const QString &t) -> Variant {
         return isAmount(t) ? Variant(amount(t)) : Variant::null();
     };
-    const double dv = amount(noCommas(txtFields[5]));
+    const double dv = amount(noCommas(txtFields[kDonorValue]));
     const bool postDonated = !m_settings.eof() && truthy(m_settings.Fields("PostDonated"));
     const bool purchased = truthy(productField("Purchased"));
     const bool showVAP = !m_settings.eof() && truthy(m_settings.Fields("ShowVAP"));
     Variant original;
     if (plan.isNew)
-        original = txtFields[18].isEmpty() ? Variant::null() : numOrNull(txtFields[18]);
+        original = txtFields[kReceivedWeight].isEmpty() ? Variant::null()
+                                                        : numOrNull(txtFields[kReceivedWeight]);
     else
         original = m_line.Fields("OriginalWeight");
     const Variant logDetRef = plan.isNew ? Variant(QString()) : m_line.Fields("LogDetRef");
@@ -442,41 +446,42 @@ void LogDetLogic::writeFields(Plan &plan)
         const Variant v = numOrNull(t);
         return v.isNull() ? v : Variant(qint64(bankers(v.toDouble())));
     };
-    const QList<Variant> values{qint64(longOf(PassSelected)),
-                                qint64(longOf(cmbFields[0])),
-                                qint64(longOf(cmbFields[2])),
-                                logDetRef,
-                                qint64(bankers(amountOrZero(txtFields[4]))),
-                                dv,
-                                txtFields[6],
-                                txtFields[7],
-                                whole(txtFields[8]),
-                                numOrNull(txtFields[9]),
-                                whole(txtFields[10]),
-                                numOrNull(txtFields[11]),
-                                qint64(chkFields[0] ? 1 : 0),
-                                qint64(chkFields[1] ? 1 : 0),
-                                qint64(chkFields[2] ? 1 : 0),
-                                qint64(chkFields[3] ? 1 : 0),
-                                dateOrNull(dtpFields[0]),
-                                dateOrNull(dtpFields[1]),
-                                dateOrNull(dtpFields[2]),
-                                received,
-                                cmbFields[1].isNull() || cmbFields[1].isEmpty()
-                                    ? Variant::null()
-                                    : Variant(qint64(longOf(cmbFields[1]))),
-                                qint64(0),
-                                dblUnitWeight,
-                                txtFields[17],
-                                numOrNull(txtFields[18]),
-                                (postDonated || purchased) ? dv * double(received) : 0.0,
-                                original,
-                                dblDVPerPound,
-                                showVAP && !txtFields[20].isEmpty() && isAmount(txtFields[20])
-                                    ? std::round(amount(txtFields[20]) * 1000.0) / 1000.0
-                                    : 0.0,
-                                qint64(longOf(cmbFields[4])),
-                                cmbFields2};
+    const QList<Variant> values{
+        qint64(longOf(PassSelected)),
+        qint64(longOf(cmbFields[kProduct])),
+        qint64(longOf(cmbFields[kCategory])),
+        logDetRef,
+        qint64(bankers(amountOrZero(txtFields[kQuantityRequested]))),
+        dv,
+        txtFields[kSpecialCode],
+        txtFields[kCondition],
+        whole(txtFields[kAgencyLimit]),
+        numOrNull(txtFields[kBasePrice]),
+        whole(txtFields[kPallets]),
+        numOrNull(txtFields[kOverridePrice]),
+        qint64(chkFields[kOnHold] ? 1 : 0),
+        qint64(chkFields[kAvailableToOrder] ? 1 : 0),
+        qint64(chkFields[kPalletTagsPrinted] ? 1 : 0),
+        qint64(chkFields[kUseOverridePrice] ? 1 : 0),
+        dateOrNull(dtpFields[kExpireDate]),
+        dateOrNull(dtpFields[kLastShipped]),
+        dateOrNull(dtpFields[kReceiptDate]),
+        received,
+        cmbFields[kFaProductCat].isNull() || cmbFields[kFaProductCat].isEmpty()
+            ? Variant::null()
+            : Variant(qint64(longOf(cmbFields[kFaProductCat]))),
+        qint64(0),
+        dblUnitWeight,
+        txtFields[kValueSource],
+        numOrNull(txtFields[kReceivedWeight]),
+        (postDonated || purchased) ? dv * double(received) : 0.0,
+        original,
+        dblDVPerPound,
+        showVAP && !txtFields[kVapValue].isEmpty() && isAmount(txtFields[kVapValue])
+            ? std::round(amount(txtFields[kVapValue]) * 1000.0) / 1000.0
+            : 0.0,
+        qint64(longOf(cmbFields[kNutrition])),
+        cmbFields2};
 
     // The before-image of an existing line, once per load.
     if (!plan.isNew && !m_auditBefore.isEmpty()) {
@@ -492,20 +497,22 @@ void LogDetLogic::writeFields(Plan &plan)
 
     // The unit weight carried into the product master.
     if (plan.weightChanged
-        && !common::Update_ProductWeight(m_s.common, longOf(cmbFields[0]), plan.newUnitWeight))
+        && !common::Update_ProductWeight(m_s.common, longOf(cmbFields[kProduct]),
+                                         plan.newUnitWeight))
         throw Refused{QStringLiteral("The unit weight could not be changed!"),
                       {},
                       QStringLiteral("txtFields(21)")};
     if (plan.updateDV)
-        Q::setDefaultDonorValue(c, longOf(cmbFields[0]), dv);
+        Q::setDefaultDonorValue(c, longOf(cmbFields[kProduct]), dv);
     if (plan.updateUC)
-        Q::setDefaultUnitCost(c, longOf(cmbFields[0]), amount(noCommas(txtFields[9])));
+        Q::setDefaultUnitCost(c, longOf(cmbFields[kProduct]),
+                              amount(noCommas(txtFields[kBasePrice])));
     if (plan.clearApproval)
         Q::clearApproval(c, logID());
 
     // The form now stands on the written row.
-    const long log = longOf(PassSelected), product = longOf(cmbFields[0]),
-               category = longOf(cmbFields[2]);
+    const long log = longOf(PassSelected), product = longOf(cmbFields[kProduct]),
+               category = longOf(cmbFields[kCategory]);
     m_line = Q::line(c, log, product, category);
     PassSelectedProductID = Variant(qint64(product));
     PassSelectedProductCatID = Variant(qint64(category));
@@ -527,8 +534,9 @@ void LogDetLogic::debitMemo(Plan &plan)
     const QString memoKey = QString::number(logID());
     const Recordset earlier = Q::earlierDebits(c, debitLog, debitProduct, kDebitReason, memoKey);
     const Variant eq = earlier.Fields("AdjQty"), ew = earlier.Fields("AdjWeight");
-    const double wanted = amount(txtFields[12]);
-    const double wantedWeight = txtFields[18].isEmpty() ? 0 : amount(txtFields[18]);
+    const double wanted = amount(txtFields[kQuantityReceived]);
+    const double wantedWeight =
+        txtFields[kReceivedWeight].isEmpty() ? 0 : amount(txtFields[kReceivedWeight]);
     const long qDiff = long(bankers(wanted - (eq.isNull() ? 0 : eq.toDouble())));
     const double wDiff = wantedWeight - (ew.isNull() ? 0 : ew.toDouble());
     const double avail = m_debit.Fields("SumAvailable").toDouble();
@@ -543,8 +551,9 @@ void LogDetLogic::debitMemo(Plan &plan)
         QString error;
         const QString comment = QStringLiteral("Debited with ") + plain(m_log.Fields("LogRef"))
                                 + QStringLiteral(" for Receipt ") + plain(m_debit.Fields("LogRef"));
-        if (!data().Master_Inv_Adj(warehouseID(), longOf(cmbFields[0]), longOf(cmbFields[2]), log,
-                                   location, 0, user(), kDebitReason, comment, qty, weight, error,
+        if (!data().Master_Inv_Adj(warehouseID(), longOf(cmbFields[kProduct]),
+                                   longOf(cmbFields[kCategory]), log, location, 0, user(),
+                                   kDebitReason, comment, qty, weight, error,
                                    QDateTime::currentDateTime()))
             throw Refused{error + QStringLiteral("\nAdjustment failed! Check receipt ")
                               + plain(m_debit.Fields("LogRef"))
@@ -552,7 +561,7 @@ void LogDetLogic::debitMemo(Plan &plan)
                           QStringLiteral("Debit Memo Adjustment"), QStringLiteral("txtFields(12)")};
         Q::markDebits(c, memoKey, lastBefore, debitLog, debitProduct, kDebitReason);
     }
-    Q::updateSums(c, qint64(logID()), qint64(longOf(cmbFields[0])));
+    Q::updateSums(c, qint64(logID()), qint64(longOf(cmbFields[kProduct])));
 }
 
 void LogDetLogic::receiptLine(Plan &plan)
@@ -562,11 +571,11 @@ void LogDetLogic::receiptLine(Plan &plan)
     const long log = longOf(m_line.Fields("LogID"));
     const long product = longOf(m_line.Fields("ProductID"));
     const long category = longOf(m_line.Fields("ProductCatID"));
-    const qint64 received = qint64(bankers(amountOrZero(txtFields[12])));
+    const qint64 received = qint64(bankers(amountOrZero(txtFields[kQuantityReceived])));
     // 1: stock of a new pre-receipt line.
     if (type == QLatin1String("PreReceipt") && plan.isNew && received > 0) {
         long l = log, location = 0, qty = long(received);
-        double weight = amountOrZero(txtFields[18]);
+        double weight = amountOrZero(txtFields[kReceivedWeight]);
         QString error;
         if (!data().Master_Inv_Adj(warehouseID(), product, category, l, location, 0, user(), {}, {},
                                    qty, weight, error, QDateTime::currentDateTime()))
@@ -603,10 +612,12 @@ void LogDetLogic::receiptLine(Plan &plan)
                                        qint64(expected), qint64(diff), diff * avgWeight});
         } else if (diff < 0) {
             const bool mixed = truthy(productField("MixedProduct"));
-            const double wholeQty = isAmount(txtFields[12]) ? bankers(amount(txtFields[12])) : 0;
+            const double wholeQty = isAmount(txtFields[kQuantityReceived])
+                                        ? bankers(amount(txtFields[kQuantityReceived]))
+                                        : 0;
             if (mixed && wholeQty != 0)
                 data().Insert_tblLogDetDet(m_line, long(-diff), warehouseID(), 0,
-                                           amount(txtFields[18]) / wholeQty);
+                                           amount(txtFields[kReceivedWeight]) / wholeQty);
             else
                 data().Insert_tblLogDetDet(m_line, long(-diff), warehouseID());
         }
@@ -616,7 +627,7 @@ void LogDetLogic::receiptLine(Plan &plan)
     }
     m_line = Q::line(c, log, product, category);
     // 10: the pallet count, unless the user typed one.
-    if (txtFields[10] == txtTag[10])
+    if (txtFields[kPallets] == txtTag[10])
         palletCount();
 }
 
@@ -636,10 +647,10 @@ void LogDetLogic::palletCount()
                          + qint64(std::ceil(r.Fields("Quantity").toDouble() / capacity));
     const bool loadedEmpty = txtTag[10].isEmpty();
     const double loaded = amountOrZero(txtTag[10]);
-    txtFields[10] = QString::number(count);
+    txtFields[kPallets] = QString::number(count);
     if (loadedEmpty || double(count) > loaded)
         Q::setPallets(c, count, log, product, category);
-    txtTag[10] = txtFields[10];
+    txtTag[10] = txtFields[kPallets];
 }
 
 void LogDetLogic::reReadLine()

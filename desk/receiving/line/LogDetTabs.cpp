@@ -4,6 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetQueries.h"
 #include "desk/receiving/line/LogDetShared.h"
 
@@ -126,8 +127,9 @@ void LogDetLogic::recordFeeChange(const QString &table, const QString &mode, con
                         QStringLiteral("Change Service Fee (") + mode + QLatin1Char(')'),
                         before.isNull() || before.isEmpty() ? Variant(0.0) : before,
                         after.isNull() || after.isEmpty() ? Variant(0.0) : after);
-    txtFields[14] = before.isNull() || before.isEmpty() ? QStringLiteral("0") : plain(before);
-    txtFields[15] = after.isNull() || after.isEmpty() ? QStringLiteral("0") : plain(after);
+    txtFields[kChangeFrom] =
+        before.isNull() || before.isEmpty() ? QStringLiteral("0") : plain(before);
+    txtFields[kChangeTo] = after.isNull() || after.isEmpty() ? QStringLiteral("0") : plain(after);
     Label1[23] = QStringLiteral("Change Service Fee");
 }
 

@@ -284,7 +284,7 @@ void frmLogDet::build()
         });
         checkRow->addWidget(c);
     }
-    m_chk[kSpareCheck]->hide();
+    m_chk[kAvailableToOrder]->hide();
     grid->addLayout(checkRow, 4, 0, 1, 4);
     grid->setRowStretch(5, 1);
     m_tabs->addTab(general, QString::fromLatin1(LogDetLogic::kTabCaptions[0]));
@@ -442,7 +442,7 @@ void frmLogDet::refresh()
         if (m_txt[i] && i != kChangeFrom && i != kChangeTo && i != kChangeComments)
             m_txt[i]->setVisible(m_logic.txtVisible[i]);
     for (int i = 0; i < LogDetLogic::kChecks; ++i)
-        m_chk[i]->setVisible(i != kSpareCheck && m_logic.chkVisible[i]);
+        m_chk[i]->setVisible(i != kAvailableToOrder && m_logic.chkVisible[i]);
     for (int i = 0; i < LogDetLogic::kLabels; ++i)
         if (m_label[i]) {
             m_label[i]->setText(m_logic.Label1[i]);
