@@ -5,6 +5,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"
+#include "desk/receiving/placement/PlacementFields.h"
 #include "desk/receiving/placement/PlacementQueries.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
@@ -244,15 +245,15 @@ void PlacementLogic::Load_frmLogDetDet()
         m_line.eof() ? 0.0 : m_line.Fields(QStringLiteral("UnitWeight")).toDouble();
     txtEnabled[5] = txtEnabled[7] = mixed;
     if (!mixed)
-        txtFields[4] = plain(unitWeight);
-    txtFields[2] = QString::number(lineLong("QtyPerPallet"));
+        txtFields[kBoxWeight] = plain(unitWeight);
+    txtFields[kQtyPerPallet] = QString::number(lineLong("QtyPerPallet"));
     barcodeFieldsVisible = m_useBarcode;
     caption = m_useBarcode ? QStringLiteral("Pallet Adjustment Maintenance")
                            : QStringLiteral("Location Maintenance");
     qtyCaption = m_useBarcode ? QStringLiteral("Quantity") : QStringLiteral("Qty Per Pallet");
     weightCaption =
         m_useBarcode ? QStringLiteral("Total Pallet Weight") : QStringLiteral("Box Weight");
-    txtFields[14] = m_s.common.userName;
+    txtFields[kEnteredBy] = m_s.common.userName;
     const QString logType =
         m_line.eof() ? QString() : m_line.Fields(QStringLiteral("LogType")).toString();
 
@@ -272,37 +273,38 @@ void PlacementLogic::Load_frmLogDetDet()
             Q::placed(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID),
                       asLong(PassSelectedProductCatID));
         const long received = lineLong("QuantityReceived");
-        txtFields[0] = QString::number(received - (placed.eof() ? 0 : asLong(placed.Fields(0))));
-        txtFields[3] = QStringLiteral("0");
+        txtFields[kQuantity] =
+            QString::number(received - (placed.eof() ? 0 : asLong(placed.Fields(0))));
+        txtFields[kPalletID] = QStringLiteral("0");
         if (lineLong("QtyPerPallet") > 0 && m_useBarcode && logType != kPreReceipt) {
             if (mixed) {
                 const Recordset top =
                     Q::lastPallet(data(), asLong(PassSelectedProductID), asLong(PassSelectedLog));
                 if (!top.eof() && !top.Fields(0).isNull())
-                    txtFields[3] = QString::number(asLong(top.Fields(0)));
+                    txtFields[kPalletID] = QString::number(asLong(top.Fields(0)));
             }
             // The number is drawn when the placement is saved, so an abandoned one uses none.
-            if (txtFields[3] == QLatin1String("0")) {
-                txtFields[3].clear();
+            if (txtFields[kPalletID] == QLatin1String("0")) {
+                txtFields[kPalletID].clear();
                 m_newPalletDue = true;
             }
         }
         if (mixed)
-            txtFields[0] = QStringLiteral("1");
+            txtFields[kQuantity] = QStringLiteral("1");
         else if (unitWeight != 0)
-            txtFields[7] = plain(leading(txtFields[0]) * unitWeight);
-        m_startPallet = txtFields[3];
+            txtFields[kTotalWeight] = plain(leading(txtFields[kQuantity]) * unitWeight);
+        m_startPallet = txtFields[kPalletID];
     } else {
         location = m_placement.Fields(QStringLiteral("LocationID"));
         m_startLocation = location;
         m_startQuantity = QString::number(placementLong("Quantity"));
         if (m_useBarcode || mixed) {
-            txtFields[4] = QString::number(
+            txtFields[kBoxWeight] = QString::number(
                 qint64(std::llround(placementDouble("Weight") * placementDouble("Quantity"))));
-            txtFields[2] = QString::number(placementLong("Quantity"));
+            txtFields[kQtyPerPallet] = QString::number(placementLong("Quantity"));
         }
-        txtFields[3] = QString::number(placementLong("PalletID"));
-        m_startPallet = txtFields[3];
+        txtFields[kPalletID] = QString::number(placementLong("PalletID"));
+        m_startPallet = txtFields[kPalletID];
         const Variant expires = m_placement.Fields(QStringLiteral("ExpireDate"));
         expireDate = expires.isNull() ? QDate() : expires.toDate().date();
         orderRef = QStringLiteral("0");
@@ -324,24 +326,26 @@ void PlacementLogic::txtFields_LostFocus(int index)
     const bool mixed = lineLong("MixedProduct") != 0;
     if (index == 0 || index == 5) {
         double q = 0, w = 0;
-        if (!txtFields[0].isEmpty() && !txtFields[5].isEmpty()) {
-            if (!strictNumber(txtFields[0], q) || !strictNumber(txtFields[5], w)) {
+        if (!txtFields[kQuantity].isEmpty() && !txtFields[kCaseWeight].isEmpty()) {
+            if (!strictNumber(txtFields[kQuantity], q)
+                || !strictNumber(txtFields[kCaseWeight], w)) {
                 dialogs().inform(QStringLiteral("Quantity and Weight must be numbers!"), {},
                                  Icon::None);
                 return;
             }
-            txtFields[7] = plain(q * w);
+            txtFields[kTotalWeight] = plain(q * w);
         }
         if (!mixed) {
-            if (strictNumber(txtFields[0], q))
-                txtFields[7] = plain(q * m_line.Fields(QStringLiteral("UnitWeight")).toDouble());
-            else if (txtFields[0].isEmpty())
-                txtFields[7].clear();
+            if (strictNumber(txtFields[kQuantity], q))
+                txtFields[kTotalWeight] =
+                    plain(q * m_line.Fields(QStringLiteral("UnitWeight")).toDouble());
+            else if (txtFields[kQuantity].isEmpty())
+                txtFields[kTotalWeight].clear();
         }
     } else if (index == 7) {
-        const double q = leading(txtFields[0]);
+        const double q = leading(txtFields[kQuantity]);
         if (q != 0)
-            txtFields[5] = plain(leading(txtFields[7]) / q);
+            txtFields[kCaseWeight] = plain(leading(txtFields[kTotalWeight]) / q);
     }
 }
 
@@ -379,57 +383,58 @@ bool PlacementLogic::Save_frmLogDetDet()
                           QStringLiteral("txtFields(%1)").arg(i));
     }
     long pallet = 0;
-    if (!txtFields[3].trimmed().isEmpty() && !wholeNumber(txtFields[3], pallet))
+    if (!txtFields[kPalletID].trimmed().isEmpty() && !wholeNumber(txtFields[kPalletID], pallet))
         return refuse(QStringLiteral("Please enter a number!"), QStringLiteral("txtFields(3)"));
 
     const bool mixed = lineLong("MixedProduct") != 0;
     const QString logType = m_line.Fields(QStringLiteral("LogType")).toString();
-    const double qtyLenient = leading(txtFields[0]);
-    const double totalLenient = leading(txtFields[7]);
+    const double qtyLenient = leading(txtFields[kQuantity]);
+    const double totalLenient = leading(txtFields[kTotalWeight]);
     if (addNew) {
         if (qtyLenient == 0) {
-            txtFields[0].clear();
+            txtFields[kQuantity].clear();
             return refuse(QStringLiteral("Cannot add with a quantity of 0!"),
                           QStringLiteral("txtFields(0)"), 1);
         }
         if (mixed && totalLenient == 0) {
-            txtFields[5].clear();
+            txtFields[kCaseWeight].clear();
             return refuse(QStringLiteral("Cannot add with a weight of 0!"),
                           QStringLiteral("txtFields(5)"), 1);
         }
         if (totalLenient < 0 || qtyLenient < 0) {
-            txtFields[0].clear();
+            txtFields[kQuantity].clear();
             return refuse(QStringLiteral("Cannot add with a quantity or weight less than 0!"),
                           QStringLiteral("txtFields(0)"), 1);
         }
     }
-    const double caseLenient = leading(txtFields[5]);
-    const double boxLenient = leading(txtFields[4]);
+    const double caseLenient = leading(txtFields[kCaseWeight]);
+    const double boxLenient = leading(txtFields[kBoxWeight]);
     if (caseLenient <= 0 && boxLenient > 0 && boxLenient < std::fabs(caseLenient))
         return refuse(QStringLiteral("You cannot reduce the weight by more than what is available"),
                       QStringLiteral("txtFields(5)"), 1);
     const bool reasonEmpty = reason.isNull() || reason.isEmpty() || reason.toString().isEmpty();
     if (booChanged && logType != kPreReceipt
-        && ((!txtFields[0].isEmpty() && qtyLenient != 0)
-            || (!txtFields[7].isEmpty() && totalLenient != 0))
+        && ((!txtFields[kQuantity].isEmpty() && qtyLenient != 0)
+            || (!txtFields[kTotalWeight].isEmpty() && totalLenient != 0))
         && reasonEmpty)
         return refuse(QStringLiteral("Please select a reason code!"),
                       QStringLiteral("cmbFields(1)"));
     // Comments keep what the user typed; they reach SQL only as literals.
-    if (txtFields[0].isEmpty())
-        txtFields[0] = QStringLiteral("0");
-    if (txtFields[7].isEmpty())
-        txtFields[7] = QStringLiteral("0");
-    if (addNew && m_useBarcode && txtFields[3].trimmed().isEmpty() && !m_newPalletDue)
+    if (txtFields[kQuantity].isEmpty())
+        txtFields[kQuantity] = QStringLiteral("0");
+    if (txtFields[kTotalWeight].isEmpty())
+        txtFields[kTotalWeight] = QStringLiteral("0");
+    if (addNew && m_useBarcode && txtFields[kPalletID].trimmed().isEmpty() && !m_newPalletDue)
         return refuse(QStringLiteral("Pallet ID cannot be blank!"), QStringLiteral("txtFields(3)"));
 
     double qty = 0, weight = 0;
-    strictNumber(txtFields[0], qty);
-    strictNumber(txtFields[7], weight);
-    if (!addNew && m_useBarcode && txtFields[3].trimmed() != m_startPallet)
+    strictNumber(txtFields[kQuantity], qty);
+    strictNumber(txtFields[kTotalWeight], weight);
+    if (!addNew && m_useBarcode && txtFields[kPalletID].trimmed() != m_startPallet)
         return changePallet(pallet, qty, weight);
 
-    const bool adjust = txtFields[0] != QLatin1String("0") || txtFields[7] != QLatin1String("0");
+    const bool adjust =
+        txtFields[kQuantity] != QLatin1String("0") || txtFields[kTotalWeight] != QLatin1String("0");
     // The refusals of the adjustment come before anything is written.
     if (adjust && !addNew && ((qty < 0 && weight > 0) || (qty > 0 && weight < 0)))
         return refuse(QStringLiteral("Both weight and quantity must be negative or positive!"),
@@ -477,13 +482,13 @@ bool PlacementLogic::Save_frmLogDetDet()
 
     m_s.common.setPointer(true);
     QCoreApplication::processEvents();
-    if (txtFields[5].isEmpty())
-        txtFields[5] = QStringLiteral("0");
+    if (txtFields[kCaseWeight].isEmpty())
+        txtFields[kCaseWeight] = QStringLiteral("0");
     const long warehouse = lineLong("WarehouseID");
     const long logID = asLong(PassSelectedLog);
     const long productID = asLong(PassSelectedProductID);
     const long catID = asLong(PassSelectedProductCatID);
-    const QString comment = txtFields[1];
+    const QString comment = txtFields[kComments];
     const QString reasonCode = reasonEmpty ? QString() : reason.toString();
     QString failure;
     bool adjustRefused = false;
@@ -545,7 +550,7 @@ bool PlacementLogic::Save_frmLogDetDet()
                     Q::updateSums(data(), logID, productID);
                 }
             } else {
-                if (m_newPalletDue && txtFields[3].trimmed().isEmpty()) {
+                if (m_newPalletDue && txtFields[kPalletID].trimmed().isEmpty()) {
                     Variant number;
                     data().Get_NewRef(QStringLiteral("PALLETID"), number);
                     savedPallet = asLong(number);
@@ -585,15 +590,15 @@ bool PlacementLogic::Save_frmLogDetDet()
                                             "them will need to be adjusted!"),
                              {}, Icon::Information);
     }
-    if (mixed && leading(txtFields[0]) > 0 && leading(txtFields[7]) > 0) {
+    if (mixed && leading(txtFields[kQuantity]) > 0 && leading(txtFields[kTotalWeight]) > 0) {
         if (dialogs().askYesNoDefaultNo(QStringLiteral("Do you want to print Mixed Product tags?"),
                                         QStringLiteral("Receipt Detail Locations"))) {
             long l = logID, p = productID, c = catID, w = warehouse, pl = savedPallet;
-            double caseWeight = leading(txtFields[5]);
+            double caseWeight = leading(txtFields[kCaseWeight]);
             long q = long(std::llround(qty));
             data().Setup_MPTagPrint(m_s.common.userName, l, p, c, w, pl, caseWeight, q,
                                     QStringLiteral("RECEIPT"));
-            txtFields[5] = plain(caseWeight * qty);
+            txtFields[kCaseWeight] = plain(caseWeight * qty);
         }
     }
     // The form now shows the placement as saved: its key and row are read back.
@@ -667,7 +672,7 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
                 dialogs().inform(QStringLiteral("You cannot make an adjustment and change the "
                                                 "PalletID in the same transaction!"),
                                  {}, Icon::None);
-                txtFields[0] = txtFields[7] = QStringLiteral("0");
+                txtFields[kQuantity] = txtFields[kTotalWeight] = QStringLiteral("0");
             }
             // A location chosen in the same save moves the relabelled stock there as well.
             const long newLocation = asLong(location);
@@ -740,13 +745,14 @@ void PlacementLogic::writeJournal(const QString &reasonCode)
     const QString startName = locationName(m_startLocation);
     const QString nowName = locationName(location);
     const bool moved = asLong(location) != asLong(m_startLocation);
-    const QString comment = move                     ? QStringLiteral("Warehouse Move")
-                            : txtFields[1].isEmpty() ? QStringLiteral("Adjust before printed")
-                                                     : txtFields[1];
+    const QString comment = move ? QStringLiteral("Warehouse Move")
+                            : txtFields[kComments].isEmpty()
+                                ? QStringLiteral("Adjust before printed")
+                                : txtFields[kComments];
     QString code = reasonCode;
     if (!move) {
         code = reason.isNull() || reason.isEmpty() ? QString() : reason.toString();
-        if (code.isEmpty() && txtFields[1].isEmpty())
+        if (code.isEmpty() && txtFields[kComments].isEmpty())
             code = QStringLiteral("**ABP**");
     }
     Q::JournalRow row;
@@ -817,8 +823,9 @@ bool PlacementLogic::deletePlacement()
             if (!data().Master_Inv_Adj(placementLong("WarehouseID"), placementLong("ProductID"),
                                        placementLong("ProductCatID"), log, loc,
                                        placementLong("PalletID"), m_s.common.userName,
-                                       reason.toString(), txtFields[1] + QStringLiteral("DELETE"),
-                                       qty, weight, failure, QDateTime::currentDateTime()))
+                                       reason.toString(),
+                                       txtFields[kComments] + QStringLiteral("DELETE"), qty, weight,
+                                       failure, QDateTime::currentDateTime()))
                 dialogs().inform(failure, {}, Icon::Warning);
         } else {
             perform(data().connection(), [&] {
