@@ -10,6 +10,7 @@
 #include "desk/common/PalletTags.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
+#include "desk/receiving/receipt/ReceiptFields.h"
 #include "desk/receiving/receipt/ReceiptQueries.h"
 #include "desk/receiving/receipt/ReceiptShared.h"
 #include "desk/shell/Globals.h"
@@ -66,7 +67,7 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
             voidReceipt(after);
             break;
         case 2:
-            if (settingOn("UseBarCode") && cmbFields1[0] == kReceipt) {
+            if (settingOn("UseBarCode") && cmbFields1[kReceiptType] == kReceipt) {
                 dlg().inform(QStringLiteral("You are using the Bar Code Option. Please enter a "
                                             "Pre-Receipt!"),
                              QStringLiteral("New Receipt"), Dialogs::Icon::Information);
@@ -120,7 +121,7 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
 
 void ReceiptLogic::voidReceipt(After &after)
 {
-    if (editMode == EditMode::AddNew || txtFields[0].isEmpty()) {
+    if (editMode == EditMode::AddNew || txtFields[kReceiptRef].isEmpty()) {
         booChanged = false;
         after = After::Unload;
         return;
@@ -196,7 +197,7 @@ bool ReceiptLogic::runReport(const QString &file)
 
 void ReceiptLogic::printReport(bool notice)
 {
-    const QString t = cmbFields1[0];
+    const QString t = cmbFields1[kReceiptType];
     QString file;
     if (notice)
         file = t == kReceipt ? QStringLiteral("rptDonorReceiptNotice.rpt")
@@ -231,7 +232,7 @@ void ReceiptLogic::receive(After &after)
     const qint64 key = logID();
     PgConnection &c = conn();
     if (textOf(rstLog, "LogType") == kPO) {
-        if (chkFields[5] != 1) {
+        if (chkFields[kApproved] != 1) {
             dlg().inform(QStringLiteral("Cannot create PreReceipt! This PO must be Approved!"), {},
                          Dialogs::Icon::Warning);
             return;
@@ -293,7 +294,7 @@ void ReceiptLogic::receive(After &after)
             queries::raiseLastDonation(c, key);
     });
     rstLog = queries::header(c, key);
-    cmbFields1[0] = kReceipt;
+    cmbFields1[kReceiptType] = kReceipt;
     look.totalsHeading = QStringLiteral("Total LBS");
     look.dtpVisible[1] = false;
     look.cmdVisible[6] = false;
@@ -334,8 +335,8 @@ void ReceiptLogic::createOrder()
         return;
     // The order may have confirmed the receipt: its printed flag is kept, not overwritten.
     rstLog = queries::header(conn(), key);
-    chkFields[1] = flagOf(rstLog, "PrintedReceipt");
-    cmbFields1[0] = kReceipt;
+    chkFields[kReceiptPrinted] = flagOf(rstLog, "PrintedReceipt");
+    cmbFields1[kReceiptType] = kReceipt;
     look.dtpVisible[1] = false;
     look.cmdVisible[6] = false;
     booChanged = true;
@@ -367,7 +368,7 @@ void ReceiptLogic::printPalletTags()
         setPointer(false);
         return;
     }
-    const bool automatic = queries::autoAssignPallets(c, cmbFields[0].bound.toLongLong());
+    const bool automatic = queries::autoAssignPallets(c, cmbFields[kWarehouse].bound.toLongLong());
     const QString user = m_s.common.userName;
     const qint64 warehouse = fieldOf(rstLog, "WarehouseID").toLong();
     clsDataServer &data = m_s.common.dataServer();

@@ -20,7 +20,12 @@ enum ReceiptText : int {
     kTotalQuantity = 12,
     kTotalCases = 13,
     kApprovedBy = 14,
-    kBarrels = 15, // then Cans, Boxes, Totes, Bags and Money Box
+    kBarrels = 15, // the containers' counts, in a row from here
+    kCans = 16,
+    kBoxes = 17,
+    kTotes = 18,
+    kBags = 19,
+    kMoneyBox = 20,
     kDonationAmount = 21,
     kEnteredByShown = 22,
 };

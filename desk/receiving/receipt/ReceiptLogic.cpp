@@ -8,6 +8,7 @@
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/Reports.h"
+#include "desk/receiving/receipt/ReceiptFields.h"
 #include "desk/receiving/receipt/ReceiptShared.h"
 #include "desk/shell/Globals.h"
 #include "grid/ColumnLook.h"
@@ -326,14 +327,14 @@ void ReceiptLogic::Form_Activate()
 {
     busy = 0;
     if (editMode == EditMode::Update && !booChanged && rstDonor.isOpen() && !rstDonor.eof()) {
-        cmbFields[1].bound = textOf(rstDonor, "DonorID");
-        cmbFields[1].text = textOf(rstDonor, "DonorRef");
+        cmbFields[kDonor].bound = textOf(rstDonor, "DonorID");
+        cmbFields[kDonor].text = textOf(rstDonor, "DonorRef");
     }
 }
 
 void ReceiptLogic::Form_Deactivate()
 {
-    askOnLeaving(QStringLiteral("Do you want to save changes to Log No= ") + txtFields[0]
+    askOnLeaving(QStringLiteral("Do you want to save changes to Log No= ") + txtFields[kReceiptRef]
                  + QStringLiteral("?"));
 }
 
@@ -370,9 +371,9 @@ void ReceiptLogic::resetControls()
         c.text.clear();
         c.bound.clear();
     }
-    dtpFields[2] = QDateTime();
-    dtpFields[3] = QDateTime();
-    cmbFields[0].enabled = false;
+    dtpFields[kContainerDropoff] = QDateTime();
+    dtpFields[kFoodDriveEnd] = QDateTime();
+    cmbFields[kWarehouse].enabled = false;
     look.cmdEnabled[12] = true;
     look.cmdEnabled[11] = true;
     currentTab = 0;
@@ -401,9 +402,9 @@ void ReceiptLogic::showExisting()
     const Recordset &r = rstLog;
     const QString type = textOf(r, "LogType");
     if (types().contains(type))
-        cmbFields1[0] = type;
+        cmbFields1[kReceiptType] = type;
     typeTag = type == kDebitMemo ? textOf(r, "InternalLogRef") : QString();
-    txtFields[0] = textOf(r, "LogRef");
+    txtFields[kReceiptRef] = textOf(r, "LogRef");
     const Variant donor = fieldOf(r, "DonorID");
     if (!donor.isNull()) {
         qint64 id = donor.toLong();
@@ -411,20 +412,20 @@ void ReceiptLogic::showExisting()
     }
     // An empty column leaves the box as the donor look-up filled it.
     if (!fieldOf(r, "OriginCity").isNull())
-        txtFields[2] = textOf(r, "OriginCity");
-    txtFields[3] = textOf(r, "DeliveredBy");
+        txtFields[kCityOfOrigin] = textOf(r, "OriginCity");
+    txtFields[kDeliveredBy] = textOf(r, "DeliveredBy");
     if (!fieldOf(r, "TotalFreight").isNull())
-        txtFields[4] = twoDecimals(fieldOf(r, "TotalFreight").toDouble());
-    txtFields[5] = textOf(r, "SecHarvNo");
-    txtFields[6] = textOf(r, "Comment");
-    txtFields[7] = grid::weightText(fieldOf(r, "TotalPounds"));
-    txtFields[8] = textOf(r, "EnteredBy");
-    chkFields[0] = flagOf(r, "FromOffSite");
-    chkFields[1] = flagOf(r, "PrintedReceipt");
-    chkFields[2] = flagOf(r, "PrintedNotice");
-    chkFields[3] = flagOf(r, "PrintedSHBlue");
-    chkFields[5] = flagOf(r, "Approved");
-    txtFields[14] = textOf(r, "ApprovedBy");
+        txtFields[kTotalFreight] = twoDecimals(fieldOf(r, "TotalFreight").toDouble());
+    txtFields[kFaNumber] = textOf(r, "SecHarvNo");
+    txtFields[kComments] = textOf(r, "Comment");
+    txtFields[kTotalLbs] = grid::weightText(fieldOf(r, "TotalPounds"));
+    txtFields[kEnteredBy] = textOf(r, "EnteredBy");
+    chkFields[kFromOffSite] = flagOf(r, "FromOffSite");
+    chkFields[kReceiptPrinted] = flagOf(r, "PrintedReceipt");
+    chkFields[kNoticePrinted] = flagOf(r, "PrintedNotice");
+    chkFields[kFaBluePrinted] = flagOf(r, "PrintedSHBlue");
+    chkFields[kApproved] = flagOf(r, "Approved");
+    txtFields[kApprovedBy] = textOf(r, "ApprovedBy");
     const bool approver =
         common::Check_Permission(m_s.common, QStringLiteral("mnuMaintPOApproval"), false);
     look.chkEnabled[5] = approver;
@@ -434,51 +435,52 @@ void ReceiptLogic::showExisting()
         dlg().inform(QStringLiteral("Warning: This receipt's warehouse is not the same as the "
                                     "one you logged into. This is just a warning."),
                      {}, Dialogs::Icon::Information);
-    cmbFields[0].tag = textOf(r, "EntryOrigin");
+    cmbFields[kWarehouse].tag = textOf(r, "EntryOrigin");
     setComboText(2, textOf(r, "DonationType"));
     const QString status = textOf(r, "DeliveryStatusID");
     if (deliveryStatuses().contains(status))
-        cmbFields1[1] = status;
+        cmbFields1[kDeliveryStatus] = status;
     setComboText(3, textOf(r, "DeliveryMethodID"));
     setComboKey(4, textOf(r, "ReceiptTypeID"));
     if (!fieldOf(r, "LogDate").isNull())
-        dtpFields[0] = fieldOf(r, "LogDate").toDate();
+        dtpFields[kReceiptDate] = fieldOf(r, "LogDate").toDate();
     if (!fieldOf(r, "ExpectedDate").isNull())
-        dtpFields[1] = fieldOf(r, "ExpectedDate").toDate();
+        dtpFields[kExpectedDate] = fieldOf(r, "ExpectedDate").toDate();
     const qint64 drive = fieldOf(r, "FoodDriveID").toLong();
     if (drive != 0) {
         const QString name = queries::foodDriveName(conn(), drive);
         if (!name.isEmpty())
-            cmbFields1[2] = name;
+            cmbFields1[kFoodDriveName] = name;
     }
     if (!fieldOf(r, "ContainerPUDDate").isNull())
-        dtpFields[2] = fieldOf(r, "ContainerPUDDate").toDate();
+        dtpFields[kContainerDropoff] = fieldOf(r, "ContainerPUDDate").toDate();
     if (textOf(r, "Comment") == kDeleted || type == kDebitMemo)
         look.status = type == kDebitMemo
                           ? QStringLiteral("Debit Memo for ") + textOf(r, "InternalLogRef")
                           : QStringLiteral("VOIDED!");
-    chkFields[4] = flagOf(r, "Closed");
+    chkFields[kClosed] = flagOf(r, "Closed");
     const bool confirmed = flagOf(r, "LogConfirmed");
     if (confirmed && type == kReceipt)
         look.status =
             QStringLiteral("Confirmed on ") + generalDate(fieldOf(r, "ConfirmedDate").toDate());
-    strLogRef = txtFields[0];
+    strLogRef = txtFields[kReceiptRef];
     m_auditMode = EditMode::Update;
     if (queries::blueToA2H(conn(), logID()))
-        chkFields[6] = 1;
-    txtFields[15] = textOf(r, "Barrels");
-    txtFields[16] = textOf(r, "Cans");
-    txtFields[17] = textOf(r, "Boxes");
-    txtFields[18] = textOf(r, "Totes");
-    txtFields[19] = textOf(r, "Bags");
-    txtFields[20] = textOf(r, "MoneyBox");
+        chkFields[kBlueEmailToFa] = 1;
+    txtFields[kBarrels] = textOf(r, "Barrels");
+    txtFields[kCans] = textOf(r, "Cans");
+    txtFields[kBoxes] = textOf(r, "Boxes");
+    txtFields[kTotes] = textOf(r, "Totes");
+    txtFields[kBags] = textOf(r, "Bags");
+    txtFields[kMoneyBox] = textOf(r, "MoneyBox");
     if (!fieldOf(r, "DonationAmount").isNull())
-        txtFields[21] = amountLocale().toString(fieldOf(r, "DonationAmount").toDouble(), 'f', 2);
-    txtFields[22] = textOf(r, "EnteredBy");
+        txtFields[kDonationAmount] =
+            amountLocale().toString(fieldOf(r, "DonationAmount").toDouble(), 'f', 2);
+    txtFields[kEnteredByShown] = textOf(r, "EnteredBy");
     if (!fieldOf(r, "FoodDriveEndDate").isNull())
-        dtpFields[3] = fieldOf(r, "FoodDriveEndDate").toDate();
-    chkFields[7] = flagOf(r, "RetailPUD");
-    chkFields[8] = flagOf(r, "FoodDrive");
+        dtpFields[kFoodDriveEnd] = fieldOf(r, "FoodDriveEndDate").toDate();
+    chkFields[kRetailPickup] = flagOf(r, "RetailPUD");
+    chkFields[kFoodDrive] = flagOf(r, "FoodDrive");
     if (confirmed)
         look.cmdEnabled[12] = false;
     const QString order = queries::orderFromReceipt(conn(), logID());
@@ -493,32 +495,33 @@ void ReceiptLogic::showExisting()
 
 void ReceiptLogic::newDefaults()
 {
-    txtFields[7] = QStringLiteral("0");
-    txtFields[12] = QStringLiteral("0");
-    txtFields[13] = QStringLiteral("0");
-    txtFields[11].clear();
-    txtFields[8] = m_s.common.userName;
+    txtFields[kTotalLbs] = QStringLiteral("0");
+    txtFields[kTotalQuantity] = QStringLiteral("0");
+    txtFields[kTotalCases] = QStringLiteral("0");
+    txtFields[kTotalPallets].clear();
+    txtFields[kEnteredBy] = m_s.common.userName;
     setComboKey(0, QString::number(m_s.common.warehouseID));
-    cmbFields[0].tag = QStringLiteral("Orvindale");
+    cmbFields[kWarehouse].tag = QStringLiteral("Orvindale");
     const QString verb =
         PassSelected.isNull() || PassSelected.isEmpty() ? QString() : PassSelected.toString();
     if (verb == QLatin1String("NewPO"))
-        cmbFields1[0] = kPO;
+        cmbFields1[kReceiptType] = kPO;
     else if (verb == QLatin1String("NewLog"))
-        cmbFields1[0] = kReceipt;
+        cmbFields1[kReceiptType] = kReceipt;
     else if (verb == QLatin1String("NewPreLog"))
-        cmbFields1[0] = kPreReceipt;
+        cmbFields1[kReceiptType] = kPreReceipt;
     else if (verb == QLatin1String("NewDebitMemo"))
-        cmbFields1[0] = kDebitMemo;
+        cmbFields1[kReceiptType] = kDebitMemo;
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
-    dtpFields[0] = today;
-    dtpFields[1] = today;
-    dtpFields[2] = QDateTime();
-    dtpFields[3] = QDateTime();
-    cmbFields1[1] = setting("CustomerType") == QLatin1String("KELM") ? QStringLiteral("Pickup")
-                                                                     : QStringLiteral("Delivery");
-    cmbFields1[2].clear();
-    cmbFields[0].enabled = true;
+    dtpFields[kReceiptDate] = today;
+    dtpFields[kExpectedDate] = today;
+    dtpFields[kContainerDropoff] = QDateTime();
+    dtpFields[kFoodDriveEnd] = QDateTime();
+    cmbFields1[kDeliveryStatus] = setting("CustomerType") == QLatin1String("KELM")
+                                      ? QStringLiteral("Pickup")
+                                      : QStringLiteral("Delivery");
+    cmbFields1[kFoodDriveName].clear();
+    cmbFields[kWarehouse].enabled = true;
     if (!m_lists[2].isEmpty())
         setComboKey(2, m_lists[2].first().key);
     if (!m_lists[3].isEmpty())
@@ -526,7 +529,7 @@ void ReceiptLogic::newDefaults()
     setComboKey(4, QStringLiteral("1"));
     for (int i = 15; i <= 20; ++i)
         txtFields[i] = QStringLiteral("0");
-    txtFields[14].clear();
+    txtFields[kApprovedBy].clear();
     lngPrevDonor = 0;
     m_auditMode = EditMode::None;
     rstDonor = Recordset();
@@ -534,7 +537,7 @@ void ReceiptLogic::newDefaults()
 
 void ReceiptLogic::layoutByType()
 {
-    const QString t = cmbFields1[0];
+    const QString t = cmbFields1[kReceiptType];
     Look &l = look;
     auto approval = [&](bool shown) {
         l.chkVisible[5] = shown;
@@ -592,7 +595,7 @@ void ReceiptLogic::layoutByType()
 
 void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
 {
-    Combo &box = cmbFields[1];
+    Combo &box = cmbFields[kDonor];
     try {
         if (donorID == 0) {
             Variant key;
@@ -641,21 +644,21 @@ void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
         box.bound = QString::number(found);
         if (booChanged) {
             box.text = textOf(row, "DonorRef");
-            txtFields[1] = textOf(row, "DonorName");
-            txtFields[2] = textOf(row, "City");
+            txtFields[kDonorName] = textOf(row, "DonorName");
+            txtFields[kCityOfOrigin] = textOf(row, "City");
         }
         if (editMode == EditMode::AddNew) {
-            txtFields[6] = textOf(row, "Comments");
+            txtFields[kComments] = textOf(row, "Comments");
             setComboKey(4, textOf(row, "ReceiptTypeID"));
             if (flagOf(row, "DefaultRetailPUD"))
-                chkFields[7] = 1;
+                chkFields[kRetailPickup] = 1;
             if (flagOf(row, "DefaultFoodDrive"))
-                chkFields[8] = 1;
+                chkFields[kFoodDrive] = 1;
             setComboKey(2, textOf(row, "DefRecDonationType"));
             setComboKey(3, textOf(row, "DefDeliveryMethodID"));
             const qint64 last = queries::lastDonorWarehouse(conn(), found);
             if (last != 0 && settingOn("receiptWarehouseWarn")
-                && cmbFields[0].bound.toLongLong() != last
+                && cmbFields[kWarehouse].bound.toLongLong() != last
                 && dlg().askYesNo(
                     QStringLiteral("The warehouse selected for this receipt is different from "
                                    "the warehouse used on the last receipt from this donor. "
@@ -684,17 +687,17 @@ void ReceiptLogic::Calc_LogTotals()
     if (key == 0 || editMode == EditMode::AddNew)
         return;
     const bool changed = booChanged;
-    const Recordset t = queries::totals(conn(), key, cmbFields1[0] == kPO);
+    const Recordset t = queries::totals(conn(), key, cmbFields1[kReceiptType] == kPO);
     if (fieldOf(t, "FBCost").isNull())
         return;
-    txtFields[10] =
+    txtFields[kTotalFbCost] =
         amountLocale().toCurrencyString(fieldOf(t, "FBCost").toDouble(), QStringLiteral("$"), 2);
-    txtFields[9] =
+    txtFields[kTotalBasePrice] =
         amountLocale().toCurrencyString(fieldOf(t, "BasePrice").toDouble(), QStringLiteral("$"), 2);
-    txtFields[7] = grid::weightText(fieldOf(t, "TotalWeight"));
-    txtFields[12] = grid::countText(fieldOf(t, "Quantity"));
-    txtFields[13] = grid::countText(fieldOf(t, "Cases"));
-    txtFields[11].clear();
+    txtFields[kTotalLbs] = grid::weightText(fieldOf(t, "TotalWeight"));
+    txtFields[kTotalQuantity] = grid::countText(fieldOf(t, "Quantity"));
+    txtFields[kTotalCases] = grid::countText(fieldOf(t, "Cases"));
+    txtFields[kTotalPallets].clear();
     if (settingOn("UseBarCode")) {
         const Recordset p = queries::palletCounts(conn(), key);
         qint64 pallets = fieldOf(p, "Pallets").toLong();
@@ -704,7 +707,8 @@ void ReceiptLogic::Calc_LogTotals()
             pallets = queries::linePallets(conn(), key);
             some = true;
         }
-        txtFields[11] = QString::number(pallets) + (some ? QStringLiteral(" **") : QString());
+        txtFields[kTotalPallets] =
+            QString::number(pallets) + (some ? QStringLiteral(" **") : QString());
     }
     // Totals are not edits of the header; edits made before stay marked.
     booChanged = changed;
@@ -719,8 +723,8 @@ void ReceiptLogic::Load_LogDetsGrid()
                             : customer == QLatin1String("WLB") ? QStringLiteral("Product Type")
                                                                : QStringLiteral("FA Type");
     try {
-        m_lines =
-            conn().query(queries::linesQuery(cmbFields1[0], caption, settingOn("ShowVAP")), {key});
+        m_lines = conn().query(
+            queries::linesQuery(cmbFields1[kReceiptType], caption, settingOn("ShowVAP")), {key});
     } catch (const DataServerError &) {
         m_lines = Recordset();
     }
@@ -729,7 +733,7 @@ void ReceiptLogic::Load_LogDetsGrid()
 
 QString ReceiptLogic::linesLayoutName() const
 {
-    QString type = cmbFields1[0];
+    QString type = cmbFields1[kReceiptType];
     type.remove(QLatin1Char(' '));
     return QStringLiteral("frmReceiptTab%1%2.ugd").arg(currentTab).arg(type);
 }
@@ -771,8 +775,8 @@ void ReceiptLogic::refreshApproval()
     const Recordset r = queries::header(conn(), logID());
     if (r.eof())
         return;
-    chkFields[5] = flagOf(r, "Approved");
-    txtFields[14] = textOf(r, "ApprovedBy");
+    chkFields[kApproved] = flagOf(r, "Approved");
+    txtFields[kApprovedBy] = textOf(r, "ApprovedBy");
 }
 
 void ReceiptLogic::addLine()
@@ -799,7 +803,7 @@ void ReceiptLogic::addLine()
     setPointer(true);
     OpenRequest r;
     r.selected = Variant(logID());
-    const QString t = cmbFields1[0];
+    const QString t = cmbFields1[kReceiptType];
     const QString verb = t == kReceipt      ? QStringLiteral("NewLogDet")
                          : t == kPreReceipt ? QStringLiteral("NewPreLogDet")
                          : t == kPO         ? QStringLiteral("NewPOLogDet")
@@ -820,7 +824,8 @@ void ReceiptLogic::addLine()
 
 bool ReceiptLogic::editQtyToReceive(int row, const QString &text)
 {
-    if (cmbFields1[0] != kPO || !m_lines.isOpen() || row < 0 || row >= m_lines.RecordCount())
+    if (cmbFields1[kReceiptType] != kPO || !m_lines.isOpen() || row < 0
+        || row >= m_lines.RecordCount())
         return false;
     m_lines.setAbsolutePosition(row + 1);
     const qint64 ordered = m_lines.Fields(QStringLiteral("Order Quantity")).toLong();
@@ -858,10 +863,10 @@ void ReceiptLogic::chkFields_Click(int index, int state)
     booChanged = true;
     if (index == 5) {
         if (state == 1) {
-            if (txtFields[14].isEmpty())
-                txtFields[14] = m_s.common.userName;
+            if (txtFields[kApprovedBy].isEmpty())
+                txtFields[kApprovedBy] = m_s.common.userName;
         } else {
-            txtFields[14].clear();
+            txtFields[kApprovedBy].clear();
         }
     }
 }
@@ -880,8 +885,8 @@ void ReceiptLogic::cmbFields_Change(int index, const QString &text)
         return;
     if (index == 1) {
         // A typed donor reference is resolved when the box is left.
-        cmbFields[1].text = text;
-        cmbFields[1].bound = text;
+        cmbFields[kDonor].text = text;
+        cmbFields[kDonor].bound = text;
     } else {
         setComboText(index, text);
     }
@@ -907,17 +912,17 @@ void ReceiptLogic::dtpFields_Change(int index, const QDateTime &value)
 void ReceiptLogic::txtFields_LostFocus(int index)
 {
     if (index == 4) {
-        if (const auto n = numbers::money(txtFields[4], numbers::Sign::NotNegative)) {
-            txtFields[4] = twoDecimals(*n);
+        if (const auto n = numbers::money(txtFields[kTotalFreight], numbers::Sign::NotNegative)) {
+            txtFields[kTotalFreight] = twoDecimals(*n);
         } else {
-            dlg().inform(negativeNumber(txtFields[4])
+            dlg().inform(negativeNumber(txtFields[kTotalFreight])
                              ? QStringLiteral("Total Freight cannot be negative!")
                              : QStringLiteral("Must be a number"),
                          {}, Dialogs::Icon::None);
             requestFocus(kTxtName, 4);
         }
     } else if (index == 6) {
-        QString &t = txtFields[6];
+        QString &t = txtFields[kComments];
         if (t.size() < 2)
             return;
         while (!t.isEmpty() && (t.front() == QLatin1Char('\r') || t.front() == QLatin1Char('\n')))
@@ -929,7 +934,7 @@ ReceiptLogic::After ReceiptLogic::cmbFields_LostFocus(int index)
 {
     if (index != 1)
         return After::Stay;
-    const QString text = cmbFields[1].text;
+    const QString text = cmbFields[kDonor].text;
     if (text.isEmpty()) {
         requestFocus(kCmbName, 1);
         return After::Stay;
@@ -937,17 +942,17 @@ ReceiptLogic::After ReceiptLogic::cmbFields_LostFocus(int index)
     if (text.startsWith(QLatin1Char('?'))) {
         const QString statement = queries::donorPickSql();
         const long chosen = m_s.pickList ? m_s.pickList(QStringLiteral("Donor"), statement) : 0;
-        cmbFields[1].text.clear();
-        cmbFields[1].bound.clear();
+        cmbFields[kDonor].text.clear();
+        cmbFields[kDonor].bound.clear();
         qint64 donor = chosen;
         Load_DonorDefaults(donor);
-        if (cmbFields1[0] == kDebitMemo)
+        if (cmbFields1[kReceiptType] == kDebitMemo)
             requestFocus(kCmbName, 1);
         return After::Stay;
     }
     qint64 donor = 0;
     Load_DonorDefaults(donor);
-    if (cmbFields1[0] != kDebitMemo)
+    if (cmbFields1[kReceiptType] != kDebitMemo)
         return After::Stay;
     if (editMode == EditMode::Update && !textOf(rstLog, "InternalLogRef").isEmpty())
         return After::Stay;
@@ -967,8 +972,8 @@ bool ReceiptLogic::debitMemoPrompt()
         if (answer.isEmpty())
             return false;
         const Recordset r = queries::debitedReceipt(conn(), answer);
-        if (!r.eof() && textOf(r, "DonorRef") == cmbFields[1].text) {
-            if (textOf(r, "WarehouseID") != cmbFields[0].bound)
+        if (!r.eof() && textOf(r, "DonorRef") == cmbFields[kDonor].text) {
+            if (textOf(r, "WarehouseID") != cmbFields[kWarehouse].bound)
                 dlg().inform(QStringLiteral("Please verify that the warehouse is correct!"), {},
                              Dialogs::Icon::Warning);
             setComboKey(4, textOf(r, "ReceiptTypeID"));

@@ -7,6 +7,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/receiving/receipt/ReceiptFields.h"
 #include "desk/receiving/receipt/ReceiptQueries.h"
 #include "desk/receiving/receipt/ReceiptShared.h"
 #include "desk/shell/Globals.h"
@@ -40,14 +41,14 @@ bool ReceiptLogic::periodAllows(const QDate &date, const QString &message)
 bool ReceiptLogic::checkHeader()
 {
     bool whole = false;
-    const qint64 warehouse = cmbFields[0].bound.toLongLong(&whole);
+    const qint64 warehouse = cmbFields[kWarehouse].bound.toLongLong(&whole);
     if (whole && queries::warehouseInactive(conn(), warehouse)) {
         setPointer(false);
         dlg().inform(QStringLiteral("This warehouse is inactive!"), {}, Dialogs::Icon::None);
         return false;
     }
     setPointer(false);
-    if (cmbFields1[0].isEmpty()) {
+    if (cmbFields1[kReceiptType].isEmpty()) {
         dlg().inform(QStringLiteral("Type cannot be blank!"), {}, Dialogs::Icon::Warning);
         return false;
     }
@@ -69,7 +70,7 @@ bool ReceiptLogic::checkHeader()
         requestFocus(kTxtName, box);
         return false;
     }
-    if (cmbFields[1].text.isEmpty()) {
+    if (cmbFields[kDonor].text.isEmpty()) {
         dlg().inform(QStringLiteral("Donor No cannot be blank!"), {}, Dialogs::Icon::Warning);
         requestFocus(kCmbName, 1);
         return false;
@@ -78,7 +79,7 @@ bool ReceiptLogic::checkHeader()
     // key that is not on file.
     const auto donorResolved = [this] {
         return rstDonor.isOpen() && !rstDonor.eof()
-               && textOf(rstDonor, "DonorID") == cmbFields[1].bound;
+               && textOf(rstDonor, "DonorID") == cmbFields[kDonor].bound;
     };
     if (!donorResolved()) {
         qint64 donor = 0;
@@ -91,42 +92,43 @@ bool ReceiptLogic::checkHeader()
         requestFocus(kCmbName, 1);
         return false;
     }
-    if (txtFields[0].isEmpty()) {
+    if (txtFields[kReceiptRef].isEmpty()) {
         Variant ref;
         m_s.common.dataServer().Get_NewRef(QStringLiteral("RECEIPT"), ref);
         strNewRef = ref.toString();
         if (strNewRef != QLatin1String("NoRef")) {
-            if (cmbFields1[0] == kDebitMemo)
-                txtFields[0] = settingOn("CRDMAsSuffix") ? strNewRef + QStringLiteral("DB")
-                                                         : QStringLiteral("DB") + strNewRef;
+            if (cmbFields1[kReceiptType] == kDebitMemo)
+                txtFields[kReceiptRef] = settingOn("CRDMAsSuffix")
+                                             ? strNewRef + QStringLiteral("DB")
+                                             : QStringLiteral("DB") + strNewRef;
             else
-                txtFields[0] = strNewRef;
+                txtFields[kReceiptRef] = strNewRef;
         }
     }
-    if (txtFields[0].isEmpty()) {
+    if (txtFields[kReceiptRef].isEmpty()) {
         dlg().inform(QStringLiteral("Please enter a receipt reference!"), {},
                      Dialogs::Icon::Warning);
         requestFocus(kTxtName, 0);
         return false;
     }
-    if (cmbFields[4].text.isEmpty()) {
+    if (cmbFields[kOriginated].text.isEmpty()) {
         dlg().inform(QStringLiteral("Please enter an originated code!"), {},
                      Dialogs::Icon::Warning);
         requestFocus(kCmbName, 4);
         return false;
     }
     const QDateTime stored = fieldOf(rstLog, "LogDate").toDate();
-    if (!(editMode == EditMode::Update && stored.isValid() && stored == dtpFields[0])) {
+    if (!(editMode == EditMode::Update && stored.isValid() && stored == dtpFields[kReceiptDate])) {
         const QDateTime close = fieldOf(m_settings, "TransCloseDate").toDate();
         const QDateTime end = fieldOf(m_settings, "TransEndDate").toDate();
-        if (!periodAllows(dtpFields[0].date(), QStringLiteral("The Log Date is outside the period ")
-                                                   + shortDate(close) + QStringLiteral(" to ")
-                                                   + shortDate(end) + QStringLiteral(".")))
+        if (!periodAllows(dtpFields[kReceiptDate].date(),
+                          QStringLiteral("The Log Date is outside the period ") + shortDate(close)
+                              + QStringLiteral(" to ") + shortDate(end) + QStringLiteral(".")))
             return false;
     }
-    if (!txtFields[21].trimmed().isEmpty()
-        && !numbers::money(txtFields[21], numbers::Sign::NotNegative)) {
-        dlg().inform(negativeNumber(txtFields[21])
+    if (!txtFields[kDonationAmount].trimmed().isEmpty()
+        && !numbers::money(txtFields[kDonationAmount], numbers::Sign::NotNegative)) {
+        dlg().inform(negativeNumber(txtFields[kDonationAmount])
                          ? QStringLiteral("Donation Amount cannot be negative!")
                          : QStringLiteral("Please enter a valid amount!"),
                      {}, Dialogs::Icon::None);
@@ -134,7 +136,8 @@ bool ReceiptLogic::checkHeader()
         return false;
     }
     // The blue-receipt check only warns.
-    if (queries::lacksBlueReceiptDonorID(conn(), cmbFields[4].bound, cmbFields[1].bound))
+    if (queries::lacksBlueReceiptDonorID(conn(), cmbFields[kOriginated].bound,
+                                         cmbFields[kDonor].bound))
         dlg().inform(QStringLiteral("Please enter a Feeding America Donor ID for this donor!"), {},
                      Dialogs::Icon::Warning);
     return true;
@@ -161,7 +164,7 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
         // The donor: the box's key, or the donor whose reference the box holds.
         qint64 donor = 0;
         bool numeric = false;
-        const Combo &box = cmbFields[1];
+        const Combo &box = cmbFields[kDonor];
         donor = box.bound.toLongLong(&numeric);
         if (!numeric || box.bound == box.text) {
             const Recordset d = queries::donorByRef(conn(), box.text);
@@ -171,51 +174,53 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
                 throw Refusal{QStringLiteral("Donor Not On File!"), kCmbName, 1};
         }
         qint64 foodDrive = 0;
-        if (!cmbFields1[2].isEmpty())
+        if (!cmbFields1[kFoodDriveName].isEmpty())
             for (const queries::ListRow &r : m_foodDrives)
-                if (r.name == cmbFields1[2]) {
+                if (r.name == cmbFields1[kFoodDriveName]) {
                     foodDrive = r.key.toLongLong();
                     break;
                 }
-        const QString typeKey = cmbFields[4].bound;
+        const QString typeKey = cmbFields[kOriginated].bound;
         const qint64 receiptType =
             typeKey.isEmpty() || typeKey == QLatin1String("0") ? 1 : typeKey.toLongLong();
-        const QString enteredBy = !txtFields[22].isEmpty() && txtFields[22] != txtFields[8]
-                                      ? txtFields[22]
-                                      : txtFields[8];
-        const qint64 warehouse = cmbFields[0].bound.toLongLong(&numeric);
+        const QString enteredBy = !txtFields[kEnteredByShown].isEmpty()
+                                          && txtFields[kEnteredByShown] != txtFields[kEnteredBy]
+                                      ? txtFields[kEnteredByShown]
+                                      : txtFields[kEnteredBy];
+        const qint64 warehouse = cmbFields[kWarehouse].bound.toLongLong(&numeric);
         if (!numeric)
             throw DataServerError(13, QStringLiteral("frmReceipt"),
                                   QStringLiteral("Warehouse cannot be blank!"));
 
         FieldList f;
-        f.add(QStringLiteral("LogType"), cmbFields1[0]);
-        f.add(QStringLiteral("LogRef"), txtFields[0]);
+        f.add(QStringLiteral("LogType"), cmbFields1[kReceiptType]);
+        f.add(QStringLiteral("LogRef"), txtFields[kReceiptRef]);
         f.add(QStringLiteral("DonorID"), Variant(donor));
-        f.add(QStringLiteral("OriginCity"), txtFields[2]);
-        f.add(QStringLiteral("DeliveredBy"), txtFields[3]);
-        f.add(QStringLiteral("TotalFreight"), amountOf(txtFields[4]));
-        f.add(QStringLiteral("SecHarvNo"), txtFields[5]);
-        f.add(QStringLiteral("Comment"), txtFields[6]);
+        f.add(QStringLiteral("OriginCity"), txtFields[kCityOfOrigin]);
+        f.add(QStringLiteral("DeliveredBy"), txtFields[kDeliveredBy]);
+        f.add(QStringLiteral("TotalFreight"), amountOf(txtFields[kTotalFreight]));
+        f.add(QStringLiteral("SecHarvNo"), txtFields[kFaNumber]);
+        f.add(QStringLiteral("Comment"), txtFields[kComments]);
         f.add(QStringLiteral("FromOffSite"), flag(0));
         f.add(QStringLiteral("WarehouseID"), Variant(warehouse));
-        f.add(QStringLiteral("DonationType"), cmbFields[2].text);
-        f.add(QStringLiteral("DeliveryStatusID"), cmbFields1[1]);
-        f.add(QStringLiteral("DeliveryMethodID"), cmbFields[3].text);
+        f.add(QStringLiteral("DonationType"), cmbFields[kDonationType].text);
+        f.add(QStringLiteral("DeliveryStatusID"), cmbFields1[kDeliveryStatus]);
+        f.add(QStringLiteral("DeliveryMethodID"), cmbFields[kDeliveredByCode].text);
         f.add(QStringLiteral("ReceiptTypeID"), Variant(receiptType));
-        f.add(QStringLiteral("LogDate"), dateOf(dtpFields[0]));
+        f.add(QStringLiteral("LogDate"), dateOf(dtpFields[kReceiptDate]));
         f.add(QStringLiteral("PrintFlag"), Variant(0));
         f.add(QStringLiteral("PrintedReceipt"), flag(1));
         f.add(QStringLiteral("PrintedNotice"), flag(2));
         f.add(QStringLiteral("PrintedSHBlue"), flag(3));
-        f.add(QStringLiteral("ExpectedDate"), dateOf(dtpFields[1]));
+        f.add(QStringLiteral("ExpectedDate"), dateOf(dtpFields[kExpectedDate]));
         f.add(QStringLiteral("EnteredBy"), enteredBy);
         f.add(QStringLiteral("Closed"), flag(4));
-        f.add(QStringLiteral("EntryOrigin"), cmbFields[0].tag);
+        f.add(QStringLiteral("EntryOrigin"), cmbFields[kWarehouse].tag);
         f.add(QStringLiteral("Approved"), flag(5));
-        f.add(QStringLiteral("InternalLogRef"), cmbFields1[0] == kDebitMemo ? typeTag : QString());
+        f.add(QStringLiteral("InternalLogRef"),
+              cmbFields1[kReceiptType] == kDebitMemo ? typeTag : QString());
         f.add(QStringLiteral("FoodDriveID"), Variant(foodDrive));
-        f.add(QStringLiteral("ContainerPUDDate"), dateOf(dtpFields[2]));
+        f.add(QStringLiteral("ContainerPUDDate"), dateOf(dtpFields[kContainerDropoff]));
         f.add(QStringLiteral("Barrels"), whole(15));
         f.add(QStringLiteral("Cans"), whole(16));
         f.add(QStringLiteral("Boxes"), whole(17));
@@ -224,9 +229,9 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
         f.add(QStringLiteral("MoneyBox"), whole(20));
         f.add(QStringLiteral("RetailPUD"), flag(7));
         f.add(QStringLiteral("FoodDrive"), flag(8));
-        f.add(QStringLiteral("FoodDriveEndDate"), dateOf(dtpFields[3]));
-        f.add(QStringLiteral("DonationAmount"), amountOf(txtFields[21]));
-        f.add(QStringLiteral("ApprovedBy"), txtFields[14]);
+        f.add(QStringLiteral("FoodDriveEndDate"), dateOf(dtpFields[kFoodDriveEnd]));
+        f.add(QStringLiteral("DonationAmount"), amountOf(txtFields[kDonationAmount]));
+        f.add(QStringLiteral("ApprovedBy"), txtFields[kApprovedBy]);
 
         if (!addNew) {
             const QString holder =
@@ -246,9 +251,10 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
                                                          ? EditMode::Update
                                                          : m_auditMode));
         }
-        if (addNew || txtFields[0].compare(textOf(rstLog, "LogRef"), Qt::CaseInsensitive) != 0) {
+        if (addNew
+            || txtFields[kReceiptRef].compare(textOf(rstLog, "LogRef"), Qt::CaseInsensitive) != 0) {
             queries::lockReferences(conn());
-            if (queries::referenceTaken(conn(), txtFields[0], shown))
+            if (queries::referenceTaken(conn(), txtFields[kReceiptRef], shown))
                 throw Refusal{QStringLiteral("This Receipt Ref is already in use. Please select "
                                              "another!"),
                               kTxtName, 0};
@@ -309,10 +315,10 @@ bool ReceiptLogic::Save_frmLog()
     } else {
         m_auditMode = EditMode::Update;
     }
-    strLogRef = txtFields[0];
+    strLogRef = txtFields[kReceiptRef];
     booChanged = false;
     editMode = EditMode::Update;
-    cmbFields[0].enabled = false;
+    cmbFields[kWarehouse].enabled = false;
     busy = 0;
     setPointer(false);
     common::recordChanged(QStringLiteral("tblLog"), key);
