@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/receiving/transfer/TransferFields.h"
 #include "desk/receiving/transfer/TransferQueries.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
@@ -130,7 +131,7 @@ void TransferLogic::New_frmLogTransfer()
     Load_frmLogTransfer();
     Variant ref;
     data().Get_NewRef(QStringLiteral("TRANSFER"), ref);
-    txtFields[0] = ref.toString();
+    txtFields[kTransferRef] = ref.toString();
     booChanged = true; // the reference counts as a change
     m_s.common.setPointer(false);
 }
@@ -165,28 +166,30 @@ void TransferLogic::Load_frmLogTransfer()
         t.clear();
     chkFields = {};
     if (editMode != EditMode::AddNew && !m_record.eof()) {
-        txtFields[0] = m_record.Fields(QStringLiteral("TransferRef")).toString();
+        txtFields[kTransferRef] = m_record.Fields(QStringLiteral("TransferRef")).toString();
         const Variant date = m_record.Fields(QStringLiteral("TransferDate"));
-        txtFields[1] = date.isNull() ? QString() : date.toDate().date().toString(Qt::ISODate);
-        txtFields[2] = m_record.Fields(QStringLiteral("EnteredBy")).toString();
+        txtFields[kTransferDate] =
+            date.isNull() ? QString() : date.toDate().date().toString(Qt::ISODate);
+        txtFields[kEnteredBy] = m_record.Fields(QStringLiteral("EnteredBy")).toString();
         setFromWarehouse(asLong(m_record.Fields(QStringLiteral("FromWarehouseID"))));
         setToWarehouse(asLong(m_record.Fields(QStringLiteral("ToWarehouseID"))));
-        chkFields[0] = asLong(m_record.Fields(QStringLiteral("Closed"))) != 0;
+        chkFields[kClosed] = asLong(m_record.Fields(QStringLiteral("Closed"))) != 0;
         const long loc = asLong(m_record.Fields(QStringLiteral("ToLocationID")));
         if (loc != 0)
             toLocation = loc;
-        chkFields[1] = asLong(m_record.Fields(QStringLiteral("PickedComplete"))) != 0;
-        txtFields[3] = QString::number(asLong(m_record.Fields(QStringLiteral("NumPalletTags"))));
+        chkFields[kPickedComplete] = asLong(m_record.Fields(QStringLiteral("PickedComplete"))) != 0;
+        txtFields[kOutboundPallets] =
+            QString::number(asLong(m_record.Fields(QStringLiteral("NumPalletTags"))));
         warehousesEnabled = false;
     } else {
         setFromWarehouse(m_s.common.warehouseID);
         toWarehouse = 0;
         toLocation = 0;
         m_toLocations.clear();
-        txtFields[1] = QDate::currentDate().toString(Qt::ISODate);
-        txtFields[2] = m_s.common.userName;
+        txtFields[kTransferDate] = QDate::currentDate().toString(Qt::ISODate);
+        txtFields[kEnteredBy] = m_s.common.userName;
         warehousesEnabled = true;
-        txtFields[3] = QStringLiteral("0");
+        txtFields[kOutboundPallets] = QStringLiteral("0");
     }
     transferCaption = m_useBarcode ? QStringLiteral("Transfer") : QStringLiteral("Transfer ALL");
     booChanged = false;
@@ -225,15 +228,17 @@ bool TransferLogic::Save_frmLogTransfer()
     if (toWarehouse == fromWarehouse || warehouseName(toWarehouse) == warehouseName(fromWarehouse))
         return refuse(QStringLiteral("You cannot transfer within the same Warehouse!"),
                       QStringLiteral("cmbFields(1)"));
-    const auto typedTags = numbers::wholeNumber(txtFields[3], numbers::Sign::NotNegative);
+    const auto typedTags =
+        numbers::wholeNumber(txtFields[kOutboundPallets], numbers::Sign::NotNegative);
     const long tags = typedTags.value_or(0);
     if (!typedTags || tags > 32767)
         return refuse(QStringLiteral("OB Pallets must be a whole number from 0 to 32767!"),
                       QStringLiteral("txtFields(3)"));
     m_s.common.setPointer(true);
-    const QDate date = QDate::fromString(txtFields[1], Qt::ISODate);
-    const Q::Header header{txtFields[0], fromWarehouse, toWarehouse,  date,        txtFields[2],
-                           chkFields[0], toLocation,    qint64(tags), chkFields[1]};
+    const QDate date = QDate::fromString(txtFields[kTransferDate], Qt::ISODate);
+    const Q::Header header{txtFields[kTransferRef],   fromWarehouse,      toWarehouse, date,
+                           txtFields[kEnteredBy],     chkFields[kClosed], toLocation,  qint64(tags),
+                           chkFields[kPickedComplete]};
     try {
         if (editMode == EditMode::AddNew) {
             const long id = Q::insertTransfer(data(), header);
@@ -539,7 +544,7 @@ void TransferLogic::receive()
     }
     readRecord(transfer);
     Load_TransferGrids();
-    chkFields[0] = true;
+    chkFields[kClosed] = true;
     booChanged = true;
     dialogs().inform(QStringLiteral("Transfer Complete!"), {}, Icon::None);
 }
@@ -622,7 +627,7 @@ bool TransferLogic::cmdAction_Click(int index)
             return false;
         const Recordset r = Q::reportCopies(data());
         m_s.printList(QStringLiteral("{tblLogTransfer.TransferRef} = ")
-                          + reports::formulaText(txtFields[0]),
+                          + reports::formulaText(txtFields[kTransferRef]),
                       r.eof() ? 1 : int(asLong(r.Fields(0))));
         return false;
     }
