@@ -103,6 +103,8 @@ qint64 ReceiptLogic::logID() const
     return v.isNull() ? 0 : v.toLong();
 }
 
+QString ReceiptLogic::logType() const { return cmbFields1[kReceiptType]; }
+
 ReceiptLogic::Focus ReceiptLogic::takeFocusRequest()
 {
     Focus f = m_focus;

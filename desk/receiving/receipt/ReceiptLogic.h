@@ -155,7 +155,7 @@ public:
     const common::Services &entryServices() const override { return m_s.common; }
     // The key of the header row; 0 when none is held.
     qint64 logID() const;
-    QString logType() const { return cmbFields1[0]; }
+    QString logType() const;
 
     // The control that wants the focus after a step ("txtFields", 0); empty array: none.
     struct Focus
