@@ -166,6 +166,16 @@ void grantRuns(benchmark::State &state, bool oneOrder)
     const int items = int(state.range(0));
     const long grantID = long(state.range(1));
     f.only(grantID);
+    // One run of each first, untimed: the session prepares its statements once, as a desk that
+    // has applied grants before has done.
+    static bool warm = false;
+    if (!warm) {
+        const std::vector<long> first = f.lines(1, 1);
+        quiv::grants::allocateOrderGrants(f.ds, first[1], 1, 0, f.writer);
+        quiv::grants::allocateOrderGrants(f.ds, first[1], 1, first[0], f.writer);
+        f.reference(f.lines(1, 1), grantID);
+        warm = true;
+    }
     quiv::bench::Pairs pairs;
     for (auto _ : state) {
         const std::vector<long> mine = oneOrder ? f.lines(1, items) : f.lines(items, 1);

@@ -784,22 +784,20 @@ bool DataServerCore::Update_Sum_OrderGrant(long OrderID)
     try {
         PgConnection &c = connection();
         Transaction tx(c);
-        const QString lineGrants =
-            QStringLiteral("COALESCE((SELECT SUM(g.Applied) FROM tblOrderDetGrant g "
-                           "JOIN tblOrderDet d ON d.OrderDetID = g.OrderDetID "
-                           "WHERE d.OrderID = $1 AND g.CostType = '%1'), 0)");
-        run(c,
-            QStringLiteral("UPDATE tblOrder SET SumPCostGrant = ")
-                + lineGrants.arg(QStringLiteral("Purchase Cost"))
-                + QStringLiteral(", SumSFeeGrant = ")
-                + lineGrants.arg(QStringLiteral("Service Fee"))
-                + QStringLiteral(", SumMiscCostGrant = COALESCE((SELECT SUM(g.Applied) "
-                                 "FROM tblOrderMiscGrant g JOIN tblOrderMisc m "
-                                 "ON m.OrderMiscID = g.OrderMiscID WHERE m.OrderID = $1), 0) "
-                                 "WHERE OrderID = $1"),
-            {qint64(OrderID)});
+        // The lines' rows summed in one pass for both cost types, sent with the balance.
+        const PgConnection::Statement sums{
+            QStringLiteral("UPDATE tblOrder o SET SumPCostGrant = COALESCE(l.Cost, 0), "
+                           "SumSFeeGrant = COALESCE(l.Fee, 0), SumMiscCostGrant = "
+                           "COALESCE((SELECT SUM(g.Applied) FROM tblOrderMiscGrant g JOIN "
+                           "tblOrderMisc m ON m.OrderMiscID = g.OrderMiscID WHERE m.OrderID = "
+                           "$1), 0) FROM (SELECT SUM(g.Applied) FILTER (WHERE g.CostType = "
+                           "'Purchase Cost') AS Cost, SUM(g.Applied) FILTER (WHERE g.CostType = "
+                           "'Service Fee') AS Fee FROM tblOrderDetGrant g JOIN tblOrderDet d ON "
+                           "d.OrderDetID = g.OrderDetID WHERE d.OrderID = $1) l WHERE "
+                           "o.OrderID = $1"),
+            {qint64(OrderID)}};
         // Grants change no payment: the agency's figures move only with a confirmed order.
-        orderBalance(c, OrderID, {}, {}, false);
+        orderBalance(c, OrderID, {sums}, {}, false);
         tx.commit();
         return true;
     } catch (const DataServerError &e) {

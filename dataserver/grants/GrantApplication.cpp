@@ -7,6 +7,7 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 
 #include <algorithm>
@@ -79,31 +80,42 @@ void lockFor(PgConnection &c, long OrderID, const QList<long> &grantIDs, long Ag
         c.queryPreparedEach(grantLockStatements(idArray(grantIDs), AgencyID));
 }
 
+// The grants open to the agency $2 on the order $1's pickup date, one row per grant and product
+// category it covers, read once for all the order's lines; whether the grant has exclusions at
+// all, so that only those of a grant that has some are matched against each line's product.
+const QString kOpenGrants = QStringLiteral(
+    "SELECT g.GrantID, g.AgencyPooled, gc.ProductCatID, gc.CoversCosts, gc.CoversServiceFees, "
+    "g.FirstPriority, COALESCE(to_char(x.Expires, 'YYYY-MM-DD'), '2075-12-31') AS effdate, "
+    "g.Priority, EXISTS (SELECT 1 FROM tblGrantExclude e WHERE e.GrantID = g.GrantID) AS "
+    "HasExclusions FROM tblOrder o JOIN tblGrantXAgency x ON x.AgencyID = $2 "
+    "JOIN tblGrant g ON g.GrantID = x.GrantID "
+    "JOIN tblGrantXProdCat gc ON gc.GrantID = g.GrantID "
+    "WHERE o.OrderID = $1 AND g.Active <> 0 AND x.Eligible <> 0 "
+    "AND (x.Effective IS NULL OR x.Effective::date <= o.PickUpDate::date) "
+    "AND (x.Expires IS NULL OR x.Expires::date >= o.PickUpDate::date)");
+
 // Line pass candidates: one row per line and grant, in the order grants are spent, with
-// whether the grant excludes the line's product.
+// whether the grant excludes the line's product. Columns by position: see Candidate.
 PgConnection::Statement lineCandidates(long OrderID, long AgencyID, long OrderDetID)
 {
-    return {QStringLiteral(
-                "SELECT DISTINCT d.OrderDetID, d.ProductID, g.GrantID, g.AgencyPooled, "
-                "gc.CoversCosts, gc.CoversServiceFees, g.FirstPriority, "
-                "COALESCE(to_char(x.Expires, 'YYYY-MM-DD'), '2075-12-31') AS effdate, g.Priority, ")
-                + excludedSql(QStringLiteral("g.GrantID"))
+    return {QStringLiteral("WITH eg AS MATERIALIZED (") + kOpenGrants
                 + QStringLiteral(
-                    " AS Excluded FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
+                    ") SELECT d.OrderDetID, eg.GrantID, eg.CoversCosts, eg.CoversServiceFees, "
+                    "CASE WHEN eg.HasExclusions THEN ")
+                + excludedSql(QStringLiteral("eg.GrantID"))
+                + QStringLiteral(
+                    " ELSE false END AS Excluded FROM tblOrderDet d "
                     "JOIN tblProduct p ON p.ProductID = d.ProductID "
-                    "JOIN tblGrantXProdCat gc ON gc.ProductCatID = p.ProductCatID "
-                    "JOIN tblGrantXAgency x ON x.GrantID = gc.GrantID AND x.AgencyID = $2 "
-                    "JOIN tblGrant g ON g.GrantID = x.GrantID "
+                    "JOIN eg ON eg.ProductCatID = p.ProductCatID "
                     "WHERE d.OrderID = $1 AND ($3::integer = 0 OR d.OrderDetID = $3) "
-                    "AND p.CoveredByGrant <> 0 AND g.Active <> 0 AND x.Eligible <> 0 "
-                    "AND (x.Effective IS NULL OR x.Effective::date <= o.PickUpDate::date) "
-                    "AND (x.Expires IS NULL OR x.Expires::date >= o.PickUpDate::date) "
-                    "AND ((COALESCE(d.SumPCost, 0) > 0 AND gc.CoversCosts <> 0) "
-                    "OR (COALESCE(d.SumSFee, 0) > 0 AND gc.CoversServiceFees <> 0)) "
-                    "ORDER BY g.FirstPriority, effdate, g.Priority, g.AgencyPooled DESC, "
-                    "d.OrderDetID, g.GrantID"),
+                    "AND p.CoveredByGrant <> 0 "
+                    "AND ((COALESCE(d.SumPCost, 0) > 0 AND eg.CoversCosts <> 0) "
+                    "OR (COALESCE(d.SumSFee, 0) > 0 AND eg.CoversServiceFees <> 0)) "
+                    "ORDER BY eg.FirstPriority, eg.effdate, eg.Priority, eg.AgencyPooled DESC, "
+                    "d.OrderDetID, eg.GrantID"),
             {qint64(OrderID), qint64(AgencyID), qint64(OrderDetID)}};
 }
+enum Candidate { cLine, cGrant, cCoversCosts, cCoversFees, cExcluded };
 
 // The grants that may pay the order's misc charges, pooled ones first, by priority. Today ($2)
 // is compared with the grant's own dates (pooled) or the allotment's (per agency).
@@ -124,11 +136,12 @@ PgConnection::Statement miscGrants(long AgencyID, const QDateTime &now)
 
 // What the lines $1 still owe: their purchase cost and service fee less the rows of each.
 const QString kOpenLines = QStringLiteral(
-    "SELECT d.OrderDetID, (COALESCE(d.SumPCost, 0) - COALESCE((SELECT SUM(a.Applied) FROM "
-    "tblOrderDetGrant a WHERE a.OrderDetID = d.OrderDetID AND a.CostType = 'Purchase Cost'), "
-    "0))::numeric(19,4) AS OpenCost, (COALESCE(d.SumSFee, 0) - COALESCE((SELECT SUM(a.Applied) "
-    "FROM tblOrderDetGrant a WHERE a.OrderDetID = d.OrderDetID AND a.CostType = 'Service Fee'), "
-    "0))::numeric(19,4) AS OpenFee FROM tblOrderDet d WHERE d.OrderDetID = ANY($1::integer[])");
+    "SELECT d.OrderDetID, (COALESCE(d.SumPCost, 0) - COALESCE(a.Cost, 0))::numeric(19,4) AS "
+    "OpenCost, (COALESCE(d.SumSFee, 0) - COALESCE(a.Fee, 0))::numeric(19,4) AS OpenFee FROM "
+    "tblOrderDet d LEFT JOIN LATERAL (SELECT SUM(a.Applied) FILTER (WHERE a.CostType = "
+    "'Purchase Cost') AS Cost, SUM(a.Applied) FILTER (WHERE a.CostType = 'Service Fee') AS Fee "
+    "FROM tblOrderDetGrant a WHERE a.OrderDetID = d.OrderDetID) a ON true "
+    "WHERE d.OrderDetID = ANY($1::integer[])");
 
 // What the misc charges of the order $1 (or the charge $2) still owe.
 const QString kOpenCharges = QStringLiteral(
@@ -180,6 +193,7 @@ struct Remainders
 struct Rows
 {
     QStringList targets, grants, costTypes, amounts;
+    QMap<long, Money> byGrant; // what the rows take of each grant
     void add(long target, long grant, const QString &costType, Money amount)
     {
         if (amount == 0)
@@ -188,6 +202,7 @@ struct Rows
         grants << QString::number(grant);
         costTypes << costType;
         amounts << moneyText(amount);
+        byGrant[grant] += amount;
     }
     qsizetype size() const { return targets.size(); }
 };
@@ -230,10 +245,15 @@ void writeRows(PgConnection &c, long OrderID, const Rows &rows, const Writer &w)
                               "count(*) FROM det) + (SELECT count(*) FROM misc)"),
          {idList(rows.targets), idList(rows.grants), textArray(rows.costTypes),
           idList(rows.amounts), w.now, w.userName}}};
-    QStringList orders;
-    for (qsizetype i = 0; i < rows.size(); ++i)
+    // The totals move by what each grant gave, not row by row: a few rows to update, however
+    // many lines the order has.
+    QStringList grants, orders, amounts;
+    for (auto g = rows.byGrant.cbegin(); g != rows.byGrant.cend(); ++g) {
+        grants << QString::number(g.key());
         orders << QString::number(OrderID);
-    batch += grantTotalStatements(rows.grants, orders, rows.amounts);
+        amounts << moneyText(g.value());
+    }
+    batch += grantTotalStatements(grants, orders, amounts);
     const QList<Recordset> done = c.queryPreparedEach(batch);
     if (done.at(0).Fields(0).toLong() != rows.size())
         throw failed(QStringLiteral("The order line or misc charge is no longer on file."));
@@ -325,13 +345,15 @@ void allocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long O
         QList<long> grants, lines;
         // A recordset copy shares its position: each is walked from its first row.
         for (candidates.MoveFirst(); !candidates.eof(); candidates.MoveNext()) {
-            grants << long(candidates.Fields(QStringLiteral("GrantID")).toLong());
-            lines << long(candidates.Fields(QStringLiteral("OrderDetID")).toLong());
+            grants << long(candidates.Fields(cGrant).toLong());
+            lines << long(candidates.Fields(cLine).toLong());
         }
         for (misc.MoveFirst(); !misc.eof(); misc.MoveNext())
             grants << long(misc.Fields(QStringLiteral("GrantID")).toLong());
         std::sort(grants.begin(), grants.end());
         grants.erase(std::unique(grants.begin(), grants.end()), grants.end());
+        std::sort(lines.begin(), lines.end());
+        lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
         if (grants.isEmpty()) {
             if (OrderDetID == 0 && !ds.Update_Sum_OrderGrant(OrderID))
                 throw failed(QStringLiteral("Sum_OrderGrant failed."));
@@ -356,18 +378,17 @@ void allocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long O
 
         Rows rows;
         for (candidates.MoveFirst(); !candidates.eof(); candidates.MoveNext()) {
-            const long line = long(candidates.Fields(QStringLiteral("OrderDetID")).toLong());
-            const long grant = long(candidates.Fields(QStringLiteral("GrantID")).toLong());
-            const bool covCost = candidates.Fields(QStringLiteral("CoversCosts")).toLong() != 0;
-            const bool covFee =
-                candidates.Fields(QStringLiteral("CoversServiceFees")).toLong() != 0;
+            const long line = long(candidates.Fields(cLine).toLong());
+            const long grant = long(candidates.Fields(cGrant).toLong());
+            const bool covCost = candidates.Fields(cCoversCosts).toLong() != 0;
+            const bool covFee = candidates.Fields(cCoversFees).toLong() != 0;
             auto &[openCost, openFee] = owed[line];
             if (openCost <= 0 && openFee <= 0)
                 continue;
             Money remainder = remainders.of(grant);
             if (remainder <= 0)
                 continue;
-            if (candidates.Fields(QStringLiteral("Excluded")).toBool())
+            if (candidates.Fields(cExcluded).toBool())
                 continue;
             if (covCost && openCost > 0) {
                 const Money amount = std::min(openCost, remainder);

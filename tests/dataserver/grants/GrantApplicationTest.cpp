@@ -136,6 +136,70 @@ TEST_F(GrantApplication, ExclusionsMatchTheProductsCodeOfTheirKind)
     EXPECT_TRUE(rows(l).isEmpty());
 }
 
+// An order's lines over two categories, one grant excluding one of the products: each line
+// takes the grants that cover its category by priority, the exclusion only on the product it
+// matches, and only what is still open on a line part paid before; the whole order at once and
+// its twin line by line write the same rows.
+TEST_F(GrantApplication, EachLineTakesTheGrantsOfItsCategoryAndProduct)
+{
+    const long a = grant(QStringLiteral("A"), 100, true, 1);
+    const long b = grant(QStringLiteral("B"), 100, false, 2);
+    const long cat2 =
+        key("INSERT INTO tblProductCat (ProductCatName) VALUES ('Fresh') RETURNING ProductCatID");
+    const long box = key(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductCatID, "
+                                        "CoveredByGrant, ClassID) VALUES ('BOX', %1, 1, 'BOX') "
+                                        "RETURNING ProductID")
+                             .arg(cat));
+    const long fresh = key(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductCatID, "
+                                          "CoveredByGrant) VALUES ('FRESH', %1, 1) RETURNING "
+                                          "ProductID")
+                               .arg(cat2));
+    exec(QStringLiteral("UPDATE tblGrantXProdCat SET CoversServiceFees = 0 WHERE GrantID = %1; "
+                        "INSERT INTO tblGrantXProdCat (GrantID, ProductCatID, CoversCosts, "
+                        "CoversServiceFees) VALUES (%1, %2, 1, 0); INSERT INTO tblGrantExclude "
+                        "(GrantID, CodeTypeID, CodeID) VALUES (%3, 'PrCls', 'CAN')")
+             .arg(b)
+             .arg(cat2)
+             .arg(a));
+    const auto lineOf = [&](long o, long productID, long category, double cost, double fee) {
+        return key(QStringLiteral("INSERT INTO tblOrderDet (OrderID, ProductID, ProductCatID, "
+                                  "SumPCost, SumSFee) VALUES (%1, %2, %3, %4, %5) RETURNING "
+                                  "OrderDetID")
+                       .arg(o)
+                       .arg(productID)
+                       .arg(category)
+                       .arg(cost)
+                       .arg(fee));
+    };
+    const QList<QStringList> expected{{"B:Purchase Cost:8.00"},
+                                      {"A:Purchase Cost:4.00", "A:Service Fee:1.00"},
+                                      {"B:Purchase Cost:6.00"},
+                                      {"B:Purchase Cost:1.00", "A:Purchase Cost:2.00",
+                                       "A:Service Fee:2.00"}};
+    for (const bool wholeOrder : {true, false}) {
+        SCOPED_TRACE(wholeOrder ? "whole order" : "line by line");
+        const long o = order();
+        const QList<long> lines{lineOf(o, product, cat, 8, 5), lineOf(o, box, cat, 4, 1),
+                                lineOf(o, fresh, cat2, 6, 2), lineOf(o, box, cat, 3, 2)};
+        ApplyGrantToOrderDet(db.data_db(), lines.at(3), b, kPurchaseCost, 10000, writer());
+        if (wholeOrder) {
+            allocate(o);
+        } else {
+            for (long l : lines)
+                allocate(o, l);
+            ASSERT_TRUE(ds.Update_Sum_OrderGrant(o));
+        }
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(rows(lines.at(i)), expected.at(i)) << "line " << i;
+        EXPECT_EQ(value(QStringLiteral("SELECT SumPCostGrant::text || '/' || "
+                                       "SumSFeeGrant::text FROM tblOrder WHERE OrderID = %1")
+                            .arg(o))
+                      .toString(),
+                  QStringLiteral("21.0000/3.0000"));
+        EXPECT_EQ(value(test::kGrantTotalsOffRows).toString(), QString());
+    }
+}
+
 // A misc charge takes each grant's amount with all the decimals the amounts hold, pooled grants
 // first: nothing is rounded to the cent, so the rows add up to the charge exactly.
 TEST_F(GrantApplication, MiscChargesTakeAmountsWithAllTheirDecimals)
