@@ -5,8 +5,9 @@
 //   from an agency's allotment, both with a year of applications behind them;
 // - Apply Grants of one order of 1 to 1,000 lines;
 // beside one statement that writes the same application rows and moves the grant's and the
-// allotment's totals by them (goal: at most 5x per item at 1,000 items, and per-item time flat
-// from 10 to 1,000). Each reports ms per item for both and "x_ref", the median of the per-pair
+// allotment's totals by them: for Apply Grants one statement for all the lines, for the line
+// saves one for each line in a transaction of its own, as each save is one (goal: at most 5x
+// per item at 1,000 items, and per-item time flat from 10 to 1,000). Each reports ms per item for both and "x_ref", the median of the per-pair
 // ratios. QUIV_BENCH_GRANT_ROWS sets another number of history rows. Run with scripts/bench.sh,
 // which starts a throwaway cluster.
 #include "benchmarks/BenchSite.h"
@@ -194,7 +195,17 @@ void grantRuns(benchmark::State &state, bool oneOrder)
                     failed = true;
                 }
             },
-            [&] { f.reference(theirs, grantID); });
+            [&] {
+                if (oneOrder) {
+                    f.reference(theirs, grantID);
+                    return;
+                }
+                // A line at a time, each its own transaction, as the line saves are.
+                for (size_t i = 0; i < theirs.size(); i += 2)
+                    quiv::perform(f.db.data_db(), [&] {
+                        f.reference({theirs[i], theirs[i + 1]}, grantID);
+                    });
+            });
         if (failed) {
             state.SkipWithError("a grant application failed");
             return;

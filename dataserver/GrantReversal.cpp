@@ -102,19 +102,51 @@ QString grantLedgerDateSql(const QString &date)
         .arg(close, date);
 }
 
-void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const QString &userName,
-                        bool glOnPickupDate, const QDateTime &now)
+QList<PgConnection::Statement> grantLocksOfOrder(long OrderID, long OrderDetID, long AgencyID)
 {
-    PgConnection &c = ds.connection();
-    perform(c, [&] {
-        lockOrderForGrants(c, OrderID);
-        // $1 order, $2 line or 0, $3 now, $4 ledger date on pickup, $5 user.
-        const QList<Variant> values{qint64(OrderID), qint64(OrderDetID), now,
-                                    glOnPickupDate ? 1 : 0, userName};
-        const QString glDate = grantLedgerDateSql(
-            QStringLiteral("CASE WHEN $4::integer <> 0 THEN o.PickUpDate ELSE $3::timestamp END"));
-        const Recordset written = c.queryPrepared(
-            QStringLiteral("WITH o AS (SELECT OrderID, PickUpDate FROM tblOrder "
+    // $1 order, $2 line or 0, $3 the agency whose grants the line may draw on (0: none): the
+    // grants the order's lines (the line) and, for the whole order, its misc charges hold, and
+    // those open to the agency in the line's product category.
+    const QString touched = QStringLiteral(
+        "SELECT a.GrantID FROM tblOrderDetGrant a JOIN tblOrderDet d ON d.OrderDetID = "
+        "a.OrderDetID WHERE d.OrderID = $1 AND ($2::integer = 0 OR d.OrderDetID = $2) "
+        "UNION SELECT a.GrantID FROM tblOrderMiscGrant a JOIN tblOrderMisc m ON m.OrderMiscID = "
+        "a.OrderMiscID WHERE m.OrderID = $1 AND $2::integer = 0 "
+        "UNION SELECT x.GrantID FROM tblOrderDet d JOIN tblProduct p ON p.ProductID = "
+        "d.ProductID JOIN tblGrantXProdCat gc ON gc.ProductCatID = p.ProductCatID JOIN "
+        "tblGrantXAgency x ON x.GrantID = gc.GrantID AND x.AgencyID = $3 WHERE d.OrderID = $1 "
+        "AND d.OrderDetID = $2");
+    const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID), qint64(AgencyID)};
+    return {{QStringLiteral("SELECT 1 FROM tblGrant WHERE GrantID IN (") + touched
+                 + QStringLiteral(") ORDER BY GrantID FOR UPDATE"),
+             keys},
+            {QStringLiteral("SELECT 1 FROM tblGrantXAgency WHERE AgencyID = (SELECT AgencyID "
+                            "FROM tblOrder WHERE OrderID = $1) AND GrantID IN (")
+                 + touched + QStringLiteral(") ORDER BY GrantID FOR UPDATE"),
+             keys}};
+}
+
+QString grantTotalsMovedSql(const QString &rows)
+{
+    return QStringLiteral(
+               ", moved AS (SELECT GrantID, SUM(Applied) AS Amount FROM %1 GROUP BY GrantID), "
+               "movedGrants AS (UPDATE tblGrant g SET SumApplied = g.SumApplied + m.Amount, "
+               "Balance = COALESCE(g.InitialGrant, 0) + COALESCE(g.AccumInterest, 0) - "
+               "(g.SumApplied + m.Amount) FROM moved m WHERE g.GrantID = m.GrantID), "
+               "movedAllotments AS (UPDATE tblGrantXAgency x SET SumApplied = x.SumApplied + "
+               "m.Amount, Balance = COALESCE(x.InitialGrant, 0) + COALESCE(x.AccumInterest, 0) - "
+               "(x.SumApplied + m.Amount) FROM moved m, tblOrder mo WHERE mo.OrderID = $1 AND "
+               "x.GrantID = m.GrantID AND x.AgencyID = mo.AgencyID) ")
+        .arg(rows);
+}
+
+PgConnection::Statement reversalStatement(long OrderID, long OrderDetID, const QString &userName,
+                                          bool glOnPickupDate, const QDateTime &now)
+{
+    // $1 order, $2 line or 0, $3 now, $4 ledger date on pickup, $5 user.
+    const QString glDate = grantLedgerDateSql(
+        QStringLiteral("CASE WHEN $4::integer <> 0 THEN o.PickUpDate ELSE $3::timestamp END"));
+    return {QStringLiteral("WITH o AS (SELECT OrderID, PickUpDate FROM tblOrder "
                            "WHERE OrderID = $1 FOR UPDATE), "
                            "det AS (INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, CostType, "
                            "Applied, PostedApplied, GrantAppliedDate, OrderID, GLDate, UserName) "
@@ -126,7 +158,7 @@ void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const
                     "g.OrderDetID CROSS JOIN o WHERE d.OrderID = o.OrderID AND ($2::integer = 0 "
                     "OR d.OrderDetID = $2) GROUP BY g.OrderDetID, g.GrantID, g.CostType, "
                     "o.OrderID, o.PickUpDate HAVING COALESCE(SUM(g.Applied), 0) <> 0 "
-                    "RETURNING GrantID, OrderID, Applied::text), "
+                    "RETURNING GrantID, Applied), "
                     "misc AS (INSERT INTO tblOrderMiscGrant (OrderMiscID, GrantID, Applied, "
                     "PostedApplied, GrantAppliedDate, OrderID, GLDate, UserName) "
                     "SELECT g.OrderMiscID, g.GrantID, -SUM(g.Applied), 0, $3::timestamp, "
@@ -137,13 +169,25 @@ void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const
                     "g.OrderMiscID CROSS JOIN o WHERE m.OrderID = o.OrderID AND $2::integer = 0 "
                     "GROUP BY g.OrderMiscID, g.GrantID, o.OrderID, o.PickUpDate "
                     "HAVING COALESCE(SUM(g.Applied), 0) <> 0 "
-                    "RETURNING GrantID, OrderID, Applied::text) "
-                    "SELECT * FROM det UNION ALL SELECT * FROM misc"),
-            values);
-        if (written.eof())
+                    "RETURNING GrantID, Applied), "
+                    "written AS (SELECT * FROM det UNION ALL SELECT * FROM misc)")
+                + grantTotalsMovedSql(QStringLiteral("written"))
+                + QStringLiteral("SELECT count(*) FROM written"),
+            {qint64(OrderID), qint64(OrderDetID), now, glOnPickupDate ? 1 : 0, userName}};
+}
+
+void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const QString &userName,
+                        bool glOnPickupDate, const QDateTime &now)
+{
+    PgConnection &c = ds.connection();
+    perform(c, [&] {
+        lockOrderForGrants(c, OrderID);
+        // The grants and allotments locked in key order, then the reversing rows written with
+        // the totals moved by them: one round trip.
+        QList<PgConnection::Statement> batch = grantLocksOfOrder(OrderID, OrderDetID, 0);
+        batch << reversalStatement(OrderID, OrderDetID, userName, glOnPickupDate, now);
+        if (c.queryPreparedEach(batch).at(2).Fields(0).toLong() == 0)
             return;
-        // The grants' and allotments' totals move by what was written, under their locks.
-        moveGrantTotals(c, written);
         if (!ds.Update_Sum_OrderGrant(OrderID))
             throw failed(QStringLiteral("Update_Sum_OrderGrant"));
     });

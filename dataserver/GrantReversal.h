@@ -48,6 +48,20 @@ QList<PgConnection::Statement> grantTotalStatements(const QStringList &grants,
                                                     const QStringList &orders,
                                                     const QStringList &amounts);
 
+// The locks of a writer of an order's applications that reads the grants' totals, to be sent
+// first: the grants the order's lines (only line `OrderDetID` when it is not 0) and, for the
+// whole order, its misc charges hold, with those the agency `AgencyID` (0: none) has open in the
+// line's product category; then the allotments of the order's agency of them; each in key order.
+QList<PgConnection::Statement> grantLocksOfOrder(long OrderID, long OrderDetID, long AgencyID);
+// SQL: the CTEs (each after a comma) that move the totals of the grants and of the allotments of
+// the order $1's agency by the rows of the CTE `rows` (GrantID, Applied). Those rows are locked
+// first (grantLocksOfOrder).
+QString grantTotalsMovedSql(const QString &rows);
+// The statement that writes reverseOrderGrants's rows, with the totals moved by them, under the
+// locks of grantLocksOfOrder; its one value is the number of rows written.
+PgConnection::Statement reversalStatement(long OrderID, long OrderDetID, const QString &userName,
+                                          bool glOnPickupDate, const QDateTime &now);
+
 // The SQL expression of a grant row's ledger date: `date` (an expression), moved to the day after
 // the settings' TransCloseDate when it falls on or before it.
 QString grantLedgerDateSql(const QString &date);

@@ -1,5 +1,6 @@
 #include "dataserver/grants/GrantApplication.h"
 
+#include "dataserver/AgencyLock.h"
 #include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/GrantReversal.h"
@@ -82,37 +83,49 @@ void lockFor(PgConnection &c, long OrderID, const QList<long> &grantIDs, long Ag
 
 // The grants open to the agency $2 on the order $1's pickup date, one row per grant and product
 // category it covers, read once for all the order's lines; whether the grant has exclusions at
-// all, so that only those of a grant that has some are matched against each line's product.
+// all, so that only those of a grant that has some are matched against each line's product; and
+// what the grant and the allotment have left, which counts only when read under their locks.
 const QString kOpenGrants = QStringLiteral(
     "SELECT g.GrantID, g.AgencyPooled, gc.ProductCatID, gc.CoversCosts, gc.CoversServiceFees, "
     "g.FirstPriority, COALESCE(to_char(x.Expires, 'YYYY-MM-DD'), '2075-12-31') AS effdate, "
     "g.Priority, EXISTS (SELECT 1 FROM tblGrantExclude e WHERE e.GrantID = g.GrantID) AS "
-    "HasExclusions FROM tblOrder o JOIN tblGrantXAgency x ON x.AgencyID = $2 "
+    "HasExclusions, (COALESCE(g.InitialGrant, 0) + COALESCE(g.AccumInterest, 0) - "
+    "g.SumApplied)::numeric(19,4) AS Whole, (COALESCE(x.InitialGrant, 0) + "
+    "COALESCE(x.AccumInterest, 0) - COALESCE(x.SumApplied, 0))::numeric(19,4) AS Own "
+    "FROM tblOrder o JOIN tblGrantXAgency x ON x.AgencyID = $2 "
     "JOIN tblGrant g ON g.GrantID = x.GrantID "
     "JOIN tblGrantXProdCat gc ON gc.GrantID = g.GrantID "
     "WHERE o.OrderID = $1 AND g.Active <> 0 AND x.Eligible <> 0 "
     "AND (x.Effective IS NULL OR x.Effective::date <= o.PickUpDate::date) "
     "AND (x.Expires IS NULL OR x.Expires::date >= o.PickUpDate::date)");
 
+// The order $1's lines (only $3 when it is not 0) joined to the grants open to them (eg, of
+// kOpenGrants), and the order in which grants are spent.
+const QString kLinesAndGrants = QStringLiteral(
+    " FROM tblOrderDet d JOIN tblProduct p ON p.ProductID = d.ProductID "
+    "JOIN eg ON eg.ProductCatID = p.ProductCatID "
+    "WHERE d.OrderID = $1 AND ($3::integer = 0 OR d.OrderDetID = $3) "
+    "AND p.CoveredByGrant <> 0 "
+    "AND ((COALESCE(d.SumPCost, 0) > 0 AND eg.CoversCosts <> 0) "
+    "OR (COALESCE(d.SumSFee, 0) > 0 AND eg.CoversServiceFees <> 0)) ");
+const QString kSpendingOrder = QStringLiteral(
+    "eg.FirstPriority, eg.effdate, eg.Priority, eg.AgencyPooled DESC, d.OrderDetID, eg.GrantID");
+
+QString excludedCase()
+{
+    return QStringLiteral("CASE WHEN eg.HasExclusions THEN ") + excludedSql(QStringLiteral("eg.GrantID"))
+           + QStringLiteral(" ELSE false END");
+}
+
 // Line pass candidates: one row per line and grant, in the order grants are spent, with
 // whether the grant excludes the line's product. Columns by position: see Candidate.
 PgConnection::Statement lineCandidates(long OrderID, long AgencyID, long OrderDetID)
 {
     return {QStringLiteral("WITH eg AS MATERIALIZED (") + kOpenGrants
-                + QStringLiteral(
-                    ") SELECT d.OrderDetID, eg.GrantID, eg.CoversCosts, eg.CoversServiceFees, "
-                    "CASE WHEN eg.HasExclusions THEN ")
-                + excludedSql(QStringLiteral("eg.GrantID"))
-                + QStringLiteral(
-                    " ELSE false END AS Excluded FROM tblOrderDet d "
-                    "JOIN tblProduct p ON p.ProductID = d.ProductID "
-                    "JOIN eg ON eg.ProductCatID = p.ProductCatID "
-                    "WHERE d.OrderID = $1 AND ($3::integer = 0 OR d.OrderDetID = $3) "
-                    "AND p.CoveredByGrant <> 0 "
-                    "AND ((COALESCE(d.SumPCost, 0) > 0 AND eg.CoversCosts <> 0) "
-                    "OR (COALESCE(d.SumSFee, 0) > 0 AND eg.CoversServiceFees <> 0)) "
-                    "ORDER BY eg.FirstPriority, eg.effdate, eg.Priority, eg.AgencyPooled DESC, "
-                    "d.OrderDetID, eg.GrantID"),
+                + QStringLiteral(") SELECT d.OrderDetID, eg.GrantID, eg.CoversCosts, "
+                                 "eg.CoversServiceFees, ")
+                + excludedCase() + QStringLiteral(" AS Excluded") + kLinesAndGrants
+                + QStringLiteral("ORDER BY ") + kSpendingOrder,
             {qint64(OrderID), qint64(AgencyID), qint64(OrderDetID)}};
 }
 enum Candidate { cLine, cGrant, cCoversCosts, cCoversFees, cExcluded };
@@ -134,14 +147,76 @@ PgConnection::Statement miscGrants(long AgencyID, const QDateTime &now)
         {qint64(AgencyID), now.date()}};
 }
 
-// What the lines $1 still owe: their purchase cost and service fee less the rows of each.
-const QString kOpenLines = QStringLiteral(
-    "SELECT d.OrderDetID, (COALESCE(d.SumPCost, 0) - COALESCE(a.Cost, 0))::numeric(19,4) AS "
-    "OpenCost, (COALESCE(d.SumSFee, 0) - COALESCE(a.Fee, 0))::numeric(19,4) AS OpenFee FROM "
-    "tblOrderDet d LEFT JOIN LATERAL (SELECT SUM(a.Applied) FILTER (WHERE a.CostType = "
-    "'Purchase Cost') AS Cost, SUM(a.Applied) FILTER (WHERE a.CostType = 'Service Fee') AS Fee "
-    "FROM tblOrderDetGrant a WHERE a.OrderDetID = d.OrderDetID) a ON true "
-    "WHERE d.OrderDetID = ANY($1::integer[])");
+// What lines still owe: their purchase cost and service fee less the rows of each; `which`
+// chooses the lines.
+QString openLinesSql(const QString &which)
+{
+    return QStringLiteral(
+               "SELECT d.OrderDetID, (COALESCE(d.SumPCost, 0) - COALESCE(a.Cost, 0))::numeric(19,4) "
+               "AS OpenCost, (COALESCE(d.SumSFee, 0) - COALESCE(a.Fee, 0))::numeric(19,4) AS "
+               "OpenFee FROM tblOrderDet d LEFT JOIN LATERAL (SELECT SUM(a.Applied) FILTER (WHERE "
+               "a.CostType = 'Purchase Cost') AS Cost, SUM(a.Applied) FILTER (WHERE a.CostType = "
+               "'Service Fee') AS Fee FROM tblOrderDetGrant a WHERE a.OrderDetID = d.OrderDetID) a "
+               "ON true WHERE ")
+           + which;
+}
+// Of the lines $1.
+const QString kOpenLines = openLinesSql(QStringLiteral("d.OrderDetID = ANY($1::integer[])"));
+
+// An amount not below 0 to whole cents, a value exactly halfway going to the even cent (as
+// roundCents).
+QString evenCentsSql(const QString &amount)
+{
+    return QStringLiteral("(CASE WHEN %1 * 100 - trunc(%1 * 100) = 0.5 AND trunc(%1 * 100) % 2 "
+                          "= 0 THEN trunc(%1 * 100) ELSE round(%1 * 100) END / 100)")
+        .arg(amount);
+}
+
+// The grants of the line $3 of the order $1 for the agency $2, worked out and written in one
+// statement under the locks of grantLocksOfOrder, as the run over the lines below spends them:
+// each grant in turn pays what is open of the cost and then of the fee, to the cent, up to its
+// remainder; the rows go in that order, with the totals moved by them ($4 now, $5 user). Its one
+// value is the number of rows written.
+PgConnection::Statement oneLineStatement(long OrderID, long AgencyID, long OrderDetID,
+                                         const Writer &w)
+{
+    static const QString text =
+        QStringLiteral("WITH RECURSIVE eg AS MATERIALIZED (") + kOpenGrants
+        + QStringLiteral("), c AS (SELECT row_number() OVER (ORDER BY ") + kSpendingOrder
+        + QStringLiteral(") AS k, eg.GrantID, eg.CoversCosts <> 0 AS CovCost, "
+                         "eg.CoversServiceFees <> 0 AS CovFee, CASE WHEN eg.AgencyPooled <> 0 "
+                         "THEN eg.Whole ELSE LEAST(eg.Own, eg.Whole) END AS Remainder, ")
+        + excludedCase() + QStringLiteral(" AS Excluded") + kLinesAndGrants
+        + QStringLiteral("), open AS (")
+        + openLinesSql(QStringLiteral("d.OrderDetID = $3 AND d.OrderID = $1"))
+        + QStringLiteral(
+              "), s (k, Cost, Fee, PC, SF) AS (SELECT 0::bigint, OpenCost::numeric, "
+              "OpenFee::numeric, 0::numeric, 0::numeric FROM open UNION ALL SELECT c.k, "
+              "(s.Cost - v.PC)::numeric, (s.Fee - v.SF)::numeric, v.PC::numeric, v.SF::numeric "
+              "FROM s JOIN c ON c.k = s.k + 1 "
+              "CROSS JOIN LATERAL (SELECT (s.Cost > 0 OR s.Fee > 0) AND c.Remainder > 0 AND NOT "
+              "c.Excluded AS Pays) t "
+              "CROSS JOIN LATERAL (SELECT CASE WHEN t.Pays AND c.CovCost AND s.Cost > 0 THEN "
+              "LEAST(s.Cost, c.Remainder) ELSE 0 END AS Amount) a "
+              "CROSS JOIN LATERAL (SELECT ")
+        + evenCentsSql(QStringLiteral("a.Amount"))
+        + QStringLiteral(" AS PC, CASE WHEN t.Pays AND c.CovFee AND s.Fee > 0 AND c.Remainder - "
+                         "a.Amount > 0 THEN ")
+        + evenCentsSql(QStringLiteral("LEAST(s.Fee, c.Remainder - a.Amount)"))
+        + QStringLiteral(
+              " ELSE 0 END AS SF) v), "
+              "r AS (SELECT s.k, 0 AS n, 'Purchase Cost' AS CostType, s.PC AS Applied, c.GrantID "
+              "FROM s JOIN c ON c.k = s.k WHERE s.PC <> 0 UNION ALL SELECT s.k, 1, 'Service "
+              "Fee', s.SF, c.GrantID FROM s JOIN c ON c.k = s.k WHERE s.SF <> 0), "
+              "ins AS (INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, CostType, Applied, "
+              "PostedApplied, GrantAppliedDate, OrderID, GLDate, UserName) SELECT $3, r.GrantID, "
+              "r.CostType, r.Applied, 0, $4::timestamp, o.OrderID, ")
+        + ledgerDate(QStringLiteral("$4"))
+        + QStringLiteral(", $5 FROM r CROSS JOIN tblOrder o WHERE o.OrderID = $1 ORDER BY r.k, "
+                         "r.n RETURNING GrantID, Applied)")
+        + grantTotalsMovedSql(QStringLiteral("ins")) + QStringLiteral("SELECT count(*) FROM ins");
+    return {text, {qint64(OrderID), qint64(AgencyID), qint64(OrderDetID), w.now, w.userName}};
+}
 
 // What the misc charges of the order $1 (or the charge $2) still owe.
 const QString kOpenCharges = QStringLiteral(
@@ -331,10 +406,59 @@ Money grantRemainder(PgConnection &c, long GrantID, long AgencyID)
     return r.whole.contains(GrantID) ? r.of(GrantID) : 0;
 }
 
+namespace {
+
+// One line's grants: the locks of its grants and allotments, then the rows, in one round trip.
+QList<PgConnection::Statement> oneLine(long OrderID, long AgencyID, long OrderDetID,
+                                       const Writer &w)
+{
+    QList<PgConnection::Statement> batch = grantLocksOfOrder(OrderID, OrderDetID, AgencyID);
+    batch << oneLineStatement(OrderID, AgencyID, OrderDetID, w);
+    return batch;
+}
+
+} // namespace
+
+void reapplyLineGrants(DataServerCore &ds, long OrderID, long AgencyID, long OrderDetID,
+                       bool glOnPickupDate, const Writer &w)
+{
+    PgConnection &c = ds.connection();
+    perform(c, [&] {
+        QList<PgConnection::Statement> batch = grantLocksOfOrder(OrderID, OrderDetID, AgencyID);
+        batch << reversalStatement(OrderID, OrderDetID, w.userName, glOnPickupDate, w.now)
+              << oneLineStatement(OrderID, AgencyID, OrderDetID, w);
+        c.queryPreparedEach(batch);
+        if (!ds.Update_Sum_OrderGrant(OrderID))
+            throw failed(QStringLiteral("Sum_OrderGrant failed."));
+    });
+}
+
 void allocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long OrderDetID,
                          const Writer &w)
 {
     PgConnection &c = ds.connection();
+    if (OrderDetID != 0) {
+        perform(c, [&] {
+            // An open order's grants lock the order alone: that lock goes with the line's work.
+            // Found confirmed under it, the order needs its agency locked first: the step is
+            // undone and done again after the agency.
+            {
+                Transaction step(c);
+                const QList<PgConnection::Statement> locks =
+                    agencyAndOrderLocks(OrderID, AgencyHold::None, false);
+                const QList<Recordset> done =
+                    c.queryPreparedEach(locks + oneLine(OrderID, AgencyID, OrderDetID, w));
+                if (done.at(1).eof()) {
+                    step.commit();
+                    return;
+                }
+                step.rollback();
+            }
+            lockOrderForGrants(c, OrderID);
+            c.queryPreparedEach(oneLine(OrderID, AgencyID, OrderDetID, w));
+        });
+        return;
+    }
     perform(c, [&] {
         QList<PgConnection::Statement> reads{lineCandidates(OrderID, AgencyID, OrderDetID)};
         if (OrderDetID == 0)

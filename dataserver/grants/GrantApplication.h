@@ -51,6 +51,15 @@ QString wholeNumberSql(const QString &column);
 void allocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long OrderDetID,
                          const Writer &w);
 
+// What a line save with AutoApplyGrants does for the line's grants: takes back what the line
+// holds (reverseOrderGrants of the line, its ledger date at the pickup when `glOnPickupDate`),
+// applies the agency's grants to it again (allocateOrderGrants of the line) and recomputes the
+// order's grant sums (Update_Sum_OrderGrant), in two round trips. A step of the caller's
+// transaction, which holds the order's locks (the line save's); raises DataServerError, and then
+// nothing of it stays.
+void reapplyLineGrants(DataServerCore &ds, long OrderID, long AgencyID, long OrderDetID,
+                       bool glOnPickupDate, const Writer &w);
+
 // The command form: allocateOrderGrants as a business operation of its own; a failure shows
 // "Unable to complete grant application!" with the reason and gives false. Inside a running
 // transaction it raises instead, since nothing may be asked or shown while one is open.

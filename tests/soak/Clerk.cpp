@@ -195,9 +195,9 @@ private:
         desk::orders::line::OrderDetLogic::Services s;
         s.common = common();
         // Grants are applied at every save, as the site is set up to.
-        s.allocateOrderGrants = [this](long order, long agency, long line) {
-            grants::allocateOrderGrants(m_data, order, agency, line,
-                                        {QStringLiteral("ann"), QDateTime::currentDateTime()});
+        s.reapplyLineGrants = [this](long order, long agency, long line, bool glOnPickupDate) {
+            grants::reapplyLineGrants(m_data, order, agency, line, glOnPickupDate,
+                                      {QStringLiteral("ann"), QDateTime::currentDateTime()});
         };
         auto form = std::make_unique<desk::orders::line::OrderDetLogic>(s);
         form->PassSelected = selected;

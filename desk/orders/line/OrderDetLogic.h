@@ -36,10 +36,13 @@ public:
         // The signed-in user's row (UserHideSetToZero, UserAllowChangeSFee,
         // UserAllowChangePrice). Empty: every right, nothing hidden.
         Recordset user;
-        // Applies the grants open to the agency to one line (modGrant.AllocateOrderGrants); a
-        // step of the save's transaction. Empty while grant application is not there: the save
-        // then only takes back what was applied before.
-        std::function<void(long orderID, long agencyID, long orderDetID)> allocateOrderGrants;
+        // Takes back what one line holds of grants, applies the grants open to the agency to it
+        // again and sums the order's grants (modGrant.ReverseOrderGrants, then
+        // modGrant.AllocateOrderGrants, then Update_Sum_OrderGrant; grants::reapplyLineGrants);
+        // a step of the save's transaction, under its locks. Empty while grant application is
+        // not there: the save then only takes back what was applied before.
+        std::function<void(long orderID, long agencyID, long orderDetID, bool glOnPickupDate)>
+            reapplyLineGrants;
         // Whether the user may override an agency or distribution limit. Empty: the right to
         // maintain agency limits.
         std::function<bool()> mayOverrideLimits;

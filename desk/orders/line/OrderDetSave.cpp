@@ -326,14 +326,16 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     bool moved = byCategory || byAgency;
     if (m_settings.autoApplyGrants) {
         moved = true;
-        reverseOrderGrants(
-            ds, orderID(), key, s.common.userName,
+        const bool glOnPickup =
             m_settings.grantPostDate.compare(QStringLiteral("PickupDate"), Qt::CaseInsensitive)
-                == 0,
-            QDateTime::currentDateTime());
-        if (s.allocateOrderGrants)
-            s.allocateOrderGrants(orderID(), agency, key);
-        ds.Update_Sum_OrderGrant(orderID());
+            == 0;
+        if (s.reapplyLineGrants) {
+            s.reapplyLineGrants(orderID(), agency, key, glOnPickup);
+        } else {
+            reverseOrderGrants(ds, orderID(), key, s.common.userName, glOnPickup,
+                               QDateTime::currentDateTime());
+            ds.Update_Sum_OrderGrant(orderID());
+        }
     }
 
     // The agency's limits on the order as it now stands.

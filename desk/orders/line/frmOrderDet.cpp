@@ -132,9 +132,10 @@ OrderDetLogic::Services programServices()
     OrderDetLogic::Services s;
     s.common = common::fromGlobals();
     s.user = g().rstUser;
-    s.allocateOrderGrants = [cs = s.common](long orderID, long agencyID, long orderDetID) {
-        grants::allocateOrderGrants(cs.dataServer(), orderID, agencyID, orderDetID,
-                                    {cs.userName, nowLocal()});
+    s.reapplyLineGrants = [cs = s.common](long orderID, long agencyID, long orderDetID,
+                                          bool glOnPickupDate) {
+        grants::reapplyLineGrants(cs.dataServer(), orderID, agencyID, orderDetID, glOnPickupDate,
+                                  {cs.userName, nowLocal()});
     };
     s.pickList = [](long agencyID, const QString &sql, const QString &lookup) -> long {
         if (!FormRegistry::instance().has(QStringLiteral("frmInquiry")))

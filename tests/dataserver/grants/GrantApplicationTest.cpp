@@ -346,8 +346,10 @@ TEST_F(GrantApplication, ManualApplicationIsBoundedAtSave)
 }
 
 // Eight clerks at once, each applying the one grant with 100 left to an order of their own of
-// the same agency, a pooled grant and then an allotment: exactly 100 is applied, never more, and
-// the totals kept on the grant and the allotment are their rows'.
+// the same agency, a pooled grant and then an allotment, by Apply Grants of the order, by the
+// grants of its one line, and as a line save takes them (under the order's lock, what the line
+// holds taken back first): exactly 100 is applied, never more, and the totals kept on the grant
+// and the allotment are their rows'.
 TEST_F(GrantApplication, EightClerksNeverOverdrawAGrant)
 {
     constexpr int kClerks = 8;
@@ -359,44 +361,166 @@ TEST_F(GrantApplication, EightClerksNeverOverdrawAGrant)
         ASSERT_TRUE(servers.back()->OpenCon_Data());
         servers.back()->setDialogs(dialogs.back().get());
     }
-    for (const bool pooled : {true, false}) {
-        SCOPED_TRACE(pooled ? "pooled" : "allotment");
-        const long g = grant(pooled ? QStringLiteral("SHARED") : QStringLiteral("OWN"), 100,
-                             pooled);
-        std::vector<long> orders;
-        for (int i = 0; i < kClerks; ++i) {
-            orders.push_back(order());
-            line(orders.back(), 20, 0);
+    enum How { WholeOrder, OneLine, LineSave };
+    for (const How how : {WholeOrder, OneLine, LineSave})
+        for (const bool pooled : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (pooled ? "pooled" : "allotment") << ", way "
+                                            << int(how));
+            const long g = grant(QStringLiteral("G%1%2").arg(int(how)).arg(pooled), 100, pooled);
+            std::vector<long> orders, lines;
+            for (int i = 0; i < kClerks; ++i) {
+                orders.push_back(order());
+                lines.push_back(line(orders.back(), 20, 0));
+            }
+            std::atomic<int> ready{0};
+            std::vector<std::string> failures(kClerks);
+            std::vector<std::thread> threads;
+            for (int i = 0; i < kClerks; ++i)
+                threads.emplace_back([&, i] {
+                    clsDataServer &mine = *servers[size_t(i)];
+                    const long o = orders[size_t(i)], l = lines[size_t(i)];
+                    ++ready;
+                    while (ready < kClerks)
+                        std::this_thread::yield();
+                    try {
+                        if (how == WholeOrder)
+                            allocateOrderGrants(mine, o, agency, 0, writer());
+                        else if (how == OneLine)
+                            allocateOrderGrants(mine, o, agency, l, writer());
+                        else
+                            perform(mine.connection(), [&] {
+                                lockOrderForGrants(mine.connection(), o);
+                                reapplyLineGrants(mine, o, agency, l, false, writer());
+                            });
+                    } catch (const std::exception &e) {
+                        failures[size_t(i)] = e.what();
+                    }
+                });
+            for (auto &t : threads)
+                t.join();
+            for (int i = 0; i < kClerks; ++i)
+                EXPECT_EQ(failures[size_t(i)], std::string()) << "clerk " << i;
+            const QString of = QStringLiteral(" WHERE GrantID = %1").arg(g);
+            EXPECT_EQ(number(QStringLiteral("SELECT SUM(Applied) FROM tblOrderDetGrant") + of),
+                      100);
+            EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrderDetGrant") + of), 5);
+            EXPECT_EQ(number(QStringLiteral("SELECT SumApplied FROM tblGrant") + of), 100);
+            EXPECT_EQ(number((pooled ? QStringLiteral("SELECT Balance FROM tblGrant")
+                                     : QStringLiteral("SELECT Balance FROM tblGrantXAgency"))
+                             + of),
+                      0);
+            EXPECT_EQ(value(test::kGrantTotalsOffRows).toString(), QString());
+            EXPECT_EQ(number(QStringLiteral("SELECT SUM(SumPCostGrant) FROM tblOrder WHERE "
+                                            "OrderID BETWEEN %1 AND %2")
+                                 .arg(orders.front())
+                                 .arg(orders.back())),
+                      how == OneLine ? 0 : 100);
         }
-        std::atomic<int> ready{0};
-        std::vector<std::string> failures(kClerks);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < kClerks; ++i)
-            threads.emplace_back([&, i] {
-                ++ready;
-                while (ready < kClerks)
-                    std::this_thread::yield();
-                try {
-                    allocateOrderGrants(*servers[size_t(i)], orders[size_t(i)], agency, 0,
-                                        writer());
-                } catch (const std::exception &e) {
-                    failures[size_t(i)] = e.what();
-                }
-            });
-        for (auto &t : threads)
-            t.join();
-        for (int i = 0; i < kClerks; ++i)
-            EXPECT_EQ(failures[size_t(i)], std::string()) << "clerk " << i;
-        const QString of = QStringLiteral(" WHERE GrantID = %1").arg(g);
-        EXPECT_EQ(number(QStringLiteral("SELECT SUM(Applied) FROM tblOrderDetGrant") + of), 100);
-        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrderDetGrant") + of), 5);
-        EXPECT_EQ(number(QStringLiteral("SELECT SumApplied FROM tblGrant") + of), 100);
-        EXPECT_EQ(number((pooled ? QStringLiteral("SELECT Balance FROM tblGrant")
-                                 : QStringLiteral("SELECT Balance FROM tblGrantXAgency"))
-                         + of),
-                  0);
-        EXPECT_EQ(value(test::kGrantTotalsOffRows).toString(), QString());
+}
+
+// One line's grants, worked out in one statement, are what Apply Grants of an order of that one
+// line writes: by priority, a pooled grant before an allotment of the same rank, the cost and
+// then the fee to the cent (half to the even cent) up to each remainder, an allotment bounded by
+// its whole grant, a spent grant and an excluded product passed over, only what is still open.
+TEST_F(GrantApplication, OneLineTakesWhatTheOrderWouldGiveIt)
+{
+    struct Grant
+    {
+        const char *ref;
+        double left;
+        bool pooled;
+        int priority;
+        double whole = 100000; // an allotment's grant
+        bool excludes = false;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Grant> grants;
+        double cost, fee, paidBefore;
+        const char *written;
+    } cases[] = {
+        {"by priority, cost then fee", {{"TEN", 10, false, 1}, {"NEXT", 50, true, 2}}, 8, 5, 0,
+         "TEN:Purchase Cost:8.00 TEN:Service Fee:2.00 NEXT:Service Fee:3.00"},
+        {"pooled first at the same rank", {{"OWN", 50, false, 1}, {"POOL", 50, true, 1}}, 8, 5,
+         0, "POOL:Purchase Cost:8.00 POOL:Service Fee:5.00"},
+        {"half a cent to the even cent, down", {{"G", 100, true, 1}}, 0.125, 0, 0,
+         "G:Purchase Cost:0.12"},
+        {"half a cent to the even cent, up", {{"G", 100, true, 1}}, 0.135, 0.005, 0,
+         "G:Purchase Cost:0.14"},
+        {"the cost takes the remainder, the fee what is left of it unrounded",
+         {{"G", 8.13, false, 1}, {"H", 100, true, 2}}, 8.125, 1, 0,
+         "G:Purchase Cost:8.12 H:Service Fee:1.00"},
+        {"an allotment bounded by its whole grant", {{"OWN", 100, false, 1, 3}}, 8, 0, 0,
+         "OWN:Purchase Cost:3.00"},
+        {"a spent grant and an excluded product passed over",
+         {{"SPENT", 0, true, 1}, {"NOT", 100, true, 2, 0, true}, {"LAST", 6, false, 3}}, 4, 4,
+         0, "LAST:Purchase Cost:4.00 LAST:Service Fee:2.00"},
+        {"only what is still open", {{"G", 100, false, 1}}, 8, 2, 5,
+         "G:Purchase Cost:3.00 G:Service Fee:2.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList written[2];
+        for (const bool oneLine : {false, true}) {
+            exec("DELETE FROM tblOrderDetGrant; DELETE FROM tblGrantExclude; DELETE FROM "
+                 "tblGrantXProdCat; DELETE FROM tblGrantXAgency; DELETE FROM tblGrant");
+            long first = 0;
+            for (const Grant &gr : c.grants) {
+                const long id = grant(QLatin1String(gr.ref), gr.left, gr.pooled, gr.priority,
+                                      gr.whole);
+                first = first ? first : id;
+                if (gr.excludes)
+                    exec(QStringLiteral("INSERT INTO tblGrantExclude (GrantID, CodeTypeID, "
+                                        "CodeID) VALUES (%1, 'PrCls', 'CAN')")
+                             .arg(id));
+            }
+            const long o = order();
+            const long l = line(o, c.cost, c.fee);
+            if (c.paidBefore != 0)
+                exec(QStringLiteral("INSERT INTO tblOrderDetGrant (OrderDetID, OrderID, GrantID, "
+                                    "CostType, Applied) VALUES (%1, %2, %3, 'Purchase Cost', "
+                                    "%4)")
+                         .arg(l)
+                         .arg(o)
+                         .arg(first)
+                         .arg(c.paidBefore));
+            ASSERT_TRUE(ds.recomputeGrantTotals(0));
+            allocate(o, oneLine ? l : 0);
+            const QStringList all = rows(l);
+            written[oneLine] = all.mid(c.paidBefore != 0 ? 1 : 0);
+            EXPECT_EQ(value(test::kGrantTotalsOffRows).toString(), QString());
+        }
+        EXPECT_EQ(written[1].join(QLatin1Char(' ')), QLatin1String(c.written));
+        EXPECT_EQ(written[1], written[0]);
     }
+}
+
+// A line saved again gives back what it held and takes its grants anew, of its new cost; the
+// order's grant sums follow in the same step.
+TEST_F(GrantApplication, ALineSavedAgainTakesItsGrantsAnew)
+{
+    const long g = grant(QStringLiteral("G"), 10, false, 1);
+    const long o = order();
+    const long l = line(o, 8, 0);
+    const auto save = [&] {
+        perform(ds.connection(), [&] {
+            lockOrderForGrants(ds.connection(), o);
+            reapplyLineGrants(ds, o, agency, l, false, writer());
+        });
+    };
+    save();
+    exec(QStringLiteral("UPDATE tblOrderDet SET SumPCost = 12 WHERE OrderDetID = %1").arg(l));
+    save();
+    EXPECT_EQ(rows(l), (QStringList{"G:Purchase Cost:8.00", "G:Purchase Cost:-8.00",
+                                    "G:Purchase Cost:10.00"}));
+    EXPECT_EQ(number(QStringLiteral("SELECT SumPCostGrant FROM tblOrder WHERE OrderID = %1")
+                         .arg(o)),
+              10);
+    EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblGrantXAgency WHERE GrantID = %1")
+                         .arg(g)),
+              0);
+    EXPECT_EQ(value(test::kGrantTotalsOffRows).toString(), QString());
 }
 
 } // namespace

@@ -226,9 +226,10 @@ TEST_F(MiscCharges, APercentChargeCountsTheLineJustSaved)
                              .replace(QLatin1String("$3"), QString::number(category)));
     order = rows.order(agency, warehouse, false, today.addDays(7).toString(Qt::ISODate));
     desk::orders::line::OrderDetLogic::Services ls = lineServices();
-    ls.allocateOrderGrants = [this](long orderID, long agencyID, long orderDetID) {
-        grants::allocateOrderGrants(*data, orderID, agencyID, orderDetID,
-                                    {QStringLiteral("ann"), QDateTime(today, QTime(9, 0))});
+    ls.reapplyLineGrants = [this](long orderID, long agencyID, long orderDetID,
+                                  bool glOnPickupDate) {
+        grants::reapplyLineGrants(*data, orderID, agencyID, orderDetID, glOnPickupDate,
+                                  {QStringLiteral("ann"), QDateTime(today, QTime(9, 0))});
     };
     desk::orders::line::OrderDetLogic form(ls);
     form.PassSelected = QStringLiteral("NewOrderDet");
@@ -480,9 +481,10 @@ TEST_F(MiscCharges, AutomaticGrantsFollowTheLinesNewCost)
                                         "CoversCosts, CoversServiceFees) VALUES ($1, $2, 1, 0)"),
                          {grant, qint64(category)});
     desk::orders::line::OrderDetLogic::Services ls = lineServices();
-    ls.allocateOrderGrants = [this](long orderID, long agencyID, long orderDetID) {
-        grants::allocateOrderGrants(*data, orderID, agencyID, orderDetID,
-                                    {QStringLiteral("ann"), QDateTime(today, QTime(9, 0))});
+    ls.reapplyLineGrants = [this](long orderID, long agencyID, long orderDetID,
+                                  bool glOnPickupDate) {
+        grants::reapplyLineGrants(*data, orderID, agencyID, orderDetID, glOnPickupDate,
+                                  {QStringLiteral("ann"), QDateTime(today, QTime(9, 0))});
     };
     for (const int entryComplete : {0, 1}) {
         SCOPED_TRACE(entryComplete ? "entry complete" : "being entered");
