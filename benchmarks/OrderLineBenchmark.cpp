@@ -1,7 +1,12 @@
 // Saves an order of 50 lines through the order line window's logic, each line checked, written,
 // given its stock and audited in its own transaction, and reports the time and the statements
-// (round trips) per line. Run against a throwaway cluster, as scripts/bench.sh runs the others.
+// per line beside pgbench's TPC-B transaction on the same cluster: each order alternates with a
+// short pgbench run (in turn first), and "x_pgbench" is the median over the rounds of the time
+// per line over that run's average latency. Run against a throwaway cluster, as
+// scripts/bench.sh runs the others.
 #include "benchmarks/Headless.h"
+#include "benchmarks/Pairs.h"
+#include "benchmarks/Pgbench.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/line/OrderDetLogic.h"
@@ -12,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -94,13 +100,23 @@ void BM_SaveOrderOf50Lines(benchmark::State &state)
     s.common.dialogs = &f.shown;
     s.common.userName = QStringLiteral("ann");
     qint64 sent = 0;
+    quiv::bench::Pairs pairs;
+    int round = 0;
+    const auto pgbench = [&] { return quiv::bench::pgbenchMs(f.db.admin_db(), 200); };
+    pgbench(); // its database made before the first round
     for (auto _ : state) {
+        state.PauseTiming();
+        const bool pgbenchFirst = round++ % 2 != 0;
+        const double before = pgbenchFirst ? pgbench() : 0;
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
         OrderDetLogic form(s);
         form.PassSelected = quiv::Variant(QStringLiteral("NewOrderDet"));
         form.PassSelectedOrder = quiv::Variant(qint64(1));
         form.PassSelectedWarehouse = quiv::Variant(QStringLiteral("1"));
         form.Pop_frmForm();
-        const qint64 before = f.ds.connection().statementCount();
+        const qint64 first = f.ds.connection().statementCount();
         for (int p = 1; p <= kLines; ++p) {
             form.AddNewOrderDet();
             form.enterProduct(QStringLiteral("P%1").arg(p));
@@ -109,18 +125,21 @@ void BM_SaveOrderOf50Lines(benchmark::State &state)
             if (!form.SaveOrderDet())
                 state.SkipWithError("a line was refused");
         }
-        sent = f.ds.connection().statementCount() - before;
+        sent = f.ds.connection().statementCount() - first;
+        const double perLine = double(t.nsecsElapsed()) / 1e6 / kLines;
         state.PauseTiming();
+        pairs.add(perLine, pgbenchFirst ? before : pgbench());
         f.restore();
         state.ResumeTiming();
     }
+    pairs.report(state, "ms_per_line", "pgbench_ms", "x_pgbench");
     state.counters["lines"] = kLines;
     state.counters["statements_per_line"] = double(sent) / kLines;
     state.counters["time_per_line"] =
         benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate
                                                | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SaveOrderOf50Lines)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SaveOrderOf50Lines)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
 } // namespace
 

@@ -7,6 +7,7 @@
 // folder (pg_config --bindir).
 #include "benchmarks/Headless.h"
 #include "benchmarks/Pairs.h"
+#include "benchmarks/Pgbench.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,15 +33,6 @@
 namespace {
 
 constexpr int kProducts = 50;
-
-// The server's folder, where pgbench lives on Debian.
-QString pgBin()
-{
-    QProcess p;
-    p.start(QStringLiteral("pg_config"), {QStringLiteral("--bindir")});
-    p.waitForFinished();
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
 
 using Services = quiv::desk::orders::line::OrderDetLogic::Services;
 
@@ -269,29 +260,7 @@ Site &site()
 // a fixed number of transactions, or over three seconds.
 double pgbenchMs(int transactions = 0)
 {
-    static const QString bin = pgBin() + QStringLiteral("/pgbench");
-    static const QString database = [] {
-        const QString name = QStringLiteral("quiv_pgbench");
-        quiv::PgConnection &admin = site().db.admin_db();
-        if (admin.query(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"), {name})
-                .eof()) {
-            admin.execute(QStringLiteral("CREATE DATABASE quiv_pgbench"));
-            QProcess init;
-            init.start(bin, {QStringLiteral("-i"), QStringLiteral("-q"), QStringLiteral("-s"),
-                             QStringLiteral("1"), name});
-            init.waitForFinished(-1);
-        }
-        return name;
-    }();
-    QProcess run;
-    run.start(bin,
-              {QStringLiteral("-n"), QStringLiteral("-c"), QStringLiteral("1"),
-               transactions > 0 ? QStringLiteral("-t") : QStringLiteral("-T"),
-               transactions > 0 ? QString::number(transactions) : QStringLiteral("3"), database});
-    run.waitForFinished(-1);
-    static const QRegularExpression latency(QStringLiteral("latency average = ([0-9.]+) ms"));
-    const auto m = latency.match(QString::fromLocal8Bit(run.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toDouble() : 0;
+    return quiv::bench::pgbenchMs(site().db.admin_db(), transactions);
 }
 
 // The operation's times, each group of `each` operations paired with a pgbench run right after
