@@ -1,4 +1,4 @@
-// Round trips of GetRst_Static, 1 row and 10,000 rows, over the session bus to quivengine and,
+// Round trips of GetRst_Static, 1 to 10,000 rows, over the session bus to quivengine and,
 // in turn, against the data server in this process. Run with scripts/bench.sh, which gives it a
 // cluster and a session bus with the engine registered.
 #include "benchmarks/Pairs.h"
@@ -70,8 +70,8 @@ void BM_GetRstStatic_OverTheBus(benchmark::State &state)
                 const QDBusMessage reply =
                     f.bus.call(f.path, QStringLiteral("GetRst_Static"), {sql, none});
                 // Read as a client reads it: into a Recordset.
-                const quiv::Recordset rows = quiv::engine::readRecordset(
-                    reply.arguments().value(1).value<QDBusArgument>());
+                const quiv::Recordset rows =
+                    quiv::engine::readRecordset(reply.arguments().value(1).value<QDBusArgument>());
                 if (rows.RecordCount() != state.range(0))
                     state.SkipWithError("the engine gave another number of rows");
             },
@@ -89,6 +89,8 @@ void BM_GetRstStatic_OverTheBus(benchmark::State &state)
 
 BENCHMARK(BM_GetRstStatic_OverTheBus)
     ->Arg(1)
+    ->Arg(100)
+    ->Arg(1000)
     ->Arg(10000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

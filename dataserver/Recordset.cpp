@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QVarLengthArray>
+#include <QtEndian>
 
 #include <charconv>
 #include <cstring>
@@ -27,8 +28,7 @@ struct RecordsetData
     QStringList names;
     QList<Recordset::FieldKind> kinds;
     QList<QList<Variant>> rows;          // rows built in the program, when there is no result
-    QList<RecordsetColumn> columns;      // or columns that came whole, with
-    QList<QList<int>> at;                // each row's place in the values of its type
+    QList<RecordsetColumn> columns;      // or columns that came whole
     mutable QHash<QString, int> lookups; // names as callers spell them -> column
     // Names passed as literals share their characters from call to call: a pointer compare finds
     // them without hashing.
@@ -186,24 +186,13 @@ Recordset::FieldKind fieldKindOf(Variant::Type type)
     }
 }
 
-// Which of a column's value arrays holds a value of the type: numbers, fractions, texts, dates;
-// -1 for none.
-int arrayOf(Variant::Type type)
+// The type of a column's values, in the order of FieldKind (Other as String).
+Variant::Type typeOf(Recordset::FieldKind kind)
 {
-    switch (type) {
-    case Variant::Type::Boolean:
-    case Variant::Type::Long:
-    case Variant::Type::Currency:
-        return 0;
-    case Variant::Type::Double:
-        return 1;
-    case Variant::Type::String:
-        return 2;
-    case Variant::Type::Date:
-        return 3;
-    default:
-        return -1;
-    }
+    constexpr Variant::Type types[] = {
+        Variant::Type::Long, Variant::Type::Double, Variant::Type::Currency, Variant::Type::Boolean,
+        Variant::Type::Date, Variant::Type::String, Variant::Type::String};
+    return types[int(kind)];
 }
 
 } // namespace
@@ -227,35 +216,153 @@ Recordset Recordset::fromRows(const QStringList &columns, const QList<QList<Vari
     return Recordset(data);
 }
 
-Recordset Recordset::fromColumns(const QStringList &names, QList<RecordsetColumn> columns,
-                                 int rows)
+Recordset Recordset::fromColumns(const QStringList &names, QList<RecordsetColumn> columns, int rows)
 {
     auto data = std::make_shared<detail::RecordsetData>();
     data->names = names;
     data->kinds.reserve(names.size());
-    data->at.reserve(columns.size());
-    for (const RecordsetColumn &c : columns) {
-        FieldKind k = FieldKind::String;
-        bool found = false;
-        QList<int> at(c.types.size());
-        int next[4] = {};
-        for (qsizetype i = 0; i < c.types.size(); ++i) {
-            const auto type = Variant::Type(uchar(c.types[i]));
-            const int array = arrayOf(type);
-            at[i] = array < 0 ? -1 : next[array]++;
-            if (!found && array >= 0) {
-                k = fieldKindOf(type);
-                found = true;
-            }
-        }
-        data->kinds.append(k);
-        data->at.append(std::move(at));
-    }
+    for (const RecordsetColumn &c : columns)
+        data->kinds.append(fieldKindOf(c.type));
     while (data->kinds.size() < names.size())
         data->kinds.append(FieldKind::String);
     data->columns = std::move(columns);
     data->count = rows;
     return Recordset(data);
+}
+
+namespace {
+
+// Writes a column's rows in turn, its arrays made when a row first needs them (every row before
+// a first text ends at 0, so the ends start as zeros too).
+struct ColumnWriter
+{
+    RecordsetColumn &c;
+    qsizetype rows;
+
+    void number(qsizetype row, Variant::Type type, qint64 v)
+    {
+        if (c.values.isEmpty())
+            c.values = QByteArray(rows * 8, '\0');
+        qToLittleEndian(v, c.values.data() + row * 8);
+        c.types[row] = char(type);
+    }
+    void text(qsizetype row, const char *s, qsizetype n)
+    {
+        if (c.ends.isEmpty())
+            c.ends = QByteArray(rows * 4, '\0');
+        c.text.append(s, n);
+        c.types[row] = char(Variant::Type::String);
+    }
+    void put(qsizetype row, const Variant &v)
+    {
+        switch (v.type()) {
+        case Variant::Type::Boolean:
+            number(row, v.type(), v.toBool() ? 1 : 0);
+            break;
+        case Variant::Type::Long:
+            number(row, v.type(), v.toLong());
+            break;
+        case Variant::Type::Currency:
+            number(row, v.type(), v.currencyScaled());
+            break;
+        case Variant::Type::Double: {
+            const double f = v.toDouble();
+            qint64 bits;
+            std::memcpy(&bits, &f, sizeof bits);
+            number(row, v.type(), bits);
+            break;
+        }
+        case Variant::Type::Date:
+            if (v.toDate().isValid())
+                number(row, v.type(), v.toDate().toMSecsSinceEpoch());
+            else
+                c.types[row] = char(Variant::Type::Null);
+            break;
+        case Variant::Type::String: {
+            const QByteArray utf8 = v.toString().toUtf8();
+            text(row, utf8.constData(), utf8.size());
+            break;
+        }
+        default:
+            c.types[row] = char(v.type());
+            break;
+        }
+    }
+    // Called after each row.
+    void ended(qsizetype row)
+    {
+        if (!c.ends.isEmpty())
+            qToLittleEndian(quint32(c.text.size()), c.ends.data() + row * 4);
+    }
+};
+
+} // namespace
+
+RecordsetColumn Recordset::column(int index) const
+{
+    if (!d || index < 0 || index >= d->names.size())
+        throw DataServerError(err::ItemNotFound, kProviderSource,
+                              QStringLiteral("Item cannot be found in the collection "
+                                             "corresponding to the requested name or ordinal."));
+    if (!d->result && index < d->columns.size())
+        return d->columns[index];
+    RecordsetColumn c;
+    c.type = typeOf(d->kinds[index]);
+    const qsizetype rows = d->count;
+    c.types = QByteArray(rows, char(Variant::Type::Null));
+    ColumnWriter out{c, rows};
+    PGresult *r = d->result.get();
+    if (r && d->kinds[index] == FieldKind::String) {
+        // Texts go over as the database wrote them.
+        qsizetype bytes = 0;
+        for (int i = 0; i < rows; ++i)
+            bytes += PQgetlength(r, i, index);
+        c.text.reserve(bytes);
+        for (int i = 0; i < rows; ++i) {
+            if (!PQgetisnull(r, i, index))
+                out.text(i, PQgetvalue(r, i, index), PQgetlength(r, i, index));
+            out.ended(i);
+        }
+        if (c.text.isValidUtf8())
+            return c;
+        // Bytes of another encoding: as their values read them, with replacement characters.
+        c.text.clear();
+        c.ends.clear();
+    }
+    for (int i = 0; i < rows; ++i) {
+        out.put(i, value(i, index));
+        out.ended(i);
+    }
+    return c;
+}
+
+qint64 RecordsetColumn::number(qsizetype row) const
+{
+    return qFromLittleEndian<qint64>(values.constData() + row * 8);
+}
+
+double RecordsetColumn::fraction(qsizetype row) const
+{
+    const qint64 bits = number(row);
+    double f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+quint32 RecordsetColumn::end(qsizetype row) const
+{
+    return qFromLittleEndian<quint32>(ends.constData() + row * 4);
+}
+
+QString RecordsetColumn::string(qsizetype row) const
+{
+    const quint32 from = start(row);
+    return QString::fromUtf8(text.constData() + from, end(row) - from);
+}
+
+QDateTime RecordsetColumn::date(qsizetype row) const
+{
+    return QDateTime::fromMSecsSinceEpoch(number(row), Qt::UTC);
 }
 
 bool Recordset::isOpen() const { return d && d->open; }
@@ -267,7 +374,6 @@ void Recordset::close()
         d->result.reset();
         d->rows.clear();
         d->columns.clear();
-        d->at.clear();
         d->count = 0;
         d->pos = 0;
     }
@@ -394,20 +500,19 @@ Variant Recordset::value(int row, int column) const
                                              "corresponding to the requested name or ordinal."));
     if (!d->result && column < d->columns.size()) {
         const RecordsetColumn &c = d->columns[column];
-        const int i = d->at[column][row];
         switch (Variant::Type(uchar(c.types[row]))) {
         case Variant::Type::Boolean:
-            return Variant(c.numbers[i] != 0);
+            return Variant(c.number(row) != 0);
         case Variant::Type::Long:
-            return Variant(qint64(c.numbers[i]));
+            return Variant(c.number(row));
         case Variant::Type::Currency:
-            return Variant::currencyFromScaled(c.numbers[i]);
+            return Variant::currencyFromScaled(c.number(row));
         case Variant::Type::Double:
-            return Variant(c.fractions[i]);
+            return Variant(c.fraction(row));
         case Variant::Type::String:
-            return Variant(c.texts[i]);
+            return Variant(c.string(row));
         case Variant::Type::Date:
-            return Variant(c.dates[i]);
+            return Variant(c.date(row));
         case Variant::Type::Null:
             return Variant::null();
         default:

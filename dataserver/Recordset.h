@@ -21,19 +21,36 @@ struct RecordsetData;
 Recordset recordsetFromResult(pg_result *result, PgConnection *origin);
 } // namespace detail
 
-// A client-side, static, read-only result: fields by name (letter case ignored), EOF, moves,
-// record count. A handle: copies share rows and position, as the original's object references do.
-// One column of a result that arrived whole from elsewhere (the engine's bus): the type of each
-// row's value (a Variant::Type) and the values by type, in row order.
+// One column of a result kept in arrays, as it arrives whole from elsewhere (the engine's bus)
+// and as a result gives it away (Recordset::column). All numbers little-endian.
 struct RecordsetColumn
 {
+    // The column's own type (Recordset::fieldKind), whatever its rows hold; String for a type
+    // of no other kind.
+    Variant::Type type = Variant::Type::String;
+    // A Variant::Type a row; 1 (Null) marks a row without a value.
     QByteArray types;
-    QList<qint64> numbers;   // Boolean (0 or 1), Long, Currency in ten-thousandths
-    QList<double> fractions; // Double
-    QStringList texts;       // String
-    QList<QDateTime> dates;  // Date
+    // 8 bytes a row: qint64 for Boolean (0 or 1), Long and Currency (in ten-thousandths), an
+    // IEEE 754 double for Double, milliseconds since 1970 for a Date (its clock time taken as
+    // UTC), 0 for the others. Empty when no row has such a value.
+    QByteArray values;
+    // The UTF-8 texts of the String rows, one after another (a Date that came as text keeps it
+    // here, unread).
+    QByteArray text;
+    // A quint32 a row: where the row's text ends in `text` (a row without text ends where the
+    // row before it does). Empty when no row has text.
+    QByteArray ends;
+
+    qint64 number(qsizetype row) const;
+    double fraction(qsizetype row) const;
+    QString string(qsizetype row) const;
+    QDateTime date(qsizetype row) const;
+    quint32 end(qsizetype row) const;
+    quint32 start(qsizetype row) const { return row ? end(row - 1) : 0; }
 };
 
+// A client-side, static, read-only result: fields by name (letter case ignored), EOF, moves,
+// record count. A handle: copies share rows and position, as the original's object references do.
 class Recordset
 {
 public:
@@ -43,9 +60,11 @@ public:
     // A result built in the program, for tests and for rows that do not come from a query.
     static Recordset fromRows(const QStringList &columns, const QList<QList<Variant>> &rows);
     // A result kept as its columns came, each value made when it is read. The columns hold
-    // `rows` types each and as many values of each type as their types name.
+    // `rows` types each and their arrays as RecordsetColumn describes them (the caller checks).
     static Recordset fromColumns(const QStringList &names, QList<RecordsetColumn> columns,
                                  int rows);
+    // A column's values in arrays, as fromColumns takes them.
+    RecordsetColumn column(int index) const;
 
     bool isOpen() const;
     void close();

@@ -26,7 +26,7 @@ public:
     bool boolean(int i) const;            // b
     QDateTime date(int i) const;          // s, ISO; invalid for the empty text
     Variant variant(int i) const;         // (yv)
-    Recordset recordset(int i) const;     // (asa(ayaxadas))
+    Recordset recordset(int i) const;     // (asia(yayayayay))
     QStringList texts(int i) const;       // as
     FieldList fields(int i) const;        // a(s(yv))
     QList<Variant> variants(int i) const; // a(yv)

@@ -1,6 +1,7 @@
 #include "engine/Wire.h"
 
 #include <QDBusMetaType>
+#include <QtEndian>
 
 namespace quiv::engine {
 namespace {
@@ -51,48 +52,84 @@ void registerWireTypes()
 namespace {
 
 // Digits at p, all of them digits, or -1.
-int number(const QChar *p, int n)
+template<typename Char>
+int number(const Char *p, int n)
 {
     int v = 0;
     for (int i = 0; i < n; ++i) {
-        const char16_t c = p[i].unicode();
-        if (c < u'0' || c > u'9')
+        const auto c = p[i];
+        if (c < Char('0') || c > Char('9'))
             return -1;
-        v = v * 10 + (c - u'0');
+        v = v * 10 + int(c - Char('0'));
     }
     return v;
 }
 
-void put(QChar *&p, int v, int n)
+template<typename Char>
+void put(Char *&p, int v, int n)
 {
     for (int i = n - 1; i >= 0; --i, v /= 10)
-        p[i] = QChar(u'0' + v % 10);
+        p[i] = Char('0' + v % 10);
     p += n;
 }
 
 // The written forms without asking the date parser: yyyy-MM-dd, then THH:mm:ss, .zzz or
-// " HH:mm:ss"; anything else, or a date that is none, gives no date here.
-QDateTime quickDate(const QString &text)
+// " HH:mm:ss"; false for anything else or a date that is none.
+template<typename Char>
+bool quickDate(const Char *p, qsizetype n, QDate &date, QTime &time)
 {
-    const qsizetype n = text.size();
     if (n != 10 && n != 19 && n != 23)
-        return {};
-    const QChar *p = text.constData();
-    if (p[4] != u'-' || p[7] != u'-')
-        return {};
-    const QDate date(number(p, 4), number(p + 5, 2), number(p + 8, 2));
+        return false;
+    if (p[4] != Char('-') || p[7] != Char('-'))
+        return false;
+    date = QDate(number(p, 4), number(p + 5, 2), number(p + 8, 2));
     if (!date.isValid())
-        return {};
-    if (n == 10)
-        return naiveDateTime(date);
-    if (!(p[10] == u'T' || (p[10] == u' ' && n == 19)) || p[13] != u':' || p[16] != u':'
-        || (n == 23 && p[19] != u'.'))
-        return {};
+        return false;
+    if (n == 10) {
+        time = QTime(0, 0);
+        return true;
+    }
+    if (!(p[10] == Char('T') || (p[10] == Char(' ') && n == 19)) || p[13] != Char(':')
+        || p[16] != Char(':') || (n == 23 && p[19] != Char('.')))
+        return false;
     const int ms = n == 23 ? number(p + 20, 3) : 0;
     const int h = number(p + 11, 2), mi = number(p + 14, 2), sec = number(p + 17, 2);
     if (ms < 0 || h < 0 || mi < 0 || sec < 0 || !QTime::isValid(h, mi, sec, ms))
-        return {};
-    return naiveDateTime(date, QTime(h, mi, sec, ms));
+        return false;
+    time = QTime(h, mi, sec, ms);
+    return true;
+}
+
+// yyyy-MM-ddTHH:mm:ss, with .zzz when there are milliseconds: the length written (19 or 23).
+// The year is 1 to 9999.
+template<typename Char>
+qsizetype writeDate(const QDate &date, const QTime &time, Char *p)
+{
+    Char *start = p;
+    put(p, date.year(), 4);
+    *p++ = Char('-');
+    put(p, date.month(), 2);
+    *p++ = Char('-');
+    put(p, date.day(), 2);
+    *p++ = Char('T');
+    put(p, time.hour(), 2);
+    *p++ = Char(':');
+    put(p, time.minute(), 2);
+    *p++ = Char(':');
+    put(p, time.second(), 2);
+    if (time.msec()) {
+        *p++ = Char('.');
+        put(p, time.msec(), 3);
+    }
+    return p - start;
+}
+
+constexpr qint64 kDayMs = 86400000;
+constexpr qint64 kJulianDayOf1970 = 2440588;
+
+qint64 msecsOf(const QDate &date, const QTime &time)
+{
+    return (date.toJulianDay() - kJulianDayOf1970) * kDayMs + time.msecsSinceStartOfDay();
 }
 
 } // namespace
@@ -106,32 +143,18 @@ QString dateText(const QDateTime &d)
     if (date.year() < 1 || date.year() > 9999)
         return d.toString(time.msec() ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
                                       : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    QString text(time.msec() ? 23 : 19, Qt::Uninitialized);
-    QChar *p = text.data();
-    put(p, date.year(), 4);
-    *p++ = u'-';
-    put(p, date.month(), 2);
-    *p++ = u'-';
-    put(p, date.day(), 2);
-    *p++ = u'T';
-    put(p, time.hour(), 2);
-    *p++ = u':';
-    put(p, time.minute(), 2);
-    *p++ = u':';
-    put(p, time.second(), 2);
-    if (time.msec()) {
-        *p++ = u'.';
-        put(p, time.msec(), 3);
-    }
-    return text;
+    char16_t text[23];
+    return QString(reinterpret_cast<const QChar *>(text), writeDate(date, time, text));
 }
 
 QDateTime parseDateText(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    if (const QDateTime d = quickDate(text); d.isValid())
-        return d;
+    QDate date;
+    QTime time;
+    if (quickDate(reinterpret_cast<const char16_t *>(text.constData()), text.size(), date, time))
+        return naiveDateTime(date, time);
     for (const char *format :
          {"yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
         const QDateTime d = QDateTime::fromString(text, QLatin1String(format));
@@ -240,7 +263,7 @@ const QDBusArgument &operator>>(const QDBusArgument &arg, WireValue &w)
 QDBusArgument &operator<<(QDBusArgument &arg, const WireColumn &c)
 {
     arg.beginStructure();
-    arg << c.kinds << c.numbers << c.fractions << c.texts;
+    arg << c.kind << c.kinds << c.values << c.lengths << c.text;
     arg.endStructure();
     return arg;
 }
@@ -248,46 +271,198 @@ QDBusArgument &operator<<(QDBusArgument &arg, const WireColumn &c)
 const QDBusArgument &operator>>(const QDBusArgument &arg, WireColumn &c)
 {
     arg.beginStructure();
-    arg >> c.kinds >> c.numbers >> c.fractions >> c.texts;
+    arg >> c.kind >> c.kinds >> c.values >> c.lengths >> c.text;
     arg.endStructure();
     return arg;
 }
 
 namespace {
 
-void append(WireColumn &c, const Variant &v)
+bool isText(char kind) { return kind == char(String) || kind == char(Date); }
+
+quint32 lengthAt(const QByteArray &a, qsizetype row)
 {
-    switch (v.type()) {
-    case Variant::Type::Empty:
-        c.kinds += char(Empty);
-        break;
-    case Variant::Type::Null:
-        c.kinds += char(Null);
-        break;
-    case Variant::Type::Boolean:
-        c.kinds += char(Boolean);
-        c.numbers.append(v.toBool() ? 1 : 0);
-        break;
-    case Variant::Type::Long:
-        c.kinds += char(Long);
-        c.numbers.append(v.toLong());
-        break;
-    case Variant::Type::Currency:
-        c.kinds += char(Currency);
-        c.numbers.append(v.currencyScaled());
-        break;
-    case Variant::Type::Double:
-        c.kinds += char(Double);
-        c.fractions.append(v.toDouble());
-        break;
-    case Variant::Type::String:
-        c.kinds += char(String);
-        c.texts.append(v.toString());
-        break;
-    case Variant::Type::Date:
-        c.kinds += char(Date);
-        c.texts.append(dateText(v.toDate()));
-        break;
+    return qFromLittleEndian<quint32>(a.constData() + row * 4);
+}
+
+// A column of the recordset as it travels: its arrays as they are, but for dates, which go as
+// text among the texts.
+WireColumn toWireColumn(RecordsetColumn c)
+{
+    const qsizetype rows = c.types.size();
+    WireColumn w;
+    w.kind = uchar(c.type);
+    w.kinds = c.types;
+    if (!c.types.contains(char(Date))) {
+        w.values = std::move(c.values);
+        if (!c.ends.isEmpty()) {
+            // The ends become lengths where they are.
+            w.lengths = std::move(c.ends);
+            quint32 previous = 0;
+            char *p = w.lengths.data();
+            for (qsizetype i = 0; i < rows; ++i) {
+                const quint32 end = qFromLittleEndian<quint32>(p + i * 4);
+                qToLittleEndian(end - previous, p + i * 4);
+                previous = end;
+            }
+        }
+        w.text = std::move(c.text);
+        return w;
+    }
+    bool numbers = false;
+    for (const char kind : c.types)
+        numbers = numbers || (kind >= char(Boolean) && kind <= char(Currency));
+    if (numbers)
+        w.values = c.values;
+    w.lengths = QByteArray(rows * 4, '\0');
+    w.text.reserve(c.text.size() + 23 * c.types.count(char(Date)));
+    for (qsizetype i = 0; i < rows; ++i) {
+        quint32 length = 0;
+        if (c.types[i] == char(String)) {
+            length = c.end(i) - c.start(i);
+            w.text.append(c.text.constData() + c.start(i), length);
+        } else if (c.types[i] == char(Date)) {
+            const qint64 ms = c.number(i);
+            qint64 day = ms / kDayMs, rest = ms % kDayMs;
+            if (rest < 0) {
+                rest += kDayMs;
+                --day;
+            }
+            const QDate date = QDate::fromJulianDay(kJulianDayOf1970 + day);
+            const QTime time = QTime::fromMSecsSinceStartOfDay(int(rest));
+            if (date.year() >= 1 && date.year() <= 9999) {
+                char text[23];
+                length = quint32(writeDate(date, time, text));
+                w.text.append(text, length);
+            } else {
+                const QByteArray text = dateText(naiveDateTime(date, time)).toUtf8();
+                length = quint32(text.size());
+                w.text.append(text);
+            }
+            if (numbers)
+                qToLittleEndian(qint64(0), w.values.data() + i * 8);
+        }
+        qToLittleEndian(length, w.lengths.data() + i * 4);
+    }
+    return w;
+}
+
+// A column as it came, checked and made into the recordset's storage in place: the lengths
+// become the texts' ends, the dates' texts their milliseconds among the values.
+void fromWireColumn(RecordsetColumn &c, qsizetype rows, const QString &name)
+{
+    if (c.types.size() != rows)
+        throw BadArgument(QStringLiteral("The recordset's column %1 has %2 kinds for %3 rows.")
+                              .arg(name)
+                              .arg(c.types.size())
+                              .arg(rows));
+    bool numbers = false, texts = false;
+    qsizetype dates = 0;
+    for (const char kind : std::as_const(c.types)) {
+        switch (uchar(kind)) {
+        case Empty:
+        case Null:
+            break;
+        case Boolean:
+        case Long:
+        case Double:
+        case Currency:
+            numbers = true;
+            break;
+        case Date:
+            ++dates;
+            [[fallthrough]];
+        case String:
+            texts = true;
+            break;
+        default:
+            throw BadArgument(
+                QStringLiteral("%1 is no Variant kind (0 to 7).").arg(int(uchar(kind))));
+        }
+    }
+    // An array holds its bytes for every row, or none when no row needs it.
+    const auto sized = [&](const QByteArray &a, int width, bool needed, const char *what) {
+        if (a.size() != rows * width && !(a.isEmpty() && !needed))
+            throw BadArgument(QStringLiteral("The recordset's column %1 has %2 bytes of %3 for "
+                                             "%4 rows: %5 a row.")
+                                  .arg(name)
+                                  .arg(a.size())
+                                  .arg(QLatin1String(what))
+                                  .arg(rows)
+                                  .arg(width));
+    };
+    sized(c.values, 8, numbers, "values");
+    sized(c.ends, 4, texts, "lengths");
+    const char *kinds = c.types.constData();
+    if (numbers)
+        for (qsizetype i = 0; i < rows; ++i)
+            if (kinds[i] == char(Boolean) && c.number(i) != 0 && c.number(i) != 1)
+                throw BadArgument(QStringLiteral("A Boolean of the recordset is %1, not 0 or 1.")
+                                      .arg(c.number(i)));
+    if (c.ends.isEmpty()) {
+        if (!c.text.isEmpty())
+            throw BadArgument(
+                QStringLiteral("The recordset's column %1 has text and no String or Date.")
+                    .arg(name));
+        return;
+    }
+    // Each length read becomes the end of its text where it stood.
+    const qsizetype size = c.text.size();
+    const char *text = c.text.constData();
+    char *ends = c.ends.data();
+    quint64 end = 0;
+    for (qsizetype i = 0; i < rows; ++i) {
+        const quint32 length = lengthAt(c.ends, i);
+        if (length && !isText(kinds[i]))
+            throw BadArgument(
+                QStringLiteral("Row %1 of the recordset's column %2 has a text length but "
+                               "no String or Date.")
+                    .arg(i + 1)
+                    .arg(name));
+        end += length;
+        if (end > quint64(size))
+            throw BadArgument(
+                QStringLiteral("The texts of the recordset's column %1 run past their %2 bytes.")
+                    .arg(name)
+                    .arg(size));
+        // Whole characters each, so that no text starts inside one.
+        if (end < quint64(size) && (uchar(text[end]) & 0xC0) == 0x80)
+            throw BadArgument(
+                QStringLiteral("A text of the recordset's column %1 ends inside a character.")
+                    .arg(name));
+        qToLittleEndian(quint32(end), ends + i * 4);
+    }
+    if (end != quint64(size))
+        throw BadArgument(QStringLiteral("The recordset's column %1 has %2 bytes of text and "
+                                         "lengths of %3.")
+                              .arg(name)
+                              .arg(size)
+                              .arg(end));
+    if (!c.text.isValidUtf8())
+        throw BadArgument(
+            QStringLiteral("The texts of the recordset's column %1 are no UTF-8.").arg(name));
+    if (dates == 0)
+        return;
+    if (c.values.isEmpty())
+        c.values = QByteArray(rows * 8, '\0');
+    for (qsizetype i = 0; i < rows; ++i) {
+        if (kinds[i] != char(Date))
+            continue;
+        const char *p = text + c.start(i);
+        const qsizetype n = c.end(i) - c.start(i);
+        QDate date;
+        QTime time;
+        qint64 ms = 0;
+        if (n == 0) {
+            c.types[i] = char(Null); // the empty text is no date
+            kinds = c.types.constData();
+            continue;
+        }
+        if (quickDate(p, n, date, time))
+            ms = msecsOf(date, time);
+        else
+            ms = parseDateText(QString::fromUtf8(p, n)).toMSecsSinceEpoch();
+        qToLittleEndian(ms, c.values.data() + i * 8);
     }
 }
 
@@ -297,35 +472,15 @@ QDBusArgument &operator<<(QDBusArgument &arg, const WireRecordset &w)
 {
     const Recordset &r = w.rows;
     const int columns = r.FieldCount();
-    const int rows = r.RecordCount();
     QStringList names;
     names.reserve(columns);
     for (int c = 0; c < columns; ++c)
         names << r.FieldName(c);
     arg.beginStructure();
-    arg << names;
+    arg << names << qint32(r.RecordCount());
     arg.beginArray(QMetaType::fromType<WireColumn>());
-    for (int c = 0; c < columns; ++c) {
-        // A column's values are mostly of its own kind: their array is made once.
-        WireColumn column;
-        column.kinds.reserve(rows);
-        switch (r.fieldKind(c)) {
-        case Recordset::FieldKind::Long:
-        case Recordset::FieldKind::Currency:
-        case Recordset::FieldKind::Boolean:
-            column.numbers.reserve(rows);
-            break;
-        case Recordset::FieldKind::Double:
-            column.fractions.reserve(rows);
-            break;
-        default:
-            column.texts.reserve(rows);
-            break;
-        }
-        for (int i = 0; i < rows; ++i)
-            append(column, r.value(i, c));
-        arg << column;
-    }
+    for (int c = 0; c < columns; ++c)
+        arg << toWireColumn(r.column(c));
     arg.endArray();
     arg.endStructure();
     return arg;
@@ -340,10 +495,12 @@ const QDBusArgument &operator>>(const QDBusArgument &arg, WireRecordset &w)
 Recordset readRecordset(const QDBusArgument &arg)
 {
     QStringList names;
+    qint32 rows = 0;
     QList<RecordsetColumn> columns;
-    qsizetype rows = 0;
     arg.beginStructure();
-    arg >> names;
+    arg >> names >> rows;
+    if (rows < 0)
+        throw BadArgument(QStringLiteral("A recordset of %1 rows is none.").arg(rows));
     columns.reserve(names.size());
     arg.beginArray();
     while (!arg.atEnd()) {
@@ -351,92 +508,27 @@ Recordset readRecordset(const QDBusArgument &arg)
         if (column >= names.size())
             throw BadArgument(QStringLiteral("A recordset holds more columns than its %1 names.")
                                   .arg(names.size()));
-        // The arrays go straight into the recordset's column: the kind bytes are its types.
+        // The arrays go straight into the recordset's column.
         RecordsetColumn &c = columns.emplace_back();
+        uchar kind = 0;
         arg.beginStructure();
-        arg >> c.types >> c.numbers >> c.fractions >> c.texts;
+        arg >> kind >> c.types >> c.values >> c.ends >> c.text;
         arg.endStructure();
-        if (column == 0)
-            rows = c.types.size();
-        if (c.types.size() != rows)
-            throw BadArgument(QStringLiteral("The recordset's column %1 holds %2 rows, its first "
-                                             "column %3.")
+        if (kind < Boolean || kind > Date)
+            throw BadArgument(QStringLiteral("The recordset's column %1 is of the kind %2, not "
+                                             "2 to 7.")
                                   .arg(names[column])
-                                  .arg(c.types.size())
-                                  .arg(rows));
-        const auto missing = [&](const char *what) {
-            return BadArgument(QStringLiteral("The recordset's column %1 has fewer %2 than its "
-                                              "kinds name.")
-                                   .arg(names[column], QLatin1String(what)));
-        };
-        qsizetype n = 0, f = 0, t = 0, dates = 0;
-        char *kinds = c.types.data();
-        for (qsizetype i = 0; i < rows; ++i) {
-            const uchar kind = uchar(kinds[i]);
-            switch (kind) {
-            case Empty:
-            case Null:
-                break;
-            case Boolean:
-                if (n >= c.numbers.size())
-                    throw missing("numbers");
-                if (c.numbers[n] != 0 && c.numbers[n] != 1)
-                    throw BadArgument(QStringLiteral("A Boolean of the recordset is %1, not 0 or 1.")
-                                          .arg(c.numbers[n]));
-                ++n;
-                break;
-            case Long:
-            case Currency:
-                if (n++ >= c.numbers.size())
-                    throw missing("numbers");
-                break;
-            case Double:
-                if (f++ >= c.fractions.size())
-                    throw missing("fractions");
-                break;
-            case Date:
-                ++dates;
-                [[fallthrough]];
-            case String:
-                if (t++ >= c.texts.size())
-                    throw missing("texts");
-                break;
-            default:
-                throw BadArgument(QStringLiteral("%1 is no Variant kind (0 to 7).").arg(int(kind)));
-            }
-        }
-        if (n != c.numbers.size() || f != c.fractions.size() || t != c.texts.size())
-            throw BadArgument(
-                QStringLiteral("The recordset's column %1 has more values than its kinds name.")
-                    .arg(names[column]));
-        if (dates == 0)
-            continue;
-        // Dates travel as text among the column's texts: they are parsed once here, an empty
-        // one is no date.
-        QStringList texts;
-        texts.reserve(t - dates);
-        c.dates.reserve(dates);
-        t = 0;
-        for (qsizetype i = 0; i < rows; ++i) {
-            if (kinds[i] == char(String)) {
-                texts.append(std::move(c.texts[t++]));
-            } else if (kinds[i] == char(Date)) {
-                const QDateTime d = parseDateText(c.texts[t++]);
-                if (d.isValid())
-                    c.dates.append(d);
-                else
-                    kinds[i] = char(Null);
-            }
-        }
-        c.texts = std::move(texts);
+                                  .arg(int(kind)));
+        c.type = Variant::Type(kind);
+        fromWireColumn(c, rows, names[column]);
     }
     arg.endArray();
     arg.endStructure();
-    if (columns.size() != names.size() && !(columns.isEmpty() && rows == 0))
+    if (columns.size() != names.size())
         throw BadArgument(QStringLiteral("A recordset names %1 columns and holds %2.")
                               .arg(names.size())
                               .arg(columns.size()));
-    return Recordset::fromColumns(names, std::move(columns), int(rows));
+    return Recordset::fromColumns(names, std::move(columns), rows);
 }
 
 void writeVariants(QDBusArgument &arg, const QList<Variant> &values)

@@ -1,10 +1,10 @@
 #pragma once
 
 // How the data server's values travel on the bus (the interfaces' XML says the same):
-// a Variant is (yv), a kind byte and a value; a Recordset is (asa(ayaxadas)), its column names
-// and its columns, each a kind byte per row and its values in one array per kind of value
-// (numbers, fractions, texts), in row order; a Date is ISO text without a time zone; PutRst's
-// field list is a(s(yv)).
+// a Variant is (yv), a kind byte and a value; a Recordset is (asia(yayayayay)), its column names,
+// its number of rows and its columns, each its own kind and four byte arrays: a kind byte a row,
+// 8 bytes a row for the numbers, a 4-byte length a row for the texts and the texts in one UTF-8
+// block (numbers little-endian); a Date is ISO text without a time zone; PutRst's field list is a(s(yv)).
 
 #include "dataserver/FieldList.h"
 #include "dataserver/Recordset.h"
@@ -42,19 +42,30 @@ struct WireValue
 };
 
 // The D-Bus signature of a Recordset.
-inline constexpr char kRecordsetSignature[] = "(asa(ayaxadas))";
+inline constexpr char kRecordsetSignature[] = "(asia(yayayayay))";
 
-// One column of a Recordset as it travels: (ayaxadas).
+// One column of a Recordset as it travels: (yayayayay), each array one value on the bus (libdbus
+// takes and gives a byte array whole, where it reads each element of any other array by itself).
 struct WireColumn
 {
+    // The column's own kind, 2 to 7, whatever its rows hold (a column of Nulls has one too).
+    uchar kind = 6;
+    // The kind of each row's value (Variant kinds, 1 for Null): the column's null mask.
     QByteArray kinds;
-    QList<qlonglong> numbers; // Long, Currency in ten-thousandths, Boolean 0 or 1
-    QList<double> fractions;  // Double
-    QStringList texts;        // String, Date as ISO text
+    // 8 bytes a row, little-endian: a qint64 for Boolean (0 or 1), Long and Currency (in
+    // ten-thousandths), an IEEE 754 double for Double, 0 for the other kinds. Empty when no row
+    // is of these kinds.
+    QByteArray values;
+    // 4 bytes a row, a little-endian quint32: the length in bytes of the row's text (0 for rows
+    // that are no String or Date). Empty when no row is a String or Date.
+    QByteArray lengths;
+    // The texts of the String and Date rows in UTF-8, one after another.
+    QByteArray text;
 };
 
 // A Recordset as it travels (see above): written straight into the message. A value of its own
-// variant each made a 10,000-row result cost the bus thirty times its reading.
+// variant each made a 10,000-row result cost the bus thirty times its reading, an array element
+// each still five times.
 struct WireRecordset
 {
     Recordset rows;
@@ -78,7 +89,8 @@ QDBusArgument &operator<<(QDBusArgument &arg, const WireColumn &c);
 const QDBusArgument &operator>>(const QDBusArgument &arg, WireColumn &c);
 QDBusArgument &operator<<(QDBusArgument &arg, const WireRecordset &r);
 const QDBusArgument &operator>>(const QDBusArgument &arg, WireRecordset &r);
-// The columns' arrays are kept as they came; a value is made when it is read.
+// The columns' arrays are kept as they came; a value is made when it is read. A recordset whose
+// arrays do not agree with each other raises BadArgument before anything is read past them.
 Recordset readRecordset(const QDBusArgument &arg);
 void writeVariants(QDBusArgument &arg, const QList<Variant> &values);
 QList<Variant> readVariants(const QDBusArgument &arg);

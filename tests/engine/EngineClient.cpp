@@ -2,6 +2,9 @@
 
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace quiv::test {
 namespace {
@@ -72,7 +75,7 @@ const QDBusArgument &operator>>(const QDBusArgument &arg, BusField &f)
 QDBusArgument &operator<<(QDBusArgument &arg, const BusColumn &c)
 {
     arg.beginStructure();
-    arg << c.kinds << c.numbers << c.fractions << c.texts;
+    arg << c.kind << c.kinds << c.values << c.lengths << c.text;
     arg.endStructure();
     return arg;
 }
@@ -80,39 +83,55 @@ QDBusArgument &operator<<(QDBusArgument &arg, const BusColumn &c)
 const QDBusArgument &operator>>(const QDBusArgument &arg, BusColumn &c)
 {
     arg.beginStructure();
-    arg >> c.kinds >> c.numbers >> c.fractions >> c.texts;
+    arg >> c.kind >> c.kinds >> c.values >> c.lengths >> c.text;
     arg.endStructure();
     return arg;
 }
 
-// Each value goes into the array of its kind, as the interface's XML says.
+// Each row of a column takes its 8 bytes of value and 4 of text length, as the interface's XML
+// says; the arrays are sent whole.
 QDBusArgument &operator<<(QDBusArgument &arg, const BusTable &t)
 {
     QList<BusColumn> columns(t.columns.size());
+    QList<bool> typed(t.columns.size());
     for (const QList<BusValue> &row : t.rows)
         for (qsizetype c = 0; c < row.size() && c < columns.size(); ++c) {
             BusColumn &column = columns[c];
             const BusValue &v = row[c];
+            if (!typed[c] && v.kind != BusValue::Empty && v.kind != BusValue::Null) {
+                column.kind = v.kind;
+                typed[c] = true;
+            }
             column.kinds += char(v.kind);
+            qint64 number = 0;
+            QByteArray text;
             switch (v.kind) {
             case BusValue::Boolean:
             case BusValue::Long:
             case BusValue::Currency:
-                column.numbers.append(v.plain().toLongLong());
+                number = v.plain().toLongLong();
                 break;
-            case BusValue::Double:
-                column.fractions.append(v.plain().toDouble());
+            case BusValue::Double: {
+                const double d = v.plain().toDouble();
+                std::memcpy(&number, &d, sizeof number);
                 break;
+            }
             case BusValue::String:
             case BusValue::Date:
-                column.texts.append(v.plain().toString());
+                text = v.plain().toString().toUtf8();
                 break;
             default:
                 break;
             }
+            char bytes[8];
+            qToLittleEndian(number, bytes);
+            column.values.append(bytes, 8);
+            qToLittleEndian(quint32(text.size()), bytes);
+            column.lengths.append(bytes, 4);
+            column.text += text;
         }
     arg.beginStructure();
-    arg << t.columns << columns;
+    arg << t.columns << qint32(t.rows.size()) << columns;
     arg.endStructure();
     return arg;
 }
@@ -120,31 +139,44 @@ QDBusArgument &operator<<(QDBusArgument &arg, const BusTable &t)
 const QDBusArgument &operator>>(const QDBusArgument &arg, BusTable &t)
 {
     QList<BusColumn> columns;
+    qint32 rows = 0;
     arg.beginStructure();
-    arg >> t.columns >> columns;
+    arg >> t.columns >> rows >> columns;
     arg.endStructure();
     t.rows.clear();
-    if (columns.isEmpty())
-        return arg;
-    t.rows.resize(columns.first().kinds.size());
-    for (BusColumn &column : columns) {
-        qsizetype n = 0, f = 0, s = 0;
+    t.rows.resize(columns.isEmpty() ? 0 : rows);
+    t.kinds.clear();
+    for (const BusColumn &column : columns) {
+        t.kinds.append(column.kind);
+        qsizetype at = 0;
         for (qsizetype r = 0; r < column.kinds.size() && r < t.rows.size(); ++r) {
             const auto kind = BusValue::Kind(uchar(column.kinds[r]));
+            const qint64 number = column.values.size() >= (r + 1) * 8
+                                      ? qFromLittleEndian<qint64>(column.values.constData() + r * 8)
+                                      : 0;
+            const quint32 length =
+                column.lengths.size() >= (r + 1) * 4
+                    ? qFromLittleEndian<quint32>(column.lengths.constData() + r * 4)
+                    : 0;
+            const QString text = QString::fromUtf8(column.text.mid(at, length));
+            at += length;
             switch (kind) {
             case BusValue::Boolean:
-                t.rows[r].append(BusValue::of(kind, column.numbers.value(n++) != 0));
+                t.rows[r].append(BusValue::of(kind, number != 0));
                 break;
             case BusValue::Long:
             case BusValue::Currency:
-                t.rows[r].append(BusValue::of(kind, column.numbers.value(n++)));
+                t.rows[r].append(BusValue::of(kind, qlonglong(number)));
                 break;
-            case BusValue::Double:
-                t.rows[r].append(BusValue::of(kind, column.fractions.value(f++)));
+            case BusValue::Double: {
+                double d;
+                std::memcpy(&d, &number, sizeof d);
+                t.rows[r].append(BusValue::of(kind, d));
                 break;
+            }
             case BusValue::String:
             case BusValue::Date:
-                t.rows[r].append(BusValue::of(kind, column.texts.value(s++)));
+                t.rows[r].append(BusValue::of(kind, text));
                 break;
             default:
                 t.rows[r].append(BusValue::of(kind));

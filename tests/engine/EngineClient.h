@@ -30,21 +30,25 @@ struct BusField
     BusValue value;
 };
 
-// A Recordset on the bus, (asa(ayaxadas)): the column names and per column the kind of each
-// row's value and the values by kind. Read into rows, as a client uses it.
+// A Recordset on the bus, (asia(yayayayay)): the column names, the number of rows and per
+// column its kind and four byte arrays (kinds, values, lengths, text). Read into rows, as a
+// client uses it; a column sent takes the kind of its first value.
 struct BusTable
 {
     QStringList columns;
     QList<QList<BusValue>> rows;
+    QList<uchar> kinds; // of the columns, as read
 };
 
-// One column of it on the bus, (ayaxadas).
+// One column of it on the bus, (yayayayay): the column's kind, a kind byte a row, 8 bytes a row of numbers, 4 bytes a
+// row of text lengths, the texts in UTF-8; numbers little-endian.
 struct BusColumn
 {
+    uchar kind = BusValue::String;
     QByteArray kinds;
-    QList<qlonglong> numbers;
-    QList<double> fractions;
-    QStringList texts;
+    QByteArray values;
+    QByteArray lengths;
+    QByteArray text;
 };
 
 QDBusArgument &operator<<(QDBusArgument &arg, const BusValue &v);

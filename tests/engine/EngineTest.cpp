@@ -1,5 +1,6 @@
 // quivengine as an outside program meets it: over the session bus that on-session-bus.sh gives
 // each test, where the engine starts at the first call.
+#include "engine/Wire.h"
 #include "platform/settings/Settings.h"
 #include "tests/engine/EngineClient.h"
 #include "tests/fixtures/BusinessSchema.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 using namespace quiv;
@@ -212,7 +214,7 @@ TEST_F(EngineTest, EveryMemberAnswersInTheFormItsInterfaceDeclares)
                     args << QStringList();
                 else if (type == QLatin1String("(yv)"))
                     args << empty();
-                else if (type == QLatin1String("(asa(ayaxadas))"))
+                else if (type == QLatin1String("(asia(yayayayay))"))
                     args << noRows();
                 else if (type == QLatin1String("a(yv)"))
                     args << QVariant::fromValue(QList<BusValue>());
@@ -278,25 +280,62 @@ TEST_F(EngineTest, AnObjectOpensItsRecordAndAnswersWithRecordsetsAndReferences)
 
 TEST_F(EngineTest, ARecordsetComesOverTheBusAsTheDataServerReadsIt)
 {
-    // Every kind a column can have, each also missing, over many rows.
+    // Every kind a column can have, each also missing, over many rows; a column missing in
+    // every row and one never missing; the extremes of numbers, dates before 1970 and after
+    // 9999, a timestamp the database calls infinity.
     const QString sql = QStringLiteral(
         "SELECT g AS n, g::bigint * 1000000007 AS big, (g % 3 - 1)::smallint AS small, "
-        "CASE WHEN g % 5 = 0 THEN NULL ELSE g / 7.0::float8 END AS ratio, "
+        "CASE WHEN g % 5 = 0 THEN NULL WHEN g = 1 THEN 'NaN' WHEN g = 2 THEN '-Infinity' "
+        "WHEN g = 3 THEN -0.0 ELSE g / 7.0::float8 END AS ratio, "
+        "CASE WHEN g % 6 = 0 THEN NULL WHEN g = 1 THEN 9223372036854775807 WHEN g = 2 THEN "
+        "-9223372036854775808 ELSE g END::bigint AS extreme, "
         "CASE WHEN g % 6 = 0 THEN NULL ELSE (g - 500) * 1.2345::numeric(19,4) END AS amount, "
         "CASE WHEN g % 4 = 0 THEN NULL ELSE g % 2 = 0 END AS flag, "
-        "CASE WHEN g % 9 = 0 THEN NULL WHEN g % 9 = 1 THEN '' ELSE 'Zürich ' || g END AS name, "
-        "CASE WHEN g % 8 = 0 THEN NULL ELSE TIMESTAMP '2026-01-31 10:20:30.125' + g * "
-        "interval '1 hour' END AS stamp, "
-        "CASE WHEN g % 7 = 0 THEN NULL ELSE DATE '2024-02-28' + g END AS day "
+        "CASE WHEN g % 9 = 0 THEN NULL WHEN g % 9 = 1 THEN '' ELSE 'Zürich ' || g || "
+        "repeat('\u20ac', g % 4) END AS name, "
+        "NULL::text AS nothing, NULL::numeric(19,4) AS no_amount, "
+        "CASE WHEN g % 8 = 0 THEN NULL WHEN g = 1 THEN TIMESTAMP 'infinity' ELSE "
+        "TIMESTAMP '2026-01-31 10:20:30.125' + g * interval '1 hour' END AS stamp, "
+        "CASE WHEN g % 7 = 0 THEN NULL WHEN g = 1 THEN DATE '1901-03-04' WHEN g = 2 THEN "
+        "DATE '1969-12-31' ELSE DATE '2024-02-28' + g END AS day "
         "FROM generate_series(1, 3000) g ORDER BY g");
     EngineClient client;
     const QString ds = openDataServer(client);
-    const QVariantList out = ok(client.call(ds, QStringLiteral("GetRst_Static"), {sql, noRows()}));
+    const QDBusMessage reply = client.call(ds, QStringLiteral("GetRst_Static"), {sql, noRows()});
+    const QVariantList out = ok(reply);
     ASSERT_EQ(out.size(), 2);
     const BusTable bus = busTable(out[1]);
     const Recordset here = db.data_db().query(sql);
+
+    // As this system's own programs read it: the same values, kinds and texts.
+    const Recordset read = engine::readRecordset(reply.arguments().value(1).value<QDBusArgument>());
+    ASSERT_EQ(read.FieldCount(), here.FieldCount());
+    ASSERT_EQ(read.RecordCount(), here.RecordCount());
+    for (int c = 0; c < here.FieldCount(); ++c) {
+        EXPECT_EQ(read.FieldName(c), here.FieldName(c));
+        EXPECT_EQ(int(read.fieldKind(c)), int(here.fieldKind(c)))
+            << here.FieldName(c).toStdString();
+    }
+    for (int r = 0; r < here.RecordCount(); ++r)
+        for (int c = 0; c < here.FieldCount(); ++c) {
+            const Variant a = read.value(r, c), b = here.value(r, c);
+            const bool nan = a.type() == Variant::Type::Double && std::isnan(a.toDouble());
+            ASSERT_TRUE(a.type() == b.type()
+                        && (nan ? std::isnan(b.toDouble())
+                                : a == b && a.toString() == b.toString()
+                                      && std::signbit(a.toDouble()) == std::signbit(b.toDouble())))
+                << "row " << r << ", " << here.FieldName(c).toStdString() << ": "
+                << a.toString().toStdString() << " for " << b.toString().toStdString();
+        }
     ASSERT_EQ(bus.columns.size(), here.FieldCount());
     ASSERT_EQ(bus.rows.size(), here.RecordCount());
+    // The column of Nulls and the one that starts with infinity keep their kinds; a product
+    // with money is a number of no fixed scale.
+    const uchar columnKinds[] = {BusValue::Long,     BusValue::Long,   BusValue::Long,
+                                 BusValue::Double,   BusValue::Long,   BusValue::Double,
+                                 BusValue::Boolean,  BusValue::String, BusValue::String,
+                                 BusValue::Currency, BusValue::Date,   BusValue::Date};
+    EXPECT_EQ(bus.kinds, QList<uchar>(std::begin(columnKinds), std::end(columnKinds)));
     const auto kindOf = [](const Variant &v) {
         switch (v.type()) {
         case Variant::Type::Empty:
@@ -335,7 +374,10 @@ TEST_F(EngineTest, ARecordsetComesOverTheBusAsTheDataServerReadsIt)
                 EXPECT_EQ(b.plain().toLongLong(), v.currencyScaled());
                 break;
             case Variant::Type::Double:
-                EXPECT_EQ(b.plain().toDouble(), v.toDouble());
+                if (std::isnan(v.toDouble()))
+                    EXPECT_TRUE(std::isnan(b.plain().toDouble()));
+                else
+                    EXPECT_EQ(b.plain().toDouble(), v.toDouble());
                 break;
             case Variant::Type::String:
                 EXPECT_EQ(b.plain().toString(), v.toString());
@@ -547,7 +589,8 @@ TEST_F(EngineTest, TheEnginesBuildKeepsTheOlderMembers)
                             BusValue::of(BusValue::Date, QStringLiteral("2026-12-10T00:00:00")),
                             BusValue::of(BusValue::String, QStringLiteral("Dock")),
                             BusValue::of(BusValue::String, QStringLiteral("MAIN")),
-                            BusValue::of(BusValue::String, QStringLiteral("Springfield"))}}};
+                            BusValue::of(BusValue::String, QStringLiteral("Springfield"))}},
+                          {}};
     for (const short lingo : {1, 2}) {
         const QString tag = ok(client.call(ds, QStringLiteral("Label_OutBoundPalletTag"),
                                            {i16(lingo), arg(pallet)}))

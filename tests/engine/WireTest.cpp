@@ -41,17 +41,19 @@ public:
     }
 };
 
-// A recordset as a client could build it, right or wrong: the names and the columns as sent.
+// A recordset as a client could build it, right or wrong: the names, the row count and the
+// columns as sent.
 struct Crafted
 {
     QStringList names;
+    qint32 rows = 0;
     QList<WireColumn> columns;
 };
 
 QDBusArgument &operator<<(QDBusArgument &arg, const Crafted &c)
 {
     arg.beginStructure();
-    arg << c.names << c.columns;
+    arg << c.names << c.rows << c.columns;
     arg.endStructure();
     return arg;
 }
@@ -59,9 +61,41 @@ QDBusArgument &operator<<(QDBusArgument &arg, const Crafted &c)
 const QDBusArgument &operator>>(const QDBusArgument &arg, Crafted &c)
 {
     arg.beginStructure();
-    arg >> c.names >> c.columns;
+    arg >> c.names >> c.rows >> c.columns;
     arg.endStructure();
     return arg;
+}
+
+// Numbers packed as the interface has them: little-endian, 8 or 4 bytes each.
+QByteArray values(std::initializer_list<qint64> numbers)
+{
+    QByteArray bytes;
+    for (const qint64 n : numbers)
+        for (int i = 0; i < 8; ++i)
+            bytes += char((quint64(n) >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+QByteArray lengths(std::initializer_list<quint32> numbers)
+{
+    QByteArray bytes;
+    for (const quint32 n : numbers)
+        for (int i = 0; i < 4; ++i)
+            bytes += char((n >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// A column of text rows (each of the given kind), well formed.
+WireColumn texts(const QList<std::pair<char, QByteArray>> &rows)
+{
+    WireColumn c;
+    for (const auto &[kind, text] : rows) {
+        c.kinds += kind;
+        const quint32 n = quint32(text.size());
+        c.lengths += lengths({n});
+        c.text += text;
+    }
+    return c;
 }
 
 } // namespace
@@ -181,16 +215,16 @@ TEST_F(Wire, DatesAreReadInEveryFormTheyAreWritten)
         {"2026-12-19 23:59:59", Variant(at(2026, 12, 19, 23, 59, 59))},
         {"2026-12-19T08:05:03.007", Variant(at(2026, 12, 19, 8, 5, 3, 7))},
         {"0999-01-02T00:00:00", Variant(at(999, 1, 2))},
+        {"1969-12-31T23:59:59.999", Variant(at(1969, 12, 31, 23, 59, 59, 999))},
         {"", Variant::null()},
     };
-    WireColumn column;
+    QList<std::pair<char, QByteArray>> rows;
     for (const Case &c : cases) {
-        column.kinds += char(7);
-        column.texts << QString::fromLatin1(c.text);
-        column.kinds += char(6);
-        column.texts << QStringLiteral("after ") + QString::fromLatin1(c.text);
+        rows.append({char(7), QByteArray(c.text)});
+        rows.append({char(6), QByteArray("after ") + c.text});
     }
-    const QDBusMessage reply = echo(QVariant::fromValue(Crafted{{"A"}, {column}}));
+    const int count = int(rows.size());
+    const QDBusMessage reply = echo(QVariant::fromValue(Crafted{{"A"}, count, {texts(rows)}}));
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     const Recordset back = readRecordset(reply.arguments().value(0).value<QDBusArgument>());
     ASSERT_EQ(back.RecordCount(), 2 * int(std::size(cases)));
@@ -200,6 +234,45 @@ TEST_F(Wire, DatesAreReadInEveryFormTheyAreWritten)
         EXPECT_EQ(back.value(2 * i + 1, 0).toString(),
                   QStringLiteral("after ") + QString::fromLatin1(cases[i].text));
     }
+}
+
+TEST_F(Wire, TheArraysAreWrittenAsTheInterfaceSays)
+{
+    // Numbers little-endian whatever the machine, texts as UTF-8 with their lengths in bytes,
+    // dates in their written form among the texts; a column without numbers or texts sends
+    // those arrays empty.
+    const Recordset sent = Recordset::fromRows(
+        {QStringLiteral("Mixed"), QStringLiteral("Name"), QStringLiteral("Gone")},
+        {{Variant(qint64(0x0102030405060708)), Variant(QStringLiteral("é")), Variant::null()},
+         {Variant(1.0), Variant::null(), Variant()},
+         {Variant(at(2026, 12, 19, 8, 5, 3)), Variant(QStringLiteral("ab")), Variant::null()},
+         {Variant::currencyFromScaled(-2), Variant(QString()), Variant::null()}});
+    const QDBusMessage reply = echo(QVariant::fromValue(WireRecordset{sent}));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    Crafted wire;
+    reply.arguments().value(0).value<QDBusArgument>() >> wire;
+    ASSERT_EQ(wire.rows, 4);
+    ASSERT_EQ(wire.columns.size(), 3);
+    const WireColumn &mixed = wire.columns[0];
+    EXPECT_EQ(mixed.kind, 3); // Long, as its first value
+    EXPECT_EQ(wire.columns[1].kind, 6);
+    EXPECT_EQ(wire.columns[2].kind, 6);
+    EXPECT_EQ(mixed.kinds, QByteArray("\x03\x04\x07\x05", 4));
+    EXPECT_EQ(mixed.values, values({0x0102030405060708, 0x3FF0000000000000, 0, -2}));
+    EXPECT_EQ(mixed.values.left(8), QByteArray("\x08\x07\x06\x05\x04\x03\x02\x01", 8));
+    EXPECT_EQ(mixed.lengths, lengths({0, 0, 19, 0}));
+    EXPECT_EQ(mixed.text, QByteArray("2026-12-19T08:05:03"));
+    const WireColumn &name = wire.columns[1];
+    EXPECT_EQ(name.kinds, QByteArray("\x06\x01\x06\x06", 4));
+    EXPECT_TRUE(name.values.isEmpty());
+    EXPECT_EQ(name.lengths, lengths({2, 0, 2, 0}));
+    EXPECT_EQ(name.text, QByteArray("\xC3\xA9"
+                                    "ab"));
+    const WireColumn &gone = wire.columns[2];
+    EXPECT_EQ(gone.kinds, QByteArray("\x01\x00\x01\x01", 4));
+    EXPECT_TRUE(gone.values.isEmpty());
+    EXPECT_TRUE(gone.lengths.isEmpty());
+    EXPECT_TRUE(gone.text.isEmpty());
 }
 
 TEST_F(Wire, NoRowsAndNoColumnsComeBackToo)
@@ -216,10 +289,20 @@ TEST_F(Wire, NoRowsAndNoColumnsComeBackToo)
 
 TEST_F(Wire, AColumnThatDoesNotAddUpIsRefused)
 {
-    const auto column = [](const char *kinds, QList<qlonglong> numbers = {},
-                           QList<double> fractions = {}, QStringList texts = {}) {
-        return WireColumn{QByteArray(kinds), numbers, fractions, texts};
+    const auto column = [](QByteArray kinds, QByteArray numbers = {}, QByteArray sizes = {},
+                           QByteArray text = {}) {
+        return WireColumn{6, kinds, numbers, sizes, text};
     };
+    const auto typed = [](uchar kind) {
+        WireColumn c;
+        c.kind = kind;
+        c.kinds = "\x01";
+        return c;
+    };
+    const auto date = [&](const char *text) {
+        return Crafted{{"A"}, 1, {texts({{char(7), QByteArray(text)}})}};
+    };
+    const QByteArray one("\x03"), two("\x03\x03"), text("\x06"), nulls("\x01\x01");
     struct Case
     {
         const char *what;
@@ -227,28 +310,50 @@ TEST_F(Wire, AColumnThatDoesNotAddUpIsRefused)
         const char *says;
     };
     const Case cases[] = {
-        {"a kind without its value", {{"A"}, {column("\x03\x03", {1})}}, "fewer numbers"},
-        {"a text missing", {{"A"}, {column("\x06\x07", {}, {}, {"x"})}}, "fewer texts"},
-        {"a fraction missing", {{"A"}, {column("\x04")}}, "fewer fractions"},
-        {"a value no kind names", {{"A"}, {column("\x03", {1, 2})}}, "more values"},
-        {"an unknown kind", {{"A"}, {column("\x09")}}, "no Variant kind"},
-        {"a Boolean of 2", {{"A"}, {column("\x02", {2})}}, "not 0 or 1"},
-        {"a date that is none", {{"A"}, {column("\x07", {}, {}, {"soon"})}}, "no date"},
-        {"a day the month lacks", {{"A"}, {column("\x07", {}, {}, {"2026-02-30"})}}, "no date"},
-        {"an hour past the day",
-         {{"A"}, {column("\x07", {}, {}, {"2026-02-03T24:00:00"})}},
-         "no date"},
-        {"a date with a zone",
-         {{"A"}, {column("\x07", {}, {}, {"2026-02-03T10:00:00+01:00"})}},
-         "no date"},
-        {"milliseconds after a space",
-         {{"A"}, {column("\x07", {}, {}, {"2026-02-03 10:00:00.250"})}},
-         "no date"},
+        {"fewer kinds than rows", {{"A"}, 2, {column(one, values({1}))}}, "1 kinds for 2 rows"},
+        {"more kinds than rows", {{"A"}, 1, {column(two, values({1, 2}))}}, "2 kinds for 1 rows"},
+        {"a negative row count", {{"A"}, -1, {column({})}}, "of -1 rows"},
+        {"an unknown kind", {{"A"}, 1, {column("\x09")}}, "no Variant kind"},
+        {"a column of no kind", {{"A"}, 1, {typed(0)}}, "of the kind 0, not 2 to 7"},
+        {"a column of Nulls as its kind", {{"A"}, 1, {typed(1)}}, "of the kind 1"},
+        {"a column of an unknown kind", {{"A"}, 1, {typed(8)}}, "of the kind 8"},
+        {"a number without values", {{"A"}, 1, {column(one)}}, "0 bytes of values"},
+        {"values one row short", {{"A"}, 2, {column(two, values({1}))}}, "8 bytes of values"},
+        {"values not whole", {{"A"}, 1, {column(one, values({1}).left(7))}}, "7 bytes"},
+        {"values for the rows and more",
+         {{"A"}, 1, {column(one, values({1, 2}))}},
+         "16 bytes of values"},
+        {"a Boolean of 2", {{"A"}, 1, {column("\x02", values({2}))}}, "not 0 or 1"},
+        {"a text without lengths", {{"A"}, 1, {column(text, {}, {}, "x")}}, "0 bytes of lengths"},
+        {"lengths not whole",
+         {{"A"}, 1, {column(text, {}, lengths({1}).left(3), "x")}},
+         "3 bytes of lengths"},
+        {"a length past the block",
+         {{"A"}, 1, {column(text, {}, lengths({4}), "abc")}},
+         "run past their 3 bytes"},
+        {"a length that wraps around",
+         {{"A"}, 2, {column("\x06\x06", {}, lengths({0xFFFFFFFF, 2}), "ab")}},
+         "run past"},
+        {"lengths short of the block",
+         {{"A"}, 1, {column(text, {}, lengths({2}), "abc")}},
+         "3 bytes of text and lengths of 2"},
+        {"a length on a Null", {{"A"}, 2, {column(nulls, {}, lengths({1, 0}), "x")}}, "Row 1"},
+        {"text and no text rows", {{"A"}, 1, {column("\x01", {}, {}, "x")}}, "has text"},
+        {"no UTF-8", {{"A"}, 1, {column(text, {}, lengths({2}), "a\xFF")}}, "no UTF-8"},
+        {"a text ending inside a character",
+         {{"A"}, 2, {column("\x06\x06", {}, lengths({2, 1}), "a\xC3\xA9")}},
+         "inside a character"},
+        {"a date that is none", date("soon"), "no date"},
+        {"a day the month lacks", date("2026-02-30"), "no date"},
+        {"an hour past the day", date("2026-02-03T24:00:00"), "no date"},
+        {"a date with a zone", date("2026-02-03T10:00:00+01:00"), "no date"},
+        {"milliseconds after a space", date("2026-02-03 10:00:00.250"), "no date"},
         {"columns of other lengths",
-         {{"A", "B"}, {column("\x01\x01"), column("\x01")}},
-         "holds 1 rows"},
-        {"more columns than names", {{"A"}, {column("\x01"), column("\x01")}}, "more columns"},
-        {"fewer columns than names", {{"A", "B"}, {column("\x01")}}, "names 2 columns"},
+         {{"A", "B"}, 2, {column(nulls), column("\x01")}},
+         "1 kinds for 2 rows"},
+        {"more columns than names", {{"A"}, 1, {column("\x01"), column("\x01")}}, "more columns"},
+        {"fewer columns than names", {{"A", "B"}, 1, {column("\x01")}}, "names 2 columns"},
+        {"rows and no columns", {{"A"}, 3, {}}, "names 1 columns and holds 0"},
     };
     for (const Case &c : cases) {
         const QDBusMessage reply = echo(QVariant::fromValue(c.sent));
