@@ -3,7 +3,8 @@
 // first page through a cursor with raw libpq, in turn in the same rounds; the time until every
 // row is there against reading the whole result raw; a sort the user asks for while rows still
 // arrive and a header sort of every row, with the longest the window's thread was kept from its
-// events; and type-ahead on the list: a jump to row 98,760 and a clerk typing.
+// events; a screen of it painted against Qt's general item painting; and type-ahead on the list:
+// a jump to row 98,760 and a clerk typing.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
 #include "benchmarks/Headless.h"
 #include "benchmarks/Pairs.h"
@@ -11,6 +12,7 @@
 #include "dataserver/PgConnection.h"
 #include "grid/GridView.h"
 #include "grid/clsExtendedMatching.h"
+#include "tests/fixtures/GeneralItemPainting.h"
 #include "tests/fixtures/TestDatabase.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +23,7 @@
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <memory>
@@ -55,6 +58,18 @@ Fixture &fixture()
 {
     static Fixture f;
     return f;
+}
+
+// The list shown in a window the size of a list window's grid, every row there and, when a
+// column is given, sorted on it; false when it did not load whole.
+bool showWholeList(quiv::grid::GridView &view, int sortColumn = -1)
+{
+    view.resize(1000, 700);
+    view.show();
+    view.setQuery(fixture().list, QString::fromLatin1(kQuery));
+    if (sortColumn >= 0)
+        view.sortByColumn(sortColumn, Qt::AscendingOrder);
+    return view.waitForLoad() && view.totalRowCount() == 100000;
 }
 
 constexpr int kFirstPage = 200; // GridView::setQuery's first page
@@ -214,12 +229,8 @@ void BM_ListSortedWhileLoading(benchmark::State &state)
 // A click on the header of a text column of a list whose 100,000 rows are all there.
 void BM_ListHeaderSort(benchmark::State &state)
 {
-    auto &f = fixture();
     quiv::grid::GridView view;
-    view.resize(1000, 700);
-    view.show();
-    view.setQuery(f.list, QString::fromLatin1(kQuery));
-    if (!view.waitForLoad() || view.totalRowCount() != 100000) {
+    if (!showWholeList(view)) {
         state.SkipWithError("the list did not load whole");
         return;
     }
@@ -243,6 +254,45 @@ void BM_ListHeaderSort(benchmark::State &state)
             state.SkipWithError("not sorted");
     }
     state.counters["longest_stall_ms"] = double(longestStall);
+}
+
+// A screen of the sorted 100,000-row list painted by the grid, in turn with the same screen
+// painted by Qt's general item painting: a screen it showed before (a repaint while rows arrive
+// or a key is typed), and a screen of rows it has not shown yet (the repaint after a sort or a
+// jump).
+void BM_ListRepaint(benchmark::State &state)
+{
+    const bool newRows = state.range(0) != 0;
+    quiv::grid::GridView view;
+    if (!showWholeList(view, 9)) {
+        state.SkipWithError("the list did not load whole");
+        return;
+    }
+    view.setActiveRow(3);
+    QCoreApplication::processEvents();
+    QAbstractItemDelegate *own = view.itemDelegate();
+    quiv::test::GeneralItemPainting general;
+    QPixmap screen(view.viewport()->size());
+    QScrollBar *rows = view.verticalScrollBar();
+    int top = 0;
+    const auto paint = [&](QAbstractItemDelegate *delegate) {
+        view.setItemDelegate(delegate);
+        view.viewport()->render(&screen);
+    };
+    const auto nextScreen = [&] {
+        if (newRows)
+            rows->setValue(top += 40);
+        QCoreApplication::processEvents();
+    };
+    quiv::bench::Pairs pairs;
+    for (auto _ : state) {
+        // The screen each paints: the same for both in a round.
+        nextScreen();
+        const double ms = pairs.round([&] { paint(own); }, [&] { paint(&general); });
+        state.SetIterationTime(ms / 1000.0);
+    }
+    view.setItemDelegate(own);
+    pairs.report(state, "grid_ms", "general_painting_ms", "x_general_painting");
 }
 
 // One key typed into the grid, with the repaint it asks for: milliseconds.
@@ -296,15 +346,9 @@ void BM_TypeAheadJump(benchmark::State &state)
 // in the order its rows came: the longest any key held the window.
 void BM_TypeAheadTyping(benchmark::State &state)
 {
-    auto &f = fixture();
     const bool sorted = state.range(0) != 0;
     quiv::grid::GridView view;
-    view.resize(1000, 700);
-    view.show();
-    view.setQuery(f.list, QString::fromLatin1(kQuery));
-    if (sorted)
-        view.sortByColumn(2, Qt::AscendingOrder);
-    if (!view.waitForLoad() || view.totalRowCount() != 100000) {
+    if (!showWholeList(view, sorted ? 2 : -1)) {
         state.SkipWithError("the list did not load whole");
         return;
     }
@@ -338,6 +382,12 @@ BENCHMARK(BM_ListSortedWhileLoading)->UseManualTime()->Unit(benchmark::kMillisec
 BENCHMARK(BM_ListFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_ListAllRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListHeaderSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_ListRepaint)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
 BENCHMARK(BM_TypeAheadJump)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TypeAheadTyping)
     ->Arg(0)
