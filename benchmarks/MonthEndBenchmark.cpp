@@ -148,14 +148,16 @@ struct Fixture
         ds.setDialogs(&shown);
     }
 
-    // `n` picked-up invoices to post: a line's purchase cost and a misc charge each.
+    // `n` picked-up invoices to post: a line's purchase cost and a misc charge each, dated for
+    // the ledger as their confirmation dates them.
     void invoices(int n)
     {
         db.data_db().execute(
             QStringLiteral(
                 "WITH o AS (INSERT INTO tblOrder (OrderRef, AgencyID, WarehouseID, OrderType, "
-                "PickedUp, PickUpDate) SELECT 'M' || nextval(pg_get_serial_sequence('tblorder', "
-                "'orderid')), 1, 1, 'Order', 1, DATE '2026-03-10' FROM generate_series(1, $1) "
+                "PickedUp, PickUpDate, PostToGLDate) SELECT 'M' || nextval(pg_get_serial_sequence("
+                "'tblorder', 'orderid')), 1, 1, 'Order', 1, DATE '2026-03-10', DATE '2026-03-10' "
+                "FROM generate_series(1, $1) "
                 "RETURNING OrderID), d AS (INSERT INTO tblOrderDet (OrderID, LineID, "
                 "ProductCatID, SumPCost, PostedCost) SELECT OrderID, 1, 1, 7.25, 0 FROM o) "
                 "INSERT INTO tblOrderMisc (OrderID, MiscChargeID, MiscCost, PostedMiscCost) "

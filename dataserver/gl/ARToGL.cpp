@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/PostingLock.h"
 #include "dataserver/Recordset.h"
+#include "dataserver/SqlLiteral.h"
 #include "dataserver/gl/ARToGLStaging.h"
 #include "dataserver/gl/InventoryGL.h"
 #include "dataserver/gl/Ledger.h"
@@ -26,16 +27,50 @@ const QString kBusy = QStringLiteral("Someone is already running Post AR To GL!"
 struct LostHold
 {};
 
-// Amounts changed since their last posting make their order unposted again.
+// What a run reads of the settings row and of the ledger's presence, once at its start.
+struct RunSettings
+{
+    bool byConfirmedDate = false;
+    bool ledgerInUse = false;
+    QString companyRef; // "001" when the row has none
+    bool glInventory = false;
+    bool perWarehouse = false; // category accounts per warehouse (tblProductCatWhGL has rows)
+    bool ledgerExists = false;
+};
+
+RunSettings readSettings(PgConnection &c)
+{
+    const Recordset r = c.query(
+        QStringLiteral("SELECT COALESCE(f.UseARConfirmedDate, 0), COALESCE(f.ZARNGLInUse, 0), "
+                       "f.ZARNGLCoRef, COALESCE(f.UseGLInventory, 0), "
+                       "EXISTS (SELECT 1 FROM tblProductCatWhGL), "
+                       "EXISTS (SELECT 1 FROM information_schema.tables WHERE table_schema = $1 "
+                       "AND table_name = 'tblglcomp') FROM (SELECT 1) one LEFT JOIN LATERAL "
+                       "(SELECT * FROM tblFoodBank ORDER BY FoodBankID LIMIT 1) f ON true"),
+        {ledgerSchemaName(c.schema())});
+    RunSettings s;
+    s.byConfirmedDate = r.Fields(0).toLong() != 0;
+    s.ledgerInUse = r.Fields(1).toLong() != 0;
+    s.companyRef = r.Fields(2).toString();
+    if (s.companyRef.isEmpty())
+        s.companyRef = QStringLiteral("001");
+    s.glInventory = r.Fields(3).toLong() != 0;
+    s.perWarehouse = r.Fields(4).toBool();
+    s.ledgerExists = r.Fields(5).toBool();
+    return s;
+}
+
+// Amounts changed since their last posting make their order unposted again; an order that
+// already is as it should be is not written. The statements go with the caller's next one.
 void prepareOrders(PgConnection &c, bool byConfirmedDate)
 {
     const QString dateColumn = byConfirmedDate ? QStringLiteral("o.ConfirmedDate")
                                                : QStringLiteral("o.PickUpDate");
-    c.execute(QStringLiteral(
+    c.executeWithNext(QStringLiteral(
         "UPDATE tblOrderDetGrant g SET GrantAppliedDate = (SELECT o.PickUpDate FROM tblOrder o "
         "JOIN tblOrderDet od ON od.OrderID = o.OrderID WHERE od.OrderDetID = g.OrderDetID) "
         "WHERE g.GrantAppliedDate IS NULL"));
-    c.execute(QStringLiteral(
+    c.executeWithNext(QStringLiteral(
         "UPDATE tblOrderMiscGrant g SET GrantAppliedDate = (SELECT o.PickUpDate FROM tblOrder o "
         "JOIN tblOrderMisc m ON m.OrderID = o.OrderID WHERE m.OrderMiscID = g.OrderMiscID) "
         "WHERE g.GrantAppliedDate IS NULL"));
@@ -51,15 +86,18 @@ void prepareOrders(PgConnection &c, bool byConfirmedDate)
         + drivenBy(QStringLiteral("m.OrderMiscID"),
                    QStringLiteral("SELECT OrderMiscID FROM tblOrderMiscGrant WHERE ")
                        + unposted(Unposted::Grant));
-    c.execute(QStringLiteral("UPDATE tblOrder o SET PostedARTrans = 0 WHERE ")
-              + drivenBy(QStringLiteral("o.OrderID"),
+    c.executeWithNext(QStringLiteral("UPDATE tblOrder o SET PostedARTrans = 0 WHERE "
+                                     "o.PostedARTrans <> 0 AND ")
+                      + drivenBy(QStringLiteral("o.OrderID"),
                          lineGrants + QStringLiteral(" UNION ") + miscGrants
                              + QStringLiteral(" UNION SELECT OrderID FROM tblOrderPayments "
                                               "WHERE CreditRecord <> 0 AND COALESCE(Amount, 0) "
                                               "<> COALESCE(PostedAmount, 0)")));
-    c.execute(QStringLiteral("UPDATE tblOrder o SET PostedARTrans = 0, PostToGLDate = %1 WHERE ")
-                  .arg(dateColumn)
-              + drivenBy(QStringLiteral("o.OrderID"),
+    c.executeWithNext(
+        QStringLiteral("UPDATE tblOrder o SET PostedARTrans = 0, PostToGLDate = %1 WHERE "
+                       "(o.PostedARTrans <> 0 OR o.PostToGLDate IS DISTINCT FROM %1) AND ")
+            .arg(dateColumn)
+        + drivenBy(QStringLiteral("o.OrderID"),
                          QStringLiteral("SELECT OrderID FROM tblOrderDet WHERE ")
                              + unposted(Unposted::Line)
                              + QStringLiteral(" UNION SELECT OrderID FROM tblOrderMisc WHERE ")
@@ -145,11 +183,13 @@ QDate proposedCutOff(const QDate &today)
     return QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1);
 }
 
-bool Check_Credit_Accounts(ARToGLContext &ctx)
+namespace {
+
+bool checkCreditAccounts(ARToGLContext &ctx, bool inUse, const QString &coRef)
 {
     PgConnection &c = ctx.ds.connection();
     try {
-        if (!ledgerInUse(c))
+        if (!inUse)
             return true;
         const Recordset r = c.query(QStringLiteral(
             "SELECT o.OrderRef, o.OrderID, py.GLAcctID, "
@@ -160,7 +200,7 @@ bool Check_Credit_Accounts(ARToGLContext &ctx)
             "WHERE o.PostedARTrans = 0 AND o.PickedUp <> 0 AND (py.GLAcctID <> w.GLCashAcct "
             "OR py.GLAcctID IS NULL) ORDER BY o.OrderID, py.PaymentID")
                                         .arg(ledger(c)),
-                                    {companyRef(c)});
+                                    {coRef});
         for (Recordset row = r; !row.eof(); row.MoveNext()) {
             if (row.Fields(QStringLiteral("Found")).toBool())
                 continue;
@@ -177,6 +217,22 @@ bool Check_Credit_Accounts(ARToGLContext &ctx)
     } catch (const DataServerError &) {
         return false;
     }
+}
+
+} // namespace
+
+bool Check_Credit_Accounts(ARToGLContext &ctx)
+{
+    PgConnection &c = ctx.ds.connection();
+    bool inUse = false;
+    QString coRef;
+    try {
+        inUse = ledgerInUse(c);
+        coRef = inUse ? companyRef(c) : QString();
+    } catch (const DataServerError &) {
+        return false;
+    }
+    return checkCreditAccounts(ctx, inUse, coRef);
 }
 
 bool PostARToGL(ARToGLContext &ctx)
@@ -209,21 +265,33 @@ bool PostARToGL(ARToGLContext &ctx)
     }
 
     QString step;
+    // The session that holds the posting lock: while the run's statements go through it, the
+    // posting is the run's (nobody takes a flag over from a session that holds the lock).
+    quint64 heldSession = c.sessionNumber();
     // What the run staged goes, and the flag is given back, unless another run has taken the
     // posting over since this one lost its session.
-    auto clear = [&c, &holder] {
+    auto clear = [&c, &holder, &heldSession] {
         bool ours = true;
         try {
-            ours = postingStillHeld(c, holder);
+            ours = c.sessionNumber() == heldSession || postingStillHeld(c, holder);
         } catch (const DataServerError &) {
         }
         if (ours)
             clearGLInterfaceQuietly(c);
     };
-    // Every step begins by making sure the posting is still this run's.
-    auto held = [&c, &holder] {
+    // Every step begins by making sure the posting is still this run's: asked again only when
+    // the session is not the one that took it.
+    auto held = [&c, &holder, &heldSession] {
+        // The staging and posting statements are kept by the session but their rows differ
+        // from run to run by orders of magnitude: each is planned for the rows it is given,
+        // never with a plan made for another run's.
+        if (c.transactionDepth() > 0)
+            c.executeWithNext(QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
+        if (c.sessionNumber() == heldSession)
+            return;
         if (!postingStillHeld(c, holder))
             throw LostHold{};
+        heldSession = c.sessionNumber();
     };
     QString mode = ctx.reportMode ? *ctx.reportMode : QString();
     // Where a register goes: asked for the detail register; later registers go where it went,
@@ -246,22 +314,20 @@ bool PostARToGL(ARToGLContext &ctx)
         return false;
     };
     try {
-        const Recordset fb = c.query(QStringLiteral(
-            "SELECT COALESCE(UseARConfirmedDate, 0) FROM tblFoodBank ORDER BY FoodBankID "
-            "LIMIT 1"));
+        const RunSettings settings = readSettings(c);
         perform(c, [&] {
             held();
-            prepareOrders(c, !fb.eof() && fb.Fields(0).toLong() != 0);
+            prepareOrders(c, settings.byConfirmedDate);
         });
         step = QStringLiteral("Check_Credit_Accounts");
-        if (!Check_Credit_Accounts(ctx)) {
+        if (!checkCreditAccounts(ctx, settings.ledgerInUse, settings.companyRef)) {
             clear();
             return false;
         }
         perform(c, [&] {
             held();
             markZeroSumLeftovers(c);
-            c.execute(QStringLiteral(
+            c.executeWithNext(QStringLiteral(
                 "DELETE FROM tblOrderPayments WHERE OrderID <> 0 AND COALESCE(Amount, 0) = 0 AND "
                 "COALESCE(Discount, 0) = 0 AND COALESCE(GLARAcct, '') IN ('', '0') AND "
                 "EXISTS (SELECT 1 FROM tblOrder o WHERE o.OrderID = tblOrderPayments.OrderID)"));
@@ -272,19 +338,19 @@ bool PostARToGL(ARToGLContext &ctx)
         }
 
         step = QStringLiteral("Deleting from GLInterface");
-        const Stager stager{ctx.userName, ctx.today, companyRef(c)};
+        const Stager stager{ctx.userName, ctx.today, settings.companyRef};
+        const bool perWarehouse = settings.perWarehouse;
         perform(c, [&] {
             held();
-            c.execute(QStringLiteral("DELETE FROM tblGLInterface; DELETE FROM tblGLInterfaceDet; "
-                                     "DELETE FROM tblGLInterfaceSrc"));
-            c.execute(QStringLiteral("INSERT INTO tblGLInterfaceDet (GLInterfaceID, PickUpDate) "
-                                     "VALUES (0, $1::date)"),
-                      {cutOff});
-            const bool perWarehouse =
-                !c.query(QStringLiteral("SELECT 1 FROM tblProductCatWhGL LIMIT 1")).eof();
+            // With the staging's first statements.
+            for (const char *table : {"tblGLInterface", "tblGLInterfaceDet", "tblGLInterfaceSrc"})
+                c.executeWithNext(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+            c.executeWithNext(QStringLiteral("INSERT INTO tblGLInterfaceDet (GLInterfaceID, "
+                                             "PickUpDate) VALUES (0, %1::date)")
+                                  .arg(sql::date(cutOff)));
             step = QStringLiteral("Load PCost & SFee");
             stageReceivables(c, stager, cutOff, perWarehouse);
-            if (Use_GLInventory(c)) {
+            if (settings.glInventory) {
                 step = QStringLiteral("Build_InventoryGL");
                 Build_InventoryGL(c, stager, cutOff, perWarehouse, ctx.today);
             }
@@ -301,7 +367,10 @@ bool PostARToGL(ARToGLContext &ctx)
                            Icon::Information);
             return true;
         };
-        if (c.query(QStringLiteral("SELECT 1 FROM tblGLInterface LIMIT 1")).eof()) {
+        // Everything staged, read once for the registers' question and the posting.
+        const QList<StagedEntry> entries = stagedEntryLines(c);
+        if (entries.isEmpty()
+            && c.query(QStringLiteral("SELECT 1 FROM tblGLInterface LIMIT 1")).eof()) {
             ctx.dlg.inform(QStringLiteral("No records to transfer to GL"), {}, Icon::Information);
             return finish();
         }
@@ -327,8 +396,17 @@ bool PostARToGL(ARToGLContext &ctx)
                 return abort();
         }
 
-        if (ledgerInUse(c)) {
-            if (!Find_GLCompany(c, stager.companyRef)) {
+        if (settings.ledgerInUse) {
+            LedgerLookups known;
+            if (settings.ledgerExists) {
+                QList<QList<StagedLine>> all;
+                for (const StagedEntry &e : entries)
+                    all << e.lines;
+                knowLedger(c, all, known);
+            }
+            const bool companyThere =
+                known.companyRead ? known.coID > 0 : Find_GLCompany(c, stager.companyRef);
+            if (!companyThere) {
                 ctx.dlg.inform(QStringLiteral("I thought you said there was a GL to Post To (No "
                                               "Comp Ref and/or GL Installed)!!!\r\n\r\nPost AR "
                                               "to GL Aborted!"),
@@ -342,15 +420,16 @@ bool PostARToGL(ARToGLContext &ctx)
             // to the ledger and their sources marked with a few statements, whatever its size. An entry the ledger
             // refuses stops the run; the entries before it stay posted.
             constexpr qsizetype kBatch = 200;
-            const QList<EntryKey> entries = stagedEntries(c);
             for (qsizetype at = 0; at < entries.size(); at += kBatch) {
-                const QList<EntryKey> batch = entries.mid(at, kBatch);
+                const QList<StagedEntry> batch = entries.mid(at, kBatch);
+                QList<QList<StagedLine>> lines;
+                for (const StagedEntry &e : batch)
+                    lines << e.lines;
                 QString reason;
                 const bool posted = perform(c, [&] {
                     held();
-                    const QList<QList<StagedLine>> lines = batchLines(c, batch);
-                    LedgerLookups known;
-                    const qsizetype done = postEntries(c, lines, reason, poster, known);
+                    LedgerLookups checked = known;
+                    const qsizetype done = postEntries(c, lines, reason, poster, checked);
                     markBatchPosted(c, batch.mid(0, done));
                     return done == batch.size();
                 });

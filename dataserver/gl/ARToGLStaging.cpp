@@ -12,7 +12,8 @@ namespace quiv::gl {
 namespace {
 
 // The posted twins of the source rows a statement's `gone` rows name, each moved by exactly
-// what was recorded for it. A table that several kinds mark is updated once, each twin only
+// what was recorded for it; a twin that this leaves as it was (a pair of nothing) is not
+// written at all. A table that several kinds mark is updated once, each twin only
 // where its kind has rows (one statement may not update a row twice). Receipt lines are keyed by
 // receipt, product and category.
 const char *const kMarkTwins = R"(,
@@ -30,16 +31,23 @@ od AS (UPDATE tblOrderDet t SET
                count(*) FILTER (WHERE SrcKind = 2) AS n2, SUM(Amount) FILTER (WHERE SrcKind = 2) AS a2,
                count(*) FILTER (WHERE SrcKind = 8) AS n8, SUM(Amount) FILTER (WHERE SrcKind = 8) AS a8
              FROM twin WHERE SrcKind IN (1, 2, 8) GROUP BY SrcID) s
-       WHERE t.OrderDetID = s.SrcID RETURNING 1),
+       WHERE t.OrderDetID = s.SrcID
+         AND (s.n1 > 0 AND t.PostedCost IS DISTINCT FROM COALESCE(t.PostedCost, 0) + s.a1
+           OR s.n2 > 0 AND t.PostedServiceFee IS DISTINCT FROM COALESCE(t.PostedServiceFee, 0) + s.a2
+           OR s.n8 > 0 AND t.GLPostedInventory IS DISTINCT FROM COALESCE(t.GLPostedInventory, 0) + s.a8)
+       RETURNING 1),
 om AS (UPDATE tblOrderMisc t SET PostedMiscCost = COALESCE(t.PostedMiscCost, 0) + s.Amount
        FROM (SELECT SrcID, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 3 GROUP BY SrcID) s
-       WHERE t.OrderMiscID = s.SrcID RETURNING 1),
+       WHERE t.OrderMiscID = s.SrcID
+         AND t.PostedMiscCost IS DISTINCT FROM COALESCE(t.PostedMiscCost, 0) + s.Amount RETURNING 1),
 dg AS (UPDATE tblOrderDetGrant t SET PostedApplied = COALESCE(t.PostedApplied, 0) + s.Amount
        FROM (SELECT SrcID, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 4 GROUP BY SrcID) s
-       WHERE t.OrderDetGrantID = s.SrcID RETURNING 1),
+       WHERE t.OrderDetGrantID = s.SrcID
+         AND t.PostedApplied IS DISTINCT FROM COALESCE(t.PostedApplied, 0) + s.Amount RETURNING 1),
 mg AS (UPDATE tblOrderMiscGrant t SET PostedApplied = COALESCE(t.PostedApplied, 0) + s.Amount
        FROM (SELECT SrcID, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 5 GROUP BY SrcID) s
-       WHERE t.OrderMiscGrantID = s.SrcID RETURNING 1),
+       WHERE t.OrderMiscGrantID = s.SrcID
+         AND t.PostedApplied IS DISTINCT FROM COALESCE(t.PostedApplied, 0) + s.Amount RETURNING 1),
 py AS (UPDATE tblOrderPayments t SET
          PostedAmount = CASE WHEN s.n6 > 0 THEN COALESCE(t.PostedAmount, 0) + s.a6
                         ELSE t.PostedAmount END,
@@ -49,15 +57,21 @@ py AS (UPDATE tblOrderPayments t SET
                count(*) FILTER (WHERE SrcKind = 6) AS n6, SUM(Amount) FILTER (WHERE SrcKind = 6) AS a6,
                count(*) FILTER (WHERE SrcKind = 7) AS n7, SUM(Amount) FILTER (WHERE SrcKind = 7) AS a7
              FROM twin WHERE SrcKind IN (6, 7) GROUP BY SrcID) s
-       WHERE t.PaymentID = s.SrcID RETURNING 1),
+       WHERE t.PaymentID = s.SrcID
+         AND (s.n6 > 0 AND t.PostedAmount IS DISTINCT FROM COALESCE(t.PostedAmount, 0) + s.a6
+           OR s.n7 > 0 AND t.PostedDiscount IS DISTINCT FROM COALESCE(t.PostedDiscount, 0) + s.a7)
+       RETURNING 1),
 ld AS (UPDATE tblLogDet t SET GLPostedInventory = COALESCE(t.GLPostedInventory, 0) + s.Amount
        FROM (SELECT SrcID, SrcKey2, SrcKey3, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 9
              GROUP BY SrcID, SrcKey2, SrcKey3) s
        WHERE t.LogID = s.SrcID AND t.ProductID = s.SrcKey2 AND t.ProductCatID = s.SrcKey3
+         AND t.GLPostedInventory IS DISTINCT FROM COALESCE(t.GLPostedInventory, 0) + s.Amount
        RETURNING 1),
 la AS (UPDATE tblLogAdjust t SET PostedPurchaseCost = COALESCE(t.PostedPurchaseCost, 0) + s.Amount
        FROM (SELECT SrcID, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 10 GROUP BY SrcID) s
-       WHERE t.LogAdjustID = s.SrcID RETURNING 1)
+       WHERE t.LogAdjustID = s.SrcID
+         AND t.PostedPurchaseCost IS DISTINCT FROM COALESCE(t.PostedPurchaseCost, 0) + s.Amount
+       RETURNING 1)
 SELECT count(*) FROM gone)";
 
 // The entries of a batch as rows: "k" (number in the batch), company, reference, dates, code
@@ -154,6 +168,11 @@ SELECT Setting, count(DISTINCT RefNo) AS Refs,
   array_to_string((array_agg(DISTINCT RefNo::text ORDER BY RefNo::text))[1:3], ', ') AS First
 FROM t GROUP BY Setting ORDER BY Setting)";
 
+// Whether a source row still to be staged lacks an account: kMissingAccounts says which.
+const char *const kAnyAccountMissing =
+    "SELECT EXISTS (SELECT 1 FROM tblGLInterfaceSrc WHERE NULLIF(btrim(DebitAcct), '') IS NULL "
+    "OR NULLIF(btrim(CreditAcct), '') IS NULL)";
+
 // `select` over the staged rows i of `table` that belong to the batch's entries k ($1): each
 // entry's rows found by the table's entry index, so that a batch reads its own rows only and
 // not everything the run staged. `byCompany`: the rows of the entry's company only.
@@ -220,12 +239,16 @@ QString zeroSumGroups(const QString &keys, const QString &filter)
         .arg(known.join(QStringLiteral(" AND ")), keys);
 }
 
+QString markSourcesText(const QString &condition)
+{
+    return QStringLiteral("WITH gone AS (DELETE FROM tblGLInterfaceSrc WHERE ") + condition
+           + QStringLiteral(" RETURNING SrcKind, SrcID, SrcKey2, SrcKey3, Amount)")
+           + QString::fromLatin1(kMarkTwins);
+}
+
 void markSourcesWhere(PgConnection &c, const QString &condition, const QList<Variant> &params)
 {
-    c.query(QStringLiteral("WITH gone AS (DELETE FROM tblGLInterfaceSrc WHERE ") + condition
-                + QStringLiteral(" RETURNING SrcKind, SrcID, SrcKey2, SrcKey3, Amount)")
-                + QString::fromLatin1(kMarkTwins),
-            params);
+    c.query(markSourcesText(condition), params);
 }
 
 void markZeroSumLeftovers(PgConnection &c)
@@ -237,7 +260,7 @@ void markZeroSumLeftovers(PgConnection &c)
     // indexes, not from every application ever made or every line ever received (the planner
     // cannot tell how few lines the condition keeps; read in the index's order, they come from
     // the index alone).
-    c.execute(QStringLiteral(
+    c.executeWithNext(QStringLiteral(
         "UPDATE tblOrderDetGrant t SET PostedApplied = t.Applied FROM ("
         " SELECT OrderDetID, GrantID, CostType FROM tblOrderDetGrant"
         " WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0) AND OrderDetID = ANY (ARRAY("
@@ -248,7 +271,7 @@ void markZeroSumLeftovers(PgConnection &c)
         "WHERE t.OrderDetID = z.OrderDetID AND t.GrantID = z.GrantID AND "
         "t.CostType IS NOT DISTINCT FROM z.CostType AND "
         "COALESCE(t.Applied, 0) <> COALESCE(t.PostedApplied, 0)"));
-    c.execute(QStringLiteral(
+    c.executeWithNext(QStringLiteral(
         "UPDATE tblOrderMiscGrant t SET PostedApplied = t.Applied FROM ("
         " SELECT OrderMiscID, GrantID FROM tblOrderMiscGrant"
         " WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0) AND OrderMiscID = ANY (ARRAY("
@@ -258,7 +281,7 @@ void markZeroSumLeftovers(PgConnection &c)
         " HAVING SUM(COALESCE(Applied, 0) - COALESCE(PostedApplied, 0)) = 0) z "
         "WHERE t.OrderMiscID = z.OrderMiscID AND t.GrantID = z.GrantID AND "
         "COALESCE(t.Applied, 0) <> COALESCE(t.PostedApplied, 0)"));
-    c.execute(QStringLiteral(
+    c.executeWithNext(QStringLiteral(
         "UPDATE tblLogDet t SET GLPostedInventory = t.SumPCost FROM ("
         " SELECT LogID, ProductID, ProductCatID, ReceivedDate FROM tblLogDet"
         " WHERE COALESCE(GLPostedInventory, 0) <> COALESCE(SumPCost, 0) AND LogID = ANY (ARRAY("
@@ -309,6 +332,9 @@ void refuseMissingAccounts(PgConnection &c, bool perWarehouse)
 void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, bool perWarehouse)
 {
     const QList<Variant> p{s.companyRef, cutOff.addDays(1)};
+    // The kinds' rows, the pairs of nothing marked and the check for a missing account go in one
+    // round trip.
+    QList<PgConnection::Statement> steps;
     const QString insert = QString::fromLatin1(kInsertSrc);
     const QString whs = QString::fromLatin1(kWarehouses);
     const QString pickupAR = QString::fromLatin1(kPickupAR);
@@ -341,28 +367,25 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
         + stillToPost(Unposted::Line, "od", "o.PostToGLDate", "o.OrderID",
                       "OrderID FROM tblOrderDet")
         + QStringLiteral("ORDER BY o.OrderID, od.OrderDetID");
-    c.execute(insert
+    steps.append({insert
                   + QStringLiteral("SELECT $1, o.OrderRef, o.PostToGLDate::date, "
                                    "o.PostToGLDate::date, 'AR', 'Post AR To GL - Orders Purchase "
                                    "Cost', %1, a.GLPurchCost, 1, "
                                    "od.OrderDetID, COALESCE(od.SumPCost, 0) - "
                                    "COALESCE(od.PostedCost, 0), 0")
                         .arg(lineAR)
-                  + lines,
-              p);
-    c.execute(insert
+                  + lines, p});
+    steps.append({insert
                   + QStringLiteral("SELECT $1, o.OrderRef, o.PostToGLDate::date, "
                                    "o.PostToGLDate::date, 'AR', 'Post AR To GL - Orders Shared "
                                    "Maintenance', %1, a.GLSharedMaint, 2, "
                                    "od.OrderDetID, COALESCE(od.SumSFee, 0) - "
                                    "COALESCE(od.PostedServiceFee, 0), 0")
                         .arg(lineAR)
-                  + lines,
-              p);
+                  + lines, p});
 
     // Misc charges.
-    c.execute(
-        insert
+    steps.append({insert
             + QStringLiteral("SELECT $1, o.OrderRef, o.PostToGLDate::date, o.PostToGLDate::date, "
                              "'AR', 'Post AR To GL - Misc Charges', %1, mc.GLAcctID, 3, "
                              "m.OrderMiscID, COALESCE(m.MiscCost, 0) - "
@@ -373,11 +396,10 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
             + whs
             + stillToPost(Unposted::Misc, "m", "o.PostToGLDate", "o.OrderID",
                           "OrderID FROM tblOrderMisc")
-            + QStringLiteral("ORDER BY o.OrderID, m.OrderMiscID"),
-        p);
+            + QStringLiteral("ORDER BY o.OrderID, m.OrderMiscID"), p});
 
     // Grants on order lines and on misc charges: the grant's account against receivables.
-    c.execute(insert
+    steps.append({insert
                   + QStringLiteral("SELECT $1, o.OrderRef, g.GLDate::date, g.GLDate::date, 'GA', "
                                    "'Post AR To GL - Grants to Orders', gr.GLAcctID, %1, 4, "
                                    "g.OrderDetGrantID, COALESCE(g.Applied, 0) - "
@@ -389,9 +411,8 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                   + whs
                   + stillToPost(Unposted::Grant, "g", "g.GLDate", "od.OrderDetID",
                                 "OrderDetID FROM tblOrderDetGrant")
-                  + QStringLiteral("ORDER BY o.OrderID, g.OrderDetGrantID"),
-              p);
-    c.execute(insert
+                  + QStringLiteral("ORDER BY o.OrderID, g.OrderDetGrantID"), p});
+    steps.append({insert
                   + QStringLiteral("SELECT $1, o.OrderRef, g.GLDate::date, g.GLDate::date, 'GA', "
                                    "'Post AR To GL - Grants to Misc Chg', gr.GLAcctID, %1, 5, "
                                    "g.OrderMiscGrantID, COALESCE(g.Applied, 0) - "
@@ -403,8 +424,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                   + whs
                   + stillToPost(Unposted::Grant, "g", "g.GLDate", "m.OrderMiscID",
                                 "OrderMiscID FROM tblOrderMiscGrant")
-                  + QStringLiteral("ORDER BY o.OrderID, g.OrderMiscGrantID"),
-              p);
+                  + QStringLiteral("ORDER BY o.OrderID, g.OrderMiscGrantID"), p});
 
     // Credits entered on orders: their own cash and receivable accounts; discounts against the
     // warehouse's discount account. A credit whose discount has nothing to post needs no
@@ -414,14 +434,13 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
         + stillToPost(Unposted::Credit, "py", "py.PayDate", "o.OrderID",
                       "OrderID FROM tblOrderPayments")
         + QStringLiteral("%1ORDER BY o.OrderID, py.PaymentID");
-    c.execute(insert
+    steps.append({insert
                   + QStringLiteral("SELECT $1, o.OrderRef, py.PayDate::date, py.PayDate::date, "
                                    "'CR', 'Post AR To GL - Credits to Orders', py.GLAcctID, "
                                    "py.GLARAcct, 6, py.PaymentID, COALESCE(py.Amount, 0) - "
                                    "COALESCE(py.PostedAmount, 0), 1")
-                  + credits.arg(QString()),
-              p);
-    c.execute(insert
+                  + credits.arg(QString()), p});
+    steps.append({insert
                   + QStringLiteral("SELECT $1, o.OrderRef, py.PayDate::date, py.PayDate::date, "
                                    "'CR', 'Post AR To GL - Credits to Orders Discount', "
                                    "CASE WHEN COALESCE(pw.WarehouseID, 0) <> 0 THEN "
@@ -429,16 +448,18 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                                    "END, py.GLARAcct, 7, py.PaymentID, COALESCE(py.Discount, 0) - "
                                    "COALESCE(py.PostedDiscount, 0), 0")
                   + credits.arg(QStringLiteral("AND COALESCE(py.Discount, 0) <> "
-                                               "COALESCE(py.PostedDiscount, 0) ")),
-              p);
+                                               "COALESCE(py.PostedDiscount, 0) ")), p});
 
     // Pairs that come to nothing and need no line: their rows count as posted now, whatever
     // their accounts.
-    markSourcesWhere(c, zeroSumGroups(QStringLiteral("RefNo, TranDate, GLDate, TranCode, Comment"),
-                                      QString()),
-                     {});
-    // Every pair left needs both its accounts.
-    refuseMissingAccounts(c, perWarehouse);
+    steps.append({markSourcesText(zeroSumGroups(
+                      QStringLiteral("RefNo, TranDate, GLDate, TranCode, Comment"), QString())),
+                  {}});
+    // Every pair left needs both its accounts; which ones are missing is worked out only when
+    // one is.
+    steps.append({QString::fromLatin1(kAnyAccountMissing), {}});
+    if (c.queryPreparedEach(steps).last().Fields(0).toBool())
+        refuseMissingAccounts(c, perWarehouse);
 
     c.execute(QStringLiteral(
                   "INSERT INTO tblGLInterface (CompRef, RefNo, TranDate, GLDate, TranCode, "
@@ -455,48 +476,51 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
               {s.companyRef, s.userName});
 }
 
-QList<EntryKey> stagedEntries(PgConnection &c)
+QList<StagedEntry> stagedEntryLines(PgConnection &c)
 {
-    QList<EntryKey> out;
-    for (Recordset r = c.query(QStringLiteral(
-             "SELECT CompRef, RefNo, TranDate, GLDate, TranCode, Comment FROM tblGLInterface "
-             "GROUP BY CompRef, RefNo, TranDate, GLDate, TranCode, Comment "
-             "ORDER BY MIN(TransactionID)"));
-         !r.eof(); r.MoveNext())
-        out << EntryKey{r.Fields(0).toString(),        r.Fields(1).toString(),
-                        r.Fields(2).toDate().date(),   r.Fields(3).toDate().date(),
-                        r.Fields(4).toString(),        r.Fields(5).toString()};
-    return out;
-}
-
-QList<QList<StagedLine>> batchLines(PgConnection &c, const QList<EntryKey> &batch)
-{
-    QList<QList<StagedLine>> out(batch.size());
-    const Recordset r = c.query(batchRows(QStringLiteral("k.k, i.*"), "tblGLInterface", true)
-                                    + QStringLiteral(" ORDER BY k.k, i.TransactionID"),
-                                {batchJson(batch)});
-    QList<qsizetype> entryOf;
-    for (Recordset row = r; !row.eof(); row.MoveNext())
-        entryOf << qsizetype(row.Fields(0).toLong());
+    const Recordset r = c.query(QStringLiteral(
+        "SELECT * FROM tblGLInterface WHERE CompRef IS NOT NULL AND RefNo IS NOT NULL AND "
+        "TranDate IS NOT NULL AND GLDate IS NOT NULL AND TranCode IS NOT NULL AND "
+        "Comment IS NOT NULL ORDER BY TransactionID"));
     const QList<StagedLine> lines = linesOf(r);
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        out[entryOf[i]] << lines[i];
+    QList<StagedEntry> out;
+    // The key's texts compare as the database compares them, without regard to case.
+    QHash<QString, qsizetype> entryOf;
+    for (const StagedLine &l : lines) {
+        const QString key = QStringList{l.compRef.toLower(), l.refNo.toLower(),
+                                        l.tranDate.toString(Qt::ISODate),
+                                        l.glDate.toString(Qt::ISODate), l.tranCode.toLower(),
+                                        l.comment.toLower()}
+                                .join(QChar(0x1f));
+        auto e = entryOf.constFind(key);
+        if (e == entryOf.constEnd()) {
+            e = entryOf.insert(key, out.size());
+            out.append(StagedEntry{
+                EntryKey{l.compRef, l.refNo, l.tranDate, l.glDate, l.tranCode, l.comment}, {}});
+        }
+        out[*e].lines << l;
+    }
     return out;
 }
 
-void markBatchPosted(PgConnection &c, const QList<EntryKey> &batch)
+void markBatchPosted(PgConnection &c, const QList<StagedEntry> &batch)
 {
     if (batch.isEmpty())
         return;
-    const QList<Variant> p{batchJson(batch)};
-    markSourcesWhere(c,
-                     drivenBy(QStringLiteral("SrcRowID"),
-                              batchRows(QStringLiteral("i.SrcRowID"), "tblGLInterfaceSrc", false)),
-                     p);
-    c.execute(QStringLiteral("DELETE FROM tblGLInterface WHERE ")
-                  + drivenBy(QStringLiteral("TransactionID"),
-                             batchRows(QStringLiteral("i.TransactionID"), "tblGLInterface", true)),
-              p);
+    QList<EntryKey> keys;
+    QStringList lines;
+    for (const StagedEntry &e : batch) {
+        keys << e.key;
+        for (const StagedLine &l : e.lines)
+            lines << QString::number(l.transactionID);
+    }
+    c.queryPreparedEach(
+        {{markSourcesText(drivenBy(QStringLiteral("SrcRowID"),
+                                   batchRows(QStringLiteral("i.SrcRowID"), "tblGLInterfaceSrc",
+                                             false))),
+          {batchJson(keys)}},
+         {QStringLiteral("DELETE FROM tblGLInterface WHERE TransactionID = ANY ($1::integer[])"),
+          {QLatin1Char('{') + lines.join(QLatin1Char(',')) + QLatin1Char('}')}}});
 }
 
 void markAllPosted(PgConnection &c)

@@ -27,7 +27,8 @@ QString drivenBy(const QString &column, const QString &keys);
 
 // Marks posted, without staging anything, what still has to post and nets to zero: the grant
 // rows of one order line, grant and cost type (of one misc charge and grant), and the receipt
-// lines of one receipt, product, category and day. Only those rows are marked.
+// lines of one receipt, product, category and day. Only those rows are marked. Its statements
+// go with the caller's next statement in its transaction (or its COMMIT).
 void markZeroSumLeftovers(PgConnection &c);
 
 // Every account that a source row still to be staged lacks (none, or a blank), as the setting
@@ -50,19 +51,27 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
 // Adds to the posted twins of the source rows the condition picks exactly what was recorded for
 // them, and removes those source rows: one statement, whatever the number of rows.
 void markSourcesWhere(PgConnection &c, const QString &condition, const QList<Variant> &params);
+// The statement of markSourcesWhere, for a caller that sends it with others.
+QString markSourcesText(const QString &condition);
 // The condition for markSourcesWhere that picks the source rows whose group (the comma-separated
 // `keys` columns and both accounts) comes to nothing and need not be staged, among the rows
 // `filter` picks (empty: all). Rows with a Null key are never picked, as they match no group.
 QString zeroSumGroups(const QString &keys, const QString &filter);
 
-// Journal entries of the staged lines, in staging order.
-QList<EntryKey> stagedEntries(PgConnection &c);
-// The staged lines of each entry of `batch`, in its order: one read for the batch.
-QList<QList<StagedLine>> batchLines(PgConnection &c, const QList<EntryKey> &batch);
+// A journal entry as staged: its key and its lines.
+struct StagedEntry
+{
+    EntryKey key;
+    QList<StagedLine> lines;
+};
+// Every staged entry with its lines, read at once: the entries in staging order (that of their
+// first line), each with its lines in theirs. A line lacking a part of its key (a Null) belongs
+// to no entry and is not posted.
+QList<StagedEntry> stagedEntryLines(PgConnection &c);
 // Adds to the posted twins of the source rows of the batch's entries exactly what was staged for
-// them, then removes their staged lines and source rows: a constant number of statements for the
-// batch. The caller's transaction.
-void markBatchPosted(PgConnection &c, const QList<EntryKey> &batch);
+// them, then removes their staged lines and source rows: one round trip for the batch. The
+// caller's transaction.
+void markBatchPosted(PgConnection &c, const QList<StagedEntry> &batch);
 // The same for everything staged.
 void markAllPosted(PgConnection &c);
 

@@ -5,6 +5,8 @@
 #include "dataserver/PostingLock.h"
 #include "dataserver/Recordset.h"
 
+#include <iterator>
+
 namespace quiv::gl {
 
 QString companyRef(PgConnection &c)
@@ -75,20 +77,38 @@ long Add_GLInterface(PgConnection &c, const Stager &s, const QString &tranCode,
 QList<StagedLine> linesOf(Recordset r)
 {
     QList<StagedLine> out;
-    for (r.MoveFirst(); !r.eof(); r.MoveNext()) {
+    if (!r.isOpen())
+        return out;
+    const char *const names[] = {"CompRef", "RefNo",  "TranDate", "GLDate",  "TranCode",
+                                 "Comment", "AcctNo", "Debit",    "Credit",  "Remark",
+                                 "GrantID", "ProjectID", "TransactionID"};
+    int at[std::size(names)];
+    for (size_t i = 0; i < std::size(names); ++i) {
+        at[i] = r.fieldIndex(QLatin1String(names[i]));
+        // Every column but the row's key is needed; Fields names the missing one.
+        if (at[i] < 0 && i + 1 < std::size(names))
+            r.Fields(QLatin1String(names[i]));
+    }
+    const auto field = [&r, &at](int row, int i) {
+        return at[i] < 0 ? Variant() : r.value(row, at[i]);
+    };
+    const int rows = r.RecordCount();
+    out.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
         StagedLine l;
-        l.compRef = r[QStringLiteral("CompRef")].toString();
-        l.refNo = r[QStringLiteral("RefNo")].toString();
-        l.tranDate = r[QStringLiteral("TranDate")].toDate().date();
-        l.glDate = r[QStringLiteral("GLDate")].toDate().date();
-        l.tranCode = r[QStringLiteral("TranCode")].toString();
-        l.comment = r[QStringLiteral("Comment")].toString();
-        l.acctNo = r[QStringLiteral("AcctNo")].toString();
-        l.debit = grants::moneyOf(r[QStringLiteral("Debit")]);
-        l.credit = grants::moneyOf(r[QStringLiteral("Credit")]);
-        l.remark = r[QStringLiteral("Remark")].toString();
-        l.grantID = long(r[QStringLiteral("GrantID")].toLong());
-        l.projectID = long(r[QStringLiteral("ProjectID")].toLong());
+        l.compRef = field(row, 0).toString();
+        l.refNo = field(row, 1).toString();
+        l.tranDate = field(row, 2).toDate().date();
+        l.glDate = field(row, 3).toDate().date();
+        l.tranCode = field(row, 4).toString();
+        l.comment = field(row, 5).toString();
+        l.acctNo = field(row, 6).toString();
+        l.debit = grants::moneyOf(field(row, 7));
+        l.credit = grants::moneyOf(field(row, 8));
+        l.remark = field(row, 9).toString();
+        l.grantID = long(field(row, 10).toLong());
+        l.projectID = long(field(row, 11).toLong());
+        l.transactionID = long(field(row, 12).toLong());
         out << l;
     }
     return out;

@@ -30,6 +30,7 @@ struct StagedLine
     QString remark;
     long grantID = 0;
     long projectID = 0;
+    long transactionID = 0; // its row in tblGLInterface; 0 before it is written
 };
 
 // Who stages: the signed-in user, the workstation's date and the settings row's company.

@@ -5,6 +5,7 @@
 #include "dataserver/gl/Ledger.h"
 
 #include <QHash>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,6 +54,81 @@ bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText
 {
     LedgerLookups known;
     return Post_GL(c, lines, errorText, poster, known);
+}
+
+void knowLedger(PgConnection &c, const QList<QList<StagedLine>> &entries, LedgerLookups &known)
+{
+    QString coRef;
+    bool first = true;
+    QSet<QString> codeSeen, accountSeen;
+    QSet<long> grantSeen, projectSeen;
+    QJsonArray codes, accounts, grantIDs, projectIDs;
+    for (const QList<StagedLine> &lines : entries)
+        for (const StagedLine &l : lines) {
+            if (first)
+                coRef = l.compRef;
+            else if (coRef.compare(l.compRef, Qt::CaseInsensitive) != 0)
+                return; // several companies: each entry looks up its own
+            first = false;
+            if (!codeSeen.contains(l.tranCode.toUpper())) {
+                codeSeen.insert(l.tranCode.toUpper());
+                codes.append(l.tranCode);
+            }
+            if (!accountSeen.contains(l.acctNo.toUpper())) {
+                accountSeen.insert(l.acctNo.toUpper());
+                accounts.append(l.acctNo);
+            }
+            if (l.grantID != 0 && !grantSeen.contains(l.grantID)) {
+                grantSeen.insert(l.grantID);
+                grantIDs.append(qint64(l.grantID));
+            }
+            if (l.projectID != 0 && !projectSeen.contains(l.projectID)) {
+                projectSeen.insert(l.projectID);
+                projectIDs.append(qint64(l.projectID));
+            }
+        }
+    if (first || coRef.isEmpty())
+        return;
+    auto json = [](const QJsonArray &a) {
+        return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+    };
+    // Each value asked for comes back once, with what the ledger has of it (Null: nothing).
+    Recordset r = c.query(
+        QStringLiteral(
+            "WITH co AS (SELECT (SELECT CoID FROM %1.tblGLComp WHERE CoRef = $1 LIMIT 1) AS CoID) "
+            "SELECT 'o' AS kind, NULL::text AS v, co.CoID::bigint AS found FROM co "
+            "UNION ALL SELECT 'x', x.v, (SELECT 1 FROM %1.tblGLCode g WHERE g.CoID = co.CoID "
+            "AND g.TranCode = x.v::citext LIMIT 1) FROM co, json_array_elements_text($2::json) "
+            "x(v) UNION ALL SELECT 'a', a.v, (SELECT g.AcctID FROM %1.tblGLAcct g WHERE "
+            "g.CoID = co.CoID AND g.AcctNo = a.v::citext LIMIT 1) FROM co, "
+            "json_array_elements_text($3::json) a(v) UNION ALL SELECT 'g', t.v, (SELECT 1 FROM "
+            "%1.tblGrant g WHERE g.GrantID = t.v::integer LIMIT 1) FROM "
+            "json_array_elements_text($4::json) t(v) UNION ALL SELECT 'p', t.v, (SELECT 1 FROM "
+            "%1.tblProject g WHERE g.ProjectID = t.v::integer LIMIT 1) FROM "
+            "json_array_elements_text($5::json) t(v)")
+            .arg(ledger(c)),
+        {coRef, json(codes), json(accounts), json(grantIDs), json(projectIDs)});
+    LedgerLookups read;
+    read.companyRead = true;
+    read.coRef = coRef;
+    for (; !r.eof(); r.MoveNext()) {
+        const QString kind = r.Fields(0).toString();
+        const QString v = r.Fields(1).toString();
+        const Variant found = r.Fields(2);
+        if (kind == QLatin1String("o"))
+            read.coID = found.isNull() ? 0 : long(found.toLong());
+        else if (kind == QLatin1String("x"))
+            read.codes[v.toUpper()] = !found.isNull();
+        else if (kind == QLatin1String("a"))
+            read.accounts[v.toUpper()] = found.isNull() ? 0 : long(found.toLong());
+        else if (kind == QLatin1String("g"))
+            read.grants[long(v.toLongLong())] = !found.isNull();
+        else
+            read.projects[long(v.toLongLong())] = !found.isNull();
+    }
+    if (read.coID == 0)
+        return; // no such company: the checks say so
+    known = read;
 }
 
 namespace {

@@ -43,6 +43,11 @@ struct LedgerLookups
     QHash<QString, long> accounts;
     QHash<long, bool> grants, projects;
 };
+// Reads at once, for the lines of `entries`, what Post_GL would look up in the ledger line by
+// line: the company (when all the lines have the same one), the codes, accounts, grants and
+// projects; each entry's checks then need no statement. For a caller that has found the ledger
+// in use and there; a company the ledger lacks leaves `known` as it was (the checks say so).
+void knowLedger(PgConnection &c, const QList<QList<StagedLine>> &entries, LedgerLookups &known);
 // Post_GL with the look-ups of the entries before it in the caller's transaction.
 bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText,
              const Poster &poster, LedgerLookups &known);

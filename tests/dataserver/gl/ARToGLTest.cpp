@@ -175,6 +175,89 @@ TEST_F(ARToGL, ManyEntriesPostTheirOpenAmountsToTheCentAcrossBatches)
                            "4999:0.00:79.55", "1100:79.55:0.00"}));
 }
 
+// Each order line as the run finds it: what the run dates the order for the ledger, whether it
+// ends posted, what its line has posted after and what reaches the ledger under its reference.
+// An order already as it should be, or with nothing open, is left as it is; references that
+// differ only in case are one journal entry, as the staging tables compare them.
+TEST_F(ARToGL, EachOrderIsDatedMarkedAndPostedFromWhatItHoldsBeforeTheRun)
+{
+    account(QStringLiteral("4050"));
+    const long cat = key("INSERT INTO tblProductCat (ProductCatRef, ProductCatName, GLPurchCost, "
+                         "GLSharedMaint) VALUES ('CAN', 'Canned', '4000', '4050') RETURNING "
+                         "ProductCatID");
+    struct Case
+    {
+        const char *ref, *pickup, *postToGL; // postToGL: "NULL" or a date literal
+        int postedAR;
+        const char *cost, *postedCost, *fee, *postedFee; // postedFee may be "NULL"
+        const char *datedAfter;                           // "" for Null
+        int postedARAfter;
+        const char *postedFeeAfter;
+        QStringList ledger; // of the reference, in writing order
+    };
+    const Case cases[] = {
+        {"FRESH", "2026-03-10", "NULL", 0, "5", "0", "0", "0", "2026-03-10", 1, "0.0000",
+         {"4000:0.00:5.00", "1100:5.00:0.00"}},
+        {"DATED", "2026-03-10", "'2026-03-10'", 0, "3", "0", "0.40", "0", "2026-03-10", 1,
+         "0.4000", {"4000:0.00:3.00", "1100:3.00:0.00", "4050:0.00:0.40", "1100:0.40:0.00"}},
+        // Changed since it was posted, and dated for another day then.
+        {"REOPENED", "2026-03-10", "'2026-02-01'", 1, "6", "2", "0", "0", "2026-03-10", 1,
+         "0.0000", {"4000:0.00:4.00", "1100:4.00:0.00"}},
+        // A fee of nothing never posted: its pair of nothing is marked, to 0.
+        {"NULLFEE", "2026-03-10", "NULL", 0, "1.25", "0", "0", "NULL", "2026-03-10", 1, "0.0000",
+         {"4000:0.00:1.25", "1100:1.25:0.00"}},
+        {"DONE", "2026-03-10", "NULL", 1, "2", "2", "0", "0", "", 1, "0.0000", {}},
+        // Picked up after the cut-off: dated, not posted.
+        {"LATE", "2026-04-02", "NULL", 0, "7", "0", "0", "0", "2026-04-02", 0, "0.0000", {}},
+        {"mixed", "2026-03-10", "NULL", 0, "1", "0", "0", "0", "2026-03-10", 1, "0.0000",
+         {"4000:0.00:3.00", "1100:3.00:0.00"}},
+        {"MIXED", "2026-03-10", "NULL", 0, "2", "0", "0", "0", "2026-03-10", 1, "0.0000",
+         {"4000:0.00:3.00", "1100:3.00:0.00"}},
+    };
+    for (const Case &c : cases) {
+        const long o = key(QStringLiteral("INSERT INTO tblOrder (OrderRef, AgencyID, WarehouseID, "
+                                          "PickedUp, PickUpDate, PostToGLDate, PostedARTrans, "
+                                          "OrderType) VALUES ('%1', %2, %3, 1, '%4', %5, %6, "
+                                          "'Order') RETURNING OrderID")
+                               .arg(QLatin1String(c.ref))
+                               .arg(agency)
+                               .arg(warehouse)
+                               .arg(QLatin1String(c.pickup), QLatin1String(c.postToGL))
+                               .arg(c.postedAR));
+        exec(QStringLiteral("INSERT INTO tblOrderDet (OrderID, ProductCatID, SumPCost, "
+                            "PostedCost, SumSFee, PostedServiceFee) VALUES (%1, %2, %3, %4, %5, "
+                            "%6)")
+                 .arg(o)
+                 .arg(cat)
+                 .arg(QLatin1String(c.cost), QLatin1String(c.postedCost), QLatin1String(c.fee),
+                      QLatin1String(c.postedFee)));
+    }
+    ASSERT_TRUE(run()) << shown.texts().join(QLatin1Char('|')).toStdString();
+    // Each order after the run as "dated|posted|line posted|fee posted".
+    QHash<QString, QString> after;
+    for (Recordset r = db.data_db().query(QStringLiteral(
+             "SELECT o.OrderRef::text, concat_ws('|', COALESCE(to_char(o.PostToGLDate, "
+             "'YYYY-MM-DD'), ''), o.PostedARTrans, d.PostedCost = d.SumPCost, "
+             "d.PostedServiceFee) FROM tblOrder o JOIN tblOrderDet d USING (OrderID)"));
+         !r.eof(); r.MoveNext())
+        after.insert(r.Fields(0).toString(), r.Fields(1).toString());
+    for (const Case &c : cases) {
+        const QString ref = QString::fromLatin1(c.ref);
+        EXPECT_EQ(after.value(ref), QStringLiteral("%1|%2|%3|%4")
+                                        .arg(QLatin1String(c.datedAfter))
+                                        .arg(c.postedARAfter)
+                                        .arg(c.postedARAfter == 1 ? "t" : "f")
+                                        .arg(QLatin1String(c.postedFeeAfter)))
+            << c.ref;
+        EXPECT_EQ(ledgerLines(ref), c.ledger) << c.ref;
+    }
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM %1.tblGLDaily WHERE RefNo = 'Mixed'")
+                         .arg(g)),
+              1);
+    EXPECT_NEAR(ledgerSum("Debit"), ledgerSum("Credit"), 1e-9);
+    EXPECT_EQ(staged(), 0);
+}
+
 TEST_F(ARToGL, ASecondWorkstationIsRefusedWhileARunHoldsTheFlag)
 {
     orderWithMisc(QStringLiteral("R1"), 10);
