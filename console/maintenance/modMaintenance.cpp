@@ -3,6 +3,7 @@
 #include "console/core/Program.h"
 #include "console/maintenance/modExecuteFile.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/PostingLock.h"
 #include "dataserver/Recordset.h"
@@ -26,13 +27,6 @@ namespace {
 
 const QString kContinue = QStringLiteral("\r\n\r\nDo you want to continue?");
 
-// The commands without recovery of their own stop at a failing statement; what the
-// transaction did is gone, and the failure is shown.
-void reportFailure(Dialogs &dialogs, const DataServerError &e)
-{
-    dialogs.inform(e.display(), {}, Dialogs::Icon::None);
-}
-
 // A run over many rows works on a thread of its own, with a data server over its own
 // connection, all in one transaction on it, while the window stays alive behind a progress
 // dialog; Cancel rolls it back. The outcome is reported once: `doneText` after success.
@@ -44,15 +38,7 @@ void runMaintenance(clsDataServer &data, Dialogs &dialogs, const QString &title,
     report.doneText = doneText;
     report.doneIcon = doneIcon;
     report.failureIcon = Dialogs::Icon::None;
-    report.describe = [](std::exception_ptr failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const DataServerError &e) {
-            return e.display();
-        } catch (...) {
-            return ui::describeFailure(failure);
-        }
-    };
+    report.describe = [](std::exception_ptr failure) { return failureText(failure); };
     ui::runLongAndReport(
         dialogs, title, title + QStringLiteral(" ..."),
         [&](ui::RunProgress &progress) {
@@ -165,7 +151,7 @@ void EnableDisableLogins(clsSYSServer &sys, Dialogs &dialogs)
                                           "run this program again!"));
         }
     } catch (const DataServerError &e) {
-        reportFailure(dialogs, e);
+        showError(dialogs, e);
     }
 }
 
@@ -189,7 +175,7 @@ void ResetARToGLFlag(clsDataServer &data, Dialogs &dialogs)
                                  "ARToGLHolder = NULL, ARToGLTaken = NULL"));
         tx.commit();
     } catch (const DataServerError &e) {
-        reportFailure(dialogs, e);
+        showError(dialogs, e);
         return;
     }
     dialogs.inform(QStringLiteral("AR to GL Process Flag Reset!"));

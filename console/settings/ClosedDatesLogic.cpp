@@ -2,6 +2,7 @@
 
 #include "console/settings/FoodBankQueries.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -89,10 +90,7 @@ QString ClosedDatesLogic::usedMessage() const
 
 void ClosedDatesLogic::report(const std::exception &failure)
 {
-    if (const auto *e = dynamic_cast<const DataServerError *>(&failure))
-        dlg().inform(e->display(), {}, Dialogs::Icon::Critical);
-    else
-        dlg().inform(QString::fromUtf8(failure.what()), {}, Dialogs::Icon::Critical);
+    dlg().inform(failureText(failure), {}, Dialogs::Icon::Critical);
 }
 
 void ClosedDatesLogic::endCommand()

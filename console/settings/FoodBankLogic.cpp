@@ -2,6 +2,7 @@
 
 #include "console/settings/FoodBankQueries.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
@@ -33,9 +34,6 @@ constexpr int kPalletCounter = 68;
 // The pallet counter holds the last number given out; pallet numbers have six digits.
 constexpr qint64 kLeastPalletCounter = 99999;
 constexpr qint64 kMostPalletCounter = 999998;
-
-// The message of a failure while reading or writing: number, " ' ", description.
-QString failureText(const DataServerError &e) { return e.display(); }
 
 Variant fieldOf(const Recordset &r, const char *column)
 {
@@ -124,7 +122,7 @@ std::optional<Recordset> FoodBankLogic::auditRows()
         data().GetRst_Static(Q::auditStatement(), rows);
         return rows;
     } catch (const DataServerError &e) {
-        dlg().inform(failureText(e), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         return std::nullopt;
     }
 }
@@ -169,7 +167,7 @@ void FoodBankLogic::Form_Load()
     try {
         m_states = Q::stateList(*m_s.sys);
     } catch (const DataServerError &e) {
-        dlg().inform(failureText(e), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
 }
 
@@ -193,7 +191,7 @@ bool FoodBankLogic::Pop_frmForm()
         m_portal = Q::portalRows(data().connection());
         m_closed.LoadClosedDates();
     } catch (const DataServerError &e) {
-        dlg().inform(failureText(e), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         return false;
     }
     LoadFoodBank();
@@ -548,7 +546,7 @@ bool FoodBankLogic::SaveFoodBank()
         write(counter);
         return true;
     } catch (const DataServerError &e) {
-        dlg().inform(failureText(e), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     } catch (const secrets::SecretError &e) {
         dlg().inform(e.message(), {}, Dialogs::Icon::None);
     }

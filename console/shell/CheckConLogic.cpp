@@ -3,6 +3,7 @@
 #include "console/upgrade/SystemDatabase.h"
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/FieldList.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
@@ -109,10 +110,7 @@ QString CheckConLogic::keyText() const { return sql::number(m_key); }
 
 void CheckConLogic::report(const std::exception &e) const
 {
-    if (const auto *d = dynamic_cast<const DataServerError *>(&e))
-        dlg().inform(d->display(), {}, Dialogs::Icon::Critical);
-    else
-        dlg().inform(QString::fromUtf8(e.what()), {}, Dialogs::Icon::Critical);
+    dlg().inform(failureText(e), {}, Dialogs::Icon::Critical);
 }
 
 bool CheckConLogic::Pop_frmForm()

@@ -7,6 +7,7 @@
 #include "database/schema/UpgradeLock.h"
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SharedConnections.h"
 #include "platform/dialogs/Dialogs.h"
@@ -233,7 +234,7 @@ UpgradeOutcome UpgradeDriver::UpgradeConnections(const QString &clientProgramFil
                 PgConnection test;
                 test.open(businessConnect, 0);
             } catch (const DataServerError &e) {
-                m_dialogs.inform(e.display(), {}, Dialogs::Icon::Warning);
+                showError(m_dialogs, e, Dialogs::Icon::Warning);
                 m_dialogs.inform(QStringLiteral("Could not make a ado connection live database!"),
                                  {}, Dialogs::Icon::Warning);
                 m_dialogs.inform(QStringLiteral("Could not update the database!"), {},

@@ -1,6 +1,7 @@
 #include "console/users/MenuGroupLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
@@ -45,10 +46,7 @@ clsSYSServer &MenuGroupLogic::sys() const
 
 void MenuGroupLogic::report(const std::exception &e) const
 {
-    if (const auto *d = dynamic_cast<const DataServerError *>(&e))
-        dlg().inform(d->display(), {}, Dialogs::Icon::Critical);
-    else
-        dlg().inform(QString::fromUtf8(e.what()), {}, Dialogs::Icon::Critical);
+    dlg().inform(failureText(e), {}, Dialogs::Icon::Critical);
 }
 
 QString MenuGroupLogic::itemText(const QString &menuID, const QString &description)

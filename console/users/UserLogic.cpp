@@ -1,6 +1,7 @@
 #include "console/users/UserLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PasswordHash.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
@@ -91,7 +92,7 @@ void UserLogic::Form_Load()
             m_warehouses.append({warehouses.Fields(QStringLiteral("WarehouseID")).toLong(),
                                  warehouses.Fields(QStringLiteral("WarehouseName")).toString()});
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
     ShowFirstUser();
 }
@@ -113,7 +114,7 @@ void UserLogic::ShowFirstUser()
     try {
         OpenUserList();
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         return;
     }
     cmbUserName = m_userNames.value(0);
@@ -168,7 +169,7 @@ void UserLogic::LoadUser()
         }
         m_changed = false;
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
 }
 
@@ -370,7 +371,7 @@ void UserLogic::DeleteUser()
                   {name, qint64(m_s.sysID)});
         tx.commit();
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         return;
     }
 
@@ -381,7 +382,7 @@ void UserLogic::DeleteUser()
     try {
         OpenUserList();
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
     LoadUser();
 }

@@ -2,6 +2,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/EngineBuild.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
 
@@ -36,7 +37,7 @@ QString date(const QDateTime &value)
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using text::kCrLf;
 
 QString text(const Recordset &r, const char *column)
 {

@@ -1,6 +1,7 @@
 #include "dataserver/review/OrderReview.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -253,8 +254,7 @@ bool OrderReview::ReviewOOLO(long orderID, bool commitProduct, bool skipLimits, 
         }
         return true;
     } catch (const DataServerError &e) {
-        dlg.inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},
-                   Icon::Critical);
+        dlg.inform(numberedText(e, QStringLiteral(" - ")), {}, Icon::Critical);
     } catch (const std::exception &e) {
         dlg.inform(QStringLiteral("0 - ") + QString::fromUtf8(e.what()), {}, Icon::Critical);
     }
@@ -454,8 +454,7 @@ bool OrderReview::Check_ProductLimits(const Line &l)
         });
         return true;
     } catch (const DataServerError &e) {
-        m_s.dialogs->inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
-                            {}, Icon::Critical);
+        m_s.dialogs->inform(numberedText(e, QStringLiteral(" - ")), {}, Icon::Critical);
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "desk/agencies/AgencyLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsSYSServer.h"
@@ -919,7 +920,7 @@ void AgencyLogic::deleteAgency(After &after)
         return;
     } catch (const DataServerError &e) {
         setPointer(false);
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         return;
     }
     common::recordChanged(kTable, id);

@@ -1,6 +1,7 @@
 #include "desk/agencies/AgencyLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/FieldList.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -334,7 +335,7 @@ bool AgencyLogic::SaveAgency()
             return false;
     } catch (const DataServerError &e) {
         setPointer(false);
-        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(dlg(), e, Dialogs::Icon::Warning);
         return false;
     }
     if (!booChanged)
@@ -362,7 +363,7 @@ bool AgencyLogic::SaveAgency()
             return false;
         }
         // Nothing of the save stays: the form keeps its values and may save again.
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         return false;
     }
 

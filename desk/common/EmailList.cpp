@@ -1,6 +1,7 @@
 #include "desk/common/EmailList.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Desktop.h"
@@ -106,7 +107,7 @@ bool Build_EmailList(const Services &s, long partyKey, const QString &kind, cons
                                   QStringLiteral("The default mail client could not be started."));
     } catch (const DataServerError &e) {
         s.setPointer(false);
-        s.dlg().inform(e.display(), QStringLiteral("SendEmail"), Dialogs::Icon::Information);
+        showError(s.dlg(), e, Dialogs::Icon::Information, QStringLiteral("SendEmail"));
         return false;
     }
     s.setPointer(false);

@@ -1,6 +1,7 @@
 #include "desk/common/ProductWeight.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -8,11 +9,6 @@
 
 namespace quiv::desk::common {
 namespace {
-
-void showError(const Services &s, const DataServerError &e)
-{
-    s.dlg().inform(e.display(), {}, Dialogs::Icon::None);
-}
 
 // Rows of the product that follow its unit weight: not mixed, not distributed by the pound.
 QString weighedProduct(long productKey)
@@ -55,7 +51,7 @@ bool Check_ProductInUse(const Services &s, long productKey)
                            r);
         return r.eof();
     } catch (const DataServerError &e) {
-        showError(s, e);
+        showError(s.dlg(), e);
         return false;
     }
 }
@@ -86,7 +82,7 @@ bool Update_ProductWeight(const Services &s, long productKey, double unitWeight)
         tx.commit();
         return true;
     } catch (const DataServerError &e) {
-        showError(s, e);
+        showError(s.dlg(), e);
         return false;
     }
 }

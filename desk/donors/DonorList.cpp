@@ -1,6 +1,7 @@
 #include "desk/donors/DonorList.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -126,7 +127,7 @@ lists::frmSearch *ShowDonorList(const lists::SearchServices &services, const QSt
         }
     } catch (const DataServerError &e) {
         services.setPointer(false);
-        services.dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(services.dlg(), e, Dialogs::Icon::Warning);
         return nullptr;
     }
     lists::frmSearch *w = g_donors;
@@ -143,7 +144,7 @@ lists::frmSearch *ShowDonorList(const lists::SearchServices &services, const QSt
             }
         } catch (const DataServerError &e) {
             services.setPointer(false);
-            services.dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+            showError(services.dlg(), e, Dialogs::Icon::Warning);
         }
     } else {
         // The active donors again, under their own caption, whichever list was shown before.

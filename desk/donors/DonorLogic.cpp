@@ -1,6 +1,7 @@
 #include "desk/donors/DonorLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -404,7 +405,7 @@ void DonorLogic::AddNewDonor()
         m_s.common.dataServer().Get_NewRef(QStringLiteral("DONOR"), ref);
     } catch (const DataServerError &e) {
         setPointer(false);
-        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(dlg(), e, Dialogs::Icon::Warning);
         booChanged = true;
         return;
     }

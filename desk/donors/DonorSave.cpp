@@ -1,6 +1,7 @@
 // The donor form's checks, its one write path and the deletion of a donor.
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -204,7 +205,7 @@ bool DonorLogic::SaveDonor()
         if (m_gridKind == GridKind::Rows && m_grid->activeRow().isValid())
             m_grid->cancelRowUpdate(m_grid->activeRow());
         setPointer(false);
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         return false;
     }
     if (!booChanged)
@@ -229,7 +230,7 @@ bool DonorLogic::SaveDonor()
             return false;
         }
         // Nothing of the save stays: the form keeps its values and its mode.
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         return false;
     }
 
@@ -291,7 +292,7 @@ DonorLogic::After DonorLogic::deleteDonor()
         return After::Stay;
     } catch (const DataServerError &e) {
         setPointer(false);
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         return After::Stay;
     }
     common::recordChanged(kTable, id);

@@ -4,6 +4,7 @@
 // and types, the user-defined groups and the windows rows open.
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
@@ -213,7 +214,7 @@ void DonorLogic::bindRows(int tab)
         g.bind(tab == kGroupsTab ? m_groups->statement(donorID())
                                  : queries::tabStatement(tab, donorID()));
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(dlg(), e, Dialogs::Icon::Warning);
         return;
     }
     const grid::GridLayout layout = grid::GridLayout::load(layoutFile(tab));
@@ -278,7 +279,7 @@ void DonorLogic::bindActions()
         common::bindActions(*m_actions, conn(), queries::tabStatement(kActionsTab, donorID()),
                             layoutFile(kActionsTab));
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(dlg(), e, Dialogs::Icon::Warning);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "desk/lists/UserDefinedLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/lists/UserDefinedQueries.h"
@@ -210,7 +211,7 @@ UserDefinedLogic::Outcome UserDefinedLogic::guardedAction(F &&action)
     } catch (const Overflow &) {
         m_s.dlg().inform(QStringLiteral("6 - Overflow"), kActionTitle, Dialogs::Icon::Critical);
     } catch (const DataServerError &e) {
-        m_s.dlg().inform(e.display(), kActionTitle, Dialogs::Icon::Critical);
+        showError(m_s.dlg(), e, Dialogs::Icon::Critical, kActionTitle);
     } catch (const std::exception &e) {
         m_s.dlg().inform(QStringLiteral("0 - ") + QString::fromUtf8(e.what()), kActionTitle,
                          Dialogs::Icon::Critical);

@@ -1,6 +1,7 @@
 #include "desk/lists/frmInquiry2.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "desk/common/Access.h"
 #include "grid/GridView.h"
@@ -92,8 +93,7 @@ void frmInquiry2::Form_Load()
             Grid1->setColumnHidden(key, true);
         m_logic.services().selected() = 0;
     } catch (const DataServerError &e) {
-        m_logic.services().dlg().inform(e.display(), QStringLiteral("frmInquiry2 Form_Load"),
-                                        Dialogs::Icon::None);
+        showError(m_logic.services().dlg(), e, Dialogs::Icon::None, QStringLiteral("frmInquiry2 Form_Load"));
     } catch (const std::exception &e) {
         m_logic.services().dlg().inform(QStringLiteral("0 - ") + QString::fromUtf8(e.what()),
                                         QStringLiteral("frmInquiry2 Form_Load"),

@@ -1,6 +1,7 @@
 #include "desk/products/ProductLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -824,7 +825,7 @@ bool ProductLogic::write(const Recordset &settings)
             txtFields[0] = strProductRef;
             return false;
         }
-        showError(e, QStringLiteral(" ' "));
+        showError(dlg(), e);
         return false;
     }
 
@@ -854,15 +855,10 @@ void ProductLogic::Update_ReceiptServiceFees()
         m_s.updateReceiptServiceFees(productID());
     } catch (const DataServerError &e) {
         // The flag stays set: the next save, deactivation or closing tries again.
-        showError(e, QStringLiteral(" - "));
+        showError(dlg(), e);
         return;
     }
     booSFeeChanged = false;
-}
-
-void ProductLogic::showError(const DataServerError &e, const QString &separator)
-{
-    dlg().inform(e.display(), {}, Dialogs::Icon::None);
 }
 
 // ---------------------------------------------------------------------------------- commands
@@ -928,7 +924,7 @@ bool ProductLogic::deleteProduct()
                 return false;
             }
     } catch (const DataServerError &e) {
-        showError(e, QStringLiteral(", "));
+        showError(dlg(), e);
         return false;
     }
     if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Product?")))
@@ -936,7 +932,7 @@ bool ProductLogic::deleteProduct()
     try {
         perform(data().connection(), [&] { PQ::deleteProduct(data().connection(), id); });
     } catch (const DataServerError &e) {
-        showError(e, QStringLiteral(", "));
+        showError(dlg(), e);
         return false;
     }
     common::recordChanged(kTable, id);

@@ -209,7 +209,6 @@ private:
     void afterRowInsert(const QModelIndex &row);
     void beforeRowUpdate(const QModelIndex &row);
     void afterRowUpdate(const QModelIndex &row);
-    void showError(const DataServerError &e, const QString &separator);
 
     Services m_s;
     Recordset m_product;

@@ -2,6 +2,7 @@
 // and what the form adds to the grid's own writing of rows.
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
@@ -123,7 +124,7 @@ void ProductLogic::bindTab(int tab)
     try {
         g.bind(PQ::tabSql(tab, productID(), QString::number(PassSelected.toLong())));
     } catch (const DataServerError &e) {
-        showError(e, QStringLiteral(" - "));
+        showError(dlg(), e);
         m_s.common.setPointer(false);
         return;
     }
@@ -329,8 +330,7 @@ bool ProductLogic::setDefaultPick(const QModelIndex &row, const Variant &value)
             return false;
         PQ::setDefaultPickLocation(data().connection(), location, warehouse, productID());
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), QStringLiteral("Update tblProductXWH"),
-                     Dialogs::Icon::Information);
+        showError(dlg(), e, Dialogs::Icon::Information, QStringLiteral("Update tblProductXWH"));
         return false;
     }
     g.removeValueList(QStringLiteral("lstLoc"));
@@ -409,7 +409,7 @@ void ProductLogic::afterRowUpdate(const QModelIndex &)
     try {
         PQ::writeFeeAudit(data().connection(), params);
     } catch (const DataServerError &e) {
-        showError(e, QStringLiteral(" - "));
+        showError(dlg(), e);
     }
 }
 
@@ -424,7 +424,7 @@ void ProductLogic::Add_AllWarehouses()
         perform(data().connection(),
                 [&] { PQ::addAllWarehouses(data().connection(), productID()); });
     } catch (const DataServerError &e) {
-        showError(e, QStringLiteral(" - "));
+        showError(dlg(), e);
     }
     m_s.common.setPointer(false);
     SSTab1_Click(0);
@@ -463,7 +463,7 @@ bool ProductLogic::gridDelete()
         }
         return all;
     } catch (const DataServerError &e) {
-        showError(e, QStringLiteral(" - "));
+        showError(dlg(), e);
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "desk/queries/QueryDetLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "grid/ColumnCaptions.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -134,7 +135,7 @@ bool QueryDetLogic::save(const Entry &entry)
             PassSectionID = addCondition(m_s.conn(), PassUserQueryID, row);
         return true;
     } catch (const DataServerError &e) {
-        m_s.dlg().inform(e.display(), kTitle, Dialogs::Icon::Critical);
+        showError(m_s.dlg(), e, Dialogs::Icon::Critical, kTitle);
         return false;
     }
 }

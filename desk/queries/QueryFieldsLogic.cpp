@@ -1,6 +1,7 @@
 #include "desk/queries/QueryFieldsLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "desk/queries/QueryDetLogic.h"
 #include "desk/shell/MenuCommands.h"
 #include "platform/dialogs/Dialogs.h"
@@ -172,7 +173,7 @@ bool QueryFieldsLogic::ok()
     try {
         replaceFieldsAndRanges(m_s.conn(), userQueryID(), displayFieldsOf(rows), rangesOf(rows));
     } catch (const DataServerError &e) {
-        m_s.dlg().inform(e.display(), kTitle, Dialogs::Icon::Critical);
+        showError(m_s.dlg(), e, Dialogs::Icon::Critical, kTitle);
         return false;
     }
     PassOKPaintQuery = true;

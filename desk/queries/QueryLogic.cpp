@@ -1,6 +1,7 @@
 #include "desk/queries/QueryLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "desk/queries/UserQueryQueries.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -23,7 +24,7 @@ bool QueryLogic::attempt(const QString &title, const std::function<void()> &work
         work();
         return true;
     } catch (const DataServerError &e) {
-        m_s.dlg().inform(e.display(), title, Dialogs::Icon::Critical);
+        showError(m_s.dlg(), e, Dialogs::Icon::Critical, title);
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "desk/queries/frmQuery.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "desk/queries/frmAddingNewQuery.h"
 #include "desk/queries/frmQueryDet.h"
 #include "grid/GridView.h"
@@ -114,7 +115,7 @@ void frmQuery::fill(grid::GridView *grid, const std::function<Recordset()> &read
     try {
         rows = read();
     } catch (const DataServerError &e) {
-        m_logic.services().dlg().inform(e.display(), windowTitle(), Dialogs::Icon::Critical);
+        showError(m_logic.services().dlg(), e, Dialogs::Icon::Critical, windowTitle());
     }
     grid->setRecordset(rows);
 }

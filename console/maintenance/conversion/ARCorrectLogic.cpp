@@ -4,6 +4,7 @@
 #include "console/maintenance/MaintenanceRun.h"
 #include "console/maintenance/conversion/ConversionQueries.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "grid/RecordsetModel.h"
@@ -19,7 +20,7 @@
 namespace quiv::console::conversion {
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using text::kCrLf;
 const QString kNotFound = QStringLiteral("Cannot find order!");
 
 // Why a correction was not written, said after the rollback.

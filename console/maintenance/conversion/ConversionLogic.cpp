@@ -2,6 +2,7 @@
 
 #include "console/maintenance/MaintenanceRun.h"
 #include "console/maintenance/conversion/ConversionQueries.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -15,7 +16,7 @@
 namespace quiv::console::conversion {
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using text::kCrLf;
 
 // A run found the mark of an earlier one under its lock.
 class AlreadyRun : public std::runtime_error

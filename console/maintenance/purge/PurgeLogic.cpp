@@ -3,6 +3,7 @@
 #include "console/maintenance/MaintenanceRun.h"
 #include "console/maintenance/purge/PurgeQueries.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/RecordLocks.h"
 #include "dataserver/Recordset.h"
@@ -17,7 +18,7 @@
 namespace quiv::console::purge {
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using text::kCrLf;
 
 // Rows per transaction: a slice of orders or receipts goes with all its rows in a few
 // statements.

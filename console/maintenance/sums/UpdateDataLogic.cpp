@@ -4,6 +4,7 @@
 #include "console/maintenance/sums/SumsQueries.h"
 #include "console/maintenance/sums/UpdateSums.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "platform/dialogs/Dialogs.h"
@@ -17,7 +18,7 @@
 namespace quiv::console::sums {
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using text::kCrLf;
 
 struct RowRun
 {

@@ -3,6 +3,7 @@
 #include "console/maintenance/MaintenanceRun.h"
 #include "console/maintenance/sums/SumsQueries.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
@@ -16,7 +17,7 @@
 namespace quiv::console::sums {
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using text::kCrLf;
 
 // Rows of a slice per transaction. A slice that locks rows clerks write (agencies, orders,
 // stock, receipts, grants) is small, so that a clerk waits on the run no longer than on a

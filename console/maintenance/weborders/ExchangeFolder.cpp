@@ -21,17 +21,6 @@ const QString kOwnerFile = QStringLiteral("OOLProcess.owner");
 
 } // namespace
 
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DataServerError &e) {
-        return e.display();
-    } catch (...) {
-        return ui::describeFailure(failure);
-    }
-}
-
 ExchangeSettings readExchangeSettings(PgConnection &c)
 {
     const Recordset r = c.query(QStringLiteral(

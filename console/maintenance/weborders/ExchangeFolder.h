@@ -24,10 +24,6 @@ public:
     explicit ExchangeError(const QString &text) : std::runtime_error(text.toStdString()) {}
 };
 
-// What the user reads of a failure of the exchange: the data server's number and description,
-// else the failure's own text.
-QString failureText(std::exception_ptr failure);
-
 // What the exchange reads of the settings row, afresh at every run.
 struct ExchangeSettings
 {

@@ -2,6 +2,7 @@
 
 #include "console/maintenance/weborders/WebOrderQueries.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -223,7 +224,7 @@ void RunInventoryFile(clsDataServer &data, Dialogs &dialogs)
 {
     ui::RunReport report;
     report.failureIcon = Dialogs::Icon::None;
-    report.describe = failureText;
+    report.describe = [](std::exception_ptr failure) { return failureText(failure); };
     ui::runLongAndReport(
         dialogs, QStringLiteral("Inventory File"), QStringLiteral("Creating Outbound File ..."),
         [&](ui::RunProgress &) {

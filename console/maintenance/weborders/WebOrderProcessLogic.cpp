@@ -1,6 +1,7 @@
 #include "console/maintenance/weborders/WebOrderProcessLogic.h"
 
 #include "console/maintenance/weborders/OutboundFile.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/UnattendedDialogs.h"

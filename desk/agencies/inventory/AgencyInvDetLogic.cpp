@@ -1,6 +1,7 @@
 #include "desk/agencies/inventory/AgencyInvDetLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/inventory/AgencyInvLines.h"
@@ -15,8 +16,6 @@ QString countText(const Variant &v)
 {
     return v.isNull() || v.isEmpty() ? QStringLiteral("0") : QString::number(v.toLong());
 }
-
-QString errorText(const DataServerError &e) { return e.display(); }
 
 } // namespace
 
@@ -111,7 +110,7 @@ void AgencyInvDetLogic::productChosen(int index)
             saveEnabled = true;
         }
     } catch (const DataServerError &e) {
-        dlg().inform(errorText(e), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
     booChanged = true;
 }
@@ -164,7 +163,7 @@ AgencyInvDetLogic::After AgencyInvDetLogic::cmdButton_Click(int index)
         try {
             queries::deleteLine(conn(), PassSelectedAgencyInvDet.toLong());
         } catch (const DataServerError &e) {
-            dlg().inform(errorText(e), {}, Dialogs::Icon::None);
+            showError(dlg(), e);
             return After::Stay;
         }
         booChanged = false;
@@ -180,7 +179,7 @@ bool AgencyInvDetLogic::CanDeleteDetail()
     try {
         return !queries::hasInventory(conn(), PassSelectedAgencyInvDet.toLong());
     } catch (const DataServerError &e) {
-        dlg().inform(errorText(e), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         return false;
     }
 }

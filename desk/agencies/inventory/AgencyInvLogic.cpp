@@ -1,6 +1,7 @@
 #include "desk/agencies/inventory/AgencyInvLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "grid/EditableTreeModel.h"
@@ -188,11 +189,6 @@ bool AgencyInvLogic::commentRefused()
     return true;
 }
 
-void AgencyInvLogic::showError(const DataServerError &e, const QString &separator)
-{
-    dlg().inform(e.display(), {}, Dialogs::Icon::Critical);
-}
-
 AgencyInvLogic::Written AgencyInvLogic::addReport(bool withLines)
 {
     queries::NewHeader h;
@@ -225,7 +221,7 @@ AgencyInvLogic::Written AgencyInvLogic::addReport(bool withLines)
             dlg().inform(QStringLiteral("Error adding products to inventory."), {},
                          Dialogs::Icon::Critical);
         } else {
-            showError(e, QStringLiteral(", "));
+            showError(dlg(), e, Dialogs::Icon::Critical);
             dlg().inform(QStringLiteral("Error creating inventory header"), {},
                          Dialogs::Icon::Critical);
         }
@@ -293,7 +289,7 @@ bool AgencyInvLogic::SaveAgencyInv()
                                                      "file."));
         } catch (const DataServerError &e) {
             m_s.common.setPointer(false);
-            showError(e, QStringLiteral(", "));
+            showError(dlg(), e, Dialogs::Icon::Critical);
             dlg().inform(QStringLiteral("Error updating inventory header"), {},
                          Dialogs::Icon::Critical);
             return false;
@@ -314,7 +310,7 @@ bool AgencyInvLogic::SubmitAgencyInv()
             throw DataServerError(0, QStringLiteral("AgencyInventory"),
                                   QStringLiteral("The inventory report is no longer on file."));
     } catch (const DataServerError &e) {
-        showError(e, QStringLiteral(", "));
+        showError(dlg(), e, Dialogs::Icon::Critical);
         return false;
     }
     booChanged = false;
@@ -335,7 +331,7 @@ AgencyInvLogic::After AgencyInvLogic::cmdAction_Click(int index)
         try {
             perform(conn(), [&] { queries::deleteReport(conn(), agencyInvID); });
         } catch (const DataServerError &e) {
-            showError(e, QStringLiteral(", "));
+            showError(dlg(), e, Dialogs::Icon::Critical);
             return After::Stay;
         }
         booChanged = false;

@@ -98,7 +98,6 @@ private:
     // Writes a new header (and, for Add Inventory, its lines) in one transaction.
     enum class Written { Done, Refused, Failed };
     Written addReport(bool withLines);
-    void showError(const DataServerError &e, const QString &separator);
 
     Services m_s;
     AgencyInvLines m_lines;

@@ -1,6 +1,7 @@
 #include "desk/agencies/limits/LimitList.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -117,7 +118,7 @@ desk::lists::frmSearch *ShowLimitList(const desk::lists::SearchServices &service
             title = w->logic().currentCaption();
         }
     } catch (const DataServerError &e) {
-        services.dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(services.dlg(), e, Dialogs::Icon::Warning);
     }
     w->setAction(0, true, QStringLiteral("     &1 Limits"));
     for (int i = 1; i < 4; ++i) {

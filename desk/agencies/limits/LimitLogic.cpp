@@ -1,6 +1,7 @@
 #include "desk/agencies/limits/LimitLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/review/LimitRules.h"
@@ -73,7 +74,7 @@ void LimitLogic::Form_Load()
                                      ? QString()
                                      : r.Fields("ProductCatName").toString()});
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(dlg(), e, Dialogs::Icon::Warning);
     }
     booChanged = false;
 }
@@ -318,7 +319,7 @@ bool LimitLogic::SaveLimit()
         }
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(dlg(), e, Dialogs::Icon::Warning);
         return false;
     }
     booChanged = false;
@@ -338,7 +339,7 @@ void LimitLogic::ShowLimitCodes()
         readAmounts();
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(dlg(), e, Dialogs::Icon::Warning);
         return;
     }
     m_s.common.setPointer(false);
@@ -418,7 +419,7 @@ bool LimitLogic::setAmount(int row, const QString &text)
         queries::setAmount(conn(), system, LimitID, ProductID, ProductCatID, amounts[row].typeID,
                            amounts[row].codeID, value);
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(dlg(), e, Dialogs::Icon::Warning);
         return false;
     }
     amounts[row].amount = value;
@@ -457,7 +458,7 @@ LimitLogic::After LimitLogic::cmdAction_Click(int index)
         try {
             queries::deleteLimit(conn(), LimitID, ProductID, ProductCatID);
         } catch (const DataServerError &e) {
-            dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+            showError(dlg(), e, Dialogs::Icon::Warning);
             return After::Stay;
         }
         releaseLock();

@@ -1,6 +1,7 @@
 #include "desk/agencies/limits/StatLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Numbers.h"
@@ -154,7 +155,7 @@ bool StatLogic::setDetail(int row, const QString &column, const QString &value)
             return false;
         }
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(dlg(), e, Dialogs::Icon::Warning);
         return false;
     }
     (quantity ? d.quantity : d.comment) = value;
@@ -210,7 +211,7 @@ bool StatLogic::SaveAgencyStat()
         });
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(dlg(), e, Dialogs::Icon::Warning);
         return false;
     }
     booChanged = false;
@@ -241,7 +242,7 @@ StatLogic::After StatLogic::cmdAction_Click(int index)
                            keys);
         });
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(dlg(), e, Dialogs::Icon::Warning);
         return After::Stay;
     }
     releaseLocks();

@@ -1,6 +1,7 @@
 #include "desk/agencies/lists/AgencyLists.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/lists/AgencyListQueries.h"
@@ -71,7 +72,7 @@ frmSearchIrop *kept(QPointer<frmSearchIrop> &slot, const SearchServices &service
     try {
         slot = makeWindow(services, parent);
     } catch (const DataServerError &e) {
-        services.dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(services.dlg(), e, Dialogs::Icon::Warning);
         return nullptr;
     }
     if (!parent)
@@ -128,7 +129,7 @@ frmSearchIrop *ShowAgencyUserGroups(const SearchServices &services, long agencyI
                        + a.Fields("AgencyName").toString();
     } catch (const DataServerError &e) {
         services.setPointer(false);
-        services.dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(services.dlg(), e, Dialogs::Icon::Warning);
         return nullptr;
     }
     w->setWindowTitle(caption);
@@ -162,7 +163,7 @@ desk::lists::frmSearch *ShowAgencyAR(const SearchServices &services, const QStri
         name = text("AgencyName");
     } catch (const DataServerError &e) {
         services.setPointer(false);
-        services.dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(services.dlg(), e, Dialogs::Icon::Warning);
         return nullptr;
     }
     auto *w = new desk::lists::frmSearch(services, parent);

@@ -1,6 +1,7 @@
 #include "desk/agencies/tabs/AgencyTabs.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/tabs/AgencyTabQueries.h"
@@ -402,7 +403,7 @@ bool AgencyTabs::beforeCellUpdate(const QModelIndex &row, const QString &key,
                 m_grid->requery();
             } catch (const DataServerError &e) {
                 m_s.common.setPointer(false);
-                dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+                showError(dlg(), e, Dialogs::Icon::Warning);
                 return false;
             }
             m_s.common.setPointer(false);
@@ -619,7 +620,7 @@ bool AgencyTabs::bindFailed(const DataServerError &e)
 {
     m_s.common.setPointer(false);
     m_tab = -1;
-    dlg().inform(e.display(), QStringLiteral("Agency Form - SSTab_Click"), Dialogs::Icon::Critical);
+    showError(dlg(), e, Dialogs::Icon::Critical, QStringLiteral("Agency Form - SSTab_Click"));
     return false;
 }
 

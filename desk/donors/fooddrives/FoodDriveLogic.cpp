@@ -1,6 +1,7 @@
 #include "desk/donors/fooddrives/FoodDriveLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
@@ -35,10 +36,10 @@ QString FoodDriveLogic::layoutFile() const
            + QStringLiteral(".ugd");
 }
 
-void FoodDriveLogic::failed(const DataServerError &e, const QString &separator)
+void FoodDriveLogic::failed(const DataServerError &e)
 {
     m_s.common.setPointer(false);
-    m_s.common.dlg().inform(e.display(), {}, Icon::Critical);
+    showError(m_s.common.dlg(), e, Icon::Critical);
 }
 
 // ------------------------------------------------------------------------------------ opening
@@ -156,7 +157,7 @@ bool FoodDriveLogic::SaveFoodDrive()
         });
         m_drive = readDrive(c, saved);
     } catch (const DataServerError &e) {
-        failed(e, QStringLiteral(" ' "));
+        failed(e);
         return false;
     }
     m_driveID = saved;

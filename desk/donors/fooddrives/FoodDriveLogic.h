@@ -117,7 +117,7 @@ private:
     bool deleteDrive();
     // The answer to a numbered input box: the row it names (0-based), -1 for none.
     int chosenLine(const QList<NumberedChoice> &choices, const QString &title);
-    void failed(const DataServerError &e, const QString &separator = QStringLiteral(", "));
+    void failed(const DataServerError &e);
     PgConnection &conn() const;
 
     Services m_s;

@@ -1,6 +1,7 @@
 #include "desk/donors/relations/RelationsShared.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
@@ -67,7 +68,7 @@ bool confirmDelete(const common::Services &s, const std::function<void(PgConnect
         perform(conn, [&] { remove(conn); });
     } catch (const DataServerError &e) {
         s.setPointer(false);
-        s.dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(s.dlg(), e);
         return false;
     }
     return true;
@@ -76,7 +77,7 @@ bool confirmDelete(const common::Services &s, const std::function<void(PgConnect
 void showSaveError(const common::Services &s, const DataServerError &e)
 {
     s.setPointer(false);
-    s.dlg().inform(e.display(), {}, Dialogs::Icon::None);
+    showError(s.dlg(), e);
 }
 
 } // namespace quiv::desk::donors::relations

@@ -46,7 +46,7 @@ QString lockedBy(const QString &holder);
 // Asks "Do you want to delete?" and runs the removal as one transaction; false when the user
 // said No or the removal failed (after its message).
 bool confirmDelete(const common::Services &s, const std::function<void(PgConnection &)> &remove);
-// The message of a failed save: number ' description.
+// The message of a failed save, the pointer back to the arrow first.
 void showSaveError(const common::Services &s, const DataServerError &e);
 
 } // namespace quiv::desk::donors::relations

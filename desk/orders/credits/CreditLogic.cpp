@@ -1,6 +1,7 @@
 #include "desk/orders/credits/CreditLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -80,7 +81,7 @@ bool CreditLogic::ApplyCredits(long orderID)
                          order.Fields(QStringLiteral("AgencyID")).toLong(),
                          text(order, "OrderRef"));
     } catch (const DataServerError &e) {
-        m_s.dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(m_s.dlg(), e);
     } catch (const TypeMismatch &) {
         m_s.dlg().inform(common::kNotANumber, {}, Dialogs::Icon::None);
     }

@@ -1,6 +1,7 @@
 #include "desk/orders/foodbox/BOMLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
@@ -88,10 +89,7 @@ PgConnection &BOMLogic::conn() const { return m_s.common.dataServer().connection
 void BOMLogic::failed(const std::exception &e) const
 {
     m_s.common.setPointer(false);
-    if (const auto *d = dynamic_cast<const DataServerError *>(&e))
-        m_s.common.dlg().inform(d->display(), {}, Dialogs::Icon::None);
-    else
-        m_s.common.dlg().inform(QString::fromUtf8(e.what()), {}, Dialogs::Icon::None);
+    m_s.common.dlg().inform(failureText(e), {}, Dialogs::Icon::None);
 }
 
 // ---------------------------------------------------------------------------------- opening

@@ -21,8 +21,6 @@ struct Refusal
     Dialogs::Icon icon = Dialogs::Icon::Warning;
 };
 
-QString errorText(const DataServerError &e) { return e.display(); }
-
 // One bulk unit yields this many component units; 0 when it cannot be told.
 long makeFromRatio(double fromUnitWeight, double toUnitWeight)
 {
@@ -110,7 +108,7 @@ void FBOLogic::transform()
         failed(kChangedElsewhere, Dialogs::Icon::Warning);
         return;
     } catch (const DataServerError &e) {
-        failed(errorText(e), Dialogs::Icon::Critical);
+        failed(e.display(), Dialogs::Icon::Critical);
         return;
     }
     txtFields[kStatus] = QStringLiteral("5-Transformed");
@@ -132,7 +130,7 @@ void FBOLogic::complete()
     try {
         order = Q::finishing(conn(), m_fboID);
     } catch (const DataServerError &e) {
-        failed(errorText(e), Dialogs::Icon::Critical);
+        failed(e.display(), Dialogs::Icon::Critical);
         return;
     }
     if (order.eof()) {
@@ -168,7 +166,7 @@ void FBOLogic::complete()
         return;
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dlg.inform(errorText(e), QStringLiteral("Adjust Food Box Inventory"),
+        dlg.inform(e.display(), QStringLiteral("Adjust Food Box Inventory"),
                    Dialogs::Icon::Critical);
         return;
     }
@@ -211,7 +209,7 @@ bool FBOLogic::completeFinishedGood(const Recordset &order)
     try {
         line = Q::finishedGoodLine(conn(), logRef, product, warehouse);
     } catch (const DataServerError &e) {
-        failed(errorText(e), Dialogs::Icon::Critical);
+        failed(e.display(), Dialogs::Icon::Critical);
         return false;
     }
     if (line.eof()) {
@@ -297,7 +295,7 @@ bool FBOLogic::completeFinishedGood(const Recordset &order)
         failed(kChangedElsewhere, Dialogs::Icon::Warning);
         return false;
     } catch (const DataServerError &e) {
-        failed(errorText(e), Dialogs::Icon::Critical);
+        failed(e.display(), Dialogs::Icon::Critical);
         return false;
     }
 

@@ -1,6 +1,7 @@
 #include "desk/orders/foodbox/FBOLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/FieldList.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
@@ -266,7 +267,7 @@ void FBOLogic::ShowFBODetail()
             }
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        m_s.common.dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(m_s.common.dlg(), e);
     }
     m_s.common.setPointer(false);
 }
@@ -377,7 +378,7 @@ bool FBOLogic::SaveFBO()
             warn(kReferenceInUse, QStringLiteral("txtFields(0)"));
             return false;
         }
-        m_s.common.dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(m_s.common.dlg(), e);
         return false;
     }
     if (!out.refusal.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "desk/orders/order/OrderLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/gl/GLLookups.h"
@@ -129,7 +130,7 @@ void OrderLogic::SSTab1_Click(int previous, int tab)
             ShowOrderTotals();
         }
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
     if (tab == 0) {
         if (rstOrder.isOpen() && !rstOrder.eof())
@@ -165,7 +166,7 @@ void OrderLogic::bindTab(int tab)
         g.bind(Q::tabSource(tab, orderID(), customerType));
     } catch (const DataServerError &e) {
         setPointer(false);
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         return;
     }
     grid::EditableTreeModel::Hooks hooks;
@@ -242,8 +243,7 @@ void OrderLogic::bindTab(int tab)
                 g.setValueList(name, accounts);
                 g.setColumnValueList(0, QStringLiteral("GL Account"), name);
             } catch (const DataServerError &e) {
-                dlg().inform(e.display(), QStringLiteral("Load_GLAccounts"),
-                             Dialogs::Icon::Critical);
+                showError(dlg(), e, Dialogs::Icon::Critical, QStringLiteral("Load_GLAccounts"));
             }
         }
     }
@@ -302,7 +302,7 @@ void OrderLogic::afterLinesChanged()
         }
         rstOrder = Q::order(conn(), id);
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
     ShowOrderTotals();
     setPointer(false);
@@ -445,7 +445,7 @@ bool OrderLogic::weightEdit(const QModelIndex &row, const QString &key, const Va
         }
         ShowOrderTotals();
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
     // The line was written here; the grid reads it again.
     return false;
@@ -516,7 +516,7 @@ void OrderLogic::addPayment()
         if (!refusal.isEmpty())
             refuse(refusal, {}, Dialogs::Icon::Warning);
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
     afterLinesChanged();
 }
@@ -566,7 +566,7 @@ bool OrderLogic::paymentWrite(const QModelIndex &row, const std::function<bool()
         dlg().inform(r.text, {}, Dialogs::Icon::Warning);
         return false;
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         return false;
     }
     if (refusal.isEmpty())
@@ -669,7 +669,7 @@ void OrderLogic::paymentSums()
     try {
         rstOrder = Q::order(conn(), orderID());
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
     ShowOrderTotals();
 }
@@ -692,7 +692,7 @@ void OrderLogic::paymentDiscountKey()
         m_grid->setValue(row, QStringLiteral("Amount"),
                          Variant::currency(std::round((due - discount) * 100.0) / 100.0));
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
 }
 

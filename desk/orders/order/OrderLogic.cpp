@@ -1,6 +1,7 @@
 #include "desk/orders/order/OrderLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
@@ -615,7 +616,7 @@ void OrderLogic::ShowOrderTotals()
         }
         cmbFields[0].enabled = Q::lineCount(conn(), id) == 0;
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
 }
 
@@ -674,7 +675,7 @@ void OrderLogic::ShowAgencyTotals()
         if (!agency.eof())
             showAgencyFigures(agencyID, agency);
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
 }
 
@@ -729,7 +730,7 @@ void OrderLogic::ShowAgencyInfo(long agencyID)
         showAgencyFigures(agencyID, a);
         m_lists[3] = Q::contacts(conn(), agencyID, on(QStringLiteral("VerifyPickupPerson")));
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
     if (editMode == EditMode::AddNew) {
         const QString pickupDefault =
@@ -893,7 +894,7 @@ bool OrderLogic::Form_Unload()
         }
     } catch (const DataServerError &e) {
         // The credits could not be checked: the user is told so, and may still close.
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
     if (!unloadEntry())
         return false;
@@ -1108,7 +1109,7 @@ void OrderLogic::cmbFields_LostFocus(int index)
             return;
         agencyChosen();
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
 }
 

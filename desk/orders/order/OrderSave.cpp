@@ -1,6 +1,7 @@
 #include "desk/orders/order/OrderLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/FieldList.h"
 #include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
@@ -324,7 +325,7 @@ bool OrderLogic::SaveOrder()
     } catch (const DataServerError &e) {
         lngWindowLocked = 0;
         setPointer(false);
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         return false;
     }
 }
@@ -387,7 +388,7 @@ bool OrderLogic::handBill()
         booChanged = true;
         return true;
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "desk/orders/recurring/CopyRO.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/recurring/ROQueries.h"
@@ -80,7 +81,7 @@ bool CopyRO(const common::Services &s, const QString &sourceRef, bool copyQuanti
         if (e.kind() == ErrorKind::UniqueViolation)
             return fail(inUse);
         s.setPointer(false);
-        dlg.inform(e.display(), QStringLiteral("Copy RO"), Dialogs::Icon::Critical);
+        showError(dlg, e, Dialogs::Icon::Critical, QStringLiteral("Copy RO"));
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "desk/orders/recurring/ROLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/review/OrderReview.h"
@@ -163,7 +164,7 @@ void ROLogic::showRecord()
     } catch (const DataServerError &e) {
         m_crossTab->clear();
         m_s.common.setPointer(false);
-        m_s.common.dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(m_s.common.dlg(), e);
     }
     if (m_crossTab->isBuilt()) {
         chkFields[kLinesBox] = true;
@@ -309,7 +310,7 @@ bool ROLogic::SaveRO()
             warn(kReferenceInUse, QStringLiteral("txtFields(1)"));
             return false;
         }
-        m_s.common.dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(m_s.common.dlg(), e);
         return false;
     }
     if (!out.refusal.isEmpty()) {
@@ -375,16 +376,8 @@ void ROLogic::offerAgain(int index)
 
 void ROLogic::stepFailed(std::exception_ptr failure)
 {
-    QString text;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DataServerError &e) {
-        text = e.display();
-    } catch (...) {
-        text = ui::describeFailure(failure);
-    }
     m_s.common.setPointer(false);
-    m_s.common.dlg().inform(text, kStepSource, Dialogs::Icon::Critical);
+    m_s.common.dlg().inform(failureText(failure), kStepSource, Dialogs::Icon::Critical);
 }
 
 ROLogic::Outcome ROLogic::chkFields_Click(int index, bool ticked)
@@ -714,7 +707,7 @@ bool ROLogic::deleteBatch()
         });
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        m_s.common.dlg().inform(e.display(), {}, Dialogs::Icon::Critical);
+        showError(m_s.common.dlg(), e, Dialogs::Icon::Critical);
         return false;
     }
     if (!refusal.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "desk/orders/review/OnlineOrderBatch.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
@@ -76,7 +77,7 @@ bool OnlineOrderBatch::ReviewSelectedOOLOrders(const QList<Row> &rows)
         }
     } catch (const DataServerError &e) {
         cs.setPointer(false);
-        cs.dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(cs.dlg(), e);
         return false;
     }
     cs.setPointer(false);

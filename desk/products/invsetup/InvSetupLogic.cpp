@@ -1,6 +1,7 @@
 #include "desk/products/invsetup/InvSetupLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -268,7 +269,7 @@ void InvSetupLogic::cmdAction_Click(int index)
         runAction(index);
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dialogs().inform(e.display(), kErrorTitle, Icon::Critical);
+        showError(dialogs(), e, Icon::Critical, kErrorTitle);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "desk/products/recall/RecallLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/products/recall/RecallQueries.h"
@@ -132,7 +133,7 @@ bool RecallLogic::Save_Recall()
         m_s.common.setPointer(false);
         // Another workstation saved the same UPC and day meanwhile: the index refused this one.
         if (e.kind() != ErrorKind::UniqueViolation) {
-            dialogs().inform(e.display(), {}, Icon::Critical);
+            showError(dialogs(), e, Icon::Critical);
             return false;
         }
     }
@@ -164,7 +165,7 @@ bool RecallLogic::cmdAction_Click(int index)
             try {
                 deleteRecall(m_s.common.dataServer().connection(), m_recallID);
             } catch (const DataServerError &e) {
-                dialogs().inform(e.display(), {}, Icon::Critical);
+                showError(dialogs(), e, Icon::Critical);
                 return false;
             }
         }

@@ -2,6 +2,7 @@
 // transform engine, in one transaction with the TO pallet, the leftover weight and the paper
 // tag flags. Questions come before it; labels, the pallet tag and the tag report after it.
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Numbers.h"
@@ -332,7 +333,7 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
             ds.Setup_MPTagPrint(user, job.logID, product, category, warehouseID, palletID, weight,
                                 job.quantity, QStringLiteral("TRANSFORM"));
         } catch (const DataServerError &e) {
-            dlg().inform(e.display(), {}, Dialogs::Icon::Critical);
+            showError(dlg(), e, Dialogs::Icon::Critical);
         }
     }
     if (m_s.useBarcode && out.toPallet != 0) {

@@ -1,0 +1,95 @@
+#include "dataserver/ErrorDisplay.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quiv;
+
+namespace {
+
+struct Failure
+{
+    const char *what;
+    std::function<void()> raise;
+    QString shown; // what the user reads
+};
+
+std::exception_ptr caught(const std::function<void()> &raise)
+{
+    try {
+        raise();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return {};
+}
+
+const DataServerError kRefused(-2147217900, QStringLiteral("clsDataServer"),
+                               QStringLiteral("The order is posted."), QStringLiteral("P0001"),
+                               QStringLiteral("UPDATE tblOrder SET Posted = 1"));
+
+} // namespace
+
+TEST(ErrorDisplay, AFailureReadsAsItsDescriptionWithoutNumberOrStatement)
+{
+    const Failure rows[] = {
+        {"a data server error", [] { throw kRefused; }, QStringLiteral("The order is posted.")},
+        {"one without a description",
+         [] { throw DataServerError(3021, QStringLiteral("Recordset"), QStringLiteral("  ")); },
+         QStringLiteral("The operation could not be completed (error 3021).")},
+        {"another exception", [] { throw std::runtime_error("Disk full"); },
+         QStringLiteral("Disk full")},
+        {"something thrown that is no exception", [] { throw 42; },
+         QStringLiteral("An unexpected failure stopped the command.")},
+    };
+    for (const Failure &row : rows) {
+        const std::exception_ptr failure = caught(row.raise);
+        EXPECT_EQ(failureText(failure), row.shown) << row.what;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            EXPECT_EQ(failureText(e), row.shown) << row.what;
+        } catch (...) {}
+    }
+}
+
+TEST(ErrorDisplay, AnyOtherFailureReadsAsTheCommandGuardTellsIt)
+{
+    // The windows that ran their own long work showed these through the command guard's text.
+    const std::function<void()> others[] = {
+        [] { throw std::runtime_error("Disk full"); },
+        [] { throw std::logic_error(""); },
+        [] { throw 42; },
+    };
+    for (const auto &raise : others) {
+        const std::exception_ptr failure = caught(raise);
+        EXPECT_EQ(failureText(failure), ui::describeFailure(failure));
+    }
+}
+
+TEST(ErrorDisplay, TheNumberedFormPutsTheNumberBeforeTheDescription)
+{
+    EXPECT_EQ(numberedText(kRefused, QStringLiteral(" - ")),
+              QStringLiteral("-2147217900 - The order is posted."));
+    EXPECT_EQ(
+        numberedText(DataServerError(5, QStringLiteral("x"), QString()), QStringLiteral(" ' ")),
+        QStringLiteral("5 ' "));
+}
+
+TEST(ErrorDisplay, ShowErrorTellsTheDescriptionWithTheIconAndTitleAsked)
+{
+    ScriptedDialogs dialogs;
+    showError(dialogs, kRefused);
+    showError(dialogs, kRefused, Dialogs::Icon::Critical, QStringLiteral("Copy RO"));
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown()[0].kind, ScriptedDialogs::Shown::Inform);
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("The order is posted."));
+    EXPECT_EQ(dialogs.shown()[0].title, QString());
+    EXPECT_EQ(dialogs.shown()[0].icon, Dialogs::Icon::None);
+    EXPECT_EQ(dialogs.shown()[1].text, QStringLiteral("The order is posted."));
+    EXPECT_EQ(dialogs.shown()[1].title, QStringLiteral("Copy RO"));
+    EXPECT_EQ(dialogs.shown()[1].icon, Dialogs::Icon::Critical);
+}
