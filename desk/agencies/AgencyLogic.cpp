@@ -278,33 +278,10 @@ void AgencyLogic::Form_Load()
 
     m_fieldChanges.clear();
     attempt([&] {
-        const Recordset r = queries::relabelRows(conn());
-        for (int i = 0; i < r.RecordCount(); ++i) {
-            auto at = [&](const char *column) {
-                const int col = r.fieldIndex(QLatin1String(column));
-                return col < 0 ? Variant::null() : r.value(i, col);
-            };
-            const bool visible = at("DataVisible").isNull() || at("DataVisible").toLong() != 0;
-            const bool relabel = !at("LabelChange").isNull() && at("LabelChange").toLong() != 0;
-            const bool hasLabel = at("LabelName").toString() != QLatin1String("NONE");
-            const QString dataName = at("DataName").toString();
-            const int number = at("DataNumber").toInt();
-            const QString caption = at("LabelDescription").toString();
-            using W = FieldChange::What;
-            if (dataName == QLatin1String("ssTab1")) {
-                m_fieldChanges.append(
-                    {visible ? W::TabCaption : W::HideTab, dataName, number, caption});
-                continue;
-            }
-            if (!visible && hasLabel)
-                m_fieldChanges.append({W::HideLabel, dataName, number, {}});
-            if (relabel && hasLabel)
-                m_fieldChanges.append({W::Caption, dataName, number, caption});
-            if (!visible
-                && (dataName == QLatin1String("cmbFields") || dataName == QLatin1String("txtFields")
-                    || dataName == QLatin1String("chkFields")))
-                m_fieldChanges.append({W::HideControl, dataName, number, {}});
-        }
+        // A label stands beside its field under the field's own array and number.
+        m_fieldChanges =
+            common::fieldChanges(common::readFieldRows(conn(), QStringLiteral("frmAgency")),
+                                 {QString(), QStringLiteral("ssTab1")});
     });
     ++m_listsVersion;
     if (!failure.text.isEmpty())

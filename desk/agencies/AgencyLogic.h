@@ -6,6 +6,7 @@
 #include "desk/agencies/AgencyQueries.h"
 #include "desk/agencies/tabs/AgencyTabs.h"
 #include "desk/common/EntryLogic.h"
+#include "desk/common/FieldLayout.h"
 #include "desk/common/Services.h"
 #include "desk/shell/FormRegistry.h"
 
@@ -122,13 +123,7 @@ public:
     bool projectEnabled() const { return m_projectEnabled; }
 
     // Per-site relabelling and hiding, read when the form loads.
-    struct FieldChange
-    {
-        enum class What { HideLabel, Caption, HideControl, HideTab, TabCaption } what;
-        QString array; // "txtFields", "cmbFields", "chkFields", "mskFields", "dtpFields", "ssTab1"
-        int index = 0;
-        QString text;
-    };
+    using FieldChange = common::FieldChange;
     const QList<FieldChange> &fieldChanges() const { return m_fieldChanges; }
 
     // The control that wants the focus after a step ("txtFields", 0); empty array: none.

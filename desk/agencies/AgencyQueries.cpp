@@ -185,12 +185,6 @@ Recordset settings(PgConnection &conn)
     return conn.query(QStringLiteral("SELECT * FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
 }
 
-Recordset relabelRows(PgConnection &conn)
-{
-    return conn.query(QStringLiteral("SELECT * FROM tblField WHERE FormName = 'frmAgency' "
-                                     "AND (LabelChange = 1 OR DataVisible = 0)"));
-}
-
 Recordset agency(PgConnection &conn, qint64 agencyID)
 {
     return conn.query(QStringLiteral("SELECT * FROM tblAgency WHERE AgencyID = $1"), {agencyID});

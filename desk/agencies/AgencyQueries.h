@@ -38,8 +38,6 @@ QStringList states(PgConnection &sys);
 
 // The settings row (tblFoodBank); an empty recordset when there is none.
 Recordset settings(PgConnection &conn);
-// The per-site relabelling rows of the form.
-Recordset relabelRows(PgConnection &conn);
 
 // The agency row, or none.
 Recordset agency(PgConnection &conn, qint64 agencyID);

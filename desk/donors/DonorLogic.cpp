@@ -269,29 +269,10 @@ void DonorLogic::Form_Load()
 
     m_fieldChanges.clear();
     attempt([&] {
-        const Recordset r = queries::relabelRows(conn());
-        for (int i = 0; i < r.RecordCount(); ++i) {
-            auto at = [&](const char *column) {
-                const int col = r.fieldIndex(QLatin1String(column));
-                return col < 0 ? Variant::null() : r.value(i, col);
-            };
-            const bool visible = at("DataVisible").isNull() || at("DataVisible").toLong() != 0;
-            const bool relabel = !at("LabelChange").isNull() && at("LabelChange").toLong() != 0;
-            const bool hasLabel = at("LabelName").toString() != QLatin1String("NONE");
-            const QString dataName = at("DataName").toString();
-            const int label = int(at("LabelNumber").toLong());
-            using W = FieldChange::What;
-            if (hasLabel && !visible)
-                m_fieldChanges.append({W::HideLabel, QStringLiteral("Label1"), label, {}});
-            if (hasLabel && relabel)
-                m_fieldChanges.append({W::Caption, QStringLiteral("Label1"), label,
-                                       at("LabelDescription").toString()});
-            if (!visible
-                && (dataName == QLatin1String("cmbFields") || dataName == QLatin1String("txtFields")
-                    || dataName == QLatin1String("chkFields")))
-                m_fieldChanges.append(
-                    {W::HideControl, dataName, int(at("DataNumber").toLong()), {}});
-        }
+        // The form's labels are one array, numbered apart from the fields.
+        m_fieldChanges =
+            common::fieldChanges(common::readFieldRows(conn(), QStringLiteral("frmDonor")),
+                                 {QStringLiteral("Label1"), QString()});
     });
     ++m_listsVersion;
     if (!firstFailure.isEmpty())

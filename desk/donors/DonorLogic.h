@@ -4,6 +4,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
+#include "desk/common/FieldLayout.h"
 #include "desk/common/Services.h"
 #include "desk/donors/DonorQueries.h"
 #include "desk/shell/FormRegistry.h"
@@ -110,13 +111,7 @@ public:
     bool referenceEnabled() const { return m_referenceEnabled; }
 
     // Per-site relabelling and hiding, read when the form loads.
-    struct FieldChange
-    {
-        enum class What { HideLabel, Caption, HideControl } what;
-        QString array; // "Label1", "txtFields", "cmbFields", "chkFields"
-        int index = 0;
-        QString text;
-    };
+    using FieldChange = common::FieldChange;
     const QList<FieldChange> &fieldChanges() const { return m_fieldChanges; }
 
     // The control that wants the focus after a step ("txtFields", 0); empty array: none.

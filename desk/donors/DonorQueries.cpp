@@ -136,12 +136,6 @@ Recordset settings(PgConnection &conn)
     return conn.query(QStringLiteral("SELECT * FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
 }
 
-Recordset relabelRows(PgConnection &conn)
-{
-    return conn.query(QStringLiteral("SELECT * FROM tblField WHERE FormName = 'frmDonor' "
-                                     "AND (LabelChange = 1 OR DataVisible = 0)"));
-}
-
 Recordset donor(PgConnection &conn, qint64 donorID)
 {
     return conn.query(QStringLiteral("SELECT * FROM tblDonor WHERE DonorID = $1"), {donorID});

@@ -38,8 +38,6 @@ QStringList states(PgConnection &sys);
 
 // The settings row (tblFoodBank); an empty recordset when there is none.
 Recordset settings(PgConnection &conn);
-// The per-site relabelling rows of the form.
-Recordset relabelRows(PgConnection &conn);
 
 Recordset donor(PgConnection &conn, qint64 donorID);
 // The key of the first donor with this name (letter case ignored); none when no donor has it.

@@ -546,6 +546,9 @@ void frmDonor::applyFieldChanges()
             else if (c.array == kCmb && c.index == 0)
                 cmbFields->hide();
             break;
+        case W::HideTab:
+        case W::TabCaption:
+            break; // the donor's rows name no tab strip
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/FieldLayout.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
 #include "desk/common/RecordChanges.h"
@@ -153,23 +154,20 @@ void ProductLogic::Form_Load()
     }
     m_fieldChanges.clear();
     try {
-        for (Recordset r = PQ::relabelRows(data()); !r.eof(); r.MoveNext()) {
-            auto at = [&](const char *column) {
-                return r.fieldIndex(QLatin1String(column)) < 0 ? Variant::null() : r.Fields(column);
-            };
-            const bool visible = at("DataVisible").isNull() || at("DataVisible").toLong() != 0;
-            const bool hasLabel = at("LabelName").toString() != QLatin1String("NONE");
+        const QList<common::FieldRow> rows =
+            common::readFieldRows(data().connection(), QStringLiteral("frmProduct"));
+        for (const common::FieldRow &row : rows) {
             FieldChange c;
-            c.dataName = at("DataName").toString();
-            c.dataNumber = at("DataNumber").isNull() ? -1 : int(at("DataNumber").toLong());
-            c.labelNumber = at("LabelNumber").isNull() ? -1 : int(at("LabelNumber").toLong());
-            c.hideLabel = !visible && hasLabel;
-            if (truthy(at("LabelChange")) && hasLabel)
-                c.caption = at("LabelDescription").toString();
-            if (c.dataName == QLatin1String("cmbFields") && !visible)
+            c.dataName = row.dataName;
+            c.dataNumber = row.dataNumber.value_or(-1);
+            c.labelNumber = row.labelNumber.value_or(-1);
+            c.hideLabel = !row.visible && row.hasLabel;
+            if (row.relabel && row.hasLabel)
+                c.caption = row.caption;
+            if (c.dataName == QLatin1String("cmbFields") && !row.visible)
                 c.controlVisible = 0;
             else if (c.dataName == QLatin1String("chkFields"))
-                c.controlVisible = visible ? 1 : 0;
+                c.controlVisible = row.visible ? 1 : 0;
             m_fieldChanges.append(c);
         }
     } catch (const DataServerError &) {

@@ -192,13 +192,6 @@ void deleteProduct(PgConnection &conn, long productID)
     conn.execute(QStringLiteral("DELETE FROM tblProduct WHERE ProductID = $1"), key);
 }
 
-Recordset relabelRows(clsDataServer &data)
-{
-    return data.connection().query(
-        QStringLiteral("SELECT * FROM tblField WHERE FormName = 'frmProduct' "
-                       "AND (LabelChange = 1 OR DataVisible = 0)"));
-}
-
 int updateReceiptServiceFees(clsDataServer &data, long productID)
 {
     PgConnection &conn = data.connection();

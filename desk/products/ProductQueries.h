@@ -37,8 +37,6 @@ QString pickListSql(int combo);
 
 // The settings row (one row; empty when missing).
 Recordset settings(clsDataServer &data);
-// The site's relabelling and hiding of the product form's fields.
-Recordset relabelRows(clsDataServer &data);
 Recordset product(clsDataServer &data, long productID);
 
 // Whether the product has a receipt line, an order line, or is the box of a food-box order.

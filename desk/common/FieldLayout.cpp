@@ -1,0 +1,66 @@
+#include "desk/common/FieldLayout.h"
+
+#include "dataserver/PgConnection.h"
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+
+namespace quiv::desk::common {
+
+QList<FieldRow> readFieldRows(PgConnection &conn, const QString &formName)
+{
+    const Recordset r =
+        conn.query(QStringLiteral("SELECT * FROM tblField WHERE FormName = $1::citext "
+                                  "AND (LabelChange = 1 OR DataVisible = 0)"),
+                   {formName});
+    QList<FieldRow> rows;
+    rows.reserve(r.RecordCount());
+    for (int i = 0; i < r.RecordCount(); ++i) {
+        auto at = [&](const char *column) {
+            const int col = r.fieldIndex(QLatin1String(column));
+            return col < 0 ? Variant::null() : r.value(i, col);
+        };
+        auto number = [&](const char *column) -> std::optional<int> {
+            const Variant v = at(column);
+            return v.isNull() ? std::nullopt : std::optional<int>(v.toInt());
+        };
+        FieldRow row;
+        row.dataName = at("DataName").toString();
+        row.dataNumber = number("DataNumber");
+        row.labelNumber = number("LabelNumber");
+        row.visible = at("DataVisible").isNull() || at("DataVisible").toLong() != 0;
+        row.relabel = !at("LabelChange").isNull() && at("LabelChange").toLong() != 0;
+        row.hasLabel = at("LabelName").toString() != QLatin1String("NONE");
+        row.caption = at("LabelDescription").toString();
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<FieldChange> fieldChanges(const QList<FieldRow> &rows, const FieldChangeRules &rules)
+{
+    using W = FieldChange::What;
+    QList<FieldChange> changes;
+    for (const FieldRow &row : rows) {
+        const int number = row.dataNumber.value_or(0);
+        if (!rules.tabArray.isEmpty() && row.dataName == rules.tabArray) {
+            changes.append(
+                {row.visible ? W::TabCaption : W::HideTab, row.dataName, number, row.caption});
+            continue;
+        }
+        const bool ownLabel = rules.labelArray.isEmpty();
+        const QString labelArray = ownLabel ? row.dataName : rules.labelArray;
+        const int label = ownLabel ? number : row.labelNumber.value_or(0);
+        if (!row.visible && row.hasLabel)
+            changes.append({W::HideLabel, labelArray, label, {}});
+        if (row.relabel && row.hasLabel)
+            changes.append({W::Caption, labelArray, label, row.caption});
+        if (!row.visible
+            && (row.dataName == QLatin1String("cmbFields")
+                || row.dataName == QLatin1String("txtFields")
+                || row.dataName == QLatin1String("chkFields")))
+            changes.append({W::HideControl, row.dataName, number, {}});
+    }
+    return changes;
+}
+
+} // namespace quiv::desk::common
