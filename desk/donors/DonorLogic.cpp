@@ -154,16 +154,8 @@ DonorLogic::DonorLogic(Services services)
     // Reported by the caller of the write, once its transaction has ended.
     QObject::connect(m_grid.get(), &grid::EditableTreeModel::dataError, m_grid.get(),
                      [this](const QString &message) { m_gridError = message; });
-    lists::UserDefinedGroupsTab::Services groups;
-    groups.dialogs = &m_s.common.dlg();
-    groups.showModal = m_s.showModal;
-    try {
-        groups.conn = &conn();
-    } catch (const DataServerError &) {
-        // Without a connection the tab shows nothing and adds nothing.
-    }
-    m_groups =
-        std::make_unique<lists::UserDefinedGroupsTab>(QStringLiteral("UserDefDonor"), groups);
+    m_groups = lists::UserDefinedGroupsTab::ofForm(QStringLiteral("UserDefDonor"), m_s.common,
+                                                   m_s.showModal);
 }
 
 DonorLogic::~DonorLogic() = default;

@@ -10,6 +10,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/ActionsTab.h"
 #include "desk/common/DetailGrid.h"
+#include "desk/common/DetailRows.h"
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/DonorLogic.h"
 #include "desk/lists/UserDefinedGroupsTab.h"
@@ -79,15 +80,6 @@ const char *const kAddCaptions[DonorLogic::kTabs] = {"",
                                                      "&Add User Defined",
                                                      "",
                                                      ""};
-
-bool sameValue(const Variant &a, const Variant &b)
-{
-    const bool aNone = a.isNull() || a.isEmpty();
-    const bool bNone = b.isNull() || b.isEmpty();
-    if (aNone || bNone)
-        return aNone == bNone;
-    return a.toString() == b.toString();
-}
 
 } // namespace
 
@@ -308,10 +300,7 @@ void DonorLogic::beforeRowUpdate(const QModelIndex &row)
     if (!m_rowImage || m_rowImage->tab != m_gridTab || QModelIndex(m_rowImage->row) != row)
         return;
     // Only a change of the row writes its before-image.
-    bool changed = false;
-    for (const QString &c : queries::auditColumns(m_gridTab))
-        changed = changed || !sameValue(m_grid->value(row, c), m_grid->storedValue(row, c));
-    if (!changed)
+    if (!common::rowChanged(*m_grid, row, queries::auditColumns(m_gridTab)))
         return;
     queries::writeRowAudit(conn(), m_gridTab, m_s.common.userName, common::editModeName(editMode),
                            m_rowImage->values);
@@ -342,23 +331,12 @@ bool DonorLogic::writeGridRow(const QModelIndex &row)
 {
     if (m_gridKind != GridKind::Rows || !row.isValid() || !m_grid->isPending(row))
         return true;
-    struct Refused
-    {};
     m_gridError.clear();
-    try {
-        // The row and its before-image are one unit.
-        perform(conn(), [&] {
-            if (!m_grid->updateRow(row))
-                throw Refused{};
-        });
+    const auto failed = common::writePendingRow(conn(), *m_grid, row);
+    if (!failed)
         return true;
-    } catch (const Refused &) {
-        m_rowAudited = false;
-        gridWriteFailed(m_gridError);
-    } catch (const DataServerError &e) {
-        m_rowAudited = false;
-        gridWriteFailed(e.display());
-    }
+    m_rowAudited = false;
+    gridWriteFailed(failed->error ? failed->error->display() : m_gridError);
     return false;
 }
 
@@ -398,17 +376,11 @@ bool DonorLogic::gridDelete()
         g.requery();
         return true;
     }
-    QList<QModelIndex> rows = g.selectedRows();
-    if (rows.isEmpty())
-        rows = {active};
-    if (!dlg().askYesNo(QStringLiteral("You have selected %1 row(s) for deletion. Choose Yes to "
-                                       "delete the row(s) or No to exit.")
-                            .arg(rows.size())))
+    const QList<QModelIndex> rows = common::rowsToDelete(g);
+    if (!common::askDeleteRows(dlg(), rows.size()))
         return false;
     m_gridError.clear();
-    bool all = true;
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        all = g.deleteRow(*it) && all;
+    const bool all = common::deleteRows(g, rows);
     if (!all)
         gridWriteFailed(m_gridError);
     return all;

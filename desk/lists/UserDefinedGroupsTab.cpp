@@ -1,7 +1,10 @@
 #include "desk/lists/UserDefinedGroupsTab.h"
 
+#include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "dataserver/SqlLiteral.h"
+#include "desk/common/Services.h"
 #include "desk/common/SqlText.h"
 #include "grid/EditableTreeModel.h"
 #include "platform/dialogs/Dialogs.h"
@@ -11,6 +14,21 @@ namespace quiv::desk::lists {
 UserDefinedGroupsTab::UserDefinedGroupsTab(QString entityType, Services services)
     : m_type(std::move(entityType)), m_s(std::move(services))
 {}
+
+std::unique_ptr<UserDefinedGroupsTab> UserDefinedGroupsTab::ofForm(
+    QString entityType, const common::Services &program,
+    std::function<bool(const QString &name, const OpenRequest &request)> showModal)
+{
+    Services s;
+    s.dialogs = &program.dlg();
+    s.showModal = std::move(showModal);
+    try {
+        s.conn = &program.dataServer().connection();
+    } catch (const DataServerError &) {
+        // Without a connection the tab shows nothing and adds nothing.
+    }
+    return std::make_unique<UserDefinedGroupsTab>(std::move(entityType), std::move(s));
+}
 
 QString UserDefinedGroupsTab::statement(qint64 entityID) const
 {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace quiv {
 class Dialogs;
@@ -14,6 +15,10 @@ namespace grid {
 class EditableTreeModel;
 }
 } // namespace quiv
+
+namespace quiv::desk::common {
+struct Services;
+}
 
 namespace quiv::desk::lists {
 
@@ -34,6 +39,11 @@ public:
 
     // entityType: "UserDefDonor", "UserDefAgency", "UserDefGrant" or "UserDefProduct".
     UserDefinedGroupsTab(QString entityType, Services services);
+    // The tab of a master-record form, on the program's business database; without a
+    // connection it shows nothing and adds nothing.
+    static std::unique_ptr<UserDefinedGroupsTab>
+    ofForm(QString entityType, const common::Services &program,
+           std::function<bool(const QString &name, const OpenRequest &request)> showModal);
 
     // Band GROUPS (the active links) with band Details under each group: a value of a
     // 'TRUE FALSE' field shows as True or False.

@@ -8,6 +8,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/ActionsTab.h"
 #include "desk/common/DetailGrid.h"
+#include "desk/common/DetailRows.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/UserDefinedGroupsTab.h"
 #include "grid/BandTreeModel.h"
@@ -29,13 +30,6 @@ const QString kPhoneMask = QStringLiteral("(###) ###-####");
 int twips(int t) { return t / kTwipsPerPixel; }
 
 bool isNone(const Variant &v) { return v.isNull() || v.isEmpty(); }
-
-bool sameValue(const Variant &a, const Variant &b)
-{
-    if (isNone(a) || isNone(b))
-        return isNone(a) == isNone(b);
-    return a.toString() == b.toString();
-}
 
 bool isKey(const QString &key, const char *name)
 {
@@ -118,16 +112,8 @@ AgencyTabs::AgencyTabs(Services services)
     // Reported by the caller of the write, once its transaction has ended.
     QObject::connect(m_grid.get(), &grid::EditableTreeModel::dataError, m_grid.get(),
                      [this](const QString &message) { m_error = message; });
-    lists::UserDefinedGroupsTab::Services groups;
-    groups.dialogs = &m_s.common.dlg();
-    groups.showModal = m_s.showModal;
-    try {
-        groups.conn = &conn();
-    } catch (const DataServerError &) {
-        // Without a connection the tab shows nothing and adds nothing.
-    }
-    m_groups =
-        std::make_unique<lists::UserDefinedGroupsTab>(QStringLiteral("UserDefAgency"), groups);
+    m_groups = lists::UserDefinedGroupsTab::ofForm(QStringLiteral("UserDefAgency"), m_s.common,
+                                                   m_s.showModal);
 }
 
 AgencyTabs::~AgencyTabs() = default;
@@ -435,11 +421,7 @@ void AgencyTabs::beforeRowUpdate(const QModelIndex &row)
     m_audited = false;
     if (!m_image || m_image->tab != m_tab || QModelIndex(m_image->row) != row)
         return;
-    bool changed = false;
-    const QStringList all = m_grid->columnOrder(0);
-    for (const QString &c : all)
-        changed = changed || !sameValue(m_grid->value(row, c), m_grid->storedValue(row, c));
-    if (!changed)
+    if (!common::rowChanged(*m_grid, row, m_grid->columnOrder(0)))
         return;
     queries::writeAudit(conn(), m_tab, m_s.common.userName,
                         m_s.editMode ? m_s.editMode() : QStringLiteral("Update"),
@@ -465,20 +447,12 @@ bool AgencyTabs::writeRow(const QModelIndex &row)
 {
     if (!rowsBound() || !row.isValid() || !m_grid->isPending(row))
         return true;
-    struct Refused
-    {};
     m_error.clear();
-    try {
-        // The row and its before-image are one unit.
-        perform(conn(), [&] {
-            if (!m_grid->updateRow(row))
-                throw Refused{};
-        });
+    const auto failed = common::writePendingRow(conn(), *m_grid, row);
+    if (!failed)
         return true;
-    } catch (const Refused &) {
-    } catch (const DataServerError &e) {
-        m_error = e.description();
-    }
+    if (failed->error)
+        m_error = failed->error->description();
     m_audited = false;
     writeFailed();
     return false;
@@ -561,9 +535,7 @@ bool AgencyTabs::deleteRows()
         g.requery();
         return true;
     }
-    QList<QModelIndex> rows = g.selectedRows();
-    if (rows.isEmpty())
-        rows = {active};
+    const QList<QModelIndex> rows = common::rowsToDelete(g);
     if (m_tab == kCategories) {
         for (const QModelIndex &row : rows) {
             if (g.isNewRow(row))
@@ -584,14 +556,10 @@ bool AgencyTabs::deleteRows()
             }
         }
     }
-    if (!dlg().askYesNo(QStringLiteral("You have selected %1 row(s) for deletion. Choose Yes to "
-                                       "delete the row(s) or No to exit.")
-                            .arg(rows.size())))
+    if (!common::askDeleteRows(dlg(), rows.size()))
         return false;
     m_error.clear();
-    bool all = true;
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        all = g.deleteRow(*it) && all;
+    const bool all = common::deleteRows(g, rows);
     if (!all)
         dlg().inform(m_error, {}, Dialogs::Icon::Warning);
     return all;
