@@ -9,6 +9,7 @@
 #include "desk/agencies/AgencyFields.h"
 #include "desk/agencies/AgencyShared.h"
 #include "desk/common/Access.h"
+#include "desk/common/MasterRecordQueries.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
@@ -200,7 +201,7 @@ bool AgencyLogic::passwordTyped() const { return txtFields[28] != kPasswordKept;
 
 // ---- Opening and loading
 
-void AgencyLogic::readSettings() { m_settings = queries::settings(conn()); }
+void AgencyLogic::readSettings() { m_settings = common::foodBankSettings(conn()); }
 
 void AgencyLogic::readLists(const std::function<void(const std::function<void()> &)> &attempt)
 {
@@ -229,7 +230,7 @@ void AgencyLogic::readLists(const std::function<void(const std::function<void()>
     }
     attempt([&] {
         PgConnection &sys = m_s.common.sysServer().connection();
-        m_states = queries::states(sys);
+        m_states = common::stateCodes(sys);
         m_lists[20] = queries::users(sys, m_s.common.sysID);
     });
 }

@@ -170,21 +170,6 @@ QList<ListRow> users(PgConnection &sys, long sysID)
                             {qint64(sysID)}));
 }
 
-QStringList states(PgConnection &sys)
-{
-    const Recordset r =
-        sys.query(QStringLiteral("SELECT StateID FROM tblStateAbbr ORDER BY StateID"));
-    QStringList list;
-    for (int i = 0; i < r.RecordCount(); ++i)
-        list.append(r.value(i, 0).toString());
-    return list;
-}
-
-Recordset settings(PgConnection &conn)
-{
-    return conn.query(QStringLiteral("SELECT * FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
-}
-
 Recordset agency(PgConnection &conn, qint64 agencyID)
 {
     return conn.query(QStringLiteral("SELECT * FROM tblAgency WHERE AgencyID = $1"), {agencyID});

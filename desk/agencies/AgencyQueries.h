@@ -34,10 +34,6 @@ QList<ListRow> warehouses(PgConnection &conn, bool byName);
 QList<ListRow> scheduleLocations(PgConnection &conn);
 // The users of a connection on the system database, by full name (the name shown).
 QList<ListRow> users(PgConnection &sys, long sysID);
-QStringList states(PgConnection &sys);
-
-// The settings row (tblFoodBank); an empty recordset when there is none.
-Recordset settings(PgConnection &conn);
 
 // The agency row, or none.
 Recordset agency(PgConnection &conn, qint64 agencyID);

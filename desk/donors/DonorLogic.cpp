@@ -9,6 +9,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/DetailGrid.h"
 #include "desk/common/Desktop.h"
+#include "desk/common/MasterRecordQueries.h"
 #include "desk/common/Reports.h"
 #include "desk/common/SmallHelpers.h"
 #include "desk/donors/DonorFields.h"
@@ -236,7 +237,7 @@ void DonorLogic::Form_Load()
                 firstFailure = e.display();
         }
     };
-    attempt([&] { m_settings = queries::settings(conn()); });
+    attempt([&] { m_settings = common::foodBankSettings(conn()); });
     attempt([&] { m_lists[kParentDonor] = queries::donorNames(conn()); });
     attempt([&] { m_lists[kDefaultOriginated] = queries::receiptTypes(conn()); });
     attempt([&] {
@@ -251,7 +252,7 @@ void DonorLogic::Form_Load()
     attempt([&] {
         m_lists[kDeliveredBy] = queries::codeList(conn(), QStringLiteral("RecDel"), false);
     });
-    attempt([&] { m_states = queries::states(m_s.common.sysServer().connection()); });
+    attempt([&] { m_states = common::stateCodes(m_s.common.sysServer().connection()); });
 
     // References given only by the counter cannot be typed.
     const Variant lockRefs = fieldOf(m_settings, "LockReferences");

@@ -121,21 +121,6 @@ QList<ListRow> gridCodes(PgConnection &conn, const QString &codeType)
         QStringLiteral("SELECT CodeName, CodeID FROM tblCode WHERE CodeTypeID = $1"), {codeType}));
 }
 
-QStringList states(PgConnection &sys)
-{
-    const Recordset r =
-        sys.query(QStringLiteral("SELECT StateID FROM tblStateAbbr ORDER BY StateID"));
-    QStringList list;
-    for (int i = 0; i < r.RecordCount(); ++i)
-        list.append(r.value(i, 0).toString());
-    return list;
-}
-
-Recordset settings(PgConnection &conn)
-{
-    return conn.query(QStringLiteral("SELECT * FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
-}
-
 Recordset donor(PgConnection &conn, qint64 donorID)
 {
     return conn.query(QStringLiteral("SELECT * FROM tblDonor WHERE DonorID = $1"), {donorID});

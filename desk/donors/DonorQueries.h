@@ -34,10 +34,6 @@ QList<ListRow> codeList(PgConnection &conn, const QString &codeType, bool withSy
 // The codes of a type in the order the table gives them, system codes included (the drop-down
 // lists of the tab grids).
 QList<ListRow> gridCodes(PgConnection &conn, const QString &codeType);
-QStringList states(PgConnection &sys);
-
-// The settings row (tblFoodBank); an empty recordset when there is none.
-Recordset settings(PgConnection &conn);
 
 Recordset donor(PgConnection &conn, qint64 donorID);
 // The key of the first donor with this name (letter case ignored); none when no donor has it.

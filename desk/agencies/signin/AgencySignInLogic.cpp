@@ -7,6 +7,7 @@
 #include "desk/agencies/AgencyQueries.h"
 #include "desk/agencies/lists/AgencyListQueries.h"
 #include "desk/common/Access.h"
+#include "desk/common/MasterRecordQueries.h"
 #include "desk/common/SqlText.h"
 #include "desk/orders/lists/OrderListSQL.h"
 
@@ -125,7 +126,7 @@ QString AgencySignInLogic::statementOf(int tab) const
         // The settings row shapes the order columns; without it the list cannot be read.
         Recordset foodBank;
         try {
-            foodBank = queries::settings(m_s.common.dataServer().connection());
+            foodBank = common::foodBankSettings(m_s.common.dataServer().connection());
         } catch (const DataServerError &) {
             return {};
         }
