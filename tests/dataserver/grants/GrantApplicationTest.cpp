@@ -496,6 +496,21 @@ TEST_F(GrantApplication, OneLineTakesWhatTheOrderWouldGiveIt)
     }
 }
 
+// A confirmed order's grants change its agency's figures: the line's application is started
+// again after the agency is locked, and what the first start wrote is not kept.
+TEST_F(GrantApplication, AConfirmedOrdersLineTakesItsGrantsOnce)
+{
+    const long g = grant(QStringLiteral("G"), 50, true);
+    const long o = order();
+    const long l = line(o, 8, 2);
+    exec(QStringLiteral("UPDATE tblOrder SET PickedUp = 1 WHERE OrderID = %1").arg(o));
+    allocate(o, l);
+    EXPECT_EQ(rows(l), (QStringList{"G:Purchase Cost:8.00", "G:Service Fee:2.00"}));
+    EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblGrant WHERE GrantID = %1").arg(g)),
+              40);
+    EXPECT_EQ(value(test::kGrantTotalsOffRows).toString(), QString());
+}
+
 // A line saved again gives back what it held and takes its grants anew, of its new cost; the
 // order's grant sums follow in the same step.
 TEST_F(GrantApplication, ALineSavedAgainTakesItsGrantsAnew)
