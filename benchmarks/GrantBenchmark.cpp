@@ -2,7 +2,8 @@
 // cluster, each round measured in turn with its reference so that both see the same machine:
 // - the grants of 1, 10, 100 and 1,000 order lines, each line saved on an order of its own and
 //   its grants applied as the line save applies them (one run per line), from a pooled grant and
-//   from an agency's allotment, both with a year of applications behind them;
+//   from an agency's allotment, both with a year of applications behind them; the same with all
+//   the lines on one order, whose per-line cost must not grow with the order;
 // - Apply Grants of one order of 1 to 1,000 lines;
 // beside one statement that writes the same application rows and moves the grant's and the
 // allotment's totals by them: for Apply Grants one statement for all the lines, for the line
@@ -158,11 +159,18 @@ void report(benchmark::State &state, const quiv::bench::Pairs &pairs, double ite
     state.counters["items"] = items;
 }
 
-// The grants of `items` lines, each on an order of its own and applied as its save applies them
-// (the whole run per line, one transaction each), or with `oneOrder` Apply Grants of one order
-// of `items` lines; range(1): 1 the pooled grant, 2 the agency's allotment.
-void grantRuns(benchmark::State &state, bool oneOrder)
+// How the lines of a round get their grants.
+enum class Runs {
+    LineSaves,         // each line on an order of its own, a line save's run (a transaction) each
+    LineSavesOneOrder, // the same, all the lines on one order, as a long order is entered
+    ApplyGrants,       // Apply Grants of one order of all the lines
+};
+
+// The grants of `items` lines, applied as `runs` says; range(1): 1 the pooled grant, 2 the
+// agency's allotment.
+void grantRuns(benchmark::State &state, Runs runs)
 {
+    const bool oneOrder = runs != Runs::LineSaves;
     Fixture &f = fixture();
     const int items = int(state.range(0));
     const long grantID = long(state.range(1));
@@ -185,7 +193,7 @@ void grantRuns(benchmark::State &state, bool oneOrder)
         const double ms = pairs.round(
             [&] {
                 try {
-                    if (oneOrder)
+                    if (runs == Runs::ApplyGrants)
                         quiv::grants::allocateOrderGrants(f.ds, mine[1], 1, 0, f.writer);
                     else
                         for (size_t i = 0; i < mine.size(); i += 2)
@@ -196,7 +204,7 @@ void grantRuns(benchmark::State &state, bool oneOrder)
                 }
             },
             [&] {
-                if (oneOrder) {
+                if (runs == Runs::ApplyGrants) {
                     f.reference(theirs, grantID);
                     return;
                 }
@@ -215,8 +223,12 @@ void grantRuns(benchmark::State &state, bool oneOrder)
     report(state, pairs, items);
 }
 
-void BM_LineSaveGrants(benchmark::State &state) { grantRuns(state, false); }
-void BM_ApplyGrantsToAnOrder(benchmark::State &state) { grantRuns(state, true); }
+void BM_LineSaveGrants(benchmark::State &state) { grantRuns(state, Runs::LineSaves); }
+void BM_LineSaveGrantsOneOrder(benchmark::State &state)
+{
+    grantRuns(state, Runs::LineSavesOneOrder);
+}
+void BM_ApplyGrantsToAnOrder(benchmark::State &state) { grantRuns(state, Runs::ApplyGrants); }
 
 } // namespace
 
@@ -230,6 +242,7 @@ void sizes(benchmark::internal::Benchmark *b)
         ->Iterations(5);
 }
 BENCHMARK(BM_LineSaveGrants)->Apply(sizes);
+BENCHMARK(BM_LineSaveGrantsOneOrder)->Apply(sizes);
 BENCHMARK(BM_ApplyGrantsToAnOrder)->Apply(sizes);
 
 int main(int argc, char **argv) { return quiv::bench::runBenchmarks(argc, argv); }

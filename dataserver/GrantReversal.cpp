@@ -14,6 +14,14 @@ DataServerError failed(const QString &what)
                            QStringLiteral("%1 failed.").arg(what));
 }
 
+// SQL: the lines of the order $1, or with `OrderDetID` not 0 its line $2, found by its key (a
+// plan made once for both would read every line of the order for one).
+QString linesOf(long OrderDetID)
+{
+    return OrderDetID == 0 ? QStringLiteral("d.OrderID = $1")
+                           : QStringLiteral("d.OrderDetID = $2 AND d.OrderID = $1");
+}
+
 } // namespace
 
 void lockOrderForGrants(PgConnection &c, long OrderID)
@@ -107,15 +115,17 @@ QList<PgConnection::Statement> grantLocksOfOrder(long OrderID, long OrderDetID, 
     // $1 order, $2 line or 0, $3 the agency whose grants the line may draw on (0: none): the
     // grants the order's lines (the line) and, for the whole order, its misc charges hold, and
     // those open to the agency in the line's product category.
-    const QString touched = QStringLiteral(
-        "SELECT a.GrantID FROM tblOrderDetGrant a JOIN tblOrderDet d ON d.OrderDetID = "
-        "a.OrderDetID WHERE d.OrderID = $1 AND ($2::integer = 0 OR d.OrderDetID = $2) "
-        "UNION SELECT a.GrantID FROM tblOrderMiscGrant a JOIN tblOrderMisc m ON m.OrderMiscID = "
-        "a.OrderMiscID WHERE m.OrderID = $1 AND $2::integer = 0 "
-        "UNION SELECT x.GrantID FROM tblOrderDet d JOIN tblProduct p ON p.ProductID = "
-        "d.ProductID JOIN tblGrantXProdCat gc ON gc.ProductCatID = p.ProductCatID JOIN "
-        "tblGrantXAgency x ON x.GrantID = gc.GrantID AND x.AgencyID = $3 WHERE d.OrderID = $1 "
-        "AND d.OrderDetID = $2");
+    const QString touched =
+        QStringLiteral("SELECT a.GrantID FROM tblOrderDetGrant a JOIN tblOrderDet d ON "
+                       "d.OrderDetID = a.OrderDetID WHERE ")
+        + linesOf(OrderDetID)
+        + QStringLiteral(
+            " UNION SELECT a.GrantID FROM tblOrderMiscGrant a JOIN tblOrderMisc m ON "
+            "m.OrderMiscID = a.OrderMiscID WHERE m.OrderID = $1 AND $2::integer = 0 "
+            "UNION SELECT x.GrantID FROM tblOrderDet d JOIN tblProduct p ON p.ProductID = "
+            "d.ProductID JOIN tblGrantXProdCat gc ON gc.ProductCatID = p.ProductCatID JOIN "
+            "tblGrantXAgency x ON x.GrantID = gc.GrantID AND x.AgencyID = $3 WHERE "
+            "d.OrderDetID = $2 AND d.OrderID = $1");
     const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID), qint64(AgencyID)};
     return {{QStringLiteral("SELECT 1 FROM tblGrant WHERE GrantID IN (") + touched
                  + QStringLiteral(") ORDER BY GrantID FOR UPDATE"),
@@ -155,8 +165,10 @@ PgConnection::Statement reversalStatement(long OrderID, long OrderDetID, const Q
                 + glDate
                 + QStringLiteral(
                     ", $5 FROM tblOrderDetGrant g JOIN tblOrderDet d ON d.OrderDetID = "
-                    "g.OrderDetID CROSS JOIN o WHERE d.OrderID = o.OrderID AND ($2::integer = 0 "
-                    "OR d.OrderDetID = $2) GROUP BY g.OrderDetID, g.GrantID, g.CostType, "
+                    "g.OrderDetID CROSS JOIN o WHERE d.OrderID = o.OrderID AND ")
+                + linesOf(OrderDetID)
+                + QStringLiteral(
+                    " GROUP BY g.OrderDetID, g.GrantID, g.CostType, "
                     "o.OrderID, o.PickUpDate HAVING COALESCE(SUM(g.Applied), 0) <> 0 "
                     "RETURNING GrantID, Applied), "
                     "misc AS (INSERT INTO tblOrderMiscGrant (OrderMiscID, GrantID, Applied, "

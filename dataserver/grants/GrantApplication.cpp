@@ -99,15 +99,21 @@ const QString kOpenGrants = QStringLiteral(
     "AND (x.Effective IS NULL OR x.Effective::date <= o.PickUpDate::date) "
     "AND (x.Expires IS NULL OR x.Expires::date >= o.PickUpDate::date)");
 
-// The order $1's lines (only $3 when it is not 0) joined to the grants open to them (eg, of
-// kOpenGrants), and the order in which grants are spent.
-const QString kLinesAndGrants = QStringLiteral(
-    " FROM tblOrderDet d JOIN tblProduct p ON p.ProductID = d.ProductID "
-    "JOIN eg ON eg.ProductCatID = p.ProductCatID "
-    "WHERE d.OrderID = $1 AND ($3::integer = 0 OR d.OrderDetID = $3) "
-    "AND p.CoveredByGrant <> 0 "
-    "AND ((COALESCE(d.SumPCost, 0) > 0 AND eg.CoversCosts <> 0) "
-    "OR (COALESCE(d.SumSFee, 0) > 0 AND eg.CoversServiceFees <> 0)) ");
+// The lines `which` joined to the grants open to them (eg, of kOpenGrants), and the order in
+// which grants are spent.
+QString linesAndGrants(const QString &which)
+{
+    return QStringLiteral(" FROM tblOrderDet d JOIN tblProduct p ON p.ProductID = d.ProductID "
+                          "JOIN eg ON eg.ProductCatID = p.ProductCatID WHERE ")
+           + which
+           + QStringLiteral(" AND p.CoveredByGrant <> 0 "
+                            "AND ((COALESCE(d.SumPCost, 0) > 0 AND eg.CoversCosts <> 0) "
+                            "OR (COALESCE(d.SumSFee, 0) > 0 AND eg.CoversServiceFees <> 0)) ");
+}
+// The order $1's lines, only $3 when it is not 0; the line $3 of the order $1, found by its
+// key (a plan made once for both would read every line of the order for one).
+const QString kOrderLines = QStringLiteral("d.OrderID = $1 AND ($3::integer = 0 OR d.OrderDetID = $3)");
+const QString kOneLine = QStringLiteral("d.OrderDetID = $3 AND d.OrderID = $1");
 const QString kSpendingOrder = QStringLiteral(
     "eg.FirstPriority, eg.effdate, eg.Priority, eg.AgencyPooled DESC, d.OrderDetID, eg.GrantID");
 
@@ -124,7 +130,7 @@ PgConnection::Statement lineCandidates(long OrderID, long AgencyID, long OrderDe
     return {QStringLiteral("WITH eg AS MATERIALIZED (") + kOpenGrants
                 + QStringLiteral(") SELECT d.OrderDetID, eg.GrantID, eg.CoversCosts, "
                                  "eg.CoversServiceFees, ")
-                + excludedCase() + QStringLiteral(" AS Excluded") + kLinesAndGrants
+                + excludedCase() + QStringLiteral(" AS Excluded") + linesAndGrants(kOrderLines)
                 + QStringLiteral("ORDER BY ") + kSpendingOrder,
             {qint64(OrderID), qint64(AgencyID), qint64(OrderDetID)}};
 }
@@ -186,9 +192,8 @@ PgConnection::Statement oneLineStatement(long OrderID, long AgencyID, long Order
         + QStringLiteral(") AS k, eg.GrantID, eg.CoversCosts <> 0 AS CovCost, "
                          "eg.CoversServiceFees <> 0 AS CovFee, CASE WHEN eg.AgencyPooled <> 0 "
                          "THEN eg.Whole ELSE LEAST(eg.Own, eg.Whole) END AS Remainder, ")
-        + excludedCase() + QStringLiteral(" AS Excluded") + kLinesAndGrants
-        + QStringLiteral("), open AS (")
-        + openLinesSql(QStringLiteral("d.OrderDetID = $3 AND d.OrderID = $1"))
+        + excludedCase() + QStringLiteral(" AS Excluded") + linesAndGrants(kOneLine)
+        + QStringLiteral("), open AS (") + openLinesSql(kOneLine)
         + QStringLiteral(
               "), s (k, Cost, Fee, PC, SF) AS (SELECT 0::bigint, OpenCost::numeric, "
               "OpenFee::numeric, 0::numeric, 0::numeric FROM open UNION ALL SELECT c.k, "
