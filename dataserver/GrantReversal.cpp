@@ -14,12 +14,14 @@ DataServerError failed(const QString &what)
                            QStringLiteral("%1 failed.").arg(what));
 }
 
-// SQL: the lines of the order $1, or with `OrderDetID` not 0 its line $2, found by its key (a
-// plan made once for both would read every line of the order for one).
+// SQL: the lines of the order $1, or with `OrderDetID` not 0 its line $2, found by its key alone:
+// its order is compared in a form no index serves, so that no plan reaches the line through
+// every line of its order.
 QString linesOf(long OrderDetID)
 {
     return OrderDetID == 0 ? QStringLiteral("d.OrderID = $1")
-                           : QStringLiteral("d.OrderDetID = $2 AND d.OrderID = $1");
+                           : QStringLiteral("d.OrderDetID = $2 AND d.OrderID IS NOT DISTINCT "
+                                            "FROM $1");
 }
 
 } // namespace
@@ -125,7 +127,7 @@ QList<PgConnection::Statement> grantLocksOfOrder(long OrderID, long OrderDetID, 
             "UNION SELECT x.GrantID FROM tblOrderDet d JOIN tblProduct p ON p.ProductID = "
             "d.ProductID JOIN tblGrantXProdCat gc ON gc.ProductCatID = p.ProductCatID JOIN "
             "tblGrantXAgency x ON x.GrantID = gc.GrantID AND x.AgencyID = $3 WHERE "
-            "d.OrderDetID = $2 AND d.OrderID = $1");
+            "d.OrderDetID = $2 AND d.OrderID IS NOT DISTINCT FROM $1");
     const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID), qint64(AgencyID)};
     return {{QStringLiteral("SELECT 1 FROM tblGrant WHERE GrantID IN (") + touched
                  + QStringLiteral(") ORDER BY GrantID FOR UPDATE"),
@@ -165,7 +167,7 @@ PgConnection::Statement reversalStatement(long OrderID, long OrderDetID, const Q
                 + glDate
                 + QStringLiteral(
                     ", $5 FROM tblOrderDetGrant g JOIN tblOrderDet d ON d.OrderDetID = "
-                    "g.OrderDetID CROSS JOIN o WHERE d.OrderID = o.OrderID AND ")
+                    "g.OrderDetID CROSS JOIN o WHERE ")
                 + linesOf(OrderDetID)
                 + QStringLiteral(
                     " GROUP BY g.OrderDetID, g.GrantID, g.CostType, "

@@ -110,10 +110,12 @@ QString linesAndGrants(const QString &which)
                             "AND ((COALESCE(d.SumPCost, 0) > 0 AND eg.CoversCosts <> 0) "
                             "OR (COALESCE(d.SumSFee, 0) > 0 AND eg.CoversServiceFees <> 0)) ");
 }
-// The order $1's lines, only $3 when it is not 0; the line $3 of the order $1, found by its
-// key (a plan made once for both would read every line of the order for one).
-const QString kOrderLines = QStringLiteral("d.OrderID = $1 AND ($3::integer = 0 OR d.OrderDetID = $3)");
-const QString kOneLine = QStringLiteral("d.OrderDetID = $3 AND d.OrderID = $1");
+// The order $1's lines, only $3 when it is not 0; the line $3 of the order $1, found by its key
+// alone: its order is compared in a form no index serves, so that no plan reaches the line
+// through every line of its order.
+const QString kOrderLines =
+    QStringLiteral("d.OrderID = $1 AND ($3::integer = 0 OR d.OrderDetID = $3)");
+const QString kOneLine = QStringLiteral("d.OrderDetID = $3 AND d.OrderID IS NOT DISTINCT FROM $1");
 const QString kSpendingOrder = QStringLiteral(
     "eg.FirstPriority, eg.effdate, eg.Priority, eg.AgencyPooled DESC, d.OrderDetID, eg.GrantID");
 
