@@ -6,6 +6,10 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -129,114 +133,263 @@ QStringList FinanceChargeLogic::alreadyCharged(const QDate &asOf)
     return out;
 }
 
+namespace {
+
+// The columns a finance-charge order is written with, and the values of one from the rows k
+// (r: reference, a: agency, c: charge) with $2 the user, $3 the day, $4 the warehouse.
+const char *const kOrderColumns =
+    "OrderRef, EnteredBy, EnteredDate, WarehouseID, AgencyID, ContactName, PickedUp, PickupDate, "
+    "Void, Complete, BillToAgencyID, Balance, InvoiceDue, DiscountDue, DiscAmount, PostedARTrans, "
+    "ShipViaID, SumMiscCost, PostToGLDate, ReviewedDate, ReleasedDate, PickedCompleteDate, "
+    "ConfirmedDate, SelectedDate, DeliveredPUDate, ReviewedBy, ReleasedBy, PickedCompleteBy, "
+    "ConfirmedBy, SelectedBy, DeliveredPUBy, EntryComplete, OrderType";
+const char *const kOrderValues =
+    "k.r, $2::text, $3::date, $4::integer, k.a, 'Finance Charge', 1, $3::date, 0, 0, k.a, "
+    "round(k.c::numeric, 2), $3::date, $3::date, 0, 0, '**NONE**', round(k.c::numeric, 2), "
+    "$3::date, $3::date, $3::date, $3::date, $3::date, $3::date, $3::date, $2::text, $2::text, "
+    "$2::text, $2::text, $2::text, $2::text, 1, 'Order'";
+
+// The agencies $1 (an array) and their parents, locked in key order as every writer locks them.
+const char *const kLockAgencies =
+    "SELECT AgencyID FROM tblAgency WHERE AgencyID = ANY ($1::integer[]) OR AgencyID IN (SELECT "
+    "ParentAgencyID FROM tblAgency WHERE AgencyID = ANY ($1::integer[])) ORDER BY AgencyID "
+    "FOR NO KEY UPDATE";
+// The first finance charge of each agency of $1 dated $2, found by the agency's orders of that
+// day.
+const char *const kEarlierCharges =
+    "SELECT DISTINCT ON (AgencyID) AgencyID, OrderRef FROM tblOrder WHERE AgencyID = ANY "
+    "($1::integer[]) AND PickupDate >= $2::date AND PickupDate < $2::date + 1 AND "
+    "right(OrderRef, 2) = 'FC' ORDER BY AgencyID, OrderID";
+// Two workstations numbering by hand never take the same number.
+const char *const kTypedNumberLock =
+    "SELECT pg_advisory_xact_lock(hashtext(current_schema() || ':FCOrderRef'))";
+const char *const kGreatestTypedNumber =
+    "SELECT COALESCE(MAX(NULLIF(substring(OrderRef FROM '^[0-9]+'), '')::numeric), 0) FROM "
+    "tblOrder WHERE right(OrderRef, 2) = 'FC'";
+
+QString keyArray(const QList<qint64> &keys)
+{
+    QStringList parts;
+    for (const qint64 k : keys)
+        parts << QString::number(k);
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+} // namespace
+
+qint64 FinanceChargeLogic::greatestTypedNumber()
+{
+    return c().query(QString::fromLatin1(kGreatestTypedNumber)).Fields(0).toLong();
+}
+
+bool FinanceChargeLogic::drawNumbers(QList<Charge> &part)
+{
+    static const QRegularExpression leading(QStringLiteral("^\\s*([0-9]+)"));
+    QStringList drawn;
+    try {
+        // The counter is taken in a statement of its own, for the whole slice at once; a site
+        // numbering by hand gets none.
+        drawn = m_s.data->Get_NewRefs(QStringLiteral("ORDER"), int(part.size()));
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            Charge &row = part[i];
+            row.number = drawn.isEmpty() ? QStringLiteral("NoRef") : drawn.value(i).trimmed();
+            const QRegularExpressionMatch m = leading.match(row.number);
+            row.counted = m.hasMatch() && m.captured(1).toLongLong() != 0;
+            if (!row.counted) {
+                if (!m_fallback)
+                    m_fallback = greatestTypedNumber();
+                row.number = QString::number(++*m_fallback);
+            }
+            row.nothingDue = grants::moneyOf(row.charge) == 0 || grants::moneyOf(row.net) <= 0;
+        }
+        return true;
+    } catch (const DataServerError &e) {
+        m_s.dialogs->inform(e.display(), {}, Icon::None);
+        return false;
+    }
+}
+
+void FinanceChargeLogic::chargeSlice(const QList<Charge> &part, const QDate &asOf,
+                                     QStringList &why)
+{
+    const QString day = asOf.toString(QStringLiteral("MM/dd/yyyy"));
+    QList<qint64> agencies;
+    bool typed = false;
+    for (const Charge &row : part)
+        if (!row.nothingDue) {
+            agencies << row.agency;
+            typed = typed || !row.counted;
+        }
+    const QString keys = keyArray(agencies);
+    const std::optional<qint64> fallbackBefore = m_fallback;
+    try {
+        perform(c(), [&] {
+            m_fallback = fallbackBefore;
+            why = QStringList(part.size(), QString());
+            if (agencies.isEmpty())
+                return;
+            // One round trip: the agencies locked, then what the checks need under the locks.
+            QList<PgConnection::Statement> checks{{QString::fromLatin1(kLockAgencies), {keys}}};
+            if (typed)
+                checks << PgConnection::Statement{QString::fromLatin1(kTypedNumberLock), {}}
+                       << PgConnection::Statement{QString::fromLatin1(kGreatestTypedNumber), {}};
+            checks << PgConnection::Statement{QString::fromLatin1(kEarlierCharges), {keys, asOf}};
+            const QList<Recordset> read = c().queryPreparedEach(checks);
+            qint64 taken = typed ? read.at(2).Fields(0).toLong() : 0;
+            QHash<qint64, QString> earlier;
+            for (Recordset r = read.last(); !r.eof(); r.MoveNext())
+                earlier.insert(r.Fields(0).toLong(), r.Fields(1).toString());
+
+            QJsonArray rows;
+            for (qsizetype i = 0; i < part.size(); ++i) {
+                const Charge &row = part[i];
+                if (row.nothingDue)
+                    continue;
+                if (const auto e = earlier.constFind(row.agency); e != earlier.constEnd()) {
+                    why[i] = QStringLiteral("already charged for %1 (order %2)").arg(day, *e);
+                    continue;
+                }
+                QString ref = row.number;
+                if (!row.counted) {
+                    taken = std::max(row.number.toLongLong(), taken + 1);
+                    ref = QString::number(taken);
+                    m_fallback = std::max(*m_fallback, taken);
+                }
+                rows.append(QJsonObject{{QStringLiteral("i"), int(i)},
+                                        {QStringLiteral("r"), ref + QStringLiteral("FC")},
+                                        {QStringLiteral("a"), qint64(row.agency)},
+                                        {QStringLiteral("c"), row.charge.toString()},
+                                        {QStringLiteral("n"), row.net.toString()}});
+            }
+            if (rows.isEmpty())
+                return;
+            // The orders take their keys in the order of the rows, each with its one line.
+            const Recordset made = c().query(
+                QStringLiteral("WITH k AS (SELECT * FROM json_to_recordset($1::json) AS k(i "
+                               "integer, r text, a integer, c text, n text)), "
+                               "o AS (INSERT INTO tblOrder (%1) SELECT %2 FROM k ORDER BY k.i "
+                               "RETURNING OrderID, AgencyID), "
+                               "m AS (INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, "
+                               "Quantity, MiscRate, MiscCost, OrderMiscRef, NetForFC, "
+                               "PostedMiscCost) SELECT o.OrderID, 1, $5, 1, k.c::numeric, "
+                               "k.c::numeric, k.r, k.n::numeric, 0 FROM o JOIN k ON k.a = "
+                               "o.AgencyID) SELECT OrderID FROM o")
+                    .arg(QLatin1String(kOrderColumns), QLatin1String(kOrderValues)),
+                {QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)),
+                 m_s.userName, asOf, qint64(m_s.warehouseID), qint64(m_miscChargeID)});
+            QList<qint64> orders;
+            for (Recordset r = made; !r.eof(); r.MoveNext())
+                orders << r.Fields(0).toLong();
+            // The orders' sums and balances, then each agency's balance and last payment once.
+            m_s.data->sumOrdersDet(orders);
+        });
+    } catch (...) {
+        m_fallback = fallbackBefore;
+        throw;
+    }
+}
+
+QString FinanceChargeLogic::chargeOne(const Charge &row, const QDate &asOf)
+{
+    const QString day = asOf.toString(QStringLiteral("MM/dd/yyyy"));
+    const qint64 agency = row.agency;
+    const QString existing = perform(c(), [&]() -> QString {
+        // The agency and its parent first, in key order, as every writer locks them.
+        const QString keys = keyArray({agency});
+        c().query(QString::fromLatin1(kLockAgencies), {keys});
+        // One charge per agency and day, however many runs or workstations.
+        const Recordset earlier = c().query(QString::fromLatin1(kEarlierCharges), {keys, asOf});
+        if (!earlier.eof())
+            return earlier.Fields(1).toString();
+        QString ref = row.number;
+        if (!row.counted) {
+            c().query(QString::fromLatin1(kTypedNumberLock));
+            ref = QString::number(std::max(row.number.toLongLong(), greatestTypedNumber() + 1));
+        }
+        ref += QStringLiteral("FC");
+        const long orderID = long(
+            c().query(QStringLiteral("WITH k AS (SELECT $1::text AS r, $5::integer AS a, "
+                                     "$6::text AS c) INSERT INTO tblOrder (%1) SELECT %2 FROM k "
+                                     "RETURNING OrderID")
+                          .arg(QLatin1String(kOrderColumns), QLatin1String(kOrderValues)),
+                      {ref, m_s.userName, asOf, qint64(m_s.warehouseID), agency,
+                       row.charge.toString()})
+                .Fields(0)
+                .toLong());
+        c().execute(QStringLiteral("INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, "
+                                   "Quantity, MiscRate, MiscCost, OrderMiscRef, NetForFC, "
+                                   "PostedMiscCost) VALUES ($1, 1, $2, 1, $3::numeric, "
+                                   "$3::numeric, $4, $5::numeric, 0)"),
+                    {qint64(orderID), qint64(m_miscChargeID), row.charge.toString(), ref,
+                     row.net.toString()});
+        m_s.data->Update_Sum_OrderDet(orderID);
+        if (!row.counted)
+            m_fallback = std::max(*m_fallback, ref.chopped(2).toLongLong());
+        return {};
+    });
+    return existing.isEmpty()
+               ? QString()
+               : QStringLiteral("already charged for %1 (order %2)").arg(day, existing);
+}
+
 int FinanceChargeLogic::Generate_FinanceCharges(const QDate &asOf)
 {
     int written = 0;
     m_skipped.clear();
+    m_fallback.reset();
     if (m_miscChargeID == 0)
         Get_FCMiscCharge();
     Recordset row = m_calculated;
     if (!row.isOpen() || row.RecordCount() == 0)
         return 0;
-    // The number after which finance charges go on when references are typed by hand: the
-    // greatest one as a number ("10FC" after "9FC", which text order would put first).
-    qint64 fallback = c().query(QStringLiteral(
-                                    "SELECT COALESCE(MAX(NULLIF(substring(OrderRef FROM "
-                                    "'^[0-9]+'), '')::numeric), 0) FROM tblOrder "
-                                    "WHERE right(OrderRef, 2) = 'FC'"))
-                          .Fields(0)
-                          .toLong();
-    static const QRegularExpression leading(QStringLiteral("^\\s*([0-9]+)"));
-    const QString day = asOf.toString(QStringLiteral("MM/dd/yyyy"));
+    QList<Charge> charges;
     for (row.MoveFirst(); !row.eof(); row.MoveNext()) {
-        const long agency = long(row.Fields(QStringLiteral("AgencyID")).toLong());
-        const Variant charge = row.Fields(QStringLiteral("FinChg"));
-        const Variant net = row.Fields(QStringLiteral("Net"));
-        const QString who = row.Fields(QStringLiteral("AgencyRef")).toString() + QLatin1Char(' ')
-                            + row.Fields(QStringLiteral("AgencyName")).toString();
-        try {
-            // Every row draws its number, also one that then writes nothing; the counter is
-            // taken in a statement of its own.
-            Variant drawn;
-            m_s.data->Get_NewRef(QStringLiteral("ORDER"), drawn);
-            QString number = drawn.toString().trimmed();
-            const QRegularExpressionMatch m = leading.match(number);
-            const bool counted = m.hasMatch() && m.captured(1).toLongLong() != 0;
-            if (!counted)
-                number = QString::number(++fallback);
-            if (grants::moneyOf(charge) == 0 || grants::moneyOf(net) <= 0) {
-                m_skipped << who + QStringLiteral(": the charge is 0");
+        Charge ch;
+        ch.agency = long(row.Fields(QStringLiteral("AgencyID")).toLong());
+        ch.charge = row.Fields(QStringLiteral("FinChg"));
+        ch.net = row.Fields(QStringLiteral("Net"));
+        ch.who = row.Fields(QStringLiteral("AgencyRef")).toString() + QLatin1Char(' ')
+                 + row.Fields(QStringLiteral("AgencyName")).toString();
+        charges << ch;
+    }
+    const qsizetype slice = std::max(1, m_s.agenciesPerSlice);
+    bool stopped = false;
+    for (qsizetype at = 0; at < charges.size() && !stopped; at += slice) {
+        QList<Charge> part = charges.mid(at, slice);
+        if (!drawNumbers(part))
+            break;
+        QStringList why;
+        bool together = false;
+        if (slice > 1) {
+            try {
+                chargeSlice(part, asOf, why);
+                together = true;
+            } catch (const DataServerError &) {
+                // Agency by agency below: the run stops at the one that fails.
+            }
+        }
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            const Charge &ch = part[i];
+            if (ch.nothingDue) {
+                m_skipped << ch.who + QStringLiteral(": the charge is 0");
                 continue;
             }
-            const QString existing = perform(c(), [&]() -> QString {
-                // The agency and its parent first, in key order, as every writer locks them.
-                c().query(QStringLiteral("SELECT AgencyID FROM tblAgency WHERE AgencyID = $1 OR "
-                                         "AgencyID = (SELECT ParentAgencyID FROM tblAgency WHERE "
-                                         "AgencyID = $1) ORDER BY AgencyID FOR NO KEY UPDATE"),
-                          {qint64(agency)});
-                // One charge per agency and day, however many runs or workstations.
-                const Recordset earlier = c().query(
-                    QStringLiteral("SELECT OrderRef FROM tblOrder WHERE AgencyID = $1 AND "
-                                   "PickupDate::date = $2::date AND right(OrderRef, 2) = 'FC' "
-                                   "ORDER BY OrderID LIMIT 1"),
-                    {qint64(agency), asOf});
-                if (!earlier.eof())
-                    return earlier.Fields(0).toString();
-                QString ref = number;
-                if (!counted) {
-                    // Two workstations numbering by hand never take the same number.
-                    c().query(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext("
-                                             "current_schema() || ':FCOrderRef'))"));
-                    const qint64 taken =
-                        c().query(QStringLiteral("SELECT COALESCE(MAX(NULLIF(substring(OrderRef "
-                                                 "FROM '^[0-9]+'), '')::numeric), 0) FROM "
-                                                 "tblOrder WHERE right(OrderRef, 2) = 'FC'"))
-                            .Fields(0)
-                            .toLong();
-                    ref = QString::number(std::max(number.toLongLong(), taken + 1));
+            QString passed;
+            if (together) {
+                passed = why.value(i);
+            } else {
+                try {
+                    passed = chargeOne(ch, asOf);
+                } catch (const DataServerError &e) {
+                    m_s.dialogs->inform(e.display(), {}, Icon::None);
+                    stopped = true;
+                    break;
                 }
-                ref += QStringLiteral("FC");
-                const long orderID = long(
-                    c().query(
-                           QStringLiteral(
-                               "INSERT INTO tblOrder (OrderRef, EnteredBy, EnteredDate, "
-                               "WarehouseID, AgencyID, ContactName, PickedUp, PickupDate, Void, "
-                               "Complete, BillToAgencyID, Balance, InvoiceDue, DiscountDue, "
-                               "DiscAmount, PostedARTrans, ShipViaID, SumMiscCost, PostToGLDate, "
-                               "ReviewedDate, ReleasedDate, PickedCompleteDate, ConfirmedDate, "
-                               "SelectedDate, DeliveredPUDate, ReviewedBy, ReleasedBy, "
-                               "PickedCompleteBy, ConfirmedBy, SelectedBy, DeliveredPUBy, "
-                               "EntryComplete, OrderType) VALUES ($1, $2, $3::date, $4, $5, "
-                               "'Finance Charge', 1, $3::date, 0, 0, $5, round($6::numeric, 2), "
-                               "$3::date, $3::date, 0, 0, '**NONE**', round($6::numeric, 2), "
-                               "$3::date, $3::date, $3::date, $3::date, $3::date, $3::date, "
-                               "$3::date, $2, $2, $2, $2, $2, $2, 1, 'Order') "
-                               "RETURNING OrderID"),
-                           {ref, m_s.userName, asOf, qint64(m_s.warehouseID), qint64(agency),
-                            charge.toString()})
-                        .Fields(0)
-                        .toLong());
-                c().execute(QStringLiteral("INSERT INTO tblOrderMisc (OrderID, LineID, "
-                                           "MiscChargeID, Quantity, MiscRate, MiscCost, "
-                                           "OrderMiscRef, NetForFC, PostedMiscCost) VALUES ($1, "
-                                           "1, $2, 1, $3::numeric, $3::numeric, $4, $5::numeric, "
-                                           "0)"),
-                            {qint64(orderID), qint64(m_miscChargeID), charge.toString(), ref,
-                             net.toString()});
-                m_s.data->Update_Sum_OrderDet(orderID);
-                if (!counted)
-                    fallback = std::max(fallback, ref.chopped(2).toLongLong());
-                return {};
-            });
-            if (existing.isEmpty())
+            }
+            if (passed.isEmpty())
                 ++written;
             else
-                m_skipped << who
-                                 + QStringLiteral(": already charged for %1 (order %2)")
-                                       .arg(day, existing);
-        } catch (const DataServerError &e) {
-            m_s.dialogs->inform(e.display(), {}, Icon::None);
-            break;
+                m_skipped << ch.who + QStringLiteral(": ") + passed;
         }
     }
     if (!m_skipped.isEmpty())
