@@ -6,6 +6,9 @@
 //   charge each, so two journal entries) into a ledger that keeps the earlier runs, beside one
 //   statement that writes the same ledger rows and marks the same amounts posted (goal: at most
 //   5x per invoice at 1,000, and per-invoice time flat from 10 to 1,000).
+// - the finance charges of 1, 10, 100 and 1,000 agencies (each owing on old orders), as the clerk
+//   generates them after the calculation, beside one statement writing the same orders, lines
+//   and agency balances (goal: at most 5x per agency at 1,000, flat from 10 to 1,000);
 // - the batch confirmation of 1, 10, 100 and 1,000 orders of ten agencies (a line of stock
 //   committed from a receipt of its own each), order after order as the Confirm Orders run does with the run's settings row,
 //   beside statements that confirm as many at once: the orders, their stock stamped, the
@@ -21,6 +24,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/gl/ARToGL.h"
 #include "dataserver/gl/Ledger.h"
+#include "desk/finance/cash/FinanceChargeLogic.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/BusinessSchema.h"
@@ -280,6 +284,116 @@ void BM_PostARToGL(benchmark::State &state)
     state.counters["items"] = items;
 }
 
+// The agencies a finance-charge run may charge: 1,000 of them, none charged late fees until a
+// round picks its own, each owing on three old orders (one of them a credit).
+const char *const kChargeable = R"(
+INSERT INTO tblAgency (AgencyID, AgencyRef, AgencyName, LateCharge)
+  SELECT 1000 + g, 'F' || lpad(g::text, 4, '0'), 'Pantry ' || g, 0 FROM generate_series(1, 1000) g;
+INSERT INTO tblOrder (OrderRef, AgencyID, WarehouseID, OrderType, PickedUp, PickUpDate, Balance)
+  SELECT 'F' || a || '-' || k, 1000 + a, 1, 'Order', 1, DATE '2026-01-15' + k,
+         CASE k WHEN 1 THEN 120.50 + a % 7 WHEN 2 THEN 80 ELSE -15 END
+  FROM generate_series(1, 1000) a, generate_series(1, 3) k;
+UPDATE tblAgency a SET Balance = (SELECT SUM(o.Balance) FROM tblOrder o WHERE o.AgencyID = a.AgencyID)
+  WHERE a.AgencyID > 1000
+)";
+
+// What the reference writes for the charges of fc_ref (agency, reference, net, charge): the
+// numbers taken from the counter at once, an order with its line each, the agencies' balances.
+const char *const kChargeSetBased = R"(
+WITH n AS (UPDATE tblFoodBank SET OrderRef = OrderRef + (SELECT count(*) FROM fc_ref)
+           RETURNING OrderRef AS last),
+k AS (SELECT r.*, ((SELECT last FROM n) - count(*) OVER () + row_number() OVER (ORDER BY
+        r.AgencyRef))::text || 'FC' AS ref FROM fc_ref r),
+o AS (INSERT INTO tblOrder (OrderRef, EnteredBy, EnteredDate, WarehouseID, AgencyID, ContactName,
+        PickedUp, PickupDate, Void, Complete, BillToAgencyID, Balance, InvoiceDue, DiscountDue,
+        DiscAmount, PostedARTrans, ShipViaID, SumMiscCost, PostToGLDate, ReviewedDate,
+        ReleasedDate, PickedCompleteDate, ConfirmedDate, SelectedDate, DeliveredPUDate,
+        ReviewedBy, ReleasedBy, PickedCompleteBy, ConfirmedBy, SelectedBy, DeliveredPUBy,
+        EntryComplete, OrderType)
+      SELECT k.ref, 'ref', $1::date, 1, k.AgencyID, 'Finance Charge', 1, $1::date, 0, 0,
+        k.AgencyID, round(k.FinChg, 2), $1::date, $1::date, 0, 0, '**NONE**', round(k.FinChg, 2),
+        $1::date, $1::date, $1::date, $1::date, $1::date, $1::date, $1::date, 'ref', 'ref', 'ref',
+        'ref', 'ref', 'ref', 1, 'Order' FROM k ORDER BY k.ref RETURNING OrderID, AgencyID),
+m AS (INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, Quantity, MiscRate, MiscCost,
+        OrderMiscRef, NetForFC, PostedMiscCost)
+      SELECT o.OrderID, 1, $2, 1, k.FinChg, k.FinChg, k.ref, k.Net, 0 FROM o JOIN k USING (AgencyID))
+UPDATE tblAgency a SET Balance = (SELECT COALESCE(SUM(x.Balance), 0) FROM tblOrder x
+    WHERE x.AgencyID = a.AgencyID AND x.PickedUp <> 0) + k.c
+  FROM (SELECT AgencyID, round(FinChg, 2) AS c FROM k) k WHERE a.AgencyID = k.AgencyID
+)";
+
+// The finance charges of `items` agencies as the clerk generates them, beside one statement
+// writing the same charge rows. Each side charges agencies of its own for a day of its own, so
+// that neither finds the other's charges; the calculation is the untimed preparation of both.
+void BM_FinanceCharges(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    static bool filled = false;
+    if (!filled) {
+        quiv::PgConnection &c = f.db.data_db();
+        const QString script = QString::fromLatin1(kChargeable);
+        for (const QString &statement : script.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!statement.trimmed().isEmpty())
+                c.execute(statement);
+        c.execute(QStringLiteral("ANALYZE tblAgency; ANALYZE tblOrder"));
+        filled = true;
+    }
+    const int items = int(state.range(0));
+    quiv::desk::finance::cash::FinanceChargeLogic fc({&f.ds, &f.shown, QStringLiteral("bench"), 1});
+    fc.Get_FCMiscCharge();
+    quiv::bench::Pairs pairs;
+    static int day = 0; // every run of every size charges days of its own
+    // The agencies charged late fees: `items` of them, in turn from the first or the last.
+    const auto chargeable = [&](bool first) {
+        f.db.data_db().execute(
+            QStringLiteral("UPDATE tblAgency SET LateCharge = CASE WHEN AgencyID BETWEEN $1 AND "
+                           "$2 THEN 1 ELSE 0 END WHERE AgencyID > 1000 OR LateCharge <> 0"),
+            {first ? 1001 : 2001 - items, first ? 1000 + items : 2000});
+    };
+    QDate asOf;
+    bool ok = true;
+    for (auto _ : state) {
+        const QDate subjectDay = QDate(2026, 7, 1).addDays(day++);
+        const QDate referenceDay = QDate(2026, 7, 1).addDays(day++);
+        const double ms = pairs.round(
+            [&] {
+                chargeable(true);
+                f.shown.clear();
+                asOf = subjectDay;
+                ok = fc.calculate(asOf, QStringLiteral("0.015"), QStringLiteral("2.5"),
+                                  QStringLiteral("30"), false, false)
+                     && fc.calculated().RecordCount() == items;
+            },
+            [&] { ok = ok && fc.Generate_FinanceCharges(asOf) == items; },
+            [&] {
+                chargeable(false);
+                f.db.data_db().execute(
+                    QStringLiteral(
+                        "DROP TABLE IF EXISTS fc_ref; CREATE TEMP TABLE fc_ref AS SELECT "
+                        "o.AgencyID, a.AgencyRef, SUM(o.Balance) AS Net, GREATEST(SUM(o.Balance) "
+                        "* 0.015, 2.5) AS FinChg FROM tblOrder o JOIN tblAgency a USING "
+                        "(AgencyID) WHERE o.Balance <> 0 AND a.LateCharge <> 0 AND o.PickedUp "
+                        "<> 0 AND o.PickupDate <= DATE '%1' AND right(o.OrderRef, 2) <> 'FC' "
+                        "GROUP BY o.AgencyID, a.AgencyRef HAVING SUM(o.Balance) > 0")
+                        .arg(referenceDay.addDays(-30).toString(Qt::ISODate)));
+            },
+            [&] {
+                f.db.data_db().execute(QString::fromLatin1(kChargeSetBased),
+                                       {referenceDay, qint64(fc.miscChargeID())});
+            });
+        if (!ok) {
+            state.SkipWithError(("the run did not charge every agency: "
+                                 + f.shown.texts().join(QLatin1Char('|')))
+                                    .toStdString()
+                                    .c_str());
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+    pairs.report(state, "ms_per_item", "ref_ms_per_item", "x_ref", items);
+    state.counters["items"] = items;
+}
+
 // What the reference does for the orders $1 at once: confirmed, their stock stamped, the
 // receipt lines and availability of that stock, the orders' balances, their agencies'.
 const char *const kConfirmSetBased = R"(
@@ -367,6 +481,7 @@ void monthEndSizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_NewOrderNumber)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 BENCHMARK(BM_PostARToGL)->ArgName("invoices")->Apply(monthEndSizes);
+BENCHMARK(BM_FinanceCharges)->ArgName("agencies")->Apply(monthEndSizes);
 // Last: the orders it confirms are the AR-to-GL run's to post.
 BENCHMARK(BM_ConfirmOrders)->ArgName("orders")->Apply(monthEndSizes);
 

@@ -527,11 +527,13 @@ QStringList DataServerCore::Get_NewRefs(const QString &strRefName, int count)
             .arg(counter, begin)
             .arg(n);
     };
+    // A reference column is citext: the number is compared as one, so that the column's index
+    // finds it (compared as text, every reference of the table would be read).
     const QString used =
         QStringLiteral("SELECT n FROM unnest($1::bigint[]) AS u(n) WHERE EXISTS (SELECT 1 FROM "
                        "%1 WHERE %2 = u.n%3) ORDER BY n")
             .arg(QLatin1String(kind->ownerTable), QLatin1String(kind->ownerColumn),
-                 kind->ownerIsText ? QStringLiteral("::text") : QString());
+                 kind->ownerIsText ? QStringLiteral("::text::citext") : QString());
     QStringList refs;
     try {
         PgConnection &c = connection();
