@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -21,6 +20,50 @@ namespace {
 
 using Icon = Dialogs::Icon;
 const QString kTitle = QStringLiteral("Generate Finance Charges");
+
+} // namespace
+
+namespace {
+
+// The columns a finance-charge order is written with, and the values of one from the rows k
+// (r: reference, a: agency, c: charge) with $2 the user, $3 the day, $4 the warehouse.
+const char *const kOrderColumns =
+    "OrderRef, EnteredBy, EnteredDate, WarehouseID, AgencyID, ContactName, PickedUp, PickupDate, "
+    "Void, Complete, BillToAgencyID, Balance, InvoiceDue, DiscountDue, DiscAmount, PostedARTrans, "
+    "ShipViaID, SumMiscCost, PostToGLDate, ReviewedDate, ReleasedDate, PickedCompleteDate, "
+    "ConfirmedDate, SelectedDate, DeliveredPUDate, ReviewedBy, ReleasedBy, PickedCompleteBy, "
+    "ConfirmedBy, SelectedBy, DeliveredPUBy, EntryComplete, OrderType";
+const char *const kOrderValues =
+    "k.r, $2::text, $3::date, $4::integer, k.a, 'Finance Charge', 1, $3::date, 0, 0, k.a, "
+    "round(k.c::numeric, 2), $3::date, $3::date, 0, 0, '**NONE**', round(k.c::numeric, 2), "
+    "$3::date, $3::date, $3::date, $3::date, $3::date, $3::date, $3::date, $2::text, $2::text, "
+    "$2::text, $2::text, $2::text, $2::text, 1, 'Order'";
+
+// The agencies $1 (an array) and their parents, locked in key order as every writer locks them.
+const char *const kLockAgencies =
+    "SELECT AgencyID FROM tblAgency WHERE AgencyID = ANY ($1::integer[]) OR AgencyID IN (SELECT "
+    "ParentAgencyID FROM tblAgency WHERE AgencyID = ANY ($1::integer[])) ORDER BY AgencyID "
+    "FOR NO KEY UPDATE";
+// The first finance charge of each agency of $1 dated $2, found by the agency's orders of that
+// day.
+const char *const kEarlierCharges =
+    "SELECT DISTINCT ON (AgencyID) AgencyID, OrderRef FROM tblOrder WHERE AgencyID = ANY "
+    "($1::integer[]) AND PickupDate >= $2::date AND PickupDate < $2::date + 1 AND "
+    "right(OrderRef, 2) = 'FC' ORDER BY AgencyID, OrderID";
+// Two workstations numbering by hand never take the same number.
+const char *const kTypedNumberLock =
+    "SELECT pg_advisory_xact_lock(hashtext(current_schema() || ':FCOrderRef'))";
+const char *const kGreatestTypedNumber =
+    "SELECT COALESCE(MAX(NULLIF(substring(OrderRef FROM '^[0-9]+'), '')::numeric), 0) FROM "
+    "tblOrder WHERE right(OrderRef, 2) = 'FC'";
+
+QString keyArray(const QList<qint64> &keys)
+{
+    QStringList parts;
+    for (const qint64 k : keys)
+        parts << QString::number(k);
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
 
 } // namespace
 
@@ -114,68 +157,23 @@ QStringList FinanceChargeLogic::alreadyCharged(const QDate &asOf)
     QStringList out;
     if (!m_calculated.isOpen() || m_calculated.RecordCount() == 0)
         return out;
-    QSet<qint64> calculated;
+    QList<qint64> calculated;
     const int col = m_calculated.fieldIndex(QStringLiteral("AgencyID"));
     for (int row = 0; row < m_calculated.RecordCount(); ++row)
-        calculated.insert(m_calculated.value(row, col).toLong());
-    // The first charge of each agency for the day, as the generation finds it.
+        calculated << m_calculated.value(row, col).toLong();
+    // The first charge of each agency for the day, as the generation finds it: by the agencies'
+    // orders of the day, not among every order.
     Recordset earlier = c().query(
-        QStringLiteral("SELECT DISTINCT ON (tblOrder.AgencyID) tblOrder.AgencyID, "
-                       "tblAgency.AgencyRef, tblAgency.AgencyName, tblOrder.OrderRef FROM tblOrder "
-                       "JOIN tblAgency ON tblAgency.AgencyID = tblOrder.AgencyID WHERE "
-                       "tblOrder.PickupDate::date = $1::date AND right(tblOrder.OrderRef, 2) = "
-                       "'FC' ORDER BY tblOrder.AgencyID, tblOrder.OrderID"),
-        {asOf});
+        QStringLiteral("SELECT e.AgencyID, a.AgencyRef, a.AgencyName, e.OrderRef FROM (%1) e "
+                       "JOIN tblAgency a ON a.AgencyID = e.AgencyID ORDER BY e.AgencyID")
+            .arg(QLatin1String(kEarlierCharges)),
+        {keyArray(calculated), asOf});
     for (; !earlier.eof(); earlier.MoveNext())
-        if (calculated.contains(earlier.Fields(0).toLong()))
-            out << earlier.Fields(1).toString() + QLatin1Char(' ') + earlier.Fields(2).toString()
-                       + QStringLiteral(" (order %1)").arg(earlier.Fields(3).toString());
+        out << earlier.Fields(1).toString() + QLatin1Char(' ') + earlier.Fields(2).toString()
+                   + QStringLiteral(" (order %1)").arg(earlier.Fields(3).toString());
     return out;
 }
 
-namespace {
-
-// The columns a finance-charge order is written with, and the values of one from the rows k
-// (r: reference, a: agency, c: charge) with $2 the user, $3 the day, $4 the warehouse.
-const char *const kOrderColumns =
-    "OrderRef, EnteredBy, EnteredDate, WarehouseID, AgencyID, ContactName, PickedUp, PickupDate, "
-    "Void, Complete, BillToAgencyID, Balance, InvoiceDue, DiscountDue, DiscAmount, PostedARTrans, "
-    "ShipViaID, SumMiscCost, PostToGLDate, ReviewedDate, ReleasedDate, PickedCompleteDate, "
-    "ConfirmedDate, SelectedDate, DeliveredPUDate, ReviewedBy, ReleasedBy, PickedCompleteBy, "
-    "ConfirmedBy, SelectedBy, DeliveredPUBy, EntryComplete, OrderType";
-const char *const kOrderValues =
-    "k.r, $2::text, $3::date, $4::integer, k.a, 'Finance Charge', 1, $3::date, 0, 0, k.a, "
-    "round(k.c::numeric, 2), $3::date, $3::date, 0, 0, '**NONE**', round(k.c::numeric, 2), "
-    "$3::date, $3::date, $3::date, $3::date, $3::date, $3::date, $3::date, $2::text, $2::text, "
-    "$2::text, $2::text, $2::text, $2::text, 1, 'Order'";
-
-// The agencies $1 (an array) and their parents, locked in key order as every writer locks them.
-const char *const kLockAgencies =
-    "SELECT AgencyID FROM tblAgency WHERE AgencyID = ANY ($1::integer[]) OR AgencyID IN (SELECT "
-    "ParentAgencyID FROM tblAgency WHERE AgencyID = ANY ($1::integer[])) ORDER BY AgencyID "
-    "FOR NO KEY UPDATE";
-// The first finance charge of each agency of $1 dated $2, found by the agency's orders of that
-// day.
-const char *const kEarlierCharges =
-    "SELECT DISTINCT ON (AgencyID) AgencyID, OrderRef FROM tblOrder WHERE AgencyID = ANY "
-    "($1::integer[]) AND PickupDate >= $2::date AND PickupDate < $2::date + 1 AND "
-    "right(OrderRef, 2) = 'FC' ORDER BY AgencyID, OrderID";
-// Two workstations numbering by hand never take the same number.
-const char *const kTypedNumberLock =
-    "SELECT pg_advisory_xact_lock(hashtext(current_schema() || ':FCOrderRef'))";
-const char *const kGreatestTypedNumber =
-    "SELECT COALESCE(MAX(NULLIF(substring(OrderRef FROM '^[0-9]+'), '')::numeric), 0) FROM "
-    "tblOrder WHERE right(OrderRef, 2) = 'FC'";
-
-QString keyArray(const QList<qint64> &keys)
-{
-    QStringList parts;
-    for (const qint64 k : keys)
-        parts << QString::number(k);
-    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
-} // namespace
 
 qint64 FinanceChargeLogic::greatestTypedNumber()
 {
