@@ -19,6 +19,7 @@
 // per order.
 // QUIV_BENCH_ORDERS sets another number of history orders. Run with scripts/bench.sh, which
 // starts a throwaway cluster.
+#include "benchmarks/BenchSite.h"
 #include "benchmarks/Pairs.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -32,7 +33,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
@@ -40,12 +40,7 @@
 
 namespace {
 
-qint64 historyOrders()
-{
-    bool ok = false;
-    const qint64 n = qEnvironmentVariableIntValue("QUIV_BENCH_ORDERS", &ok);
-    return ok && n > 0 ? n : 400000;
-}
+qint64 historyOrders() { return quiv::bench::envCount("QUIV_BENCH_ORDERS", 400000); }
 
 // The history: orders numbered 1 to $1, picked up and posted, with a line each.
 const char *const kHistory = R"(
@@ -97,15 +92,11 @@ struct Fixture
 {
     Fixture()
     {
-        quiv::test::createBusinessSchema(db);
-        quiv::test::createConnectionRecord(db);
-        quiv::PgConnection &c = db.data_db();
+        quiv::PgConnection &c = quiv::bench::newSite(db);
         QElapsedTimer timer;
         timer.start();
         quiv::gl::createLedgerSchema(c);
         g = quiv::gl::ledger(c);
-        c.execute(QStringLiteral("INSERT INTO tblFoodbank (TransCloseDate) SELECT NULL WHERE "
-                                 "NOT EXISTS (SELECT 1 FROM tblFoodbank)"));
         c.execute(QStringLiteral("UPDATE tblFoodbank SET ZARNGLInUse = 1, ZARNGLCoRef = '001', "
                                  "ARToGLInProcess = 0, OrderRef = $1::integer + 1"),
                   {historyOrders()});
@@ -120,16 +111,8 @@ struct Fixture
             "(1, 'A1'); INSERT INTO tblProductCat (ProductCatID, ProductCatName, GLPurchCost) "
             "VALUES (1, 'Dry', '4000'); INSERT INTO tblMiscCharge (MiscChargeID, MiscChargeRef, "
             "GLAcctID) VALUES (1, 'FC', '4100')"));
-        const QString history = QString::fromLatin1(kHistory);
-        for (const QString &statement : history.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            if (!statement.trimmed().isEmpty())
-                c.execute(statement, {historyOrders()});
-        for (const char *table : {"tblOrder:OrderID", "tblOrderDet:OrderDetID"}) {
-            const QStringList tk = QString::fromLatin1(table).split(QLatin1Char(':'));
-            c.execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
-                                     "(SELECT max(%2) FROM %1))")
-                          .arg(tk[0].toLower(), tk[1].toLower()));
-        }
+        quiv::bench::runScript(c, kHistory, {historyOrders()});
+        quiv::bench::keysInUse(c, {"tblOrder:OrderID", "tblOrderDet:OrderDetID"});
         // Products and agencies for the orders to confirm, and a year of receipts whose stock
         // went out on the first 20,000 history orders, so that the receipt tables are planned
         // as a site's are.
@@ -331,10 +314,7 @@ void BM_FinanceCharges(benchmark::State &state)
     static bool filled = false;
     if (!filled) {
         quiv::PgConnection &c = f.db.data_db();
-        const QString script = QString::fromLatin1(kChargeable);
-        for (const QString &statement : script.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            if (!statement.trimmed().isEmpty())
-                c.execute(statement);
+        quiv::bench::runScript(c, kChargeable, {});
         c.execute(QStringLiteral("ANALYZE tblAgency; ANALYZE tblOrder"));
         filled = true;
     }
@@ -485,11 +465,4 @@ BENCHMARK(BM_FinanceCharges)->ArgName("agencies")->Apply(monthEndSizes);
 // Last: the orders it confirms are the AR-to-GL run's to post.
 BENCHMARK(BM_ConfirmOrders)->ArgName("orders")->Apply(monthEndSizes);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quiv::bench::runBenchmarks(argc, argv); }
