@@ -229,19 +229,6 @@ void writeAudit(PgConnection &conn, qint64 agencyID, const QString &userName)
                  {userName, agencyID});
 }
 
-void linkAutoAddGroups(PgConnection &conn, qint64 agencyID)
-{
-    conn.execute(
-        QStringLiteral("INSERT INTO tblEntityXUserDefinedGroup (EntityID, UserDefinedGroupID, "
-                       "UserDefinedType) "
-                       "SELECT DISTINCT $1::integer, g.UserDefinedGroupID, 'UserDefAgency' "
-                       "FROM tblUserDefinedGroup g JOIN tblUserDefined d "
-                       "ON d.UserDefinedGroupID = g.UserDefinedGroupID "
-                       "WHERE d.UserDefinedType = 'UserDefAgency' AND g.AutoAdd <> 0 "
-                       "ON CONFLICT DO NOTHING"),
-        {agencyID});
-}
-
 bool hasOrders(PgConnection &conn, qint64 agencyID)
 {
     return !conn.query(QStringLiteral("SELECT OrderRef FROM tblOrder WHERE AgencyID = $1 LIMIT 1"),

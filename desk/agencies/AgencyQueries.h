@@ -49,8 +49,6 @@ bool lockRow(PgConnection &conn, qint64 agencyID);
 // columns of tblAgencyAudit, the shown names of the coded columns, the portal password only as
 // '********' (set) or '' (not set).
 void writeAudit(PgConnection &conn, qint64 agencyID, const QString &userName);
-// Links a new agency to every user-defined group that is added automatically to agencies.
-void linkAutoAddGroups(PgConnection &conn, qint64 agencyID);
 // Whether the agency has orders of any kind or state.
 bool hasOrders(PgConnection &conn, qint64 agencyID);
 // Removes the agency with its rows in every table that belongs to it (contacts, addresses,

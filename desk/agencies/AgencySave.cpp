@@ -7,6 +7,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/AgencyShared.h"
 #include "desk/common/EmailList.h"
+#include "desk/common/MasterRecordQueries.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/SmallHelpers.h"
@@ -313,7 +314,7 @@ void AgencyLogic::writeAgency(qint64 &newKey)
         if (addNew) {
             QString me = user;
             data.RecordLockAdd(kTable, me, QString::number(newKey));
-            queries::linkAutoAddGroups(conn(), newKey);
+            common::linkAutoAddGroups(conn(), newKey, QStringLiteral("UserDefAgency"));
         }
         if (parentChanged) {
             QString statement;

@@ -19,4 +19,17 @@ Recordset foodBankSettings(PgConnection &conn)
     return conn.query(QStringLiteral("SELECT * FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
 }
 
+void linkAutoAddGroups(PgConnection &conn, qint64 entityID, const QString &entityType)
+{
+    conn.execute(
+        QStringLiteral("INSERT INTO tblEntityXUserDefinedGroup (EntityID, UserDefinedGroupID, "
+                       "UserDefinedType) "
+                       "SELECT DISTINCT $1::integer, g.UserDefinedGroupID, $2::citext "
+                       "FROM tblUserDefinedGroup g JOIN tblUserDefined d "
+                       "ON d.UserDefinedGroupID = g.UserDefinedGroupID "
+                       "WHERE d.UserDefinedType = $2::citext AND g.AutoAdd <> 0 "
+                       "ON CONFLICT DO NOTHING"),
+        {entityID, entityType});
+}
+
 } // namespace quiv::desk::common

@@ -8,7 +8,7 @@ namespace quiv {
 class PgConnection;
 } // namespace quiv
 
-// What the agency and donor forms read alike when they load.
+// What the master-record forms (agency, donor, product) read and write alike.
 namespace quiv::desk::common {
 
 // The state abbreviations of the system database, in order.
@@ -16,5 +16,9 @@ QStringList stateCodes(PgConnection &sys);
 
 // The settings row (tblFoodBank); an empty recordset when there is none.
 Recordset foodBankSettings(PgConnection &conn);
+
+// Links a new record to every user-defined group of its kind that is added by itself ("AutoAdd");
+// entityType: "UserDefAgency", "UserDefDonor", "UserDefProduct". A link it has already stays.
+void linkAutoAddGroups(PgConnection &conn, qint64 entityID, const QString &entityType);
 
 } // namespace quiv::desk::common

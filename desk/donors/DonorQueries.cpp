@@ -180,19 +180,6 @@ void writeAudit(PgConnection &conn, qint64 donorID, const QString &userName)
     conn.execute(statement, {donorID, userName});
 }
 
-void linkAutoAddGroups(PgConnection &conn, qint64 donorID)
-{
-    conn.execute(
-        QStringLiteral("INSERT INTO tblEntityXUserDefinedGroup (EntityID, UserDefinedGroupID, "
-                       "UserDefinedType) "
-                       "SELECT DISTINCT $1::integer, g.UserDefinedGroupID, 'UserDefDonor' "
-                       "FROM tblUserDefinedGroup g JOIN tblUserDefined d "
-                       "ON d.UserDefinedGroupID = g.UserDefinedGroupID "
-                       "WHERE d.UserDefinedType = 'UserDefDonor' AND g.AutoAdd <> 0 "
-                       "ON CONFLICT DO NOTHING"),
-        {donorID});
-}
-
 bool hasReceipts(PgConnection &conn, qint64 donorID)
 {
     return !conn.query(QStringLiteral("SELECT LogRef FROM tblLog WHERE DonorID = $1 LIMIT 1"),

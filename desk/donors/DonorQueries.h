@@ -51,9 +51,6 @@ void addFADonor(PgConnection &conn, const QString &faDonorRef, const QString &na
 bool lockRow(PgConnection &conn, qint64 donorID);
 // The audit row of the donor as it is stored now (the before-image of a save).
 void writeAudit(PgConnection &conn, qint64 donorID, const QString &userName);
-// Links a new donor to every user-defined group that has a donor field and is added
-// automatically.
-void linkAutoAddGroups(PgConnection &conn, qint64 donorID);
 // Whether any receipt of any kind names the donor.
 bool hasReceipts(PgConnection &conn, qint64 donorID);
 // Removes the donor with its addresses, contacts, categories, types, memos, user codes and

@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/MasterRecordQueries.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/SmallHelpers.h"
 #include "desk/donors/DonorFields.h"
@@ -189,7 +190,7 @@ qint64 DonorLogic::writeDonor()
         key = keys.value(0).toLong();
         QString me = user;
         data.RecordLockAdd(kTable, me, QString::number(key));
-        queries::linkAutoAddGroups(conn(), key);
+        common::linkAutoAddGroups(conn(), key, QStringLiteral("UserDefDonor"));
     });
     return key;
 }

@@ -7,6 +7,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/FieldLayout.h"
+#include "desk/common/MasterRecordQueries.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
 #include "desk/common/RecordChanges.h"
@@ -796,7 +797,7 @@ bool ProductLogic::write(const Recordset &settings)
                 data().RecordLockAdd(kTable, lockUser, QString::number(newID));
                 if (useBarcode)
                     PQ::addWarehouseRows(conn, newID);
-                PQ::linkAutoGroups(conn, newID);
+                common::linkAutoAddGroups(conn, newID, QStringLiteral("UserDefProduct"));
             } else {
                 holder = data().liveLockHolder(kTable, QString::number(id));
                 if (!holder.isEmpty() && holder.compare(user, Qt::CaseInsensitive) != 0)

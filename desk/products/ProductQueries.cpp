@@ -153,19 +153,6 @@ void addWarehouseRows(PgConnection &conn, long productID)
                  {Variant(productID)});
 }
 
-void linkAutoGroups(PgConnection &conn, long productID)
-{
-    conn.execute(QStringLiteral("INSERT INTO tblEntityXUserDefinedGroup (EntityID, "
-                                "UserDefinedGroupID, UserDefinedType) "
-                                "SELECT DISTINCT $1::integer, g.UserDefinedGroupID, "
-                                "'UserDefProduct' FROM tblUserDefinedGroup g "
-                                "JOIN tblUserDefined f ON f.UserDefinedGroupID = "
-                                "g.UserDefinedGroupID "
-                                "WHERE g.AutoAdd <> 0 AND f.UserDefinedType = 'UserDefProduct' "
-                                "ON CONFLICT DO NOTHING"),
-                 {Variant(productID)});
-}
-
 void deleteProduct(PgConnection &conn, long productID)
 {
     const QList<Variant> key{Variant(productID)};

@@ -61,8 +61,6 @@ void writeAudit(PgConnection &conn, long productID, const QString &userName);
 // the product itself is: a product saved active can go on order lines at once, as the
 // site's switch to bar codes gives every product the rows of its own state.
 void addWarehouseRows(PgConnection &conn, long productID);
-// A new product's links to the automatic user-defined groups that have product fields.
-void linkAutoGroups(PgConnection &conn, long productID);
 // Every row that belongs to the product, and the product; its audit rows stay as its history.
 void deleteProduct(PgConnection &conn, long productID);
 
