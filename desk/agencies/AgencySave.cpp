@@ -10,7 +10,7 @@
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/RecordChanges.h"
-#include "desk/common/SmallHelpers.h"
+#include "desk/common/ZipCode.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 

@@ -11,9 +11,9 @@
 #include "desk/common/Desktop.h"
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/Reports.h"
-#include "desk/common/SmallHelpers.h"
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/DonorList.h"
+#include "desk/donors/DonorSalutation.h"
 #include "desk/lists/CorrespondenceLists.h"
 #include "desk/lists/ReminderLists.h"
 #include "desk/lists/UserDefinedGroupsTab.h"
@@ -801,7 +801,7 @@ DonorLogic::After DonorLogic::cmdAction_Click(int index)
 void DonorLogic::letter()
 {
     QString heading;
-    common::Make_Salutation(m_s.common, addingNew() ? Recordset() : rstDonor, heading);
+    Make_Salutation(m_s.common, addingNew() ? Recordset() : rstDonor, heading);
     // The letter starts as a document of the desktop's word processor.
     QTextDocument document;
     document.setPlainText(heading);

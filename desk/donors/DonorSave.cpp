@@ -7,7 +7,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/RecordChanges.h"
-#include "desk/common/SmallHelpers.h"
+#include "desk/common/ZipCode.h"
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/DonorLogic.h"
 #include "grid/EditableTreeModel.h"

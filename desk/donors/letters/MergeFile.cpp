@@ -2,7 +2,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "desk/common/Numbers.h"
-#include "desk/common/SmallHelpers.h"
+#include "desk/common/TextReplace.h"
 #include "platform/settings/Paths.h"
 
 #include <QDir>

@@ -1,7 +1,8 @@
 #include "desk/common/Email.h"
+#include "desk/common/DateInterval.h"
 #include "desk/common/Numbers.h"
-#include "desk/common/SmallHelpers.h"
 #include "desk/common/SqlText.h"
+#include "desk/common/TextReplace.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST(SqlText, ExpressionBuilders)
     EXPECT_EQ(Is_True(false), 0);
 }
 
-TEST(SmallHelpers, AddInterval)
+TEST(DateInterval, AddInterval)
 {
     const QDateTime jan31(QDate(2024, 1, 31), QTime(9, 30));
     struct Row
@@ -71,7 +72,7 @@ TEST(SmallHelpers, AddInterval)
               QDate(2025, 2, 28));
 }
 
-TEST(SmallHelpers, ReplaceText)
+TEST(TextReplace, ReplaceText)
 {
     QString path = QStringLiteral("/srv/quiv/Reports");
     Replace_Text(path, QStringLiteral("reports"), QStringLiteral("Letters"));

@@ -1,37 +1,11 @@
-#include "desk/common/SmallHelpers.h"
+#include "desk/donors/DonorSalutation.h"
 
+#include "dataserver/Variant.h"
 #include "dataserver/facade/clsDataServer.h"
-
-#include <QRegularExpression>
 
 #include <optional>
 
-namespace quiv::desk::common {
-
-QDateTime Add_Interval(const QDateTime &date, long count, const QString &unit)
-{
-    if (count == 0)
-        return date;
-    auto is = [&unit](const char *a, const char *b, const char *c) {
-        return unit == QLatin1String(a) || unit == QLatin1String(b) || unit == QLatin1String(c);
-    };
-    if (is("Day", "D", "Day(s)"))
-        return date.addDays(count);
-    if (is("Week", "W", "Week(s)"))
-        return date.addDays(qint64(count) * 7);
-    if (is("Month", "M", "Month(s)"))
-        return QDateTime(date.date().addMonths(int(count)), date.time(), date.timeSpec());
-    if (is("Year", "Y", "Year(s)"))
-        return QDateTime(date.date().addYears(int(count)), date.time(), date.timeSpec());
-    return QDateTime(date.date(), QTime(0, 0), date.timeSpec());
-}
-
-void Replace_Text(QString &text, const QString &find, const QString &replacement)
-{
-    if (text.isEmpty() || find.isEmpty())
-        return;
-    text.replace(find, replacement, Qt::CaseInsensitive);
-}
+namespace quiv::desk::donors {
 
 namespace {
 
@@ -56,7 +30,7 @@ std::optional<QString> cityLine(const Recordset &r)
 
 } // namespace
 
-void Make_Salutation(const Services &s, const Recordset &donor, QString &heading)
+void Make_Salutation(const common::Services &s, const Recordset &donor, QString &heading)
 {
     Recordset bank;
     s.dataServer().GetRst_Static(QStringLiteral("SELECT * FROM tblFoodBank"), bank);
@@ -79,10 +53,4 @@ void Make_Salutation(const Services &s, const Recordset &donor, QString &heading
     heading = h;
 }
 
-bool validZip(const QString &text)
-{
-    static const QRegularExpression zip(QStringLiteral("^([0-9]{5}(-?[0-9]{4})?)?$"));
-    return zip.match(text.trimmed()).hasMatch();
-}
-
-} // namespace quiv::desk::common
+} // namespace quiv::desk::donors
