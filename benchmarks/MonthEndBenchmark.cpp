@@ -10,7 +10,7 @@
 //   generates them after the calculation, beside one statement writing the same orders, lines
 //   and agency balances (goal: at most 5x per agency at 1,000, flat from 10 to 1,000);
 // - the batch confirmation of 1, 10, 100 and 1,000 orders of ten agencies (a line of stock
-//   committed from a receipt of its own each), order after order as the Confirm Orders run does with the run's settings row,
+//   committed from a receipt of its own each), slice by slice as the Confirm Orders run does,
 //   beside statements that confirm as many at once: the orders, their stock stamped, the
 //   receipt lines and availability, the orders' and agencies' balances (goal: at most 5x per
 //   order at 1,000, flat from 10 to 1,000);
@@ -25,6 +25,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/gl/ARToGL.h"
 #include "dataserver/gl/Ledger.h"
+#include "desk/batch/OrderBatches.h"
 #include "desk/finance/cash/FinanceChargeLogic.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "platform/dialogs/ScriptedDialogs.h"
@@ -35,6 +36,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -397,24 +399,29 @@ UPDATE tblAgency a SET Balance = (SELECT COALESCE(SUM(o.Balance), 0) FROM tblOrd
  WHERE a.AgencyID IN (SELECT AgencyID FROM tblOrder WHERE OrderID = ANY ($1::integer[]))
 )";
 
-// The batch confirmation of `items` orders, one after the other with the run's settings row,
-// beside the statements that confirm as many at once.
+// The batch confirmation of `items` orders as the Confirm Orders run does it, slice by slice
+// with the run's settings row, beside the statements that confirm as many at once.
 void BM_ConfirmOrders(benchmark::State &state)
 {
     Fixture &f = fixture();
     const int items = int(state.range(0));
-    quiv::desk::orders::OrderWorkflow::Services w;
+    quiv::desk::batch::BatchWorker w;
     w.common.data = &f.ds;
     w.common.dialogs = &f.shown;
     w.common.userName = QStringLiteral("ann");
-    w.checkPermission = [](const QString &) { return true; };
-    w.runReport = [](const QString &, const QString &, int) { return true; };
-    w.settingsRow = f.ds.connection().query(QStringLiteral("SELECT * FROM tblFoodBank LIMIT 1"));
+    const quiv::Recordset settings =
+        f.ds.connection().query(QStringLiteral("SELECT * FROM tblFoodBank LIMIT 1"));
     quiv::bench::Pairs pairs;
     qint64 sent = 0;
     int rounds = 0;
     for (auto _ : state) {
-        const QStringList batch = f.readyOrders(items).split(QLatin1Char(','));
+        QList<quiv::desk::batch::TickedRow> batch;
+        for (const QString &order : f.readyOrders(items).split(QLatin1Char(','))) {
+            quiv::desk::batch::TickedRow row;
+            row.key = order.left(order.indexOf(QLatin1Char(':'))).toLongLong();
+            row.label = QString::number(row.key);
+            batch.append(row);
+        }
         QStringList others = f.readyOrders(items).split(QLatin1Char(','));
         for (QString &order : others)
             order.truncate(order.indexOf(QLatin1Char(':')));
@@ -423,12 +430,12 @@ void BM_ConfirmOrders(benchmark::State &state)
         bool ok = true;
         const auto confirmAll = [&] {
             const qint64 before = f.ds.connection().statementCount();
-            for (const QString &order : batch) {
-                const QStringList ids = order.split(QLatin1Char(':'));
-                ok = ok
-                     && quiv::desk::orders::OrderWorkflow(w).ConfirmAnOrder(
-                         long(ids.value(1).toLongLong()), long(ids.value(0).toLongLong()),
-                         QDate::currentDate());
+            for (qsizetype i = 0; ok && i < batch.size();) {
+                const QList<quiv::desk::batch::SliceItem> done = quiv::desk::batch::confirmSlice(
+                    w, settings, false, batch.mid(i, quiv::desk::batch::kConfirmSlice));
+                for (const quiv::desk::batch::SliceItem &item : done)
+                    ok = ok && item.outcome == quiv::desk::batch::ItemOutcome::Done;
+                i += std::max<qsizetype>(1, done.size());
             }
             sent += f.ds.connection().statementCount() - before;
             return ok;
@@ -441,7 +448,10 @@ void BM_ConfirmOrders(benchmark::State &state)
         const double ms = pairs.round(confirmAll, setBased);
         ++rounds;
         if (!ok) {
-            state.SkipWithError(f.shown.texts().join(QLatin1Char('|')).toStdString().c_str());
+            state.SkipWithError((QStringLiteral("an order was not confirmed: ")
+                                 + f.shown.texts().join(QLatin1Char('|')))
+                                    .toStdString()
+                                    .c_str());
             return;
         }
         state.SetIterationTime(ms / 1000.0);

@@ -109,6 +109,12 @@ public:
     // Update_Agency_Balance for many agencies in one statement, each with its family's head
     // once; the agencies and heads locked first, in key order. Raises on failure.
     void updateAgencyBalances(const QList<qint64> &AgencyIDs);
+    // Update_Order_Balance for many orders ($1 of each statement, an array of their keys): the
+    // statements that write each order's balance and last payment from its stored totals, stamp
+    // the stock of the picked-up ones and then write the balance and last payment of each
+    // agency of a picked-up order (and its family's head) once. For a caller that sends them in
+    // its own round trip, inside its transaction, with the agencies locked already.
+    static QList<PgConnection::Statement> orderBalancesStatements(const QList<qint64> &OrderIDs);
 
     // Service fee (per pound) and purchase cost (per unit) of an order line; LogID 0: the stock
     // next in line to be committed.

@@ -4,6 +4,7 @@
 // the stored figures as they were.
 #include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/KeyArray.h"
 #include "dataserver/PriceRules.h"
 #include "dataserver/SqlLiteral.h"
 #include "platform/dialogs/Dialogs.h"
@@ -162,14 +163,14 @@ namespace {
 
 // What an order's balance is worked out from: its stored totals, or the totals its lines sum
 // to now, written with it (one row version instead of two); of one order ($1) or, from the
-// lines, of many ($1 an array).
-enum class BalanceOf { StoredTotals, LineTotals, ManyLineTotals };
+// lines, of many ($1 an array); or from their stored totals, of many.
+enum class BalanceOf { StoredTotals, LineTotals, ManyLineTotals, ManyStoredTotals };
 
 // The statement that writes an order's balance and last payment, and gives back what the
 // agency's figures need: whether it is picked up, its agency and its family's head.
 QString orderBalanceText(BalanceOf of)
 {
-    const bool fromLines = of != BalanceOf::StoredTotals;
+    const bool fromLines = of == BalanceOf::LineTotals || of == BalanceOf::ManyLineTotals;
     const bool many = of == BalanceOf::ManyLineTotals;
     const QString cost = fromLines ? QStringLiteral("t.c") : QStringLiteral("o.SumPCost");
     const QString fee = fromLines ? QStringLiteral("t.f") : QStringLiteral("o.SumSFee");
@@ -182,7 +183,9 @@ QString orderBalanceText(BalanceOf of)
         : fromLines ? QStringLiteral("FROM (SELECT SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
                                      "SUM(SumSFee) AS f FROM tblOrderDet "
                                      "WHERE OrderID = $1) t WHERE o.OrderID = $1 ")
-                    : QStringLiteral("WHERE o.OrderID = $1 ");
+        : of == BalanceOf::ManyStoredTotals
+            ? QStringLiteral("WHERE o.OrderID = ANY ($1::integer[]) ")
+            : QStringLiteral("WHERE o.OrderID = $1 ");
     return QStringLiteral("UPDATE tblOrder o SET ")
            + (fromLines ? QStringLiteral("SumWeight = COALESCE(t.w, 0), "
                                          "SumPCost = COALESCE(t.c, 0), "
@@ -375,14 +378,13 @@ const QString kPickedUpOrdersAgencies =
     QStringLiteral("SELECT DISTINCT AgencyID FROM tblOrder WHERE OrderID = ANY ($1::integer[]) "
                    "AND PickedUp <> 0 AND AgencyID IS NOT NULL");
 
-QString keyArrayText(const QList<qint64> &keys)
-{
-    QStringList parts;
-    parts.reserve(keys.size());
-    for (const qint64 key : keys)
-        parts.append(QString::number(key));
-    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
-}
+// Stock of the picked-up orders among $1 not stamped yet, as Update_LogDetDet_PickedUp stamps
+// it with the day $2.
+const QString kStampPickedUpOrders = QStringLiteral(
+    "UPDATE tblLogDetDet SET PickedUp = $2::date, PickedQty = Quantity "
+    "WHERE PickedUp IS NULL AND OrderDetID <> 0 AND OrderDetID IN (SELECT d.OrderDetID "
+    "FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
+    "WHERE o.OrderID = ANY ($1::integer[]) AND o.PickedUp <> 0)");
 
 } // namespace
 
@@ -392,7 +394,7 @@ void DataServerCore::updateAgencyBalances(const QList<qint64> &AgencyIDs)
         return;
     static const QString lock = lockAgenciesText(kAgencyKeys);
     static const QString balances = agencyBalancesText(kAgencyKeys);
-    const QList<Variant> keys{keyArrayText(AgencyIDs)};
+    const QList<Variant> keys{sql::keyArray(AgencyIDs)};
     PgConnection &c = connection();
     Transaction tx(c);
     runAll(c, {{lock, keys}, {balances, keys}});
@@ -620,13 +622,7 @@ void DataServerCore::sumOrdersDet(const QList<qint64> &OrderIDs)
     static const QString totals = orderBalanceText(BalanceOf::ManyLineTotals);
     static const QString lockAgencies = lockAgenciesText(kPickedUpOrdersAgencies);
     static const QString agencies = agencyBalancesText(kPickedUpOrdersAgencies);
-    // Stock of the picked-up orders not stamped yet, as Update_LogDetDet_PickedUp stamps it.
-    static const QString stamp = QStringLiteral(
-        "UPDATE tblLogDetDet SET PickedUp = $2::date, PickedQty = Quantity "
-        "WHERE PickedUp IS NULL AND OrderDetID <> 0 AND OrderDetID IN (SELECT d.OrderDetID "
-        "FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
-        "WHERE o.OrderID = ANY ($1::integer[]) AND o.PickedUp <> 0)");
-    const QList<Variant> keys{keyArrayText(OrderIDs)};
+    const QList<Variant> keys{sql::keyArray(OrderIDs)};
     PgConnection &c = connection();
     Transaction tx(c);
     // One round trip: the agencies first, as the lock order has them; then the lines, the
@@ -638,9 +634,20 @@ void DataServerCore::sumOrdersDet(const QList<qint64> &OrderIDs)
                {texts.at(2), keys},
                {texts.at(3), keys},
                {totals, keys},
-               {stamp, {keys.at(0), QDate::currentDate().toString(Qt::ISODate)}},
+               {kStampPickedUpOrders, {keys.at(0), QDate::currentDate().toString(Qt::ISODate)}},
                {agencies, keys}});
     tx.commit();
+}
+
+QList<PgConnection::Statement>
+DataServerCore::orderBalancesStatements(const QList<qint64> &OrderIDs)
+{
+    static const QString balances = orderBalanceText(BalanceOf::ManyStoredTotals);
+    static const QString agencies = agencyBalancesText(kPickedUpOrdersAgencies);
+    const QList<Variant> keys{sql::keyArray(OrderIDs)};
+    return {{balances, keys},
+            {kStampPickedUpOrders, {keys.at(0), QDate::currentDate().toString(Qt::ISODate)}},
+            {agencies, keys}};
 }
 
 // ---- Order misc charges

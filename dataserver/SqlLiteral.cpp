@@ -1,4 +1,7 @@
 #include "dataserver/SqlLiteral.h"
+#include "dataserver/KeyArray.h"
+
+#include <QStringList>
 
 #include <cmath>
 
@@ -32,6 +35,15 @@ QString number(double value)
 }
 
 QString number(qint64 value) { return QString::number(value); }
+
+QString keyArray(const QList<qint64> &keys)
+{
+    QStringList parts;
+    parts.reserve(keys.size());
+    for (const qint64 key : keys)
+        parts.append(QString::number(key));
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
 
 QString boolean(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
 

@@ -1,12 +1,14 @@
 #include "desk/batch/BatchRun.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/KeyArray.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/LongRun.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace quiv::desk::batch {
@@ -71,8 +73,8 @@ void tell(Dialogs &dlg, const BatchRunDef &def, const BatchResult &r)
     case BatchResult::End::Failed:
         dlg.inform(describe(r.failure, def.errorSeparator), {}, Dialogs::Icon::None);
         if (r.done > 0)
-            dlg.inform(QStringLiteral("The run stopped at ") + r.stoppedAt
-                           + QStringLiteral(". ") + doneBefore,
+            dlg.inform(QStringLiteral("The run stopped at ") + r.stoppedAt + QStringLiteral(". ")
+                           + doneBefore,
                        def.title, Dialogs::Icon::Information);
         break;
     }
@@ -94,6 +96,21 @@ orders::OrderWorkflow::Services BatchWorker::workflow() const
 BatchResult runBatch(const BatchServices &s, const BatchRunDef &def, const QList<TickedRow> &rows,
                      const std::function<ItemOutcome(BatchWorker &, const TickedRow &)> &item)
 {
+    return runBatch(s, def, rows, 1,
+                    [&item](BatchWorker &w, const QList<TickedRow> &rest) -> QList<SliceItem> {
+                        try {
+                            return {{item(w, rest.first()), {}}};
+                        } catch (...) {
+                            return {{ItemOutcome::Failed, std::current_exception()}};
+                        }
+                    });
+}
+
+BatchResult
+runBatch(const BatchServices &s, const BatchRunDef &def, const QList<TickedRow> &rows,
+         int sliceSize,
+         const std::function<QList<SliceItem>(BatchWorker &, const QList<TickedRow> &)> &slice)
+{
     BatchResult r;
     r.total = int(rows.size());
     Dialogs &window = s.common().dlg();
@@ -101,6 +118,7 @@ BatchResult runBatch(const BatchServices &s, const BatchRunDef &def, const QList
         r.end = BatchResult::End::Refused;
         return r;
     }
+    const int size = std::max(1, sliceSize);
     const ui::RunOutcome outcome =
         ui::runLong(def.title, def.doing + QStringLiteral(" ..."), [&](ui::RunProgress &p) {
             ui::RunDialogs ask(p, window);
@@ -108,36 +126,38 @@ BatchResult runBatch(const BatchServices &s, const BatchRunDef &def, const QList
             p.setCanceller(data->connection().canceller());
             BatchWorker w{onWorker(s.common(), *data, ask), s.transDatesOverride, s.now};
             p.setMaximum(r.total);
-            for (int i = 0; i < r.total; ++i) {
+            for (int i = 0; i < r.total;) {
                 p.checkpoint();
-                const TickedRow &row = rows[i];
                 p.setValue(i);
                 p.setLabel(QStringLiteral("%1 %2 (%3 of %4)")
-                               .arg(def.doing, row.label)
+                               .arg(def.doing, rows[i].label)
                                .arg(i + 1)
                                .arg(r.total));
-                ItemOutcome o = ItemOutcome::Done;
-                try {
-                    o = item(w, row);
-                } catch (...) {
-                    // A statement stopped by Cancel fails: that is the cancel.
-                    p.checkpoint();
-                    if (!def.goOnAfterFailure) {
-                        r.stoppedAt = row.label;
-                        throw;
+                const QList<SliceItem> items = slice(w, rows.mid(i, size));
+                const qsizetype taken = std::max<qsizetype>(1, items.size());
+                for (qsizetype k = 0; k < taken && i < r.total; ++k, ++i) {
+                    const TickedRow &row = rows[i];
+                    const SliceItem o = k < items.size() ? items[k] : SliceItem{};
+                    if (o.outcome == ItemOutcome::Failed) {
+                        // A statement stopped by Cancel fails: that is the cancel.
+                        p.checkpoint();
+                        if (!def.goOnAfterFailure) {
+                            r.stoppedAt = row.label;
+                            std::rethrow_exception(o.failure);
+                        }
+                        r.failures.append(row.label + QStringLiteral(": ")
+                                          + describe(o.failure, def.errorSeparator));
+                        continue;
                     }
-                    r.failures.append(row.label + QStringLiteral(": ")
-                                      + describe(std::current_exception(), def.errorSeparator));
-                    continue;
-                }
-                if (o == ItemOutcome::Done || o == ItemOutcome::DoneAndStop)
-                    ++r.done;
-                else if (o == ItemOutcome::LeftAlone)
-                    r.leftAlone.append(row.label);
-                if (o == ItemOutcome::Stop || o == ItemOutcome::DoneAndStop) {
-                    r.end = BatchResult::End::Stopped;
-                    r.stoppedAt = row.label;
-                    return;
+                    if (o.outcome == ItemOutcome::Done || o.outcome == ItemOutcome::DoneAndStop)
+                        ++r.done;
+                    else if (o.outcome == ItemOutcome::LeftAlone)
+                        r.leftAlone.append(row.label);
+                    if (o.outcome == ItemOutcome::Stop || o.outcome == ItemOutcome::DoneAndStop) {
+                        r.end = BatchResult::End::Stopped;
+                        r.stoppedAt = row.label;
+                        return;
+                    }
                 }
             }
             p.setValue(r.total);
@@ -176,6 +196,39 @@ ItemClaim::~ItemClaim()
                   {m_table, Variant(m_key)});
     } catch (...) {
         // A session that is gone has let go of it.
+    }
+}
+
+namespace {
+
+const QString kClaimKeys = QStringLiteral("hashtext(current_schema() || ':batch:' || "
+                                          "CAST($1 AS text)), CAST(k AS integer)");
+
+} // namespace
+
+SliceClaim::SliceClaim(PgConnection &c, const QString &table, const QList<qint64> &keys)
+    : m_c(c), m_table(table)
+{
+    // The keys of ItemClaim, so that a slice and a single item never both hold a record.
+    Recordset r = m_c.query(QStringLiteral("SELECT k FROM unnest(CAST($2 AS integer[])) k "
+                                           "WHERE pg_try_advisory_lock(%1)")
+                                .arg(kClaimKeys),
+                            {m_table, sql::keyArray(keys)});
+    for (; !r.eof(); r.MoveNext())
+        m_held.append(r.Fields(0).toLong());
+}
+
+SliceClaim::~SliceClaim()
+{
+    if (m_held.isEmpty())
+        return;
+    try {
+        m_c.query(QStringLiteral("SELECT pg_advisory_unlock(%1) FROM unnest(CAST($2 AS "
+                                 "integer[])) k")
+                      .arg(kClaimKeys),
+                  {m_table, sql::keyArray(m_held)});
+    } catch (...) {
+        // A session that is gone has let go of them.
     }
 }
 

@@ -51,6 +51,15 @@ enum class ItemOutcome {
     LeftAlone,
     // Refused after the item's own message: the run ends here.
     Stop,
+    // Failed and rolled back (with the slice it was written with); see SliceItem::failure.
+    Failed,
+};
+
+// What became of one row of a slice.
+struct SliceItem
+{
+    ItemOutcome outcome = ItemOutcome::Done;
+    std::exception_ptr failure; // of a Failed row
 };
 
 struct BatchRunDef
@@ -87,6 +96,15 @@ struct BatchResult
 BatchResult runBatch(const BatchServices &s, const BatchRunDef &def, const QList<TickedRow> &rows,
                      const std::function<ItemOutcome(BatchWorker &, const TickedRow &)> &item);
 
+// The same over slices: `slice` is given the rows still to do, at most `sliceSize` of them, and
+// gives back what became of the first of them it took (at least one, in order); the run goes on
+// with the row after those. A Failed row counts as an item that raised; a Cancel that stopped
+// the slice's statements ends the run as a cancel.
+BatchResult
+runBatch(const BatchServices &s, const BatchRunDef &def, const QList<TickedRow> &rows,
+         int sliceSize,
+         const std::function<QList<SliceItem>(BatchWorker &, const QList<TickedRow> &)> &slice);
+
 // Holds a record for the time an item works on it, so that another workstation running the
 // same batch at that moment leaves it alone rather than waiting for this one's questions or
 // doing it twice. A lock of the worker's session: no transaction stays open while it is held.
@@ -105,6 +123,23 @@ private:
     QString m_table;
     qint64 m_key = 0;
     bool m_held = false;
+};
+
+// ItemClaim for the records of a slice, taken and let go with one statement each.
+class SliceClaim
+{
+public:
+    SliceClaim(PgConnection &c, const QString &table, const QList<qint64> &keys);
+    ~SliceClaim();
+    SliceClaim(const SliceClaim &) = delete;
+    SliceClaim &operator=(const SliceClaim &) = delete;
+
+    bool held(qint64 key) const { return m_held.contains(key); }
+
+private:
+    PgConnection &m_c;
+    QString m_table;
+    QList<qint64> m_held;
 };
 
 } // namespace quiv::desk::batch

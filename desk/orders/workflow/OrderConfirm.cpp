@@ -1,9 +1,14 @@
 #include "dataserver/DataServerError.h"
+#include "dataserver/KeyArray.h"
 #include "dataserver/PostingLock.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/orders/workflow/WorkflowSql.h"
 #include "platform/dialogs/Dialogs.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace quiv::desk::orders {
 
@@ -17,44 +22,92 @@ const QString kPosting = QStringLiteral(
 
 } // namespace
 
-bool OrderWorkflow::confirmChecks(long orderID, ConfirmFacts &facts)
+namespace {
+
+// Everything an order is checked against before it is confirmed, in one round trip: its row, a
+// count in its warehouse, the first mixed-product line without a weight, the first line whose
+// committed stock is not its quantity, and whether a posting is in process. Of one order ($1),
+// or of many ($1 an array), a row each in the order given.
+QString confirmChecksText(bool many)
 {
-    facts.settings = settings();
-    const Recordset &fb = facts.settings;
-    const QDate today = now().date();
+    return QStringLiteral(
+               "SELECT o.OrderID, o.OrderType, o.ReviewedDate, o.ReleasedDate, "
+               "o.PickedCompleteDate, o.EntryOrigin, o.AgencyID, o.PickUpDate, "
+               "COALESCE(o.PickedUp, 0) <> 0 AS PickedUp, "
+               "COALESCE(o.PickedUp, 0) <> 0 AND o.ConfirmedDate IS NOT NULL AS Confirmed, "
+               "upper(COALESCE(o.OrderType, '')) = 'CREDITMEMO' OR (o.PickUpDate IS NULL AND "
+               "EXISTS (SELECT 1 FROM tblOrderDet d WHERE d.OrderID = o.OrderID)) AS OnItsOwn, "
+               "EXISTS (SELECT 1 FROM tblLogPhyInv i WHERE i.WarehouseID = o.WarehouseID) "
+               "AS Counting, w.OrderRef AS UnweighedOrder, w.ProductRef AS UnweighedRef, "
+               "w.ProductName AS UnweighedName, q.OrderRef AS UncommittedOrder, "
+               "q.ProductRef AS UncommittedRef, q.ProductName AS UncommittedName, "
+               "(SELECT COALESCE(ARToGLInProcess, 0) FROM tblFoodBank LIMIT 1) AS Posting ")
+           + (many ? QStringLiteral("FROM unnest($1::integer[]) WITH ORDINALITY x(k, n) ")
+                   : QStringLiteral("FROM (SELECT $1::integer AS k, 1 AS n) x "))
+           + QStringLiteral(
+               "LEFT JOIN tblOrder o ON o.OrderID = x.k "
+               "LEFT JOIN LATERAL (SELECT p.ProductRef, p.ProductName, o.OrderRef "
+               "FROM tblOrderDet od JOIN tblProduct p ON p.ProductID = od.ProductID "
+               "WHERE p.MixedProduct <> 0 AND COALESCE(od.SumWeight, 0) = 0 "
+               "AND od.Quantity <> 0 AND od.OrderID = o.OrderID ORDER BY od.OrderDetID LIMIT 1) w "
+               "ON true "
+               "LEFT JOIN LATERAL (SELECT o.OrderRef, p.ProductRef, p.ProductName "
+               "FROM tblOrderDet od JOIN tblProduct p ON p.ProductID = od.ProductID "
+               "JOIN tblProductCat pc ON pc.ProductCatID = p.ProductCatID "
+               "WHERE od.OrderID = o.OrderID AND upper(COALESCE(o.OrderType, '')) <> 'CREDITMEMO' "
+               "AND upper(COALESCE(pc.ProductCatName, '')) <> 'FOOD BOX' "
+               "AND COALESCE(od.Quantity, 0) <> COALESCE((SELECT SUM(d.Quantity) FROM "
+               "tblLogDetDet d WHERE d.OrderDetID = od.OrderDetID), 0) ORDER BY od.OrderDetID "
+               "LIMIT 1) q ON true ORDER BY x.n");
+}
+
+// The gate of a confirmation, its first statements: the posting lock held shared, and the
+// posting flag read after it is taken.
+QList<PgConnection::Statement> postingGate()
+{
+    static const QString gateLock =
+        QStringLiteral("SELECT pg_try_advisory_xact_lock_shared(%1)").arg(postingLockKeySql());
+    return {{gateLock, {}},
+            {QStringLiteral("SELECT COALESCE(ARToGLInProcess, 0) FROM tblFoodBank LIMIT 1"), {}}};
+}
+
+// Whether the rows of postingGate (first in `rows`) let the confirmation go on.
+bool postingGateOpen(const QList<Recordset> &rows)
+{
+    return rows.at(0).Fields(0).toBool() && rows.at(1).Fields(0).toDouble() == 0;
+}
+
+QString isoStamp(const QDateTime &t)
+{
+    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) : QString();
+}
+
+} // namespace
+
+bool OrderWorkflow::periodOpen(const Recordset &fb)
+{
     const QDate close = fb.Fields(QStringLiteral("TransCloseDate")).toDate().date();
-    if (close.isValid() && today <= close) {
+    if (close.isValid() && now().date() <= close) {
         dlg().inform(QStringLiteral("The Period is closed. Transaction Close Date = ")
                          + close.toString(QStringLiteral("M/d/yyyy")) + QStringLiteral("!"),
                      {}, Icon::Information);
         return false;
     }
-    // Everything the order is checked against, in one round trip: its row, a count in its
-    // warehouse, the first mixed-product line without a weight, the first line whose committed
-    // stock is not its quantity, and whether a posting is in process.
-    const Recordset r = c().queryPrepared(
-        QStringLiteral(
-            "SELECT o.OrderID, o.OrderType, o.ReviewedDate, o.ReleasedDate, "
-            "o.PickedCompleteDate, o.EntryOrigin, "
-            "EXISTS (SELECT 1 FROM tblLogPhyInv i WHERE i.WarehouseID = o.WarehouseID) "
-            "AS Counting, w.OrderRef AS UnweighedOrder, w.ProductRef AS UnweighedRef, "
-            "w.ProductName AS UnweighedName, q.OrderRef AS UncommittedOrder, "
-            "q.ProductRef AS UncommittedRef, q.ProductName AS UncommittedName, "
-            "(SELECT COALESCE(ARToGLInProcess, 0) FROM tblFoodBank LIMIT 1) AS Posting "
-            "FROM (SELECT $1::integer AS k) x LEFT JOIN tblOrder o ON o.OrderID = x.k "
-            "LEFT JOIN LATERAL (SELECT p.ProductRef, p.ProductName, o.OrderRef "
-            "FROM tblOrderDet od JOIN tblProduct p ON p.ProductID = od.ProductID "
-            "WHERE p.MixedProduct <> 0 AND COALESCE(od.SumWeight, 0) = 0 "
-            "AND od.Quantity <> 0 AND od.OrderID = o.OrderID ORDER BY od.OrderDetID LIMIT 1) w "
-            "ON true "
-            "LEFT JOIN LATERAL (SELECT o.OrderRef, p.ProductRef, p.ProductName "
-            "FROM tblOrderDet od JOIN tblProduct p ON p.ProductID = od.ProductID "
-            "JOIN tblProductCat pc ON pc.ProductCatID = p.ProductCatID "
-            "WHERE od.OrderID = o.OrderID AND upper(COALESCE(o.OrderType, '')) <> 'CREDITMEMO' "
-            "AND upper(COALESCE(pc.ProductCatName, '')) <> 'FOOD BOX' "
-            "AND COALESCE(od.Quantity, 0) <> COALESCE((SELECT SUM(d.Quantity) FROM tblLogDetDet d "
-            "WHERE d.OrderDetID = od.OrderDetID), 0) ORDER BY od.OrderDetID LIMIT 1) q ON true"),
-        {Variant(orderID)});
+    return true;
+}
+
+bool OrderWorkflow::confirmChecks(long orderID, ConfirmFacts &facts)
+{
+    facts.settings = settings();
+    if (!periodOpen(facts.settings))
+        return false;
+    static const QString checks = confirmChecksText(false);
+    return judgeChecks(c().queryPrepared(checks, {Variant(orderID)}), facts);
+}
+
+bool OrderWorkflow::judgeChecks(const Recordset &r, ConfirmFacts &facts)
+{
+    const Recordset &fb = facts.settings;
     const auto missing = [](const char *source) {
         return DataServerError(err::NoCurrentRecord, QLatin1String(source),
                                QStringLiteral("Either BOF or EOF is True, or the current record "
@@ -128,6 +181,45 @@ bool OrderWorkflow::confirmChecks(long orderID, ConfirmFacts &facts)
     return true;
 }
 
+bool OrderWorkflow::confirmDateFor(const ConfirmFacts &facts, const QDate &pickupDay,
+                                   QDateTime &confirmDate, bool &overridden)
+{
+    // The confirmation date. An order made from an agency's pickup on the web window takes its
+    // pickup date; any pickup date in the closed period needs the override right, and its use
+    // is audited.
+    const QDate close = facts.settings.Fields(QStringLiteral("TransCloseDate")).toDate().date();
+    if (facts.agencyPickup)
+        confirmDate = pickupDay.startOfDay();
+    overridden = false;
+    if (!close.isValid() || !pickupDay.isValid() || pickupDay > close)
+        return true;
+    if (!m_s.transDatesOverride) {
+        dlg().inform(QStringLiteral("Cannot confirm!\r\n\r\nPickup Date is before "
+                                    "transaction close date. Someone with override "
+                                    "ability will have to confirm! "),
+                     kConfirmTitle, Icon::Critical);
+        return false;
+    }
+    if (!facts.agencyPickup) {
+        for (;;) {
+            const QString answer =
+                dlg().input(QStringLiteral("Enter the new Confirm Date "),
+                            QStringLiteral("Set Confirm Date"), pickupDay.toString(kDateFormat));
+            if (answer.trimmed().isEmpty())
+                return false; // cancelled
+            const QDateTime typed = parseDate(answer);
+            if (typed.isValid()) {
+                confirmDate = typed;
+                break;
+            }
+            dlg().inform(QStringLiteral("This is not a valid date!"),
+                         QStringLiteral("Set Confirm Date"), Icon::Warning);
+        }
+    }
+    overridden = true;
+    return true;
+}
+
 bool OrderWorkflow::ConfirmAnOrder(long agencyID, long orderID, const QDate &pickupDay)
 {
     const QString user = m_s.common.userName;
@@ -138,41 +230,10 @@ bool OrderWorkflow::ConfirmAnOrder(long agencyID, long orderID, const QDate &pic
             return false;
         const QString &orderType = facts.orderType;
 
-        // The confirmation date. An order made from an agency's pickup on the web window takes
-        // its pickup date; any pickup date in the closed period needs the override right, and
-        // its use is audited.
-        const Recordset &fb = facts.settings;
-        const QDate close = fb.Fields(QStringLiteral("TransCloseDate")).toDate().date();
-        const bool agencyPickup = facts.agencyPickup;
-        if (agencyPickup)
-            confirmDate = pickupDay.startOfDay();
         bool overridden = false;
-        if (close.isValid() && pickupDay.isValid() && pickupDay <= close) {
-            if (!m_s.transDatesOverride) {
-                dlg().inform(QStringLiteral("Cannot confirm!\r\n\r\nPickup Date is before "
-                                            "transaction close date. Someone with override "
-                                            "ability will have to confirm! "),
-                             kConfirmTitle, Icon::Critical);
-                return false;
-            }
-            if (!agencyPickup) {
-                for (;;) {
-                    const QString answer = dlg().input(
-                        QStringLiteral("Enter the new Confirm Date "),
-                        QStringLiteral("Set Confirm Date"), pickupDay.toString(kDateFormat));
-                    if (answer.trimmed().isEmpty())
-                        return false; // cancelled
-                    const QDateTime typed = parseDate(answer);
-                    if (typed.isValid()) {
-                        confirmDate = typed;
-                        break;
-                    }
-                    dlg().inform(QStringLiteral("This is not a valid date!"),
-                                 QStringLiteral("Set Confirm Date"), Icon::Warning);
-                }
-            }
-            overridden = true;
-        }
+        if (!confirmDateFor(facts, pickupDay, confirmDate, overridden))
+            return false;
+        const Recordset &fb = facts.settings;
 
         const bool creditMemo =
             orderType.compare(QLatin1String("CreditMemo"), Qt::CaseInsensitive) == 0;
@@ -186,14 +247,7 @@ bool OrderWorkflow::ConfirmAnOrder(long agencyID, long orderID, const QDate &pic
             pallets.clear();
             // Held, not only looked at: a posting cannot start while this confirmation runs.
             // The flag is read after the lock is taken, in the same round trip.
-            static const QString gateLock =
-                QStringLiteral("SELECT pg_try_advisory_xact_lock_shared(%1)")
-                    .arg(postingLockKeySql());
-            const QList<Recordset> gate = c().queryPreparedEach(
-                {{gateLock, {}},
-                 {QStringLiteral("SELECT COALESCE(ARToGLInProcess, 0) FROM tblFoodBank LIMIT 1"),
-                  {}}});
-            if (!gate.at(0).Fields(0).toBool() || gate.at(1).Fields(0).toDouble() != 0)
+            if (!postingGateOpen(c().queryPreparedEach(postingGate())))
                 return Outcome::Posting;
             // The agency and the order first, as every writer of an order takes them.
             ds.LockOrderForWrite(orderID);
@@ -269,6 +323,199 @@ bool OrderWorkflow::ConfirmAnOrder(long agencyID, long orderID, const QDate &pic
         dlg().inform(QStringLiteral("ConfirmAnOrder: ") + e.display(), {}, Icon::None);
         return false;
     }
+}
+
+// ---- Many orders at once
+
+Recordset OrderWorkflow::confirmationChecks(const QList<qint64> &orderIDs)
+{
+    static const QString checks = confirmChecksText(true);
+    return c().queryPrepared(checks, {sql::keyArray(orderIDs)});
+}
+
+bool OrderWorkflow::prepareConfirmation(const Recordset &checks, const QDate &pickupDay,
+                                        PreparedConfirm &order)
+{
+    try {
+        ConfirmFacts facts;
+        facts.settings = settings();
+        if (!periodOpen(facts.settings) || !judgeChecks(checks, facts))
+            return false;
+        order.orderID = long(checks[QStringLiteral("OrderID")].toLong());
+        order.agencyID = long(checks[QStringLiteral("AgencyID")].toLong());
+        order.pickupDay = pickupDay;
+        order.confirmDate = now();
+        return confirmDateFor(facts, pickupDay, order.confirmDate, order.overridden);
+    } catch (const DataServerError &e) {
+        dlg().inform(QStringLiteral("ConfirmAnOrder: ") + e.display(), {}, Icon::None);
+        return false;
+    }
+}
+
+std::optional<QList<long>> OrderWorkflow::confirmMany(const QList<PreparedConfirm> &orders)
+{
+    if (orders.isEmpty())
+        return QList<long>{};
+    const QString user = m_s.common.userName;
+    const bool glOnPickup = !flagOf(settings(), "UseARConfirmedDate");
+    const QDateTime stamp = now();
+    QList<qint64> keys;
+    QJsonArray rows;
+    for (qsizetype n = 0; n < orders.size(); ++n) {
+        const PreparedConfirm &o = orders[n];
+        keys.append(o.orderID);
+        rows.append(QJsonObject{
+            {QStringLiteral("o"), qint64(o.orderID)},
+            {QStringLiteral("a"), qint64(o.agencyID)},
+            {QStringLiteral("n"), qint64(n)},
+            {QStringLiteral("p"),
+             o.pickupDay.isValid() ? QJsonValue(o.pickupDay.toString(Qt::ISODate)) : QJsonValue()},
+            {QStringLiteral("c"), isoStamp(o.confirmDate)},
+            {QStringLiteral("v"), o.overridden},
+            {QStringLiteral("t"), QStringLiteral("Confirmed on ")
+                                      + o.confirmDate.toString(kDateFormat)
+                                      + QStringLiteral(" in a closed period")}});
+    }
+    const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+    const QString all = sql::keyArray(keys);
+
+    // The orders' agencies and their families' heads, then the orders, each kind in key order
+    // as every writer of an order takes them.
+    static const QString lockAgencies = QStringLiteral(
+        "SELECT a.AgencyID FROM tblAgency a WHERE a.AgencyID IN (SELECT o.AgencyID FROM tblOrder "
+        "o WHERE o.OrderID = ANY ($1::integer[]) UNION SELECT p.ParentAgencyID FROM tblAgency p "
+        "JOIN tblOrder o ON o.AgencyID = p.AgencyID WHERE o.OrderID = ANY ($1::integer[])) "
+        "ORDER BY a.AgencyID FOR NO KEY UPDATE OF a");
+    static const QString lockOrders =
+        QStringLiteral("SELECT COALESCE(AgencyID, 0) FROM tblOrder "
+                       "WHERE OrderID = ANY ($1::integer[]) ORDER BY OrderID FOR UPDATE");
+    // Only an order not yet confirmed changes: of two clerks confirming at once, the second
+    // finds nothing to change.
+    static const QString confirm = QStringLiteral(
+        "UPDATE tblOrder o SET "
+        "PickedCompleteBy = CASE WHEN o.PickedCompleteDate IS NULL THEN $2 "
+        "  ELSE o.PickedCompleteBy END, "
+        "PickedCompleteDate = COALESCE(o.PickedCompleteDate, $3), "
+        "DeliveredPUBy = CASE WHEN o.DeliveredPUDate IS NULL THEN $2 ELSE o.DeliveredPUBy END, "
+        "DeliveredPUDate = COALESCE(o.DeliveredPUDate, $3), "
+        "PickedUp = 1, PostedARTrans = 0, ConfirmedDate = x.c, ConfirmedBy = $2, "
+        "PostToGLDate = CASE WHEN $4 = 1 THEN o.PickUpDate ELSE x.c END "
+        "FROM json_to_recordset($1::json) AS x(o integer, c timestamp) "
+        "WHERE o.OrderID = x.o AND o.PickedUp = 0 RETURNING o.OrderID");
+    // The stock the pickups ship, its receipts and receipt lines, in the lock order of
+    // procLockOrderStock, for all the orders together ($1).
+    const auto shippedWith = [](const char *join) {
+        return QStringLiteral("FROM tblOrderDet od JOIN tblLogDetDet d ON d.OrderDetID = "
+                              "od.OrderDetID %1WHERE od.OrderID = ANY ($1::integer[]) "
+                              "AND od.OrderDetID <> 0")
+            .arg(QLatin1String(join));
+    };
+    static const QString shipped = shippedWith("");
+    static const QString shippedByWarehouse = shippedWith("JOIN tblLog l ON l.LogID = d.LogID ");
+    static const QString lockStock =
+        QStringLiteral(
+            "SELECT pg_advisory_xact_lock(Get_StockLockKey(s.w, s.p)) FROM (SELECT o.WarehouseID, "
+            "od.ProductID FROM tblOrder o JOIN tblOrderDet od ON od.OrderID = o.OrderID "
+            "WHERE o.OrderID = ANY ($1::integer[]) UNION SELECT l.WarehouseID, d.ProductID ")
+        + shippedByWarehouse
+        + QStringLiteral(") s (w, p) WHERE s.w <> 0 AND s.p <> 0 ORDER BY s.w, s.p");
+    static const QString lockReceipts =
+        QStringLiteral("SELECT 1 FROM tblLog l WHERE l.LogID IN (SELECT d.LogID ") + shipped
+        + QStringLiteral(") ORDER BY l.LogID FOR NO KEY UPDATE");
+    static const QString lockReceiptLines =
+        QStringLiteral("SELECT 1 FROM tblLogDet ld WHERE (ld.LogID, ld.ProductID) IN "
+                       "(SELECT d.LogID, d.ProductID ")
+        + shipped
+        + QStringLiteral(") ORDER BY ld.LogID, ld.ProductID, ld.ProductCatID FOR NO KEY UPDATE");
+    // Each agency's last pickup: that of its last order in the run's order.
+    static const QString lastPickup = QStringLiteral(
+        "UPDATE tblAgency a SET LastPickup = x.p FROM (SELECT DISTINCT ON (x.a) x.a, x.p "
+        "FROM json_to_recordset($1::json) AS x(o integer, a integer, n integer, p date) "
+        "WHERE x.o = ANY ($2::integer[]) ORDER BY x.a, x.n DESC) x WHERE a.AgencyID = x.a");
+    static const QString audits = QStringLiteral(
+        "INSERT INTO tblOrderAudit (UserName, AuditDate, EditMode, UComments, OrderID, OrderRef) "
+        "SELECT $2, $3, 'Confirm Override', x.t, o.OrderID, o.OrderRef "
+        "FROM json_to_recordset($1::json) AS x(o integer, n integer, v boolean, t text) "
+        "JOIN tblOrder o ON o.OrderID = x.o WHERE x.v AND x.o = ANY ($4::integer[]) "
+        "ORDER BY x.n");
+    // What procConfirmOrderLogDets does for one order, for all ($1, in the run's order): the
+    // receipt lines' sums, each shipped line's last ship date the pickup date of the last order
+    // that shipped from it, the availability of the products, their last shipment.
+    static const QString lineSums =
+        QStringLiteral(
+            "SELECT procUpdateSumLogDetLines(array_agg(g.LogID), array_agg(g.ProductID), "
+            "0) FROM (SELECT DISTINCT d.LogID, d.ProductID ")
+        + shipped + QStringLiteral(") g");
+    static const QString shipDates = QStringLiteral(
+        "UPDATE tblLogDet ld SET LastShipDate = s.d FROM (SELECT DISTINCT ON (d.LogID, "
+        "d.ProductID, d.ProductCatID) d.LogID, d.ProductID, d.ProductCatID, "
+        "o.PickUpDate::date::timestamp(3) AS d FROM unnest($1::integer[]) WITH ORDINALITY "
+        "k(OrderID, n) JOIN tblOrder o ON o.OrderID = k.OrderID JOIN tblOrderDet od "
+        "ON od.OrderID = o.OrderID JOIN tblLogDetDet d ON d.OrderDetID = od.OrderDetID "
+        "WHERE od.OrderDetID <> 0 ORDER BY d.LogID, d.ProductID, d.ProductCatID, k.n DESC) s "
+        "WHERE ld.LogID = s.LogID AND ld.ProductID = s.ProductID "
+        "AND ld.ProductCatID = s.ProductCatID AND ld.LastShipDate IS DISTINCT FROM s.d");
+    static const QString available =
+        QStringLiteral("SELECT procUpdateAvailableSet(array_agg(x.w), array_agg(x.p), 2) FROM "
+                       "(SELECT l.WarehouseID, d.ProductID ")
+        + shippedByWarehouse
+        + QStringLiteral(" UNION SELECT o.WarehouseID, "
+                         "od.ProductID FROM tblOrder o JOIN tblOrderDet od "
+                         "ON od.OrderID = o.OrderID WHERE o.OrderID = ANY ($1::integer[])) "
+                         "x (w, p) HAVING count(*) > 0");
+    static const QString lastShipped = QStringLiteral(
+        "UPDATE tblProduct p SET LastShipped = GREATEST(p.LastShipped, s.d) FROM (SELECT "
+        "od.ProductID, MAX(o.PickUpDate::date) AS d FROM tblOrder o JOIN tblOrderDet od "
+        "ON od.OrderID = o.OrderID WHERE o.OrderID = ANY ($1::integer[]) GROUP BY od.ProductID) "
+        "s WHERE p.ProductID = s.ProductID");
+
+    std::optional<QList<long>> confirmed;
+    confirmed = perform(c(), [&]() -> std::optional<QList<long>> {
+        QList<PgConnection::Statement> first = postingGate();
+        first.append({{lockAgencies, {all}}, {lockOrders, {all}}});
+        const QList<Recordset> locked = c().queryPreparedEach(first);
+        if (!postingGateOpen(locked))
+            return std::nullopt;
+        // An order moved to another agency between the two reads: run again with its new one.
+        QList<long> agencies;
+        for (Recordset a = locked.at(2); !a.eof(); a.MoveNext())
+            agencies.append(long(a.Fields(0).toLong()));
+        for (Recordset o = locked.at(3); !o.eof(); o.MoveNext())
+            if (const long a = long(o.Fields(0).toLong()); a != 0 && !agencies.contains(a))
+                throw DataServerError(err::RowChanged, QStringLiteral("ConfirmAnOrder"),
+                                      QStringLiteral("An order was moved to another agency "
+                                                     "while it was being confirmed; nothing "
+                                                     "was confirmed."),
+                                      QStringLiteral("40001"));
+        QList<long> done;
+        QList<qint64> doneKeys;
+        Recordset changed =
+            c().queryPrepared(confirm, {json, user, Variant(stamp), Variant(glOnPickup ? 1 : 0)});
+        for (; !changed.eof(); changed.MoveNext())
+            done.append(long(changed.Fields(0).toLong()));
+        // In the run's order, as the last pickups and ship dates take the last.
+        for (const qint64 key : keys)
+            if (done.contains(long(key)))
+                doneKeys.append(key);
+        if (doneKeys.isEmpty())
+            return QList<long>{};
+        const QList<Variant> k{sql::keyArray(doneKeys)};
+        QList<PgConnection::Statement> work{{lockStock, k},
+                                            {lockReceipts, k},
+                                            {lockReceiptLines, k},
+                                            {lastPickup, {json, k.at(0)}},
+                                            {audits, {json, user, Variant(stamp), k.at(0)}}};
+        work.append(DataServerCore::orderBalancesStatements(doneKeys));
+        work.append({{lineSums, k}, {shipDates, k}, {available, k}, {lastShipped, k}});
+        c().queryPreparedEach(work);
+        QList<long> inOrder;
+        for (const qint64 key : doneKeys)
+            inOrder.append(long(key));
+        return inOrder;
+    });
+    if (!confirmed)
+        dlg().inform(kPosting, {}, Icon::Critical);
+    return confirmed;
 }
 
 // Puts the credited product back onto the pieces the credited order shipped, newest first. A

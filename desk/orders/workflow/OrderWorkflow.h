@@ -71,6 +71,31 @@ public:
     // confirmed meanwhile by someone else is refused, so an order is confirmed once.
     bool ConfirmAnOrder(long agencyID, long orderID, const QDate &pickupDay);
 
+    // ---- Confirming many orders (a batch run), as ConfirmAnOrder confirms each
+    // ConfirmAnOrder's checks of many orders in one round trip: a row each, in the order given,
+    // with also the order's AgencyID, PickUpDate, PickedUp, Confirmed (picked up and given a
+    // confirmation date) and OnItsOwn (to go through ConfirmAnOrder alone: a credit memo, or
+    // lines without a pickup date). An unknown order's row has a null OrderID.
+    Recordset confirmationChecks(const QList<qint64> &orderIDs);
+    // An order of many, checked and ready to be written.
+    struct PreparedConfirm
+    {
+        long orderID = 0;
+        long agencyID = 0;
+        QDate pickupDay;
+        QDateTime confirmDate;
+        bool overridden = false; // confirmed in the closed period by the override right
+    };
+    // ConfirmAnOrder's refusals and questions for the order on the current row of `checks`,
+    // with its notices, before anything is written: false when it is refused.
+    bool prepareConfirmation(const Recordset &checks, const QDate &pickupDay,
+                             PreparedConfirm &order);
+    // Writes the prepared orders as ConfirmAnOrder writes each, in one transaction of three
+    // round trips, and gives the keys of those this call confirmed, in the order given (one
+    // another workstation confirmed meanwhile is left as it is). Empty (after the notice) when a
+    // posting holds the ledger; nothing is written then. Raises on failure: nothing is written.
+    std::optional<QList<long>> confirmMany(const QList<PreparedConfirm> &orders);
+
     // ---- Voiding
     enum class VoidResult { Refused, Voided };
     // Voids a saved order (the checks, the question and the work); a failure raises and then
@@ -113,6 +138,13 @@ private:
         bool agencyPickup = false; // made from an agency's pickup on the web window
     };
     bool confirmChecks(long orderID, ConfirmFacts &facts);
+    // "The Period is closed" when today is in the closed period.
+    bool periodOpen(const Recordset &settings);
+    // The refusals of the checks' current row, each with its notice.
+    bool judgeChecks(const Recordset &checks, ConfirmFacts &facts);
+    // The confirmation date (the closed period's override asks for it): false when refused.
+    bool confirmDateFor(const ConfirmFacts &facts, const QDate &pickupDay, QDateTime &confirmDate,
+                        bool &overridden);
     void returnCreditMemoStock(long orderID, bool useBarcode, QList<long> &pallets);
 
     Services m_s;
