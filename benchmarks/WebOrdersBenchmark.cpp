@@ -1,7 +1,9 @@
 // The exchange with the on-line ordering portal at a large site: the outbound data file of 5,000
 // stock groups priced for 10 fee codes and 10 markup codes (110,000 lines), and the import of
 // 1,000 order files of 10 lines each. Reports, besides the time, the statements sent: the outbound
-// file's must not grow with the groups, the import's stay a few per file.
+// file's must not grow with the groups, the import's stay a few per file. The site is filled once
+// and kept; every import starts from a fresh copy of it and the same files, so a repetition
+// (--benchmark_repetitions) does the same work.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
 #include "console/maintenance/weborders/OrderFileImport.h"
 #include "console/maintenance/weborders/OutboundFile.h"
@@ -16,9 +18,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -79,16 +83,40 @@ struct Fixture
         }
         c.execute(QStringLiteral("UPDATE tblFoodBank SET OOLFilesPath = $1"), {folder.path()});
         c.execute(QStringLiteral("VACUUM ANALYZE"));
+        kept = db.keepCopy();
         std::fprintf(stderr, "database %s filled in %lld ms\n", qPrintable(db.database()),
                      timer.elapsed());
         db.setRegistry(db.sysConnect());
-        ds.OpenCon_Data();
-        ds.setDialogs(&shown);
+        open();
+    }
+
+    void open()
+    {
+        ds = std::make_unique<quiv::clsDataServer>();
+        ds->OpenCon_Data();
+        ds->setDialogs(&shown);
+    }
+
+    // The site as it was filled, on a data server opened afresh, and the portal's folder
+    // without the files of earlier runs.
+    void fresh()
+    {
+        ds.reset();
+        db.useCopy(kept);
+        open();
+        QDir dir(folder.path());
+        for (const QFileInfo &entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry.isDir())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
     }
 
     quiv::test::TestSchemas db;
     QTemporaryDir folder;
-    quiv::clsDataServer ds;
+    QString kept; // the site as filled
+    std::unique_ptr<quiv::clsDataServer> ds;
     quiv::ScriptedDialogs shown;
 };
 
@@ -104,9 +132,9 @@ void BM_CreateOutboundFile(benchmark::State &state)
     qint64 sent = 0;
     QString path;
     for (auto _ : state) {
-        const qint64 before = f.ds.connection().statementCount();
-        path = quiv::console::weborders::CreateOutboundFile(f.ds);
-        sent = f.ds.connection().statementCount() - before;
+        const qint64 before = f.ds->connection().statementCount();
+        path = quiv::console::weborders::CreateOutboundFile(*f.ds);
+        sent = f.ds->connection().statementCount() - before;
     }
     QFile out(path);
     out.open(QIODevice::ReadOnly);
@@ -122,22 +150,20 @@ void BM_ProcessOrderFiles(benchmark::State &state)
     for (int k = 1; k <= kLinesPerFile; ++k)
         order += "ProductID=" + QByteArray::number(k * 7) + " Quantity=" + QByteArray::number(k)
                  + "\r\n";
-    int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ++run;
+        f.fresh();
         for (int i = 0; i < kFiles; ++i) {
             QFile file(
                 QDir(f.folder.path())
-                    .filePath(
-                        QStringLiteral("OOLO%1-%2.txt").arg(run).arg(i, 4, 10, QLatin1Char('0'))));
+                    .filePath(QStringLiteral("OOLO-%1.txt").arg(i, 4, 10, QLatin1Char('0'))));
             file.open(QIODevice::WriteOnly);
             file.write(order);
         }
         state.ResumeTiming();
-        const qint64 before = f.ds.connection().statementCount();
-        const auto outcome = quiv::console::weborders::ProcessOrderFiles(f.ds, QDate(2030, 6, 14));
-        sent = f.ds.connection().statementCount() - before;
+        const qint64 before = f.ds->connection().statementCount();
+        const auto outcome = quiv::console::weborders::ProcessOrderFiles(*f.ds, QDate(2030, 6, 14));
+        sent = f.ds->connection().statementCount() - before;
         if (!outcome.done || outcome.imported != kFiles) {
             state.SkipWithError(outcome.refusal.text.toStdString().c_str());
             return;
