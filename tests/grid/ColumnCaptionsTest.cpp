@@ -1,5 +1,5 @@
 // The captions of every column of both databases' tables and views, against the list of what
-// the lists showed for them when the captions were first taken from a table made at build time.
+// they were while the captions were still read from the definitions' text at run time.
 #include "grid/ColumnCaptions.h"
 #include "dataserver/PgConnection.h"
 #include "tests/fixtures/TemplateDatabase.h"
