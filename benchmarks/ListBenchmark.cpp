@@ -355,7 +355,11 @@ void BM_TypeAheadTyping(benchmark::State &state)
     const int name = 2;
     if (!sorted)
         view.horizontalHeader()->moveSection(view.horizontalHeader()->visualIndex(name), 0);
-    QCoreApplication::processEvents();
+    // The clerk starts typing a moment later, the grid's keys of the column made by then.
+    runUntil([&] {
+        return !view.recordsetModel()->isMakingMatchKeys(name)
+               && view.recordsetModel()->matchKeysMade(name) == view.totalRowCount();
+    });
     double longestKey = 0;
     qint64 now = 0;
     int word = 0;

@@ -499,7 +499,9 @@ Variant Recordset::value(int row, int column) const
                               QStringLiteral("Item cannot be found in the collection "
                                              "corresponding to the requested name or ordinal."));
     if (!d->result && column < d->columns.size()) {
-        const RecordsetColumn &c = d->columns[column];
+        // Read through const access only: several threads may read one recordset at once, and
+        // a non-const look-up would copy a shared list under the others' feet.
+        const RecordsetColumn &c = d->columns.at(column);
         switch (Variant::Type(uchar(c.types[row]))) {
         case Variant::Type::Boolean:
             return Variant(c.number(row) != 0);
@@ -520,7 +522,7 @@ Variant Recordset::value(int row, int column) const
         }
     }
     if (!d->result)
-        return column < d->rows[row].size() ? d->rows[row][column] : Variant::null();
+        return column < d->rows.at(row).size() ? d->rows.at(row).at(column) : Variant::null();
     PGresult *r = d->result.get();
     if (PQgetisnull(r, row, column))
         return Variant::null();

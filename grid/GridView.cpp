@@ -242,6 +242,10 @@ GridView::GridView(QWidget *parent)
     // A sort orders every row that has arrived, and those still to come as they arrive.
     connect(header, &QHeaderView::sortIndicatorChanged, this,
             [this] { m_model->setFetchAllAsLoaded(m_proxy->sortColumn() >= 0 || isFiltered()); });
+    // A sort, a moved or hidden column may give type-ahead another column.
+    connect(header, &QHeaderView::sortIndicatorChanged, this, &GridView::prepareTypeAhead);
+    connect(header, &QHeaderView::sectionMoved, this, &GridView::prepareTypeAhead);
+    connect(header, &QHeaderView::sectionResized, this, &GridView::prepareTypeAhead);
     connect(m_model, &RecordsetModel::rowsLoaded, this, &GridView::rowsLoaded);
     connect(m_model, &RecordsetModel::loadFinished, this, &GridView::finishLoad);
     connect(m_proxy, &GridRows::sortSettled, this, &GridView::sortSettledAfterLoad);
@@ -312,6 +316,7 @@ void GridView::bind(const std::function<void()> &fill)
     for (int c = 0; c < header->count(); ++c)
         header->resizeSection(c, qBound(40, header->sectionSize(c), 400));
     emit layoutInitialising();
+    prepareTypeAhead();
     if (wasFiltered)
         emit filterChanged();
     if (failure)
@@ -514,6 +519,30 @@ int GridView::firstSortColumn() const
 {
     const int column = m_proxy->sortColumn();
     return column >= 0 && column < columnCount() ? column : -1;
+}
+
+int GridView::typeAheadColumn() const
+{
+    const int sorted = firstSortColumn();
+    if (sorted >= 0)
+        return sorted;
+    const QList<int> visible = visibleColumnsInDisplayOrder();
+    return visible.isEmpty() ? -1 : visible.first();
+}
+
+void GridView::prepareTypeAhead()
+{
+    if (m_typeAheadPending)
+        return;
+    m_typeAheadPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_typeAheadPending = false;
+            if (m_model->isBound())
+                m_model->prepareMatchKeys(typeAheadColumn());
+        },
+        Qt::QueuedConnection);
 }
 
 int GridView::findRowBeginning(int column, const QString &text, Qt::CaseSensitivity cs, int from)

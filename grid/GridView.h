@@ -131,6 +131,9 @@ public:
     // The column sorted on, -1 when the rows are in their own order.
     int firstSortColumn() const;
 
+    // The column type-ahead searches: the one sorted on, else the first shown; -1 when none.
+    int typeAheadColumn() const;
+
     // Type-ahead: the first row in view order from `from` on (the top when negative) whose
     // text in the column begins with `text`, letter case as `cs` says; -1 when none does. Rows
     // that have arrived but are not in the view yet count, and come into it up to the one found.
@@ -186,6 +189,8 @@ private:
     void bind(const std::function<void()> &fill);
     void finishLoad(bool complete);
     void sortSettledAfterLoad();
+    // The type-ahead column's keys made ahead, once the change that may have moved it is done.
+    void prepareTypeAhead();
 
     RecordsetModel *m_model;
     GridRows *m_proxy;
@@ -195,6 +200,7 @@ private:
     // The load has ended; loadFinished waits for the rows' sorted places.
     bool m_loadEndPending = false;
     bool m_loadComplete = false;
+    bool m_typeAheadPending = false;
 };
 
 } // namespace quiv::grid

@@ -100,7 +100,16 @@ constexpr int kLargestPage = 20000;
 
 RecordsetModel::RecordsetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-RecordsetModel::~RecordsetModel() { stopLoader(false); }
+RecordsetModel::~RecordsetModel()
+{
+    stopLoader(false);
+    // A thread still making keys ends on its own and goes then.
+    for (QThread *thread : std::as_const(m_matchJobs)) {
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        if (thread->isFinished())
+            thread->deleteLater();
+    }
+}
 
 void RecordsetModel::bind(const Recordset &first)
 {
@@ -111,6 +120,10 @@ void RecordsetModel::bind(const Recordset &first)
     m_matchKeys.clear();
     m_cellsSet.clear();
     ++m_keyVersion;
+    // Jobs of the rows before go on to their end; their keys are not taken.
+    for (QThread *thread : std::as_const(m_matchJobs))
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_matchJobs.clear();
     m_pageStart.clear();
     m_lastPage = 0;
     m_loaded = 0;
@@ -413,7 +426,7 @@ QList<int> RecordsetModel::rankKeys(const QList<QVariant> &keys)
     return ranks;
 }
 
-RecordsetModel::SortKeyJob RecordsetModel::sortKeyJob(int column) const
+RecordsetModel::SortKeyJob RecordsetModel::cellsOf(int column) const
 {
     SortKeyJob job;
     if (column < 0 || column >= columnCount())
@@ -427,12 +440,32 @@ RecordsetModel::SortKeyJob RecordsetModel::sortKeyJob(int column) const
     for (auto e = m_edits.cbegin(); e != m_edits.cend(); ++e)
         if (e.key().second == column)
             job.edits.insert(e.key().first, e.value());
-    job.made = m_sortKeys.value(column);
     job.version = m_keyVersion;
     job.cellsSet = m_cellsSet.value(column);
+    return job;
+}
+
+RecordsetModel::SortKeyJob RecordsetModel::sortKeyJob(int column) const
+{
+    SortKeyJob job = cellsOf(column);
+    if (job.column < 0)
+        return job;
+    job.made = m_sortKeys.value(column);
     if (m_loader)
         m_loader->keyColumn = job.field ? column : -1; // pages still to come
     return job;
+}
+
+Variant RecordsetModel::SortKeyJob::valueAt(int row, int &page) const
+{
+    const auto edit = edits.constFind(row);
+    if (edit != edits.cend())
+        return *edit;
+    if (!field)
+        return check ? Variant(false) : Variant::null();
+    while (page + 1 < pageStart.size() && pageStart[page + 1] <= row)
+        ++page;
+    return pages[page].value(row - pageStart[page], column);
 }
 
 QList<QVariant> RecordsetModel::SortKeyJob::keys() const
@@ -440,20 +473,18 @@ QList<QVariant> RecordsetModel::SortKeyJob::keys() const
     QList<QVariant> keys = made;
     keys.reserve(rows);
     int page = 0;
-    for (int r = int(keys.size()); r < rows; ++r) {
-        const auto edit = edits.constFind(r);
-        if (edit != edits.cend()) {
-            keys.append(sortKeyOf(*edit));
-            continue;
-        }
-        if (!field) {
-            keys.append(sortKeyOf(check ? Variant(false) : Variant::null()));
-            continue;
-        }
-        while (page + 1 < pageStart.size() && pageStart[page + 1] <= r)
-            ++page;
-        keys.append(sortKeyOf(pages[page].value(r - pageStart[page], column)));
-    }
+    for (int r = int(keys.size()); r < rows; ++r)
+        keys.append(sortKeyOf(valueAt(r, page)));
+    return keys;
+}
+
+QList<QString> RecordsetModel::SortKeyJob::matchKeys(int from, DisplayFormat format) const
+{
+    QList<QString> keys;
+    keys.reserve(qMax(rows - from, 0));
+    int page = 0;
+    for (int r = from; r < rows; ++r)
+        keys.append(matchKeyOf(valueAt(r, page), format));
     return keys;
 }
 
@@ -486,18 +517,76 @@ QList<QString> &RecordsetModel::matchKeysUpTo(int column, int rows) const
                 keys.append(matchKeyOf(value(r, column), format));
         }
     }
-    // The pages still to come bring this column's keys along (kept to one format each).
-    if (m_loader && column < fieldCount()) {
-        QMutexLocker lock(&m_loader->matchMutex);
-        auto &wanted = m_loader->matchColumns;
-        const auto known = std::find_if(wanted.begin(), wanted.end(),
-                                        [column](const auto &w) { return w.first == column; });
-        if (known == wanted.end())
-            wanted.append({column, displayFormat(column)});
-        else
-            known->second = displayFormat(column);
-    }
+    askMatchKeysOfPages(column);
     return keys;
+}
+
+// The pages still to come bring the column's match keys along (kept to one format each).
+void RecordsetModel::askMatchKeysOfPages(int column) const
+{
+    if (!m_loader || column >= fieldCount())
+        return;
+    QMutexLocker lock(&m_loader->matchMutex);
+    auto &wanted = m_loader->matchColumns;
+    const auto known = std::find_if(wanted.begin(), wanted.end(),
+                                    [column](const auto &w) { return w.first == column; });
+    if (known == wanted.end())
+        wanted.append({column, displayFormat(column)});
+    else
+        known->second = displayFormat(column);
+}
+
+void RecordsetModel::prepareMatchKeys(int column)
+{
+    if (column < 0 || column >= columnCount() || m_matchJobs.contains(column))
+        return;
+    const auto made = m_matchKeys.constFind(column);
+    const int from = made == m_matchKeys.cend() ? 0 : int(made->size());
+    const auto sorted = m_sortKeys.constFind(column);
+    const bool shared =
+        sorted != m_sortKeys.cend() && sortsAsShown(column) && sorted->size() >= m_loaded;
+    if (from >= m_loaded || shared || m_loaded - from <= kMatchKeysHere) {
+        matchKeysUpTo(column, m_loaded);
+        return;
+    }
+    askMatchKeysOfPages(column);
+    struct Job
+    {
+        SortKeyJob cells;
+        int from = 0;
+        DisplayFormat format = DisplayFormat::Plain;
+        QList<QString> keys;
+    };
+    auto job = std::make_shared<Job>();
+    job->cells = cellsOf(column);
+    job->from = from;
+    job->format = displayFormat(column);
+    QThread *worker =
+        QThread::create([job] { job->keys = job->cells.matchKeys(job->from, job->format); });
+    m_matchJobs.insert(column, worker);
+    connect(worker, &QThread::finished, this, [this, worker, job] {
+        worker->deleteLater();
+        const int c = job->cells.column;
+        if (m_matchJobs.value(c) != worker)
+            return;
+        m_matchJobs.remove(c);
+        // Other rows bound meanwhile have a preparation of their own; keys a set cell or
+        // another format made void are made again from the cells as they are now.
+        if (job->cells.version != m_keyVersion)
+            return;
+        if (job->cells.cellsSet != m_cellsSet.value(c) || displayFormat(c) != job->format) {
+            prepareMatchKeys(c);
+            return;
+        }
+        QList<QString> &keys = m_matchKeys[c];
+        if (keys.size() != job->from)
+            return;
+        keys.append(std::move(job->keys));
+        // Rows that arrived meanwhile came without this column's keys.
+        if (keys.size() < m_loaded)
+            prepareMatchKeys(c);
+    });
+    worker->start(QThread::LowPriority);
 }
 
 const QString &RecordsetModel::matchKey(int row, int column) const
@@ -565,7 +654,8 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
         return c.isValid() ? QVariant(c) : QVariant();
     }
     case Qt::TextAlignmentRole: {
-        const Qt::Alignment a = alignmentOf(columnKind(index.column()), displayFormat(index.column()));
+        const Qt::Alignment a =
+            alignmentOf(columnKind(index.column()), displayFormat(index.column()));
         return a & Qt::AlignLeft ? QVariant() : QVariant(a);
     }
     default:

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class QThread;
+
 namespace quiv {
 class PgConnection;
 }
@@ -122,6 +124,10 @@ public:
         quint64 version = 0;
         quint64 cellsSet = 0;
         QList<QVariant> keys() const; // on any thread
+        // The match keys of rows [from, rows) in a format (on any thread).
+        QList<QString> matchKeys(int from, DisplayFormat format) const;
+        // The cell's value; `page` is where the last look-up found its row, for the next one.
+        Variant valueAt(int row, int &page) const;
     };
     SortKeyJob sortKeyJob(int column) const;
     // Keys a job made, kept when no row or cell of the column changed since the job was taken;
@@ -132,6 +138,15 @@ public:
     // column once asked for, the loading worker making it for the pages still to come. Dropped
     // when the rows are bound again or the column's format changes; a changed cell updates it.
     const QString &matchKey(int row, int column) const;
+    // Makes a column's match keys ahead of their first use (the column type-ahead will search):
+    // those of many rows on a worker thread, those of the pages still to come on the loading
+    // worker. Keys a cell or a format changed meanwhile are not taken.
+    void prepareMatchKeys(int column);
+    // How many rows' match keys of the column are made, and whether a worker makes more.
+    int matchKeysMade(int column) const { return int(m_matchKeys.value(column).size()); }
+    bool isMakingMatchKeys(int column) const { return m_matchJobs.contains(column); }
+    // Up to this many rows' match keys are made at once on the window's thread.
+    static constexpr int kMatchKeysHere = 5000;
     // The first row from `from` on, among the rows that have arrived, whose text in the column
     // begins with `text` (letter case as `cs` says); -1 when none does.
     int findPrefix(int column, const QString &text, Qt::CaseSensitivity cs, int from) const;
@@ -189,7 +204,10 @@ private:
     quint64 m_keyVersion = 0;
     QHash<int, quint64> m_cellsSet; // column -> cells set so far
     QList<QString> &matchKeysUpTo(int column, int rows) const;
-    QList<int> m_pageStart; // first row of each page
+    void askMatchKeysOfPages(int column) const;
+    SortKeyJob cellsOf(int column) const; // the column's cells, shared copies
+    QHash<int, QThread *> m_matchJobs;    // column -> the thread making its match keys
+    QList<int> m_pageStart;               // first row of each page
     int m_loaded = 0;
     mutable int m_lastPage = 0;
     std::unique_ptr<Loader> m_loader;
@@ -205,7 +223,8 @@ private:
     QList<DisplayFormat> m_formats;
     QHash<int, QColor> m_backgrounds;
     QHash<int, QColor> m_foregrounds;
-    struct UnboundColumn {
+    struct UnboundColumn
+    {
         QString key;
         QString caption;
         bool check = true;

@@ -94,11 +94,7 @@ void clsExtendedMatching::ProcessKeypress(GridView &grid, int KeyAscii)
     if (!collect(KeyAscii, grid.activeRow(), start))
         return;
 
-    m_column = grid.firstSortColumn();
-    if (m_column < 0) {
-        const QList<int> visible = grid.visibleColumnsInDisplayOrder();
-        m_column = visible.isEmpty() ? -1 : visible.first();
-    }
+    m_column = grid.typeAheadColumn();
     if (m_column < 0)
         return;
     search(grid, start);

@@ -2,11 +2,15 @@
 #include "grid/clsExtendedMatching.h"
 #include "platform/settings/Settings.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHeaderView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <string>
 
 using namespace quiv;
@@ -193,4 +197,88 @@ TEST(TypeAhead, AChangedCellIsFoundByItsNewText)
         EXPECT_EQ(grid.cellText(moved, name), QStringLiteral("Yak Farm"));
         EXPECT_EQ(grid.findRowBeginning(name, QStringLiteral("zeta"), Qt::CaseInsensitive, 0), -1);
     }
+}
+
+// Lets events run until the worker making a column's match keys has ended.
+void waitForMatchKeys(GridView &grid, int column)
+{
+    while (grid.recordsetModel()->isMakingMatchKeys(column))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+// Many rows: their keys are made on a worker before the first key is typed; a cell or a format
+// changed while it works makes its keys void, they are made again, and type-ahead finds what the
+// cells show.
+TEST(TypeAhead, KeysMadeAheadFollowCellsAndFormatsChangedMeanwhile)
+{
+    QList<QList<Variant>> rows;
+    const int many = RecordsetModel::kMatchKeysHere * 3;
+    for (int i = 0; i < many; ++i)
+        rows.append({1000 + i, QStringLiteral("Item %1").arg(i)});
+    const Recordset rs =
+        Recordset::fromRows({QStringLiteral("ItemNo"), QStringLiteral("ItemName")}, rows);
+    const int number = 0, last = many - 1;
+    const struct
+    {
+        const char *what;
+        std::function<void(GridView &)> meanwhile;
+        const char *typed;
+        int found;
+        const char *lastTyped; // the last row's text
+    } changes[] = {
+        {"nothing", [](GridView &) {}, "1000", 0, "15999"},
+        {"a cell set", [](GridView &g) { g.setCellValue(7, 0, Variant(77)); }, "77", 7, "15999"},
+        {"the format changed",
+         [](GridView &g) { g.recordsetModel()->setDisplayFormat(0, DisplayFormat::Currency); },
+         "$1,005.00", 5, "$15,999.00"},
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.what);
+        GridView grid;
+        grid.setRecordset(rs);
+        ASSERT_EQ(grid.typeAheadColumn(), number);
+        RecordsetModel &model = *grid.recordsetModel();
+        model.prepareMatchKeys(number);
+        EXPECT_TRUE(model.isMakingMatchKeys(number));
+        change.meanwhile(grid);
+        waitForMatchKeys(grid, number);
+        EXPECT_EQ(model.matchKeysMade(number), many);
+        EXPECT_EQ(grid.findRowBeginning(number, QString::fromLatin1(change.typed),
+                                        Qt::CaseInsensitive, 0),
+                  change.found);
+        // The last row's keys are there too.
+        EXPECT_EQ(grid.findRowBeginning(number, QString::fromLatin1(change.lastTyped),
+                                        Qt::CaseInsensitive, 0),
+                  last);
+    }
+}
+
+// The grid makes the keys of the column type-ahead will search once rows are bound, and again
+// when a sort or a moved column makes another one that column.
+TEST(TypeAhead, TheGridMakesTheKeysOfItsTypeAheadColumnAhead)
+{
+    QList<QList<Variant>> rows;
+    const int many = RecordsetModel::kMatchKeysHere * 2;
+    for (int i = 0; i < many; ++i)
+        rows.append({i, QStringLiteral("Name %1").arg(many - i), i % 9});
+    GridView grid;
+    grid.setRecordset(Recordset::fromRows(
+        {QStringLiteral("RowID"), QStringLiteral("AgencyName"), QStringLiteral("Cases")}, rows));
+    RecordsetModel &model = *grid.recordsetModel();
+    const auto settle = [&](int column) {
+        QCoreApplication::processEvents();
+        waitForMatchKeys(grid, column);
+        return model.matchKeysMade(column);
+    };
+    EXPECT_EQ(settle(0), many);
+    grid.horizontalHeader()->moveSection(grid.horizontalHeader()->visualIndex(2), 0);
+    EXPECT_EQ(settle(2), many);
+    grid.sortByColumn(1, Qt::DescendingOrder);
+    grid.waitForLoad();
+    EXPECT_EQ(settle(1), many);
+    int walkedTo = -1;
+    for (int row = 0; row < grid.rowCount() && walkedTo < 0; ++row)
+        if (grid.cellText(row, 1).startsWith(QStringLiteral("name 1"), Qt::CaseInsensitive))
+            walkedTo = row;
+    EXPECT_EQ(grid.findRowBeginning(1, QStringLiteral("name 1"), Qt::CaseInsensitive, 0), walkedTo);
 }
