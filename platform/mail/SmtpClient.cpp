@@ -6,11 +6,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-
+#include <QLibrary>
 #include <QUrl>
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace quiv::mail {
 namespace {
@@ -38,13 +39,52 @@ QByteArray envelope(const QString &address)
     return '<' + headerSafe(address).remove(QLatin1Char(' ')).toUtf8() + '>';
 }
 
-void initOnce()
+// The system's libcurl, loaded at the first message rather than with the program: it brings a
+// score of libraries of its own (TLS, SSH, IDN, LDAP, ...) that every start of the program would
+// otherwise load and link before its first window, most of them for mail it never sends.
+struct Curl
 {
-    static const bool done = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
+    CURLcode (*globalInit)(long) = nullptr;
+    CURL *(*easyInit)() = nullptr;
+    void (*easyCleanup)(CURL *) = nullptr;
+    CURLcode (*easySetopt)(CURL *, CURLoption, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL *) = nullptr;
+    const char *(*easyStrerror)(CURLcode) = nullptr;
+    curl_slist *(*slistAppend)(curl_slist *, const char *) = nullptr;
+    void (*slistFreeAll)(curl_slist *) = nullptr;
+
+    bool loaded() const
+    {
+        return globalInit && easyInit && easyCleanup && easySetopt && easyPerform && easyStrerror
+               && slistAppend && slistFreeAll;
+    }
+};
+
+// Loaded and initialised once; nullptr when the system has no usable libcurl.
+const Curl *curlLibrary()
+{
+    static const Curl *const curl = []() -> const Curl * {
+        static QLibrary library(QStringLiteral("curl"), 4);
+        if (!library.load())
+            return nullptr;
+        static Curl c;
+        const auto bind = [](auto &f, const char *name) {
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(library.resolve(name));
+        };
+        bind(c.globalInit, "curl_global_init");
+        bind(c.easyInit, "curl_easy_init");
+        bind(c.easyCleanup, "curl_easy_cleanup");
+        bind(c.easySetopt, "curl_easy_setopt");
+        bind(c.easyPerform, "curl_easy_perform");
+        bind(c.easyStrerror, "curl_easy_strerror");
+        bind(c.slistAppend, "curl_slist_append");
+        bind(c.slistFreeAll, "curl_slist_free_all");
+        if (!c.loaded())
+            return nullptr;
+        c.globalInit(CURL_GLOBAL_DEFAULT);
+        return &c;
     }();
-    Q_UNUSED(done);
+    return curl;
 }
 
 } // namespace
@@ -62,8 +102,12 @@ SmtpError::SmtpError(int code, const QString &description)
 
 void sendMail(const SmtpSettings &s, const MailMessage &message)
 {
-    initOnce();
-    std::unique_ptr<CURL, void (*)(CURL *)> curl(curl_easy_init(), curl_easy_cleanup);
+    const Curl *api = curlLibrary();
+    if (!api)
+        throw SmtpError(CURLE_FAILED_INIT,
+                        QStringLiteral("The mail transfer could not start: the system's mail "
+                                       "transfer library (libcurl) is not installed."));
+    std::unique_ptr<CURL, void (*)(CURL *)> curl(api->easyInit(), api->easyCleanup);
     if (!curl)
         throw SmtpError(CURLE_FAILED_INIT, QStringLiteral("The mail transfer could not start."));
 
@@ -81,8 +125,8 @@ void sendMail(const SmtpSettings &s, const MailMessage &message)
     curl_slist *rcpt = nullptr;
     for (const QList<Mailbox> *list : {&message.to, &message.cc})
         for (const Mailbox &b : *list)
-            rcpt = curl_slist_append(rcpt, envelope(b.address).constData());
-    std::unique_ptr<curl_slist, void (*)(curl_slist *)> rcptGuard(rcpt, curl_slist_free_all);
+            rcpt = api->slistAppend(rcpt, envelope(b.address).constData());
+    std::unique_ptr<curl_slist, void (*)(curl_slist *)> rcptGuard(rcpt, api->slistFreeAll);
     if (!rcpt)
         throw SmtpError(CURLE_SEND_ERROR, QStringLiteral("The message has no recipient."));
 
@@ -107,31 +151,31 @@ void sendMail(const SmtpSettings &s, const MailMessage &message)
 
     CURL *c = curl.get();
     char error[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(c, CURLOPT_URL, urlText.constData());
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, readChunk);
-    curl_easy_setopt(c, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(qBound(1, s.timeoutSeconds, 600)));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(qBound(1, s.timeoutSeconds, 600) * 5));
+    api->easySetopt(c, CURLOPT_ERRORBUFFER, error);
+    api->easySetopt(c, CURLOPT_URL, urlText.constData());
+    api->easySetopt(c, CURLOPT_MAIL_FROM, from.constData());
+    api->easySetopt(c, CURLOPT_MAIL_RCPT, rcpt);
+    api->easySetopt(c, CURLOPT_READFUNCTION, readChunk);
+    api->easySetopt(c, CURLOPT_READDATA, &upload);
+    api->easySetopt(c, CURLOPT_UPLOAD, 1L);
+    api->easySetopt(c, CURLOPT_NOSIGNAL, 1L);
+    api->easySetopt(c, CURLOPT_CONNECTTIMEOUT, long(qBound(1, s.timeoutSeconds, 600)));
+    api->easySetopt(c, CURLOPT_TIMEOUT, long(qBound(1, s.timeoutSeconds, 600) * 5));
     // A password goes only over TLS: without the SSL flag STARTTLS is then still required.
-    const bool tlsRequired = s.tls == SmtpSettings::Tls::StartTls
-                             || (s.tls == SmtpSettings::Tls::WhenOffered && signIn);
+    const bool tlsRequired =
+        s.tls == SmtpSettings::Tls::StartTls || (s.tls == SmtpSettings::Tls::WhenOffered && signIn);
     if (tlsRequired)
-        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        api->easySetopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     else if (s.tls == SmtpSettings::Tls::WhenOffered)
-        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        api->easySetopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
     if (!ca.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+        api->easySetopt(c, CURLOPT_CAINFO, ca.constData());
     if (signIn) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+        api->easySetopt(c, CURLOPT_USERNAME, user.constData());
+        api->easySetopt(c, CURLOPT_PASSWORD, password.constData());
     }
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = api->easyPerform(c);
     if (rc == CURLE_USE_SSL_FAILED && s.tls == SmtpSettings::Tls::WhenOffered)
         throw SmtpError(int(rc),
                         QStringLiteral("The mail server '%1' offers no encrypted connection "
@@ -153,7 +197,7 @@ void sendMail(const SmtpSettings &s, const MailMessage &message)
     if (rc != CURLE_OK) {
         QString text = QString::fromUtf8(error);
         if (text.isEmpty())
-            text = QString::fromUtf8(curl_easy_strerror(rc));
+            text = QString::fromUtf8(api->easyStrerror(rc));
         throw SmtpError(int(rc), text);
     }
 }
