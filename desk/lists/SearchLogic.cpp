@@ -8,10 +8,8 @@
 #include "platform/ui/BusyCursor.h"
 
 #include <QCoreApplication>
-#include <QMainWindow>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QStatusBar>
 #include <QWidget>
 
 namespace quiv::desk::lists {
