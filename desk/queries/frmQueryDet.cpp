@@ -1,5 +1,7 @@
 #include "desk/queries/frmQueryDet.h"
 
+#include "desk/queries/QueryDetFields.h"
+
 #include "platform/ui/CommandGuard.h"
 
 #include <QComboBox>
@@ -58,27 +60,27 @@ frmQueryDet::frmQueryDet(UserQueryServices services, QWidget *parent)
 
     auto *frame = new QGroupBox(QStringLiteral("Select Query Column"), this);
     frame->setObjectName(QStringLiteral("Frame2"));
-    cmbFields1[0] = chooseOnly(frame, QStringLiteral("cmbFields1_0"));
-    cmbFields1[1] = chooseOnly(frame, QStringLiteral("cmbFields1_1"));
-    cmbFields1[2] = chooseOnly(frame, QStringLiteral("cmbFields1_2"));
-    cmbFields1[2]->setMinimumContentsLength(24);
-    for (QComboBox *paren : {cmbFields1[0], cmbFields1[1]})
+    cmbFields1[kOpenParen] = chooseOnly(frame, QStringLiteral("cmbFields1_0"));
+    cmbFields1[kCloseParen] = chooseOnly(frame, QStringLiteral("cmbFields1_1"));
+    cmbFields1[kColumnName] = chooseOnly(frame, QStringLiteral("cmbFields1_2"));
+    cmbFields1[kColumnName]->setMinimumContentsLength(24);
+    for (QComboBox *paren : {cmbFields1[kOpenParen], cmbFields1[kCloseParen]})
         paren->setMinimumContentsLength(4);
-    optFields1[1] = new QRadioButton(QStringLiteral("And"), frame);
-    optFields1[1]->setObjectName(QStringLiteral("optFields1_1"));
-    optFields1[2] = new QRadioButton(QStringLiteral("Or"), frame);
-    optFields1[2]->setObjectName(QStringLiteral("optFields1_2"));
+    optFields1[kJoinAnd] = new QRadioButton(QStringLiteral("And"), frame);
+    optFields1[kJoinAnd]->setObjectName(QStringLiteral("optFields1_1"));
+    optFields1[kJoinOr] = new QRadioButton(QStringLiteral("Or"), frame);
+    optFields1[kJoinOr]->setObjectName(QStringLiteral("optFields1_2"));
     auto *grid = new QGridLayout(frame);
     grid->addWidget(new QLabel(QStringLiteral("Open"), frame), 0, 0);
-    grid->addWidget(cmbFields1[0], 1, 0);
+    grid->addWidget(cmbFields1[kOpenParen], 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Column Name:"), frame), 0, 1);
-    grid->addWidget(cmbFields1[2], 1, 1);
+    grid->addWidget(cmbFields1[kColumnName], 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Close"), frame), 0, 2);
-    grid->addWidget(cmbFields1[1], 1, 2);
+    grid->addWidget(cmbFields1[kCloseParen], 1, 2);
     auto *join = new QHBoxLayout;
     join->addWidget(new QLabel(QStringLiteral("With Previous Condition(if one exists)"), frame));
-    join->addWidget(optFields1[1]);
-    join->addWidget(optFields1[2]);
+    join->addWidget(optFields1[kJoinAnd]);
+    join->addWidget(optFields1[kJoinOr]);
     join->addStretch(1);
     grid->addLayout(join, 2, 0, 1, 3);
     grid->setColumnStretch(1, 1);
@@ -89,8 +91,8 @@ frmQueryDet::frmQueryDet(UserQueryServices services, QWidget *parent)
         cmbFields2[size_t(i)] = chooseOnly(SSTab1, QStringLiteral("cmbFields2_%1").arg(i));
 
     auto *text = new QWidget(SSTab1);
-    txtFields1[0] = new QLineEdit(text);
-    txtFields1[0]->setObjectName(QStringLiteral("txtFields1_0"));
+    txtFields1[kTextValue] = new QLineEdit(text);
+    txtFields1[kTextValue]->setObjectName(QStringLiteral("txtFields1_0"));
     Label4 = new QLabel(QStringLiteral("Use wild card charater % for example    Like %food%   will "
                                        "return \"Wholefoods\" while Like  Food% will return  "
                                        "\"Foodbank\""),
@@ -103,49 +105,49 @@ frmQueryDet::frmQueryDet(UserQueryServices services, QWidget *parent)
     Label4->setSizePolicy(keep);
     Label4->setHidden(true);
     auto *textLayout = new QVBoxLayout(text);
-    textLayout->addWidget(operatorRow(text, cmbFields2[0]));
-    textLayout->addWidget(txtFields1[0]);
+    textLayout->addWidget(operatorRow(text, cmbFields2[kTextOperator]));
+    textLayout->addWidget(txtFields1[kTextValue]);
     textLayout->addWidget(Label4);
     textLayout->addStretch(1);
     SSTab1->addTab(text, QStringLiteral("Text"));
 
     auto *date = new QWidget(SSTab1);
-    dtpFields[0] = new QDateEdit(date);
-    dtpFields[0]->setObjectName(QStringLiteral("dtpFields_0"));
-    dtpFields[0]->setCalendarPopup(true);
-    dtpFields[0]->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    dtpFields[kDateValue] = new QDateEdit(date);
+    dtpFields[kDateValue]->setObjectName(QStringLiteral("dtpFields_0"));
+    dtpFields[kDateValue]->setCalendarPopup(true);
+    dtpFields[kDateValue]->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     auto *dateLayout = new QVBoxLayout(date);
-    dateLayout->addWidget(operatorRow(date, cmbFields2[1]));
-    dateLayout->addWidget(dtpFields[0]);
+    dateLayout->addWidget(operatorRow(date, cmbFields2[kDateOperator]));
+    dateLayout->addWidget(dtpFields[kDateValue]);
     dateLayout->addStretch(1);
     SSTab1->addTab(date, QStringLiteral("Date"));
 
     auto *truth = new QWidget(SSTab1);
-    optFields[0] = new QRadioButton(QStringLiteral("True"), truth);
-    optFields[0]->setObjectName(QStringLiteral("optFields_0"));
-    optFields[1] = new QRadioButton(QStringLiteral("False"), truth);
-    optFields[1]->setObjectName(QStringLiteral("optFields_1"));
+    optFields[kTruthTrue] = new QRadioButton(QStringLiteral("True"), truth);
+    optFields[kTruthTrue]->setObjectName(QStringLiteral("optFields_0"));
+    optFields[kTruthFalse] = new QRadioButton(QStringLiteral("False"), truth);
+    optFields[kTruthFalse]->setObjectName(QStringLiteral("optFields_1"));
     auto *truthLayout = new QHBoxLayout(truth);
     truthLayout->addWidget(new QLabel(QStringLiteral("Selected Column Is :"), truth));
-    truthLayout->addWidget(optFields[0]);
-    truthLayout->addWidget(optFields[1]);
+    truthLayout->addWidget(optFields[kTruthTrue]);
+    truthLayout->addWidget(optFields[kTruthFalse]);
     truthLayout->addStretch(1);
     SSTab1->addTab(truth, QStringLiteral("True False"));
 
     auto *list = new QWidget(SSTab1);
-    cmbFields3[0] = new QComboBox(list);
-    cmbFields3[0]->setObjectName(QStringLiteral("cmbFields3_0"));
-    cmbFields4[0] = new QComboBox(list);
-    cmbFields4[0]->setObjectName(QStringLiteral("cmbFields4_0"));
-    for (QComboBox *c : {cmbFields3[0], cmbFields4[0]}) {
+    cmbFields3[kStatementList] = new QComboBox(list);
+    cmbFields3[kStatementList]->setObjectName(QStringLiteral("cmbFields3_0"));
+    cmbFields4[kFixedList] = new QComboBox(list);
+    cmbFields4[kFixedList]->setObjectName(QStringLiteral("cmbFields4_0"));
+    for (QComboBox *c : {cmbFields3[kStatementList], cmbFields4[kFixedList]}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
     }
-    cmbFields3[0]->setHidden(true);
+    cmbFields3[kStatementList]->setHidden(true);
     auto *listLayout = new QVBoxLayout(list);
-    listLayout->addWidget(operatorRow(list, cmbFields2[2]));
-    listLayout->addWidget(cmbFields3[0]);
-    listLayout->addWidget(cmbFields4[0]);
+    listLayout->addWidget(operatorRow(list, cmbFields2[kListOperator]));
+    listLayout->addWidget(cmbFields3[kStatementList]);
+    listLayout->addWidget(cmbFields4[kFixedList]);
     listLayout->addStretch(1);
     SSTab1->addTab(list, QStringLiteral("List"));
 
@@ -160,7 +162,7 @@ frmQueryDet::frmQueryDet(UserQueryServices services, QWidget *parent)
     layout->addWidget(SSTab1, 1);
     layout->addLayout(buttons);
 
-    connect(cmbFields1[2], &QComboBox::activated, this,
+    connect(cmbFields1[kColumnName], &QComboBox::activated, this,
             [this](int index) { ui::runCommand(objectName(), [&] { cmbFields1_Click(index); }); });
     for (QComboBox *op : cmbFields2)
         connect(op, &QComboBox::currentTextChanged, this, [this] { showLikeHint(); });
@@ -170,20 +172,21 @@ frmQueryDet::frmQueryDet(UserQueryServices services, QWidget *parent)
 
 void frmQueryDet::Form_Load()
 {
-    cmbFields1[0]->addItems(kOpenParens);
-    cmbFields1[1]->addItems(kCloseParens);
-    cmbFields2[0]->addItems(kOperators + QStringList{QStringLiteral("Like")});
-    cmbFields2[1]->addItems(kOperators);
-    cmbFields2[2]->addItems(kOperators);
-    dtpFields[0]->setDate(QDate(2008, 2, 5));
+    cmbFields1[kOpenParen]->addItems(kOpenParens);
+    cmbFields1[kCloseParen]->addItems(kCloseParens);
+    cmbFields2[kTextOperator]->addItems(kOperators + QStringList{QStringLiteral("Like")});
+    cmbFields2[kDateOperator]->addItems(kOperators);
+    cmbFields2[kListOperator]->addItems(kOperators);
+    dtpFields[kDateValue]->setDate(QDate(2008, 2, 5));
     const bool loaded = m_logic.load();
-    cmbFields1[2]->addItems(m_logic.columns());
-    cmbFields1[2]->setCurrentIndex(-1);
-    for (QComboBox *c : {cmbFields1[0], cmbFields1[1], cmbFields2[0]})
+    cmbFields1[kColumnName]->addItems(m_logic.columns());
+    cmbFields1[kColumnName]->setCurrentIndex(-1);
+    for (QComboBox *c :
+         {cmbFields1[kOpenParen], cmbFields1[kCloseParen], cmbFields2[kTextOperator]})
         c->setCurrentIndex(0);
-    txtFields1[0]->clear();
-    optFields1[1]->setChecked(true);
-    cmbFields1[2]->setEnabled(true);
+    txtFields1[kTextValue]->clear();
+    optFields1[kJoinAnd]->setChecked(true);
+    cmbFields1[kColumnName]->setEnabled(true);
     SSTab1->setCurrentIndex(QueryDetLogic::TextTab);
     if (loaded && m_logic.isChange())
         loadChange();
@@ -192,35 +195,35 @@ void frmQueryDet::Form_Load()
 void frmQueryDet::loadChange()
 {
     const ConditionCells &row = *m_logic.PassSelectedRow;
-    choose(cmbFields1[0], row.open);
+    choose(cmbFields1[kOpenParen], row.open);
     // A column the view no longer has stays unchosen: Save refuses the change.
-    const int column = cmbFields1[2]->findText(row.field, Qt::MatchFixedString);
+    const int column = cmbFields1[kColumnName]->findText(row.field, Qt::MatchFixedString);
     if (column < 0 || m_logic.columnMissing())
         return;
-    cmbFields1[2]->setCurrentIndex(column);
+    cmbFields1[kColumnName]->setCurrentIndex(column);
     cmbFields1_Click(column);
-    optFields1[row.andOr == QLatin1String("AND") ? 1 : 2]->setChecked(true);
-    choose(cmbFields1[1], row.close);
-    cmbFields1[2]->setEnabled(false);
+    optFields1[row.andOr == QLatin1String("AND") ? kJoinAnd : kJoinOr]->setChecked(true);
+    choose(cmbFields1[kCloseParen], row.close);
+    cmbFields1[kColumnName]->setEnabled(false);
 
     const QString type = row.fieldType.toUpper();
     if (type == QLatin1String("TEXT")) {
         SSTab1->setCurrentIndex(QueryDetLogic::TextTab);
-        choose(cmbFields2[0], row.queryOperator);
-        txtFields1[0]->setText(row.value);
+        choose(cmbFields2[kTextOperator], row.queryOperator);
+        txtFields1[kTextValue]->setText(row.value);
     } else if (type == QLatin1String("DATE")) {
         SSTab1->setCurrentIndex(QueryDetLogic::DateTab);
-        choose(cmbFields2[1], row.queryOperator);
+        choose(cmbFields2[kDateOperator], row.queryOperator);
         if (const std::optional<QDateTime> at = readStoredDate(row.value))
-            dtpFields[0]->setDate(at->date());
+            dtpFields[kDateValue]->setDate(at->date());
     } else if (type == QLatin1String("BOOL")) {
         SSTab1->setCurrentIndex(QueryDetLogic::BoolTab);
-        optFields[row.value == QLatin1String("1") ? 0 : 1]->setChecked(true);
+        optFields[row.value == QLatin1String("1") ? kTruthTrue : kTruthFalse]->setChecked(true);
     } else if (type == QLatin1String("LIST")) {
         SSTab1->setCurrentIndex(QueryDetLogic::ListTab);
-        choose(cmbFields2[2], row.queryOperator);
-        cmbFields3[0]->setEditText(row.value);
-        cmbFields4[0]->setEditText(row.value);
+        choose(cmbFields2[kListOperator], row.queryOperator);
+        cmbFields3[kStatementList]->setEditText(row.value);
+        cmbFields4[kFixedList]->setEditText(row.value);
     }
 }
 
@@ -228,7 +231,7 @@ void frmQueryDet::cmbFields1_Click(int index)
 {
     if (index < 0)
         return;
-    if (const auto choice = m_logic.chooseColumn(cmbFields1[2]->itemText(index)))
+    if (const auto choice = m_logic.chooseColumn(cmbFields1[kColumnName]->itemText(index)))
         applyChoice(*choice);
 }
 
@@ -237,8 +240,8 @@ void frmQueryDet::applyChoice(const QueryDetLogic::ColumnChoice &choice)
     SSTab1->setCurrentIndex(choice.tab);
     if (choice.tab != QueryDetLogic::ListTab)
         return;
-    QComboBox *shown = choice.fixedList ? cmbFields4[0] : cmbFields3[0];
-    QComboBox *other = choice.fixedList ? cmbFields3[0] : cmbFields4[0];
+    QComboBox *shown = choice.fixedList ? cmbFields4[kFixedList] : cmbFields3[kStatementList];
+    QComboBox *other = choice.fixedList ? cmbFields3[kStatementList] : cmbFields4[kFixedList];
     other->setHidden(true);
     shown->setHidden(false);
     shown->clear();
@@ -249,35 +252,37 @@ void frmQueryDet::applyChoice(const QueryDetLogic::ColumnChoice &choice)
 
 void frmQueryDet::showLikeHint()
 {
-    Label4->setHidden(cmbFields2[0]->currentText() != QLatin1String("Like"));
+    Label4->setHidden(cmbFields2[kTextOperator]->currentText() != QLatin1String("Like"));
 }
 
 QueryDetLogic::Entry frmQueryDet::entry() const
 {
     QueryDetLogic::Entry e;
-    e.openParen = cmbFields1[0]->currentText();
-    e.closeParen = cmbFields1[1]->currentText();
-    e.column = cmbFields1[2]->currentText();
-    e.andChosen = optFields1[1]->isChecked();
+    e.openParen = cmbFields1[kOpenParen]->currentText();
+    e.closeParen = cmbFields1[kCloseParen]->currentText();
+    e.column = cmbFields1[kColumnName]->currentText();
+    e.andChosen = optFields1[kJoinAnd]->isChecked();
     e.tab = QueryDetLogic::Tab(SSTab1->currentIndex());
     switch (e.tab) {
     case QueryDetLogic::TextTab:
-        e.queryOperator = cmbFields2[0]->currentText();
+        e.queryOperator = cmbFields2[kTextOperator]->currentText();
         break;
     case QueryDetLogic::DateTab:
-        e.queryOperator = cmbFields2[1]->currentText();
+        e.queryOperator = cmbFields2[kDateOperator]->currentText();
         break;
     case QueryDetLogic::ListTab:
-        e.queryOperator = cmbFields2[2]->currentText();
+        e.queryOperator = cmbFields2[kListOperator]->currentText();
         break;
     case QueryDetLogic::BoolTab:
         break;
     }
-    e.text = txtFields1[0]->text();
-    e.date = dtpFields[0]->date();
-    if (optFields[0]->isChecked() || optFields[1]->isChecked())
-        e.truth = optFields[0]->isChecked();
-    e.listText = (cmbFields3[0]->isHidden() ? cmbFields4[0] : cmbFields3[0])->currentText();
+    e.text = txtFields1[kTextValue]->text();
+    e.date = dtpFields[kDateValue]->date();
+    if (optFields[kTruthTrue]->isChecked() || optFields[kTruthFalse]->isChecked())
+        e.truth = optFields[kTruthTrue]->isChecked();
+    e.listText = (cmbFields3[kStatementList]->isHidden() ? cmbFields4[kFixedList]
+                                                         : cmbFields3[kStatementList])
+                     ->currentText();
     return e;
 }
 
