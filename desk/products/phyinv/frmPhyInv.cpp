@@ -5,6 +5,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/GridSearchRows.h"
+#include "desk/products/phyinv/PhyInvFields.h"
 #include "desk/products/phyinv/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -152,7 +153,7 @@ frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
 
     for (size_t i = 0; i < cmbFields.size(); ++i)
         cmbFields[i] = new QComboBox(this);
-    for (QComboBox *box : {cmbFields[0], cmbFields[1]}) {
+    for (QComboBox *box : {cmbFields[kFromList], cmbFields[kToList]}) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setToolTip(QStringLiteral("This box shows entries that have available inventory"));
@@ -160,8 +161,8 @@ frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
         // Keys reach an editable list's text box, not the list.
         box->lineEdit()->installEventFilter(this);
     }
-    cmbFields[2]->installEventFilter(this);
-    cmbFields[3]->installEventFilter(this);
+    cmbFields[kWarehouseList]->installEventFilter(this);
+    cmbFields[kCategoryList]->installEventFilter(this);
 
     const std::array<const char *, 11> captions{"2) Add Items To File   ",
                                                 "3) Print Count Sheets ",
@@ -239,26 +240,27 @@ frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
     all->addWidget(gridOpen, 1);
     all->addLayout(bottom);
 
-    connect(cmbFields[2], &QComboBox::activated, this, [this] {
+    connect(cmbFields[kWarehouseList], &QComboBox::activated, this, [this] {
         ui::runCommand(
             QStringLiteral("frmPhyInv.cmbFields_Change"),
             [this] {
                 fromWidgets();
-                m_logic.setWarehouse(cmbFields[2]->currentData().toInt());
+                m_logic.setWarehouse(cmbFields[kWarehouseList]->currentData().toInt());
             },
             m_logic.dialogs());
         toWidgets();
     });
-    connect(cmbFields[0], &QComboBox::currentTextChanged, this, [this](const QString &text) {
-        // The TO list starts where the From list is.
-        if (!m_filling)
-            cmbFields[1]->setEditText(text);
-    });
-    connect(chkFields[0], &QCheckBox::toggled, this, [this](bool on) {
+    connect(cmbFields[kFromList], &QComboBox::currentTextChanged, this,
+            [this](const QString &text) {
+                // The TO list starts where the From list is.
+                if (!m_filling)
+                    cmbFields[kToList]->setEditText(text);
+            });
+    connect(chkFields[kAllCategories], &QCheckBox::toggled, this, [this](bool on) {
         if (m_filling)
             return;
         m_logic.allCategories = on;
-        cmbFields[3]->setEnabled(!on);
+        cmbFields[kCategoryList]->setEnabled(!on);
     });
 
     ui::runCommand(
@@ -277,14 +279,14 @@ QWidget *frmPhyInv::buildSteps()
     l->setContentsMargins(0, 0, 0, 0);
     auto *wh = new QHBoxLayout;
     wh->addWidget(Label1[2]);
-    wh->addWidget(cmbFields[2], 1);
+    wh->addWidget(cmbFields[kWarehouseList], 1);
     l->addLayout(wh);
     l->addWidget(Label1[3]);
     for (int i : {kClearFile, kAddItems, kPrintSheets, kCountEntry, kVariance, kUpdateInventory})
         l->addWidget(cmdAction[size_t(i)]);
-    chkFields[0] = new QCheckBox(QStringLiteral("All Product Categories"), box);
-    l->addWidget(chkFields[0]);
-    l->addWidget(cmbFields[3]);
+    chkFields[kAllCategories] = new QCheckBox(QStringLiteral("All Product Categories"), box);
+    l->addWidget(chkFields[kAllCategories]);
+    l->addWidget(cmbFields[kCategoryList]);
     l->addStretch();
     return box;
 }
@@ -315,10 +317,10 @@ QWidget *frmPhyInv::buildSelection()
         else
             by->addWidget(Option1[i], int(i - 3), 0, 1, i == 6 ? 2 : 1);
     }
-    txtFields[0] = new QLineEdit(frmSelect);
-    txtFields[0]->setMaxLength(10);
-    txtFields[0]->setMaximumWidth(80);
-    by->addWidget(txtFields[0], 4, 1, Qt::AlignLeft);
+    txtFields[kPickThreshold] = new QLineEdit(frmSelect);
+    txtFields[kPickThreshold]->setMaxLength(10);
+    txtFields[kPickThreshold]->setMaximumWidth(80);
+    by->addWidget(txtFields[kPickThreshold], 4, 1, Qt::AlignLeft);
     connect(byGroup, &QButtonGroup::idClicked, this, [this](int id) {
         fromWidgets();
         ui::runCommand(
@@ -361,9 +363,9 @@ QWidget *frmPhyInv::buildSelection()
 
     auto *lists = new QGridLayout;
     lists->addWidget(Label1[0], 0, 0);
-    lists->addWidget(cmbFields[0], 0, 1);
+    lists->addWidget(cmbFields[kFromList], 0, 1);
     lists->addWidget(Label1[1], 1, 0);
-    lists->addWidget(cmbFields[1], 1, 1);
+    lists->addWidget(cmbFields[kToList], 1, 1);
     lists->setColumnStretch(1, 1);
     l->addLayout(lists);
     l->addStretch();
@@ -584,11 +586,11 @@ bool frmPhyInv::gridKey(QKeyEvent *key)
 void frmPhyInv::fromWidgets()
 {
     PhyInvLogic &l = m_logic;
-    l.fromText = cmbFields[0]->currentText();
-    l.toText = cmbFields[1]->currentText();
-    l.threshold = txtFields[0]->text();
-    l.allCategories = chkFields[0]->isChecked();
-    l.category = cmbFields[3]->currentData().toInt();
+    l.fromText = cmbFields[kFromList]->currentText();
+    l.toText = cmbFields[kToList]->currentText();
+    l.threshold = txtFields[kPickThreshold]->text();
+    l.allCategories = chkFields[kAllCategories]->isChecked();
+    l.category = cmbFields[kCategoryList]->currentData().toInt();
     for (size_t i = 0; i < Option3.size(); ++i)
         if (Option3[i]->isChecked())
             l.locationType = int(i);
@@ -599,18 +601,19 @@ void frmPhyInv::toWidgets()
     m_filling = true;
     const PhyInvLogic &l = m_logic;
     setWindowTitle(l.caption);
-    cmbFields[2]->clear();
+    cmbFields[kWarehouseList]->clear();
     for (const auto &w : l.warehouses())
-        cmbFields[2]->addItem(w.name, int(w.key));
-    cmbFields[2]->setCurrentIndex(cmbFields[2]->findData(int(l.warehouse)));
-    cmbFields[3]->clear();
+        cmbFields[kWarehouseList]->addItem(w.name, int(w.key));
+    cmbFields[kWarehouseList]->setCurrentIndex(
+        cmbFields[kWarehouseList]->findData(int(l.warehouse)));
+    cmbFields[kCategoryList]->clear();
     for (const auto &c : l.categories())
-        cmbFields[3]->addItem(c.name, int(c.key));
-    cmbFields[3]->setCurrentIndex(cmbFields[3]->findData(int(l.category)));
-    chkFields[0]->setChecked(l.allCategories);
-    cmbFields[3]->setEnabled(!l.allCategories);
+        cmbFields[kCategoryList]->addItem(c.name, int(c.key));
+    cmbFields[kCategoryList]->setCurrentIndex(cmbFields[kCategoryList]->findData(int(l.category)));
+    chkFields[kAllCategories]->setChecked(l.allCategories);
+    cmbFields[kCategoryList]->setEnabled(!l.allCategories);
 
-    for (QComboBox *box : {cmbFields[0], cmbFields[1]}) {
+    for (QComboBox *box : {cmbFields[kFromList], cmbFields[kToList]}) {
         const QStringList shown = [box] {
             QStringList rows;
             for (int i = 0; i < box->count(); ++i)
@@ -622,17 +625,17 @@ void frmPhyInv::toWidgets()
             box->addItems(l.pickRows);
         }
     }
-    cmbFields[0]->setEditText(l.fromText);
-    cmbFields[1]->setEditText(l.toText);
+    cmbFields[kFromList]->setEditText(l.fromText);
+    cmbFields[kToList]->setEditText(l.toText);
     Option1[size_t(l.selectBy)]->setChecked(true);
     Option2[size_t(l.selectHow)]->setChecked(true);
     Option3[size_t(l.locationType)]->setChecked(true);
-    txtFields[0]->setText(l.threshold);
+    txtFields[kPickThreshold]->setText(l.threshold);
     Frame2->setVisible(l.locationTypeVisible);
     Label1[0]->setVisible(l.fromVisible);
-    cmbFields[0]->setVisible(l.fromVisible);
+    cmbFields[kFromList]->setVisible(l.fromVisible);
     Label1[1]->setVisible(l.toVisible);
-    cmbFields[1]->setVisible(l.toVisible);
+    cmbFields[kToList]->setVisible(l.toVisible);
 
     cmdAction[kWhoMadeEntry]->setVisible(l.whoMadeEntryVisible);
     cmdAction[kNoEntries]->setText(l.noEntriesCaption);
@@ -652,12 +655,12 @@ void frmPhyInv::applyFocus()
 {
     const QString f = m_logic.focusRequest;
     m_logic.focusRequest.clear();
-    if (f == QLatin1String("cmbFields(0)") && cmbFields[0]->isVisible())
-        cmbFields[0]->setFocus();
+    if (f == QLatin1String("cmbFields(0)") && cmbFields[kFromList]->isVisible())
+        cmbFields[kFromList]->setFocus();
     else if (f == QLatin1String("cmbFields(2)"))
-        cmbFields[2]->setFocus();
+        cmbFields[kWarehouseList]->setFocus();
     else if (f == QLatin1String("txtFields(0)"))
-        txtFields[0]->setFocus();
+        txtFields[kPickThreshold]->setFocus();
     else if (f == QLatin1String("gridOpen"))
         gridOpen->setFocus();
     else if (f == QLatin1String("cmdAction(0)"))
@@ -674,7 +677,8 @@ bool frmPhyInv::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter)
             && (std::find(cmbFields.begin(), cmbFields.end(), watched) != cmbFields.end()
-                || watched == cmbFields[0]->lineEdit() || watched == cmbFields[1]->lineEdit())) {
+                || watched == cmbFields[kFromList]->lineEdit()
+                || watched == cmbFields[kToList]->lineEdit())) {
             focusNextChild();
             return true;
         }
