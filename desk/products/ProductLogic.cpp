@@ -12,6 +12,7 @@
 #include "desk/common/ProductWeight.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
+#include "desk/products/ProductFields.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 #include "reports/SelectionFormula.h"
@@ -178,7 +179,7 @@ void ProductLogic::Form_Load()
 
 bool ProductLogic::skipReferenceBox() const
 {
-    return txtFields[0].isEmpty() && !m_useProductPrefix && m_autoReferences;
+    return txtFields[kProductRef].isEmpty() && !m_useProductPrefix && m_autoReferences;
 }
 
 // ---------------------------------------------------------------------------------- opening
@@ -280,7 +281,7 @@ void ProductLogic::clearControls()
     for (Variant &v : cmbFields)
         v = Variant::null();
     if (!m_useMixedProduct)
-        chkEnabled[10] = false;
+        chkEnabled[kMixedProduct] = false;
     cmbFields2.clear();
     unitWeightTag.clear();
 }
@@ -307,99 +308,100 @@ void ProductLogic::Pop_Fields()
             auto combo = [&](int box, const char *column) {
                 cmbFields[box] = r.Fields(QString::fromLatin1(column));
             };
-            text(0, "ProductRef");
-            text(1, "ProductName");
+            text(kProductRef, "ProductRef");
+            text(kProductName, "ProductName");
             const Variant shipped = r.Fields("LastShipped");
-            txtFields[2] = shipped.isNull()
-                               ? QString()
-                               : uiLocale().toString(shipped.toDate(), QLocale::ShortFormat);
-            text(3, "ReorderPoint");
-            text(4, "QtyPerPallet");
-            text(5, "MarkupPercent");
-            text(6, "Packing");
-            number(7, "UnitWeight", 3);
+            txtFields[kLastShipped] =
+                shipped.isNull() ? QString()
+                                 : uiLocale().toString(shipped.toDate(), QLocale::ShortFormat);
+            text(kReorderPoint, "ReorderPoint");
+            text(kQtyPerPallet, "QtyPerPallet");
+            text(kMarkup, "MarkupPercent");
+            text(kPacking, "Packing");
+            number(kUnitWeight, "UnitWeight", 3);
             unitWeightTag = flagText(r.Fields("UnitWeight"));
-            number(8, "ReorderQuantity", 0);
-            text(9, "UPC");
-            number(10, "DefaultDonorValue", 4);
-            text(11, "DefaultCube");
-            text(12, "DefaultWHLoc");
-            number(13, "DefaultUnitCost", 2);
-            number(14, "OverrideUnitCost", 2);
-            text(15, "Comment");
-            check(0, "CoveredByGrant");
-            check(1, "Inactive");
-            check(2, "ShoppingList");
-            check(3, "UseDefaultRecpt");
-            check(4, "UseOverrideUnitCost");
-            combo(0, "UnitMeasureID");
-            combo(1, "SecHarvType");
-            combo(2, "ProductCatID");
-            combo(3, "StorageID");
-            combo(4, "ClassID");
-            combo(5, "CycleCountID");
-            combo(6, "DispositionID");
-            combo(7, "A2HProdCatID");
-            combo(8, "NutritionID");
-            check(5, "OnSite");
-            check(6, "OffSite");
-            check(7, "OFR");
-            check(15, "RP");
-            check(16, "RPAGENCY");
-            check(8, "isFoodDrive");
-            check(9, "RecurringOrders");
-            check(10, "MixedProduct");
-            check(12, "Kosher");
-            check(13, "CoveredByStateGrant");
-            check(14, "BOMInactive");
-            text(19, "DonorValueSource");
-            text(20, "HIValue");
-            strProductRef = txtFields[0];
+            number(kReorderQty, "ReorderQuantity", 0);
+            text(kUpcCode, "UPC");
+            number(kFoodBankCost, "DefaultDonorValue", 4);
+            text(kCube, "DefaultCube");
+            text(kWarehouseLoc, "DefaultWHLoc");
+            number(kBasePrice, "DefaultUnitCost", 2);
+            number(kOverridePrice, "OverrideUnitCost", 2);
+            text(kDescription, "Comment");
+            check(kCoveredByGrant, "CoveredByGrant");
+            check(kInactive, "Inactive");
+            check(kShoppingList, "ShoppingList");
+            check(kDefaultBasePrice, "UseDefaultRecpt");
+            check(kUseOverridePrice, "UseOverrideUnitCost");
+            combo(kUnitOfMeasure, "UnitMeasureID");
+            combo(kFaType, "SecHarvType");
+            combo(kCategory, "ProductCatID");
+            combo(kStorage, "StorageID");
+            combo(kClass, "ClassID");
+            combo(kCycleCount, "CycleCountID");
+            combo(kDisposition, "DispositionID");
+            combo(kFaProductCat, "A2HProdCatID");
+            combo(kNutritionValue, "NutritionID");
+            check(kOnSite, "OnSite");
+            check(kOffSite, "OffSite");
+            check(kFoodRescue, "OFR");
+            check(kRetailPickup, "RP");
+            check(kAgencyPickup, "RPAGENCY");
+            check(kFoodDrive, "isFoodDrive");
+            check(kRecurringOrders, "RecurringOrders");
+            check(kMixedProduct, "MixedProduct");
+            check(kKosher, "Kosher");
+            check(kCoveredByStateGrant, "CoveredByStateGrant");
+            check(kBomInactive, "BOMInactive");
+            text(kDonorValueSource, "DonorValueSource");
+            text(kHi, "HIValue");
+            strProductRef = txtFields[kProductRef];
 
             const long id = productID();
             if (!common::Check_ProductInUse(m_s.common, id))
-                txtEnabled[7] = false;
+                txtEnabled[kUnitWeight] = false;
             if (PQ::hasReceiptLine(data(), id)) {
-                cmbEnabled[2] = false;
-                chkEnabled[10] = false;
-                chkEnabled[17] = false;
+                cmbEnabled[kCategory] = false;
+                chkEnabled[kMixedProduct] = false;
+                chkEnabled[kNonInventory] = false;
             }
             if (PQ::isFoodBoxParent(data(), id))
-                cmbEnabled[2] = false;
-            check(11, "UseProductDV");
+                cmbEnabled[kCategory] = false;
+            check(kDefaultDonorValue, "UseProductDV");
             cmbFields2 = flagText(r.Fields("MeetsNutritionPolicy"));
-            check(17, "NonInventory");
-            text(16, "NIWeight");
-            if (chkFields[17])
+            check(kNonInventory, "NonInventory");
+            text(kNonInventoryWeight, "NIWeight");
+            if (chkFields[kNonInventory])
                 nonInventoryRule(true);
             if (PQ::hasOrderLine(data(), id)) {
-                cmbEnabled[2] = false;
-                chkEnabled[10] = false;
-                chkEnabled[17] = false;
+                cmbEnabled[kCategory] = false;
+                chkEnabled[kMixedProduct] = false;
+                chkEnabled[kNonInventory] = false;
             }
         }
     } else {
         strProductRef.clear();
-        txtFields[7] = QStringLiteral("1");
+        txtFields[kUnitWeight] = QStringLiteral("1");
         unitWeightTag = QStringLiteral("1");
-        txtFields[4] = QStringLiteral("0");
-        txtFields[20] = QStringLiteral("0");
-        txtFields[13] = QStringLiteral("0");
-        txtFields[14] = QStringLiteral("0");
-        txtFields[10] = QStringLiteral("0.0000");
-        chkFields[0] = !settings.eof() && truthy(settings.Fields("DefaultProductCoveredByGrant"));
-        for (int c : {0, 1, 2, 3, 7})
+        txtFields[kQtyPerPallet] = QStringLiteral("0");
+        txtFields[kHi] = QStringLiteral("0");
+        txtFields[kBasePrice] = QStringLiteral("0");
+        txtFields[kOverridePrice] = QStringLiteral("0");
+        txtFields[kFoodBankCost] = QStringLiteral("0.0000");
+        chkFields[kCoveredByGrant] =
+            !settings.eof() && truthy(settings.Fields("DefaultProductCoveredByGrant"));
+        for (int c : {kUnitOfMeasure, kFaType, kCategory, kStorage, kFaProductCat})
             if (!m_lists[c].isEmpty())
                 cmbFields[c] = m_lists[c].first().key;
-        const QList<PQ::ListItem> &nutrition = m_lists[8];
+        const QList<PQ::ListItem> &nutrition = m_lists[kNutritionValue];
         for (const PQ::ListItem &item : nutrition)
             if (item.text.compare(QStringLiteral("NQ"), Qt::CaseInsensitive) > 0) {
-                cmbFields[8] = item.key;
+                cmbFields[kNutritionValue] = item.key;
                 break;
             }
-        if (cmbFields[8].isNull() && !nutrition.isEmpty())
-            cmbFields[8] = nutrition.first().key;
-        txtFields[16] = QStringLiteral("0");
+        if (cmbFields[kNutritionValue].isNull() && !nutrition.isEmpty())
+            cmbFields[kNutritionValue] = nutrition.first().key;
+        txtFields[kNonInventoryWeight] = QStringLiteral("0");
     }
     booChanged = false;
     booSFeeChanged = false;
@@ -421,7 +423,7 @@ void ProductLogic::chkFields_Click(int index, bool checked)
     if (index < 0 || index >= kChecks)
         return;
     chkFields[index] = checked;
-    if (index == 17) {
+    if (index == kNonInventory) {
         nonInventoryRule(checked);
         if (m_refusingNonInventory) {
             m_refusingNonInventory = false;
@@ -434,24 +436,24 @@ void ProductLogic::chkFields_Click(int index, bool checked)
 void ProductLogic::nonInventoryRule(bool checked)
 {
     if (checked) {
-        if (chkFields[10]) {
+        if (chkFields[kMixedProduct]) {
             dlg().inform(QStringLiteral("A Non Inventory product cannot be a mixed product!"), {},
                          Dialogs::Icon::None);
-            chkFields[17] = false;
+            chkFields[kNonInventory] = false;
             nonInventoryRule(false);
             m_refusingNonInventory = true;
             return;
         }
-        txtFields[7] = QStringLiteral("0");
-        txtEnabled[7] = false;
-        txtFields[4] = QStringLiteral("1");
+        txtFields[kUnitWeight] = QStringLiteral("0");
+        txtEnabled[kUnitWeight] = false;
+        txtFields[kQtyPerPallet] = QStringLiteral("1");
         if (m_useBarcode)
-            txtFields[20] = QStringLiteral("1");
-        chkEnabled[10] = false;
+            txtFields[kHi] = QStringLiteral("1");
+        chkEnabled[kMixedProduct] = false;
     } else {
-        txtFields[7] = QStringLiteral("1");
-        txtEnabled[7] = true;
-        chkEnabled[10] = m_useMixedProduct;
+        txtFields[kUnitWeight] = QStringLiteral("1");
+        txtEnabled[kUnitWeight] = true;
+        chkEnabled[kMixedProduct] = m_useMixedProduct;
     }
 }
 
@@ -558,17 +560,17 @@ bool ProductLogic::checkFields(const Recordset &settings)
         const char *message;
         const char *where;
     } codes[] = {
-        {0, "Unit of Measure cannot be blank!", "Setup > Unit of Measure"},
-        {1, "FA Type cannot be blank!", "Setup > Feeding America Types"},
-        {2, "Category cannot be blank!", "Setup > Product Categories"},
-        {3, "Storage cannot be blank!", "Setup > General, code type PrStr"},
-        {7, "FA Product Category cannot be blank!", "Setup > A2H Product Categories"},
+        {kUnitOfMeasure, "Unit of Measure cannot be blank!", "Setup > Unit of Measure"},
+        {kFaType, "FA Type cannot be blank!", "Setup > Feeding America Types"},
+        {kCategory, "Category cannot be blank!", "Setup > Product Categories"},
+        {kStorage, "Storage cannot be blank!", "Setup > General, code type PrStr"},
+        {kFaProductCat, "FA Product Category cannot be blank!", "Setup > A2H Product Categories"},
     };
     QStringList missing;
     QString firstMissing;
     for (const auto &c : codes)
         if (cmbFields[c.combo].isNull()) {
-            if (firstMissing.isEmpty() && c.combo != 7)
+            if (firstMissing.isEmpty() && c.combo != kFaProductCat)
                 firstMissing = QStringLiteral("cmbFields(%1)").arg(c.combo);
             missing << QLatin1String(c.message)
                            + (m_lists[c.combo].isEmpty()
@@ -578,10 +580,11 @@ bool ProductLogic::checkFields(const Recordset &settings)
         }
     if (!missing.isEmpty())
         return refuse(missing.join(QLatin1Char('\n')), firstMissing, W);
-    if (txtFields[7].trimmed().isEmpty())
+    if (txtFields[kUnitWeight].trimmed().isEmpty())
         return refuse(QStringLiteral("Unit Weight cannot be blank!"),
                       QStringLiteral("txtFields(7)"), W);
-    const std::optional<double> weight = checkedNumber(7, QStringLiteral("Unit Weight"), {});
+    const std::optional<double> weight =
+        checkedNumber(kUnitWeight, QStringLiteral("Unit Weight"), {});
     if (!weight)
         return false;
     const QString maxWeight = limitText(settings, "MaxUnitWeight");
@@ -592,12 +595,12 @@ bool ProductLogic::checkFields(const Recordset &settings)
         const auto count = [&](int box) {
             return numbers::wholeNumber(txtFields[box], numbers::Sign::NotNegative).value_or(0);
         };
-        if (count(4) == 0 || count(20) == 0)
+        if (count(kQtyPerPallet) == 0 || count(kHi) == 0)
             return refuse(QStringLiteral("Check the TI-HI for this product!"), {},
                           Icon::Information);
     }
     const std::optional<double> basePrice =
-        checkedNumber(13, QStringLiteral("Base Price"), QStringLiteral("0.00"));
+        checkedNumber(kBasePrice, QStringLiteral("Base Price"), QStringLiteral("0.00"));
     if (!basePrice)
         return false;
     const QString maxPrice = limitText(settings, "MaxPrice");
@@ -605,14 +608,14 @@ bool ProductLogic::checkFields(const Recordset &settings)
         return refuse(QStringLiteral("You cannot have a Base Price greater than $") + maxPrice,
                       QStringLiteral("txtFields(13)"), Icon::None);
     const std::optional<double> donorValue =
-        checkedNumber(10, QStringLiteral("Donor Value"), QStringLiteral("0.0000"));
+        checkedNumber(kFoodBankCost, QStringLiteral("Donor Value"), QStringLiteral("0.0000"));
     if (!donorValue)
         return false;
 
-    const PQ::CategoryFlags cat = PQ::category(data(), long(cmbFields[2].toLong()));
-    if (cat.chargePurchaseCost && txtFields[13] == QLatin1String("0.00"))
+    const PQ::CategoryFlags cat = PQ::category(data(), long(cmbFields[kCategory].toLong()));
+    if (cat.chargePurchaseCost && txtFields[kBasePrice] == QLatin1String("0.00"))
         dlg().inform(QStringLiteral("WARNING: Base Price is zero!"), {}, W);
-    if (cat.purchased && txtFields[10] == QLatin1String("0.0000"))
+    if (cat.purchased && txtFields[kFoodBankCost] == QLatin1String("0.0000"))
         dlg().inform(QStringLiteral("WARNING: Food Bank Cost/Donor Value is zero!"), {}, W);
     if (cat.purchased) {
         const QString limit = limitText(settings, "MaxFoodbankCost");
@@ -626,23 +629,26 @@ bool ProductLogic::checkFields(const Recordset &settings)
                           QStringLiteral("txtFields(10)"), Icon::None);
     }
     const std::optional<double> overridePrice =
-        checkedNumber(14, QStringLiteral("Override Unit Price"), {});
+        checkedNumber(kOverridePrice, QStringLiteral("Override Unit Price"), {});
     if (!overridePrice)
         return false;
     if (over(*overridePrice, maxPrice))
         return refuse(QStringLiteral("You cannot have an Override Price greater than $") + maxPrice,
-                      txtEnabled[14] ? QStringLiteral("txtFields(14)") : QString(), Icon::None);
+                      txtEnabled[kOverridePrice] ? QStringLiteral("txtFields(14)") : QString(),
+                      Icon::None);
     // Whole-number columns hold 32 bits; a value beyond them, or a text that is no number
     // ("forty", "12abc"), is refused, never stored as 0 or as its leading digits.
     // Box 4 is the TI beside the HI of a bar-coding site, the quantity per pallet elsewhere.
     for (const auto &[box, caption] :
-         {std::pair{3, "ReOrder Point"}, std::pair{4, m_useBarcode ? "TI" : "Qty Per Pallet"},
-          std::pair{8, "Reorder Qty"}, std::pair{20, "HI"}, std::pair{16, "Non Inventory - Wt"}}) {
+         {std::pair{kReorderPoint, "ReOrder Point"},
+          std::pair{kQtyPerPallet, m_useBarcode ? "TI" : "Qty Per Pallet"},
+          std::pair{kReorderQty, "Reorder Qty"}, std::pair{kHi, "HI"},
+          std::pair{kNonInventoryWeight, "Non Inventory - Wt"}}) {
         Variant v;
         if (!wholeNumber(box, QString::fromLatin1(caption), v))
             return false;
     }
-    if (!txtFields[5].trimmed().isEmpty() && !boxNumber(5))
+    if (!txtFields[kMarkup].trimmed().isEmpty() && !boxNumber(kMarkup))
         return refuse(QStringLiteral("Markup Percent must be a number!"),
                       QStringLiteral("txtFields(5)"), W);
     return true;
@@ -659,30 +665,30 @@ bool ProductLogic::Save_Product()
     }
     try {
         // Product number
-        const QString typed = txtFields[0];
+        const QString typed = txtFields[kProductRef];
         if (typed.isEmpty() || (m_useProductPrefix && typed.size() <= 4)) {
             m_s.common.setPointer(true);
             Variant next;
             data().Get_NewRef(QStringLiteral("PRODUCT"), next);
             m_s.common.setPointer(false);
             if (next.toString() == QLatin1String("NoRef")) {
-                txtFields[0].clear();
+                txtFields[kProductRef].clear();
                 return refuse(QStringLiteral("Product No cannot be blank!"),
                               QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
             }
             if (typed.isEmpty())
-                txtFields[0] = next.toString();
+                txtFields[kProductRef] = next.toString();
             else if (typed.size() <= 3 || (typed.size() == 4 && typed.at(3) == QLatin1Char('-')))
-                txtFields[0] = typed + next.toString();
+                txtFields[kProductRef] = typed + next.toString();
             booChanged = true;
         }
         // Unique number
-        if (txtFields[0].toUpper() != strProductRef.toUpper()
-            && PQ::referenceInUse(data(), txtFields[0],
+        if (txtFields[kProductRef].toUpper() != strProductRef.toUpper()
+            && PQ::referenceInUse(data(), txtFields[kProductRef],
                                   editMode == EditMode::AddNew ? 0 : productID())) {
             refuse(QStringLiteral("This Product No is already in use. Please select another!"),
                    QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
-            txtFields[0] = strProductRef;
+            txtFields[kProductRef] = strProductRef;
             return false;
         }
         if (!checkFields(settings))
@@ -706,9 +712,9 @@ bool ProductLogic::Save_Product()
 bool ProductLogic::write(const Recordset &settings)
 {
     m_s.common.setPointer(true);
-    const QString reference = txtFields[0].toUpper();
-    if (txtFields[15].startsWith(QLatin1Char('\r')))
-        txtFields[15].remove(0, 1);
+    const QString reference = txtFields[kProductRef].toUpper();
+    if (txtFields[kDescription].startsWith(QLatin1Char('\r')))
+        txtFields[kDescription].remove(0, 1);
 
     auto key = [&](int combo) {
         return cmbFields[combo].isNull() ? Variant(QString())
@@ -721,58 +727,58 @@ bool ProductLogic::write(const Recordset &settings)
         return Variant(
             qint64(numbers::wholeNumber(txtFields[box], numbers::Sign::NotNegative).value_or(0)));
     };
-    const double weight = roundTo(boxNumber(7).value_or(0.0), 3);
-    const double overridePrice = boxNumber(14).value_or(0.0);
+    const double weight = roundTo(boxNumber(kUnitWeight).value_or(0.0), 3);
+    const double overridePrice = boxNumber(kOverridePrice).value_or(0.0);
 
     FieldList f;
     f.add("ProductRef", reference);
-    f.add("ProductName", txtFields[1]);
+    f.add("ProductName", txtFields[kProductName]);
     // Last Shipped is the confirmations' to write: the date the form read when it opened would
     // take back a shipment confirmed meanwhile.
-    f.add("ReOrderPoint", whole(3));
-    f.add("QtyPerPallet", whole(4));
-    f.add("MarkupPercent", amount(5));
-    f.add("Packing", txtFields[6]);
+    f.add("ReOrderPoint", whole(kReorderPoint));
+    f.add("QtyPerPallet", whole(kQtyPerPallet));
+    f.add("MarkupPercent", amount(kMarkup));
+    f.add("Packing", txtFields[kPacking]);
     f.add("UnitWeight", Variant(weight));
-    f.add("ReorderQuantity", whole(8));
-    f.add("DispositionID", key(6));
-    f.add("DefaultDonorValue", amount(10));
-    f.add("DefaultCube", txtFields[11]);
-    f.add("DefaultWHLoc", txtFields[12]);
-    f.add("DefaultUnitCost", amount(13));
+    f.add("ReorderQuantity", whole(kReorderQty));
+    f.add("DispositionID", key(kDisposition));
+    f.add("DefaultDonorValue", amount(kFoodBankCost));
+    f.add("DefaultCube", txtFields[kCube]);
+    f.add("DefaultWHLoc", txtFields[kWarehouseLoc]);
+    f.add("DefaultUnitCost", amount(kBasePrice));
     f.add("OverrideUnitCost", Variant(roundTo(overridePrice, 2)));
-    f.add("CoveredByGrant", flag(0));
-    f.add("Inactive", flag(1));
-    f.add("ShoppingList", flag(2));
-    f.add("UseDefaultRecpt", flag(3));
-    f.add("SecHarvType", key(1));
-    f.add("ProductCatID", key(2));
-    f.add("StorageID", key(3));
-    f.add("ClassID", key(4));
-    f.add("CycleCountID", key(5));
-    f.add("UnitMeasureID", key(0));
-    f.add("UseOverrideUnitCost", flag(4));
-    f.add("UPC", txtFields[9]);
-    f.add("A2HProdCatID", key(7));
-    f.add("OnSite", flag(5));
-    f.add("OffSite", flag(6));
-    f.add("OFR", flag(7));
-    f.add("isFoodDrive", flag(8));
-    f.add("RecurringOrders", flag(9));
-    f.add("DonorValueSource", txtFields[19]);
-    f.add("HIValue", whole(20));
-    f.add("Comment", txtFields[15]);
-    f.add("MixedProduct", flag(10));
-    f.add("UseProductDV", flag(11));
-    f.add("NutritionID", key(8));
-    f.add("Kosher", flag(12));
-    f.add("CoveredByStateGrant", flag(13));
-    f.add("BOMInactive", flag(14));
+    f.add("CoveredByGrant", flag(kCoveredByGrant));
+    f.add("Inactive", flag(kInactive));
+    f.add("ShoppingList", flag(kShoppingList));
+    f.add("UseDefaultRecpt", flag(kDefaultBasePrice));
+    f.add("SecHarvType", key(kFaType));
+    f.add("ProductCatID", key(kCategory));
+    f.add("StorageID", key(kStorage));
+    f.add("ClassID", key(kClass));
+    f.add("CycleCountID", key(kCycleCount));
+    f.add("UnitMeasureID", key(kUnitOfMeasure));
+    f.add("UseOverrideUnitCost", flag(kUseOverridePrice));
+    f.add("UPC", txtFields[kUpcCode]);
+    f.add("A2HProdCatID", key(kFaProductCat));
+    f.add("OnSite", flag(kOnSite));
+    f.add("OffSite", flag(kOffSite));
+    f.add("OFR", flag(kFoodRescue));
+    f.add("isFoodDrive", flag(kFoodDrive));
+    f.add("RecurringOrders", flag(kRecurringOrders));
+    f.add("DonorValueSource", txtFields[kDonorValueSource]);
+    f.add("HIValue", whole(kHi));
+    f.add("Comment", txtFields[kDescription]);
+    f.add("MixedProduct", flag(kMixedProduct));
+    f.add("UseProductDV", flag(kDefaultDonorValue));
+    f.add("NutritionID", key(kNutritionValue));
+    f.add("Kosher", flag(kKosher));
+    f.add("CoveredByStateGrant", flag(kCoveredByStateGrant));
+    f.add("BOMInactive", flag(kBomInactive));
     f.add("MeetsNutritionPolicy", cmbFields2);
-    f.add("RP", flag(15));
-    f.add("RPAGENCY", flag(16));
-    f.add("NonInventory", flag(17));
-    f.add("NIWeight", whole(16));
+    f.add("RP", flag(kRetailPickup));
+    f.add("RPAGENCY", flag(kAgencyPickup));
+    f.add("NonInventory", flag(kNonInventory));
+    f.add("NIWeight", whole(kNonInventoryWeight));
 
     const bool adding = editMode == EditMode::AddNew;
     const long id = productID();
@@ -821,7 +827,7 @@ bool ProductLogic::write(const Recordset &settings)
             // Another workstation took the number meanwhile.
             refuse(QStringLiteral("This Product No is already in use. Please select another!"),
                    QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
-            txtFields[0] = strProductRef;
+            txtFields[kProductRef] = strProductRef;
             return false;
         }
         showError(dlg(), e);
@@ -829,7 +835,7 @@ bool ProductLogic::write(const Recordset &settings)
     }
 
     strProductRef = reference;
-    txtFields[0] = reference;
+    txtFields[kProductRef] = reference;
     if (adding) {
         PassSelected = Variant(qint64(newID));
         m_product = PQ::product(data(), newID);
@@ -902,7 +908,7 @@ bool ProductLogic::cmdAction_Click(int index)
 
 bool ProductLogic::deleteProduct()
 {
-    if (editMode == EditMode::AddNew || txtFields[0].isEmpty()) {
+    if (editMode == EditMode::AddNew || txtFields[kProductRef].isEmpty()) {
         booChanged = false;
         return Form_Unload();
     }
@@ -950,8 +956,8 @@ bool ProductLogic::Form_Unload()
 void ProductLogic::Form_Deactivate()
 {
     Update_ReceiptServiceFees();
-    askOnLeaving(QStringLiteral("Do you want to save changes to Product No= ") + txtFields[0]
-                 + QLatin1Char('?'));
+    askOnLeaving(QStringLiteral("Do you want to save changes to Product No= ")
+                 + txtFields[kProductRef] + QLatin1Char('?'));
 }
 
 void ProductLogic::Form_RightClick()
