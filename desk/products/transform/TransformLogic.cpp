@@ -63,8 +63,8 @@ TransformLogic::TransformLogic(Services services) : m_s(std::move(services))
     cmbFields[kFromSource].boundField = QStringLiteral("ReturnID");
     cmbFields[kScaleType].listField = QStringLiteral("CodeName");
     cmbFields[kScaleType].boundField = QStringLiteral("CodeID");
-    cmbFields2[2].listField = QStringLiteral("ProductRef");
-    cmbFields2[2].boundField = QStringLiteral("ProductID");
+    cmbFields2[kFromProduct].listField = QStringLiteral("ProductRef");
+    cmbFields2[kFromProduct].boundField = QStringLiteral("ProductID");
 
     const std::array<const char *, 6> captions{"Use This Location", "Mixed Product",
                                                "Mixed Product", "Lock the From",
@@ -99,7 +99,7 @@ bool TransformLogic::scaleChosen() const
 bool TransformLogic::sameProductTexts() const
 {
     const QString to = cmbFields[kToProduct].text;
-    return !to.isEmpty() && to.compare(cmbFields2[2].text, Qt::CaseInsensitive) == 0;
+    return !to.isEmpty() && to.compare(cmbFields2[kFromProduct].text, Qt::CaseInsensitive) == 0;
 }
 
 QString TransformLogic::layoutFile() const
@@ -179,7 +179,7 @@ void TransformLogic::Form_Activate()
         focus = QStringLiteral("txtFields(8)");
     if (cmbFields[kToProduct].enabled)
         focus = QStringLiteral("cmbFields(0)");
-    if (cmbFields2[2].enabled)
+    if (cmbFields2[kFromProduct].enabled)
         focus = QStringLiteral("cmbFields2(2)");
     const QString keep = focus;
     rememberedChoices();
@@ -228,7 +228,7 @@ bool TransformLogic::Pop_frmForm(const Variant &productID, const Variant &fromLo
     m_s.common.setPointer(true);
     PassBooReplen = true;
     const long product = isEmpty(productID) ? 0 : long(productID.toDouble());
-    setBound(cmbFields2[2], Variant(qint64(product)));
+    setBound(cmbFields2[kFromProduct], Variant(qint64(product)));
     Pop_FromInfo(product);
     setBound(cmbFields[kToProduct], Variant(qint64(product)));
     Pop_TOInfo(product);
@@ -278,7 +278,7 @@ bool TransformLogic::Pop_FromInfo(long productID)
                          Dialogs::Icon::Critical);
             return false;
         }
-        Combo &product = cmbFields2[2];
+        Combo &product = cmbFields2[kFromProduct];
         setBound(product, Variant(qint64(productID)));
         if (product.text.isEmpty() || boundKey(product) != productID)
             product.text = summary[QStringLiteral("ProductRef")].toString();
@@ -368,8 +368,8 @@ bool TransformLogic::Pop_TOInfo(long productID)
         location.text.clear();
         setBound(location, chosen);
 
-        const Recordset available = queries::availability(db(), boundKey(cmbFields2[2]), wh,
-                                                          sameProductTexts() ? 2 : 0);
+        const Recordset available = queries::availability(db(), boundKey(cmbFields2[kFromProduct]),
+                                                          wh, sameProductTexts() ? 2 : 0);
         if (!available.eof())
             txtFields[kFromAvailable].text = available[QStringLiteral("Available")].toString();
         return true;
@@ -381,11 +381,12 @@ bool TransformLogic::Pop_TOInfo(long productID)
 
 void TransformLogic::Load_FromLocations()
 {
-    if (cmbFields2[2].text.isEmpty())
+    if (cmbFields2[kFromProduct].text.isEmpty())
         return;
     for (int mode = 0; mode < 3; ++mode)
         if (Option1[size_t(mode)])
-            m_fromSourceQuery = queries::fromSources(mode, boundKey(cmbFields2[2]), warehouse());
+            m_fromSourceQuery =
+                queries::fromSources(mode, boundKey(cmbFields2[kFromProduct]), warehouse());
     if (m_fromSourceQuery.isEmpty())
         return;
     setList(cmbFields[kFromSource], db().query(m_fromSourceQuery));
@@ -394,7 +395,7 @@ void TransformLogic::Load_FromLocations()
 void TransformLogic::Load_FromProducts()
 {
     m_fromProductQuery = queries::fromProducts(warehouse());
-    setList(cmbFields2[2], db().query(m_fromProductQuery));
+    setList(cmbFields2[kFromProduct], db().query(m_fromProductQuery));
 }
 
 void TransformLogic::Show_ProductGrid()
@@ -405,9 +406,9 @@ void TransformLogic::Show_ProductGrid()
 
 void TransformLogic::Clear_Form()
 {
-    cmbFields2[2].enabled = true;
+    cmbFields2[kFromProduct].enabled = true;
     for (Combo *c : {&cmbFields[kToProduct], &cmbFields[kToLocation], &cmbFields[kFromSource],
-                     &cmbFields2[2]}) {
+                     &cmbFields2[kFromProduct]}) {
         c->text.clear();
         c->bound = Variant();
     }
@@ -430,7 +431,7 @@ void TransformLogic::Clear_Form()
 
 void TransformLogic::Get_SourceQuantity(long id)
 {
-    const long product = boundKey(cmbFields2[2]);
+    const long product = boundKey(cmbFields2[kFromProduct]);
     Recordset sums;
     if (!isEmpty(m_inquiryLogID)) {
         sums = queries::sourceQuantityOfReceipt(db(), product, warehouse(), id,
@@ -515,7 +516,7 @@ void TransformLogic::enableLockable(bool enabled, bool quantities)
 {
     for (int i : {kWarehouse, kFromSource, kToLocation, kScaleType})
         cmbFields[size_t(i)].enabled = enabled;
-    cmbFields2[2].enabled = enabled;
+    cmbFields2[kFromProduct].enabled = enabled;
     chkFields[kUseThis].enabled = enabled;
     chkFields[kClearToRef].enabled = enabled;
     for (int i : {kToUnitWeight, kToWeight, kToPallet, kFromWeight, kTI, kHI})
@@ -592,7 +593,7 @@ bool TransformLogic::lookUp(Combo &combo, const QString &field, long &key)
     const bool found = common::Find_Product(m_s.common, combo.text, key, mode);
     if (found) {
         setBound(combo, Variant(qint64(key)));
-        if (&combo == &cmbFields2[2] ? Pop_FromInfo(key) : Pop_TOInfo(key))
+        if (&combo == &cmbFields2[kFromProduct] ? Pop_FromInfo(key) : Pop_TOInfo(key))
             return true;
     }
     focus = field;
@@ -611,9 +612,9 @@ void TransformLogic::cmbFields_LostFocus(int index)
     if (!lookUp(combo, QStringLiteral("cmbFields(0)"), key))
         return;
     focus.clear();
-    if (cmbFields2[2].text.isEmpty()) {
+    if (cmbFields2[kFromProduct].text.isEmpty()) {
         transformMode.clear();
-    } else if (boundKey(cmbFields2[2]) != key) {
+    } else if (boundKey(cmbFields2[kFromProduct]) != key) {
         transformMode = QStringLiteral("Transform");
         cmdCaption[0] = QStringLiteral("&Transform");
         if (scaleChosen())
@@ -630,7 +631,7 @@ void TransformLogic::cmbFields2_GotFocus() { cmbFields[kToProduct].enabled = fal
 
 void TransformLogic::cmbFields2_LostFocus()
 {
-    Combo &combo = cmbFields2[2];
+    Combo &combo = cmbFields2[kFromProduct];
     if (!combo.enabled)
         return;
     if (combo.text.isEmpty()) {
@@ -746,7 +747,7 @@ void TransformLogic::gridChoose(long productID)
         Pop_TOInfo(productID);
     gridVisible = false;
     if (gridSide == 2) {
-        cmbFields2[2].enabled = false;
+        cmbFields2[kFromProduct].enabled = false;
         cmbFields[kToProduct].enabled = true;
         focus = QStringLiteral("cmbFields(0)");
     } else {
@@ -843,7 +844,7 @@ bool TransformLogic::Check_Transform(QString &overrideMark)
     const auto val = [&](int i) {
         return numbers::weight(text(i), numbers::Sign::Any).value_or(0.0);
     };
-    const long fromProduct = boundKey(cmbFields2[2]);
+    const long fromProduct = boundKey(cmbFields2[kFromProduct]);
     const long toProduct = boundKey(cmbFields[kToProduct]);
     const bool same = fromProduct == toProduct;
     if (m_s.useBarcode && same)
@@ -861,7 +862,7 @@ bool TransformLogic::Check_Transform(QString &overrideMark)
     if (cmbFields[kToProduct].text.isEmpty())
         return refuse(QStringLiteral("Please enter a TO Product!"), QStringLiteral("cmbFields(0)"),
                       Dialogs::Icon::Warning);
-    if (cmbFields2[2].text.isEmpty())
+    if (cmbFields2[kFromProduct].text.isEmpty())
         return refuse(QStringLiteral("Please enter a Product to transform from!"),
                       QStringLiteral("cmbFields2(2)"), Dialogs::Icon::Warning);
     Read_Scale();
@@ -1012,7 +1013,7 @@ void TransformLogic::Read_Scale()
     const Combo &scale = cmbFields[kScaleType];
     if (scale.text.isEmpty() || !scaleChosen())
         return;
-    if (boundKey(cmbFields2[2]) == boundKey(cmbFields[kToProduct]))
+    if (boundKey(cmbFields2[kFromProduct]) == boundKey(cmbFields[kToProduct]))
         return;
     if (!txtFields[kFromQuantity].text.isEmpty() || !txtFields[kToQuantity].text.isEmpty())
         return;

@@ -3,6 +3,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/common/Services.h"
+#include "desk/products/transform/TransformFields.h"
 #include "platform/serial/FloorScale.h"
 
 #include <QDate>
@@ -15,39 +16,6 @@
 
 namespace quiv::desk::products::transform {
 
-// txtFields of the window, by role.
-enum TextField {
-    kToUnitWeight = 0,
-    kToQuantity = 1,
-    kToUnit = 2,
-    kToDescription = 3,
-    kToCategory = 4,
-    kFromCategory = 5,
-    kToPallet = 6,
-    kFromUnitWeight = 7,
-    kFromQuantity = 8,
-    kFromUnit = 9,
-    kFromDescription = 10,
-    kFromAvailable = 11,
-    kFromPacking = 12,
-    kToPacking = 13,
-    kFromAvailableWeight = 14,
-    kFromWeight = 15,
-    kToWeight = 16,
-    kTI = 17,
-    kHI = 18,
-    kVAP = 19,
-};
-// cmbFields of the window (the FROM product is cmbFields2(2)).
-enum ComboField { kToProduct = 0, kWarehouse = 1, kToLocation = 2, kFromSource = 3, kScaleType = 4 };
-enum CheckField {
-    kUseThis = 0,
-    kFromMixed = 1,
-    kToMixed = 2,
-    kLockFrom = 3,
-    kClearToRef = 4,
-    kPrintPalletTag = 5,
-};
 enum LookupOption { kByPallet = 0, kByLocation = 1, kByReceipt = 2 };
 
 struct Box

@@ -46,7 +46,7 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
     const QString user = m_s.common.userName;
     const auto text = [this](int i) { return txtFields[size_t(i)].text; };
     const long wh = warehouse();
-    const long fromProduct = boundKey(cmbFields2[2]);
+    const long fromProduct = boundKey(cmbFields2[kFromProduct]);
     const long fromCat = txtFields[kFromCategory].tag.toLong();
     const long toProduct = boundKey(cmbFields[kToProduct]);
     const long toCat = txtFields[kToCategory].tag.toLong();
@@ -87,7 +87,7 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
     const double caseWeight = toUnitWeight;
     const double donorValue = m_toProduct[QStringLiteral("DefaultDonorValue")].toDouble();
     const QString packing = m_toProduct[QStringLiteral("Packing")].toString();
-    const QString fromRef = cmbFields2[2].text;
+    const QString fromRef = cmbFields2[kFromProduct].text;
     const QString toRef = cmbFields[kToProduct].text;
     const Combo &source = cmbFields[kFromSource];
     const bool useSource = chkFields[kUseThis].checked;
@@ -369,7 +369,7 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
     // Ready for the next entry.
     PassBooReplen = false;
     if ((!toMixed || text(kFromQuantity).isEmpty()) && !chkFields[kLockFrom].checked) {
-        cmbFields2[2].enabled = true;
+        cmbFields2[kFromProduct].enabled = true;
         Clear_Form();
         return true;
     }

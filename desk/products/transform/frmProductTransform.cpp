@@ -105,10 +105,10 @@ void frmProductTransform::build()
         cmbFields[i]->setInsertPolicy(QComboBox::NoInsert);
         cmbFields[i]->setEditable(i == kToProduct || i == kToLocation || i == kFromSource);
     }
-    cmbFields2[2] = new QComboBox(this);
-    cmbFields2[2]->setObjectName(QStringLiteral("cmbFields2_2"));
-    cmbFields2[2]->setEditable(true);
-    cmbFields2[2]->setInsertPolicy(QComboBox::NoInsert);
+    cmbFields2[kFromProduct] = new QComboBox(this);
+    cmbFields2[kFromProduct]->setObjectName(QStringLiteral("cmbFields2_2"));
+    cmbFields2[kFromProduct]->setEditable(true);
+    cmbFields2[kFromProduct]->setInsertPolicy(QComboBox::NoInsert);
     for (size_t i = 0; i < chkFields.size(); ++i)
         chkFields[i] = new QCheckBox(m_logic.chkFields[i].caption, this);
     const std::array<const char *, 3> options{"PalletID", "Location", "Location/Receipt"};
@@ -138,7 +138,7 @@ void frmProductTransform::build()
     grid->addWidget(heading(QStringLiteral("TO"), this), row, 5);
     ++row;
     grid->addWidget(caption(QStringLiteral("Product (?)"), this), row, 0);
-    grid->addWidget(cmbFields2[2], row, 1, 1, 3);
+    grid->addWidget(cmbFields2[kFromProduct], row, 1, 1, 3);
     grid->addWidget(caption(QStringLiteral("Product (?)"), this), row, 4);
     grid->addWidget(cmbFields[kToProduct], row, 5, 1, 3);
     // Read-only rows of both sides.
@@ -222,16 +222,33 @@ void frmProductTransform::build()
     outer->addStretch();
 
     // Tab goes down the FROM side, then down the TO side, then to the commands.
-    const QList<QWidget *> chain{
-        cmbFields[kWarehouse],    cmbFields2[2],         txtFields[kFromQuantity],
-        txtFields[kFromUnitWeight], txtFields[kFromWeight], cmbFields[kFromSource],
-        chkFields[kUseThis],      Option1[0],            Option1[1],
-        Option1[2],               chkFields[kLockFrom],  cmbFields[kToProduct],
-        txtFields[kToQuantity],   txtFields[kToUnitWeight], txtFields[kToWeight],
-        cmbFields[kToLocation],   txtFields[kToPallet],  txtFields[kVAP],
-        chkFields[kPrintPalletTag], chkFields[kClearToRef], txtFields[kTI],
-        txtFields[kHI],           cmdAction[3],          cmbFields[kScaleType],
-        cmdAction[2],             cmdAction[1],          cmdAction[0]};
+    const QList<QWidget *> chain{cmbFields[kWarehouse],
+                                 cmbFields2[kFromProduct],
+                                 txtFields[kFromQuantity],
+                                 txtFields[kFromUnitWeight],
+                                 txtFields[kFromWeight],
+                                 cmbFields[kFromSource],
+                                 chkFields[kUseThis],
+                                 Option1[0],
+                                 Option1[1],
+                                 Option1[2],
+                                 chkFields[kLockFrom],
+                                 cmbFields[kToProduct],
+                                 txtFields[kToQuantity],
+                                 txtFields[kToUnitWeight],
+                                 txtFields[kToWeight],
+                                 cmbFields[kToLocation],
+                                 txtFields[kToPallet],
+                                 txtFields[kVAP],
+                                 chkFields[kPrintPalletTag],
+                                 chkFields[kClearToRef],
+                                 txtFields[kTI],
+                                 txtFields[kHI],
+                                 cmdAction[3],
+                                 cmbFields[kScaleType],
+                                 cmdAction[2],
+                                 cmdAction[1],
+                                 cmdAction[0]};
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
 
@@ -245,7 +262,7 @@ void frmProductTransform::build()
 void frmProductTransform::wire()
 {
     const auto comboOf = [this](int index) -> Combo & {
-        return index < 0 ? m_logic.cmbFields2[2] : m_logic.cmbFields[size_t(index)];
+        return index < 0 ? m_logic.cmbFields2[kFromProduct] : m_logic.cmbFields[size_t(index)];
     };
     // Typed text and choices from the drop-down reach the logic's combos.
     const auto follow = [this, comboOf](QComboBox *box, int index) {
@@ -273,7 +290,7 @@ void frmProductTransform::wire()
     };
     for (int i = 0; i < int(cmbFields.size()); ++i)
         follow(cmbFields[size_t(i)], i);
-    follow(cmbFields2[2], -1);
+    follow(cmbFields2[kFromProduct], -1);
 
     for (size_t i = 0; i < txtFields.size(); ++i) {
         connect(txtFields[i], &QLineEdit::textEdited, this, [this, i](const QString &t) {
@@ -281,8 +298,9 @@ void frmProductTransform::wire()
         });
         txtFields[i]->installEventFilter(this);
     }
-    for (QComboBox *box : {cmbFields[0], cmbFields[1], cmbFields[2], cmbFields[3], cmbFields[4],
-                           cmbFields2[2]}) {
+    for (QComboBox *box :
+         {cmbFields[kToProduct], cmbFields[kWarehouse], cmbFields[kToLocation],
+          cmbFields[kFromSource], cmbFields[kScaleType], cmbFields2[kFromProduct]}) {
         box->installEventFilter(this);
         if (box->lineEdit())
             box->lineEdit()->installEventFilter(this);
@@ -366,7 +384,7 @@ void frmProductTransform::toWidgets()
     };
     for (size_t i = 0; i < cmbFields.size(); ++i)
         fill(cmbFields[i], m_logic.cmbFields[i], m_generation[i]);
-    fill(cmbFields2[2], m_logic.cmbFields2[2], m_fromGeneration);
+    fill(cmbFields2[kFromProduct], m_logic.cmbFields2[kFromProduct], m_fromGeneration);
     for (size_t i = 0; i < txtFields.size(); ++i) {
         const Box &b = m_logic.txtFields[i];
         const QSignalBlocker block(txtFields[i]);
@@ -418,7 +436,7 @@ QWidget *frmProductTransform::control(const QString &name) const
     if (name == QLatin1String("gridProduct"))
         return gridProduct;
     if (name == QLatin1String("cmbFields2(2)"))
-        return cmbFields2[2];
+        return cmbFields2[kFromProduct];
     if (int i = index(QStringLiteral("txtFields(")); i >= 0 && i < int(txtFields.size()))
         return txtFields[size_t(i)];
     if (int i = index(QStringLiteral("cmbFields(")); i >= 0 && i < int(cmbFields.size()))
@@ -524,7 +542,7 @@ bool frmProductTransform::eventFilter(QObject *watched, QEvent *event)
         w = w->parentWidget();
     const auto txt = std::find(txtFields.begin(), txtFields.end(), w);
     const auto cmb = std::find(cmbFields.begin(), cmbFields.end(), w);
-    const bool from = w && w == cmbFields2[2];
+    const bool from = w && w == cmbFields2[kFromProduct];
 
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
