@@ -3,6 +3,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/common/Services.h"
+#include "desk/products/invsetup/InvSetupFields.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QList>
@@ -29,15 +30,6 @@ enum InvSetupButton {
 };
 // The setup types (Option1); the third is not shown and is chosen only when remembered.
 enum SetupType { kAssignPallet = 0, kProductTags = 1, kForTransform = 2 };
-enum ComboField {
-    kWarehouse = 0,
-    kLocation = 1,
-    kProduct = 2,
-    kReceipt = 3,
-    kPallet = 4,
-    kPrinter = 5,
-};
-enum TextField { kQuantity = 0, kTagCount = 1, kCaseWeight = 2, kTotalWeight = 3 };
 
 // A list box: its rows (bound value and shown text), the text in its box and the bound value of
 // the row that text chose.

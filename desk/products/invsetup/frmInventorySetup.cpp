@@ -269,9 +269,9 @@ QWidget *frmInventorySetup::buildEntry()
     ++row;
     l->addWidget(Label1[2], row, 0);
     l->addWidget(cmbFields[kProduct], row, 1);
-    chkFields[0] = new QCheckBox(QStringLiteral("Mixed Product"), box);
-    chkFields[0]->setEnabled(false);
-    l->addWidget(chkFields[0], row, 2);
+    chkFields[kMixedProduct] = new QCheckBox(QStringLiteral("Mixed Product"), box);
+    chkFields[kMixedProduct]->setEnabled(false);
+    l->addWidget(chkFields[kMixedProduct], row, 2);
     ++row;
     l->addWidget(new QLabel(QStringLiteral("Product Name"), box), row, 0);
     l->addWidget(Label1[6], row, 1, 1, 3);
@@ -427,7 +427,7 @@ void frmInventorySetup::toWidgets()
     Option1[size_t(l.setupType)]->setChecked(true);
     cmdAction[kRun]->setText(l.runCaption);
     cmdAction[kEditEntries]->setText(l.editCaption);
-    chkFields[0]->setChecked(l.mixedProduct);
+    chkFields[kMixedProduct]->setChecked(l.mixedProduct);
     Label1[6]->setText(l.productName);
     Label1[7]->setText(l.donorName);
     Label1[9]->setText(l.palletsAvailable);
