@@ -108,12 +108,12 @@ void OrderGrantLogic::chooseTarget(long id, const QString &name, const QString &
                                    const Variant &cost, const Variant &fee)
 {
     m_targetID = id;
-    txtFields[0] = name;
-    txtFields[1] = category;
-    txtFields[2] = moneyShown(moneyOf(cost));
-    txtFields[3] = lines() ? moneyShown(moneyOf(fee)) : QString();
-    txtFields[4].clear();
-    txtFields[5].clear();
+    txtFields[kTargetName] = name;
+    txtFields[kTargetCategory] = category;
+    txtFields[kTargetCost] = moneyShown(moneyOf(cost));
+    txtFields[kTargetFee] = lines() ? moneyShown(moneyOf(fee)) : QString();
+    txtFields[kGrantName].clear();
+    txtFields[kGrantAmount].clear();
     m_grantID = 0;
     m_available.reset();
     coversEnabled = true;
@@ -123,13 +123,13 @@ void OrderGrantLogic::chooseApplied(long grantID, const QString &grantName, cons
                                     const QString &costType, const Variant &balance)
 {
     m_grantID = grantID;
-    txtFields[4] = grantName;
+    txtFields[kGrantName] = grantName;
     // A grant no longer listed has no balance here; the save reads it again in any case.
     if (balance.isNull() || balance.isEmpty())
         m_available.reset();
     else
         m_available = moneyOf(balance);
-    txtFields[5] = moneyShown(moneyOf(applied));
+    txtFields[kGrantAmount] = moneyShown(moneyOf(applied));
     if (lines())
         covers = costType;
     coversEnabled = false;
@@ -138,13 +138,13 @@ void OrderGrantLogic::chooseApplied(long grantID, const QString &grantName, cons
 void OrderGrantLogic::chooseGrant(long grantID, const QString &grantName, const Variant &balance)
 {
     m_grantID = grantID;
-    txtFields[4] = grantName;
+    txtFields[kGrantName] = grantName;
     m_available = moneyOf(balance);
 }
 
 bool OrderGrantLogic::SaveOrderGrant()
 {
-    focus = -1;
+    focus = kNoFocus;
     auto refuse = [&](const QString &text, Icon icon, int box) {
         m_s.setPointer(false);
         dlg().inform(text, {}, icon);
@@ -152,19 +152,20 @@ bool OrderGrantLogic::SaveOrderGrant()
         return false;
     };
     m_s.setPointer(true);
-    if (txtFields[5].trimmed().isEmpty())
-        return refuse(QStringLiteral("Amount cannot be blank!"), Icon::Warning, 5);
-    if (txtFields[0].isEmpty() || m_targetID == 0 || m_grantID == 0)
+    if (txtFields[kGrantAmount].trimmed().isEmpty())
+        return refuse(QStringLiteral("Amount cannot be blank!"), Icon::Warning, kGrantAmount);
+    if (txtFields[kTargetName].isEmpty() || m_targetID == 0 || m_grantID == 0)
         return refuse(QStringLiteral("Unable to save. Either no Order Detail or no Grant "
                                      "selected!"),
-                      Icon::Warning, 5);
+                      Icon::Warning, kGrantAmount);
     if (lines() && covers.isEmpty())
-        return refuse(QStringLiteral("Must have a cost type"), Icon::Warning, 6);
-    const std::optional<Money> amount = parseMoney(txtFields[5]);
+        return refuse(QStringLiteral("Must have a cost type"), Icon::Warning, kCoversFocus);
+    const std::optional<Money> amount = parseMoney(txtFields[kGrantAmount]);
     if (!amount)
-        return refuse(QStringLiteral("Amount must be a number!"), Icon::Warning, 5);
+        return refuse(QStringLiteral("Amount must be a number!"), Icon::Warning, kGrantAmount);
     if (m_available && *amount > *m_available)
-        return refuse(QStringLiteral("You cannot apply more than available!"), Icon::Warning, 5);
+        return refuse(QStringLiteral("You cannot apply more than available!"), Icon::Warning,
+                      kGrantAmount);
     quiv::grants::ManualRefusal refused;
     try {
         refused = quiv::grants::applyManually(

@@ -2,6 +2,7 @@
 
 #include "dataserver/grants/GrantMoney.h"
 #include "desk/common/Services.h"
+#include "desk/finance/grants/OrderGrantFields.h"
 
 #include <QDateTime>
 #include <QString>
@@ -20,8 +21,7 @@ public:
     explicit OrderGrantLogic(common::Services services) : m_s(std::move(services)) {}
     const common::Services &services() const { return m_s; }
 
-    // The entry boxes: 0 product or charge name, 1 category, 2 cost, 3 service fee, 4 grant
-    // name, 5 amount; the header: agency ref, agency name, invoice.
+    // The entry boxes, by OrderGrantBox; the header: agency ref, agency name, invoice.
     std::array<QString, 6> txtFields;
     std::array<QString, 3> header;
     QString covers; // "Purchase Cost", "Service Fee" or empty
@@ -54,8 +54,9 @@ public:
     // "Remove All": true when every grant of the order was taken back (the window closes).
     bool RemoveAll();
 
-    // Which box a refusal puts the focus on: 5 the amount, 6 the "Covers" list, -1 none.
-    int focus = -1;
+    // Which box a refusal puts the focus on: the amount (kGrantAmount), the "Covers" list
+    // (kCoversFocus) or none (kNoFocus).
+    int focus = kNoFocus;
 
 private:
     Dialogs &dlg() const { return m_s.dlg(); }

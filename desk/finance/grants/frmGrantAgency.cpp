@@ -5,6 +5,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/grants/GrantRecords.h"
 #include "desk/common/DatePicker.h"
+#include "desk/finance/grants/GrantAgencyFields.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -50,10 +51,10 @@ frmGrantAgency::frmGrantAgency(common::Services services, long grantID, long age
         t->setReadOnly(true);
         connect(t, &QLineEdit::textEdited, this, [this] { m_changed = true; });
     }
-    for (int i : {4, 5, 6, 7})
+    for (int i : {kAgencyInitial, kAgencyAdjs, kAgencyUsed, kAgencyBalance})
         txtFields[size_t(i)]->setAlignment(Qt::AlignRight);
-    txtFields[3]->setReadOnly(false);
-    txtFields[3]->setMaxLength(3);
+    txtFields[kAgencyPriority]->setReadOnly(false);
+    txtFields[kAgencyPriority]->setMaxLength(3);
     m_agency = new QComboBox(this);
     m_agency->setEditable(true);
     m_agency->setMinimumWidth(160);
@@ -62,31 +63,31 @@ frmGrantAgency::frmGrantAgency(common::Services services, long grantID, long age
     m_expires = new common::DatePicker(QStringLiteral("MM/dd/yyyy"), this);
     auto *form = new QFormLayout;
     auto *ref = new QHBoxLayout;
-    ref->addWidget(txtFields[0]);
-    ref->addWidget(txtFields[1], 2);
+    ref->addWidget(txtFields[kAgencyGrantRef]);
+    ref->addWidget(txtFields[kAgencyGrantName], 2);
     form->addRow(QStringLiteral("Grant Ref"), ref);
     auto *agency = new QHBoxLayout;
     agency->addWidget(m_agency);
-    agency->addWidget(txtFields[2], 2);
+    agency->addWidget(txtFields[kAgencyName], 2);
     form->addRow(QStringLiteral("Agency (?)"), agency);
     form->addRow(QString(), m_eligible);
-    form->addRow(QStringLiteral("Priority"), txtFields[3]);
+    form->addRow(QStringLiteral("Priority"), txtFields[kAgencyPriority]);
     form->addRow(QStringLiteral("Effective"), m_effective);
     form->addRow(QStringLiteral("Expires"), m_expires);
-    form->addRow(QStringLiteral("Initial Grant"), txtFields[4]);
-    form->addRow(QStringLiteral("Adjustments"), txtFields[5]);
-    form->addRow(QStringLiteral("Used"), txtFields[6]);
-    form->addRow(QStringLiteral("Balance"), txtFields[7]);
+    form->addRow(QStringLiteral("Initial Grant"), txtFields[kAgencyInitial]);
+    form->addRow(QStringLiteral("Adjustments"), txtFields[kAgencyAdjs]);
+    form->addRow(QStringLiteral("Used"), txtFields[kAgencyUsed]);
+    form->addRow(QStringLiteral("Balance"), txtFields[kAgencyBalance]);
     top->addLayout(form);
     // A new row's balance follows its initial amount.
-    connect(txtFields[4], &QLineEdit::editingFinished, this, [this] {
-        if (txtFields[4]->isReadOnly())
+    connect(txtFields[kAgencyInitial], &QLineEdit::editingFinished, this, [this] {
+        if (txtFields[kAgencyInitial]->isReadOnly())
             return;
-        const auto initial = quiv::grants::parseMoney(txtFields[4]->text());
+        const auto initial = quiv::grants::parseMoney(txtFields[kAgencyInitial]->text());
         if (initial)
-            txtFields[7]->setText(
-                moneyShown(*initial + quiv::grants::parseMoney(txtFields[5]->text()).value_or(0)
-                           - quiv::grants::parseMoney(txtFields[6]->text()).value_or(0)));
+            txtFields[kAgencyBalance]->setText(moneyShown(
+                *initial + quiv::grants::parseMoney(txtFields[kAgencyAdjs]->text()).value_or(0)
+                - quiv::grants::parseMoney(txtFields[kAgencyUsed]->text()).value_or(0)));
     });
     connect(m_eligible, &QCheckBox::clicked, this, [this] { m_changed = true; });
     connect(m_effective, &common::DatePicker::edited, this, [this] { m_changed = true; });
@@ -154,14 +155,14 @@ void frmGrantAgency::LoadAgencyName(long agencyID)
         m_s.dlg().inform(QStringLiteral("Agency Not on File or Inactive!"),
                          QStringLiteral("Load Agency Name Grant Agency"), Icon::Warning);
         m_agency->setEditText(QString());
-        txtFields[2]->clear();
+        txtFields[kAgencyName]->clear();
         m_agency->setFocus();
         return;
     }
     if (a.Fields(1).toLong() != 0)
         m_s.dlg().inform(QStringLiteral("Agency Inactive!"),
                          QStringLiteral("Load Agency Name Grant Agency"), Icon::Warning);
-    txtFields[2]->setText(a.Fields(0).toString());
+    txtFields[kAgencyName]->setText(a.Fields(0).toString());
 }
 
 void frmGrantAgency::load(long agencyID)
@@ -175,9 +176,9 @@ void frmGrantAgency::load(long agencyID)
     if (g.eof())
         return;
     m_pooled = g.Fields(QStringLiteral("AgencyPooled")).toLong() != 0;
-    txtFields[0]->setText(g.Fields(0).toString());
-    txtFields[1]->setText(g.Fields(1).toString());
-    for (size_t i = 2; i < txtFields.size(); ++i)
+    txtFields[kAgencyGrantRef]->setText(g.Fields(0).toString());
+    txtFields[kAgencyGrantName]->setText(g.Fields(1).toString());
+    for (size_t i = kAgencyName; i < txtFields.size(); ++i)
         txtFields[i]->clear();
     const Recordset x = c.query(
         QStringLiteral("SELECT x.*, a.AgencyName, (COALESCE(x.InitialGrant, 0) + "
@@ -195,31 +196,32 @@ void frmGrantAgency::load(long agencyID)
         m_agency->setCurrentIndex(-1);
         m_agency->setEditText(QString());
         m_eligible->setChecked(true);
-        txtFields[4]->setText(
+        txtFields[kAgencyInitial]->setText(
             m_pooled ? moneyShown(moneyOf(g.Fields(QStringLiteral("InitialGrant")))) : QString());
-        txtFields[5]->setText(m_pooled
-                                  ? moneyShown(moneyOf(g.Fields(QStringLiteral("AccumInterest"))))
-                                  : QStringLiteral("0.00"));
-        txtFields[6]->setText(QStringLiteral("0.00"));
-        txtFields[7]->setText(txtFields[4]->text().isEmpty() ? QStringLiteral("0.00")
-                                                             : txtFields[4]->text());
-        txtFields[4]->setReadOnly(m_pooled);
+        txtFields[kAgencyAdjs]->setText(
+            m_pooled ? moneyShown(moneyOf(g.Fields(QStringLiteral("AccumInterest"))))
+                     : QStringLiteral("0.00"));
+        txtFields[kAgencyUsed]->setText(QStringLiteral("0.00"));
+        txtFields[kAgencyBalance]->setText(txtFields[kAgencyInitial]->text().isEmpty()
+                                               ? QStringLiteral("0.00")
+                                               : txtFields[kAgencyInitial]->text());
+        txtFields[kAgencyInitial]->setReadOnly(m_pooled);
     } else {
         m_agency->setCurrentIndex(m_agency->findData(qlonglong(agencyID)));
-        txtFields[2]->setText(x.Fields(QStringLiteral("AgencyName")).toString());
+        txtFields[kAgencyName]->setText(x.Fields(QStringLiteral("AgencyName")).toString());
         m_eligible->setChecked(x.Fields(QStringLiteral("Eligible")).toLong() != 0);
-        txtFields[3]->setText(x.Fields(QStringLiteral("Priority")).toString());
+        txtFields[kAgencyPriority]->setText(x.Fields(QStringLiteral("Priority")).toString());
         const auto shown = [&](const Recordset &r, const char *col) {
             return moneyOf(r.Fields(QLatin1String(col)));
         };
         const auto initial = m_pooled ? shown(g, "InitialGrant") : shown(x, "InitialGrant");
         const auto adjs = m_pooled ? shown(g, "AccumInterest") : shown(x, "AccumInterest");
-        txtFields[4]->setText(moneyShown(initial));
-        txtFields[5]->setText(moneyShown(adjs));
-        txtFields[6]->setText(moneyShown(shown(x, "Used")));
-        txtFields[7]->setText(
+        txtFields[kAgencyInitial]->setText(moneyShown(initial));
+        txtFields[kAgencyAdjs]->setText(moneyShown(adjs));
+        txtFields[kAgencyUsed]->setText(moneyShown(shown(x, "Used")));
+        txtFields[kAgencyBalance]->setText(
             moneyShown(m_pooled ? initial + adjs - shown(x, "Used") : shown(x, "Balance")));
-        txtFields[4]->setReadOnly(true);
+        txtFields[kAgencyInitial]->setReadOnly(true);
     }
     m_changed = false;
 }
@@ -242,11 +244,11 @@ bool frmGrantAgency::SaveGrantAgency()
         }
         const std::optional<quiv::grants::Money> initial =
             m_pooled ? std::optional<quiv::grants::Money>(0)
-                     : quiv::grants::parseMoney(txtFields[4]->text());
+                     : quiv::grants::parseMoney(txtFields[kAgencyInitial]->text());
         if (!initial) {
             m_s.dlg().inform(QStringLiteral("Please enter a valid Initial Grant amount!"), {},
                              Icon::Warning);
-            txtFields[4]->setFocus();
+            txtFields[kAgencyInitial]->setFocus();
             return false;
         }
         a.InitialGrant = *initial;
@@ -255,7 +257,7 @@ bool frmGrantAgency::SaveGrantAgency()
     }
     a.Eligible = m_eligible->isChecked();
     bool numeric = false;
-    const int priority = txtFields[3]->text().trimmed().toInt(&numeric);
+    const int priority = txtFields[kAgencyPriority]->text().trimmed().toInt(&numeric);
     a.Priority = numeric ? Variant(priority) : Variant::null();
     a.Effective = m_effective->value().isValid() ? Variant(m_effective->value()) : Variant::null();
     a.Expires = m_expires->value().isValid() ? Variant(m_expires->value()) : Variant::null();
@@ -289,8 +291,8 @@ void frmGrantAgency::cmdAction_Click(int index)
             break;
         }
         const QString refused = [&] {
-            const auto adjs = quiv::grants::parseMoney(txtFields[5]->text()).value_or(0);
-            const auto used = quiv::grants::parseMoney(txtFields[6]->text()).value_or(0);
+            const auto adjs = quiv::grants::parseMoney(txtFields[kAgencyAdjs]->text()).value_or(0);
+            const auto used = quiv::grants::parseMoney(txtFields[kAgencyUsed]->text()).value_or(0);
             return adjs != 0 || used != 0
                        ? QStringLiteral("There are adjustments and/or usage. Cannot delete!")
                        : QString();

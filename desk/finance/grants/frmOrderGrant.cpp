@@ -112,10 +112,10 @@ frmOrderGrant::frmOrderGrant(common::Services services, QWidget *parent)
     });
     connect(m_covers, &QComboBox::currentTextChanged, this,
             [this](const QString &text) { m_logic.covers = text; });
-    connect(m_txt[5], &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_logic.txtFields[5] = text; });
+    connect(m_txt[kGrantAmount], &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_logic.txtFields[kGrantAmount] = text; });
     // Enter in the amount moves on, as Tab does.
-    connect(m_txt[5], &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    connect(m_txt[kGrantAmount], &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     resize(900, 640);
 }
 
@@ -149,10 +149,13 @@ bool frmOrderGrant::Pop_frmForm(long orderID, const QString &type)
     m_loading = false;
 
     const bool lines = m_logic.lines();
-    m_labels[0]->setText(lines ? QStringLiteral("Product") : QStringLiteral("Misc Cost Name"));
-    m_labels[2]->setText(lines ? QStringLiteral("Purchase Cost") : QStringLiteral("Misc Cost"));
-    for (QWidget *w : std::initializer_list<QWidget *>{m_txt[1], m_labels[1], m_txt[3], m_labels[3],
-                                                       m_covers, m_coversLabel})
+    m_labels[kTargetName]->setText(lines ? QStringLiteral("Product")
+                                         : QStringLiteral("Misc Cost Name"));
+    m_labels[kTargetCost]->setText(lines ? QStringLiteral("Purchase Cost")
+                                         : QStringLiteral("Misc Cost"));
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             m_txt[kTargetCategory], m_labels[kTargetCategory], m_txt[kTargetFee],
+             m_labels[kTargetFee], m_covers, m_coversLabel})
         w->setVisible(lines);
     refresh();
     return true;
@@ -197,7 +200,7 @@ void frmOrderGrant::orderRowActivated(const QModelIndex &row)
         m_logic.chooseApplied(grant, v("GrantName").toString(), v("Applied"),
                               m_logic.lines() ? v("CostType").toString() : QString(),
                               listedBalance(grant));
-        m_txt[5]->setFocus();
+        m_txt[kGrantAmount]->setFocus();
     }
     refresh();
 }
@@ -211,7 +214,7 @@ void frmOrderGrant::grantRowActivated(int row)
         m_grants->cellText(row, m_grants->columnIndex(QStringLiteral("GrantName"))),
         m_grants->cellValue(row, m_grants->columnIndex(QStringLiteral("Balance"))));
     refresh();
-    m_txt[5]->setFocus();
+    m_txt[kGrantAmount]->setFocus();
 }
 
 void frmOrderGrant::cmdAction_Click(int index)
@@ -221,14 +224,14 @@ void frmOrderGrant::cmdAction_Click(int index)
         accept();
         break;
     case 1:
-        m_logic.txtFields[5] = m_txt[5]->text();
+        m_logic.txtFields[kGrantAmount] = m_txt[kGrantAmount]->text();
         if (m_logic.SaveOrderGrant()) {
             Pop_frmForm(m_logic.orderID(),
                         m_logic.lines() ? QStringLiteral("OrderDet") : QStringLiteral("OrderMisc"));
-        } else if (m_logic.focus == 5) {
-            m_txt[5]->setFocus();
-            m_txt[5]->selectAll();
-        } else if (m_logic.focus == 6) {
+        } else if (m_logic.focus == kGrantAmount) {
+            m_txt[kGrantAmount]->setFocus();
+            m_txt[kGrantAmount]->selectAll();
+        } else if (m_logic.focus == kCoversFocus) {
             m_covers->setFocus();
         }
         break;

@@ -39,7 +39,7 @@ public:
 
     grid::BandTreeView *orderGrid() const { return m_orderView; }
     grid::GridView *grantGrid() const { return m_grants; }
-    QLineEdit *amountBox() const { return m_txt[5]; }
+    QLineEdit *amountBox() const { return m_txt[kGrantAmount]; }
     QComboBox *coversList() const { return m_covers; }
 
 private:
