@@ -10,6 +10,7 @@
 #include "desk/common/Reports.h"
 #include "desk/common/Services.h"
 #include "desk/common/WidgetHelpers.h"
+#include "desk/finance/cash/ARDepositFields.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/EditableTreeModel.h"
@@ -73,8 +74,8 @@ frmARDeposit::frmARDeposit(CashServices s, QWidget *parent)
         txtFields[i] = new QLineEdit(this);
         txtFields[i]->setObjectName(QStringLiteral("txtFields%1").arg(i));
     }
-    txtFields[0]->setMaxLength(20);
-    txtFields[2]->setAlignment(Qt::AlignRight);
+    txtFields[kDepositRefNo]->setMaxLength(20);
+    txtFields[kCheckAmount]->setAlignment(Qt::AlignRight);
     m_agency = new QLineEdit(this);
     m_agency->setObjectName(QStringLiteral("cmbFields0"));
     m_agencyName = new QLabel(this);
@@ -82,41 +83,43 @@ frmARDeposit::frmARDeposit(CashServices s, QWidget *parent)
     m_date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     m_date->setCalendarPopup(true);
     header->addWidget(new QLabel(QStringLiteral("Deposit Ref No"), this), 0, 0);
-    header->addWidget(txtFields[0], 0, 1);
+    header->addWidget(txtFields[kDepositRefNo], 0, 1);
     header->addWidget(new QLabel(QStringLiteral("Agency (?)"), this), 0, 2);
     header->addWidget(m_agency, 0, 3);
     header->addWidget(m_agencyName, 0, 4, 1, 2);
     header->addWidget(new QLabel(QStringLiteral("Deposit Date"), this), 1, 0);
     header->addWidget(m_date, 1, 1);
     header->addWidget(new QLabel(QStringLiteral("Check No"), this), 1, 2);
-    header->addWidget(txtFields[1], 1, 3);
+    header->addWidget(txtFields[kCheckNumber], 1, 3);
     header->addWidget(new QLabel(QStringLiteral("Check Amount"), this), 1, 4);
-    header->addWidget(txtFields[2], 1, 5);
+    header->addWidget(txtFields[kCheckAmount], 1, 5);
     m_agency->setToolTip(QStringLiteral("Type I + Invoice # to find Agency by Invoice"));
     connect(m_agency, &QLineEdit::returnPressed, this, [this] {
         ui::runCommand(QStringLiteral("frmARDeposit.Agency"), [&] { agencyLookup(); });
     });
     // Entering the check number or amount with no agency makes the check misc cash.
-    for (QWidget *box : {static_cast<QWidget *>(txtFields[0]), static_cast<QWidget *>(txtFields[1]),
-                         static_cast<QWidget *>(txtFields[2]), static_cast<QWidget *>(m_agency),
-                         static_cast<QWidget *>(m_date)})
+    for (QWidget *box : {static_cast<QWidget *>(txtFields[kDepositRefNo]),
+                         static_cast<QWidget *>(txtFields[kCheckNumber]),
+                         static_cast<QWidget *>(txtFields[kCheckAmount]),
+                         static_cast<QWidget *>(m_agency), static_cast<QWidget *>(m_date)})
         box->installEventFilter(this);
-    connect(txtFields[2], &QLineEdit::editingFinished, this, [this] {
+    connect(txtFields[kCheckAmount], &QLineEdit::editingFinished, this, [this] {
         ui::runCommand(QStringLiteral("frmARDeposit.Amount"), [&] { Show_Totals(); });
     });
 
     // The header in reading order: reference, agency, date, check number, amount.
-    QWidget::setTabOrder(txtFields[0], m_agency);
+    QWidget::setTabOrder(txtFields[kDepositRefNo], m_agency);
     QWidget::setTabOrder(m_agency, m_date);
-    QWidget::setTabOrder(m_date, txtFields[1]);
-    QWidget::setTabOrder(txtFields[1], txtFields[2]);
-    for (QLineEdit *box : {txtFields[0], txtFields[1], txtFields[2]})
+    QWidget::setTabOrder(m_date, txtFields[kCheckNumber]);
+    QWidget::setTabOrder(txtFields[kCheckNumber], txtFields[kCheckAmount]);
+    for (QLineEdit *box :
+         {txtFields[kDepositRefNo], txtFields[kCheckNumber], txtFields[kCheckAmount]})
         connect(box, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
 
     gridOpen = new grid::EditableTreeView(this);
     gridOpen->setObjectName(QStringLiteral("gridOpen"));
     gridOpen->setGridModel(&m_logic.grid());
-    QWidget::setTabOrder(txtFields[2], gridOpen);
+    QWidget::setTabOrder(txtFields[kCheckAmount], gridOpen);
     connect(gridOpen, &grid::EditableTreeView::characterTyped, this, [this](int character) {
         ui::runCommand(QStringLiteral("frmARDeposit.gridOpen_KeyDown"),
                        [&] { gridKey(character); });
@@ -185,13 +188,13 @@ frmARDeposit::frmARDeposit(CashServices s, QWidget *parent)
 void frmARDeposit::headerToLogic()
 {
     // The check amount stays editable in every state.
-    const std::optional<Money> amount = grants::parseMoney(txtFields[2]->text());
+    const std::optional<Money> amount = grants::parseMoney(txtFields[kCheckAmount]->text());
     m_logic.checkAmount = amount ? grants::roundCents(*amount) : 0;
     if (m_logic.headerLocked)
         return;
-    m_logic.depositRef = txtFields[0]->text().trimmed();
+    m_logic.depositRef = txtFields[kDepositRefNo]->text().trimmed();
     m_logic.depositDate = m_date->date();
-    m_logic.checkNo = txtFields[1]->text().trimmed();
+    m_logic.checkNo = txtFields[kCheckNumber]->text().trimmed();
 }
 
 bool frmARDeposit::Pop_frmForm(const OpenRequest &request)
@@ -217,18 +220,19 @@ bool frmARDeposit::Pop_frmForm(const OpenRequest &request)
 
 void frmARDeposit::showCheck()
 {
-    txtFields[0]->setText(m_logic.depositRef);
+    txtFields[kDepositRefNo]->setText(m_logic.depositRef);
     if (m_logic.depositDate.isValid())
         m_date->setDate(m_logic.depositDate);
-    txtFields[1]->setText(m_logic.checkNo);
-    txtFields[2]->setText(grants::moneyShown(m_logic.checkAmount).remove(QLatin1Char(',')));
+    txtFields[kCheckNumber]->setText(m_logic.checkNo);
+    txtFields[kCheckAmount]->setText(
+        grants::moneyShown(m_logic.checkAmount).remove(QLatin1Char(',')));
     m_agencyName->setText(m_logic.agencyName);
     if (!m_logic.agencyRef.isEmpty() || m_logic.agencyID == 0)
         m_agency->setText(m_logic.agencyRef);
     const bool open = !m_logic.headerLocked;
-    txtFields[0]->setEnabled(open && m_logic.newDeposit);
+    txtFields[kDepositRefNo]->setEnabled(open && m_logic.newDeposit);
     m_date->setEnabled(open && m_logic.newDeposit);
-    txtFields[1]->setEnabled(open);
+    txtFields[kCheckNumber]->setEnabled(open);
     m_agency->setEnabled(open && m_logic.agencyID == 0 && m_logic.agencyName.isEmpty());
     cmdAction[kNewCheck]->setVisible(m_logic.newCheckVisible);
     setWindowTitle(m_logic.caption());
@@ -238,7 +242,8 @@ void frmARDeposit::showCheck()
 void frmARDeposit::Show_Totals()
 {
     headerToLogic();
-    if (!grants::parseMoney(txtFields[2]->text()) && !txtFields[2]->text().trimmed().isEmpty()) {
+    if (!grants::parseMoney(txtFields[kCheckAmount]->text())
+        && !txtFields[kCheckAmount]->text().trimmed().isEmpty()) {
         m_logic.dialogs().inform(QStringLiteral("Please enter a valid amount!"), {},
                                  Dialogs::Icon::Information);
         return;
@@ -267,7 +272,7 @@ void frmARDeposit::agencyLookup()
         return;
     }
     showCheck();
-    txtFields[1]->setFocus();
+    txtFields[kCheckNumber]->setFocus();
 }
 
 void frmARDeposit::addDisbursement(bool miscCash)
@@ -350,9 +355,9 @@ bool frmARDeposit::eventFilter(QObject *watched, QEvent *event)
             && reason != Qt::ActiveWindowFocusReason)
             ui::runCommand(QStringLiteral("frmARDeposit.LostFocus"), [&] { leftBox(box); });
     }
-    if (event->type() == QEvent::FocusIn && (watched == txtFields[1] || watched == txtFields[2])
-        && m_agency->isEnabled() && m_agency->text().trimmed().isEmpty()
-        && !m_logic.headerLocked) {
+    if (event->type() == QEvent::FocusIn
+        && (watched == txtFields[kCheckNumber] || watched == txtFields[kCheckAmount])
+        && m_agency->isEnabled() && m_agency->text().trimmed().isEmpty() && !m_logic.headerLocked) {
         m_logic.setMiscCash();
         showCheck();
     }
@@ -362,8 +367,8 @@ bool frmARDeposit::eventFilter(QObject *watched, QEvent *event)
 void frmARDeposit::leftBox(QWidget *box)
 {
     auto back = [box] { QTimer::singleShot(0, box, [box] { box->setFocus(); }); };
-    if (box == txtFields[0]) {
-        if (!m_logic.checkDepositRef(txtFields[0]->text()))
+    if (box == txtFields[kDepositRefNo]) {
+        if (!m_logic.checkDepositRef(txtFields[kDepositRefNo]->text()))
             back();
     } else if (box == m_date) {
         QDate date = m_date->date();
@@ -371,14 +376,14 @@ void frmARDeposit::leftBox(QWidget *box)
             m_date->setDate(date);
             back();
         }
-    } else if (box == txtFields[2]) {
-        const std::optional<Money> amount = grants::parseMoney(txtFields[2]->text());
+    } else if (box == txtFields[kCheckAmount]) {
+        const std::optional<Money> amount = grants::parseMoney(txtFields[kCheckAmount]->text());
         if (!amount) {
             back();
             return;
         }
         Show_Totals();
-        txtFields[2]->setText(grants::moneyShown(grants::roundCents(*amount)));
+        txtFields[kCheckAmount]->setText(grants::moneyShown(grants::roundCents(*amount)));
     } else if (box == m_agency && !m_agency->text().trimmed().isEmpty()) {
         agencyLookup();
     }
@@ -408,7 +413,7 @@ void frmARDeposit::cmdAction_Click(int index)
     case kNewCheck:
         if (m_logic.Check_Balance()) {
             m_logic.Add_NewCheck();
-            txtFields[2]->clear();
+            txtFields[kCheckAmount]->clear();
             showCheck();
             m_agency->clear();
             m_agency->setFocus();

@@ -2,6 +2,7 @@
 
 #include "desk/common/Reports.h"
 #include "desk/common/Services.h"
+#include "desk/finance/cash/FinanceChargeFields.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -83,16 +84,16 @@ frmFinanceCharge::frmFinanceCharge(FinanceChargeServices s, QWidget *parent)
     fields->addWidget(new QLabel(QStringLiteral("As of Date"), this), 0, 0);
     fields->addWidget(dtpFields, 0, 1);
     fields->addWidget(new QLabel(QStringLiteral("Percentage to Apply (decimal)"), this), 1, 0);
-    fields->addWidget(txtFields[0], 1, 1);
+    fields->addWidget(txtFields[kChargeRate], 1, 1);
     fields->addWidget(m_percent, 1, 2);
     fields->addWidget(new QLabel(QStringLiteral("Minimum Finance Charge $"), this), 2, 0);
-    fields->addWidget(txtFields[1], 2, 1);
+    fields->addWidget(txtFields[kMinimumCharge], 2, 1);
     fields->addWidget(new QLabel(QStringLiteral("Calculate on items "), this), 3, 0);
-    fields->addWidget(txtFields[2], 3, 1);
+    fields->addWidget(txtFields[kDaysOld], 3, 1);
     fields->addWidget(new QLabel(QStringLiteral("days old or more."), this), 3, 2);
     fields->addWidget(chkExisting, 4, 0, 1, 3);
     fields->setColumnStretch(3, 1);
-    connect(txtFields[0], &QLineEdit::textChanged, this, [this](const QString &t) {
+    connect(txtFields[kChargeRate], &QLineEdit::textChanged, this, [this](const QString &t) {
         // The rate as the calculation reads it.
         const std::optional<double> v = numbers::rate(t, numbers::Sign::Any);
         m_percent->setText(v ? QString::number(*v * 100, 'f', 2) + QLatin1Char('%') : t);
@@ -129,8 +130,8 @@ frmFinanceCharge::frmFinanceCharge(FinanceChargeServices s, QWidget *parent)
 
 frmFinanceCharge::Inputs frmFinanceCharge::inputs() const
 {
-    return {dtpFields->date(), txtFields[0]->text(), txtFields[1]->text(), txtFields[2]->text(),
-            chkExisting->isChecked()};
+    return {dtpFields->date(), txtFields[kChargeRate]->text(), txtFields[kMinimumCharge]->text(),
+            txtFields[kDaysOld]->text(), chkExisting->isChecked()};
 }
 
 void frmFinanceCharge::keepInputs(bool calculated)
@@ -152,9 +153,9 @@ void frmFinanceCharge::UnDo()
     const bool dateChanged = dtpFields->date() != m_kept.asOf;
     m_restoring = true;
     dtpFields->setDate(m_kept.asOf);
-    txtFields[0]->setText(m_kept.rate);
-    txtFields[1]->setText(m_kept.minimum);
-    txtFields[2]->setText(m_kept.days);
+    txtFields[kChargeRate]->setText(m_kept.rate);
+    txtFields[kMinimumCharge]->setText(m_kept.minimum);
+    txtFields[kDaysOld]->setText(m_kept.days);
     chkExisting->setChecked(m_kept.existing);
     m_restoring = false;
     if (dateChanged) {
@@ -176,9 +177,9 @@ void frmFinanceCharge::New_Process()
         const QSignalBlocker block(dtpFields);
         dtpFields->setDate(QDate::currentDate());
         chkExisting->setChecked(false);
-        txtFields[0]->setText(m_logic.defaultRate());
-        txtFields[1]->setText(QStringLiteral("0"));
-        txtFields[2]->setText(QStringLiteral("30"));
+        txtFields[kChargeRate]->setText(m_logic.defaultRate());
+        txtFields[kMinimumCharge]->setText(QStringLiteral("0"));
+        txtFields[kDaysOld]->setText(QStringLiteral("30"));
     }
     cmdAction[kGenerate]->setEnabled(true);
     Load_GeneratedGrid();
@@ -253,10 +254,9 @@ void frmFinanceCharge::cmdAction_Click(int index)
     case kGenerate: {
         m_mode = QStringLiteral("Load Grid");
         m_gridCaption->setText(QStringLiteral("Calculated Finance Charges"));
-        const bool found =
-            m_logic.calculate(dtpFields->date(), txtFields[0]->text(), txtFields[1]->text(),
-                              txtFields[2]->text(), chkExisting->isChecked(),
-                              chkDueDate->isChecked());
+        const bool found = m_logic.calculate(
+            dtpFields->date(), txtFields[kChargeRate]->text(), txtFields[kMinimumCharge]->text(),
+            txtFields[kDaysOld]->text(), chkExisting->isChecked(), chkDueDate->isChecked());
         if (found) {
             gridOpen->setRecordset(m_logic.calculated());
             showMoney(gridOpen);
