@@ -70,10 +70,10 @@ bool over(double value, const QString &limit)
 ProductLogic::ProductLogic(Services services)
     : m_s(std::move(services)), m_grid(std::make_unique<grid::EditableTreeModel>())
 {
-    txtEnabled.fill(true);
-    chkEnabled.fill(true);
-    cmbEnabled.fill(true);
-    for (Variant &v : cmbFields)
+    m_draft.txtEnabled.fill(true);
+    m_draft.chkEnabled.fill(true);
+    m_draft.cmbEnabled.fill(true);
+    for (Variant &v : m_draft.cmbFields)
         v = Variant::null();
     grid::EditableTreeModel::Hooks hooks;
     hooks.beforeCellUpdate = [this](const QModelIndex &row, const QString &key,
@@ -121,7 +121,7 @@ QString ProductLogic::formatNumber(double value, int decimals)
 
 std::optional<double> ProductLogic::boxNumber(int box) const
 {
-    const QString &t = txtFields[box];
+    const QString &t = m_draft.txtFields[box];
     switch (box) {
     case 5: // a markup below 0 sells under cost, as a discount does
         return numbers::rate(t, numbers::Sign::Any);
@@ -134,7 +134,7 @@ std::optional<double> ProductLogic::boxNumber(int box) const
 
 bool ProductLogic::negativeNumber(int box) const
 {
-    const std::optional<double> n = numbers::rate(txtFields[box], numbers::Sign::Any);
+    const std::optional<double> n = numbers::rate(m_draft.txtFields[box], numbers::Sign::Any);
     return n && *n < 0.0;
 }
 
@@ -179,7 +179,7 @@ void ProductLogic::Form_Load()
 
 bool ProductLogic::skipReferenceBox() const
 {
-    return txtFields[kProductRef].isEmpty() && !m_useProductPrefix && m_autoReferences;
+    return m_draft.txtFields[kProductRef].isEmpty() && !m_useProductPrefix && m_autoReferences;
 }
 
 // ---------------------------------------------------------------------------------- opening
@@ -195,13 +195,21 @@ void ProductLogic::releaseLock()
     }
 }
 
+void ProductLogic::setInterop(int index, int band,
+                              std::function<Variant(const QString &column)> search)
+{
+    m_interopIndex = index;
+    m_interopBand = band;
+    m_interopSearch = std::move(search);
+}
+
 void ProductLogic::receiptRedirect(bool &redirected)
 {
     redirected = false;
-    if (PassSelected.toString() == QLatin1String("NewProduct") || PassInteropIndex != 2
-        || PassInteropBand != 0 || !PassInteropSearch || !hasForm(QStringLiteral("frmReceipt")))
+    if (m_selected.toString() == QLatin1String("NewProduct") || m_interopIndex != 2
+        || m_interopBand != 0 || !m_interopSearch || !hasForm(QStringLiteral("frmReceipt")))
         return;
-    const Variant logID = PassInteropSearch(QStringLiteral("LogID"));
+    const Variant logID = m_interopSearch(QStringLiteral("LogID"));
     if (logID.isEmpty() || logID.isNull())
         return;
     OpenRequest request;
@@ -218,9 +226,9 @@ bool ProductLogic::Pop_frmForm()
         ProductLogic *self;
         ~ClearInterop()
         {
-            self->PassInteropIndex = -1;
-            self->PassInteropBand = -1;
-            self->PassInteropSearch = nullptr;
+            self->m_interopIndex = -1;
+            self->m_interopBand = -1;
+            self->m_interopSearch = nullptr;
         }
     } clearInterop{this};
 
@@ -232,9 +240,8 @@ bool ProductLogic::Pop_frmForm()
         return false;
 
     releaseLock();
-    const QString key = PassSelected.isNull() || PassSelected.isEmpty()
-                            ? QString()
-                            : PassSelected.toString().trimmed();
+    const QString key =
+        m_selected.isNull() || m_selected.isEmpty() ? QString() : m_selected.toString().trimmed();
     if (key == QLatin1String("NewProduct")) {
         New_Product();
         return true;
@@ -254,8 +261,8 @@ bool ProductLogic::Pop_frmForm()
     }
     Pop_Fields();
     SSTab1_Click(0);
-    if (intLastTab != 0)
-        SSTab1_Click(intLastTab);
+    if (m_lastTab != 0)
+        SSTab1_Click(m_lastTab);
     return true;
 }
 
@@ -272,18 +279,18 @@ void ProductLogic::New_Product()
 
 void ProductLogic::clearControls()
 {
-    for (QString &t : txtFields)
+    for (QString &t : m_draft.txtFields)
         t.clear();
-    chkFields.fill(false);
-    txtEnabled.fill(true);
-    chkEnabled.fill(true);
-    cmbEnabled.fill(true);
-    for (Variant &v : cmbFields)
+    m_draft.chkFields.fill(false);
+    m_draft.txtEnabled.fill(true);
+    m_draft.chkEnabled.fill(true);
+    m_draft.cmbEnabled.fill(true);
+    for (Variant &v : m_draft.cmbFields)
         v = Variant::null();
     if (!m_useMixedProduct)
-        chkEnabled[kMixedProduct] = false;
-    cmbFields2.clear();
-    unitWeightTag.clear();
+        m_draft.chkEnabled[kMixedProduct] = false;
+    m_draft.cmbFields2.clear();
+    m_draft.unitWeightTag.clear();
 }
 
 void ProductLogic::Pop_Fields()
@@ -292,26 +299,27 @@ void ProductLogic::Pop_Fields()
     const Recordset settings = PQ::settings(data());
     if (editMode != EditMode::AddNew) {
         if (!m_product.isOpen() || m_product.eof()) {
-            strProductRef.clear();
+            m_draft.strProductRef.clear();
         } else {
             const Recordset &r = m_product;
             auto text = [&](int box, const char *column) {
-                txtFields[box] = flagText(r.Fields(QString::fromLatin1(column)));
+                m_draft.txtFields[box] = flagText(r.Fields(QString::fromLatin1(column)));
             };
             auto number = [&](int box, const char *column, int decimals) {
                 const Variant v = r.Fields(QString::fromLatin1(column));
-                txtFields[box] = v.isNull() ? QString() : formatNumber(v.toDouble(), decimals);
+                m_draft.txtFields[box] =
+                    v.isNull() ? QString() : formatNumber(v.toDouble(), decimals);
             };
             auto check = [&](int box, const char *column) {
-                chkFields[box] = truthy(r.Fields(QString::fromLatin1(column)));
+                m_draft.chkFields[box] = truthy(r.Fields(QString::fromLatin1(column)));
             };
             auto combo = [&](int box, const char *column) {
-                cmbFields[box] = r.Fields(QString::fromLatin1(column));
+                m_draft.cmbFields[box] = r.Fields(QString::fromLatin1(column));
             };
             text(kProductRef, "ProductRef");
             text(kProductName, "ProductName");
             const Variant shipped = r.Fields("LastShipped");
-            txtFields[kLastShipped] =
+            m_draft.txtFields[kLastShipped] =
                 shipped.isNull() ? QString()
                                  : uiLocale().toString(shipped.toDate(), QLocale::ShortFormat);
             text(kReorderPoint, "ReorderPoint");
@@ -319,7 +327,7 @@ void ProductLogic::Pop_Fields()
             text(kMarkup, "MarkupPercent");
             text(kPacking, "Packing");
             number(kUnitWeight, "UnitWeight", 3);
-            unitWeightTag = flagText(r.Fields("UnitWeight"));
+            m_draft.unitWeightTag = flagText(r.Fields("UnitWeight"));
             number(kReorderQty, "ReorderQuantity", 0);
             text(kUpcCode, "UPC");
             number(kFoodBankCost, "DefaultDonorValue", 4);
@@ -355,56 +363,56 @@ void ProductLogic::Pop_Fields()
             check(kBomInactive, "BOMInactive");
             text(kDonorValueSource, "DonorValueSource");
             text(kHi, "HIValue");
-            strProductRef = txtFields[kProductRef];
+            m_draft.strProductRef = m_draft.txtFields[kProductRef];
 
             const long id = productID();
             if (!common::Check_ProductInUse(m_s.common, id))
-                txtEnabled[kUnitWeight] = false;
+                m_draft.txtEnabled[kUnitWeight] = false;
             if (PQ::hasReceiptLine(data(), id)) {
-                cmbEnabled[kCategory] = false;
-                chkEnabled[kMixedProduct] = false;
-                chkEnabled[kNonInventory] = false;
+                m_draft.cmbEnabled[kCategory] = false;
+                m_draft.chkEnabled[kMixedProduct] = false;
+                m_draft.chkEnabled[kNonInventory] = false;
             }
             if (PQ::isFoodBoxParent(data(), id))
-                cmbEnabled[kCategory] = false;
+                m_draft.cmbEnabled[kCategory] = false;
             check(kDefaultDonorValue, "UseProductDV");
-            cmbFields2 = flagText(r.Fields("MeetsNutritionPolicy"));
+            m_draft.cmbFields2 = flagText(r.Fields("MeetsNutritionPolicy"));
             check(kNonInventory, "NonInventory");
             text(kNonInventoryWeight, "NIWeight");
-            if (chkFields[kNonInventory])
+            if (m_draft.chkFields[kNonInventory])
                 nonInventoryRule(true);
             if (PQ::hasOrderLine(data(), id)) {
-                cmbEnabled[kCategory] = false;
-                chkEnabled[kMixedProduct] = false;
-                chkEnabled[kNonInventory] = false;
+                m_draft.cmbEnabled[kCategory] = false;
+                m_draft.chkEnabled[kMixedProduct] = false;
+                m_draft.chkEnabled[kNonInventory] = false;
             }
         }
     } else {
-        strProductRef.clear();
-        txtFields[kUnitWeight] = QStringLiteral("1");
-        unitWeightTag = QStringLiteral("1");
-        txtFields[kQtyPerPallet] = QStringLiteral("0");
-        txtFields[kHi] = QStringLiteral("0");
-        txtFields[kBasePrice] = QStringLiteral("0");
-        txtFields[kOverridePrice] = QStringLiteral("0");
-        txtFields[kFoodBankCost] = QStringLiteral("0.0000");
-        chkFields[kCoveredByGrant] =
+        m_draft.strProductRef.clear();
+        m_draft.txtFields[kUnitWeight] = QStringLiteral("1");
+        m_draft.unitWeightTag = QStringLiteral("1");
+        m_draft.txtFields[kQtyPerPallet] = QStringLiteral("0");
+        m_draft.txtFields[kHi] = QStringLiteral("0");
+        m_draft.txtFields[kBasePrice] = QStringLiteral("0");
+        m_draft.txtFields[kOverridePrice] = QStringLiteral("0");
+        m_draft.txtFields[kFoodBankCost] = QStringLiteral("0.0000");
+        m_draft.chkFields[kCoveredByGrant] =
             !settings.eof() && truthy(settings.Fields("DefaultProductCoveredByGrant"));
         for (int c : {kUnitOfMeasure, kFaType, kCategory, kStorage, kFaProductCat})
             if (!m_lists[c].isEmpty())
-                cmbFields[c] = m_lists[c].first().key;
+                m_draft.cmbFields[c] = m_lists[c].first().key;
         const QList<PQ::ListItem> &nutrition = m_lists[kNutritionValue];
         for (const PQ::ListItem &item : nutrition)
             if (item.text.compare(QStringLiteral("NQ"), Qt::CaseInsensitive) > 0) {
-                cmbFields[kNutritionValue] = item.key;
+                m_draft.cmbFields[kNutritionValue] = item.key;
                 break;
             }
-        if (cmbFields[kNutritionValue].isNull() && !nutrition.isEmpty())
-            cmbFields[kNutritionValue] = nutrition.first().key;
-        txtFields[kNonInventoryWeight] = QStringLiteral("0");
+        if (m_draft.cmbFields[kNutritionValue].isNull() && !nutrition.isEmpty())
+            m_draft.cmbFields[kNutritionValue] = nutrition.first().key;
+        m_draft.txtFields[kNonInventoryWeight] = QStringLiteral("0");
     }
     booChanged = false;
-    booSFeeChanged = false;
+    m_serviceFeesChanged = false;
     m_s.common.setPointer(false);
 }
 
@@ -414,7 +422,7 @@ void ProductLogic::txtFields_Change(int index, const QString &text)
 {
     if (index < 0 || index >= kTexts)
         return;
-    txtFields[index] = text;
+    m_draft.txtFields[index] = text;
     booChanged = true;
 }
 
@@ -422,7 +430,7 @@ void ProductLogic::chkFields_Click(int index, bool checked)
 {
     if (index < 0 || index >= kChecks)
         return;
-    chkFields[index] = checked;
+    m_draft.chkFields[index] = checked;
     if (index == kNonInventory) {
         nonInventoryRule(checked);
         if (m_refusingNonInventory) {
@@ -436,24 +444,24 @@ void ProductLogic::chkFields_Click(int index, bool checked)
 void ProductLogic::nonInventoryRule(bool checked)
 {
     if (checked) {
-        if (chkFields[kMixedProduct]) {
+        if (m_draft.chkFields[kMixedProduct]) {
             dlg().inform(QStringLiteral("A Non Inventory product cannot be a mixed product!"), {},
                          Dialogs::Icon::None);
-            chkFields[kNonInventory] = false;
+            m_draft.chkFields[kNonInventory] = false;
             nonInventoryRule(false);
             m_refusingNonInventory = true;
             return;
         }
-        txtFields[kUnitWeight] = QStringLiteral("0");
-        txtEnabled[kUnitWeight] = false;
-        txtFields[kQtyPerPallet] = QStringLiteral("1");
+        m_draft.txtFields[kUnitWeight] = QStringLiteral("0");
+        m_draft.txtEnabled[kUnitWeight] = false;
+        m_draft.txtFields[kQtyPerPallet] = QStringLiteral("1");
         if (m_useBarcode)
-            txtFields[kHi] = QStringLiteral("1");
-        chkEnabled[kMixedProduct] = false;
+            m_draft.txtFields[kHi] = QStringLiteral("1");
+        m_draft.chkEnabled[kMixedProduct] = false;
     } else {
-        txtFields[kUnitWeight] = QStringLiteral("1");
-        txtEnabled[kUnitWeight] = true;
-        chkEnabled[kMixedProduct] = m_useMixedProduct;
+        m_draft.txtFields[kUnitWeight] = QStringLiteral("1");
+        m_draft.txtEnabled[kUnitWeight] = true;
+        m_draft.chkEnabled[kMixedProduct] = m_useMixedProduct;
     }
 }
 
@@ -461,13 +469,13 @@ void ProductLogic::cmbFields_Click(int index, const Variant &key)
 {
     if (index < 0 || index >= kCombos)
         return;
-    cmbFields[index] = key;
+    m_draft.cmbFields[index] = key;
     booChanged = true;
 }
 
 void ProductLogic::cmbFields2_Change(const QString &text)
 {
-    cmbFields2 = text;
+    m_draft.cmbFields2 = text;
     booChanged = true;
 }
 
@@ -505,13 +513,13 @@ bool ProductLogic::refuse(const QString &text, const QString &focus, Dialogs::Ic
 {
     m_s.common.setPointer(false);
     dlg().inform(text, {}, icon);
-    focusRequest = focus;
+    m_focusRequest = focus;
     return false;
 }
 
 bool ProductLogic::wholeNumber(int box, const QString &caption, Variant &value)
 {
-    const QString text = txtFields[box].trimmed();
+    const QString text = m_draft.txtFields[box].trimmed();
     if (text.isEmpty()) {
         value = Variant(0);
         return true;
@@ -536,14 +544,14 @@ std::optional<double> ProductLogic::checkedNumber(int box, const QString &captio
         return n;
     if (negativeNumber(box)) {
         refuse(caption + QStringLiteral(" cannot be negative!"),
-               txtEnabled[box] ? QStringLiteral("txtFields(%1)").arg(box) : QString(),
+               m_draft.txtEnabled[box] ? QStringLiteral("txtFields(%1)").arg(box) : QString(),
                Dialogs::Icon::Warning);
         return std::nullopt;
     }
     if (!reset.isEmpty())
-        txtFields[box] = reset;
+        m_draft.txtFields[box] = reset;
     refuse(caption + QStringLiteral(" must be a number!"),
-           txtEnabled[box] ? QStringLiteral("txtFields(%1)").arg(box) : QString(),
+           m_draft.txtEnabled[box] ? QStringLiteral("txtFields(%1)").arg(box) : QString(),
            Dialogs::Icon::Warning);
     return std::nullopt;
 }
@@ -569,7 +577,7 @@ bool ProductLogic::checkFields(const Recordset &settings)
     QStringList missing;
     QString firstMissing;
     for (const auto &c : codes)
-        if (cmbFields[c.combo].isNull()) {
+        if (m_draft.cmbFields[c.combo].isNull()) {
             if (firstMissing.isEmpty() && c.combo != kFaProductCat)
                 firstMissing = QStringLiteral("cmbFields(%1)").arg(c.combo);
             missing << QLatin1String(c.message)
@@ -580,7 +588,7 @@ bool ProductLogic::checkFields(const Recordset &settings)
         }
     if (!missing.isEmpty())
         return refuse(missing.join(QLatin1Char('\n')), firstMissing, W);
-    if (txtFields[kUnitWeight].trimmed().isEmpty())
+    if (m_draft.txtFields[kUnitWeight].trimmed().isEmpty())
         return refuse(QStringLiteral("Unit Weight cannot be blank!"),
                       QStringLiteral("txtFields(7)"), W);
     const std::optional<double> weight =
@@ -593,7 +601,8 @@ bool ProductLogic::checkFields(const Recordset &settings)
                       QStringLiteral("txtFields(7)"), Icon::None);
     if (m_useBarcode) {
         const auto count = [&](int box) {
-            return numbers::wholeNumber(txtFields[box], numbers::Sign::NotNegative).value_or(0);
+            return numbers::wholeNumber(m_draft.txtFields[box], numbers::Sign::NotNegative)
+                .value_or(0);
         };
         if (count(kQtyPerPallet) == 0 || count(kHi) == 0)
             return refuse(QStringLiteral("Check the TI-HI for this product!"), {},
@@ -612,10 +621,10 @@ bool ProductLogic::checkFields(const Recordset &settings)
     if (!donorValue)
         return false;
 
-    const PQ::CategoryFlags cat = PQ::category(data(), long(cmbFields[kCategory].toLong()));
-    if (cat.chargePurchaseCost && txtFields[kBasePrice] == QLatin1String("0.00"))
+    const PQ::CategoryFlags cat = PQ::category(data(), long(m_draft.cmbFields[kCategory].toLong()));
+    if (cat.chargePurchaseCost && m_draft.txtFields[kBasePrice] == QLatin1String("0.00"))
         dlg().inform(QStringLiteral("WARNING: Base Price is zero!"), {}, W);
-    if (cat.purchased && txtFields[kFoodBankCost] == QLatin1String("0.0000"))
+    if (cat.purchased && m_draft.txtFields[kFoodBankCost] == QLatin1String("0.0000"))
         dlg().inform(QStringLiteral("WARNING: Food Bank Cost/Donor Value is zero!"), {}, W);
     if (cat.purchased) {
         const QString limit = limitText(settings, "MaxFoodbankCost");
@@ -634,7 +643,8 @@ bool ProductLogic::checkFields(const Recordset &settings)
         return false;
     if (over(*overridePrice, maxPrice))
         return refuse(QStringLiteral("You cannot have an Override Price greater than $") + maxPrice,
-                      txtEnabled[kOverridePrice] ? QStringLiteral("txtFields(14)") : QString(),
+                      m_draft.txtEnabled[kOverridePrice] ? QStringLiteral("txtFields(14)")
+                                                         : QString(),
                       Icon::None);
     // Whole-number columns hold 32 bits; a value beyond them, or a text that is no number
     // ("forty", "12abc"), is refused, never stored as 0 or as its leading digits.
@@ -648,7 +658,7 @@ bool ProductLogic::checkFields(const Recordset &settings)
         if (!wholeNumber(box, QString::fromLatin1(caption), v))
             return false;
     }
-    if (!txtFields[kMarkup].trimmed().isEmpty() && !boxNumber(kMarkup))
+    if (!m_draft.txtFields[kMarkup].trimmed().isEmpty() && !boxNumber(kMarkup))
         return refuse(QStringLiteral("Markup Percent must be a number!"),
                       QStringLiteral("txtFields(5)"), W);
     return true;
@@ -656,7 +666,7 @@ bool ProductLogic::checkFields(const Recordset &settings)
 
 bool ProductLogic::Save_Product()
 {
-    focusRequest.clear();
+    m_focusRequest.clear();
     commitGrid();
     const Recordset settings = PQ::settings(data());
     if (!settings.eof()) {
@@ -665,30 +675,30 @@ bool ProductLogic::Save_Product()
     }
     try {
         // Product number
-        const QString typed = txtFields[kProductRef];
+        const QString typed = m_draft.txtFields[kProductRef];
         if (typed.isEmpty() || (m_useProductPrefix && typed.size() <= 4)) {
             m_s.common.setPointer(true);
             Variant next;
             data().Get_NewRef(QStringLiteral("PRODUCT"), next);
             m_s.common.setPointer(false);
             if (next.toString() == QLatin1String("NoRef")) {
-                txtFields[kProductRef].clear();
+                m_draft.txtFields[kProductRef].clear();
                 return refuse(QStringLiteral("Product No cannot be blank!"),
                               QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
             }
             if (typed.isEmpty())
-                txtFields[kProductRef] = next.toString();
+                m_draft.txtFields[kProductRef] = next.toString();
             else if (typed.size() <= 3 || (typed.size() == 4 && typed.at(3) == QLatin1Char('-')))
-                txtFields[kProductRef] = typed + next.toString();
+                m_draft.txtFields[kProductRef] = typed + next.toString();
             booChanged = true;
         }
         // Unique number
-        if (txtFields[kProductRef].toUpper() != strProductRef.toUpper()
-            && PQ::referenceInUse(data(), txtFields[kProductRef],
+        if (m_draft.txtFields[kProductRef].toUpper() != m_draft.strProductRef.toUpper()
+            && PQ::referenceInUse(data(), m_draft.txtFields[kProductRef],
                                   editMode == EditMode::AddNew ? 0 : productID())) {
             refuse(QStringLiteral("This Product No is already in use. Please select another!"),
                    QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
-            txtFields[kProductRef] = strProductRef;
+            m_draft.txtFields[kProductRef] = m_draft.strProductRef;
             return false;
         }
         if (!checkFields(settings))
@@ -712,39 +722,39 @@ bool ProductLogic::Save_Product()
 bool ProductLogic::write(const Recordset &settings)
 {
     m_s.common.setPointer(true);
-    const QString reference = txtFields[kProductRef].toUpper();
-    if (txtFields[kDescription].startsWith(QLatin1Char('\r')))
-        txtFields[kDescription].remove(0, 1);
+    const QString reference = m_draft.txtFields[kProductRef].toUpper();
+    if (m_draft.txtFields[kDescription].startsWith(QLatin1Char('\r')))
+        m_draft.txtFields[kDescription].remove(0, 1);
 
     auto key = [&](int combo) {
-        return cmbFields[combo].isNull() ? Variant(QString())
-                                         : Variant(cmbFields[combo].toString());
+        return m_draft.cmbFields[combo].isNull() ? Variant(QString())
+                                                 : Variant(m_draft.cmbFields[combo].toString());
     };
-    auto flag = [&](int box) { return Variant(chkFields[box] ? 1 : 0); };
+    auto flag = [&](int box) { return Variant(m_draft.chkFields[box] ? 1 : 0); };
     // The checks passed: each box holds the number read here, an empty one 0.
     auto amount = [&](int box) { return Variant(boxNumber(box).value_or(0.0)); };
     auto whole = [&](int box) {
-        return Variant(
-            qint64(numbers::wholeNumber(txtFields[box], numbers::Sign::NotNegative).value_or(0)));
+        return Variant(qint64(
+            numbers::wholeNumber(m_draft.txtFields[box], numbers::Sign::NotNegative).value_or(0)));
     };
     const double weight = roundTo(boxNumber(kUnitWeight).value_or(0.0), 3);
     const double overridePrice = boxNumber(kOverridePrice).value_or(0.0);
 
     FieldList f;
     f.add("ProductRef", reference);
-    f.add("ProductName", txtFields[kProductName]);
+    f.add("ProductName", m_draft.txtFields[kProductName]);
     // Last Shipped is the confirmations' to write: the date the form read when it opened would
     // take back a shipment confirmed meanwhile.
     f.add("ReOrderPoint", whole(kReorderPoint));
     f.add("QtyPerPallet", whole(kQtyPerPallet));
     f.add("MarkupPercent", amount(kMarkup));
-    f.add("Packing", txtFields[kPacking]);
+    f.add("Packing", m_draft.txtFields[kPacking]);
     f.add("UnitWeight", Variant(weight));
     f.add("ReorderQuantity", whole(kReorderQty));
     f.add("DispositionID", key(kDisposition));
     f.add("DefaultDonorValue", amount(kFoodBankCost));
-    f.add("DefaultCube", txtFields[kCube]);
-    f.add("DefaultWHLoc", txtFields[kWarehouseLoc]);
+    f.add("DefaultCube", m_draft.txtFields[kCube]);
+    f.add("DefaultWHLoc", m_draft.txtFields[kWarehouseLoc]);
     f.add("DefaultUnitCost", amount(kBasePrice));
     f.add("OverrideUnitCost", Variant(roundTo(overridePrice, 2)));
     f.add("CoveredByGrant", flag(kCoveredByGrant));
@@ -758,23 +768,23 @@ bool ProductLogic::write(const Recordset &settings)
     f.add("CycleCountID", key(kCycleCount));
     f.add("UnitMeasureID", key(kUnitOfMeasure));
     f.add("UseOverrideUnitCost", flag(kUseOverridePrice));
-    f.add("UPC", txtFields[kUpcCode]);
+    f.add("UPC", m_draft.txtFields[kUpcCode]);
     f.add("A2HProdCatID", key(kFaProductCat));
     f.add("OnSite", flag(kOnSite));
     f.add("OffSite", flag(kOffSite));
     f.add("OFR", flag(kFoodRescue));
     f.add("isFoodDrive", flag(kFoodDrive));
     f.add("RecurringOrders", flag(kRecurringOrders));
-    f.add("DonorValueSource", txtFields[kDonorValueSource]);
+    f.add("DonorValueSource", m_draft.txtFields[kDonorValueSource]);
     f.add("HIValue", whole(kHi));
-    f.add("Comment", txtFields[kDescription]);
+    f.add("Comment", m_draft.txtFields[kDescription]);
     f.add("MixedProduct", flag(kMixedProduct));
     f.add("UseProductDV", flag(kDefaultDonorValue));
     f.add("NutritionID", key(kNutritionValue));
     f.add("Kosher", flag(kKosher));
     f.add("CoveredByStateGrant", flag(kCoveredByStateGrant));
     f.add("BOMInactive", flag(kBomInactive));
-    f.add("MeetsNutritionPolicy", cmbFields2);
+    f.add("MeetsNutritionPolicy", m_draft.cmbFields2);
     f.add("RP", flag(kRetailPickup));
     f.add("RPAGENCY", flag(kAgencyPickup));
     f.add("NonInventory", flag(kNonInventory));
@@ -783,7 +793,7 @@ bool ProductLogic::write(const Recordset &settings)
     const bool adding = editMode == EditMode::AddNew;
     const long id = productID();
     // The tag holds the stored weight as the database wrote it.
-    const double loadedWeight = unitWeightTag.toDouble();
+    const double loadedWeight = m_draft.unitWeightTag.toDouble();
     const bool weightChanged = !adding && roundTo(loadedWeight, 3) != weight;
     const bool useBarcode = !settings.eof() && truthy(settings.Fields("UseBarcode"));
     const QString user = m_s.common.userName;
@@ -827,23 +837,23 @@ bool ProductLogic::write(const Recordset &settings)
             // Another workstation took the number meanwhile.
             refuse(QStringLiteral("This Product No is already in use. Please select another!"),
                    QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
-            txtFields[kProductRef] = strProductRef;
+            m_draft.txtFields[kProductRef] = m_draft.strProductRef;
             return false;
         }
         showError(dlg(), e);
         return false;
     }
 
-    strProductRef = reference;
-    txtFields[kProductRef] = reference;
+    m_draft.strProductRef = reference;
+    m_draft.txtFields[kProductRef] = reference;
     if (adding) {
-        PassSelected = Variant(qint64(newID));
+        m_selected = Variant(qint64(newID));
         m_product = PQ::product(data(), newID);
     } else {
         m_product = PQ::product(data(), id);
     }
     if (weightChanged || adding)
-        unitWeightTag = sql::number(weight);
+        m_draft.unitWeightTag = sql::number(weight);
     Update_ReceiptServiceFees();
     booChanged = false;
     editMode = EditMode::Update;
@@ -854,7 +864,7 @@ bool ProductLogic::write(const Recordset &settings)
 
 void ProductLogic::Update_ReceiptServiceFees()
 {
-    if (!booSFeeChanged || !m_s.updateReceiptServiceFees)
+    if (!m_serviceFeesChanged || !m_s.updateReceiptServiceFees)
         return;
     try {
         m_s.updateReceiptServiceFees(productID());
@@ -863,7 +873,7 @@ void ProductLogic::Update_ReceiptServiceFees()
         showError(dlg(), e);
         return;
     }
-    booSFeeChanged = false;
+    m_serviceFeesChanged = false;
 }
 
 // ---------------------------------------------------------------------------------- commands
@@ -908,7 +918,7 @@ bool ProductLogic::cmdAction_Click(int index)
 
 bool ProductLogic::deleteProduct()
 {
-    if (editMode == EditMode::AddNew || txtFields[kProductRef].isEmpty()) {
+    if (editMode == EditMode::AddNew || m_draft.txtFields[kProductRef].isEmpty()) {
         booChanged = false;
         return Form_Unload();
     }
@@ -957,7 +967,7 @@ void ProductLogic::Form_Deactivate()
 {
     Update_ReceiptServiceFees();
     askOnLeaving(QStringLiteral("Do you want to save changes to Product No= ")
-                 + txtFields[kProductRef] + QLatin1Char('?'));
+                 + m_draft.txtFields[kProductRef] + QLatin1Char('?'));
 }
 
 void ProductLogic::Form_RightClick()
@@ -965,7 +975,7 @@ void ProductLogic::Form_RightClick()
     if (!Save_Product())
         return;
     if (m_s.popUpMenu)
-        m_s.popUpMenu(QStringLiteral("Product"), long(PassSelected.toLong()), 0);
+        m_s.popUpMenu(QStringLiteral("Product"), long(m_selected.toLong()), 0);
 }
 
 } // namespace quiv::desk::products

@@ -4,6 +4,7 @@
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
+#include "desk/products/ProductDraft.h"
 #include "desk/products/ProductQueries.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/EditableTreeModel.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace quiv {
 class DataServerError;
@@ -28,9 +30,9 @@ namespace quiv::desk::products {
 class ProductLogic : public common::EntryLogic
 {
 public:
-    static constexpr int kTexts = 21;
-    static constexpr int kChecks = 18;
-    static constexpr int kCombos = ProductQueries::kCombos;
+    static constexpr int kTexts = ProductDraft::kTexts;
+    static constexpr int kChecks = ProductDraft::kChecks;
+    static constexpr int kCombos = ProductDraft::kCombos;
     static constexpr int kTabs = 8;
     static const std::array<const char *, kTabs> kTabCaptions;
 
@@ -62,11 +64,14 @@ public:
     ~ProductLogic() override;
 
     // ---- Entry-form protocol
-    Variant PassSelected;
-    int PassInteropIndex = -1;
-    int PassInteropBand = -1;
-    // The interop list's value of a named column in its active row; Empty when it has none.
-    std::function<Variant(const QString &column)> PassInteropSearch;
+    // The opener's choice (PassSelected): a product's key or "NewProduct"; after a new
+    // product's save, its key.
+    void setSelected(const Variant &selected) { m_selected = selected; }
+    const Variant &selected() const { return m_selected; }
+    // The list the form was opened from (PassInteropIndex, PassInteropBand) and its value of a
+    // named column in its active row (PassInteropSearch; Empty when it has none). It holds for
+    // the next opening only.
+    void setInterop(int index, int band, std::function<Variant(const QString &column)> search);
 
     // Form set-up: the combo lists, the reference lock, the HI box.
     void Form_Load();
@@ -103,7 +108,6 @@ public:
     // ---- Tabs
     void SSTab1_Click(int tab);
     int currentTab() const { return m_tab; }
-    int intLastTab = 0;
     bool gridVisible() const { return m_gridShown; }
     // The tab whose rows the grid holds.
     int gridTab() const { return m_boundTab; }
@@ -142,14 +146,7 @@ public:
     void refreshGrid();
 
     // ---- Values of the controls
-    std::array<QString, kTexts> txtFields;
-    std::array<bool, kChecks> chkFields{};
-    std::array<Variant, kCombos> cmbFields; // the chosen entry's key; Null when none
-    QString cmbFields2;                     // "Meets Nutrition Policy:"
-    QString unitWeightTag;                  // the unit weight as loaded
-    std::array<bool, kTexts> txtEnabled;
-    std::array<bool, kChecks> chkEnabled;
-    std::array<bool, kCombos> cmbEnabled;
+    const ProductDraft &draft() const { return m_draft; }
     const QList<ProductQueries::ListItem> &comboList(int index) const { return m_lists[index]; }
     bool hiVisible() const { return m_useBarcode; }
     // The site's relabelling and hiding of the form's fields, in the order read.
@@ -164,12 +161,16 @@ public:
     };
     const QList<FieldChange> &fieldChanges() const { return m_fieldChanges; }
     bool referenceLocked() const { return m_referenceLocked; }
-    // The control that wants the focus after a refusal ("txtFields(0)"), empty when none.
-    QString focusRequest;
+    // The control that wants the focus after a refusal ("txtFields(0)"), empty when none;
+    // taking it clears it.
+    const QString &focusRequest() const { return m_focusRequest; }
+    QString takeFocusRequest() { return std::exchange(m_focusRequest, QString()); }
 
     // ---- Form state
-    QString strProductRef;
-    bool booSFeeChanged = false;
+    // The product's service fees changed (booSFeeChanged): the next save, deactivation or
+    // closing restates the fees of its open placements.
+    void markServiceFeesChanged() { m_serviceFeesChanged = true; }
+    bool serviceFeesChanged() const { return m_serviceFeesChanged; }
     long productID() const;
     const Recordset &rstProduct() const { return m_product; }
 
@@ -211,6 +212,14 @@ private:
     void afterRowUpdate(const QModelIndex &row);
 
     Services m_s;
+    ProductDraft m_draft;
+    Variant m_selected;
+    int m_interopIndex = -1;
+    int m_interopBand = -1;
+    std::function<Variant(const QString &column)> m_interopSearch;
+    int m_lastTab = 0; // intLastTab: the tab the form showed last, shown again at an opening
+    QString m_focusRequest;
+    bool m_serviceFeesChanged = false;
     Recordset m_product;
     std::array<QList<ProductQueries::ListItem>, kCombos> m_lists;
     std::unique_ptr<grid::EditableTreeModel> m_grid;

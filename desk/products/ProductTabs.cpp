@@ -61,7 +61,7 @@ void ProductLogic::SSTab1_Click(int tab)
         return;
     }
     if (tab != 0)
-        intLastTab = tab;
+        m_lastTab = tab;
     if (booChanged && !Save_Product())
         return;
     commitGrid();
@@ -122,7 +122,7 @@ void ProductLogic::bindTab(int tab)
     // Service fees are rates per pound: their amounts show a tenth of a cent.
     g.setMoneyDecimals(3);
     try {
-        g.bind(PQ::tabSql(tab, productID(), QString::number(PassSelected.toLong())));
+        g.bind(PQ::tabSql(tab, productID(), QString::number(m_selected.toLong())));
     } catch (const DataServerError &e) {
         showError(dlg(), e);
         m_s.common.setPointer(false);
@@ -373,7 +373,7 @@ void ProductLogic::afterRowInsert(const QModelIndex &row)
     case 4:
         g.setValue(row, QStringLiteral("UseDefault"), Variant(0));
         g.setValue(row, QStringLiteral("UseOverride"), Variant(0));
-        booSFeeChanged = true;
+        m_serviceFeesChanged = true;
         break;
     case 5:
         g.setValue(row, QStringLiteral("MemoDate"),
@@ -400,7 +400,7 @@ void ProductLogic::afterRowUpdate(const QModelIndex &)
 {
     if (m_boundTab != 4)
         return;
-    booSFeeChanged = true;
+    m_serviceFeesChanged = true;
     if (m_feeBefore.isEmpty())
         return;
     QList<Variant> params{m_s.common.userName, common::editModeName(editMode)};
@@ -458,7 +458,7 @@ bool ProductLogic::gridDelete()
         for (auto it = rows.crbegin(); it != rows.crend(); ++it)
             all = g.deleteRow(*it) && all;
         if (m_boundTab == 4) {
-            booSFeeChanged = true;
+            m_serviceFeesChanged = true;
             Update_ReceiptServiceFees();
         }
         return all;
@@ -493,7 +493,7 @@ bool ProductLogic::deleteUserDefined(const QModelIndex &active)
         if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Group? All related data "
                                            "will be lost.")))
             return false;
-        const Variant entity(qint64(PassSelected.toLong()));
+        const Variant entity(qint64(m_selected.toLong()));
         // The group's values under the product, the entries that held them and the link, as one.
         perform(conn, [&] { PQ::deleteUserDefinedGroup(conn, group, entity); });
     }
@@ -583,7 +583,7 @@ void ProductLogic::gridRightClick()
         return;
     const QModelIndex active = m_grid->activeRow();
     if (m_boundTab == 4 && active.isValid() && m_s.popUpMenu)
-        m_s.popUpMenu(QStringLiteral("AProductXSFee"), long(PassSelected.toLong()),
+        m_s.popUpMenu(QStringLiteral("AProductXSFee"), long(m_selected.toLong()),
                       long(m_grid->value(active, QStringLiteral("ServiceFeeID")).toLong()));
 }
 

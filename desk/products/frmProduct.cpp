@@ -111,14 +111,12 @@ bool frmProduct::open(const OpenRequest &request)
             applyFieldChanges();
             m_loaded = true;
         }
-        m_logic.PassSelected = request.selected;
-        m_logic.PassInteropIndex =
-            request.pass.value(QStringLiteral("PassInteropIndex"), -1).toInt();
-        m_logic.PassInteropBand = request.pass.value(QStringLiteral("PassInteropBand"), -1).toInt();
+        m_logic.setSelected(request.selected);
         QPointer<QObject> list =
             request.pass.value(QStringLiteral("PassInteropSearch")).value<QObject *>();
+        std::function<Variant(const QString &)> search;
         if (list)
-            m_logic.PassInteropSearch = [list](const QString &column) -> Variant {
+            search = [list](const QString &column) -> Variant {
                 QVariant value;
                 if (!list
                     || !QMetaObject::invokeMethod(
@@ -126,6 +124,9 @@ bool frmProduct::open(const OpenRequest &request)
                     return {};
                 return value.isValid() ? Variant(value.toString()) : Variant();
             };
+        m_logic.setInterop(request.pass.value(QStringLiteral("PassInteropIndex"), -1).toInt(),
+                           request.pass.value(QStringLiteral("PassInteropBand"), -1).toInt(),
+                           std::move(search));
         shown = m_logic.Pop_frmForm();
     });
     if (!shown)
@@ -440,21 +441,21 @@ void frmProduct::build()
 void frmProduct::refresh()
 {
     m_filling = true;
+    const ProductDraft &d = m_logic.draft();
     for (int i = 0; i < ProductLogic::kTexts; ++i) {
         if (auto *edit = qobject_cast<QLineEdit *>(m_txt[i])) {
-            if (edit->text() != m_logic.txtFields[i])
-                edit->setText(m_logic.txtFields[i]);
+            if (edit->text() != d.txtFields[i])
+                edit->setText(d.txtFields[i]);
         } else if (auto *text = qobject_cast<QPlainTextEdit *>(m_txt[i])) {
-            if (text->toPlainText() != m_logic.txtFields[i])
-                text->setPlainText(m_logic.txtFields[i]);
+            if (text->toPlainText() != d.txtFields[i])
+                text->setPlainText(d.txtFields[i]);
         }
-        m_txt[i]->setEnabled(m_logic.txtEnabled[i]
-                             && !(i == kProductRef && m_logic.referenceLocked()));
+        m_txt[i]->setEnabled(d.txtEnabled[i] && !(i == kProductRef && m_logic.referenceLocked()));
     }
     for (int i = 0; i < ProductLogic::kChecks; ++i)
         if (m_chk[i]) {
-            m_chk[i]->setChecked(m_logic.chkFields[i]);
-            m_chk[i]->setEnabled(m_logic.chkEnabled[i]);
+            m_chk[i]->setChecked(d.chkFields[i]);
+            m_chk[i]->setEnabled(d.chkEnabled[i]);
         }
     for (int i = 0; i < ProductLogic::kCombos; ++i) {
         QComboBox *box = m_cmb[i];
@@ -465,15 +466,15 @@ void frmProduct::refresh()
                 box->addItem(item.text);
         }
         int at = -1;
-        const Variant key = m_logic.cmbFields[i];
+        const Variant key = d.cmbFields[i];
         if (!key.isNull() && !key.isEmpty())
             for (int r = 0; r < list.size() && at < 0; ++r)
                 if (list[r].key.toString() == key.toString())
                     at = r;
         box->setCurrentIndex(at);
-        box->setEnabled(m_logic.cmbEnabled[i]);
+        box->setEnabled(d.cmbEnabled[i]);
     }
-    m_cmb2->setCurrentIndex(std::max(0, m_cmb2->findText(m_logic.cmbFields2)));
+    m_cmb2->setCurrentIndex(std::max(0, m_cmb2->findText(d.cmbFields2)));
     m_hiLabel->setVisible(m_logic.hiVisible() && !m_hiddenLabels.contains(m_hiLabel));
     m_txt[kHi]->setVisible(m_logic.hiVisible());
     // The product list has its own window; without it the command is greyed.
@@ -557,8 +558,7 @@ void frmProduct::placeGrid()
 
 void frmProduct::applyFocus()
 {
-    const QString focus = m_logic.focusRequest;
-    m_logic.focusRequest.clear();
+    const QString focus = m_logic.takeFocusRequest();
     if (focus.isEmpty())
         return;
     const int index = focus.mid(focus.indexOf(QLatin1Char('(')) + 1).chopped(1).toInt();

@@ -164,14 +164,14 @@ protected:
     {
         products::ProductLogic f(formServices<products::ProductLogic>());
         f.Form_Load();
-        f.PassSelected = Variant(QStringLiteral("NewProduct"));
+        f.setSelected(Variant(QStringLiteral("NewProduct")));
         EXPECT_TRUE(f.Pop_frmForm()) << shown();
         f.txtFields_Change(products::kProductName, name);
         f.txtFields_Change(products::kUnitWeight, weight);
         f.txtFields_Change(products::kQtyPerPallet, perPallet);
         dialogs.queueYes(); // "Are the Unit Weight and Product Category correct?"
         EXPECT_TRUE(f.Save_Product()) << shown();
-        return f.PassSelected.toLong();
+        return f.selected().toLong();
     }
 
     // A receipt line typed in the line window.

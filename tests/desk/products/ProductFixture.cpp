@@ -56,7 +56,7 @@ std::unique_ptr<ProductLogic> ProductDb::form(const QString &user)
 std::unique_ptr<ProductLogic> ProductDb::opened(const Variant &selected, const QString &user)
 {
     auto logic = form(user);
-    logic->PassSelected = selected;
+    logic->setSelected(selected);
     EXPECT_TRUE(logic->Pop_frmForm()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     return logic;
 }

@@ -194,7 +194,7 @@ TEST_F(ProductForm, OnlyAnotherWindowOfTheProgramAsksOnLeavingAndACloseAlwaysAsk
     area->setActiveSubWindow(other);
     EXPECT_EQ(dialogs.texts(), QStringList(QStringLiteral("Do you want to save changes to Product "
                                                           "No= %1?")
-                                               .arg(f->logic().txtFields[0])));
+                                               .arg(f->logic().draft().txtFields[0])));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProduct WHERE ProductName = "
                                    "'Lentils'")),
               0);
@@ -251,7 +251,7 @@ TEST_F(ProductForm, APickListChoiceSetsItsCombo)
     QTest::keyClick(f.cmbFields(8), Qt::Key_Question, Qt::ShiftModifier);
     EXPECT_EQ(listed, QStringLiteral("Nutrition Code"));
     EXPECT_EQ(f.cmbFields(8)->currentText(), QStringLiteral("Fibre"));
-    EXPECT_EQ(f.logic().cmbFields[8].toLong(), nutrition);
+    EXPECT_EQ(f.logic().draft().cmbFields[8].toLong(), nutrition);
     EXPECT_TRUE(f.logic().booChanged);
 }
 
@@ -275,7 +275,7 @@ TEST_F(ProductForm, TheReferenceBoxTakesWhatIsTypedAfterAClick)
     QTest::keyClicks(ref, QStringLiteral("P-77"));
     EXPECT_EQ(ref->text(), QStringLiteral("P-77"));
     EXPECT_TRUE(name->text().isEmpty());
-    EXPECT_EQ(f->logic().txtFields[0], QStringLiteral("P-77"));
+    EXPECT_EQ(f->logic().draft().txtFields[0], QStringLiteral("P-77"));
 }
 
 } // namespace

@@ -29,7 +29,7 @@ protected:
     {
         auto f = opened(QStringLiteral("NewProduct"));
         f->txtFields_Change(1, QStringLiteral("Rice"));
-        f->txtFields[0] = reference;
+        f->txtFields_Change(desk::products::kProductRef, reference);
         return f;
     }
 
@@ -55,25 +55,25 @@ TEST_F(Product, OpeningLocksTheProductAndRefusesAnotherUser)
 {
     auto ann = opened(Variant(qint64(kProduct)));
     EXPECT_EQ(lockHolder(kProduct), QStringLiteral("ann"));
-    EXPECT_EQ(ann->txtFields[0], QStringLiteral("P1520"));
-    EXPECT_EQ(ann->txtFields[7], QStringLiteral("2.000"));
+    EXPECT_EQ(ann->draft().txtFields[0], QStringLiteral("P1520"));
+    EXPECT_EQ(ann->draft().txtFields[7], QStringLiteral("2.000"));
     EXPECT_EQ(ann->editMode, desk::common::EditMode::Update);
     EXPECT_FALSE(ann->booChanged);
 
     auto bob = form(QStringLiteral("bob"));
-    bob->PassSelected = Variant(qint64(kProduct));
+    bob->setSelected(Variant(qint64(kProduct)));
     EXPECT_FALSE(bob->Pop_frmForm());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Record locked by ann.")});
 
     // Opening the same product again takes the lock again; a new product gives it back.
-    ann->PassSelected = Variant(qint64(kProduct));
+    ann->setSelected(Variant(qint64(kProduct)));
     EXPECT_TRUE(ann->Pop_frmForm());
     EXPECT_EQ(lockHolder(kProduct), QStringLiteral("ann"));
-    ann->PassSelected = QStringLiteral("NewProduct");
+    ann->setSelected(QStringLiteral("NewProduct"));
     EXPECT_TRUE(ann->Pop_frmForm());
     EXPECT_TRUE(lockHolder(kProduct).isEmpty());
-    EXPECT_EQ(ann->txtFields[7], QStringLiteral("1"));
-    EXPECT_EQ(ann->txtFields[10], QStringLiteral("0.0000"));
+    EXPECT_EQ(ann->draft().txtFields[7], QStringLiteral("1"));
+    EXPECT_EQ(ann->draft().txtFields[10], QStringLiteral("0.0000"));
 }
 
 // A lock left by a killed client no longer refuses a save, and the user is told whose it was;
@@ -108,12 +108,10 @@ TEST_F(Product, ASaveClearsTheLockOfAKilledClientOnly)
 TEST_F(Product, AnInventoryRowOpensItsReceiptOnceAndTheContextIsCleared)
 {
     auto f = form();
-    f->PassSelected = Variant(qint64(kProduct));
-    f->PassInteropIndex = 2;
-    f->PassInteropBand = 0;
-    f->PassInteropSearch = [](const QString &column) {
+    f->setSelected(Variant(qint64(kProduct)));
+    f->setInterop(2, 0, [](const QString &column) {
         return column == QLatin1String("LogID") ? Variant(77) : Variant();
-    };
+    });
     EXPECT_FALSE(f->Pop_frmForm());
     EXPECT_EQ(opened_forms, QStringList{QStringLiteral("frmReceipt:77")});
     EXPECT_TRUE(lockHolder(kProduct).isEmpty());
@@ -141,12 +139,12 @@ TEST_F(Product, NewNumbersComeFromTheCounterAndDuplicatesAreRefusedInAnyCase)
         settings(QStringLiteral("UseProductPrefix = ") + (c.prefix ? "1" : "0"));
         auto f = newProduct(c.typed);
         ASSERT_TRUE(save(*f)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(f->txtFields[0], c.stored);
+        EXPECT_EQ(f->draft().txtFields[0], c.stored);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProduct WHERE ProductRef = $1 "
                                        "AND ProductID = $2"),
-                        {c.stored, f->PassSelected}),
+                        {c.stored, f->selected()}),
                   1);
-        EXPECT_EQ(lockHolder(long(f->PassSelected.toLong())), QStringLiteral("ann"));
+        EXPECT_EQ(lockHolder(long(f->selected().toLong())), QStringLiteral("ann"));
     }
 
     auto f = opened(Variant(qint64(kProduct)));
@@ -157,7 +155,7 @@ TEST_F(Product, NewNumbersComeFromTheCounterAndDuplicatesAreRefusedInAnyCase)
         EXPECT_EQ(dialogs.texts(),
                   QStringList{
                       QStringLiteral("This Product No is already in use. Please select another!")});
-        EXPECT_EQ(f->txtFields[0], QStringLiteral("P1520"));
+        EXPECT_EQ(f->draft().txtFields[0], QStringLiteral("P1520"));
     }
     // The index refuses what the search would miss.
     EXPECT_ANY_THROW(db.data_db().execute(
@@ -324,7 +322,7 @@ TEST_F(Product, ANewProductGetsWarehouseRowsAndAutomaticGroupsInItsOwnTransactio
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProduct")), 2);
 
     // Saved active, the product is active in its warehouse: order lines may take it at once.
-    const Variant id = f->PassSelected;
+    const Variant id = f->selected();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProductXWH WHERE ProductID = $1 "
                                    "AND WarehouseID = $2 AND Inactive = 0"),
                     {id, Variant(qint64(warehouse))}),
@@ -348,7 +346,7 @@ TEST_F(Product, ANewProductSavedInactiveIsInactiveInItsWarehouses)
     f->chkFields_Click(desk::products::kInactive, true);
     ASSERT_TRUE(save(*f)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT Inactive FROM tblProductXWH WHERE ProductID = $1"),
-                    {f->PassSelected}),
+                    {f->selected()}),
               1);
 }
 
@@ -358,7 +356,8 @@ TEST_F(Product, EveryMissingCodeIsNamedInOneMessage)
     db.data_db().execute(QStringLiteral("DELETE FROM tblProduct; DELETE FROM tblCode WHERE "
                                         "CodeTypeID = 'PrStr'; DELETE FROM tblA2HProdCat"));
     auto f = newProduct();
-    f->cmbFields[0] = Variant::null(); // a unit there is, not chosen
+    f->cmbFields_Click(desk::products::kUnitOfMeasure,
+                       Variant::null()); // a unit there is, not chosen
     EXPECT_FALSE(save(*f, false));
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral(
@@ -367,7 +366,7 @@ TEST_F(Product, EveryMissingCodeIsNamedInOneMessage)
                   "type PrStr)\n"
                   "FA Product Category cannot be blank! (none set up yet: quivconsole, Setup > "
                   "A2H Product Categories)")});
-    EXPECT_EQ(f->focusRequest, QStringLiteral("cmbFields(0)"));
+    EXPECT_EQ(f->focusRequest(), QStringLiteral("cmbFields(0)"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProduct")), 0);
 }
 
@@ -494,30 +493,30 @@ TEST_F(Product, TheNonInventoryRuleAndTheLocksOfAProductInUse)
 {
     settings(QStringLiteral("UseMixedProduct = 1, UseBarCode = 1"));
     auto f = opened(Variant(qint64(kProduct)));
-    EXPECT_TRUE(f->cmbEnabled[2]);
-    EXPECT_TRUE(f->chkEnabled[10]);
+    EXPECT_TRUE(f->draft().cmbEnabled[2]);
+    EXPECT_TRUE(f->draft().chkEnabled[10]);
     f->chkFields_Click(17, true);
-    EXPECT_EQ(f->txtFields[7], QStringLiteral("0"));
-    EXPECT_FALSE(f->txtEnabled[7]);
-    EXPECT_EQ(f->txtFields[4], QStringLiteral("1"));
-    EXPECT_EQ(f->txtFields[20], QStringLiteral("1"));
-    EXPECT_FALSE(f->chkEnabled[10]);
+    EXPECT_EQ(f->draft().txtFields[7], QStringLiteral("0"));
+    EXPECT_FALSE(f->draft().txtEnabled[7]);
+    EXPECT_EQ(f->draft().txtFields[4], QStringLiteral("1"));
+    EXPECT_EQ(f->draft().txtFields[20], QStringLiteral("1"));
+    EXPECT_FALSE(f->draft().chkEnabled[10]);
     f->chkFields_Click(17, false);
     f->chkFields_Click(10, true);
     f->chkFields_Click(17, true);
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("A Non Inventory product cannot be a mixed product!")});
-    EXPECT_FALSE(f->chkFields[17]);
-    EXPECT_EQ(f->txtFields[7], QStringLiteral("1"));
+    EXPECT_FALSE(f->draft().chkFields[17]);
+    EXPECT_EQ(f->draft().txtFields[7], QStringLiteral("1"));
 
     // One receipt line locks the category, mixed product and non-inventory, not the weight.
     const long logID = rows.receipt(warehouse, QStringLiteral("R1"));
     receiptLine(logID, 1);
     f->cmdAction_Click(3);
-    EXPECT_FALSE(f->cmbEnabled[2]);
-    EXPECT_FALSE(f->chkEnabled[10]);
-    EXPECT_FALSE(f->chkEnabled[17]);
-    EXPECT_TRUE(f->txtEnabled[7]);
+    EXPECT_FALSE(f->draft().cmbEnabled[2]);
+    EXPECT_FALSE(f->draft().chkEnabled[10]);
+    EXPECT_FALSE(f->draft().chkEnabled[17]);
+    EXPECT_TRUE(f->draft().txtEnabled[7]);
     EXPECT_FALSE(f->booChanged);
 }
 
@@ -597,7 +596,7 @@ TEST_F(Product, ServiceFeeAmountsAreCheckedAndAChangedRowLeavesItsBeforeImage)
     }
     EXPECT_TRUE(g.editValue(row, QStringLiteral("DefaultAmount"), QStringLiteral("10")));
     ASSERT_TRUE(g.updateRow(row));
-    EXPECT_TRUE(f->booSFeeChanged);
+    EXPECT_TRUE(f->serviceFeesChanged());
     const Recordset audit = db.data_db().query(
         QStringLiteral("SELECT DefaultAmount, UserName FROM tblProductXServFeeAudit"));
     ASSERT_EQ(audit.RecordCount(), 1);
@@ -662,15 +661,15 @@ TEST_F(Product, TheFeesOfOpenPlacementsAreRestatedAndCommittedRowsKeepTheirs)
                       charged || expected == 9.0 ? expected : 0.0)
                 << id;
     };
-    f->booSFeeChanged = true;
+    f->markServiceFeesChanged();
     f->Form_Deactivate();
-    EXPECT_FALSE(f->booSFeeChanged);
+    EXPECT_FALSE(f->serviceFeesChanged());
     check(true);
     // A category that is not charged service fees: every open row gets 0.
     db.data_db().execute(
         QStringLiteral("UPDATE tblProductCat SET ChargeServiceFee = 0 WHERE ProductCatID = %1")
             .arg(category));
-    f->booSFeeChanged = true;
+    f->markServiceFeesChanged();
     f->Form_Deactivate();
     check(false);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
