@@ -1,6 +1,7 @@
 #include "desk/finance/cash/CashReceiptLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -598,7 +599,7 @@ bool CashReceiptLogic::deleteCheck()
         dlg().inform(r.text, {}, Icon::Warning);
         return false;
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Icon::Critical);
+        showError(dlg(), e, Icon::Critical);
         return false;
     }
     checkAmount = 0;
@@ -664,7 +665,7 @@ bool CashReceiptLogic::writeRows(const std::function<void()> &work)
         dlg().inform(r.text, {}, Icon::Warning);
         return false;
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Icon::Critical);
+        showError(dlg(), e, Icon::Critical);
         return false;
     }
     changed = true;

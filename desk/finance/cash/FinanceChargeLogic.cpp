@@ -1,6 +1,7 @@
 #include "desk/finance/cash/FinanceChargeLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
@@ -202,7 +203,7 @@ bool FinanceChargeLogic::drawNumbers(QList<Charge> &part)
         }
         return true;
     } catch (const DataServerError &e) {
-        m_s.dialogs->inform(e.display(), {}, Icon::None);
+        showError(*m_s.dialogs, e);
         return false;
     }
 }
@@ -379,7 +380,7 @@ int FinanceChargeLogic::Generate_FinanceCharges(const QDate &asOf)
                 try {
                     passed = chargeOne(ch, asOf);
                 } catch (const DataServerError &e) {
-                    m_s.dialogs->inform(e.display(), {}, Icon::None);
+                    showError(*m_s.dialogs, e);
                     stopped = true;
                     break;
                 }

@@ -1,6 +1,7 @@
 #include "desk/finance/grants/GrantLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -295,7 +296,7 @@ bool GrantLogic::SaveGrant()
                                         m_s.common.userName, nowLocal());
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dlg().inform(e.display(), {}, Icon::None);
+        showError(dlg(), e);
         return false;
     }
     if (!saved.refusal.isEmpty())

@@ -1,6 +1,7 @@
 #include "desk/finance/grants/GrantTabRows.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -365,7 +366,7 @@ bool GrantTabRows::writeRow(const QModelIndex &row)
             dlg().inform(m_error, {}, Icon::Warning);
         return false;
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Icon::Warning);
+        showError(dlg(), e, Icon::Warning);
         g.requery(); // the rows as they are on file
         return false;
     }

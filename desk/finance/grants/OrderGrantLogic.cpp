@@ -1,6 +1,7 @@
 #include "desk/finance/grants/OrderGrantLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
@@ -174,7 +175,7 @@ bool OrderGrantLogic::SaveOrderGrant()
             {m_s.userName, nowLocal()});
     } catch (const DataServerError &e) {
         m_s.setPointer(false);
-        dlg().inform(e.display(), {}, Icon::None);
+        showError(dlg(), e);
         return false;
     }
     if (!refused.text.isEmpty())
@@ -201,7 +202,7 @@ bool OrderGrantLogic::RemoveAll()
                 [&] { reverseOrderGrants(ds, m_orderID, 0, m_s.userName, onPickup, nowLocal()); });
     } catch (const DataServerError &e) {
         m_s.setPointer(false);
-        dlg().inform(e.display(), {}, Icon::None);
+        showError(dlg(), e);
         return false;
     }
     m_s.setPointer(false);

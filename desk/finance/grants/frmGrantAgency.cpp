@@ -1,6 +1,7 @@
 #include "desk/finance/grants/frmGrantAgency.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/grants/GrantRecords.h"
@@ -265,7 +266,7 @@ bool frmGrantAgency::SaveGrantAgency()
     try {
         refused = quiv::grants::saveAllotment(m_s.dataServer(), a, isNew, m_s.userName);
     } catch (const DataServerError &e) {
-        m_s.dlg().inform(e.display(), {}, Icon::None);
+        showError(m_s.dlg(), e);
         return false;
     }
     if (!refused.isEmpty()) {
