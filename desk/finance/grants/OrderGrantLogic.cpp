@@ -32,13 +32,13 @@ bool OrderGrantLogic::Pop_frmForm(long orderID, const QString &type)
         return false;
     m_agencyID = long(o.Fields(QStringLiteral("AgencyID")).toLong());
     m_pickup = o.Fields(QStringLiteral("PickUpDate")).toDate();
-    header = {o.Fields(QStringLiteral("AgencyRef")).toString(),
-              o.Fields(QStringLiteral("AgencyName")).toString(),
-              o.Fields(QStringLiteral("OrderRef")).toString()};
-    txtFields = {};
+    m_draft.header = {o.Fields(QStringLiteral("AgencyRef")).toString(),
+                      o.Fields(QStringLiteral("AgencyName")).toString(),
+                      o.Fields(QStringLiteral("OrderRef")).toString()};
+    m_draft.txtFields = {};
     m_targetID = m_grantID = 0;
     m_available.reset();
-    coversEnabled = false;
+    m_draft.coversEnabled = false;
     return true;
 }
 
@@ -109,59 +109,59 @@ void OrderGrantLogic::chooseTarget(long id, const QString &name, const QString &
                                    const Variant &cost, const Variant &fee)
 {
     m_targetID = id;
-    txtFields[kTargetName] = name;
-    txtFields[kTargetCategory] = category;
-    txtFields[kTargetCost] = moneyShown(moneyOf(cost));
-    txtFields[kTargetFee] = lines() ? moneyShown(moneyOf(fee)) : QString();
-    txtFields[kGrantName].clear();
-    txtFields[kGrantAmount].clear();
+    m_draft.txtFields[kTargetName] = name;
+    m_draft.txtFields[kTargetCategory] = category;
+    m_draft.txtFields[kTargetCost] = moneyShown(moneyOf(cost));
+    m_draft.txtFields[kTargetFee] = lines() ? moneyShown(moneyOf(fee)) : QString();
+    m_draft.txtFields[kGrantName].clear();
+    m_draft.txtFields[kGrantAmount].clear();
     m_grantID = 0;
     m_available.reset();
-    coversEnabled = true;
+    m_draft.coversEnabled = true;
 }
 
 void OrderGrantLogic::chooseApplied(long grantID, const QString &grantName, const Variant &applied,
                                     const QString &costType, const Variant &balance)
 {
     m_grantID = grantID;
-    txtFields[kGrantName] = grantName;
+    m_draft.txtFields[kGrantName] = grantName;
     // A grant no longer listed has no balance here; the save reads it again in any case.
     if (balance.isNull() || balance.isEmpty())
         m_available.reset();
     else
         m_available = moneyOf(balance);
-    txtFields[kGrantAmount] = moneyShown(moneyOf(applied));
+    m_draft.txtFields[kGrantAmount] = moneyShown(moneyOf(applied));
     if (lines())
-        covers = costType;
-    coversEnabled = false;
+        m_draft.covers = costType;
+    m_draft.coversEnabled = false;
 }
 
 void OrderGrantLogic::chooseGrant(long grantID, const QString &grantName, const Variant &balance)
 {
     m_grantID = grantID;
-    txtFields[kGrantName] = grantName;
+    m_draft.txtFields[kGrantName] = grantName;
     m_available = moneyOf(balance);
 }
 
 bool OrderGrantLogic::SaveOrderGrant()
 {
-    focus = kNoFocus;
+    m_focus = kNoFocus;
     auto refuse = [&](const QString &text, Icon icon, int box) {
         m_s.setPointer(false);
         dlg().inform(text, {}, icon);
-        focus = box;
+        m_focus = box;
         return false;
     };
     m_s.setPointer(true);
-    if (txtFields[kGrantAmount].trimmed().isEmpty())
+    if (m_draft.txtFields[kGrantAmount].trimmed().isEmpty())
         return refuse(QStringLiteral("Amount cannot be blank!"), Icon::Warning, kGrantAmount);
-    if (txtFields[kTargetName].isEmpty() || m_targetID == 0 || m_grantID == 0)
+    if (m_draft.txtFields[kTargetName].isEmpty() || m_targetID == 0 || m_grantID == 0)
         return refuse(QStringLiteral("Unable to save. Either no Order Detail or no Grant "
                                      "selected!"),
                       Icon::Warning, kGrantAmount);
-    if (lines() && covers.isEmpty())
+    if (lines() && m_draft.covers.isEmpty())
         return refuse(QStringLiteral("Must have a cost type"), Icon::Warning, kCoversFocus);
-    const std::optional<Money> amount = parseMoney(txtFields[kGrantAmount]);
+    const std::optional<Money> amount = parseMoney(m_draft.txtFields[kGrantAmount]);
     if (!amount)
         return refuse(QStringLiteral("Amount must be a number!"), Icon::Warning, kGrantAmount);
     if (m_available && *amount > *m_available)
@@ -171,7 +171,7 @@ bool OrderGrantLogic::SaveOrderGrant()
     try {
         refused = quiv::grants::applyManually(
             m_s.dataServer(),
-            {m_orderID, m_agencyID, m_targetID, !lines(), m_grantID, covers, *amount},
+            {m_orderID, m_agencyID, m_targetID, !lines(), m_grantID, m_draft.covers, *amount},
             {m_s.userName, nowLocal()});
     } catch (const DataServerError &e) {
         m_s.setPointer(false);

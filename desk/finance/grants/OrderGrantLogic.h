@@ -12,6 +12,16 @@
 
 namespace quiv::desk::finance::grants {
 
+// What the grant application shows and edits: its entry boxes by OrderGrantBox, the order's
+// header (agency ref, agency name, invoice) and the cost type a line's grant covers.
+struct OrderGrantDraft
+{
+    std::array<QString, 6> txtFields;
+    std::array<QString, 3> header;
+    QString covers; // "Purchase Cost", "Service Fee" or empty
+    bool coversEnabled = false;
+};
+
 // "Grant Application": a clerk applies an amount of one grant to one line (type "OrderDet") or
 // one misc charge (any other type) of an order, or takes every grant off the order ("Remove
 // All"). Headless: the window shows its values and grids and hands over the rows chosen.
@@ -21,11 +31,10 @@ public:
     explicit OrderGrantLogic(common::Services services) : m_s(std::move(services)) {}
     const common::Services &services() const { return m_s; }
 
-    // The entry boxes, by OrderGrantBox; the header: agency ref, agency name, invoice.
-    std::array<QString, 6> txtFields;
-    std::array<QString, 3> header;
-    QString covers; // "Purchase Cost", "Service Fee" or empty
-    bool coversEnabled = false;
+    const OrderGrantDraft &draft() const { return m_draft; }
+    // The clerk's entries: the amount typed, the cost type chosen.
+    void setAmount(const QString &text) { m_draft.txtFields[kGrantAmount] = text; }
+    void setCovers(const QString &costType) { m_draft.covers = costType; }
 
     // Reads the order and resets the entry; the grids then read orderSource() and grantSQL().
     bool Pop_frmForm(long orderID, const QString &type);
@@ -56,12 +65,14 @@ public:
 
     // Which box a refusal puts the focus on: the amount (kGrantAmount), the "Covers" list
     // (kCoversFocus) or none (kNoFocus).
-    int focus = kNoFocus;
+    int focus() const { return m_focus; }
 
 private:
     Dialogs &dlg() const { return m_s.dlg(); }
 
     common::Services m_s;
+    OrderGrantDraft m_draft;
+    int m_focus = kNoFocus;
     QString m_type;
     long m_orderID = 0, m_agencyID = 0, m_targetID = 0, m_grantID = 0;
     QDateTime m_pickup;

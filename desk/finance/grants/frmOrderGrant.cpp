@@ -111,9 +111,9 @@ frmOrderGrant::frmOrderGrant(common::Services services, QWidget *parent)
             m_grants->saveLayout(m_logic.layoutFile()); // a failure keeps no layout
     });
     connect(m_covers, &QComboBox::currentTextChanged, this,
-            [this](const QString &text) { m_logic.covers = text; });
+            [this](const QString &text) { m_logic.setCovers(text); });
     connect(m_txt[kGrantAmount], &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_logic.txtFields[kGrantAmount] = text; });
+            [this](const QString &text) { m_logic.setAmount(text); });
     // Enter in the amount moves on, as Tab does.
     connect(m_txt[kGrantAmount], &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     resize(900, 640);
@@ -163,14 +163,15 @@ bool frmOrderGrant::Pop_frmForm(long orderID, const QString &type)
 
 void frmOrderGrant::refresh()
 {
+    const OrderGrantDraft &d = m_logic.draft();
     for (size_t i = 0; i < m_header.size(); ++i)
-        m_header[i]->setText(m_logic.header[i]);
+        m_header[i]->setText(d.header[i]);
     for (size_t i = 0; i < m_txt.size(); ++i)
-        if (m_txt[i]->text() != m_logic.txtFields[i])
-            m_txt[i]->setText(m_logic.txtFields[i]);
+        if (m_txt[i]->text() != d.txtFields[i])
+            m_txt[i]->setText(d.txtFields[i]);
     const QSignalBlocker quiet(m_covers);
-    m_covers->setCurrentText(m_logic.covers);
-    m_covers->setEnabled(m_logic.coversEnabled);
+    m_covers->setCurrentText(d.covers);
+    m_covers->setEnabled(d.coversEnabled);
 }
 
 Variant frmOrderGrant::listedBalance(long grantID) const
@@ -224,14 +225,14 @@ void frmOrderGrant::cmdAction_Click(int index)
         accept();
         break;
     case 1:
-        m_logic.txtFields[kGrantAmount] = m_txt[kGrantAmount]->text();
+        m_logic.setAmount(m_txt[kGrantAmount]->text());
         if (m_logic.SaveOrderGrant()) {
             Pop_frmForm(m_logic.orderID(),
                         m_logic.lines() ? QStringLiteral("OrderDet") : QStringLiteral("OrderMisc"));
-        } else if (m_logic.focus == kGrantAmount) {
+        } else if (m_logic.focus() == kGrantAmount) {
             m_txt[kGrantAmount]->setFocus();
             m_txt[kGrantAmount]->selectAll();
-        } else if (m_logic.focus == kCoversFocus) {
+        } else if (m_logic.focus() == kCoversFocus) {
             m_covers->setFocus();
         }
         break;

@@ -249,8 +249,8 @@ TEST_F(BackOfficeWeek,
         form.chooseTarget(hopeLine, QStringLiteral("P-1"), QStringLiteral("Dry"), Variant(0),
                           Variant(50));
         form.chooseGrant(long(grant), QStringLiteral("County Hunger Grant"), Variant(30));
-        form.covers = QStringLiteral("Service Fee");
-        form.txtFields[5] = QLatin1String(amount);
+        form.setCovers(QStringLiteral("Service Fee"));
+        form.setAmount(QLatin1String(amount));
         EXPECT_TRUE(form.SaveOrderGrant()) << amount << ": " << shown();
     };
     byHand("30");

@@ -107,7 +107,7 @@ TEST_F(GrantDesk, ManualApplicationChecksBeforeItWrites)
 {
     OrderGrantLogic form(services());
     ASSERT_TRUE(form.Pop_frmForm(long(order), QStringLiteral("OrderDet")));
-    EXPECT_EQ(form.header, (std::array<QString, 3>{"A", "Pantry", "INV1"}));
+    EXPECT_EQ(form.draft().header, (std::array<QString, 3>{"A", "Pantry", "INV1"}));
     struct Case
     {
         bool target, grant;
@@ -131,14 +131,14 @@ TEST_F(GrantDesk, ManualApplicationChecksBeforeItWrites)
                               Variant(30), Variant(5));
         if (c.grant)
             form.chooseGrant(long(grant), QStringLiteral("Grant"), Variant(10));
-        form.covers = QLatin1String(c.covers);
-        form.txtFields[5] = QLatin1String(c.amount);
+        form.setCovers(QLatin1String(c.covers));
+        form.setAmount(QLatin1String(c.amount));
         dialogs.clear();
         EXPECT_FALSE(form.SaveOrderGrant()) << c.amount;
         EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(c.message)}) << c.amount;
     }
     // The whole available amount goes; the order and the grant follow at once.
-    form.txtFields[5] = QStringLiteral("10.00");
+    form.setAmount(QStringLiteral("10.00"));
     EXPECT_TRUE(form.SaveOrderGrant());
     EXPECT_EQ(number(QStringLiteral("SELECT SumPCostGrant FROM tblOrder")), 10);
     EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblGrantXAgency")), 0);
@@ -167,7 +167,7 @@ TEST_F(GrantDesk, TheWindowListsTheOrderAndTheGrantsOpenToTheAgency)
     lines->setActiveRow(lines->topRow(0));
     form->grantGrid()->setActiveRow(0);
     form->amountBox()->setText(QStringLiteral("4"));
-    form->logic().covers = QStringLiteral("Service Fee");
+    form->logic().setCovers(QStringLiteral("Service Fee"));
     form->cmdAction_Click(1);
     EXPECT_EQ(number(QStringLiteral("SELECT SumSFeeGrant FROM tblOrder")), 4);
     // The window loads again: the applied grant shows under its line.
