@@ -18,13 +18,21 @@ QString offeredName(const ViewColumn &column) { return grid::columnCaption(colum
 
 QueryDetLogic::QueryDetLogic(UserQueryServices services) : m_s(std::move(services)) {}
 
+void QueryDetLogic::open(long userQueryID, long sectionID,
+                         std::optional<ConditionCells> selectedRow)
+{
+    m_userQueryID = userQueryID;
+    m_sectionID = sectionID;
+    m_selectedRow = std::move(selectedRow);
+}
+
 bool QueryDetLogic::load()
 {
-    if (PassSectionID == 0)
-        PassSelectedRow.reset();
+    if (m_sectionID == 0)
+        m_selectedRow.reset();
     m_columns.clear();
     m_view.reset();
-    m_header = readTemplateOf(m_s.conn(), PassUserQueryID);
+    m_header = readTemplateOf(m_s.conn(), m_userQueryID);
     if (!m_header)
         return false;
     m_view = readView(m_s.conn(), m_header->queryName);
@@ -39,7 +47,7 @@ bool QueryDetLogic::columnMissing() const
 {
     if (!isChange())
         return false;
-    const int c = m_view ? m_view->columnOf(PassSelectedRow->field) : -1;
+    const int c = m_view ? m_view->columnOf(m_selectedRow->field) : -1;
     return c < 1; // the first column is never offered
 }
 
@@ -123,16 +131,16 @@ bool QueryDetLogic::save(const Entry &entry)
         m_s.dlg().inform(QStringLiteral("The column \"%1\" of this condition is no longer in the "
                                         "query's view, so the condition cannot be changed. "
                                         "Delete it and add a new one.")
-                             .arg(PassSelectedRow->field),
+                             .arg(m_selectedRow->field),
                          kTitle, Dialogs::Icon::Warning);
         return false;
     }
     const QueryRow row = rowOf(entry);
     try {
         if (isChange())
-            changeCondition(m_s.conn(), PassUserQueryID, PassSectionID, row);
+            changeCondition(m_s.conn(), m_userQueryID, m_sectionID, row);
         else
-            PassSectionID = addCondition(m_s.conn(), PassUserQueryID, row);
+            m_sectionID = addCondition(m_s.conn(), m_userQueryID, row);
         return true;
     } catch (const DataServerError &e) {
         showError(m_s.dlg(), e, Dialogs::Icon::Critical, kTitle);

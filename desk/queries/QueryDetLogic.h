@@ -32,16 +32,22 @@ public:
 
     explicit QueryDetLogic(UserQueryServices services);
 
-    long PassUserQueryID = 0;
-    long PassSectionID = 0; // 0: a new condition
-    std::optional<ConditionCells> PassSelectedRow;
+    // The condition to edit, as the opener passes it (PassUserQueryID, PassSectionID,
+    // PassSelectedRow): the query's key and, for a change, the condition's section and the cells
+    // of its row in the setup window; section 0 is a new condition.
+    void open(long userQueryID, long sectionID = 0,
+              std::optional<ConditionCells> selectedRow = std::nullopt);
+    long userQueryID() const { return m_userQueryID; }
+    // The condition's section: after a new condition's save, the one it was written under.
+    long sectionID() const { return m_sectionID; }
+    const std::optional<ConditionCells> &selectedRow() const { return m_selectedRow; }
 
     // Reads the query's view: false when the query, its template or its view is gone (nothing
     // is offered then). A new condition drops any row left from an earlier opening.
     bool load();
     // The view's columns but its first, by the names the editor offers and stores.
     const QStringList &columns() const { return m_columns; }
-    bool isChange() const { return PassSelectedRow.has_value(); }
+    bool isChange() const { return m_selectedRow.has_value(); }
     // A change whose column the view no longer has: Save refuses it.
     bool columnMissing() const;
 
@@ -79,6 +85,9 @@ public:
 
 private:
     UserQueryServices m_s;
+    long m_userQueryID = 0;
+    long m_sectionID = 0;
+    std::optional<ConditionCells> m_selectedRow;
     std::optional<QueryHeader> m_header;
     std::optional<QueryView> m_view;
     QStringList m_columns;

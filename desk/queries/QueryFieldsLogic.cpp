@@ -30,14 +30,14 @@ QueryFieldsLogic::QueryFieldsLogic(UserQueryServices services) : m_s(std::move(s
 long QueryFieldsLogic::userQueryID() const
 {
     bool ok = false;
-    const long id = PassUserQuery.mid(MenuCommands::kUserQueryPrefix.size()).toLong(&ok);
+    const long id = m_userQuery.mid(MenuCommands::kUserQueryPrefix.size()).toLong(&ok);
     return ok ? id : 0;
 }
 
 bool QueryFieldsLogic::load()
 {
-    PassOKPaintQuery = false;
-    rows.clear();
+    m_okPaintQuery = false;
+    m_rows.clear();
     PgConnection &conn = m_s.conn();
     const std::optional<QueryHeader> header = readTemplateOf(conn, userQueryID());
     if (!header) {
@@ -84,7 +84,7 @@ bool QueryFieldsLogic::load()
         } else if (view->columns[c].kind == ColumnKind::Date) {
             row.controls = FieldsRow::DatePickers;
         }
-        rows.append(row);
+        m_rows.append(row);
     }
     fillStored(*view);
     return true;
@@ -97,7 +97,7 @@ void QueryFieldsLogic::fillStored(const QueryView &view)
         const int c = view.columnOf(stored.field);
         if (c < 1)
             continue;
-        FieldsRow &row = rows[c - 1];
+        FieldsRow &row = m_rows[c - 1];
         const QString type = stored.fieldType.toUpper();
         const QString &op = stored.queryOperator;
         const QString value = stored.value.toString();
@@ -120,6 +120,18 @@ void QueryFieldsLogic::fillStored(const QueryView &view)
                 value == QLatin1String("0") ? QStringLiteral("False") : QStringLiteral("True");
         }
     }
+}
+
+void QueryFieldsLogic::setEntry(int index, const FieldsRow &entry)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    FieldsRow &row = m_rows[index];
+    row.display = entry.display;
+    row.from = entry.from;
+    row.to = entry.to;
+    row.fromDate = entry.fromDate;
+    row.toDate = entry.toDate;
 }
 
 QStringList QueryFieldsLogic::displayFieldsOf(const QList<FieldsRow> &rows)
@@ -171,12 +183,13 @@ QList<QueryRow> QueryFieldsLogic::rangesOf(const QList<FieldsRow> &rows)
 bool QueryFieldsLogic::ok()
 {
     try {
-        replaceFieldsAndRanges(m_s.conn(), userQueryID(), displayFieldsOf(rows), rangesOf(rows));
+        replaceFieldsAndRanges(m_s.conn(), userQueryID(), displayFieldsOf(m_rows),
+                               rangesOf(m_rows));
     } catch (const DataServerError &e) {
         showError(m_s.dlg(), e, Dialogs::Icon::Critical, kTitle);
         return false;
     }
-    PassOKPaintQuery = true;
+    m_okPaintQuery = true;
     return true;
 }
 

@@ -41,16 +41,19 @@ public:
 
     const UserQueryServices &services() const { return m_s; }
 
-    // The menu key of the result window: "mnuQuery" + the query's key.
-    QString PassUserQuery;
+    // The menu key of the result window (PassUserQuery): "mnuQuery" + the query's key.
+    void setUserQuery(const QString &menuKey) { m_userQuery = menuKey; }
     // True only after "&OK" wrote everything: the main window then runs the query again.
-    bool PassOKPaintQuery = false;
+    bool PassOKPaintQuery() const { return m_okPaintQuery; }
 
     long userQueryID() const;
     // The rows of the view's columns but its first, with the stored display columns ticked
     // and the stored ranges filled in. False after a message when the query or its view is gone.
     bool load();
-    QList<FieldsRow> rows;
+    const QList<FieldsRow> &rows() const { return m_rows; }
+    // The clerk's entries in a row's controls (display, from, to and the dates) are taken from
+    // `entry`; its column, kind and lists stay.
+    void setEntry(int index, const FieldsRow &entry);
 
     // What "&OK" writes of the rows: the ticked columns in the view's order, and a range row
     // for every control that holds a value.
@@ -64,6 +67,9 @@ private:
     void fillStored(const QueryView &view);
 
     UserQueryServices m_s;
+    QString m_userQuery;
+    bool m_okPaintQuery = false;
+    QList<FieldsRow> m_rows;
 };
 
 } // namespace quiv::desk::queries

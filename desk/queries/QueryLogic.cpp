@@ -9,14 +9,14 @@ namespace quiv::desk::queries {
 
 QueryLogic::QueryLogic(UserQueryServices services) : m_s(std::move(services)) {}
 
-Recordset QueryLogic::queries() const { return listQueries(m_s.conn(), PassGroup, m_s.userName); }
+Recordset QueryLogic::queries() const { return listQueries(m_s.conn(), m_group, m_s.userName); }
 
 Recordset QueryLogic::conditions(long userQueryID) const
 {
     return listConditions(m_s.conn(), userQueryID);
 }
 
-Recordset QueryLogic::templates() const { return listTemplates(m_s.conn(), PassGroup); }
+Recordset QueryLogic::templates() const { return listTemplates(m_s.conn(), m_group); }
 
 bool QueryLogic::attempt(const QString &title, const std::function<void()> &work) const
 {
@@ -79,7 +79,7 @@ bool QueryLogic::deleteCondition(long userQueryID, long sectionID)
 void QueryLogic::BuildQueryMenu() const
 {
     if (m_s.refreshQueryMenu)
-        m_s.refreshQueryMenu(PassGroup);
+        m_s.refreshQueryMenu(m_group);
 }
 
 } // namespace quiv::desk::queries

@@ -18,7 +18,8 @@ class QueryLogic
 public:
     explicit QueryLogic(UserQueryServices services);
 
-    QString PassGroup;
+    // The query group the window sets up (PassGroup).
+    void setGroup(const QString &group) { m_group = group; }
 
     const UserQueryServices &services() const { return m_s; }
 
@@ -44,6 +45,7 @@ private:
     bool attempt(const QString &title, const std::function<void()> &work) const;
 
     UserQueryServices m_s;
+    QString m_group;
 };
 
 } // namespace quiv::desk::queries

@@ -105,7 +105,7 @@ frmQuery::~frmQuery() = default;
 
 void frmQuery::Form_Load()
 {
-    m_logic.PassGroup = PassGroup;
+    m_logic.setGroup(PassGroup);
     refreshQueries();
 }
 
@@ -215,8 +215,7 @@ void frmQuery::editCondition(bool change)
 {
     frmQueryDet editor(m_logic.services(), this);
     QueryDetLogic &l = editor.logic();
-    l.PassUserQueryID = activeQuery();
-    l.PassSectionID = change ? activeSection() : 0;
+    std::optional<ConditionCells> selected;
     if (change) {
         ConditionCells cells;
         cells.open = cellAt(gridConditions, "Open");
@@ -226,8 +225,9 @@ void frmQuery::editCondition(bool change)
         cells.fieldType = cellAt(gridConditions, "FieldType");
         cells.queryOperator = cellAt(gridConditions, "QueryOperator");
         cells.value = cellAt(gridConditions, "DataSelectedText");
-        l.PassSelectedRow = cells;
+        selected = cells;
     }
+    l.open(activeQuery(), change ? activeSection() : 0, selected);
     {
         const ui::BusyCursor busy;
         editor.Form_Load();

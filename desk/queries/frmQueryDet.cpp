@@ -194,7 +194,7 @@ void frmQueryDet::Form_Load()
 
 void frmQueryDet::loadChange()
 {
-    const ConditionCells &row = *m_logic.PassSelectedRow;
+    const ConditionCells &row = *m_logic.selectedRow();
     choose(cmbFields1[kOpenParen], row.open);
     // A column the view no longer has stays unchosen: Save refuses the change.
     const int column = cmbFields1[kColumnName]->findText(row.field, Qt::MatchFixedString);

@@ -120,7 +120,7 @@ frmQueryFields::frmQueryFields(UserQueryServices services, QWidget *parent)
 
 bool frmQueryFields::Form_Load()
 {
-    m_logic.PassUserQuery = PassUserQuery;
+    m_logic.setUserQuery(PassUserQuery);
     if (!m_logic.load())
         return false;
     buildRows();
@@ -139,8 +139,8 @@ void frmQueryFields::buildRows()
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setVerticalSpacing(2);
     rows.clear();
-    for (int i = 0; i < m_logic.rows.size(); ++i) {
-        const FieldsRow &f = m_logic.rows[i];
+    for (int i = 0; i < m_logic.rows().size(); ++i) {
+        const FieldsRow &f = m_logic.rows()[i];
         Row r;
         r.display = new QCheckBox(f.column, Picture2);
         r.display->setObjectName(QStringLiteral("chkFields_%1").arg(i));
@@ -191,7 +191,7 @@ void frmQueryFields::buildRows()
         rows.append(r);
     }
     grid->setColumnStretch(3, 1);
-    grid->setRowStretch(int(m_logic.rows.size()), 1);
+    grid->setRowStretch(int(m_logic.rows().size()), 1);
 }
 
 void frmQueryFields::watchWheel(QWidget *control)
@@ -204,7 +204,7 @@ void frmQueryFields::readRows()
 {
     for (int i = 0; i < rows.size(); ++i) {
         const Row &r = rows[i];
-        FieldsRow &f = m_logic.rows[i];
+        FieldsRow f;
         f.display = r.display->isChecked();
         f.from = r.fromText   ? r.fromText->text()
                  : r.fromList ? r.fromList->currentText()
@@ -212,6 +212,7 @@ void frmQueryFields::readRows()
         f.to = r.toText ? r.toText->text() : r.toList ? r.toList->currentText() : QString();
         f.fromDate = r.fromDate ? r.fromDate->value() : std::nullopt;
         f.toDate = r.toDate ? r.toDate->value() : std::nullopt;
+        m_logic.setEntry(i, f);
     }
 }
 

@@ -42,7 +42,7 @@ public:
     explicit frmQueryFields(UserQueryServices services, QWidget *parent = nullptr);
 
     QString PassUserQuery;
-    bool PassOKPaintQuery() const { return m_logic.PassOKPaintQuery; }
+    bool PassOKPaintQuery() const { return m_logic.PassOKPaintQuery(); }
     QueryFieldsLogic &logic() { return m_logic; }
 
     bool Form_Load();

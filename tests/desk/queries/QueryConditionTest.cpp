@@ -33,20 +33,19 @@ protected:
     std::unique_ptr<frmQueryDet> editor(long section = 0)
     {
         auto w = std::make_unique<frmQueryDet>(queryServices());
-        QueryDetLogic &l = w->logic();
-        l.PassUserQueryID = query;
-        l.PassSectionID = section;
+        std::optional<ConditionCells> selected;
         if (section != 0) {
             const Recordset r = db.data_db().query(
                 QStringLiteral("SELECT OpenParen, CloseParen, QueryFieldName, AndOr, FieldType, "
                                "QueryOperator, DataSelectedText FROM tblUserQueryDet "
                                "WHERE UserQueryID = $1 AND SectionID = $2"),
                 {qint64(query), qint64(section)});
-            l.PassSelectedRow = ConditionCells{r.value(0, 0).toString(), r.value(0, 1).toString(),
-                                               r.value(0, 2).toString(), r.value(0, 3).toString(),
-                                               r.value(0, 4).toString(), r.value(0, 5).toString(),
-                                               r.value(0, 6).toString()};
+            selected = ConditionCells{r.value(0, 0).toString(), r.value(0, 1).toString(),
+                                      r.value(0, 2).toString(), r.value(0, 3).toString(),
+                                      r.value(0, 4).toString(), r.value(0, 5).toString(),
+                                      r.value(0, 6).toString()};
         }
+        w->logic().open(query, section, selected);
         w->Form_Load();
         return w;
     }
@@ -145,7 +144,7 @@ TEST_F(QueryCondition, TheTextTabWritesWhatWasChosenAndLikeShowsItsHint)
     w->optFields1[2]->setChecked(true);
     w->cmdAction[0]->click();
     EXPECT_EQ(w->result(), QDialog::Accepted);
-    EXPECT_EQ(w->logic().PassSectionID, 1);
+    EXPECT_EQ(w->logic().sectionID(), 1);
     EXPECT_EQ(stored(1), QStringLiteral("TEXT|(||Like|%food%|OR|1"));
 
     auto apostrophe = editor();
@@ -166,7 +165,7 @@ TEST_F(QueryCondition, AColumnProposesTheTabOfItsTypeOrItsPickList)
         "INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES ('AgCounty', 'FR', "
         "'Franklin'), ('AgCounty', 'CU', 'Cuyahoga')"));
     QueryDetLogic l(queryServices());
-    l.PassUserQueryID = query;
+    l.open(query);
     ASSERT_TRUE(l.load());
     const struct
     {
@@ -199,7 +198,7 @@ TEST_F(QueryCondition, AColumnProposesTheTabOfItsTypeOrItsPickList)
     // The receipts template's fixed list in the window.
     const long receipts = addQuery(QStringLiteral("ann"), 4, QStringLiteral("R"));
     frmQueryDet w(queryServices());
-    w.logic().PassUserQueryID = receipts;
+    w.logic().open(receipts);
     w.Form_Load();
     chooseColumn(w, QStringLiteral("Delivery/ Pickup"));
     EXPECT_EQ(w.SSTab1->currentIndex(), QueryDetLogic::ListTab);

@@ -38,18 +38,33 @@ protected:
     QueryFieldsLogic loaded()
     {
         QueryFieldsLogic l(queryServices());
-        l.PassUserQuery = key;
+        l.setUserQuery(key);
         EXPECT_TRUE(l.load());
         return l;
     }
 
-    static FieldsRow &row(QueryFieldsLogic &l, const char *column)
+    static int indexOf(const QueryFieldsLogic &l, const char *column)
     {
-        for (FieldsRow &r : l.rows)
-            if (r.column == QLatin1String(column))
-                return r;
+        for (int i = 0; i < l.rows().size(); ++i)
+            if (l.rows()[i].column == QLatin1String(column))
+                return i;
         ADD_FAILURE() << "no row " << column;
-        return l.rows.first();
+        return 0;
+    }
+
+    static const FieldsRow &row(const QueryFieldsLogic &l, const char *column)
+    {
+        return l.rows()[indexOf(l, column)];
+    }
+
+    // The clerk's entries in the row of a column, changed as `change` says.
+    template<typename Change>
+    static void enter(QueryFieldsLogic &l, const char *column, Change change)
+    {
+        const int i = indexOf(l, column);
+        FieldsRow entry = l.rows()[i];
+        change(entry);
+        l.setEntry(i, entry);
     }
 
     // The stored display columns and ranges, in their order.
@@ -74,9 +89,9 @@ TEST_F(QueryFields, RowsOfferTheViewsColumnsButItsFirstWithWhatIsStored)
     const long columns = count(QStringLiteral(
         "SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() "
         "AND table_name = 'uqrydonors_basic'"));
-    ASSERT_EQ(fresh.rows.size(), columns - 1);
-    EXPECT_EQ(fresh.rows.first().column, QStringLiteral("DonorRef"));
-    for (const FieldsRow &r : fresh.rows)
+    ASSERT_EQ(fresh.rows().size(), columns - 1);
+    EXPECT_EQ(fresh.rows().first().column, QStringLiteral("DonorRef"));
+    for (const FieldsRow &r : fresh.rows())
         EXPECT_TRUE(!r.display && r.from.isEmpty() && r.to.isEmpty() && !r.fromDate && !r.toDate)
             << qPrintable(r.column);
     const struct
@@ -114,7 +129,7 @@ TEST_F(QueryFields, RowsOfferTheViewsColumnsButItsFirstWithWhatIsStored)
     EXPECT_EQ(stored().join(QStringLiteral(" | ")),
               QStringLiteral("show DonorName | LastDonation DATE <= [2024-03-01 13:30:00] AND | "
                              "City TEXT >= [  x ] AND | Suspended BOOL = [0] AND"));
-    EXPECT_TRUE(l.PassOKPaintQuery);
+    EXPECT_TRUE(l.PassOKPaintQuery());
 }
 
 TEST_F(QueryFields, AStoredRangeComesBackAsItWasAndOkWritesWhatItStoodFor)
@@ -181,13 +196,14 @@ TEST_F(QueryFields, AStoredRangeComesBackAsItWasAndOkWritesWhatItStoodFor)
 TEST_F(QueryFields, OkWritesOneRowPerValueAndNothingWhenItFails)
 {
     QueryFieldsLogic l = loaded();
-    row(l, "City").display = true;
-    row(l, "DonorName").from = QStringLiteral("  x ");
-    row(l, "State").from = QStringLiteral("   ");
-    row(l, "Zip").to = QStringLiteral("44");
-    row(l, "Suspended").from = QStringLiteral("true");
-    row(l, "SendThankYous").from = QStringLiteral("True");
-    row(l, "CreatedDate").fromDate = QDateTime(QDate(2024, 3, 3), QTime(8, 15));
+    enter(l, "City", [](FieldsRow &r) { r.display = true; });
+    enter(l, "DonorName", [](FieldsRow &r) { r.from = QStringLiteral("  x "); });
+    enter(l, "State", [](FieldsRow &r) { r.from = QStringLiteral("   "); });
+    enter(l, "Zip", [](FieldsRow &r) { r.to = QStringLiteral("44"); });
+    enter(l, "Suspended", [](FieldsRow &r) { r.from = QStringLiteral("true"); });
+    enter(l, "SendThankYous", [](FieldsRow &r) { r.from = QStringLiteral("True"); });
+    enter(l, "CreatedDate",
+          [](FieldsRow &r) { r.fromDate = QDateTime(QDate(2024, 3, 3), QTime(8, 15)); });
     const QStringList expected = {QStringLiteral("show City"),
                                   QStringLiteral("DonorName TEXT >= [  x ] AND"),
                                   QStringLiteral("Zip TEXT <= [44] AND"),
@@ -204,9 +220,9 @@ TEST_F(QueryFields, OkWritesOneRowPerValueAndNothingWhenItFails)
                        "CREATE TRIGGER fail BEFORE INSERT ON tblUserQueryDet FOR EACH ROW "
                        "EXECUTE FUNCTION quiv_refuse()"));
     QueryFieldsLogic failing = loaded();
-    row(failing, "Zip").to = QString();
+    enter(failing, "Zip", [](FieldsRow &r) { r.to = QString(); });
     EXPECT_FALSE(failing.ok());
-    EXPECT_FALSE(failing.PassOKPaintQuery);
+    EXPECT_FALSE(failing.PassOKPaintQuery());
     EXPECT_EQ(stored(), expected);
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].contains(QStringLiteral("disk full")));
@@ -217,10 +233,10 @@ TEST_F(QueryFields, TheWindowCopiesFromToToAndKeepsItsSize)
     frmQueryFields w(queryServices());
     w.PassUserQuery = key;
     ASSERT_TRUE(w.Form_Load());
-    ASSERT_EQ(w.rows.size(), w.logic().rows.size());
-    const int city = int(std::find_if(w.logic().rows.cbegin(), w.logic().rows.cend(),
+    ASSERT_EQ(w.rows.size(), w.logic().rows().size());
+    const int city = int(std::find_if(w.logic().rows().cbegin(), w.logic().rows().cend(),
                                       [](const FieldsRow &r) { return r.column == "City"; })
-                         - w.logic().rows.cbegin());
+                         - w.logic().rows().cbegin());
     const frmQueryFields::Row &r = w.rows[city];
     r.toText->setText(QStringLiteral("old"));
     r.fromText->setText(QStringLiteral("Col"));
@@ -268,7 +284,7 @@ TEST_F(QueryFields, EditColumnsRunsTheQueryAgainInPlaceOfItsWindowOnlyAfterOk)
     drive = [](QDialog &d) {
         auto &w = static_cast<frmQueryFields &>(d);
         for (int i = 0; i < w.rows.size(); ++i) {
-            const QString column = w.logic().rows[i].column;
+            const QString column = w.logic().rows()[i].column;
             if (column == QLatin1String("City"))
                 w.rows[i].display->setChecked(true);
             if (column == QLatin1String("State"))

@@ -30,7 +30,7 @@ protected:
     QueryLogic logic(const QString &user = QStringLiteral("ann"))
     {
         QueryLogic l(queryServices(user));
-        l.PassGroup = QStringLiteral("Donor");
+        l.setGroup(QStringLiteral("Donor"));
         return l;
     }
 
@@ -103,7 +103,7 @@ TEST_F(QuerySetup, NewRenameAndDeleteFollowTheMenuAsTheyShould)
     UserQueryServices s = queryServices();
     s.refreshQueryMenu = [&main](const QString &group) { main.Refresh_QueryMenu(group); };
     QueryLogic l(s);
-    l.PassGroup = QStringLiteral("Donor");
+    l.setGroup(QStringLiteral("Donor"));
     // Without a template, or without a name, nothing is made.
     EXPECT_EQ(l.addQuery(QStringLiteral("Nothing"), QStringLiteral("0"), QStringLiteral("1")), 0);
     EXPECT_EQ(l.addQuery(QString(), QStringLiteral("1"), QStringLiteral("1")), 0);
@@ -177,8 +177,8 @@ TEST_F(QuerySetup, TheWindowsButtonsActOnTheActiveRows)
     drive = [&](QDialog &d) {
         if (auto *det = qobject_cast<frmQueryDet *>(&d)) {
             openedForms << QStringLiteral("condition %1 %2")
-                          .arg(det->logic().PassUserQueryID)
-                          .arg(det->logic().PassSectionID);
+                               .arg(det->logic().userQueryID())
+                               .arg(det->logic().sectionID());
         } else if (auto *add = qobject_cast<frmAddingNewQuery *>(&d)) {
             openedForms << QStringLiteral("query ") + add->txtFields->text();
             add->txtFields->setText(QStringLiteral("Renamed"));
