@@ -29,12 +29,12 @@ RecallLogic::RecallLogic(Services services) : m_s(std::move(services)) {}
 
 bool RecallLogic::Pop_frmForm()
 {
-    if (PassSelected.toString() == kNewVerb) {
+    if (m_selected.toString() == kNewVerb) {
         New_Recall();
         return true;
     }
     bool number = false;
-    const long key = PassSelected.toString().trimmed().toLong(&number);
+    const long key = m_selected.toString().trimmed().toLong(&number);
     if (!number || !readRecord(key)) {
         m_s.common.setPointer(false);
         dialogs().inform(QStringLiteral("This recall is no longer on file."), {},
@@ -57,28 +57,28 @@ void RecallLogic::New_Recall()
 
 void RecallLogic::Pop_Fields()
 {
-    txtFields.fill(QString());
-    mskPhone.clear();
-    DTPFields.fill(QDate());
-    chkFields.fill(false);
-    DTPFields[kProductionDate] = QDate::currentDate();
-    result = Result::Idle;
+    m_draft.txtFields.fill(QString());
+    m_draft.mskPhone.clear();
+    m_draft.DTPFields.fill(QDate());
+    m_draft.chkFields.fill(false);
+    m_draft.DTPFields[kProductionDate] = QDate::currentDate();
+    m_result = Result::Idle;
     if (editMode == common::EditMode::Update && !m_record.eof()) {
         const Recordset &r = m_record;
-        txtFields[kUPC] = r.Fields(QStringLiteral("UPCCode")).toString();
-        txtFields[kDescription] = r.Fields(QStringLiteral("ProductDescription")).toString();
-        txtFields[kManufacturer] = r.Fields(QStringLiteral("ManufacturerName")).toString();
-        mskPhone = r.Fields(QStringLiteral("ManufacturerPhone")).toString();
-        txtFields[kEmail] = r.Fields(QStringLiteral("ManufacturerEmail")).toString();
-        DTPFields[kRecallDate] = dateOf(r, QStringLiteral("RecallDate"));
-        DTPFields[kUseByDate] = dateOf(r, QStringLiteral("UseByDate"));
-        DTPFields[kProductionDate] = dateOf(r, QStringLiteral("ProductionDate"));
-        DTPFields[kExpireDate] = dateOf(r, QStringLiteral("ExpireDate"));
+        m_draft.txtFields[kUPC] = r.Fields(QStringLiteral("UPCCode")).toString();
+        m_draft.txtFields[kDescription] = r.Fields(QStringLiteral("ProductDescription")).toString();
+        m_draft.txtFields[kManufacturer] = r.Fields(QStringLiteral("ManufacturerName")).toString();
+        m_draft.mskPhone = r.Fields(QStringLiteral("ManufacturerPhone")).toString();
+        m_draft.txtFields[kEmail] = r.Fields(QStringLiteral("ManufacturerEmail")).toString();
+        m_draft.DTPFields[kRecallDate] = dateOf(r, QStringLiteral("RecallDate"));
+        m_draft.DTPFields[kUseByDate] = dateOf(r, QStringLiteral("UseByDate"));
+        m_draft.DTPFields[kProductionDate] = dateOf(r, QStringLiteral("ProductionDate"));
+        m_draft.DTPFields[kExpireDate] = dateOf(r, QStringLiteral("ExpireDate"));
         const Variant inactive = r.Fields(QStringLiteral("Inactive"));
-        chkFields[kInactive] = !inactive.isNull() && inactive.toLong() != 0;
+        m_draft.chkFields[kInactive] = !inactive.isNull() && inactive.toLong() != 0;
     }
     booChanged = false;
-    focusRequest = QStringLiteral("txtFields(0)");
+    m_focusRequest = QStringLiteral("txtFields(0)");
     m_s.common.setPointer(false);
 }
 
@@ -96,22 +96,22 @@ bool RecallLogic::Save_Recall()
 {
     if (!booChanged)
         return true;
-    if (!DTPFields[kProductionDate].isValid()) {
+    if (!m_draft.DTPFields[kProductionDate].isValid()) {
         dialogs().inform(QStringLiteral("Production Date must be filled in!"), {}, Icon::Warning);
-        focusRequest = QStringLiteral("DTPFields(2)");
+        m_focusRequest = QStringLiteral("DTPFields(2)");
         return false;
     }
     RecallRecord rec;
-    rec.upc = txtFields[kUPC];
-    rec.description = txtFields[kDescription];
-    rec.manufacturer = txtFields[kManufacturer];
-    rec.phone = mskPhone;
-    rec.email = txtFields[kEmail];
-    rec.recallDate = DTPFields[kRecallDate];
-    rec.useByDate = DTPFields[kUseByDate];
-    rec.productionDate = DTPFields[kProductionDate];
-    rec.expireDate = DTPFields[kExpireDate];
-    rec.inactive = chkFields[kInactive];
+    rec.upc = m_draft.txtFields[kUPC];
+    rec.description = m_draft.txtFields[kDescription];
+    rec.manufacturer = m_draft.txtFields[kManufacturer];
+    rec.phone = m_draft.mskPhone;
+    rec.email = m_draft.txtFields[kEmail];
+    rec.recallDate = m_draft.DTPFields[kRecallDate];
+    rec.useByDate = m_draft.DTPFields[kUseByDate];
+    rec.productionDate = m_draft.DTPFields[kProductionDate];
+    rec.expireDate = m_draft.DTPFields[kExpireDate];
+    rec.inactive = m_draft.chkFields[kInactive];
     const bool adding = editMode != common::EditMode::Update;
     const long self = adding ? 0 : m_recallID;
 
@@ -140,11 +140,11 @@ bool RecallLogic::Save_Recall()
     if (saved == 0) {
         m_s.common.setPointer(false);
         dialogs().inform(kDuplicate, {}, Icon::None);
-        focusRequest = QStringLiteral("DTPFields(2)");
+        m_focusRequest = QStringLiteral("DTPFields(2)");
         return false;
     }
     readRecord(saved);
-    PassSelected = Variant(qint64(saved));
+    m_selected = Variant(qint64(saved));
     editMode = common::EditMode::Update;
     booChanged = false;
     m_s.common.setPointer(false);
@@ -176,7 +176,7 @@ bool RecallLogic::cmdAction_Click(int index)
         return true;
     }
     case 2:
-        PassSelected = Variant(kNewVerb);
+        m_selected = Variant(kNewVerb);
         Pop_frmForm();
         return false;
     case 4:
@@ -185,10 +185,10 @@ bool RecallLogic::cmdAction_Click(int index)
         return false;
     case 5:
         if (m_s.printReport)
-            m_s.printReport(QStringLiteral("{tblProduct_Parent.ProductRef} = '")
-                            + QString(txtFields[kUPC]).replace(QLatin1Char('\''),
-                                                               QStringLiteral("''"))
-                            + QLatin1Char('\''));
+            m_s.printReport(
+                QStringLiteral("{tblProduct_Parent.ProductRef} = '")
+                + QString(m_draft.txtFields[kUPC]).replace(QLatin1Char('\''), QStringLiteral("''"))
+                + QLatin1Char('\''));
         return false;
     case 6:
         Process();
@@ -205,21 +205,21 @@ void RecallLogic::chkFields_Click(int index)
         return;
     }
     if (index == kLockScreen)
-        focusRequest = chkFields[kLockScreen] ? QStringLiteral("txtFields(5)")
-                                              : QStringLiteral("txtFields(1)");
+        m_focusRequest = m_draft.chkFields[kLockScreen] ? QStringLiteral("txtFields(5)")
+                                                        : QStringLiteral("txtFields(1)");
 }
 
 void RecallLogic::resetScan()
 {
-    result = Result::Idle;
-    txtFields[kResult].clear();
-    txtFields[kScan].clear();
+    m_result = Result::Idle;
+    m_draft.txtFields[kResult].clear();
+    m_draft.txtFields[kScan].clear();
 }
 
 void RecallLogic::Process()
 {
-    const QString code = txtFields[kScan].trimmed();
-    focusRequest = QStringLiteral("txtFields(5)");
+    const QString code = m_draft.txtFields[kScan].trimmed();
+    m_focusRequest = QStringLiteral("txtFields(5)");
     // Nothing scanned is no product: no GOOD for it.
     if (code.isEmpty())
         return;
@@ -235,22 +235,22 @@ void RecallLogic::Process()
     try {
         const bool recalled = activeRecallOfUPC(conn, code);
         stock = recalled && stockOnHandOfUPC(conn, code);
-        result = recalled ? Result::Recall : Result::Good;
-        txtFields[kResult] = recalled ? QStringLiteral("RECALL") : QStringLiteral("GOOD");
+        m_result = recalled ? Result::Recall : Result::Good;
+        m_draft.txtFields[kResult] = recalled ? QStringLiteral("RECALL") : QStringLiteral("GOOD");
     } catch (...) {
         // The guard reports the failure; the station is left ready for the next scan.
         resetScan();
-        focusRequest = QStringLiteral("txtFields(5)");
+        m_focusRequest = QStringLiteral("txtFields(5)");
         throw;
     }
-    if (showNow)
-        showNow();
+    if (m_showNow)
+        m_showNow();
     if (stock)
         dialogs().inform(QStringLiteral("There is inventory for this product!"), {},
                          Icon::Warning);
     dialogs().inform(QStringLiteral("Enter to continue."), {}, Icon::None);
     resetScan();
-    focusRequest = QStringLiteral("txtFields(5)");
+    m_focusRequest = QStringLiteral("txtFields(5)");
 }
 
 } // namespace quiv::desk::products::recall

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace quiv {
 class Dialogs;
@@ -22,6 +23,15 @@ enum RecallText { kUPC = 0, kDescription = 1, kManufacturer = 2, kResult = 3, kE
                   kScan = 5 };
 enum RecallDate { kRecallDate = 0, kUseByDate = 1, kProductionDate = 2, kExpireDate = 3 };
 enum RecallCheck { kInactive = 0, kLockScreen = 1 };
+
+// The recall the form edits, as its controls hold it.
+struct RecallDraft
+{
+    std::array<QString, 6> txtFields;
+    QString mskPhone;               // as the box shows it
+    std::array<QDate, 4> DTPFields; // invalid: no date
+    std::array<bool, 2> chkFields{};
+};
 
 // "Recall Maintenance" without its widgets: one recall, its save and delete, the print of the
 // recalls of its UPC, and the scan check that tells whether a scanned UPC is recalled.
@@ -44,7 +54,10 @@ public:
 
     explicit RecallLogic(Services services);
 
-    Variant PassSelected;
+    // The opener's choice (PassSelected): a recall's key or kNewVerb; after a save, the saved
+    // recall's key.
+    void setSelected(const Variant &selected) { m_selected = selected; }
+    const Variant &selected() const { return m_selected; }
 
     // False (the form is not shown) when the recall asked for is not on file.
     bool Pop_frmForm();
@@ -61,18 +74,23 @@ public:
     void edited() { booChanged = true; }
 
     // ---- Values of the controls
-    std::array<QString, 6> txtFields;
-    QString mskPhone; // as the box shows it
-    std::array<QDate, 4> DTPFields; // invalid: no date
-    std::array<bool, 2> chkFields{};
-    Result result = Result::Idle;
-    // The control to take the focus, by the original's name, once the step is shown.
-    QString focusRequest;
+    const RecallDraft &draft() const { return m_draft; }
+    // The controls as the user left them; the scan's result box is the logic's to fill.
+    void setText(int index, const QString &text) { m_draft.txtFields[size_t(index)] = text; }
+    void setPhone(const QString &phone) { m_draft.mskPhone = phone; }
+    void setDate(int index, const QDate &date) { m_draft.DTPFields[size_t(index)] = date; }
+    void setCheck(int index, bool checked) { m_draft.chkFields[size_t(index)] = checked; }
+    Result result() const { return m_result; }
+    // The control to take the focus, by the original's name, once the step is shown; taking it
+    // clears it.
+    const QString &focusRequest() const { return m_focusRequest; }
+    QString takeFocusRequest() { return std::exchange(m_focusRequest, QString()); }
     // Shows the values at once, while a message holds the result on screen.
-    std::function<void()> showNow;
+    void setShowNow(std::function<void()> show) { m_showNow = std::move(show); }
+    const std::function<void()> &showNow() const { return m_showNow; }
 
     long recallID() const { return m_recallID; }
-    bool locked() const { return chkFields[kLockScreen]; }
+    bool locked() const { return m_draft.chkFields[kLockScreen]; }
     bool canPrint() const { return bool(m_s.printReport); }
     bool canSearch() const { return bool(m_s.showRecallList); }
     Dialogs &dialogs() const { return m_s.common.dlg(); }
@@ -85,6 +103,11 @@ private:
     void resetScan();
 
     Services m_s;
+    Variant m_selected;
+    RecallDraft m_draft;
+    Result m_result = Result::Idle;
+    QString m_focusRequest;
+    std::function<void()> m_showNow;
     Recordset m_record;
     long m_recallID = 0; // of the recall as last read; 0 while none
 };

@@ -196,7 +196,7 @@ frmRecallList::frmRecallList(RecallLogic::Services services, QWidget *parent)
     // A scanner ends its code with Enter: that runs the check.
     txtFields[kScan]->installEventFilter(this);
     chkFields[kLockScreen]->installEventFilter(this);
-    m_logic.showNow = [this] { refresh(); };
+    m_logic.setShowNow([this] { refresh(); });
 }
 
 void frmRecallList::edited()
@@ -207,7 +207,7 @@ void frmRecallList::edited()
 
 bool frmRecallList::Pop_frmForm(const OpenRequest &request)
 {
-    m_logic.PassSelected = request.selected;
+    m_logic.setSelected(request.selected);
     bool opened = false;
     step(QStringLiteral("frmRecallList.Pop_frmForm"), [&] { opened = m_logic.Pop_frmForm(); });
     if (opened)
@@ -235,19 +235,20 @@ void frmRecallList::refresh()
 {
     const QScopedValueRollback filling(m_filling, true);
     const RecallLogic &l = m_logic;
+    const RecallDraft &d = l.draft();
     for (size_t i = 0; i < txtFields.size(); ++i)
-        if (txtFields[i]->text() != l.txtFields[i])
-            txtFields[i]->setText(l.txtFields[i]);
-    if (mskFields->displayText() != l.mskPhone)
-        mskFields->setText(l.mskPhone);
+        if (txtFields[i]->text() != d.txtFields[i])
+            txtFields[i]->setText(d.txtFields[i]);
+    if (mskFields->displayText() != d.mskPhone)
+        mskFields->setText(d.mskPhone);
     for (size_t i = 0; i < DTPFields.size(); ++i)
-        if (DTPFields[i]->value() != l.DTPFields[i])
-            DTPFields[i]->setValue(l.DTPFields[i]);
+        if (DTPFields[i]->value() != d.DTPFields[i])
+            DTPFields[i]->setValue(d.DTPFields[i]);
     for (size_t i = 0; i < chkFields.size(); ++i)
-        chkFields[i]->setChecked(l.chkFields[i]);
+        chkFields[i]->setChecked(d.chkFields[i]);
 
     QLineEdit *result = txtFields[kResult];
-    switch (l.result) {
+    switch (l.result()) {
     case RecallLogic::Result::Idle:
         result->setStyleSheet(QStringLiteral("background: white;"));
         break;
@@ -274,8 +275,7 @@ void frmRecallList::refresh()
     cmdAction(5)->setEnabled(l.canPrint());
     txtFields[kScan]->setEnabled(true);
 
-    const QString f = m_logic.focusRequest;
-    m_logic.focusRequest.clear();
+    const QString f = m_logic.takeFocusRequest();
     if (f == QLatin1String("txtFields(0)") && open)
         txtFields[kUPC]->setFocus();
     else if (f == QLatin1String("txtFields(1)"))
@@ -293,12 +293,12 @@ void frmRecallList::pull()
     RecallLogic &l = m_logic;
     for (size_t i = 0; i < txtFields.size(); ++i)
         if (i != kResult)
-            l.txtFields[i] = txtFields[i]->text();
-    l.mskPhone = mskFields->displayText();
+            l.setText(int(i), txtFields[i]->text());
+    l.setPhone(mskFields->displayText());
     for (size_t i = 0; i < DTPFields.size(); ++i)
-        l.DTPFields[i] = DTPFields[i]->value();
+        l.setDate(int(i), DTPFields[i]->value());
     for (size_t i = 0; i < chkFields.size(); ++i)
-        l.chkFields[i] = chkFields[i]->isChecked();
+        l.setCheck(int(i), chkFields[i]->isChecked());
 }
 
 void registerRecallForm()

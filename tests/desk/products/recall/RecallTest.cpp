@@ -49,7 +49,7 @@ protected:
                                         clsDataServer *server = nullptr)
     {
         auto f = std::make_unique<RecallLogic>(recallServices(answers, server));
-        f->PassSelected = selected;
+        f->setSelected(selected);
         EXPECT_TRUE(f->Pop_frmForm());
         return f;
     }
@@ -58,10 +58,10 @@ protected:
                                        Dialogs *answers = nullptr, clsDataServer *server = nullptr)
     {
         auto f = opened(Variant(RecallLogic::kNewVerb), answers, server);
-        f->txtFields[rc::kUPC] = upc;
-        f->txtFields[rc::kDescription] = QStringLiteral("Peanut butter");
-        f->DTPFields[rc::kProductionDate] = day;
-        f->chkFields[rc::kInactive] = inactive;
+        f->setText(rc::kUPC, upc);
+        f->setText(rc::kDescription, QStringLiteral("Peanut butter"));
+        f->setDate(rc::kProductionDate, day);
+        f->setCheck(rc::kInactive, inactive);
         f->edited();
         return f;
     }
@@ -120,7 +120,7 @@ TEST_F(RecallDb, SavesKeepOneActiveRecallPerUPCAndDay)
                 QByteArray(c.message) == "dup" ? kDuplicate : QString::fromLatin1(c.message);
             EXPECT_FALSE(saved) << c.why;
             EXPECT_EQ(dialogs.texts(), QStringList{text}) << c.why;
-            EXPECT_EQ(f->focusRequest, QStringLiteral("DTPFields(2)")) << c.why;
+            EXPECT_EQ(f->focusRequest(), QStringLiteral("DTPFields(2)")) << c.why;
             EXPECT_EQ(count(), before) << c.why;
             EXPECT_TRUE(f->addingNew()) << c.why;
         } else {
@@ -135,12 +135,12 @@ TEST_F(RecallDb, SavesKeepOneActiveRecallPerUPCAndDay)
 TEST_F(RecallDb, SavedRecallIsReadBackByItsKeyAndResavedInPlace)
 {
     auto f = typed(QStringLiteral("O'Brien 123"), kDay);
-    f->txtFields[rc::kEmail] = QStringLiteral("recalls@acme.example");
-    f->mskPhone = QStringLiteral("(555)123-4567");
-    f->DTPFields[rc::kUseByDate] = kDay.addMonths(6);
+    f->setText(rc::kEmail, QStringLiteral("recalls@acme.example"));
+    f->setPhone(QStringLiteral("(555)123-4567"));
+    f->setDate(rc::kUseByDate, kDay.addMonths(6));
     ASSERT_TRUE(f->Save_Recall());
     const long id = f->recallID();
-    EXPECT_EQ(f->PassSelected.toLong(), id);
+    EXPECT_EQ(f->selected().toLong(), id);
     EXPECT_EQ(count(QStringLiteral("RecallListID = ") + QString::number(id)
                     + QStringLiteral(" AND UPCCode = 'O''Brien 123' AND Inactive = 0 "
                                      "AND ManufacturerPhone = '(555)123-4567' "
@@ -148,7 +148,7 @@ TEST_F(RecallDb, SavedRecallIsReadBackByItsKeyAndResavedInPlace)
               1);
 
     // Unchanged UPC and day: the recall does not conflict with itself.
-    f->txtFields[rc::kDescription] = QStringLiteral("Crunchy");
+    f->setText(rc::kDescription, QStringLiteral("Crunchy"));
     f->edited();
     EXPECT_TRUE(f->Save_Recall());
     EXPECT_EQ(count(), 1);
@@ -157,10 +157,10 @@ TEST_F(RecallDb, SavedRecallIsReadBackByItsKeyAndResavedInPlace)
 
     // Opened again from the list, it shows what was stored.
     auto g = opened(Variant(qint64(id)));
-    EXPECT_EQ(g->txtFields[rc::kUPC], QStringLiteral("O'Brien 123"));
-    EXPECT_EQ(g->mskPhone, QStringLiteral("(555)123-4567"));
-    EXPECT_EQ(g->DTPFields[rc::kProductionDate], kDay);
-    EXPECT_FALSE(g->DTPFields[rc::kRecallDate].isValid());
+    EXPECT_EQ(g->draft().txtFields[rc::kUPC], QStringLiteral("O'Brien 123"));
+    EXPECT_EQ(g->draft().mskPhone, QStringLiteral("(555)123-4567"));
+    EXPECT_EQ(g->draft().DTPFields[rc::kProductionDate], kDay);
+    EXPECT_FALSE(g->draft().DTPFields[rc::kRecallDate].isValid());
     EXPECT_FALSE(g->booChanged);
 
     // Save and Close without changes closes and writes nothing.
@@ -172,7 +172,7 @@ TEST_F(RecallDb, SavedRecallIsReadBackByItsKeyAndResavedInPlace)
     db.data_db().execute(QStringLiteral("DELETE FROM tblRecallList"));
     dialogs.clear();
     auto h = std::make_unique<RecallLogic>(recallServices());
-    h->PassSelected = Variant(qint64(id));
+    h->setSelected(Variant(qint64(id)));
     EXPECT_FALSE(h->Pop_frmForm());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This recall is no longer on file.")});
 }
@@ -272,11 +272,11 @@ TEST_F(RecallDb, ScanShowsGoodOrRecallAndWarnsOfStock)
         dialogs.clear();
         QString shown;
         RecallLogic::Result result = RecallLogic::Result::Idle;
-        f->showNow = [&] {
-            shown = f->txtFields[rc::kResult];
-            result = f->result;
-        };
-        f->txtFields[rc::kScan] = QString::fromLatin1(c.scan);
+        f->setShowNow([&] {
+            shown = f->draft().txtFields[rc::kResult];
+            result = f->result();
+        });
+        f->setText(rc::kScan, QString::fromLatin1(c.scan));
         f->Process();
         EXPECT_EQ(shown, QString::fromLatin1(c.shown)) << c.why;
         EXPECT_EQ(result, shown == QLatin1String("GOOD") ? RecallLogic::Result::Good
@@ -284,19 +284,19 @@ TEST_F(RecallDb, ScanShowsGoodOrRecallAndWarnsOfStock)
             << c.why;
         EXPECT_EQ(dialogs.texts(), (c.warned ? QStringList{stock, enter} : QStringList{enter}))
             << c.why;
-        EXPECT_EQ(f->txtFields[rc::kResult], QString()) << c.why;
-        EXPECT_EQ(f->txtFields[rc::kScan], QString()) << c.why;
-        EXPECT_EQ(f->result, RecallLogic::Result::Idle) << c.why;
-        EXPECT_EQ(f->focusRequest, QStringLiteral("txtFields(5)")) << c.why;
+        EXPECT_EQ(f->draft().txtFields[rc::kResult], QString()) << c.why;
+        EXPECT_EQ(f->draft().txtFields[rc::kScan], QString()) << c.why;
+        EXPECT_EQ(f->result(), RecallLogic::Result::Idle) << c.why;
+        EXPECT_EQ(f->focusRequest(), QStringLiteral("txtFields(5)")) << c.why;
         EXPECT_FALSE(f->booChanged) << c.why;
     }
 
     // A look-up that fails leaves the station reset for the next scan.
     db.data_db().execute(QStringLiteral("ALTER TABLE tblProductXWH2 RENAME TO gone"));
-    f->txtFields[rc::kScan] = QStringLiteral("300");
+    f->setText(rc::kScan, QStringLiteral("300"));
     EXPECT_THROW(f->Process(), DataServerError);
-    EXPECT_EQ(f->txtFields[rc::kScan], QString());
-    EXPECT_EQ(f->result, RecallLogic::Result::Idle);
+    EXPECT_EQ(f->draft().txtFields[rc::kScan], QString());
+    EXPECT_EQ(f->result(), RecallLogic::Result::Idle);
 }
 
 TEST(RecallUPC, OneCodeInEveryFormHasOneKey)
@@ -337,29 +337,29 @@ TEST_F(RecallDb, ScanIsRefusedWhileTheRecallShownIsNotSaved)
         "file.");
     auto f = typed(QStringLiteral("012345678905"), kDay);
     bool shownAtAll = false;
-    f->showNow = [&] { shownAtAll = true; };
-    f->txtFields[rc::kScan] = QStringLiteral("012345678905");
+    f->setShowNow([&] { shownAtAll = true; });
+    f->setText(rc::kScan, QStringLiteral("012345678905"));
     f->Process();
     EXPECT_FALSE(shownAtAll) << "neither GOOD nor RECALL for a recall not on file";
     EXPECT_EQ(dialogs.texts(), QStringList{refused});
-    EXPECT_EQ(f->result, RecallLogic::Result::Idle);
-    EXPECT_EQ(f->txtFields[rc::kScan], QString());
-    EXPECT_EQ(f->focusRequest, QStringLiteral("txtFields(5)"));
+    EXPECT_EQ(f->result(), RecallLogic::Result::Idle);
+    EXPECT_EQ(f->draft().txtFields[rc::kScan], QString());
+    EXPECT_EQ(f->focusRequest(), QStringLiteral("txtFields(5)"));
     EXPECT_TRUE(f->booChanged) << "the typed recall stays to be saved";
 
     // Saved, the same scan finds it.
     ASSERT_TRUE(f->Save_Recall());
     dialogs.clear();
     QString shown;
-    f->showNow = [&] { shown = f->txtFields[rc::kResult]; };
-    f->txtFields[rc::kScan] = QStringLiteral("0012345678905");
+    f->setShowNow([&] { shown = f->draft().txtFields[rc::kResult]; });
+    f->setText(rc::kScan, QStringLiteral("0012345678905"));
     f->Process();
     EXPECT_EQ(shown, QStringLiteral("RECALL"));
 
     // An empty scan looks nothing up and shows nothing.
     dialogs.clear();
     shown.clear();
-    f->txtFields[rc::kScan] = QStringLiteral("  ");
+    f->setText(rc::kScan, QStringLiteral("  "));
     f->Process();
     EXPECT_EQ(shown, QString());
     EXPECT_TRUE(dialogs.texts().isEmpty());
@@ -397,7 +397,7 @@ TEST_F(RecallDb, PrintSelectsTheRecallsOfTheUPCShown)
     stored(QStringLiteral("O'Brien 123"), kDay.addDays(3), 1);
     stored(QStringLiteral("222"), kDay);
     auto f = opened(Variant(RecallLogic::kNewVerb));
-    f->txtFields[rc::kUPC] = QStringLiteral("O'Brien 123");
+    f->setText(rc::kUPC, QStringLiteral("O'Brien 123"));
     f->cmdAction_Click(5);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0], QStringLiteral("{tblProduct_Parent.ProductRef} = 'O''Brien 123'"));
@@ -449,12 +449,12 @@ TEST_F(RecallDb, LockScreenLeavesOnlyTheScanBoxAndEnterRunsTheCheck)
     // What the result box shows while "Enter to continue." holds it on screen.
     QString shownWhileAsking;
     QString styleWhileAsking;
-    const auto formRefresh = form.logic().showNow;
-    form.logic().showNow = [&] {
+    const auto formRefresh = form.logic().showNow();
+    form.logic().setShowNow([&] {
         formRefresh();
         shownWhileAsking = form.txtFields[rc::kResult]->text();
         styleWhileAsking = form.txtFields[rc::kResult]->styleSheet();
-    };
+    });
     dialogs.clear();
     QTest::keyClicks(form.txtFields[rc::kScan], QStringLiteral("200"));
     QTest::keyClick(form.txtFields[rc::kScan], Qt::Key_Return);
