@@ -65,13 +65,13 @@ bool ProductLabelLogic::Pop_frmForm(long productID)
 
 void ProductLabelLogic::Load_Label()
 {
-    header.clear();
-    detail1.clear();
-    detail2.clear();
-    checks.fill(false);
-    quantity = QStringLiteral("1");
-    printers.clear();
-    queue.clear();
+    m_draft.header.clear();
+    m_draft.detail1.clear();
+    m_draft.detail2.clear();
+    m_draft.checks.fill(false);
+    m_draft.quantity = QStringLiteral("1");
+    m_draft.printers.clear();
+    m_draft.queue.clear();
     PgConnection &db = m_s.dataServer().connection();
     try {
         const Recordset rs = db.query(
@@ -80,14 +80,14 @@ void ProductLabelLogic::Load_Label()
                            "<> 0 ORDER BY QueueName"),
             {Variant(qint64(m_s.warehouseID))});
         for (int r = 0; r < rs.RecordCount(); ++r)
-            printers.append({rs.value(r, 0).toString(), rs.value(r, 1).toString()});
+            m_draft.printers.append({rs.value(r, 0).toString(), rs.value(r, 1).toString()});
     } catch (const DataServerError &) {
         // No printer list: the label job chooses the queue itself.
     }
-    printerEnabled = !printers.isEmpty();
-    if (printerEnabled) {
+    m_draft.printerEnabled = !m_draft.printers.isEmpty();
+    if (m_draft.printerEnabled) {
         try {
-            queue = m_s.dataServer().Get_BCPrinter(m_s.warehouseID, m_s.userName, kTagType);
+            m_draft.queue = m_s.dataServer().Get_BCPrinter(m_s.warehouseID, m_s.userName, kTagType);
         } catch (const DataServerError &) {}
     }
     try {
@@ -98,9 +98,9 @@ void ProductLabelLogic::Load_Label()
                            "tblProduct WHERE ProductID = $1"),
             {Variant(qint64(m_product))});
         if (!rs.eof()) {
-            header = rs.value(0, 0).toString();
-            detail1 = rs.value(0, 1).toString();
-            detail2 = rs.value(0, 5).toString();
+            m_draft.header = rs.value(0, 0).toString();
+            m_draft.detail1 = rs.value(0, 1).toString();
+            m_draft.detail2 = rs.value(0, 5).toString();
             // In the window's order, so that of two clashing options the second detail's stays.
             setCheck(LD1Address, isSet(rs.value(0, 2)));
             setCheck(LD1Transform, isSet(rs.value(0, 3)));
@@ -111,7 +111,7 @@ void ProductLabelLogic::Load_Label()
         }
     } catch (const DataServerError &) {}
     booChanged = false;
-    focus = Header;
+    m_focus = Header;
     m_s.setPointer(false);
 }
 
@@ -119,30 +119,30 @@ void ProductLabelLogic::setCheck(int index, bool on)
 {
     if (index < 0 || index > 5)
         return;
-    checks[size_t(index)] = on;
+    m_draft.checks[size_t(index)] = on;
     booChanged = true;
     const int other = partner(index);
     if (on && other >= 0)
-        checks[size_t(other)] = false;
+        m_draft.checks[size_t(other)] = false;
 }
 
 bool ProductLabelLogic::Save_Label()
 {
-    if (header.isEmpty()) {
+    if (m_draft.header.isEmpty()) {
         m_s.setPointer(false);
         m_s.dlg().inform(QStringLiteral("Label Header cannot be blank!"), {},
                          Dialogs::Icon::Warning);
-        focus = Header;
+        m_focus = Header;
         return false;
     }
-    if (detail1.isEmpty()) {
+    if (m_draft.detail1.isEmpty()) {
         m_s.setPointer(false);
         m_s.dlg().inform(QStringLiteral("Label Detail 1 cannot be blank!"), {},
                          Dialogs::Icon::Warning);
-        focus = Detail1;
+        m_focus = Detail1;
         return false;
     }
-    const auto b = [this](int i) { return Variant(qint64(checks[size_t(i)] ? 1 : 0)); };
+    const auto b = [this](int i) { return Variant(qint64(m_draft.checks[size_t(i)] ? 1 : 0)); };
     try {
         m_s.dataServer().connection().execute(
             QStringLiteral(
@@ -150,8 +150,9 @@ bool ProductLabelLogic::Save_Label()
                 "PrintWHSEAddressOnLD1 = $3, LD1PrintOnTransform = $4, "
                 "LD1PrintOnReceipt = $5, LabelDetail2 = $6, PrintWHSEAddressOnLD2 = $7, "
                 "LD2PrintOnTransform = $8, LD2PrintOnReceipt = $9 WHERE ProductID = $10"),
-            {header, detail1, b(LD1Address), b(LD1Transform), b(LD1Receipt), detail2, b(LD2Address),
-             b(LD2Transform), b(LD2Receipt), Variant(qint64(m_product))});
+            {m_draft.header, m_draft.detail1, b(LD1Address), b(LD1Transform), b(LD1Receipt),
+             m_draft.detail2, b(LD2Address), b(LD2Transform), b(LD2Receipt),
+             Variant(qint64(m_product))});
     } catch (const DataServerError &e) {
         failed(e.display());
         return false;
@@ -197,10 +198,10 @@ bool ProductLabelLogic::print()
     if (!Save_Label())
         return false;
     bool ok = false;
-    const long qty = quantity.trimmed().toLong(&ok);
+    const long qty = m_draft.quantity.trimmed().toLong(&ok);
     if (!ok) {
         m_s.dlg().inform(QStringLiteral("Quantity must be a number!"), {}, Dialogs::Icon::None);
-        focus = Quantity;
+        m_focus = Quantity;
         m_s.setPointer(false);
         return false;
     }
@@ -213,7 +214,7 @@ bool ProductLabelLogic::print()
         + sql::number(qint64(m_product));
     QString type = kTagType;
     return m_s.dataServer().Print_Label(m_s.userName, type, select, m_s.warehouseID, qty,
-                                        printerEnabled ? queue : QString());
+                                        m_draft.printerEnabled ? m_draft.queue : QString());
 }
 
 void ProductLabelLogic::Form_Deactivate()

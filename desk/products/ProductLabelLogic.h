@@ -8,12 +8,31 @@
 #include <QStringList>
 
 #include <array>
+#include <utility>
 
 namespace quiv {
 class Dialogs;
 }
 
 namespace quiv::desk::products {
+
+struct ProductLabelPrinter
+{
+    QString queue;
+    QString name;
+};
+
+// The label the window edits: its texts, the six print options, the number of tags and the
+// printer they go to.
+struct ProductLabelDraft
+{
+    QString header, detail1, detail2;
+    std::array<bool, 6> checks{};
+    QString quantity = QStringLiteral("1");
+    QList<ProductLabelPrinter> printers;
+    bool printerEnabled = false;
+    QString queue;
+};
 
 // The product information label of one product: its header, two details and their six print
 // options in the product's row, and the printing of its tags. No widgets.
@@ -32,11 +51,7 @@ public:
     // Where the focus goes after a refusal.
     enum Field { Header, Detail1, Detail2, Quantity, None };
 
-    struct Printer
-    {
-        QString queue;
-        QString name;
-    };
+    using Printer = ProductLabelPrinter;
 
     explicit ProductLabelLogic(common::Services services);
     ~ProductLabelLogic() override;
@@ -66,13 +81,22 @@ public:
     QSize savedSize() const;
     void saveSize(const QSize &size) const;
 
-    QString header, detail1, detail2;
-    std::array<bool, 6> checks{};
-    QString quantity = QStringLiteral("1");
-    QList<Printer> printers;
-    bool printerEnabled = false;
-    QString queue;
-    Field focus = None;
+    const ProductLabelDraft &draft() const { return m_draft; }
+    // What the user typed and chose; the queue only while the printer list can be used.
+    void setHeader(const QString &text) { m_draft.header = text; }
+    void setDetail1(const QString &text) { m_draft.detail1 = text; }
+    void setDetail2(const QString &text) { m_draft.detail2 = text; }
+    void setQuantity(const QString &text) { m_draft.quantity = text; }
+    void setQueue(const QString &queue)
+    {
+        if (m_draft.printerEnabled)
+            m_draft.queue = queue;
+    }
+    // A field of the label was changed by the user.
+    void edited() { booChanged = true; }
+    // Where the focus goes after a refusal; taking it clears it.
+    Field focus() const { return m_focus; }
+    Field takeFocus() { return std::exchange(m_focus, None); }
     long productID() const { return m_product; }
     bool holdsLock() const { return m_lockTaken; }
     Dialogs &dialogs() const { return m_s.dlg(); }
@@ -83,6 +107,8 @@ private:
     void failed(const QString &text);
 
     common::Services m_s;
+    ProductLabelDraft m_draft;
+    Field m_focus = None;
     long m_product = 0;
     bool m_lockTaken = false;
 };

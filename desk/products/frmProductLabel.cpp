@@ -110,7 +110,7 @@ frmProductLabel::frmProductLabel(common::Services services, QWidget *parent)
 
     const auto edited = [this] {
         if (!m_filling)
-            m_logic.booChanged = true;
+            m_logic.edited();
     };
     connect(txtHeader, &QLineEdit::textEdited, this, edited);
     connect(txtDetail1, &QPlainTextEdit::textChanged, this, edited);
@@ -144,7 +144,7 @@ bool frmProductLabel::unload()
 void frmProductLabel::refresh()
 {
     m_filling = true;
-    const ProductLabelLogic &l = m_logic;
+    const ProductLabelDraft &l = m_logic.draft();
     if (txtHeader->text() != l.header)
         txtHeader->setText(l.header);
     if (txtDetail1->toPlainText() != l.detail1)
@@ -168,17 +168,16 @@ void frmProductLabel::refresh()
 void frmProductLabel::pull()
 {
     ProductLabelLogic &l = m_logic;
-    l.header = txtHeader->text();
-    l.detail1 = txtDetail1->toPlainText();
-    l.detail2 = txtDetail2->toPlainText();
-    l.quantity = txtQuantity->text();
-    if (l.printerEnabled)
-        l.queue = cmbPrinter->currentData().toString();
+    l.setHeader(txtHeader->text());
+    l.setDetail1(txtDetail1->toPlainText());
+    l.setDetail2(txtDetail2->toPlainText());
+    l.setQuantity(txtQuantity->text());
+    l.setQueue(cmbPrinter->currentData().toString());
 }
 
 void frmProductLabel::applyFocus()
 {
-    switch (m_logic.focus) {
+    switch (m_logic.takeFocus()) {
     case ProductLabelLogic::Header:
         txtHeader->setFocus();
         break;
@@ -191,7 +190,6 @@ void frmProductLabel::applyFocus()
     default:
         break;
     }
-    m_logic.focus = ProductLabelLogic::None;
 }
 
 void registerProductLabel()

@@ -65,20 +65,20 @@ TEST_F(ProductLabel, EmptyHeaderOrDetailIsRefusedAndTextsAreStoredAsTyped)
 {
     ProductLabelLogic l(as(QStringLiteral("ann")));
     ASSERT_TRUE(l.Pop_frmForm(long(product)));
-    EXPECT_EQ(l.quantity, QStringLiteral("1"));
-    EXPECT_TRUE(l.printerEnabled);
-    EXPECT_EQ(l.queue, QStringLiteral("info-zpl"));
+    EXPECT_EQ(l.draft().quantity, QStringLiteral("1"));
+    EXPECT_TRUE(l.draft().printerEnabled);
+    EXPECT_EQ(l.draft().queue, QStringLiteral("info-zpl"));
 
-    l.detail1 = QStringLiteral("Keep dry");
+    l.setDetail1(QStringLiteral("Keep dry"));
     EXPECT_FALSE(l.Save_Label());
-    l.header = QStringLiteral("O'Brien's beans");
-    l.detail1.clear();
+    l.setHeader(QStringLiteral("O'Brien's beans"));
+    l.setDetail1(QString());
     EXPECT_FALSE(l.Save_Label());
     EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Label Header cannot be blank!"),
                                             QStringLiteral("Label Detail 1 cannot be blank!")}));
     EXPECT_EQ(dataValue(QStringLiteral("SELECT LabelHeader FROM tblProduct")).toString(), "");
 
-    l.detail1 = QStringLiteral("Keep 'dry'");
+    l.setDetail1(QStringLiteral("Keep 'dry'"));
     l.setCheck(ProductLabelLogic::LD2Receipt, true);
     l.setCheck(ProductLabelLogic::LD1Receipt, true); // clears detail 2's
     l.setCheck(ProductLabelLogic::LD1Address, true);
@@ -100,9 +100,9 @@ TEST_F(ProductLabel, TwoTagsGoAsOneJobToTheProductInfoQueue)
 {
     ProductLabelLogic l(as(QStringLiteral("ann")));
     ASSERT_TRUE(l.Pop_frmForm(long(product)));
-    l.header = QStringLiteral("BEANS");
-    l.detail1 = QStringLiteral("Keep dry");
-    l.quantity = QStringLiteral("abc");
+    l.setHeader(QStringLiteral("BEANS"));
+    l.setDetail1(QStringLiteral("Keep dry"));
+    l.setQuantity(QStringLiteral("abc"));
     EXPECT_FALSE(l.command(5));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Quantity must be a number!")});
     EXPECT_TRUE(printout().isEmpty());
@@ -110,7 +110,7 @@ TEST_F(ProductLabel, TwoTagsGoAsOneJobToTheProductInfoQueue)
     EXPECT_EQ(dataValue(QStringLiteral("SELECT LabelHeader FROM tblProduct")).toString(),
               QStringLiteral("BEANS"));
 
-    l.quantity = QStringLiteral("2");
+    l.setQuantity(QStringLiteral("2"));
     l.command(5);
     const QString out = printout();
     EXPECT_EQ(out.count(QStringLiteral("job ")), 1);
@@ -155,8 +155,8 @@ TEST_F(ProductLabel, LosingTheFocusAsksAboutEditsAndTheSizeIsKept)
         ProductLabelLogic &l = w.logic();
         l.Form_Deactivate(); // nothing edited: no question
         EXPECT_TRUE(dialogs.texts().isEmpty());
-        l.header = QStringLiteral("BEANS");
-        l.detail1 = QStringLiteral("Keep dry");
+        l.setHeader(QStringLiteral("BEANS"));
+        l.setDetail1(QStringLiteral("Keep dry"));
         l.booChanged = true;
         dialogs.queueNo();
         l.Form_Deactivate();
