@@ -91,11 +91,14 @@ std::optional<long> wholeQuantity(const QString &text)
 
 // ---- The window
 
-InvSetupLogic::InvSetupLogic(Services services) : m_s(std::move(services)) {}
+InvSetupLogic::InvSetupLogic(Services services) : m_s(std::move(services))
+{
+    m_draft.editCaption = kEditCaption;
+}
 
 PgConnection &InvSetupLogic::conn() const { return m_s.common.dataServer().connection(); }
 
-long InvSetupLogic::warehouse() const { return asLong(cmbFields[kWarehouse].bound); }
+long InvSetupLogic::warehouse() const { return asLong(m_draft.cmbFields[kWarehouse].bound); }
 
 QString InvSetupLogic::setting(const QString &key) const
 {
@@ -110,7 +113,7 @@ void InvSetupLogic::saveSetting(const QString &key, const QString &value) const
 void InvSetupLogic::refuse(const QString &text, const QString &field, Icon icon)
 {
     dialogs().inform(text, {}, icon);
-    focus = field;
+    m_focus = field;
 }
 
 void InvSetupLogic::tell(const QString &text, Icon icon)
@@ -122,14 +125,14 @@ void InvSetupLogic::tell(const QString &text, Icon icon)
 
 void InvSetupLogic::Form_Load()
 {
-    cmbFields[kWarehouse].setList(rowsOf(Q::warehouses(conn())));
-    cmbFields[kWarehouse].choose(Variant(qint64(m_s.common.warehouseID)));
+    m_draft.cmbFields[kWarehouse].setList(rowsOf(Q::warehouses(conn())));
+    m_draft.cmbFields[kWarehouse].choose(Variant(qint64(m_s.common.warehouseID)));
     Load_WarehouseLists();
 }
 
 void InvSetupLogic::Form_Activate()
 {
-    focus = QStringLiteral("txtFields(1)");
+    m_focus = QStringLiteral("txtFields(1)");
     bool ok = false;
     const int stored = setting(kSetupTypeKey).toInt(&ok);
     Option1_Click(ok && stored >= kAssignPallet && stored <= kForTransform ? stored
@@ -139,10 +142,10 @@ void InvSetupLogic::Form_Activate()
 void InvSetupLogic::Load_WarehouseLists()
 {
     const long wh = warehouse();
-    cmbFields[kLocation].setList(rowsOf(Q::locations(conn(), wh)));
-    cmbFields[kLocation].clear();
+    m_draft.cmbFields[kLocation].setList(rowsOf(Q::locations(conn(), wh)));
+    m_draft.cmbFields[kLocation].clear();
     loadFreePallets();
-    Combo &printer = cmbFields[kPrinter];
+    Combo &printer = m_draft.cmbFields[kPrinter];
     printer.setList(rowsOf(Q::printers(conn(), wh)));
     printer.enabled = !printer.list.isEmpty();
     if (printer.enabled)
@@ -154,34 +157,34 @@ void InvSetupLogic::Load_WarehouseLists()
 
 void InvSetupLogic::loadFreePallets()
 {
-    cmbFields[kPallet].setList(rowsOf(Q::freePallets(conn(), warehouse())));
-    palletsAvailable = QString::number(cmbFields[kPallet].list.size());
+    m_draft.cmbFields[kPallet].setList(rowsOf(Q::freePallets(conn(), warehouse())));
+    m_draft.palletsAvailable = QString::number(m_draft.cmbFields[kPallet].list.size());
 }
 
 void InvSetupLogic::Option1_Click(int index)
 {
     if (index < kAssignPallet || index > kForTransform)
         return;
-    setupType = index;
+    m_draft.setupType = index;
     saveSetting(kSetupTypeKey, QString::number(index));
     const bool assign = index == kAssignPallet;
-    focus = assign ? QStringLiteral("txtFields(1)") : QStringLiteral("cmbFields(2)");
-    runCaption = assign                   ? QStringLiteral("&Set PalletID")
-                 : index == kProductTags ? QStringLiteral("Print &Tags")
-                                         : QStringLiteral("C&reate and Print Tag");
-    cmbFields[kLocation].enabled = assign;
-    cmbFields[kPallet].enabled = assign;
-    txtFields[kCaseWeight].enabled = !assign;
+    m_focus = assign ? QStringLiteral("txtFields(1)") : QStringLiteral("cmbFields(2)");
+    m_draft.runCaption = assign                  ? QStringLiteral("&Set PalletID")
+                         : index == kProductTags ? QStringLiteral("Print &Tags")
+                                                 : QStringLiteral("C&reate and Print Tag");
+    m_draft.cmbFields[kLocation].enabled = assign;
+    m_draft.cmbFields[kPallet].enabled = assign;
+    m_draft.txtFields[kCaseWeight].enabled = !assign;
     if (index != kForTransform)
-        txtFields[kTotalWeight].enabled = assign;
-    cmbFields[kProduct].setList(rowsOf(Q::products(conn())));
+        m_draft.txtFields[kTotalWeight].enabled = assign;
+    m_draft.cmbFields[kProduct].setList(rowsOf(Q::products(conn())));
 }
 
 void InvSetupLogic::cmbFields_LostFocus(int index)
 {
     switch (index) {
     case kLocation: {
-        const QString text = cmbFields[kLocation].text;
+        const QString text = m_draft.cmbFields[kLocation].text;
         if (text.isEmpty())
             return;
         const long id = Q::locationByName(conn(), warehouse(), text);
@@ -190,16 +193,16 @@ void InvSetupLogic::cmbFields_LostFocus(int index)
                    Icon::Warning);
             return;
         }
-        cmbFields[kLocation].bound = Variant(qint64(id));
+        m_draft.cmbFields[kLocation].bound = Variant(qint64(id));
         return;
     }
     case kReceipt: {
-        const QString text = cmbFields[kReceipt].text;
+        const QString text = m_draft.cmbFields[kReceipt].text;
         if (text.isEmpty())
             return;
         const Variant donor = Q::receiptDonor(conn(), text);
         if (!donor.isNull())
-            donorName = donor.toString().left(30);
+            m_draft.donorName = donor.toString().left(30);
         return;
     }
     case kProduct:
@@ -212,7 +215,7 @@ void InvSetupLogic::cmbFields_LostFocus(int index)
 
 void InvSetupLogic::leaveProduct()
 {
-    Combo &product = cmbFields[kProduct];
+    Combo &product = m_draft.cmbFields[kProduct];
     if (product.text.isEmpty())
         return;
     const QString productField = QStringLiteral("cmbFields(2)");
@@ -221,7 +224,7 @@ void InvSetupLogic::leaveProduct()
             Q::foodBankValue(conn(), QStringLiteral("CustomerType")).toString());
         const long chosen = m_s.pickList ? m_s.pickList(QStringLiteral("Products"), sql) : 0;
         if (chosen == 0) {
-            focus = productField;
+            m_focus = productField;
             return;
         }
         const Recordset row = Q::productByID(conn(), chosen);
@@ -231,7 +234,7 @@ void InvSetupLogic::leaveProduct()
     long key = 0;
     QString mode;
     if (!common::Find_Product(m_s.common, product.text, key, mode)) {
-        focus = productField;
+        m_focus = productField;
         return;
     }
     product.bound = Variant(qint64(key));
@@ -244,23 +247,23 @@ void InvSetupLogic::leaveProduct()
         refuse(QStringLiteral("Product is inactive!"), productField);
         return;
     }
-    productName = row.Fields(QStringLiteral("ProductName")).toString();
+    m_draft.productName = row.Fields(QStringLiteral("ProductName")).toString();
     product.text = row.Fields(QStringLiteral("ProductRef")).toString();
-    mixedProduct = asLong(row.Fields(QStringLiteral("MixedProduct"))) != 0;
-    if (mixedProduct) {
-        txtFields[kCaseWeight].text.clear();
-        txtFields[kCaseWeight].enabled = true;
-        txtFields[kTotalWeight].enabled = true;
+    m_draft.mixedProduct = asLong(row.Fields(QStringLiteral("MixedProduct"))) != 0;
+    if (m_draft.mixedProduct) {
+        m_draft.txtFields[kCaseWeight].text.clear();
+        m_draft.txtFields[kCaseWeight].enabled = true;
+        m_draft.txtFields[kTotalWeight].enabled = true;
     } else {
-        txtFields[kCaseWeight].text =
+        m_draft.txtFields[kCaseWeight].text =
             weightText(row.Fields(QStringLiteral("UnitWeight")).toDouble());
-        txtFields[kCaseWeight].enabled = false;
-        txtFields[kTotalWeight].enabled = false;
+        m_draft.txtFields[kCaseWeight].enabled = false;
+        m_draft.txtFields[kTotalWeight].enabled = false;
     }
-    cmbFields[kReceipt].setList(rowsOf(Q::receipts(conn(), warehouse(), key)));
-    cmbFields[kReceipt].clear();
-    focus = cmbFields[kPallet].enabled ? QStringLiteral("cmbFields(4)")
-                                       : QStringLiteral("txtFields(0)");
+    m_draft.cmbFields[kReceipt].setList(rowsOf(Q::receipts(conn(), warehouse(), key)));
+    m_draft.cmbFields[kReceipt].clear();
+    m_focus = m_draft.cmbFields[kPallet].enabled ? QStringLiteral("cmbFields(4)")
+                                                 : QStringLiteral("txtFields(0)");
 }
 
 void InvSetupLogic::cmdAction_Click(int index)
@@ -281,7 +284,7 @@ void InvSetupLogic::runAction(int index)
         long quantity = 0;
         if (!commonChecks(product, quantity))
             return;
-        if (setupType == kAssignPallet)
+        if (m_draft.setupType == kAssignPallet)
             Set_PalletID(product, quantity);
         else
             printProductTags(product, quantity);
@@ -289,15 +292,15 @@ void InvSetupLogic::runAction(int index)
     }
     case kClearForm:
         Clear_Form();
-        focus = QStringLiteral("cmbFields(1)");
+        m_focus = QStringLiteral("cmbFields(1)");
         return;
     case kCreateTags:
         createGenericTags();
         return;
     case kEditEntries:
-        if (gridVisible) {
-            gridVisible = false;
-            editCaption = kEditCaption;
+        if (m_draft.gridVisible) {
+            m_draft.gridVisible = false;
+            m_draft.editCaption = kEditCaption;
         } else {
             Show_EntryGrid();
         }
@@ -316,7 +319,7 @@ void InvSetupLogic::runAction(int index)
 bool InvSetupLogic::commonChecks(Recordset &product, long &quantity)
 {
     const QString productField = QStringLiteral("cmbFields(2)");
-    const QString ref = cmbFields[kProduct].text;
+    const QString ref = m_draft.cmbFields[kProduct].text;
     if (ref.isEmpty()) {
         refuse(QStringLiteral("Please select a product!"), productField);
         return false;
@@ -326,7 +329,7 @@ bool InvSetupLogic::commonChecks(Recordset &product, long &quantity)
         refuse(QStringLiteral("Product not on file!"), productField);
         return false;
     }
-    const std::optional<long> q = wholeQuantity(txtFields[kQuantity].text);
+    const std::optional<long> q = wholeQuantity(m_draft.txtFields[kQuantity].text);
     if (!q) {
         refuse(kValidQuantity, QStringLiteral("txtFields(0)"), Icon::Information);
         return false;
@@ -337,7 +340,7 @@ bool InvSetupLogic::commonChecks(Recordset &product, long &quantity)
 
 void InvSetupLogic::createGenericTags()
 {
-    const std::optional<double> typed = common::typedNumber(txtFields[kTagCount].text);
+    const std::optional<double> typed = common::typedNumber(m_draft.txtFields[kTagCount].text);
     if (!typed) {
         refuse(QStringLiteral("Please enter a number!"), QStringLiteral("txtFields(1)"),
                Icon::Warning);
@@ -363,7 +366,7 @@ void InvSetupLogic::createGenericTags()
 
 void InvSetupLogic::printProductTags(const Recordset &product, long quantity)
 {
-    const std::optional<double> weight = common::typedNumber(txtFields[kCaseWeight].text);
+    const std::optional<double> weight = common::typedNumber(m_draft.txtFields[kCaseWeight].text);
     if (!weight) {
         refuse(kValidWeight, QStringLiteral("txtFields(2)"), Icon::Information);
         return;
@@ -371,14 +374,15 @@ void InvSetupLogic::printProductTags(const Recordset &product, long quantity)
     clsDataServer &data = m_s.common.dataServer();
     const long wh = warehouse();
     // Without a printer of the user's or the warehouse's, nothing prints and nothing is said.
-    QString queue = cmbFields[kPrinter].bound.isNull() ? QString()
-                                                       : cmbFields[kPrinter].bound.toString();
+    QString queue = m_draft.cmbFields[kPrinter].bound.isNull()
+                        ? QString()
+                        : m_draft.cmbFields[kPrinter].bound.toString();
     if (queue.isEmpty())
         queue = data.Get_BCPrinter(wh, m_s.common.userName, kMixedTag, false);
     if (queue.isEmpty())
         return;
     const long productID = asLong(product.Fields(QStringLiteral("ProductID")));
-    const QString logRef = cmbFields[kReceipt].text;
+    const QString logRef = m_draft.cmbFields[kReceipt].text;
     QString type = kMixedTag;
     if (!data.Print_Label(m_s.common.userName, type,
                           Q::caseLabelQuery(productID, wh, logRef, *weight), wh, quantity, queue))
@@ -388,15 +392,15 @@ void InvSetupLogic::printProductTags(const Recordset &product, long quantity)
                       logRef.left(50));
     });
     Clear_Form();
-    focus = QStringLiteral("cmbFields(2)");
+    m_focus = QStringLiteral("cmbFields(2)");
 }
 
 void InvSetupLogic::Clear_Form()
 {
-    txtFields[kQuantity].text.clear();
-    txtFields[kCaseWeight].text.clear();
+    m_draft.txtFields[kQuantity].text.clear();
+    m_draft.txtFields[kCaseWeight].text.clear();
     for (int i : {kPallet, kReceipt, kProduct, kLocation})
-        cmbFields[size_t(i)].clear();
+        m_draft.cmbFields[size_t(i)].clear();
     loadFreePallets();
 }
 
@@ -425,9 +429,9 @@ void InvSetupLogic::Show_EntryGrid()
 {
     if (m_s.bindGrid)
         m_s.bindGrid(Q::entriesQuery(warehouse()));
-    gridVisible = true;
-    editCaption = kCloseGridCaption;
-    focus = QStringLiteral("gridOpen");
+    m_draft.gridVisible = true;
+    m_draft.editCaption = kCloseGridCaption;
+    m_focus = QStringLiteral("gridOpen");
 }
 
 void InvSetupLogic::deleteEntries(const QList<long> &caseIDs)

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace quiv {
 class PgConnection;
@@ -60,10 +61,27 @@ struct Box
     bool enabled = true;
 };
 
+// What the window shows: its lists and boxes, the setup type, the captions and labels the
+// logic sets, and whether the entry grid is open.
+struct InvSetupDraft
+{
+    std::array<Combo, 6> cmbFields;
+    std::array<Box, 4> txtFields;
+    int setupType = kAssignPallet;
+    QString runCaption = QStringLiteral("&Set PalletID");
+    bool mixedProduct = false; // "Mixed Product", display only
+    QString productName;       // Label1(6)
+    QString donorName;         // Label1(7)
+    QString palletsAvailable;  // Label1(9)
+    bool gridVisible = false;
+    QString editCaption; // InvSetupLogic::kEditCaption while the grid is closed
+};
+
 // "Inventory Setup" without its widgets: generic pallet tags, the pallet number assignment,
 // mixed-product case tags with their entries, and "Set to Printed", for one warehouse at a
-// time. The widget mirrors the fields below and calls the handlers; a handler leaves in
-// `focus` the control, by the original's name, that takes the focus next.
+// time. The widget shows draft(), hands over what the user typed and chose through the commands
+// and calls the handlers; a handler leaves in focus() the control, by the original's name, that
+// takes the focus next.
 class InvSetupLogic
 {
 public:
@@ -88,17 +106,19 @@ public:
 
     explicit InvSetupLogic(Services services);
 
-    std::array<Combo, 6> cmbFields;
-    std::array<Box, 4> txtFields;
-    int setupType = kAssignPallet;
-    QString runCaption = QStringLiteral("&Set PalletID");
-    bool mixedProduct = false; // "Mixed Product", display only
-    QString productName;       // Label1(6)
-    QString donorName;         // Label1(7)
-    QString palletsAvailable;  // Label1(9)
-    bool gridVisible = false;
-    QString editCaption = kEditCaption;
-    QString focus;
+    const InvSetupDraft &draft() const { return m_draft; }
+    // What the user typed in a box or a list's box, and the row chosen in a list (the printer's
+    // by its queue, Null for none).
+    void setText(int index, const QString &text) { m_draft.txtFields[size_t(index)].text = text; }
+    void typeCombo(int index, const QString &text) { m_draft.cmbFields[size_t(index)].type(text); }
+    void chooseCombo(int index, const Variant &bound)
+    {
+        m_draft.cmbFields[size_t(index)].choose(bound);
+    }
+    void setPrinter(const Variant &queue) { m_draft.cmbFields[kPrinter].bound = queue; }
+    // The control to take the focus next; taking it clears it.
+    const QString &focus() const { return m_focus; }
+    QString takeFocus() { return std::exchange(m_focus, QString()); }
 
     void Form_Load();
     void Form_Activate();
@@ -145,6 +165,8 @@ private:
     void saveSetting(const QString &key, const QString &value) const;
 
     Services m_s;
+    InvSetupDraft m_draft;
+    QString m_focus;
     bool m_choseNumber = false;
 };
 

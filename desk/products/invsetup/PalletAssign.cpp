@@ -80,7 +80,7 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
     const QString palletField = QStringLiteral("cmbFields(4)");
 
     // The receipt: the one typed, else the product's latest in the warehouse.
-    const QString receiptRef = cmbFields[kReceipt].text;
+    const QString receiptRef = m_draft.cmbFields[kReceipt].text;
     long logID = 0;
     if (!receiptRef.isEmpty()) {
         logID = Q::receiptOnFile(c, wh, productID, receiptRef);
@@ -103,7 +103,7 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
     m_choseNumber = false;
     const bool setPalletIDs =
         Q::foodBankValue(c, QStringLiteral("SetPalletIDs")).toLong() != 0;
-    const QString palletText = cmbFields[kPallet].text.trimmed();
+    const QString palletText = m_draft.cmbFields[kPallet].text.trimmed();
     const bool choose = !setPalletIDs && palletText.isEmpty();
     long typed = 0;
     if (!choose) {
@@ -122,7 +122,7 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
     }
 
     long location = 0;
-    const QString locationText = cmbFields[kLocation].text;
+    const QString locationText = m_draft.cmbFields[kLocation].text;
     if (!locationText.isEmpty()) {
         location = Q::locationByName(c, wh, locationText);
         if (location == 0) {
@@ -148,9 +148,10 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
     double totalWeight = 0;
     if (!mixed) {
         totalWeight = double(quantity) * product.Fields(QStringLiteral("UnitWeight")).toDouble();
-        txtFields[kTotalWeight].text = QString::number(totalWeight, 'g', 12);
+        m_draft.txtFields[kTotalWeight].text = QString::number(totalWeight, 'g', 12);
     } else {
-        const std::optional<double> typedWeight = common::typedNumber(txtFields[kTotalWeight].text);
+        const std::optional<double> typedWeight =
+            common::typedNumber(m_draft.txtFields[kTotalWeight].text);
         if (!typedWeight) {
             refuse(QStringLiteral("Please enter a valid weight!"), QStringLiteral("txtFields(3)"),
                    Icon::Warning);
@@ -238,12 +239,12 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
         m_s.common.setPointer(false);
         dialogs().inform(r.text, {}, r.icon);
         if (!r.field.isEmpty())
-            focus = r.field;
+            m_focus = r.field;
         return;
     }
     m_s.common.setPointer(false);
     m_choseNumber = choose;
-    cmbFields[kPallet].text = QString::number(pallet);
+    m_draft.cmbFields[kPallet].text = QString::number(pallet);
 
     if (m_choseNumber) {
         QString type = QStringLiteral("PalletTag");
@@ -251,13 +252,13 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
             dialogs().inform(QStringLiteral("Label failed to print!"), {}, Icon::None);
     }
 
-    cmbFields[kPallet].clear();
-    txtFields[kQuantity].text.clear();
+    m_draft.cmbFields[kPallet].clear();
+    m_draft.txtFields[kQuantity].text.clear();
     Load_WarehouseLists();
     tell(QStringLiteral("Pallet ID has been assigned!"), Icon::Warning);
-    txtFields[kTotalWeight].text.clear();
-    cmbFields[kProduct].clear();
-    focus = QStringLiteral("cmbFields(1)");
+    m_draft.txtFields[kTotalWeight].text.clear();
+    m_draft.cmbFields[kProduct].clear();
+    m_focus = QStringLiteral("cmbFields(1)");
 }
 
 } // namespace quiv::desk::products::invsetup

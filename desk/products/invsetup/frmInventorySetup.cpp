@@ -184,8 +184,8 @@ frmInventorySetup::frmInventorySetup(InvSetupLogic::Services services, QWidget *
 
     connect(cmbFields[kWarehouse], &QComboBox::activated, this, [this] {
         run(QStringLiteral("frmInventorySetup.Load_WarehouseLists"), [this] {
-            m_logic.cmbFields[kWarehouse].choose(Variant(qint64(
-                cmbFields[kWarehouse]->currentData().toLongLong())));
+            m_logic.chooseCombo(kWarehouse,
+                                Variant(qint64(cmbFields[kWarehouse]->currentData().toLongLong())));
             m_logic.Load_WarehouseLists();
         });
     });
@@ -388,20 +388,19 @@ void frmInventorySetup::fromWidgets()
     for (size_t i : {size_t(kLocation), size_t(kProduct), size_t(kReceipt), size_t(kPallet)}) {
         const QString text = cmbFields[i]->currentText();
         // A bound value chosen by the logic stays while its text does.
-        if (text != l.cmbFields[i].text)
-            l.cmbFields[i].type(text);
+        if (text != l.draft().cmbFields[i].text)
+            l.typeCombo(int(i), text);
     }
     const QVariant printer = cmbFields[kPrinter]->currentData();
-    l.cmbFields[kPrinter].bound =
-        printer.isValid() ? Variant(printer.toString()) : Variant::null();
+    l.setPrinter(printer.isValid() ? Variant(printer.toString()) : Variant::null());
     for (size_t i = 0; i < txtFields.size(); ++i)
-        l.txtFields[i].text = txtFields[i]->text();
+        l.setText(int(i), txtFields[i]->text());
 }
 
 void frmInventorySetup::toWidgets()
 {
     m_filling = true;
-    const InvSetupLogic &l = m_logic;
+    const InvSetupDraft &l = m_logic.draft();
     for (size_t i = 0; i < cmbFields.size(); ++i) {
         QComboBox *box = cmbFields[i];
         const Combo &c = l.cmbFields[i];
@@ -440,8 +439,7 @@ void frmInventorySetup::toWidgets()
 
 void frmInventorySetup::applyFocus()
 {
-    const QString f = m_logic.focus;
-    m_logic.focus.clear();
+    const QString f = m_logic.takeFocus();
     if (f.isEmpty())
         return;
     QWidget *target = nullptr;

@@ -132,7 +132,7 @@ protected:
     // The clerk types into a field and leaves it.
     static void typeProduct(InvSetupLogic &f, const QString &ref)
     {
-        f.cmbFields[kProduct].type(ref);
+        f.typeCombo(kProduct, ref);
         f.cmbFields_LostFocus(kProduct);
     }
     // The entry fields of an assignment, then the main button.
@@ -142,10 +142,10 @@ protected:
     {
         f.Option1_Click(kAssignPallet);
         typeProduct(f, product);
-        f.cmbFields[kReceipt].type(receipt);
-        f.cmbFields[kPallet].type(pallet);
-        f.cmbFields[kLocation].type(location);
-        f.txtFields[kQuantity].text = quantity;
+        f.typeCombo(kReceipt, receipt);
+        f.typeCombo(kPallet, pallet);
+        f.typeCombo(kLocation, location);
+        f.setText(kQuantity, quantity);
         f.cmdAction_Click(kRun);
     }
 

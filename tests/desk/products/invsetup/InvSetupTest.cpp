@@ -25,7 +25,7 @@ QString setting(const QString &key)
 TEST_F(InvSetupDb, GenericTagsTakeAWholeCountAndPrint)
 {
     auto f = opened();
-    EXPECT_EQ(f->palletsAvailable, QStringLiteral("0"));
+    EXPECT_EQ(f->draft().palletsAvailable, QStringLiteral("0"));
     const struct
     {
         const char *typed;
@@ -38,7 +38,7 @@ TEST_F(InvSetupDb, GenericTagsTakeAWholeCountAndPrint)
     for (const auto &r : refused) {
         SCOPED_TRACE(r.typed);
         dialogs.clear();
-        f->txtFields[kTagCount].text = QLatin1String(r.typed);
+        f->setText(kTagCount, QLatin1String(r.typed));
         f->cmdAction_Click(kCreateTags);
         EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(r.message)});
     }
@@ -46,44 +46,45 @@ TEST_F(InvSetupDb, GenericTagsTakeAWholeCountAndPrint)
 
     // Halves go to the even neighbour.
     dialogs.clear();
-    f->txtFields[kTagCount].text = QStringLiteral("2.5");
+    f->setText(kTagCount, QStringLiteral("2.5"));
     f->cmdAction_Click(kCreateTags);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Your pallet tags have been created!")});
-    EXPECT_EQ(f->palletsAvailable, QStringLiteral("2"));
+    EXPECT_EQ(f->draft().palletsAvailable, QStringLiteral("2"));
 
     fakePrinter.clear();
-    f->txtFields[kTagCount].text = QStringLiteral("3");
+    f->setText(kTagCount, QStringLiteral("3"));
     f->cmdAction_Click(kCreateTags);
-    EXPECT_EQ(f->palletsAvailable, QStringLiteral("5"));
+    EXPECT_EQ(f->draft().palletsAvailable, QStringLiteral("5"));
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblPallet WHERE PalletID BETWEEN "
                                     "200003 AND 200005 AND ProductID = 0 AND Printed = 1")),
               3);
     EXPECT_EQ(fakePrinter.printout().count(QStringLiteral("^XA")), 3);
-    EXPECT_EQ(f->cmbFields[kPallet].list.first().text, QStringLiteral("200001"));
+    EXPECT_EQ(f->draft().cmbFields[kPallet].list.first().text, QStringLiteral("200001"));
 
     // A printer that fails: the tags wait, unprinted.
     dialogs.clear();
     fakePrinter.setWorks(false);
     f->cmdAction_Click(kCreateTags);
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Pallet tag failed to print!")));
-    EXPECT_EQ(f->palletsAvailable, QStringLiteral("8"));
+    EXPECT_EQ(f->draft().palletsAvailable, QStringLiteral("8"));
 }
 
 TEST_F(InvSetupDb, ProductTagsPrintOnePerCaseAndRecordTheEntry)
 {
     auto f = opened();
-    EXPECT_EQ(f->cmbFields[kPrinter].bound.toString(), QStringLiteral("cases"));
-    EXPECT_TRUE(f->cmbFields[kPrinter].enabled);
+    EXPECT_EQ(f->draft().cmbFields[kPrinter].bound.toString(), QStringLiteral("cases"));
+    EXPECT_TRUE(f->draft().cmbFields[kPrinter].enabled);
     f->Option1_Click(kProductTags);
-    EXPECT_EQ(f->runCaption, QStringLiteral("Print &Tags"));
-    EXPECT_FALSE(f->cmbFields[kPallet].enabled);
+    EXPECT_EQ(f->draft().runCaption, QStringLiteral("Print &Tags"));
+    EXPECT_FALSE(f->draft().cmbFields[kPallet].enabled);
 
     typeProduct(*f, QStringLiteral("MIX"));
-    EXPECT_TRUE(f->mixedProduct);
-    EXPECT_TRUE(f->txtFields[kCaseWeight].enabled);
-    f->cmbFields[kReceipt].type(QStringLiteral("R1"));
+    EXPECT_TRUE(f->draft().mixedProduct);
+    EXPECT_TRUE(f->draft().txtFields[kCaseWeight].enabled);
+    f->typeCombo(kReceipt, QStringLiteral("R1"));
     f->cmbFields_LostFocus(kReceipt);
-    EXPECT_EQ(f->donorName, dataValue(QStringLiteral("SELECT DonorName FROM tblDonor")).toString());
+    EXPECT_EQ(f->draft().donorName,
+              dataValue(QStringLiteral("SELECT DonorName FROM tblDonor")).toString());
 
     // Refusals print nothing and record nothing.
     const struct
@@ -99,16 +100,16 @@ TEST_F(InvSetupDb, ProductTagsPrintOnePerCaseAndRecordTheEntry)
     for (const auto &r : refused) {
         SCOPED_TRACE(r.quantity);
         dialogs.clear();
-        f->txtFields[kQuantity].text = QLatin1String(r.quantity);
-        f->txtFields[kCaseWeight].text = QLatin1String(r.weight);
+        f->setText(kQuantity, QLatin1String(r.quantity));
+        f->setText(kCaseWeight, QLatin1String(r.weight));
         f->cmdAction_Click(kRun);
         EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(r.message)});
     }
     EXPECT_EQ(fakePrinter.jobs(), 0);
 
     dialogs.clear();
-    f->txtFields[kQuantity].text = QStringLiteral("3");
-    f->txtFields[kCaseWeight].text = QStringLiteral("12.5");
+    f->setText(kQuantity, QStringLiteral("3"));
+    f->setText(kCaseWeight, QStringLiteral("12.5"));
     f->cmdAction_Click(kRun);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
     EXPECT_EQ(fakePrinter.queues(), QStringList{QStringLiteral("cases")});
@@ -118,18 +119,18 @@ TEST_F(InvSetupDb, ProductTagsPrintOnePerCaseAndRecordTheEntry)
                                        "LogRef || ':' || UserName FROM tblMPCase"))
                   .toString(),
               QStringLiteral("InvSetup:%1:%2:3:12.5:R1:ann").arg(wh).arg(mix));
-    EXPECT_TRUE(f->cmbFields[kProduct].text.isEmpty());
-    EXPECT_EQ(f->focus, QStringLiteral("cmbFields(2)"));
+    EXPECT_TRUE(f->draft().cmbFields[kProduct].text.isEmpty());
+    EXPECT_EQ(f->focus(), QStringLiteral("cmbFields(2)"));
 
     // No printer for the user or the warehouse: no tag, no entry, not a word.
     exec(QStringLiteral("DELETE FROM tblServerPrinter"));
     f->Load_WarehouseLists();
-    EXPECT_FALSE(f->cmbFields[kPrinter].enabled);
+    EXPECT_FALSE(f->draft().cmbFields[kPrinter].enabled);
     fakePrinter.clear();
     dialogs.clear();
     typeProduct(*f, QStringLiteral("MIX"));
-    f->txtFields[kQuantity].text = QStringLiteral("3");
-    f->txtFields[kCaseWeight].text = QStringLiteral("12.5");
+    f->setText(kQuantity, QStringLiteral("3"));
+    f->setText(kCaseWeight, QStringLiteral("12.5"));
     f->cmdAction_Click(kRun);
     EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_EQ(fakePrinter.jobs(), 0);
@@ -139,41 +140,41 @@ TEST_F(InvSetupDb, ProductTagsPrintOnePerCaseAndRecordTheEntry)
 TEST_F(InvSetupDb, LeavingFieldsChecksThem)
 {
     auto f = opened();
-    f->cmbFields[kLocation].type(QStringLiteral("NOWHERE"));
+    f->typeCombo(kLocation, QStringLiteral("NOWHERE"));
     f->cmbFields_LostFocus(kLocation);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This is not a valid Location!")});
-    EXPECT_EQ(f->focus, QStringLiteral("cmbFields(1)"));
+    EXPECT_EQ(f->focus(), QStringLiteral("cmbFields(1)"));
 
     // "?" opens the pick list; closed without a choice, the text stays.
     dialogs.clear();
     typeProduct(*f, QStringLiteral("?"));
     EXPECT_EQ(picks, QStringList{QStringLiteral("Products")});
-    EXPECT_EQ(f->cmbFields[kProduct].text, QStringLiteral("?"));
-    EXPECT_EQ(f->focus, QStringLiteral("cmbFields(2)"));
+    EXPECT_EQ(f->draft().cmbFields[kProduct].text, QStringLiteral("?"));
+    EXPECT_EQ(f->focus(), QStringLiteral("cmbFields(2)"));
     pickAnswer = beans;
     typeProduct(*f, QStringLiteral("?"));
-    EXPECT_EQ(f->cmbFields[kProduct].text, QStringLiteral("BEANS"));
-    EXPECT_EQ(f->productName, dataValue(QStringLiteral("SELECT ProductName FROM tblProduct "
-                                                       "WHERE ProductID = $1"),
-                                        {Variant(qint64(beans))})
-                                  .toString());
-    EXPECT_FALSE(f->mixedProduct);
-    EXPECT_EQ(f->txtFields[kCaseWeight].text, QStringLiteral("2"));
-    EXPECT_FALSE(f->txtFields[kCaseWeight].enabled);
-    EXPECT_EQ(f->cmbFields[kReceipt].list.size(), 1);
-    EXPECT_EQ(f->focus, QStringLiteral("cmbFields(4)"));
+    EXPECT_EQ(f->draft().cmbFields[kProduct].text, QStringLiteral("BEANS"));
+    EXPECT_EQ(f->draft().productName, dataValue(QStringLiteral("SELECT ProductName FROM tblProduct "
+                                                               "WHERE ProductID = $1"),
+                                                {Variant(qint64(beans))})
+                                          .toString());
+    EXPECT_FALSE(f->draft().mixedProduct);
+    EXPECT_EQ(f->draft().txtFields[kCaseWeight].text, QStringLiteral("2"));
+    EXPECT_FALSE(f->draft().txtFields[kCaseWeight].enabled);
+    EXPECT_EQ(f->draft().cmbFields[kReceipt].list.size(), 1);
+    EXPECT_EQ(f->focus(), QStringLiteral("cmbFields(4)"));
 
     exec(QStringLiteral("UPDATE tblProduct SET Inactive = 1 WHERE ProductID = $1"),
          {Variant(qint64(beans))});
     dialogs.clear();
     typeProduct(*f, QStringLiteral("BEANS"));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Product is inactive!")});
-    EXPECT_EQ(f->focus, QStringLiteral("cmbFields(2)"));
+    EXPECT_EQ(f->focus(), QStringLiteral("cmbFields(2)"));
 
     // The main button's own product checks.
     for (const char *typed : {"", "NOSUCH"}) {
         dialogs.clear();
-        f->cmbFields[kProduct].type(QLatin1String(typed));
+        f->typeCombo(kProduct, QLatin1String(typed));
         f->cmdAction_Click(kRun);
         EXPECT_EQ(dialogs.texts(),
                   QStringList{*typed ? QStringLiteral("Product not on file!")
@@ -218,8 +219,8 @@ TEST_F(InvSetupDb, EntriesAreEditedCheckedAndDeletedTogether)
            {Variant(qint64(wh)), Variant(qint64(mix))});
     auto f = opened();
     f->cmdAction_Click(kEditEntries);
-    EXPECT_TRUE(f->gridVisible);
-    EXPECT_EQ(f->editCaption, QStringLiteral("Close Grid"));
+    EXPECT_TRUE(f->draft().gridVisible);
+    EXPECT_EQ(f->draft().editCaption, QStringLiteral("Close Grid"));
     EXPECT_EQ(gridRows, 2);
 
     const struct
@@ -271,8 +272,8 @@ TEST_F(InvSetupDb, EntriesAreEditedCheckedAndDeletedTogether)
     EXPECT_EQ(gridRows, 0);
 
     f->cmdAction_Click(kEditEntries);
-    EXPECT_FALSE(f->gridVisible);
-    EXPECT_EQ(f->editCaption, QStringLiteral("&Edit Entries"));
+    EXPECT_FALSE(f->draft().gridVisible);
+    EXPECT_EQ(f->draft().editCaption, QStringLiteral("&Edit Entries"));
 }
 
 TEST_F(InvSetupDb, TheReportListsTheWarehousesEntries)

@@ -35,7 +35,7 @@ TEST_F(PalletAssign, AChosenNumberIsTheLowestFreeTagElseTheCounters)
     pallet(100001);
     stock(r1, beans, dock, 1, 100001); // carried by stock, not free
     auto f = opened();
-    EXPECT_EQ(f->palletsAvailable, QStringLiteral("2"));
+    EXPECT_EQ(f->draft().palletsAvailable, QStringLiteral("2"));
 
     assign(*f, QStringLiteral("BEANS"), QStringLiteral("4"));
     EXPECT_TRUE(f->choseNumber());
@@ -44,11 +44,11 @@ TEST_F(PalletAssign, AChosenNumberIsTheLowestFreeTagElseTheCounters)
     EXPECT_EQ(onPallet(100005), 4);
     EXPECT_EQ(fakePrinter.queues(), QStringList{QStringLiteral("dock")});
     EXPECT_TRUE(fakePrinter.printout().contains(QStringLiteral("100005")));
-    EXPECT_EQ(f->palletsAvailable, QStringLiteral("1"));
-    EXPECT_TRUE(f->cmbFields[kPallet].text.isEmpty());
-    EXPECT_TRUE(f->txtFields[kQuantity].text.isEmpty());
-    EXPECT_TRUE(f->cmbFields[kProduct].text.isEmpty());
-    EXPECT_EQ(f->focus, QStringLiteral("cmbFields(1)"));
+    EXPECT_EQ(f->draft().palletsAvailable, QStringLiteral("1"));
+    EXPECT_TRUE(f->draft().cmbFields[kPallet].text.isEmpty());
+    EXPECT_TRUE(f->draft().txtFields[kQuantity].text.isEmpty());
+    EXPECT_TRUE(f->draft().cmbFields[kProduct].text.isEmpty());
+    EXPECT_EQ(f->focus(), QStringLiteral("cmbFields(1)"));
 
     // The last free tag, then the counter: its number has no tag row to fill.
     assign(*f, QStringLiteral("BEANS"), QStringLiteral("2"));
@@ -123,14 +123,14 @@ TEST_F(PalletAssign, RefusalsWriteNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         dialogs.clear();
-        f->txtFields[kTotalWeight].text = c.total;
+        f->setText(kTotalWeight, c.total);
         f->Option1_Click(kAssignPallet);
         typeProduct(*f, c.product);
-        f->cmbFields[kReceipt].type(c.receipt);
-        f->cmbFields[kPallet].type(c.pallet);
-        f->cmbFields[kLocation].type(c.location);
-        f->txtFields[kTotalWeight].text = c.total;
-        f->txtFields[kQuantity].text = QStringLiteral("2");
+        f->typeCombo(kReceipt, c.receipt);
+        f->typeCombo(kPallet, c.pallet);
+        f->typeCombo(kLocation, c.location);
+        f->setText(kTotalWeight, c.total);
+        f->setText(kQuantity, QStringLiteral("2"));
         f->cmdAction_Click(kRun);
         EXPECT_EQ(dialogs.texts(), QStringList{c.message});
         EXPECT_EQ(state(), before);
@@ -157,7 +157,7 @@ TEST_F(PalletAssign, QuantitiesAreWholeNumbersAboveZero)
         dialogs.clear();
         assign(*f, QStringLiteral("BEANS"), QLatin1String(typed), QStringLiteral("100100"));
         EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Please enter a valid quantity!")});
-        EXPECT_EQ(f->focus, QStringLiteral("txtFields(0)"));
+        EXPECT_EQ(f->focus(), QStringLiteral("txtFields(0)"));
     }
     EXPECT_EQ(state(), before);
 }
@@ -198,7 +198,7 @@ TEST_F(PalletAssign, APalletIsPutOnTheStockThereAndNeverMakesAny)
         dialogs.clear();
         assign(*f, QStringLiteral("BEANS"), QLatin1String(r.quantity), {}, QLatin1String(r.receipt));
         EXPECT_EQ(dialogs.texts(), QStringList{r.message});
-        EXPECT_EQ(f->focus, QStringLiteral("txtFields(0)"));
+        EXPECT_EQ(f->focus(), QStringLiteral("txtFields(0)"));
         EXPECT_EQ(state(), before);
         EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogAdjust")), 0);
     }
@@ -237,7 +237,7 @@ TEST_F(PalletAssign, TwoWorkstationsChoosingAtOnceGetTwoNumbers)
         forms[i] = opened(setupServices(servers[i].get(), &answers[i]));
         forms[i]->Option1_Click(kAssignPallet);
         typeProduct(*forms[i], products[i]);
-        forms[i]->txtFields[kQuantity].text = QStringLiteral("3");
+        forms[i]->setText(kQuantity, QStringLiteral("3"));
     }
     // Both wait on the free tags' rows until the test lets go; then they run together.
     PgConnection &holder = db.data_db();
@@ -329,8 +329,8 @@ TEST_F(PalletAssign, AFailedAssignmentUndoesTheFoodBoxPalletsToo)
     auto f = opened();
     f->Option1_Click(kAssignPallet);
     typeProduct(*f, QStringLiteral("BEANS"));
-    f->cmbFields[kPallet].type(QStringLiteral("300000"));
-    f->txtFields[kQuantity].text = QStringLiteral("4");
+    f->typeCombo(kPallet, QStringLiteral("300000"));
+    f->setText(kQuantity, QStringLiteral("4"));
 
     // Another workstation removes the product's receipt line while this one waits for its
     // stock: the assignment finds nothing to put on the pallet, and makes none.
