@@ -78,16 +78,16 @@ const QStringList &GrantLogic::excludeTypes()
 void GrantLogic::Form_Load()
 {
     PgConnection &c = m_s.common.dataServer().connection();
-    glInUse = gl::ledgerInUse(c);
-    glAccounts.clear();
-    if (!glInUse)
+    m_draft.glInUse = gl::ledgerInUse(c);
+    m_draft.glAccounts.clear();
+    if (!m_draft.glInUse)
         return;
     bool opened = false;
     try {
         if (gl::ledgerExists(c)) {
             QString name = QStringLiteral("GLAccts");
             for (const auto &[acct, text] : gl::ledgerValueList(c, name))
-                glAccounts.append({acct.toString(), text});
+                m_draft.glAccounts.append({acct.toString(), text});
             opened = true;
         }
     } catch (const DataServerError &) {
@@ -113,7 +113,7 @@ bool GrantLogic::Pop_frmForm(const OpenRequest &request)
     // Edits of the grant shown are saved or dropped before another one comes.
     if (booChanged
         && dlg().askYesNo(QStringLiteral("Do you want to save changes to Grant No= ")
-                          + txtFields[kRef] + QStringLiteral("?"))
+                          + m_draft.txtFields[kRef] + QStringLiteral("?"))
         && !SaveGrant())
         return true;
     booChanged = false;
@@ -164,7 +164,7 @@ void GrantLogic::releaseEntryLock()
 
 void GrantLogic::AddNewGrant()
 {
-    tab = kGeneralTab;
+    m_draft.tab = kGeneralTab;
     m_grantID = 0;
     m_grant = Recordset();
     m_loadedRef.clear();
@@ -173,45 +173,48 @@ void GrantLogic::AddNewGrant()
     Variant ref;
     const Recordset bank = m_s.common.dataServer().connection().query(
         QStringLiteral("SELECT LockReferences, GrantRefBegin FROM tblFoodbank LIMIT 1"));
-    refEnabled = bank.eof() || bank.Fields(0).toLong() == 0 || bank.Fields(1).toLong() == -1;
+    m_draft.refEnabled =
+        bank.eof() || bank.Fields(0).toLong() == 0 || bank.Fields(1).toLong() == -1;
     if (m_s.common.dataServer().Get_NewRef(QStringLiteral("GRANT"), ref))
-        txtFields[kRef] = ref.toString() == QLatin1String("NoRef") ? QString() : ref.toString();
+        m_draft.txtFields[kRef] =
+            ref.toString() == QLatin1String("NoRef") ? QString() : ref.toString();
     booChanged = false;
 }
 
 void GrantLogic::LoadGrant()
 {
-    txtFields = {};
-    chkFields = {};
-    initialEnabled = pooledEnabled = true;
+    m_draft.txtFields = {};
+    m_draft.chkFields = {};
+    m_draft.initialEnabled = m_draft.pooledEnabled = true;
     if (editMode == common::EditMode::Update && !m_grant.eof()) {
         auto f = [&](const char *name) { return m_grant.Fields(QLatin1String(name)); };
-        txtFields[kRef] = f("GrantRef").toString();
-        txtFields[kName] = f("GrantName").toString();
-        txtFields[kPriority] = f("Priority").isNull() ? QString() : f("Priority").toString();
-        txtFields[kGLAcct] = f("GLAcctID").toString();
+        m_draft.txtFields[kRef] = f("GrantRef").toString();
+        m_draft.txtFields[kName] = f("GrantName").toString();
+        m_draft.txtFields[kPriority] =
+            f("Priority").isNull() ? QString() : f("Priority").toString();
+        m_draft.txtFields[kGLAcct] = f("GLAcctID").toString();
         const char *checks[] = {"AgencyPooled", "Active", "CoversServiceFees", "CoversCosts",
                                 "CoversMiscCharges"};
-        for (size_t i = 0; i < chkFields.size(); ++i)
-            chkFields[i] = f(checks[i]).toLong() != 0;
-        effective = f("Effective").isNull() ? Variant::null() : f("Effective");
-        expires = f("Expires").isNull() ? Variant::null() : f("Expires");
-        firstPriority =
+        for (size_t i = 0; i < m_draft.chkFields.size(); ++i)
+            m_draft.chkFields[i] = f(checks[i]).toLong() != 0;
+        m_draft.effective = f("Effective").isNull() ? Variant::null() : f("Effective");
+        m_draft.expires = f("Expires").isNull() ? Variant::null() : f("Expires");
+        m_draft.firstPriority =
             f("FirstPriority").isNull() ? QStringLiteral("9") : f("FirstPriority").toString();
-        m_loadedRef = txtFields[kRef];
+        m_loadedRef = m_draft.txtFields[kRef];
         ShowGrantTotals();
-        agencyOnlyEnabled = !chkFields[kPooled];
-        adjustMode = chkFields[kPooled] ? 0 : 2;
+        m_draft.agencyOnlyEnabled = !m_draft.chkFields[kPooled];
+        m_draft.adjustMode = m_draft.chkFields[kPooled] ? 0 : 2;
     } else {
-        effective = Variant(nowLocal().addDays(-1));
-        expires = Variant::null();
-        txtFields[kInitial] = QStringLiteral("0.00");
-        firstPriority = QStringLiteral("9");
-        agencyOnlyEnabled = true;
-        adjustMode = 2;
+        m_draft.effective = Variant(nowLocal().addDays(-1));
+        m_draft.expires = Variant::null();
+        m_draft.txtFields[kInitial] = QStringLiteral("0.00");
+        m_draft.firstPriority = QStringLiteral("9");
+        m_draft.agencyOnlyEnabled = true;
+        m_draft.adjustMode = 2;
     }
-    adjustDate = nowLocal();
-    adjustAgency = 0;
+    m_draft.adjustDate = nowLocal();
+    m_draft.adjustAgency = 0;
     booChanged = false;
 }
 
@@ -228,15 +231,15 @@ void GrantLogic::ShowGrantTotals()
         return;
     const Money initial = moneyOf(r.Fields(0)), adjs = moneyOf(r.Fields(1));
     const Money used = moneyOf(r.Fields(2)) + moneyOf(r.Fields(3));
-    txtFields[kInitial] = moneyShown(initial);
-    txtFields[kAdjs] = moneyShown(adjs);
-    txtFields[kUsed] = moneyShown(used);
-    txtFields[kBalance] = moneyShown(initial + adjs - used);
-    txtFields[kMiscUsed] =
+    m_draft.txtFields[kInitial] = moneyShown(initial);
+    m_draft.txtFields[kAdjs] = moneyShown(adjs);
+    m_draft.txtFields[kUsed] = moneyShown(used);
+    m_draft.txtFields[kBalance] = moneyShown(initial + adjs - used);
+    m_draft.txtFields[kMiscUsed] =
         r.Fields(3).currencyScaled() != 0 ? moneyShown(moneyOf(r.Fields(3))) : QString();
     // Once adjusted or used, a grant keeps its pooling and its initial amount.
     const bool fixed = adjs != 0 || moneyOf(r.Fields(2)) != 0 || moneyOf(r.Fields(3)) != 0;
-    initialEnabled = pooledEnabled = !fixed;
+    m_draft.initialEnabled = m_draft.pooledEnabled = !fixed;
 }
 
 bool GrantLogic::SaveGrant()
@@ -246,54 +249,56 @@ bool GrantLogic::SaveGrant()
         dlg().inform(text, {}, icon);
         return false;
     };
-    const QString ref = txtFields[kRef].trimmed();
+    const QString ref = m_draft.txtFields[kRef].trimmed();
     if (ref.isEmpty())
         return refuse(QStringLiteral("Grant No cannot be blank!"), Icon::Warning);
     PgConnection &c = m_s.common.dataServer().connection();
-    if ((addingNew() || txtFields[kRef] != m_loadedRef)
+    if ((addingNew() || m_draft.txtFields[kRef] != m_loadedRef)
         && !c.query(QStringLiteral("SELECT 1 FROM tblGrant WHERE GrantRef = $1 AND GrantID <> $2"),
                     {ref.toUpper(), qint64(m_grantID)})
                 .eof()) {
-        txtFields[kRef] = m_loadedRef;
+        m_draft.txtFields[kRef] = m_loadedRef;
         return refuse(QStringLiteral("This Grant No is already in use. Please select another!"),
                       Icon::Warning);
     }
-    const std::optional<Money> initial = parseMoney(txtFields[kInitial]);
+    const std::optional<Money> initial = parseMoney(m_draft.txtFields[kInitial]);
     if (!initial) {
-        txtFields[kInitial] = QStringLiteral("0.00");
+        m_draft.txtFields[kInitial] = QStringLiteral("0.00");
         return refuse(QStringLiteral("Initial Grant must be numeric!"), Icon::Warning);
     }
-    if (chkFields[kPooled] && *initial == 0 && addingNew())
+    if (m_draft.chkFields[kPooled] && *initial == 0 && addingNew())
         return refuse(QStringLiteral("This is a pooled grant. There should be an initial amount!"),
                       Icon::Information);
     bool priorityOk = true;
-    const int priority = txtFields[kPriority].trimmed().toInt(&priorityOk);
-    if (!txtFields[kPriority].trimmed().isEmpty() && !priorityOk)
+    const int priority = m_draft.txtFields[kPriority].trimmed().toInt(&priorityOk);
+    if (!m_draft.txtFields[kPriority].trimmed().isEmpty() && !priorityOk)
         return refuse(QStringLiteral("Expires Priority must be a whole number!"), Icon::Warning);
     if (!booChanged)
         return true;
 
     quiv::grants::GrantHeader h;
     h.GrantRef = ref;
-    h.GrantName = txtFields[kName];
-    h.Priority = txtFields[kPriority].trimmed().isEmpty() ? Variant::null() : Variant(priority);
-    h.GLAcctID = txtFields[kGLAcct];
+    h.GrantName = m_draft.txtFields[kName];
+    h.Priority =
+        m_draft.txtFields[kPriority].trimmed().isEmpty() ? Variant::null() : Variant(priority);
+    h.GLAcctID = m_draft.txtFields[kGLAcct];
     h.InitialGrant = *initial;
-    h.AgencyPooled = chkFields[kPooled];
-    h.Active = chkFields[kActive];
-    h.CoversServiceFees = chkFields[kCoversFees];
-    h.CoversCosts = chkFields[kCoversCosts];
-    h.CoversMiscCharges = chkFields[kCoversMisc];
-    h.Effective = effective;
-    h.Expires = expires;
-    h.FirstPriority = firstPriority.toInt();
+    h.AgencyPooled = m_draft.chkFields[kPooled];
+    h.Active = m_draft.chkFields[kActive];
+    h.CoversServiceFees = m_draft.chkFields[kCoversFees];
+    h.CoversCosts = m_draft.chkFields[kCoversCosts];
+    h.CoversMiscCharges = m_draft.chkFields[kCoversMisc];
+    h.Effective = m_draft.effective;
+    h.Expires = m_draft.expires;
+    h.FirstPriority = m_draft.firstPriority.toInt();
     const bool wasNew = addingNew();
-    const Variant storedExpires = wasNew ? expires : m_grant.Fields(QStringLiteral("Expires"));
+    const Variant storedExpires =
+        wasNew ? m_draft.expires : m_grant.Fields(QStringLiteral("Expires"));
     m_s.common.setPointer(true);
     quiv::grants::SaveResult saved;
     try {
-        saved = quiv::grants::saveGrant(m_s.common.dataServer(), m_grantID, h, initialEnabled,
-                                        m_s.common.userName, nowLocal());
+        saved = quiv::grants::saveGrant(m_s.common.dataServer(), m_grantID, h,
+                                        m_draft.initialEnabled, m_s.common.userName, nowLocal());
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
         showError(dlg(), e);
@@ -302,7 +307,7 @@ bool GrantLogic::SaveGrant()
     if (!saved.refusal.isEmpty())
         return refuse(saved.refusal, Icon::Warning);
     m_grantID = saved.GrantID;
-    m_loadedRef = txtFields[kRef] = ref.toUpper();
+    m_loadedRef = m_draft.txtFields[kRef] = ref.toUpper();
     if (wasNew) {
         QString holder = m_s.common.userName;
         m_s.common.dataServer().RecordLockAdd(kTable, holder, QString::number(m_grantID));
@@ -313,11 +318,11 @@ bool GrantLogic::SaveGrant()
     booChanged = false;
     m_s.common.setPointer(false);
     common::recordChanged(kTable, m_grantID);
-    if (!wasNew && !sameDate(storedExpires, expires)
+    if (!wasNew && !sameDate(storedExpires, m_draft.expires)
         && dlg().askYesNo(QStringLiteral("You have changed the expire date on the grant. Do you "
                                          "want to change the Agencys with the same date?"))) {
         quiv::grants::moveAllotmentExpiry(m_s.common.dataServer(), m_grantID, storedExpires,
-                                          expires);
+                                          m_draft.expires);
         m_grant = c.query(QStringLiteral("SELECT * FROM tblGrant WHERE GrantID = $1"),
                           {qint64(m_grantID)});
     }
@@ -333,13 +338,13 @@ bool GrantLogic::ensureStored()
 
 void GrantLogic::Form_Deactivate()
 {
-    askOnLeaving(QStringLiteral("Do you want to save changes to Grant No= ") + txtFields[kRef]
-                 + QStringLiteral("?"));
+    askOnLeaving(QStringLiteral("Do you want to save changes to Grant No= ")
+                 + m_draft.txtFields[kRef] + QStringLiteral("?"));
 }
 
 bool GrantLogic::DeleteGrant()
 {
-    if (addingNew() || txtFields[kRef].isEmpty()) {
+    if (addingNew() || m_draft.txtFields[kRef].isEmpty()) {
         booChanged = false;
         return true;
     }
@@ -370,38 +375,40 @@ bool GrantLogic::DeleteGrant()
 
 bool GrantLogic::SaveExclusion()
 {
-    if (excludeType.isEmpty()) {
+    if (m_draft.excludeType.isEmpty()) {
         dlg().inform(QStringLiteral("Exclude Type Code cannot be blank!"), {}, Icon::Warning);
         return false;
     }
-    if (excludeCode.isEmpty()) {
+    if (m_draft.excludeCode.isEmpty()) {
         dlg().inform(QStringLiteral("Exclude Code cannot be blank!"), {}, Icon::Warning);
         return false;
     }
     m_s.common.dataServer().connection().execute(
         QStringLiteral("INSERT INTO tblGrantExclude (GrantID, CodeTypeID, CodeID, Comment) "
                        "VALUES ($1, $2, $3, $4)"),
-        {qint64(m_grantID), codeTypeOf(excludeType), excludeCode, txtFields[kExclComment]});
+        {qint64(m_grantID), codeTypeOf(m_draft.excludeType), m_draft.excludeCode,
+         m_draft.txtFields[kExclComment]});
     booChanged = false;
     return true;
 }
 
 bool GrantLogic::SaveAdjustment()
 {
-    const std::optional<Money> amount = parseMoney(txtFields[kAdjAmount]);
+    const std::optional<Money> amount = parseMoney(m_draft.txtFields[kAdjAmount]);
     if (!amount || *amount == 0)
         return true; // the entry closes, nothing written
-    if (adjustMode != 0 && adjustAgency == 0) {
+    if (m_draft.adjustMode != 0 && m_draft.adjustAgency == 0) {
         dlg().inform(QStringLiteral("Please Enter the Agency to Adjust!"), {}, Icon::Warning);
         return false;
     }
     static const char *const kinds[] = {"GrantOnly", "AgencyOnly", "GrantAndAgency"};
     quiv::grants::AddGrantAdjustment(
-        m_s.common.dataServer(), m_grantID, adjustMode == 0 ? 0 : adjustAgency, *amount,
-        QLatin1String(kinds[adjustMode]), adjustDate.isValid() ? adjustDate : nowLocal(),
-        m_s.common.userName, adjustReason, txtFields[kAdjComment], effective, expires);
-    txtFields[kAdjAmount].clear();
-    txtFields[kAdjComment].clear();
+        m_s.common.dataServer(), m_grantID, m_draft.adjustMode == 0 ? 0 : m_draft.adjustAgency,
+        *amount, QLatin1String(kinds[m_draft.adjustMode]),
+        m_draft.adjustDate.isValid() ? m_draft.adjustDate : nowLocal(), m_s.common.userName,
+        m_draft.adjustReason, m_draft.txtFields[kAdjComment], m_draft.effective, m_draft.expires);
+    m_draft.txtFields[kAdjAmount].clear();
+    m_draft.txtFields[kAdjComment].clear();
     ShowGrantTotals();
     return true;
 }
@@ -444,18 +451,19 @@ void GrantLogic::CopyGrantCommand()
     h.GrantRef = newRef;
     h.GrantName =
         QStringLiteral("Copy of ") + m_grant.Fields(QStringLiteral("GrantName")).toString();
-    h.Priority = txtFields[kPriority].trimmed().isEmpty() ? Variant::null()
-                                                          : Variant(txtFields[kPriority].toInt());
-    h.GLAcctID = txtFields[kGLAcct];
+    h.Priority = m_draft.txtFields[kPriority].trimmed().isEmpty()
+                     ? Variant::null()
+                     : Variant(m_draft.txtFields[kPriority].toInt());
+    h.GLAcctID = m_draft.txtFields[kGLAcct];
     h.InitialGrant = moneyOf(m_grant.Fields(QStringLiteral("InitialGrant")));
-    h.AgencyPooled = chkFields[kPooled];
-    h.Active = chkFields[kActive];
-    h.CoversServiceFees = chkFields[kCoversFees];
-    h.CoversCosts = chkFields[kCoversCosts];
-    h.CoversMiscCharges = chkFields[kCoversMisc];
+    h.AgencyPooled = m_draft.chkFields[kPooled];
+    h.Active = m_draft.chkFields[kActive];
+    h.CoversServiceFees = m_draft.chkFields[kCoversFees];
+    h.CoversCosts = m_draft.chkFields[kCoversCosts];
+    h.CoversMiscCharges = m_draft.chkFields[kCoversMisc];
     h.Effective = from;
     h.Expires = until;
-    h.FirstPriority = firstPriority.toInt();
+    h.FirstPriority = m_draft.firstPriority.toInt();
     const long source = m_grantID;
     clsDataServer &ds = m_s.common.dataServer();
     m_s.common.setPointer(true);
@@ -557,7 +565,7 @@ void GrantLogic::contextMenu(const QString &context, long detailID, const QStrin
 
 void GrantLogic::RecalcAgencyBalances()
 {
-    if (!chkFields[kPooled] || m_grantID == 0)
+    if (!m_draft.chkFields[kPooled] || m_grantID == 0)
         return;
     PgConnection &c = m_s.common.dataServer().connection();
     perform(c, [&] {
@@ -610,12 +618,12 @@ QString GrantLogic::categoryTotalsSQL() const
 
 QString GrantLogic::excludeCodesSQL() const
 {
-    if (excludeType == QLatin1String("Product Nutrition Value"))
+    if (m_draft.excludeType == QLatin1String("Product Nutrition Value"))
         return QStringLiteral("SELECT NutritionID::text AS CodeID, NutritionDescription AS "
                               "CodeName FROM tblNutrition ORDER BY NutritionDescription");
     return QStringLiteral("SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = %1 ORDER BY "
                           "CodeName")
-        .arg(sql::text(codeTypeOf(excludeType)));
+        .arg(sql::text(codeTypeOf(m_draft.excludeType)));
 }
 
 } // namespace quiv::desk::finance::grants

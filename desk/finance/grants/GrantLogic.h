@@ -43,6 +43,30 @@ enum GrantTab {
 // A date as a clerk types it (12/31/2026, 2026-12-31); invalid for anything else.
 QDateTime typedDate(const QString &text);
 
+// The grant the form edits, as its controls hold it, with which of them take input and the
+// tab shown.
+struct GrantDraft
+{
+    std::array<QString, 12> txtFields;
+    std::array<bool, 5> chkFields{};
+    QString firstPriority = QStringLiteral("9");
+    Variant effective, expires; // Null when empty
+    bool refEnabled = true, initialEnabled = true, pooledEnabled = true;
+    int tab = kGeneralTab;
+    // The adjustment entry: 0 "Grant Only", 1 "Agency Only", 2 "Grant and Agency".
+    int adjustMode = 2;
+    bool agencyOnlyEnabled = true;
+    long adjustAgency = 0;
+    QString adjustReason;
+    QDateTime adjustDate;
+    // The exclusion entry: the type as listed ("Product Class", ...) and the code chosen.
+    QString excludeType, excludeCode;
+
+    // The account list of the general ledger, when the site uses it: (AcctNo, shown text).
+    bool glInUse = false;
+    QList<QPair<QString, QString>> glAccounts;
+};
+
 // "Grant Maintenance": one grant with its categories, agency allotments, exclusions and
 // adjustments. Headless; the window shows its values and runs its commands.
 class GrantLogic : public common::EntryLogic
@@ -63,24 +87,22 @@ public:
     };
     explicit GrantLogic(Services services) : m_s(std::move(services)) {}
 
-    std::array<QString, 12> txtFields;
-    std::array<bool, 5> chkFields{};
-    QString firstPriority = QStringLiteral("9");
-    Variant effective, expires; // Null when empty
-    bool refEnabled = true, initialEnabled = true, pooledEnabled = true;
-    int tab = kGeneralTab;
-    // The adjustment entry: 0 "Grant Only", 1 "Agency Only", 2 "Grant and Agency".
-    int adjustMode = 2;
-    bool agencyOnlyEnabled = true;
-    long adjustAgency = 0;
-    QString adjustReason;
-    QDateTime adjustDate;
-    // The exclusion entry: the type as listed ("Product Class", ...) and the code chosen.
-    QString excludeType, excludeCode;
-
-    // The account list of the general ledger, when the site uses it: (AcctNo, shown text).
-    bool glInUse = false;
-    QList<QPair<QString, QString>> glAccounts;
+    const GrantDraft &draft() const { return m_draft; }
+    // What the user typed and chose in the window.
+    void setText(int box, const QString &text) { m_draft.txtFields[size_t(box)] = text; }
+    void setCheck(int box, bool checked) { m_draft.chkFields[size_t(box)] = checked; }
+    void setFirstPriority(const QString &priority) { m_draft.firstPriority = priority; }
+    void setEffective(const Variant &date) { m_draft.effective = date; }
+    void setExpires(const Variant &date) { m_draft.expires = date; }
+    void setTab(int tab) { m_draft.tab = tab; }
+    void setAdjustMode(int mode) { m_draft.adjustMode = mode; }
+    void setAdjustAgency(long agencyID) { m_draft.adjustAgency = agencyID; }
+    void setAdjustReason(const QString &codeID) { m_draft.adjustReason = codeID; }
+    void setAdjustDate(const QDateTime &date) { m_draft.adjustDate = date; }
+    void setExcludeType(const QString &type) { m_draft.excludeType = type; }
+    void setExcludeCode(const QString &codeID) { m_draft.excludeCode = codeID; }
+    // A field of the grant was changed by the user.
+    void edited() { booChanged = true; }
 
     long grantID() const { return m_grantID; }
     // The grant's row as opened, or re-read after an insert or an expiry change.
@@ -134,6 +156,7 @@ private:
     Dialogs &dlg() const { return m_s.common.dlg(); }
 
     Services m_s;
+    GrantDraft m_draft;
     long m_grantID = 0;
     Recordset m_grant; // the row as opened, or re-read after an insert or an expiry change
     QString m_loadedRef;

@@ -201,10 +201,11 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     m_tabs->addTab(exclude, QStringLiteral("E&xclude "));
     connect(m_excludeType, &QComboBox::activated, this, [this, note] {
         step(QStringLiteral("frmGrant.ExcludeType"), [&] {
-            m_logic.excludeType = m_excludeType->currentText();
+            m_logic.setExcludeType(m_excludeType->currentText());
             fill(m_excludeCode, m_logic.entryServices().dataServer().connection(),
                  m_logic.excludeCodesSQL());
-            note->setVisible(m_logic.excludeType == QLatin1String("Product Nutrition Value"));
+            note->setVisible(m_logic.draft().excludeType
+                             == QLatin1String("Product Nutrition Value"));
         });
     });
     note->hide();
@@ -220,7 +221,7 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
         m_options[i] = new QRadioButton(QLatin1String(options[i]), adjust);
         optionRow->addWidget(m_options[i]);
         connect(m_options[i], &QRadioButton::clicked, this, [this, i] {
-            m_logic.adjustMode = int(i);
+            m_logic.setAdjustMode(int(i));
             refresh();
         });
     }
@@ -377,7 +378,7 @@ void frmGrant::openAllotment(long agencyID)
 
 bool frmGrant::commitRows()
 {
-    GrantTabRows *rows = m_rows[size_t(m_logic.tab)].get();
+    GrantTabRows *rows = m_rows[size_t(m_logic.draft().tab)].get();
     return !rows || rows->commit();
 }
 
@@ -428,7 +429,7 @@ bool frmGrant::pickListWrite(const lists::PickWrite &write)
     if (at < 0)
         return false;
     m_adjustAgency->setCurrentIndex(at);
-    m_logic.adjustAgency = long(write.value.toLongLong());
+    m_logic.setAdjustAgency(long(write.value.toLongLong()));
     changed();
     return true;
 }
@@ -473,7 +474,7 @@ void frmGrant::rightClick(QWidget *where)
 void frmGrant::changed()
 {
     if (!m_filling)
-        m_logic.booChanged = true;
+        m_logic.edited();
 }
 
 bool frmGrant::open(const OpenRequest &request)
@@ -484,17 +485,17 @@ bool frmGrant::open(const OpenRequest &request)
         step(QStringLiteral("frmGrant.Form_Load"), [&] {
             m_logic.Form_Load();
             m_glAccount->clear();
-            for (const auto &[acct, text] : m_logic.glAccounts)
+            for (const auto &[acct, text] : m_logic.draft().glAccounts)
                 m_glAccount->addItem(text, acct);
-            m_glAccount->setVisible(m_logic.glInUse);
-            m_txt[kGLAcct]->setVisible(!m_logic.glInUse);
+            m_glAccount->setVisible(m_logic.draft().glInUse);
+            m_txt[kGLAcct]->setVisible(!m_logic.draft().glInUse);
         });
     }
     step(QStringLiteral("frmGrant.Pop_frmForm"), [&] {
         shown = m_logic.Pop_frmForm(request);
         if (shown) {
             fillLists();
-            loadTab(m_logic.tab);
+            loadTab(m_logic.draft().tab);
         }
     });
     return shown;
@@ -516,50 +517,53 @@ void frmGrant::pull()
     if (m_filling)
         return;
     for (size_t i = 0; i < m_txt.size(); ++i)
-        m_logic.txtFields[i] = m_txt[i]->text();
-    if (m_logic.glInUse)
-        m_logic.txtFields[kGLAcct] = m_glAccount->currentData().toString();
+        m_logic.setText(int(i), m_txt[i]->text());
+    if (m_logic.draft().glInUse)
+        m_logic.setText(kGLAcct, m_glAccount->currentData().toString());
     for (size_t i = 0; i < m_chk.size(); ++i)
-        m_logic.chkFields[i] = m_chk[i]->isChecked();
-    m_logic.firstPriority = m_firstPriority->currentText();
-    m_logic.effective =
-        m_effective->value().isValid() ? Variant(m_effective->value()) : Variant::null();
-    m_logic.expires = m_expires->value().isValid() ? Variant(m_expires->value()) : Variant::null();
-    m_logic.adjustDate = m_adjustDate->value();
-    m_logic.adjustAgency = long(m_adjustAgency->currentData().toString().toLongLong());
-    m_logic.adjustReason = m_reason->currentData().toString();
-    m_logic.excludeType = m_excludeType->currentText();
-    m_logic.excludeCode = m_excludeCode->currentData().toString();
+        m_logic.setCheck(int(i), m_chk[i]->isChecked());
+    m_logic.setFirstPriority(m_firstPriority->currentText());
+    m_logic.setEffective(m_effective->value().isValid() ? Variant(m_effective->value())
+                                                        : Variant::null());
+    m_logic.setExpires(m_expires->value().isValid() ? Variant(m_expires->value())
+                                                    : Variant::null());
+    m_logic.setAdjustDate(m_adjustDate->value());
+    m_logic.setAdjustAgency(long(m_adjustAgency->currentData().toString().toLongLong()));
+    m_logic.setAdjustReason(m_reason->currentData().toString());
+    m_logic.setExcludeType(m_excludeType->currentText());
+    m_logic.setExcludeCode(m_excludeCode->currentData().toString());
 }
 
 void frmGrant::refresh()
 {
     m_filling = true;
     for (size_t i = 0; i < m_txt.size(); ++i)
-        if (m_txt[i]->text() != m_logic.txtFields[i])
-            m_txt[i]->setText(m_logic.txtFields[i]);
+        if (m_txt[i]->text() != m_logic.draft().txtFields[i])
+            m_txt[i]->setText(m_logic.draft().txtFields[i]);
     for (size_t i = 0; i < m_chk.size(); ++i)
-        m_chk[i]->setChecked(m_logic.chkFields[i]);
-    if (m_logic.glInUse) {
+        m_chk[i]->setChecked(m_logic.draft().chkFields[i]);
+    if (m_logic.draft().glInUse) {
         // An account the list no longer holds stays as stored.
-        const QString acct = m_logic.txtFields[kGLAcct];
+        const QString acct = m_logic.draft().txtFields[kGLAcct];
         if (!acct.isEmpty() && m_glAccount->findData(acct) < 0)
             m_glAccount->addItem(acct, acct);
         m_glAccount->setCurrentIndex(acct.isEmpty() ? -1 : m_glAccount->findData(acct));
     }
-    m_firstPriority->setCurrentText(m_logic.firstPriority);
-    m_effective->setValue(m_logic.effective.isNull() ? QDateTime() : m_logic.effective.toDate());
-    m_expires->setValue(m_logic.expires.isNull() ? QDateTime() : m_logic.expires.toDate());
-    m_adjustDate->setValue(m_logic.adjustDate);
-    m_txt[kRef]->setEnabled(m_logic.refEnabled);
-    m_txt[kInitial]->setEnabled(m_logic.initialEnabled);
-    m_chk[kPooled]->setEnabled(m_logic.pooledEnabled);
+    m_firstPriority->setCurrentText(m_logic.draft().firstPriority);
+    m_effective->setValue(m_logic.draft().effective.isNull() ? QDateTime()
+                                                             : m_logic.draft().effective.toDate());
+    m_expires->setValue(m_logic.draft().expires.isNull() ? QDateTime()
+                                                         : m_logic.draft().expires.toDate());
+    m_adjustDate->setValue(m_logic.draft().adjustDate);
+    m_txt[kRef]->setEnabled(m_logic.draft().refEnabled);
+    m_txt[kInitial]->setEnabled(m_logic.draft().initialEnabled);
+    m_chk[kPooled]->setEnabled(m_logic.draft().pooledEnabled);
     for (size_t i = 0; i < m_options.size(); ++i) {
-        m_options[i]->setChecked(m_logic.adjustMode == int(i));
-        m_options[i]->setEnabled(i == 0 || m_logic.agencyOnlyEnabled);
+        m_options[i]->setChecked(m_logic.draft().adjustMode == int(i));
+        m_options[i]->setEnabled(i == 0 || m_logic.draft().agencyOnlyEnabled);
     }
-    m_adjustAgency->setVisible(m_logic.adjustMode != 0);
-    m_adjustAgencyLabel->setVisible(m_logic.adjustMode != 0);
+    m_adjustAgency->setVisible(m_logic.draft().adjustMode != 0);
+    m_adjustAgencyLabel->setVisible(m_logic.draft().adjustMode != 0);
     setWindowTitle(QStringLiteral("Grant Maintenance"));
     m_filling = false;
 }
@@ -573,11 +577,11 @@ void frmGrant::showTab(int index)
             || (index != kGeneralTab && (m_logic.addingNew() || m_logic.booChanged)
                 && !m_logic.SaveGrant())) {
             m_filling = true;
-            m_tabs->setCurrentIndex(m_logic.addingNew() ? kGeneralTab : m_logic.tab);
+            m_tabs->setCurrentIndex(m_logic.addingNew() ? kGeneralTab : m_logic.draft().tab);
             m_filling = false;
             return;
         }
-        m_logic.tab = index;
+        m_logic.setTab(index);
         loadTab(index);
     });
 }
@@ -598,8 +602,8 @@ void frmGrant::loadTab(int index)
             return !stored.eof() && stored.Fields(QLatin1String(column)).toLong() != 0;
         };
         m_filling = true;
-        rows->bind({m_logic.grantID(), m_logic.chkFields[kPooled], flag("CoversServiceFees"),
-                    flag("CoversCosts")});
+        rows->bind({m_logic.grantID(), m_logic.draft().chkFields[kPooled],
+                    flag("CoversServiceFees"), flag("CoversCosts")});
         m_views[size_t(index)]->fitColumns(true);
         m_filling = false;
         return;
@@ -626,7 +630,7 @@ void frmGrant::loadTab(int index)
 common::EntryForm::After frmGrant::command(int index)
 {
     pull();
-    GrantTabRows *rows = m_rows[size_t(m_logic.tab)].get();
+    GrantTabRows *rows = m_rows[size_t(m_logic.draft().tab)].get();
     if (rows && (index == 1 || index == 3)) {
         // Delete and UnDo drop the row being edited.
         const QModelIndex row = rows->grid().activeRow();
@@ -637,7 +641,7 @@ common::EntryForm::After frmGrant::command(int index)
     }
     const bool hide = m_logic.cmdAction_Click(index);
     if (index >= 11 || index == 2 || index == 3)
-        loadTab(index == 11 ? kAdjustTab : index == 13 ? kExcludeTab : m_logic.tab);
+        loadTab(index == 11 ? kAdjustTab : index == 13 ? kExcludeTab : m_logic.draft().tab);
     if (index == 1 && hide)
         return After::Closed;
     return hide ? After::Hide : After::Stay;

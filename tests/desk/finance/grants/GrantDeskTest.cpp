@@ -180,14 +180,14 @@ TEST_F(GrantDesk, GrantSaveChecksThenWritesHeaderAllotmentsAndAudit)
     OpenRequest request;
     request.selected = Variant(QStringLiteral("NewGrant"));
     ASSERT_TRUE(form.Pop_frmForm(request));
-    form.txtFields[kRef] = QStringLiteral("pool1");
-    form.txtFields[kInitial] = QStringLiteral("0");
-    form.chkFields[kPooled] = true;
+    form.setText(kRef, QStringLiteral("pool1"));
+    form.setText(kInitial, QStringLiteral("0"));
+    form.setCheck(kPooled, true);
     form.booChanged = true;
     EXPECT_FALSE(form.SaveGrant());
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("This is a pooled grant. There should be an "
                                                 "initial amount!")));
-    form.txtFields[kInitial] = QStringLiteral("$1,000.00");
+    form.setText(kInitial, QStringLiteral("$1,000.00"));
     ASSERT_TRUE(form.SaveGrant());
     const long pooled = form.grantID();
     db.data_db().execute(QStringLiteral("INSERT INTO tblGrantXAgency (GrantID, AgencyID, "
@@ -202,7 +202,7 @@ TEST_F(GrantDesk, GrantSaveChecksThenWritesHeaderAllotmentsAndAudit)
     EXPECT_FALSE(other.Pop_frmForm(open));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Record locked by ann.")});
 
-    form.txtFields[kInitial] = QStringLiteral("1200");
+    form.setText(kInitial, QStringLiteral("1200"));
     form.booChanged = true;
     ASSERT_TRUE(form.SaveGrant());
     EXPECT_EQ(number(QStringLiteral("SELECT InitialGrant + Balance FROM tblGrantXAgency WHERE "
@@ -218,16 +218,16 @@ TEST_F(GrantDesk, GrantSaveChecksThenWritesHeaderAllotmentsAndAudit)
         QStringLiteral("POOL1"));
 
     // An agency adjustment needs its agency.
-    form.tab = kAdjustTab;
-    form.adjustMode = 2;
-    form.txtFields[kAdjAmount] = QStringLiteral("-25");
+    form.setTab(kAdjustTab);
+    form.setAdjustMode(2);
+    form.setText(kAdjAmount, QStringLiteral("-25"));
     dialogs.clear();
     form.cmdAction_Click(11);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Please Enter the Agency to Adjust!")});
-    form.adjustMode = 0;
+    form.setAdjustMode(0);
     form.cmdAction_Click(11);
-    EXPECT_EQ(form.txtFields[kAdjs], QStringLiteral("-25.00"));
-    EXPECT_FALSE(form.initialEnabled);
+    EXPECT_EQ(form.draft().txtFields[kAdjs], QStringLiteral("-25.00"));
+    EXPECT_FALSE(form.draft().initialEnabled);
 }
 
 TEST_F(GrantDesk, DeleteAndCopy)
@@ -253,7 +253,7 @@ TEST_F(GrantDesk, DeleteAndCopy)
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Invalid Date")));
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Copy Complete! You can now make changes.")));
     EXPECT_NE(form.grantID(), long(grant));
-    EXPECT_EQ(form.txtFields[kName], QStringLiteral("Copy of Grant"));
+    EXPECT_EQ(form.draft().txtFields[kName], QStringLiteral("Copy of Grant"));
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblGrantXAgency WHERE GrantID = %1 AND "
                                     "Effective = '2027-01-01' AND Expires IS NULL")
                          .arg(form.grantID())),
@@ -284,9 +284,9 @@ TEST_F(GrantDesk, TheGrantWindowOpensOnItsTabs)
     request.selected = Variant(grant);
     ASSERT_TRUE(form->open(request));
     // A grant that cannot be saved offers no menu.
-    form->logic().txtFields[kRef].clear();
+    form->logic().setText(kRef, QString());
     form->logic().contextMenu();
-    form->logic().txtFields[kRef] = QStringLiteral("G");
+    form->logic().setText(kRef, QStringLiteral("G"));
     form->logic().contextMenu(QStringLiteral("AGrantAgency"), long(agency));
     EXPECT_EQ(menus, QStringList{QStringLiteral("AGrantAgency %1 %2").arg(grant).arg(agency)});
     form->showTab(kAgenciesTab);
@@ -330,7 +330,7 @@ TEST_F(GrantDesk, TheGrantWindowOpensOnItsTabs)
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblGrantXUser")), 1);
     // The refused row stays until it is mended or undone; until then the tab is not left.
     form->showTab(kExcludeTab);
-    EXPECT_EQ(l.tab, kUserTab);
+    EXPECT_EQ(l.draft().tab, kUserTab);
     form->cmdAction_Click(3);
     EXPECT_EQ(codes.grid().topRowCount(), 1);
 
