@@ -29,7 +29,7 @@ bool isFoodBox(const Variant &categoryName)
 
 PhyInvLogic::CountCell PhyInvLogic::cellKind(const QString &columnKey, bool mixedRow) const
 {
-    if (!gridEditable)
+    if (!m_draft.gridEditable)
         return CountCell::None;
     if (columnKey.compare(QLatin1String("PhysicalCount"), Qt::CaseInsensitive) == 0)
         return CountCell::Count;
@@ -43,9 +43,9 @@ void PhyInvLogic::cellEntered(CountCell cell, const Variant &value)
     if (value.isEmpty() || value.isNull())
         return; // nothing to remember: the last value stays
     if (cell == CountCell::Count)
-        rememberedCount = double(wholeCount(value.toDouble()));
+        m_rememberedCount = double(wholeCount(value.toDouble()));
     else if (cell == CountCell::Weight)
-        rememberedWeight = value.toDouble();
+        m_rememberedWeight = value.toDouble();
 }
 
 std::optional<double> PhyInvLogic::checkedValue(const QString &text)
@@ -65,26 +65,25 @@ long PhyInvLogic::wholeCount(double value)
 std::optional<PhyInvLogic::Stored> PhyInvLogic::storeCell(const Q::CountKey &key, CountCell cell,
                                                           const QString &text)
 {
-    if (!gridEditable || cell == CountCell::None)
+    if (!m_draft.gridEditable || cell == CountCell::None)
         return std::nullopt;
     const std::optional<double> value = checkedValue(text);
     if (!value) {
         // The old value stays; the counter is told, so the count is not taken as entered.
-        dialogs().inform((cell == CountCell::Count ? QStringLiteral("The count")
-                                                   : QStringLiteral("The weight"))
-                             + QStringLiteral(" must be a number from 0 to %1; \"%2\" is not "
-                                              "one. The row keeps %3.")
-                                   .arg(std::numeric_limits<qint32>::max())
-                                   .arg(text.trimmed(),
-                                        cell == CountCell::Count ? QStringLiteral("its count")
-                                                                 : QStringLiteral("its weight")),
-                         caption, Dialogs::Icon::Warning);
+        dialogs().inform(
+            (cell == CountCell::Count ? QStringLiteral("The count") : QStringLiteral("The weight"))
+                + QStringLiteral(" must be a number from 0 to %1; \"%2\" is not "
+                                 "one. The row keeps %3.")
+                      .arg(std::numeric_limits<qint32>::max())
+                      .arg(text.trimmed(), cell == CountCell::Count ? QStringLiteral("its count")
+                                                                    : QStringLiteral("its weight")),
+            m_draft.caption, Dialogs::Icon::Warning);
         return std::nullopt;
     }
     const long count = wholeCount(*value);
     // A value typed again as it was is a confirmation, not a change.
-    if ((cell == CountCell::Count && double(count) == rememberedCount)
-        || (cell == CountCell::Weight && *value == rememberedWeight))
+    if ((cell == CountCell::Count && double(count) == m_rememberedCount)
+        || (cell == CountCell::Weight && *value == m_rememberedWeight))
         return storeUnchanged(key, cell);
 
     const QString user = m_s.common.userName;
@@ -118,20 +117,20 @@ std::optional<PhyInvLogic::Stored> PhyInvLogic::storeCell(const Q::CountKey &key
         dialogs().inform(QStringLiteral("This row is no longer in the count file: it was posted "
                                         "or cleared on another workstation. Refresh the grid to "
                                         "see the rows as they are now."),
-                         caption, Dialogs::Icon::Information);
+                         m_draft.caption, Dialogs::Icon::Information);
         return std::nullopt;
     }
     if (cell == CountCell::Count)
-        rememberedCount = double(count);
+        m_rememberedCount = double(count);
     else
-        rememberedWeight = *value;
+        m_rememberedWeight = *value;
     return stored;
 }
 
 std::optional<PhyInvLogic::Stored> PhyInvLogic::cellLeftUnchanged(const Q::CountKey &key,
                                                                   CountCell cell)
 {
-    if (!gridEditable || cell == CountCell::None)
+    if (!m_draft.gridEditable || cell == CountCell::None)
         return std::nullopt;
     return storeUnchanged(key, cell);
 }

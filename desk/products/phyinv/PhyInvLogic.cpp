@@ -31,7 +31,11 @@ QString withCaption(const QString &step)
 
 } // namespace
 
-PhyInvLogic::PhyInvLogic(Services services) : m_s(std::move(services)) {}
+PhyInvLogic::PhyInvLogic(Services services) : m_s(std::move(services))
+{
+    m_draft.caption = kCaption;
+    m_draft.noEntriesCaption = kShowNoEntries;
+}
 
 PgConnection &PhyInvLogic::conn() const { return m_s.common.dataServer().connection(); }
 
@@ -40,29 +44,29 @@ void PhyInvLogic::Form_Load()
     m_warehouses.clear();
     for (Recordset r = Q::warehouses(conn()); !r.eof(); r.MoveNext())
         m_warehouses.append({asLong(r.Fields(0)), r.Fields(1).toString()});
-    warehouse = m_s.common.warehouseID;
+    m_draft.warehouse = m_s.common.warehouseID;
     m_useBarCode = Q::useBarCode(conn());
     fillCategories();
     Option1_Click(kByName);
     Option2_Click(kHowSelected);
-    whoMadeEntryVisible = m_useBarCode;
-    allCategories = true;
+    m_draft.whoMadeEntryVisible = m_useBarCode;
+    m_draft.allCategories = true;
 }
 
 void PhyInvLogic::fillCategories()
 {
     m_categories.clear();
-    for (Recordset r = Q::categories(conn(), warehouse); !r.eof(); r.MoveNext())
+    for (Recordset r = Q::categories(conn(), m_draft.warehouse); !r.eof(); r.MoveNext())
         m_categories.append({asLong(r.Fields(0)), r.Fields(1).toString()});
     if (!m_categories.isEmpty())
-        category = m_categories.first().key;
+        m_draft.category = m_categories.first().key;
 }
 
 void PhyInvLogic::setWarehouse(long warehouseID)
 {
-    warehouse = warehouseID;
+    m_draft.warehouse = warehouseID;
     // The lists of locations are the warehouse's own.
-    if (selectBy == kByLocation)
+    if (m_draft.selectBy == kByLocation)
         Option1_Click(kByLocation);
     fillCategories();
 }
@@ -72,28 +76,29 @@ void PhyInvLogic::Option1_Click(int index)
     if (index < kByName || index > kByPickLess)
         return;
     m_s.common.setPointer(true);
-    locationTypeVisible = false;
+    m_draft.locationTypeVisible = false;
     if (index != kByPickLess)
-        threshold.clear();
-    selectBy = index;
+        m_draft.threshold.clear();
+    m_draft.selectBy = index;
     if (index == kByLocation) {
-        locationTypeVisible = true;
-        locationType = kBoth;
+        m_draft.locationTypeVisible = true;
+        m_draft.locationType = kBoth;
     } else if (index == kByPickLess) {
-        threshold = QStringLiteral("10");
+        m_draft.threshold = QStringLiteral("10");
     }
-    pickRows.clear();
+    m_draft.pickRows.clear();
     try {
-        for (Recordset r =
-                 Q::pickList(conn(), QLatin1String(kSelectByKeys[size_t(index)]), warehouse);
+        for (Recordset r = Q::pickList(conn(), QLatin1String(kSelectByKeys[size_t(index)]),
+                                       m_draft.warehouse);
              !r.eof(); r.MoveNext())
-            pickRows << r.Fields(QStringLiteral("Pick")).toString();
+            m_draft.pickRows << r.Fields(QStringLiteral("Pick")).toString();
     } catch (const DataServerError &) {
         // The lists show what could be read; a selection may still be typed.
     }
-    fromText.clear();
-    toText.clear();
-    focusRequest = fromVisible ? QStringLiteral("cmbFields(0)") : QStringLiteral("cmdAction(0)");
+    m_draft.fromText.clear();
+    m_draft.toText.clear();
+    m_focusRequest =
+        m_draft.fromVisible ? QStringLiteral("cmbFields(0)") : QStringLiteral("cmdAction(0)");
     m_s.common.setPointer(false);
 }
 
@@ -101,9 +106,9 @@ void PhyInvLogic::Option2_Click(int index)
 {
     if (index < kHowAll || index > kHowSelected)
         return;
-    selectHow = index;
-    fromVisible = index != kHowAll;
-    toVisible = index == kHowRange;
+    m_draft.selectHow = index;
+    m_draft.fromVisible = index != kHowAll;
+    m_draft.toVisible = index == kHowRange;
 }
 
 bool PhyInvLogic::runReport(const QString &file, const QString &formula)
@@ -115,7 +120,7 @@ bool PhyInvLogic::runReport(const QString &file, const QString &formula)
 
 QString PhyInvLogic::warehouseFormula() const
 {
-    return QStringLiteral("{tblLogPhyInv.WarehouseID} = ") + sql::number(warehouse);
+    return QStringLiteral("{tblLogPhyInv.WarehouseID} = ") + sql::number(m_draft.warehouse);
 }
 
 QString PhyInvLogic::categoryFormula() const
@@ -129,21 +134,21 @@ void PhyInvLogic::cmdAction_Click(int index)
 {
     if (index < kAddItems || index > kRefreshGrid)
         return;
-    perform(conn(), [&] { Q::normaliseWeights(conn(), warehouse); });
+    perform(conn(), [&] { Q::normaliseWeights(conn(), m_draft.warehouse); });
     switch (index) {
     case kClearFile:
         clearFile();
         break;
     case kAddItems:
         Add_ItemsToFile();
-        caption = withCaption(QStringLiteral("Add items to file."));
+        m_draft.caption = withCaption(QStringLiteral("Add items to file."));
         break;
     case kPrintSheets:
         printCountSheets();
         break;
     case kCountEntry:
         showView(Q::GridView::CountEntry, true);
-        caption = withCaption(QStringLiteral("Count Data Entry"));
+        m_draft.caption = withCaption(QStringLiteral("Count Data Entry"));
         break;
     case kVariance:
         varianceRegister();
@@ -152,22 +157,22 @@ void PhyInvLogic::cmdAction_Click(int index)
         Update_Inventory();
         break;
     case kCloseGrid:
-        gridVisible = false;
-        focusRequest = QStringLiteral("cmbFields(2)");
+        m_draft.gridVisible = false;
+        m_focusRequest = QStringLiteral("cmbFields(2)");
         break;
     case kNoEntries:
         toggleNoEntries();
         break;
     case kWhoMadeEntry:
         showView(Q::GridView::WhoMadeEntry, false);
-        caption = withCaption(QStringLiteral("Who made an entry"));
+        m_draft.caption = withCaption(QStringLiteral("Who made an entry"));
         break;
     case kNotCounted:
         runReport(QStringLiteral("rptPIProductsNotCounted.rpt"),
                   warehouseFormula() + categoryFormula());
         break;
     case kRefreshGrid:
-        if (!gridSource.isEmpty())
+        if (!m_draft.gridSource.isEmpty())
             Show_Grid();
         break;
     default:
@@ -177,64 +182,65 @@ void PhyInvLogic::cmdAction_Click(int index)
 
 void PhyInvLogic::clearFile()
 {
-    if (Q::fileHasRows(conn(), warehouse)
+    if (Q::fileHasRows(conn(), m_draft.warehouse)
         && !dialogs().askYesNoDefaultNo(QStringLiteral("There is a Physical Inventory in "
                                                        "progress. Do you still want to clear "
                                                        "the file?")))
         return;
     m_s.common.setPointer(true);
-    perform(conn(), [&] { Q::clearFile(conn(), warehouse); });
+    perform(conn(), [&] { Q::clearFile(conn(), m_draft.warehouse); });
     m_s.common.setPointer(false);
     dialogs().inform(QStringLiteral("Physical Inventory File cleared!"), {}, Icon::Warning);
-    caption = withCaption(QStringLiteral("File cleared"));
+    m_draft.caption = withCaption(QStringLiteral("File cleared"));
     fillCategories();
 }
 
 void PhyInvLogic::Add_ItemsToFile()
 {
     Q::Selection s;
-    s.key = QLatin1String(kSelectByKeys[size_t(selectBy)]);
-    s.how = selectHow == kHowAll     ? Q::Selection::How::All
-            : selectHow == kHowRange ? Q::Selection::How::Range
-                                     : Q::Selection::How::Selected;
-    s.locationType = locationType == kPick   ? Q::Selection::LocationType::Pick
-                     : locationType == kBulk ? Q::Selection::LocationType::Bulk
-                                             : Q::Selection::LocationType::Both;
-    s.from = fromText;
-    s.to = toText;
-    s.warehouseID = warehouse;
+    s.key = QLatin1String(kSelectByKeys[size_t(m_draft.selectBy)]);
+    s.how = m_draft.selectHow == kHowAll     ? Q::Selection::How::All
+            : m_draft.selectHow == kHowRange ? Q::Selection::How::Range
+                                             : Q::Selection::How::Selected;
+    s.locationType = m_draft.locationType == kPick   ? Q::Selection::LocationType::Pick
+                     : m_draft.locationType == kBulk ? Q::Selection::LocationType::Bulk
+                                                     : Q::Selection::LocationType::Both;
+    s.from = m_draft.fromText;
+    s.to = m_draft.toText;
+    s.warehouseID = m_draft.warehouse;
     s.useBarCode = m_useBarCode;
-    if (selectBy == kByPickLess) {
-        const auto typed = numbers::quantity(threshold, numbers::Sign::Any);
+    if (m_draft.selectBy == kByPickLess) {
+        const auto typed = numbers::quantity(m_draft.threshold, numbers::Sign::Any);
         if (!typed) {
             dialogs().inform(QStringLiteral("Quantity must be numeric!"), {}, Icon::None);
-            focusRequest = QStringLiteral("txtFields(0)");
+            m_focusRequest = QStringLiteral("txtFields(0)");
             return;
         }
         s.threshold = *typed;
     }
-    const bool locations = selectBy == kByLocation;
+    const bool locations = m_draft.selectBy == kByLocation;
     if (locations && s.how == Q::Selection::How::Selected) {
-        const Variant ref = Q::locationRef(conn(), warehouse, fromText);
+        const Variant ref = Q::locationRef(conn(), m_draft.warehouse, m_draft.fromText);
         if (ref.isNull()) {
             dialogs().inform(QStringLiteral("There is no location named \"%1\" in this "
                                             "warehouse.")
-                                 .arg(fromText),
+                                 .arg(m_draft.fromText),
                              {}, Icon::Warning);
             return;
         }
         s.locationRef = ref.toString();
     }
     // Finished food boxes are counted with their food-box order.
-    const bool foodBoxes = selectBy == kByCategory && s.how == Q::Selection::How::Selected
-                           && fromText.compare(QLatin1String("Food Box"), Qt::CaseInsensitive) == 0;
+    const bool foodBoxes =
+        m_draft.selectBy == kByCategory && s.how == Q::Selection::How::Selected
+        && m_draft.fromText.compare(QLatin1String("Food Box"), Qt::CaseInsensitive) == 0;
 
     m_s.common.setPointer(true);
     const qint64 added = perform(conn(), [&] {
         qint64 n = Q::addStock(conn(), s);
         if (foodBoxes)
             n += Q::addFoodBoxes(conn(), s);
-        Q::tidyAfterAdding(conn(), warehouse);
+        Q::tidyAfterAdding(conn(), m_draft.warehouse);
         return n;
     });
     m_s.common.setPointer(false);
@@ -255,8 +261,9 @@ void PhyInvLogic::Add_ItemsToFile()
 
 void PhyInvLogic::printCountSheets()
 {
-    const QString file = selectBy == kByLocation ? QStringLiteral("rptPICountSheetsByLocation.rpt")
-                                                 : QStringLiteral("rptPICountSheets.rpt");
+    const QString file = m_draft.selectBy == kByLocation
+                             ? QStringLiteral("rptPICountSheetsByLocation.rpt")
+                             : QStringLiteral("rptPICountSheets.rpt");
     printAndMark(file,
                  warehouseFormula() + QStringLiteral(" And {tblLogPhyInv.PrintedEntered} = 0 ")
                      + categoryFormula(),
@@ -265,7 +272,7 @@ void PhyInvLogic::printCountSheets()
 
 void PhyInvLogic::varianceRegister()
 {
-    const Recordset wrong = Q::mixedMismatch(conn(), warehouse);
+    const Recordset wrong = Q::mixedMismatch(conn(), m_draft.warehouse);
     if (!wrong.eof()) {
         const long pallet = asLong(wrong.Fields(QStringLiteral("PalletID")));
         dialogs().inform(
@@ -289,30 +296,31 @@ void PhyInvLogic::printAndMark(const QString &file, const QString &formula,
     // Rows change state only when their report ran.
     if (!runReport(file, formula))
         return;
-    perform(conn(),
-            [&] { return Q::markState(conn(), warehouse, chosenCategory(), fromStates, state); });
-    caption = withCaption(step);
+    perform(conn(), [&] {
+        return Q::markState(conn(), m_draft.warehouse, chosenCategory(), fromStates, state);
+    });
+    m_draft.caption = withCaption(step);
 }
 
 void PhyInvLogic::toggleNoEntries()
 {
-    if (noEntriesCaption == kShowNoEntries) {
+    if (m_draft.noEntriesCaption == kShowNoEntries) {
         showView(Q::GridView::NoEntries, true);
-        noEntriesCaption = kShowAllRows;
-        noEntriesTip = QStringLiteral("Show all of the rows in this physical inventory.");
-        caption = withCaption(QStringLiteral("Rows that do not have an entry"));
+        m_draft.noEntriesCaption = kShowAllRows;
+        m_draft.noEntriesTip = QStringLiteral("Show all of the rows in this physical inventory.");
+        m_draft.caption = withCaption(QStringLiteral("Rows that do not have an entry"));
         return;
     }
-    noEntriesCaption = kShowNoEntries;
-    noEntriesTip = QStringLiteral("Show the rows that do not have an entry made.");
+    m_draft.noEntriesCaption = kShowNoEntries;
+    m_draft.noEntriesTip = QStringLiteral("Show the rows that do not have an entry made.");
     cmdAction_Click(kCountEntry);
-    caption = withCaption(QStringLiteral("Showing all rows."));
+    m_draft.caption = withCaption(QStringLiteral("Showing all rows."));
 }
 
 void PhyInvLogic::showView(Q::GridView view, bool editable)
 {
-    gridSource = Q::gridQuery(view, warehouse);
-    gridEditable = editable;
+    m_draft.gridSource = Q::gridQuery(view, m_draft.warehouse);
+    m_draft.gridEditable = editable;
     Show_Grid();
 }
 
@@ -321,14 +329,14 @@ void PhyInvLogic::Show_Grid()
     m_s.common.setPointer(true);
     int rows = 0;
     if (m_s.bindGrid)
-        rows = m_s.bindGrid(gridSource, gridEditable);
+        rows = m_s.bindGrid(m_draft.gridSource, m_draft.gridEditable);
     else
-        rows = int(conn().query(gridSource).RecordCount());
-    records = QStringLiteral("Records: ") + QString::number(rows);
-    gridVisible = true;
-    closeGridEnabled = true;
-    refreshGridEnabled = true;
-    focusRequest = QStringLiteral("gridOpen");
+        rows = int(conn().query(m_draft.gridSource).RecordCount());
+    m_draft.records = QStringLiteral("Records: ") + QString::number(rows);
+    m_draft.gridVisible = true;
+    m_draft.closeGridEnabled = true;
+    m_draft.refreshGridEnabled = true;
+    m_focusRequest = QStringLiteral("gridOpen");
     m_s.common.setPointer(false);
 }
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace quiv {
 class Dialogs;
@@ -47,6 +48,37 @@ enum SelectBy {
 };
 enum SelectHow { kHowAll = 0, kHowRange = 1, kHowSelected = 2 };
 enum LocationKind { kPick = 0, kBulk = 1, kBoth = 2 };
+
+// The count window's state: the values of its controls and what it shows.
+struct PhyInvDraft
+{
+    // Values of the controls
+    long warehouse = 0;
+    bool allCategories = true;
+    long category = 0;
+    int selectBy = kByName;
+    int selectHow = kHowSelected;
+    int locationType = kBoth;
+    QString fromText;
+    QString toText;
+    QString threshold; // txtFields(0)
+    QString caption;   // PhyInvLogic::kCaption at first
+
+    // What the window shows
+    QStringList pickRows; // the From and TO lists
+    bool fromVisible = true;
+    bool toVisible = false;
+    bool locationTypeVisible = false;
+    bool whoMadeEntryVisible = true;
+    QString noEntriesCaption; // PhyInvLogic::kShowNoEntries at first
+    QString noEntriesTip = QStringLiteral("Show the rows that do not have an entry made.");
+    bool gridVisible = false;
+    bool gridEditable = false;
+    bool closeGridEnabled = false;
+    bool refreshGridEnabled = false;
+    QString gridSource;
+    QString records; // "Records: n"
+};
 
 // "Physical Inventory" without its widgets: the count file of one warehouse, what goes into it
 // (step 2), the count sheets and variance register that mark its rows, and the views of its grid.
@@ -117,40 +149,23 @@ public:
     // A count or weight cell left without a new value. Without bar codes that confirms the
     // count: an audit row (and the weight that follows the count).
     std::optional<Stored> cellLeftUnchanged(const PhyInvQueries::CountKey &key, CountCell cell);
-    double rememberedCount = 0;
-    double rememberedWeight = 0;
 
     // Step 6, "6) Update Inventory".
     void Update_Inventory();
 
-    // ---- Values of the controls
-    long warehouse = 0;
-    bool allCategories = true;
-    long category = 0;
-    int selectBy = kByName;
-    int selectHow = kHowSelected;
-    int locationType = kBoth;
-    QString fromText;
-    QString toText;
-    QString threshold; // txtFields(0)
-    QString caption = kCaption;
-
-    // ---- What the window shows
-    QStringList pickRows; // the From and TO lists
-    bool fromVisible = true;
-    bool toVisible = false;
-    bool locationTypeVisible = false;
-    bool whoMadeEntryVisible = true;
-    QString noEntriesCaption = kShowNoEntries;
-    QString noEntriesTip = QStringLiteral("Show the rows that do not have an entry made.");
-    bool gridVisible = false;
-    bool gridEditable = false;
-    bool closeGridEnabled = false;
-    bool refreshGridEnabled = false;
-    QString gridSource;
-    QString records; // "Records: n"
-    // The control to take the focus, by the original's name, once the step is shown.
-    QString focusRequest;
+    // ---- Values of the controls, and what the window shows
+    const PhyInvDraft &draft() const { return m_draft; }
+    // What the user typed and chose (the warehouse through setWarehouse).
+    void setFromText(const QString &text) { m_draft.fromText = text; }
+    void setToText(const QString &text) { m_draft.toText = text; }
+    void setThreshold(const QString &text) { m_draft.threshold = text; }
+    void setAllCategories(bool all) { m_draft.allCategories = all; }
+    void setCategory(long key) { m_draft.category = key; }
+    void setLocationType(int type) { m_draft.locationType = type; }
+    // The control to take the focus, by the original's name, once the step is shown; taking it
+    // clears it.
+    const QString &focusRequest() const { return m_focusRequest; }
+    QString takeFocusRequest() { return std::exchange(m_focusRequest, QString()); }
 
     const QList<ListItem> &warehouses() const { return m_warehouses; }
     const QList<ListItem> &categories() const { return m_categories; }
@@ -165,7 +180,7 @@ private:
     QString categoryFormula() const;
     void printAndMark(const QString &file, const QString &formula, const QString &fromStates,
                       int state, const QString &step);
-    long chosenCategory() const { return allCategories ? 0 : category; }
+    long chosenCategory() const { return m_draft.allCategories ? 0 : m_draft.category; }
     void fillCategories();
     void showView(PhyInvQueries::GridView view, bool editable);
     void clearFile();
@@ -180,6 +195,11 @@ private:
     std::optional<Stored> storeUnchanged(const PhyInvQueries::CountKey &key, CountCell cell);
 
     Services m_s;
+    PhyInvDraft m_draft;
+    // The value a count or weight cell held when it was entered.
+    double m_rememberedCount = 0;
+    double m_rememberedWeight = 0;
+    QString m_focusRequest;
     QList<ListItem> m_warehouses;
     QList<ListItem> m_categories;
     bool m_useBarCode = false;

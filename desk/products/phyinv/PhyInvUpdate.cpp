@@ -45,7 +45,7 @@ void PhyInvLogic::Update_Inventory()
 {
     PgConnection &c = conn();
     const long categoryID = chosenCategory();
-    if (Q::hasEnteredRows(c, warehouse, categoryID)
+    if (Q::hasEnteredRows(c, m_draft.warehouse, categoryID)
         && dialogs().askYesNo(QStringLiteral("Variance Register quantitiy or weight for products "
                                              "has changed. Do you want to re run Variance "
                                              "Register?"))) {
@@ -59,7 +59,7 @@ void PhyInvLogic::Update_Inventory()
     if (!closeDateAllows(*date, overridden))
         return;
 
-    const Recordset wrong = Q::mixedMismatch(c, warehouse);
+    const Recordset wrong = Q::mixedMismatch(c, m_draft.warehouse);
     if (!wrong.eof()) {
         dialogs().inform(QStringLiteral("The physical count and weight for mixed product ")
                              + wrong.Fields(QStringLiteral("ProductRef")).toString()
@@ -87,7 +87,7 @@ void PhyInvLogic::Update_Inventory()
         };
 
     // The list is read once: rows added later wait for the next run.
-    const QList<P::CountRow> rows = P::readSelection(c, warehouse, categoryID);
+    const QList<P::CountRow> rows = P::readSelection(c, m_draft.warehouse, categoryID);
     postSelection(how, rows);
     fillCategories();
 }
@@ -142,7 +142,8 @@ bool PhyInvLogic::closeDateAllows(const QDate &postingDay, bool &overridden)
 
 bool PhyInvLogic::stockMovedAccepted()
 {
-    const Variant product = Q::stockMoved(conn(), warehouse, chosenCategory(), m_useBarCode);
+    const Variant product =
+        Q::stockMoved(conn(), m_draft.warehouse, chosenCategory(), m_useBarCode);
     if (product.isNull())
         return true;
     return dialogs().askYesNo(QStringLiteral("The committed quantitiy or weight for product ")
@@ -190,7 +191,7 @@ void PhyInvLogic::postSelection(const P::Posting &how, const QList<P::CountRow> 
             p.setValue(total);
         });
     // What was posted is cleaned up whatever ended the run.
-    P::cleanUp(conn(), warehouse, chosenCategory(), posted);
+    P::cleanUp(conn(), m_draft.warehouse, chosenCategory(), posted);
 
     const QString left = QStringLiteral("%1 of %2 rows were posted; the others are still in the "
                                         "file.")
@@ -219,7 +220,7 @@ void PhyInvLogic::postSelection(const P::Posting &how, const QList<P::CountRow> 
     if (failed > 0)
         return;
     window.inform(QStringLiteral("Physical Inventory Updated"), {}, Icon::Warning);
-    caption = kCaption;
+    m_draft.caption = kCaption;
 }
 
 } // namespace quiv::desk::products::phyinv

@@ -88,7 +88,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (m_form->logic().gridEditable
+        if (m_form->logic().draft().gridEditable
             && m_form->cellKindAt(index) == PhyInvLogic::CountCell::None) {
             option->backgroundBrush = option->palette.button();
             option->palette.setColor(QPalette::Text, Qt::blue);
@@ -259,7 +259,7 @@ frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
     connect(chkFields[kAllCategories], &QCheckBox::toggled, this, [this](bool on) {
         if (m_filling)
             return;
-        m_logic.allCategories = on;
+        m_logic.setAllCategories(on);
         cmbFields[kCategoryList]->setEnabled(!on);
     });
 
@@ -355,7 +355,7 @@ QWidget *frmPhyInv::buildSelection()
         type->addWidget(Option3[i]);
     }
     connect(typeGroup, &QButtonGroup::idClicked, this,
-            [this](int id) { m_logic.locationType = id; });
+            [this](int id) { m_logic.setLocationType(id); });
     row->addWidget(Frame1);
     row->addWidget(Frame2);
     row->addStretch();
@@ -497,7 +497,7 @@ void frmPhyInv::gridCellChanged(const QModelIndex &current, const QModelIndex &p
     }
     m_entered = QPersistentModelIndex();
     m_enteredStored = false;
-    if (!current.isValid() || !m_logic.gridEditable)
+    if (!current.isValid() || !m_logic.draft().gridEditable)
         return;
     const PhyInvLogic::CountCell kind = cellKindAt(current);
     if (kind != PhyInvLogic::CountCell::None) {
@@ -586,32 +586,33 @@ bool frmPhyInv::gridKey(QKeyEvent *key)
 void frmPhyInv::fromWidgets()
 {
     PhyInvLogic &l = m_logic;
-    l.fromText = cmbFields[kFromList]->currentText();
-    l.toText = cmbFields[kToList]->currentText();
-    l.threshold = txtFields[kPickThreshold]->text();
-    l.allCategories = chkFields[kAllCategories]->isChecked();
-    l.category = cmbFields[kCategoryList]->currentData().toInt();
+    l.setFromText(cmbFields[kFromList]->currentText());
+    l.setToText(cmbFields[kToList]->currentText());
+    l.setThreshold(txtFields[kPickThreshold]->text());
+    l.setAllCategories(chkFields[kAllCategories]->isChecked());
+    l.setCategory(cmbFields[kCategoryList]->currentData().toInt());
     for (size_t i = 0; i < Option3.size(); ++i)
         if (Option3[i]->isChecked())
-            l.locationType = int(i);
+            l.setLocationType(int(i));
 }
 
 void frmPhyInv::toWidgets()
 {
     m_filling = true;
     const PhyInvLogic &l = m_logic;
-    setWindowTitle(l.caption);
+    const PhyInvDraft &d = l.draft();
+    setWindowTitle(d.caption);
     cmbFields[kWarehouseList]->clear();
     for (const auto &w : l.warehouses())
         cmbFields[kWarehouseList]->addItem(w.name, int(w.key));
     cmbFields[kWarehouseList]->setCurrentIndex(
-        cmbFields[kWarehouseList]->findData(int(l.warehouse)));
+        cmbFields[kWarehouseList]->findData(int(d.warehouse)));
     cmbFields[kCategoryList]->clear();
     for (const auto &c : l.categories())
         cmbFields[kCategoryList]->addItem(c.name, int(c.key));
-    cmbFields[kCategoryList]->setCurrentIndex(cmbFields[kCategoryList]->findData(int(l.category)));
-    chkFields[kAllCategories]->setChecked(l.allCategories);
-    cmbFields[kCategoryList]->setEnabled(!l.allCategories);
+    cmbFields[kCategoryList]->setCurrentIndex(cmbFields[kCategoryList]->findData(int(d.category)));
+    chkFields[kAllCategories]->setChecked(d.allCategories);
+    cmbFields[kCategoryList]->setEnabled(!d.allCategories);
 
     for (QComboBox *box : {cmbFields[kFromList], cmbFields[kToList]}) {
         const QStringList shown = [box] {
@@ -620,41 +621,40 @@ void frmPhyInv::toWidgets()
                 rows << box->itemText(i);
             return rows;
         }();
-        if (shown != l.pickRows) {
+        if (shown != d.pickRows) {
             box->clear();
-            box->addItems(l.pickRows);
+            box->addItems(d.pickRows);
         }
     }
-    cmbFields[kFromList]->setEditText(l.fromText);
-    cmbFields[kToList]->setEditText(l.toText);
-    Option1[size_t(l.selectBy)]->setChecked(true);
-    Option2[size_t(l.selectHow)]->setChecked(true);
-    Option3[size_t(l.locationType)]->setChecked(true);
-    txtFields[kPickThreshold]->setText(l.threshold);
-    Frame2->setVisible(l.locationTypeVisible);
-    Label1[0]->setVisible(l.fromVisible);
-    cmbFields[kFromList]->setVisible(l.fromVisible);
-    Label1[1]->setVisible(l.toVisible);
-    cmbFields[kToList]->setVisible(l.toVisible);
+    cmbFields[kFromList]->setEditText(d.fromText);
+    cmbFields[kToList]->setEditText(d.toText);
+    Option1[size_t(d.selectBy)]->setChecked(true);
+    Option2[size_t(d.selectHow)]->setChecked(true);
+    Option3[size_t(d.locationType)]->setChecked(true);
+    txtFields[kPickThreshold]->setText(d.threshold);
+    Frame2->setVisible(d.locationTypeVisible);
+    Label1[0]->setVisible(d.fromVisible);
+    cmbFields[kFromList]->setVisible(d.fromVisible);
+    Label1[1]->setVisible(d.toVisible);
+    cmbFields[kToList]->setVisible(d.toVisible);
 
-    cmdAction[kWhoMadeEntry]->setVisible(l.whoMadeEntryVisible);
-    cmdAction[kNoEntries]->setText(l.noEntriesCaption);
-    cmdAction[kNoEntries]->setToolTip(l.noEntriesTip);
-    cmdAction[kCloseGrid]->setEnabled(l.closeGridEnabled);
-    cmdAction[kRefreshGrid]->setEnabled(l.refreshGridEnabled);
-    Label1[4]->setText(l.gridVisible || !l.records.isEmpty() ? l.records
+    cmdAction[kWhoMadeEntry]->setVisible(d.whoMadeEntryVisible);
+    cmdAction[kNoEntries]->setText(d.noEntriesCaption);
+    cmdAction[kNoEntries]->setToolTip(d.noEntriesTip);
+    cmdAction[kCloseGrid]->setEnabled(d.closeGridEnabled);
+    cmdAction[kRefreshGrid]->setEnabled(d.refreshGridEnabled);
+    Label1[4]->setText(d.gridVisible || !d.records.isEmpty() ? d.records
                                                              : QStringLiteral("Records:"));
     // The grid takes the place of the steps and the selection while it is shown.
-    gridOpen->setVisible(l.gridVisible);
-    m_selection->setVisible(!l.gridVisible);
+    gridOpen->setVisible(d.gridVisible);
+    m_selection->setVisible(!d.gridVisible);
     m_filling = false;
     applyFocus();
 }
 
 void frmPhyInv::applyFocus()
 {
-    const QString f = m_logic.focusRequest;
-    m_logic.focusRequest.clear();
+    const QString f = m_logic.takeFocusRequest();
     if (f == QLatin1String("cmbFields(0)") && cmbFields[kFromList]->isVisible())
         cmbFields[kFromList]->setFocus();
     else if (f == QLatin1String("cmbFields(2)"))

@@ -107,8 +107,8 @@ TEST_F(PhyInvCount, RefusedValuesKeepTheCountAndAChangeIsOneAuditedSave)
 {
     const Key k = counted(peas, 10, 2.5);
     auto f = counting();
-    EXPECT_TRUE(f->gridEditable);
-    EXPECT_EQ(f->caption, QStringLiteral("Physical Inventory - Count Data Entry"));
+    EXPECT_TRUE(f->draft().gridEditable);
+    EXPECT_EQ(f->draft().caption, QStringLiteral("Physical Inventory - Count Data Entry"));
     ASSERT_EQ(f->cellKind(QStringLiteral("PhysicalCount"), false), Cell::Count);
     EXPECT_EQ(f->cellKind(QStringLiteral("PhysicalWeight"), false), Cell::None);
     EXPECT_EQ(f->cellKind(QStringLiteral("ProductName"), true), Cell::None);
@@ -174,7 +174,7 @@ TEST_F(PhyInvCount, PassingACountIsAuditedOnlyWithoutBarCodes)
 
         // The who-made-entry view takes no input and writes nothing.
         f->cmdAction_Click(pi::kWhoMadeEntry);
-        EXPECT_FALSE(f->gridEditable);
+        EXPECT_FALSE(f->draft().gridEditable);
         EXPECT_EQ(f->cellKind(QStringLiteral("PhysicalCount"), false), Cell::None);
         const qsizetype before = audits().size();
         EXPECT_FALSE(f->cellLeftUnchanged(k, Cell::Count));

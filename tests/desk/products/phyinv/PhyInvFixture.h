@@ -82,8 +82,8 @@ protected:
     {
         f.Option1_Click(by);
         f.Option2_Click(how);
-        f.fromText = from;
-        f.toText = to;
+        f.setFromText(from);
+        f.setToText(to);
         f.cmdAction_Click(pi::kAddItems);
     }
     long fileRows(const QString &where = QStringLiteral("TRUE"))

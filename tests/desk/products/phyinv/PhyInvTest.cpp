@@ -44,7 +44,7 @@ TEST_F(PhyInvDb, AddingTwiceAddsEachGroupOnceWithOnHandCommittedAndCount)
         add(*f, pi::kByName, pi::kHowAll);
         EXPECT_EQ(dialogs.texts(), (QStringList{added(int(c.beansRows) + 1), kAdded0}))
             << c.barcode;
-        EXPECT_EQ(f->caption, QStringLiteral("Physical Inventory - Add items to file."));
+        EXPECT_EQ(f->draft().caption, QStringLiteral("Physical Inventory - Add items to file."));
         EXPECT_EQ(fileRows(QStringLiteral("ProductID = %1").arg(beans)), c.beansRows);
         EXPECT_EQ(fileRows(QStringLiteral("WarehouseID = %1").arg(other)), 0) << "other warehouse";
         EXPECT_EQ(fileRows(QStringLiteral("PrintedEntered = 0")), c.beansRows + 1);
@@ -111,11 +111,11 @@ TEST_F(PhyInvDb, SelectionsByNameRangeAndThreshold)
         auto f = opened();
         f->Option1_Click(c.by);
         f->Option2_Click(c.how);
-        f->fromText = QLatin1String(c.from);
-        f->toText = QLatin1String(c.to);
+        f->setFromText(QLatin1String(c.from));
+        f->setToText(QLatin1String(c.to));
         if (c.by == pi::kByPickLess) {
-            EXPECT_EQ(f->threshold, QStringLiteral("10")) << c.why;
-            f->threshold = QLatin1String(c.threshold);
+            EXPECT_EQ(f->draft().threshold, QStringLiteral("10")) << c.why;
+            f->setThreshold(QLatin1String(c.threshold));
         }
         f->cmdAction_Click(pi::kAddItems);
         QList<long> got;
@@ -131,10 +131,10 @@ TEST_F(PhyInvDb, SelectionsByNameRangeAndThreshold)
     db.data_db().execute(QStringLiteral("DELETE FROM tblLogPhyInv"));
     auto f = opened();
     f->Option1_Click(pi::kByPickLess);
-    f->threshold = QStringLiteral("x");
+    f->setThreshold(QStringLiteral("x"));
     f->cmdAction_Click(pi::kAddItems);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Quantity must be numeric!")});
-    EXPECT_EQ(f->focusRequest, QStringLiteral("txtFields(0)"));
+    EXPECT_EQ(f->focusRequest(), QStringLiteral("txtFields(0)"));
     EXPECT_EQ(fileRows(), 0);
 }
 
@@ -168,7 +168,7 @@ TEST_F(PhyInvDb, FoodBoxesOnlyForTheSelectedFoodBoxCategory)
     add(*f, pi::kByCategory, pi::kHowAll);
     add(*f, pi::kByCategory, pi::kHowRange, QStringLiteral("Food"), QStringLiteral("Food"));
     EXPECT_EQ(fileRows(), 0) << "food boxes only when selected";
-    EXPECT_TRUE(f->pickRows.contains(QStringLiteral("Food Box")));
+    EXPECT_TRUE(f->draft().pickRows.contains(QStringLiteral("Food Box")));
 
     add(*f, pi::kByCategory, pi::kHowSelected, QStringLiteral("Food Box"));
     EXPECT_EQ(dialogs.texts().last(), added(2));
@@ -286,7 +286,7 @@ TEST_F(PhyInvDb, ClearingTheFileTouchesOnlyTheWarehouse)
     const QString question = QStringLiteral(
         "There is a Physical Inventory in progress. Do you still want to clear the file?");
     auto f = opened();
-    f->allCategories = false;
+    f->setAllCategories(false);
     f->cmdAction_Click(pi::kClearFile); // unanswered: No
     EXPECT_EQ(dialogs.texts(), QStringList{question});
     EXPECT_EQ(fileRows(), 2);
@@ -296,7 +296,7 @@ TEST_F(PhyInvDb, ClearingTheFileTouchesOnlyTheWarehouse)
     f->cmdAction_Click(pi::kClearFile);
     EXPECT_EQ(dialogs.texts(),
               (QStringList{question, QStringLiteral("Physical Inventory File cleared!")}));
-    EXPECT_EQ(f->caption, QStringLiteral("Physical Inventory - File cleared"));
+    EXPECT_EQ(f->draft().caption, QStringLiteral("Physical Inventory - File cleared"));
     const QString counts = QStringLiteral(
         "SELECT (SELECT count(*) FROM tblLogPhyInv WHERE WarehouseID = %1) || '/' || "
         "(SELECT count(*) FROM tblLogPhyInvAudit WHERE WarehouseID = %1) || '/' || "
@@ -326,7 +326,7 @@ TEST_F(PhyInvDb, CountSheetsAndVarianceRegisterMarkRowsOnlyWhenTheyRan)
     reportRuns = true;
     f->cmdAction_Click(pi::kPrintSheets);
     EXPECT_EQ(fileRows(QStringLiteral("PrintedEntered = 1")), 2);
-    EXPECT_EQ(f->caption, QStringLiteral("Physical Inventory - Printed count sheets"));
+    EXPECT_EQ(f->draft().caption, QStringLiteral("Physical Inventory - Printed count sheets"));
     f->cmdAction_Click(pi::kPrintSheets);
     const QList<QPair<QString, QString>> printed{{QStringLiteral("rptPICountSheets.rpt"), sheets},
                                                  {QStringLiteral("rptPICountSheets.rpt"), sheets},
@@ -341,8 +341,8 @@ TEST_F(PhyInvDb, CountSheetsAndVarianceRegisterMarkRowsOnlyWhenTheyRan)
     reports.clear();
     db.data_db().execute(QStringLiteral("UPDATE tblLogPhyInv SET PrintedEntered = 0"));
     f->Option1_Click(pi::kByLocation);
-    f->allCategories = false;
-    f->category = dry;
+    f->setAllCategories(false);
+    f->setCategory(dry);
     f->cmdAction_Click(pi::kPrintSheets);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0].first, QStringLiteral("rptPICountSheetsByLocation.rpt"));
@@ -359,7 +359,7 @@ TEST_F(PhyInvDb, CountSheetsAndVarianceRegisterMarkRowsOnlyWhenTheyRan)
                          {qint64(mixed), qint64(dry), qint64(wh), qint64(bulk)});
     reports.clear();
     dialogs.clear();
-    f->allCategories = true;
+    f->setAllCategories(true);
     f->cmdAction_Click(pi::kVariance);
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("The physical count and weight for mixed product MIX "
@@ -384,7 +384,7 @@ TEST_F(PhyInvDb, CountSheetsAndVarianceRegisterMarkRowsOnlyWhenTheyRan)
                             QStringLiteral("{tblLogPhyInv.WarehouseID} = %1").arg(wh)}}));
     // States 1 and 3 go to 2, with the other rows of their location; state 0 rows stay.
     EXPECT_EQ(fileRows(QStringLiteral("PrintedEntered = 2")), 3);
-    EXPECT_EQ(g->caption, QStringLiteral("Physical Inventory - Printed Variance Register"));
+    EXPECT_EQ(g->draft().caption, QStringLiteral("Physical Inventory - Printed Variance Register"));
 }
 
 TEST_F(PhyInvDb, ButtonsSetOrdinaryWeightsOfTheirWarehouseOnly)
@@ -412,7 +412,7 @@ TEST_F(PhyInvDb, GridViewsAndShippedReports)
     stock(beans, 4, bulk, 7);
     stock(rice, 3, bulk);
     auto f = opened();
-    EXPECT_TRUE(f->whoMadeEntryVisible);
+    EXPECT_TRUE(f->draft().whoMadeEntryVisible);
     add(*f, pi::kByName, pi::kHowAll);
     db.data_db().execute(QStringLiteral("INSERT INTO tblLogPhyInvAudit (LogID, ProductID, "
                                         "ProductCatID, WarehouseID, PalletID, LocationID, "
@@ -422,23 +422,24 @@ TEST_F(PhyInvDb, GridViewsAndShippedReports)
                          {qint64(beans)});
 
     f->cmdAction_Click(pi::kNoEntries);
-    EXPECT_EQ(f->records, QStringLiteral("Records: 1"));
-    EXPECT_EQ(f->noEntriesCaption, QStringLiteral("Show all rows"));
-    EXPECT_TRUE(f->gridVisible && f->closeGridEnabled && f->refreshGridEnabled);
+    EXPECT_EQ(f->draft().records, QStringLiteral("Records: 1"));
+    EXPECT_EQ(f->draft().noEntriesCaption, QStringLiteral("Show all rows"));
+    EXPECT_TRUE(f->draft().gridVisible && f->draft().closeGridEnabled
+                && f->draft().refreshGridEnabled);
     f->cmdAction_Click(pi::kNoEntries);
-    EXPECT_EQ(f->records, QStringLiteral("Records: 2"));
-    EXPECT_EQ(f->caption, QStringLiteral("Physical Inventory - Showing all rows."));
+    EXPECT_EQ(f->draft().records, QStringLiteral("Records: 2"));
+    EXPECT_EQ(f->draft().caption, QStringLiteral("Physical Inventory - Showing all rows."));
     f->cmdAction_Click(pi::kWhoMadeEntry);
-    EXPECT_EQ(f->records, QStringLiteral("Records: 1"));
-    EXPECT_EQ(f->caption, QStringLiteral("Physical Inventory - Who made an entry"));
-    const Recordset who = db.data_db().query(f->gridSource);
+    EXPECT_EQ(f->draft().records, QStringLiteral("Records: 1"));
+    EXPECT_EQ(f->draft().caption, QStringLiteral("Physical Inventory - Who made an entry"));
+    const Recordset who = db.data_db().query(f->draft().gridSource);
     EXPECT_EQ(who.Fields(QStringLiteral("UserName")).toString(), QStringLiteral("bob"));
     f->cmdAction_Click(pi::kCloseGrid);
-    EXPECT_FALSE(f->gridVisible);
+    EXPECT_FALSE(f->draft().gridVisible);
 
     // Not counted: the rows without an entry, of the chosen category.
-    f->allCategories = false;
-    f->category = dry;
+    f->setAllCategories(false);
+    f->setCategory(dry);
     f->cmdAction_Click(pi::kNotCounted);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0].first, QStringLiteral("rptPIProductsNotCounted.rpt"));

@@ -185,8 +185,8 @@ TEST_F(PhyInvUpdate, QuestionsComeFirstAndARefusalPostsNothing)
                                         "PhysicalWeight, PrintedEntered) VALUES "
                                         "(0, $1, 99, $2, $3, 0, 5, 5, 0, 3, 2)"),
                          {qint64(mixed), qint64(wh), qint64(bulk)});
-    f->allCategories = false;
-    f->category = dry;
+    f->setAllCategories(false);
+    f->setCategory(dry);
     dialogs.clear();
     dialogs.queueInput(today());
     f->cmdAction_Click(pi::kUpdateInventory);
@@ -198,7 +198,7 @@ TEST_F(PhyInvUpdate, QuestionsComeFirstAndARefusalPostsNothing)
     EXPECT_EQ(history(), 0);
     db.data_db().execute(QStringLiteral("DELETE FROM tblLogPhyInv WHERE ProductID = $1"),
                          {qint64(mixed)});
-    f->allCategories = true;
+    f->setAllCategories(true);
 
     // Stock put on the counted place since the file was built, in both bar-code modes.
     db.data_db().execute(QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity + 3"));
@@ -281,7 +281,7 @@ TEST_F(PhyInvUpdate, ShortagesFirstFoodBoxesByTheirOrderAndEverythingToHistory)
                                        "tblMPCase"))
                   .toString(),
               QString::number(other));
-    EXPECT_EQ(f->caption, QStringLiteral("Physical Inventory"));
+    EXPECT_EQ(f->draft().caption, QStringLiteral("Physical Inventory"));
 }
 
 TEST_F(PhyInvUpdate, FoodBoxRowsGoThroughTheFoodBoxOrder)
