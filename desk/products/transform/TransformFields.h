@@ -45,5 +45,7 @@ enum CheckField {
 };
 // cmbFields2 of the window: only its third element is used.
 enum FromComboField { kFromProduct = 2 };
+// The FROM product's list where a command names a list by its cmbFields index.
+enum : int { kFromProductBox = -1 };
 
 } // namespace quiv::desk::products::transform

@@ -53,32 +53,32 @@ QString unitWeightText(double weight) { return QString::number(weight, 'f', 3); 
 
 TransformLogic::TransformLogic(Services services) : m_s(std::move(services))
 {
-    cmbFields[kToProduct].listField = QStringLiteral("ProductRef");
-    cmbFields[kToProduct].boundField = QStringLiteral("ProductID");
-    cmbFields[kWarehouse].listField = QStringLiteral("WarehouseName");
-    cmbFields[kWarehouse].boundField = QStringLiteral("WarehouseID");
-    cmbFields[kToLocation].listField = QStringLiteral("LocationName");
-    cmbFields[kToLocation].boundField = QStringLiteral("LocationID");
-    cmbFields[kFromSource].listField = QStringLiteral("ReturnName");
-    cmbFields[kFromSource].boundField = QStringLiteral("ReturnID");
-    cmbFields[kScaleType].listField = QStringLiteral("CodeName");
-    cmbFields[kScaleType].boundField = QStringLiteral("CodeID");
-    cmbFields2[kFromProduct].listField = QStringLiteral("ProductRef");
-    cmbFields2[kFromProduct].boundField = QStringLiteral("ProductID");
+    m_draft.cmbFields[kToProduct].listField = QStringLiteral("ProductRef");
+    m_draft.cmbFields[kToProduct].boundField = QStringLiteral("ProductID");
+    m_draft.cmbFields[kWarehouse].listField = QStringLiteral("WarehouseName");
+    m_draft.cmbFields[kWarehouse].boundField = QStringLiteral("WarehouseID");
+    m_draft.cmbFields[kToLocation].listField = QStringLiteral("LocationName");
+    m_draft.cmbFields[kToLocation].boundField = QStringLiteral("LocationID");
+    m_draft.cmbFields[kFromSource].listField = QStringLiteral("ReturnName");
+    m_draft.cmbFields[kFromSource].boundField = QStringLiteral("ReturnID");
+    m_draft.cmbFields[kScaleType].listField = QStringLiteral("CodeName");
+    m_draft.cmbFields[kScaleType].boundField = QStringLiteral("CodeID");
+    m_draft.cmbFields2[kFromProduct].listField = QStringLiteral("ProductRef");
+    m_draft.cmbFields2[kFromProduct].boundField = QStringLiteral("ProductID");
 
     const std::array<const char *, 6> captions{"Use This Location", "Mixed Product",
                                                "Mixed Product", "Lock the From",
                                                "Clear TO Product Ref After Transform",
                                                "Print Pallet Tag"};
-    for (size_t i = 0; i < chkFields.size(); ++i)
-        chkFields[i].caption = QLatin1String(captions[i]);
-    chkFields[kFromMixed].enabled = chkFields[kToMixed].enabled = false;
+    for (size_t i = 0; i < m_draft.chkFields.size(); ++i)
+        m_draft.chkFields[i].caption = QLatin1String(captions[i]);
+    m_draft.chkFields[kFromMixed].enabled = m_draft.chkFields[kToMixed].enabled = false;
     for (int i : {kToUnit, kToDescription, kToCategory, kFromCategory, kFromUnit,
                   kFromDescription, kFromAvailable, kFromPacking, kToPacking,
                   kFromAvailableWeight, kFromUnitWeight, kFromWeight})
-        txtFields[size_t(i)].enabled = false;
-    txtFields[kTI].visible = txtFields[kHI].visible = false;
-    cmdEnabled = {m_runReady, true, true, true};
+        m_draft.txtFields[size_t(i)].enabled = false;
+    m_draft.txtFields[kTI].visible = m_draft.txtFields[kHI].visible = false;
+    m_draft.cmdEnabled = {m_runReady, true, true, true};
 }
 
 PgConnection &TransformLogic::db() const { return m_s.common.dataServer().connection(); }
@@ -88,23 +88,24 @@ long TransformLogic::boundKey(const Combo &combo) const
     return isEmpty(combo.bound) ? 0 : long(combo.bound.toDouble());
 }
 
-long TransformLogic::warehouse() const { return boundKey(cmbFields[kWarehouse]); }
+long TransformLogic::warehouse() const { return boundKey(m_draft.cmbFields[kWarehouse]); }
 
 bool TransformLogic::scaleChosen() const
 {
-    const Combo &scale = cmbFields[kScaleType];
+    const Combo &scale = m_draft.cmbFields[kScaleType];
     return !isEmpty(scale.bound) && scale.bound.toString() != kNoScale;
 }
 
 bool TransformLogic::sameProductTexts() const
 {
-    const QString to = cmbFields[kToProduct].text;
-    return !to.isEmpty() && to.compare(cmbFields2[kFromProduct].text, Qt::CaseInsensitive) == 0;
+    const QString to = m_draft.cmbFields[kToProduct].text;
+    return !to.isEmpty()
+           && to.compare(m_draft.cmbFields2[kFromProduct].text, Qt::CaseInsensitive) == 0;
 }
 
 QString TransformLogic::layoutFile() const
 {
-    return QStringLiteral("frmProductTransform%1.ugd").arg(gridSide);
+    return QStringLiteral("frmProductTransform%1.ugd").arg(m_draft.gridSide);
 }
 
 QString TransformLogic::setting(const QString &key) const
@@ -155,65 +156,66 @@ void TransformLogic::typeText(Combo &combo, const QString &text)
 void TransformLogic::Form_Load(long warehouseID)
 {
     PgConnection &c = db();
-    setList(cmbFields[kScaleType], c.query(queries::scaleTypes()));
-    setList(cmbFields[kWarehouse], c.query(queries::warehouses()));
-    setBound(cmbFields[kWarehouse], Variant(qint64(warehouseID)));
+    setList(m_draft.cmbFields[kScaleType], c.query(queries::scaleTypes()));
+    setList(m_draft.cmbFields[kWarehouse], c.query(queries::warehouses()));
+    setBound(m_draft.cmbFields[kWarehouse], Variant(qint64(warehouseID)));
     m_toProductQuery = queries::toProducts();
-    setList(cmbFields[kToProduct], c.query(queries::toProductsOrdered()));
+    setList(m_draft.cmbFields[kToProduct], c.query(queries::toProductsOrdered()));
     // Choosing the warehouse fills the FROM product list and clears the form.
     warehouseChanged();
-    txtFields[kToPallet].visible = m_s.useBarcode;
-    chkFields[kPrintPalletTag].visible = !m_s.useBarcode;
-    txtFields[kVAP].visible = m_s.showVAP;
+    m_draft.txtFields[kToPallet].visible = m_s.useBarcode;
+    m_draft.chkFields[kPrintPalletTag].visible = !m_s.useBarcode;
+    m_draft.txtFields[kVAP].visible = m_s.showVAP;
     // A missing or unreadable port file leaves the settings placed on the form.
     m_port = serial::readPortFile(portFile(), m_port);
     // The lookup option is in place before a replenishment row fills the source.
     rememberedChoices();
-    focus = QStringLiteral("cmbFields2(2)");
+    m_focus = QStringLiteral("cmbFields2(2)");
 }
 
 void TransformLogic::Form_Activate()
 {
-    focus.clear();
-    if (txtFields[kFromQuantity].enabled)
-        focus = QStringLiteral("txtFields(8)");
-    if (cmbFields[kToProduct].enabled)
-        focus = QStringLiteral("cmbFields(0)");
-    if (cmbFields2[kFromProduct].enabled)
-        focus = QStringLiteral("cmbFields2(2)");
-    const QString keep = focus;
+    m_focus.clear();
+    if (m_draft.txtFields[kFromQuantity].enabled)
+        m_focus = QStringLiteral("txtFields(8)");
+    if (m_draft.cmbFields[kToProduct].enabled)
+        m_focus = QStringLiteral("cmbFields(0)");
+    if (m_draft.cmbFields2[kFromProduct].enabled)
+        m_focus = QStringLiteral("cmbFields2(2)");
+    const QString keep = m_focus;
     rememberedChoices();
-    focus = keep;
+    m_focus = keep;
 }
 
 void TransformLogic::rememberedChoices()
 {
     if (m_s.useBarcode)
-        sourceCaption = QStringLiteral("Pallet (?)");
+        m_draft.sourceCaption = QStringLiteral("Pallet (?)");
     else
-        Option1Enabled[kByPallet] = false;
+        m_draft.Option1Enabled[kByPallet] = false;
     bool ok = false;
     int option = setting(QStringLiteral("LookupOpt")).toInt(&ok);
     if (!ok || option < 0 || option > 2 || (option == kByPallet && !m_s.useBarcode))
         option = kByLocation;
-    if (!Option1[size_t(option)])
+    if (!m_draft.Option1[size_t(option)])
         Option1_Click(option);
     const QString scale = setting(QStringLiteral("ScaleType"));
-    setBound(cmbFields[kScaleType], Variant(scale.isEmpty() ? kNoScale : scale));
+    setBound(m_draft.cmbFields[kScaleType], Variant(scale.isEmpty() ? kNoScale : scale));
     // "Use This Pallet" cannot be unticked.
-    chkFields[kUseThis].checked = Option1[kByPallet]
-                                  || setting(QStringLiteral("UseThisLocation"))
-                                         == QLatin1String("1");
-    chkFields[kPrintPalletTag].checked =
+    m_draft.chkFields[kUseThis].checked =
+        m_draft.Option1[kByPallet]
+        || setting(QStringLiteral("UseThisLocation")) == QLatin1String("1");
+    m_draft.chkFields[kPrintPalletTag].checked =
         setting(QStringLiteral("PaperPalletTag")) == QLatin1String("1");
 }
 
 bool TransformLogic::Form_QueryUnload()
 {
-    if (!gridVisible)
+    if (!m_draft.gridVisible)
         return false;
-    gridVisible = false;
-    focus = gridSide == 2 ? QStringLiteral("cmbFields2(2)") : QStringLiteral("cmbFields(0)");
+    m_draft.gridVisible = false;
+    m_focus =
+        m_draft.gridSide == 2 ? QStringLiteral("cmbFields2(2)") : QStringLiteral("cmbFields(0)");
     return true;
 }
 
@@ -228,18 +230,18 @@ bool TransformLogic::Pop_frmForm(const Variant &productID, const Variant &fromLo
     m_s.common.setPointer(true);
     PassBooReplen = true;
     const long product = isEmpty(productID) ? 0 : long(productID.toDouble());
-    setBound(cmbFields2[kFromProduct], Variant(qint64(product)));
+    setBound(m_draft.cmbFields2[kFromProduct], Variant(qint64(product)));
     Pop_FromInfo(product);
-    setBound(cmbFields[kToProduct], Variant(qint64(product)));
+    setBound(m_draft.cmbFields[kToProduct], Variant(qint64(product)));
     Pop_TOInfo(product);
     const long from = isEmpty(fromLocationID) ? 0 : long(fromLocationID.toDouble());
     Get_SourceQuantity(from);
-    setBound(cmbFields[kFromSource], Variant(qint64(from)));
+    setBound(m_draft.cmbFields[kFromSource], Variant(qint64(from)));
     if (toLocationID.isNull() || toLocationID.isEmpty()) {
-        cmbFields[kToLocation].text.clear();
-        cmbFields[kToLocation].bound = Variant();
+        m_draft.cmbFields[kToLocation].text.clear();
+        m_draft.cmbFields[kToLocation].bound = Variant();
     } else {
-        setBound(cmbFields[kToLocation], toLocationID);
+        setBound(m_draft.cmbFields[kToLocation], toLocationID);
     }
     m_s.common.setPointer(false);
     return true;
@@ -278,30 +280,32 @@ bool TransformLogic::Pop_FromInfo(long productID)
                          Dialogs::Icon::Critical);
             return false;
         }
-        Combo &product = cmbFields2[kFromProduct];
+        Combo &product = m_draft.cmbFields2[kFromProduct];
         setBound(product, Variant(qint64(productID)));
         if (product.text.isEmpty() || boundKey(product) != productID)
             product.text = summary[QStringLiteral("ProductRef")].toString();
-        txtFields[kFromCategory].text = summary[QStringLiteral("ProductCatName")].toString();
-        txtFields[kFromCategory].tag = summary[QStringLiteral("ProductCatID")].toString();
-        txtFields[kFromDescription].text = summary[QStringLiteral("ProductName")].toString();
-        txtFields[kFromUnit].text = summary[QStringLiteral("UnitMeasureName")].toString();
-        txtFields[kFromPacking].text = summary[QStringLiteral("Packing")].toString();
-        txtFields[kFromAvailable].text = available[QStringLiteral("Available")].toString();
+        m_draft.txtFields[kFromCategory].text =
+            summary[QStringLiteral("ProductCatName")].toString();
+        m_draft.txtFields[kFromCategory].tag = summary[QStringLiteral("ProductCatID")].toString();
+        m_draft.txtFields[kFromDescription].text =
+            summary[QStringLiteral("ProductName")].toString();
+        m_draft.txtFields[kFromUnit].text = summary[QStringLiteral("UnitMeasureName")].toString();
+        m_draft.txtFields[kFromPacking].text = summary[QStringLiteral("Packing")].toString();
+        m_draft.txtFields[kFromAvailable].text = available[QStringLiteral("Available")].toString();
         double weight = available[QStringLiteral("AvailableWeight")].toDouble();
         if (weight == 0)
             weight = summary[QStringLiteral("AvailableWeight")].toDouble();
-        txtFields[kFromAvailableWeight].text = printed(weight);
+        m_draft.txtFields[kFromAvailableWeight].text = printed(weight);
         const bool mixed = flagOn(summary[QStringLiteral("MixedProduct")]);
-        chkFields[kFromMixed].checked = mixed;
-        txtFields[kFromUnitWeight].text =
+        m_draft.chkFields[kFromMixed].checked = mixed;
+        m_draft.txtFields[kFromUnitWeight].text =
             mixed ? QString() : unitWeightText(summary[QStringLiteral("UnitWeight")].toDouble());
-        txtFields[kFromUnitWeight].enabled = txtFields[kFromWeight].enabled = mixed;
+        m_draft.txtFields[kFromUnitWeight].enabled = m_draft.txtFields[kFromWeight].enabled = mixed;
         m_fromSummary = summary;
         m_hasFromProduct = true;
-        txtFields[kToPallet].text.clear();
-        cmbFields[kFromSource].text.clear();
-        cmbFields[kFromSource].bound = Variant();
+        m_draft.txtFields[kToPallet].text.clear();
+        m_draft.cmbFields[kFromSource].text.clear();
+        m_draft.cmbFields[kFromSource].bound = Variant();
         Load_FromLocations();
         return true;
     } catch (...) {
@@ -322,36 +326,36 @@ bool TransformLogic::Pop_TOInfo(long productID)
         if (r[QStringLiteral("ProductCatName")].toString() == QLatin1String("Food Box")) {
             dlg().inform(QStringLiteral("You cannot transform to a Food Box!"), {},
                          Dialogs::Icon::Warning);
-            focus = QStringLiteral("cmbFields(0)");
+            m_focus = QStringLiteral("cmbFields(0)");
             return false;
         }
-        Combo &product = cmbFields[kToProduct];
+        Combo &product = m_draft.cmbFields[kToProduct];
         setBound(product, Variant(qint64(productID)));
         if (product.tag.isEmpty())
             product.tag = QStringLiteral("0");
         if (product.tag.toLong() != productID)
-            txtFields[kToPallet].text.clear();
+            m_draft.txtFields[kToPallet].text.clear();
         product.tag = QString::number(productID);
-        txtFields[kToCategory].text = r[QStringLiteral("ProductCatName")].toString();
-        txtFields[kToCategory].tag = r[QStringLiteral("ProductCatID")].toString();
-        txtFields[kToDescription].text = r[QStringLiteral("ProductName")].toString();
-        txtFields[kToUnit].text = r[QStringLiteral("UnitMeasureName")].toString();
-        txtFields[kToPacking].text = r[QStringLiteral("Packing")].toString();
+        m_draft.txtFields[kToCategory].text = r[QStringLiteral("ProductCatName")].toString();
+        m_draft.txtFields[kToCategory].tag = r[QStringLiteral("ProductCatID")].toString();
+        m_draft.txtFields[kToDescription].text = r[QStringLiteral("ProductName")].toString();
+        m_draft.txtFields[kToUnit].text = r[QStringLiteral("UnitMeasureName")].toString();
+        m_draft.txtFields[kToPacking].text = r[QStringLiteral("Packing")].toString();
         if (m_s.useBarcode) {
-            tiHiVisible = true;
-            txtFields[kTI].visible = txtFields[kHI].visible = true;
-            txtFields[kTI].text = r[QStringLiteral("QtyPerPallet")].toString();
-            txtFields[kHI].text = r[QStringLiteral("HIValue")].toString();
+            m_draft.tiHiVisible = true;
+            m_draft.txtFields[kTI].visible = m_draft.txtFields[kHI].visible = true;
+            m_draft.txtFields[kTI].text = r[QStringLiteral("QtyPerPallet")].toString();
+            m_draft.txtFields[kHI].text = r[QStringLiteral("HIValue")].toString();
         }
         const bool mixed = flagOn(r[QStringLiteral("MixedProduct")]);
-        chkFields[kToMixed].checked = mixed;
-        txtFields[kToUnitWeight].text =
+        m_draft.chkFields[kToMixed].checked = mixed;
+        m_draft.txtFields[kToUnitWeight].text =
             mixed ? QString() : unitWeightText(r[QStringLiteral("UnitWeight")].toDouble());
-        txtFields[kToUnitWeight].enabled = txtFields[kToWeight].enabled = mixed;
-        txtFields[kVAP].text = QStringLiteral("0.000");
+        m_draft.txtFields[kToUnitWeight].enabled = m_draft.txtFields[kToWeight].enabled = mixed;
+        m_draft.txtFields[kVAP].text = QStringLiteral("0.000");
 
         const long wh = warehouse();
-        Combo &location = cmbFields[kToLocation];
+        Combo &location = m_draft.cmbFields[kToLocation];
         setList(location, queries::toLocations(db(), wh));
         Variant chosen;
         if (location.list.RecordCount() > 0)
@@ -368,10 +372,11 @@ bool TransformLogic::Pop_TOInfo(long productID)
         location.text.clear();
         setBound(location, chosen);
 
-        const Recordset available = queries::availability(db(), boundKey(cmbFields2[kFromProduct]),
-                                                          wh, sameProductTexts() ? 2 : 0);
+        const Recordset available = queries::availability(
+            db(), boundKey(m_draft.cmbFields2[kFromProduct]), wh, sameProductTexts() ? 2 : 0);
         if (!available.eof())
-            txtFields[kFromAvailable].text = available[QStringLiteral("Available")].toString();
+            m_draft.txtFields[kFromAvailable].text =
+                available[QStringLiteral("Available")].toString();
         return true;
     } catch (...) {
         reportFailure(dlg(), QStringLiteral("Pop_TOInfo"));
@@ -381,80 +386,81 @@ bool TransformLogic::Pop_TOInfo(long productID)
 
 void TransformLogic::Load_FromLocations()
 {
-    if (cmbFields2[kFromProduct].text.isEmpty())
+    if (m_draft.cmbFields2[kFromProduct].text.isEmpty())
         return;
     for (int mode = 0; mode < 3; ++mode)
-        if (Option1[size_t(mode)])
+        if (m_draft.Option1[size_t(mode)])
             m_fromSourceQuery =
-                queries::fromSources(mode, boundKey(cmbFields2[kFromProduct]), warehouse());
+                queries::fromSources(mode, boundKey(m_draft.cmbFields2[kFromProduct]), warehouse());
     if (m_fromSourceQuery.isEmpty())
         return;
-    setList(cmbFields[kFromSource], db().query(m_fromSourceQuery));
+    setList(m_draft.cmbFields[kFromSource], db().query(m_fromSourceQuery));
 }
 
 void TransformLogic::Load_FromProducts()
 {
     m_fromProductQuery = queries::fromProducts(warehouse());
-    setList(cmbFields2[kFromProduct], db().query(m_fromProductQuery));
+    setList(m_draft.cmbFields2[kFromProduct], db().query(m_fromProductQuery));
 }
 
 void TransformLogic::Show_ProductGrid()
 {
-    gridVisible = true;
-    focus = QStringLiteral("gridProduct");
+    m_draft.gridVisible = true;
+    m_focus = QStringLiteral("gridProduct");
 }
 
 void TransformLogic::Clear_Form()
 {
-    cmbFields2[kFromProduct].enabled = true;
-    for (Combo *c : {&cmbFields[kToProduct], &cmbFields[kToLocation], &cmbFields[kFromSource],
-                     &cmbFields2[kFromProduct]}) {
+    m_draft.cmbFields2[kFromProduct].enabled = true;
+    for (Combo *c : {&m_draft.cmbFields[kToProduct], &m_draft.cmbFields[kToLocation],
+                     &m_draft.cmbFields[kFromSource], &m_draft.cmbFields2[kFromProduct]}) {
         c->text.clear();
         c->bound = Variant();
     }
-    cmbFields[kFromSource].enabled = true;
-    for (Box &b : txtFields)
+    m_draft.cmbFields[kFromSource].enabled = true;
+    for (Box &b : m_draft.txtFields)
         b.text.clear();
     for (int i : {kToQuantity, kToUnitWeight, kToWeight})
-        txtFields[size_t(i)].enabled = true;
-    txtFields[kFromCategory].tag.clear();
-    date = QDate::currentDate();
-    cmbFields[kToProduct].enabled = false;
-    focus = QStringLiteral("cmbFields2(2)");
+        m_draft.txtFields[size_t(i)].enabled = true;
+    m_draft.txtFields[kFromCategory].tag.clear();
+    m_draft.date = QDate::currentDate();
+    m_draft.cmbFields[kToProduct].enabled = false;
+    m_focus = QStringLiteral("cmbFields2(2)");
     m_inquiryLogID = Variant();
-    if (chkFields[kLockFrom].checked) {
-        chkFields[kLockFrom].checked = false;
+    if (m_draft.chkFields[kLockFrom].checked) {
+        m_draft.chkFields[kLockFrom].checked = false;
         chkFields_Click(kLockFrom);
     }
-    cmdCaption[0] = QStringLiteral("&Transform");
+    m_draft.cmdCaption[0] = QStringLiteral("&Transform");
 }
 
 void TransformLogic::Get_SourceQuantity(long id)
 {
-    const long product = boundKey(cmbFields2[kFromProduct]);
+    const long product = boundKey(m_draft.cmbFields2[kFromProduct]);
     Recordset sums;
     if (!isEmpty(m_inquiryLogID)) {
         sums = queries::sourceQuantityOfReceipt(db(), product, warehouse(), id,
                                                 long(m_inquiryLogID.toDouble()));
-        cmbFields[kFromSource].enabled = false;
-        chkFields[kUseThis].enabled = false;
+        m_draft.cmbFields[kFromSource].enabled = false;
+        m_draft.chkFields[kUseThis].enabled = false;
     } else {
-        sums = queries::sourceQuantity(db(), product, warehouse(), id, Option1[kByPallet]);
+        sums = queries::sourceQuantity(db(), product, warehouse(), id, m_draft.Option1[kByPallet]);
     }
-    focus = QStringLiteral("txtFields(8)");
+    m_focus = QStringLiteral("txtFields(8)");
     if (sums.eof() || sums[QStringLiteral("SOQuantity")].isNull())
         return;
     const double quantity = sums[QStringLiteral("SOQuantity")].toDouble();
     const double weight = sums[QStringLiteral("SOWeight")].toDouble();
-    txtFields[kFromWeight].text = printed(weight);
-    txtFields[kFromUnitWeight].text = quantity != 0 ? printed(weight / quantity) : QString();
-    txtFields[kFromQuantity].text = printed(quantity);
-    if (!chkFields[kUseThis].checked) {
-        chkFields[kUseThis].checked = true;
+    m_draft.txtFields[kFromWeight].text = printed(weight);
+    m_draft.txtFields[kFromUnitWeight].text =
+        quantity != 0 ? printed(weight / quantity) : QString();
+    m_draft.txtFields[kFromQuantity].text = printed(quantity);
+    if (!m_draft.chkFields[kUseThis].checked) {
+        m_draft.chkFields[kUseThis].checked = true;
         chkFields_Click(kUseThis);
     }
-    if (isEmpty(m_inquiryLogID) && txtFields[kToQuantity].enabled)
-        focus = QStringLiteral("txtFields(1)");
+    if (isEmpty(m_inquiryLogID) && m_draft.txtFields[kToQuantity].enabled)
+        m_focus = QStringLiteral("txtFields(1)");
 }
 
 void TransformLogic::warehouseChanged()
@@ -465,28 +471,28 @@ void TransformLogic::warehouseChanged()
 
 void TransformLogic::toLocationChanged()
 {
-    if (!cmbFields[kToLocation].text.isEmpty())
-        saveSetting(QStringLiteral("TFormLocName"), cmbFields[kToLocation].text);
+    if (!m_draft.cmbFields[kToLocation].text.isEmpty())
+        saveSetting(QStringLiteral("TFormLocName"), m_draft.cmbFields[kToLocation].text);
 }
 
 void TransformLogic::scaleTypeChanged()
 {
-    saveSetting(QStringLiteral("ScaleType"), cmbFields[kScaleType].bound.toString());
+    saveSetting(QStringLiteral("ScaleType"), m_draft.cmbFields[kScaleType].bound.toString());
 }
 
 void TransformLogic::Option1_Click(int index)
 {
     saveSetting(QStringLiteral("LookupOpt"), QString::number(index));
     for (int i = 0; i < 3; ++i)
-        Option1[size_t(i)] = i == index;
-    Check &useThis = chkFields[kUseThis];
+        m_draft.Option1[size_t(i)] = i == index;
+    Check &useThis = m_draft.chkFields[kUseThis];
     const bool wasChecked = useThis.checked;
     if (index == kByPallet) {
-        sourceCaption = QStringLiteral("Pallet (?)");
+        m_draft.sourceCaption = QStringLiteral("Pallet (?)");
         useThis.caption = QStringLiteral("Use This Pallet");
         useThis.enabled = false;
     } else {
-        sourceCaption = QStringLiteral("Location (?)");
+        m_draft.sourceCaption = QStringLiteral("Location (?)");
         useThis.caption = QStringLiteral("Use This Location");
         useThis.enabled = true;
     }
@@ -494,55 +500,55 @@ void TransformLogic::Option1_Click(int index)
     if (!wasChecked)
         chkFields_Click(kUseThis);
     Load_FromLocations();
-    cmbFields[kFromSource].text.clear();
-    cmbFields[kFromSource].bound = Variant();
-    if (cmbFields[kFromSource].enabled)
-        focus = QStringLiteral("cmbFields(3)");
+    m_draft.cmbFields[kFromSource].text.clear();
+    m_draft.cmbFields[kFromSource].bound = Variant();
+    if (m_draft.cmbFields[kFromSource].enabled)
+        m_focus = QStringLiteral("cmbFields(3)");
 }
 
 void TransformLogic::chkFields_Click(int index)
 {
-    const QString value = chkFields[size_t(index)].checked ? QStringLiteral("1")
-                                                           : QStringLiteral("0");
+    const QString value =
+        m_draft.chkFields[size_t(index)].checked ? QStringLiteral("1") : QStringLiteral("0");
     if (index == kUseThis)
         saveSetting(QStringLiteral("UseThisLocation"), value);
     else if (index == kPrintPalletTag)
         saveSetting(QStringLiteral("PaperPalletTag"), value);
     else if (index == kLockFrom)
-        chkFields[kLockFrom].checked ? lockFrom() : unlockFrom();
+        m_draft.chkFields[kLockFrom].checked ? lockFrom() : unlockFrom();
 }
 
 void TransformLogic::enableLockable(bool enabled, bool quantities)
 {
     for (int i : {kWarehouse, kFromSource, kToLocation, kScaleType})
-        cmbFields[size_t(i)].enabled = enabled;
-    cmbFields2[kFromProduct].enabled = enabled;
-    chkFields[kUseThis].enabled = enabled;
-    chkFields[kClearToRef].enabled = enabled;
+        m_draft.cmbFields[size_t(i)].enabled = enabled;
+    m_draft.cmbFields2[kFromProduct].enabled = enabled;
+    m_draft.chkFields[kUseThis].enabled = enabled;
+    m_draft.chkFields[kClearToRef].enabled = enabled;
     for (int i : {kToUnitWeight, kToWeight, kToPallet, kFromWeight, kTI, kHI})
-        txtFields[size_t(i)].enabled = enabled;
+        m_draft.txtFields[size_t(i)].enabled = enabled;
     if (quantities)
-        txtFields[kFromQuantity].enabled = txtFields[kToQuantity].enabled = enabled;
-    Option1Enabled.fill(enabled);
-    dateEnabled = enabled;
+        m_draft.txtFields[kFromQuantity].enabled = m_draft.txtFields[kToQuantity].enabled = enabled;
+    m_draft.Option1Enabled.fill(enabled);
+    m_draft.dateEnabled = enabled;
     for (int i : {1, 2, 3})
-        cmdEnabled[size_t(i)] = enabled;
+        m_draft.cmdEnabled[size_t(i)] = enabled;
 }
 
 void TransformLogic::lockFrom()
 {
-    Check &lock = chkFields[kLockFrom];
+    Check &lock = m_draft.chkFields[kLockFrom];
     const auto refuse = [&](const QString &text, const QString &field) {
         dlg().inform(text, {}, Dialogs::Icon::Information);
         lock.checked = false;
         unlockFrom();
-        focus = field;
+        m_focus = field;
     };
-    if (chkFields[kUseThis].checked && isEmpty(cmbFields[kFromSource].bound)) {
+    if (m_draft.chkFields[kUseThis].checked && isEmpty(m_draft.cmbFields[kFromSource].bound)) {
         refuse(QStringLiteral("Please select a FROM location!"), QStringLiteral("cmbFields(3)"));
         return;
     }
-    if (cmbFields[kToLocation].text.isEmpty()) {
+    if (m_draft.cmbFields[kToLocation].text.isEmpty()) {
         refuse(QStringLiteral("Please select a TO location!"), QStringLiteral("cmbFields(2)"));
         return;
     }
@@ -565,7 +571,7 @@ void TransformLogic::unlockFrom()
             right = !user.eof() && LoginQueries::passwordMatches(sys, user, typed);
         }
         if (!right) {
-            chkFields[kLockFrom].checked = true;
+            m_draft.chkFields[kLockFrom].checked = true;
             lockFrom();
             return;
         }
@@ -573,7 +579,7 @@ void TransformLogic::unlockFrom()
     m_locked = false;
     enableLockable(true, true);
     for (int i : {kToQuantity, kFromQuantity})
-        txtFields[size_t(i)].enabled = true;
+        m_draft.txtFields[size_t(i)].enabled = true;
 }
 
 bool TransformLogic::lookUp(Combo &combo, const QString &field, long &key)
@@ -581,11 +587,11 @@ bool TransformLogic::lookUp(Combo &combo, const QString &field, long &key)
     // "?" shows the product grid of the side, or hides it when it shows.
     if (combo.text.startsWith(QLatin1Char('?'))) {
         combo.text.clear();
-        if (!gridVisible) {
+        if (!m_draft.gridVisible) {
             Show_ProductGrid();
         } else {
-            gridVisible = false;
-            focus = field;
+            m_draft.gridVisible = false;
+            m_focus = field;
         }
         return false;
     }
@@ -593,69 +599,70 @@ bool TransformLogic::lookUp(Combo &combo, const QString &field, long &key)
     const bool found = common::Find_Product(m_s.common, combo.text, key, mode);
     if (found) {
         setBound(combo, Variant(qint64(key)));
-        if (&combo == &cmbFields2[kFromProduct] ? Pop_FromInfo(key) : Pop_TOInfo(key))
+        if (&combo == &m_draft.cmbFields2[kFromProduct] ? Pop_FromInfo(key) : Pop_TOInfo(key))
             return true;
     }
-    focus = field;
+    m_focus = field;
     return false;
 }
 
 void TransformLogic::cmbFields_LostFocus(int index)
 {
-    Combo &combo = cmbFields[size_t(index)];
+    Combo &combo = m_draft.cmbFields[size_t(index)];
     if (combo.text.isEmpty())
         return;
-    gridSide = 0;
+    m_draft.gridSide = 0;
     if (index != kToProduct)
         return;
     long key = 0;
     if (!lookUp(combo, QStringLiteral("cmbFields(0)"), key))
         return;
-    focus.clear();
-    if (cmbFields2[kFromProduct].text.isEmpty()) {
-        transformMode.clear();
-    } else if (boundKey(cmbFields2[kFromProduct]) != key) {
-        transformMode = QStringLiteral("Transform");
-        cmdCaption[0] = QStringLiteral("&Transform");
+    m_focus.clear();
+    if (m_draft.cmbFields2[kFromProduct].text.isEmpty()) {
+        m_draft.transformMode.clear();
+    } else if (boundKey(m_draft.cmbFields2[kFromProduct]) != key) {
+        m_draft.transformMode = QStringLiteral("Transform");
+        m_draft.cmdCaption[0] = QStringLiteral("&Transform");
         if (scaleChosen())
-            focus = QStringLiteral("cmdAction(0)");
+            m_focus = QStringLiteral("cmdAction(0)");
     } else {
-        transformMode = QStringLiteral("Move");
-        cmdCaption[0] = QStringLiteral("&MOVE");
+        m_draft.transformMode = QStringLiteral("Move");
+        m_draft.cmdCaption[0] = QStringLiteral("&MOVE");
         for (int i : {kToQuantity, kToUnitWeight, kToWeight})
-            txtFields[size_t(i)].enabled = false;
+            m_draft.txtFields[size_t(i)].enabled = false;
     }
 }
 
-void TransformLogic::cmbFields2_GotFocus() { cmbFields[kToProduct].enabled = false; }
+void TransformLogic::cmbFields2_GotFocus() { m_draft.cmbFields[kToProduct].enabled = false; }
 
 void TransformLogic::cmbFields2_LostFocus()
 {
-    Combo &combo = cmbFields2[kFromProduct];
+    Combo &combo = m_draft.cmbFields2[kFromProduct];
     if (!combo.enabled)
         return;
     if (combo.text.isEmpty()) {
-        focus = QStringLiteral("cmbFields2(2)");
+        m_focus = QStringLiteral("cmbFields2(2)");
         return;
     }
-    gridSide = 2;
+    m_draft.gridSide = 2;
     long key = 0;
     if (!lookUp(combo, QStringLiteral("cmbFields2(2)"), key))
         return;
-    if (cmbFields[kToProduct].text.isEmpty())
-        transformMode.clear();
+    if (m_draft.cmbFields[kToProduct].text.isEmpty())
+        m_draft.transformMode.clear();
     else
-        transformMode = boundKey(cmbFields[kToProduct]) == key ? QStringLiteral("Move")
-                                                               : QStringLiteral("Transform");
-    cmbFields[kToProduct].enabled = true;
-    focus = QStringLiteral("cmbFields(0)");
+        m_draft.transformMode = boundKey(m_draft.cmbFields[kToProduct]) == key
+                                    ? QStringLiteral("Move")
+                                    : QStringLiteral("Transform");
+    m_draft.cmbFields[kToProduct].enabled = true;
+    m_focus = QStringLiteral("cmbFields(0)");
 }
 
 void TransformLogic::txtFields_LostFocus(int index)
 {
     if (!m_hasToProduct)
         return;
-    const auto text = [this](int i) { return txtFields[size_t(i)].text; };
+    const auto text = [this](int i) { return m_draft.txtFields[size_t(i)].text; };
     const auto number = [&](int i) { return numbers::weight(text(i), numbers::Sign::Any); };
     // A box that holds no number makes no figure: put() leaves the box it would fill as it is.
     const auto val = [&](int i) {
@@ -663,9 +670,9 @@ void TransformLogic::txtFields_LostFocus(int index)
     };
     const auto put = [this](int i, double v) {
         if (std::isfinite(v))
-            txtFields[size_t(i)].text = printed(v);
+            m_draft.txtFields[size_t(i)].text = printed(v);
     };
-    const bool move = transformMode == QLatin1String("Move");
+    const bool move = m_draft.transformMode == QLatin1String("Move");
     const bool toMixed = flagOn(m_toProduct[QStringLiteral("MixedProduct")]);
     switch (index) {
     case kToUnitWeight:
@@ -698,9 +705,9 @@ void TransformLogic::txtFields_LostFocus(int index)
             put(kToQuantity, std::nearbyint(val(kFromQuantity) * *from / *to));
         }
         if (move) {
-            txtFields[kToQuantity].text = text(kFromQuantity);
+            m_draft.txtFields[kToQuantity].text = text(kFromQuantity);
             if (!toMixed)
-                txtFields[kToWeight].text = text(kFromWeight);
+                m_draft.txtFields[kToWeight].text = text(kFromWeight);
         }
         break;
     }
@@ -709,7 +716,7 @@ void TransformLogic::txtFields_LostFocus(int index)
             return;
         put(kFromUnitWeight, val(kFromWeight) / val(kFromQuantity));
         if (move)
-            txtFields[kToWeight].text = text(kFromWeight);
+            m_draft.txtFields[kToWeight].text = text(kFromWeight);
         break;
     case kToWeight:
         if (val(kToQuantity) != 0)
@@ -722,43 +729,44 @@ void TransformLogic::txtFields_LostFocus(int index)
 
 void TransformLogic::sourcePickList()
 {
-    txtFields[kFromQuantity].text.clear();
+    m_draft.txtFields[kFromQuantity].text.clear();
     const std::array<QString, 3> names{QStringLiteral("Pallet"), QStringLiteral("Location"),
                                        QStringLiteral("Location/Receipt")};
     QString name = names[1];
     for (size_t i = 0; i < 3; ++i)
-        if (Option1[i])
+        if (m_draft.Option1[i])
             name = names[i];
     Variant logID;
     const long chosen = m_s.pickList ? m_s.pickList(name, m_fromSourceQuery, logID) : 0;
     if (chosen != 0 && name == names[2] && !isEmpty(logID))
         m_inquiryLogID = logID;
-    setBound(cmbFields[kFromSource], Variant(qint64(chosen)));
+    setBound(m_draft.cmbFields[kFromSource], Variant(qint64(chosen)));
     if (chosen == 0)
-        cmbFields[kFromSource].text.clear();
+        m_draft.cmbFields[kFromSource].text.clear();
     Get_SourceQuantity(chosen);
 }
 
 void TransformLogic::gridChoose(long productID)
 {
-    if (gridSide == 2)
+    if (m_draft.gridSide == 2)
         Pop_FromInfo(productID);
     else
         Pop_TOInfo(productID);
-    gridVisible = false;
-    if (gridSide == 2) {
-        cmbFields2[kFromProduct].enabled = false;
-        cmbFields[kToProduct].enabled = true;
-        focus = QStringLiteral("cmbFields(0)");
+    m_draft.gridVisible = false;
+    if (m_draft.gridSide == 2) {
+        m_draft.cmbFields2[kFromProduct].enabled = false;
+        m_draft.cmbFields[kToProduct].enabled = true;
+        m_focus = QStringLiteral("cmbFields(0)");
     } else {
-        focus = QStringLiteral("txtFields(8)");
+        m_focus = QStringLiteral("txtFields(8)");
     }
 }
 
 void TransformLogic::gridEscape()
 {
-    gridVisible = false;
-    focus = gridSide == 2 ? QStringLiteral("cmbFields2(2)") : QStringLiteral("cmbFields(0)");
+    m_draft.gridVisible = false;
+    m_focus =
+        m_draft.gridSide == 2 ? QStringLiteral("cmbFields2(2)") : QStringLiteral("cmbFields(0)");
 }
 
 } // namespace quiv::desk::products::transform
@@ -797,14 +805,14 @@ bool TransformLogic::refuse(const QString &text, const QString &field, Dialogs::
 {
     dlg().inform(text, title, icon);
     if (!field.isEmpty())
-        focus = field;
+        m_focus = field;
     return false;
 }
 
 void TransformLogic::cmdAction_Click(int index)
 {
     m_s.common.setPointer(true);
-    cmdEnabled[0] = cmdEnabled[1] = false;
+    m_draft.cmdEnabled[0] = m_draft.cmdEnabled[1] = false;
     try {
         switch (index) {
         case 0: {
@@ -825,44 +833,44 @@ void TransformLogic::cmdAction_Click(int index)
         default:
             break;
         }
-        if (!chkFields[kLockFrom].checked)
-            cmdEnabled[1] = true;
+        if (!m_draft.chkFields[kLockFrom].checked)
+            m_draft.cmdEnabled[1] = true;
     } catch (...) {
-        cmdEnabled[1] = true;
+        m_draft.cmdEnabled[1] = true;
         dlg().inform(ui::describeFailure(std::current_exception()),
                      QStringLiteral("Product Transform - cmdAction_Click"),
                      Dialogs::Icon::Critical);
     }
-    cmdEnabled[0] = m_runReady;
+    m_draft.cmdEnabled[0] = m_runReady;
     m_s.common.setPointer(false);
 }
 
 bool TransformLogic::Check_Transform(QString &overrideMark)
 {
-    const auto text = [this](int i) { return txtFields[size_t(i)].text; };
+    const auto text = [this](int i) { return m_draft.txtFields[size_t(i)].text; };
     // Read once the checks below have passed the box: the number they passed.
     const auto val = [&](int i) {
         return numbers::weight(text(i), numbers::Sign::Any).value_or(0.0);
     };
-    const long fromProduct = boundKey(cmbFields2[kFromProduct]);
-    const long toProduct = boundKey(cmbFields[kToProduct]);
+    const long fromProduct = boundKey(m_draft.cmbFields2[kFromProduct]);
+    const long toProduct = boundKey(m_draft.cmbFields[kToProduct]);
     const bool same = fromProduct == toProduct;
     if (m_s.useBarcode && same)
         return refuse(QStringLiteral("Both Products are the same. Please use the move screen to "
                                      "move product instead of transfrom!"),
                       {});
-    if (same && !chkFields[kUseThis].checked) {
-        chkFields[kUseThis].checked = true;
+    if (same && !m_draft.chkFields[kUseThis].checked) {
+        m_draft.chkFields[kUseThis].checked = true;
         chkFields_Click(kUseThis);
         return refuse(QStringLiteral("This is a move. Please select a location!"),
                       QStringLiteral("cmbFields(3)"), Dialogs::Icon::Warning);
     }
     if (!numbers::rate(text(kVAP), numbers::Sign::Any))
-        txtFields[kVAP].text = QStringLiteral("0.000");
-    if (cmbFields[kToProduct].text.isEmpty())
+        m_draft.txtFields[kVAP].text = QStringLiteral("0.000");
+    if (m_draft.cmbFields[kToProduct].text.isEmpty())
         return refuse(QStringLiteral("Please enter a TO Product!"), QStringLiteral("cmbFields(0)"),
                       Dialogs::Icon::Warning);
-    if (cmbFields2[kFromProduct].text.isEmpty())
+    if (m_draft.cmbFields2[kFromProduct].text.isEmpty())
         return refuse(QStringLiteral("Please enter a Product to transform from!"),
                       QStringLiteral("cmbFields2(2)"), Dialogs::Icon::Warning);
     Read_Scale();
@@ -877,14 +885,14 @@ bool TransformLogic::Check_Transform(QString &overrideMark)
         return refuse(QStringLiteral("Please do not use commas!"), QStringLiteral("txtFields(8)"));
     const double fromQuantity = val(kFromQuantity);
     const long wh = warehouse();
-    if (chkFields[kUseThis].checked) {
-        const Combo &source = cmbFields[kFromSource];
+    if (m_draft.chkFields[kUseThis].checked) {
+        const Combo &source = m_draft.cmbFields[kFromSource];
         if (source.text.isEmpty())
-            return refuse(Option1[kByPallet] ? QStringLiteral("Select a Pallet!")
-                                             : QStringLiteral("Select a Location!"),
+            return refuse(m_draft.Option1[kByPallet] ? QStringLiteral("Select a Pallet!")
+                                                     : QStringLiteral("Select a Location!"),
                           QStringLiteral("cmbFields(3)"), Dialogs::Icon::Information,
                           kCommandTitle);
-        if (Option1[kByPallet]) {
+        if (m_draft.Option1[kByPallet]) {
             bool ok = false;
             const long pallet = source.text.trimmed().toLong(&ok);
             const long held = queries::onPallet(db(), fromProduct, ok ? pallet : -1);
@@ -914,7 +922,7 @@ bool TransformLogic::Check_Transform(QString &overrideMark)
                       Dialogs::Icon::Warning);
     const qint64 n = available[QStringLiteral("Available")].toLong();
     if (n < fromQuantity) {
-        txtFields[kFromQuantity].text = QString::number(n);
+        m_draft.txtFields[kFromQuantity].text = QString::number(n);
         return refuse(QStringLiteral("There is only %1 available.").arg(n),
                       QStringLiteral("txtFields(8)"), Dialogs::Icon::Warning);
     }
@@ -924,13 +932,13 @@ bool TransformLogic::Check_Transform(QString &overrideMark)
     if (text(kToQuantity).contains(QLatin1Char(',')))
         return refuse(QStringLiteral("Please do not use commas!"), QStringLiteral("txtFields(1)"));
     if (!text(kToUnitWeight).isEmpty() && text(kToWeight).isEmpty())
-        txtFields[kToWeight].text =
+        m_draft.txtFields[kToWeight].text =
             printed(wholeNumber(text(kToUnitWeight), QStringLiteral("TO unit weight"))
                     * std::nearbyint(val(kToQuantity)));
     if (wholeNumber(text(kToWeight), QStringLiteral("TO weight")) < 1)
         return refuse(QStringLiteral("you cannot transform to a weight less than 1!"),
                       QStringLiteral("txtFields(16)"));
-    if (cmbFields[kToLocation].text.isEmpty())
+    if (m_draft.cmbFields[kToLocation].text.isEmpty())
         return refuse(QStringLiteral("Select a location!"), QStringLiteral("cmbFields(2)"),
                       Dialogs::Icon::Information, kCommandTitle);
     overrideMark.clear();
@@ -942,7 +950,7 @@ bool TransformLogic::Check_Transform(QString &overrideMark)
                                                    "continue?")))
         return false;
     if (text(kToUnitWeight).isEmpty() && val(kToQuantity) != 0)
-        txtFields[kToUnitWeight].text = printed(val(kToWeight) / val(kToQuantity));
+        m_draft.txtFields[kToUnitWeight].text = printed(val(kToWeight) / val(kToQuantity));
     const double a = std::nearbyint(
         wholeNumber(text(kFromUnitWeight), QStringLiteral("FROM unit weight")) * fromQuantity);
     const double b = std::nearbyint(
@@ -966,8 +974,8 @@ bool TransformLogic::Check_Transform(QString &overrideMark)
 
 void TransformLogic::Update_TIHI()
 {
-    const QString ti = txtFields[kTI].text;
-    const QString hi = txtFields[kHI].text;
+    const QString ti = m_draft.txtFields[kTI].text;
+    const QString hi = m_draft.txtFields[kHI].text;
     if (m_toProduct[QStringLiteral("QtyPerPallet")].toString() == ti
         && m_toProduct[QStringLiteral("HIValue")].toString() == hi)
         return;
@@ -979,7 +987,7 @@ void TransformLogic::Update_TIHI()
                      Dialogs::Icon::Warning);
         return;
     }
-    queries::updateTIHI(db(), boundKey(cmbFields[kToProduct]), tiValue, hiValue);
+    queries::updateTIHI(db(), boundKey(m_draft.cmbFields[kToProduct]), tiValue, hiValue);
     dlg().inform(QStringLiteral("You have changed the total TI/HI! Make sure all pallets are "
                                 "moved from the TO location or the next transform may be placed "
                                 "on a completed pallet!"),
@@ -1010,12 +1018,13 @@ void TransformLogic::Set_PortSettings()
 
 void TransformLogic::Read_Scale()
 {
-    const Combo &scale = cmbFields[kScaleType];
+    const Combo &scale = m_draft.cmbFields[kScaleType];
     if (scale.text.isEmpty() || !scaleChosen())
         return;
-    if (boundKey(cmbFields2[kFromProduct]) == boundKey(cmbFields[kToProduct]))
+    if (boundKey(m_draft.cmbFields2[kFromProduct]) == boundKey(m_draft.cmbFields[kToProduct]))
         return;
-    if (!txtFields[kFromQuantity].text.isEmpty() || !txtFields[kToQuantity].text.isEmpty())
+    if (!m_draft.txtFields[kFromQuantity].text.isEmpty()
+        || !m_draft.txtFields[kToQuantity].text.isEmpty())
         return;
     if (!flagOn(m_toProduct[QStringLiteral("MixedProduct")]))
         return;
@@ -1041,17 +1050,17 @@ void TransformLogic::Read_Scale()
         return;
     }
     const QString weight = QString::number(reading.weight);
-    txtFields[kFromWeight].text = weight;
+    m_draft.txtFields[kFromWeight].text = weight;
     const std::optional<double> unit =
-        numbers::weight(txtFields[kFromUnitWeight].text, numbers::Sign::Any);
+        numbers::weight(m_draft.txtFields[kFromUnitWeight].text, numbers::Sign::Any);
     if (!unit || *unit == 0) {
         Set_PortSettings();
         return;
     }
-    txtFields[kFromQuantity].text = printed(reading.weight / *unit);
-    txtFields[kToQuantity].text = QStringLiteral("1");
-    txtFields[kToUnitWeight].text = weight;
-    txtFields[kToWeight].text = weight;
+    m_draft.txtFields[kFromQuantity].text = printed(reading.weight / *unit);
+    m_draft.txtFields[kToQuantity].text = QStringLiteral("1");
+    m_draft.txtFields[kToUnitWeight].text = weight;
+    m_draft.txtFields[kToWeight].text = weight;
 }
 
 } // namespace quiv::desk::products::transform

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace quiv::desk::products::transform {
 
@@ -47,10 +48,33 @@ struct Combo
     bool enabled = true;
 };
 
+// What the Transform / Move window shows: both sides' boxes, lists and check boxes, the lookup
+// options, the buttons and the product grid's side.
+struct TransformDraft
+{
+    std::array<Box, 20> txtFields;
+    std::array<Combo, 5> cmbFields;
+    std::array<Combo, 3> cmbFields2; // [kFromProduct]: the FROM product
+    std::array<Check, 6> chkFields;
+    std::array<bool, 3> Option1{};
+    std::array<bool, 3> Option1Enabled{true, true, true};
+    std::array<QString, 4> cmdCaption{QStringLiteral("&Transform/Move"), QStringLiteral("&Clear"),
+                                      QStringLiteral("Set"), QStringLiteral("Update")};
+    std::array<bool, 4> cmdEnabled{true, true, true, true};
+    bool tiHiVisible = false;
+    bool dateEnabled = true;
+    QDate date;
+    QString sourceCaption = QStringLiteral("Location (?)");
+    int gridSide = 0; // the product grid's side: 0 TO, 2 FROM
+    bool gridVisible = false;
+    QString transformMode; // "", "Transform" or "Move"
+};
+
 // The Transform / Move window without its widgets: both sides and their state, the look-ups
 // that fill them, the field events with the weight arithmetic and the FROM lock. The widget
-// mirrors the fields below and calls the handlers; every handler leaves in `focus` the control
-// that takes the focus next ("" where it moves on as Tab does).
+// shows draft(), hands over what the user typed and chose through the commands and calls the
+// handlers; every handler leaves in focus() the control that takes the focus next ("" where it
+// moves on as Tab does).
 class TransformLogic
 {
 public:
@@ -78,36 +102,41 @@ public:
     explicit TransformLogic(Services services);
     const common::Services &services() const { return m_s.common; }
 
-    std::array<Box, 20> txtFields;
-    std::array<Combo, 5> cmbFields;
-    std::array<Combo, 3> cmbFields2; // [2]: the FROM product
-    std::array<Check, 6> chkFields;
-    std::array<bool, 3> Option1{};
-    std::array<bool, 3> Option1Enabled{true, true, true};
-    std::array<QString, 4> cmdCaption{QStringLiteral("&Transform/Move"), QStringLiteral("&Clear"),
-                                      QStringLiteral("Set"), QStringLiteral("Update")};
-    std::array<bool, 4> cmdEnabled{true, true, true, true};
-    bool tiHiVisible = false;
-    bool dateEnabled = true;
-    QDate date;
-    QString sourceCaption = QStringLiteral("Location (?)");
-    QString focus;
+    const TransformDraft &draft() const { return m_draft; }
+    // What the user typed and chose. A list is named by its index in cmbFields, or by
+    // kFromProductBox for the FROM product (cmbFields2(2)).
+    void setText(int box, const QString &text) { m_draft.txtFields[size_t(box)].text = text; }
+    void setChecked(int box, bool checked) { m_draft.chkFields[size_t(box)].checked = checked; }
+    void setDate(const QDate &date) { m_draft.date = date; }
+    // The typed text of a list, with the bound value of the row that shows it (typeText).
+    void typeCombo(int list, const QString &text) { typeText(combo(list), text); }
+    // A list's text and bound value, as a row of its drop-down or a look-up leaves them.
+    void setComboText(int list, const QString &text) { combo(list).text = text; }
+    void setComboBound(int list, const Variant &bound) { combo(list).bound = bound; }
+    // The list row of a bound value chosen (setBound).
+    void bindCombo(int list, const Variant &value) { setBound(combo(list), value); }
+    // The product grid could not be shown: it stays hidden.
+    void hideGrid() { m_draft.gridVisible = false; }
+    // The control that takes the focus next; taking it clears it.
+    const QString &focus() const { return m_focus; }
+    QString takeFocus() { return std::exchange(m_focus, QString()); }
 
     // Product grid: its side (0 TO, 2 FROM) and whether it shows; the widget runs the query.
-    int gridSide = 0;
-    bool gridVisible = false;
-    QString gridQuery() const { return gridSide == 2 ? m_fromProductQuery : m_toProductQuery; }
+    QString gridQuery() const
+    {
+        return m_draft.gridSide == 2 ? m_fromProductQuery : m_toProductQuery;
+    }
     QString layoutFile() const;
 
-    QString transformMode; // "", "Transform" or "Move"
     bool locked() const { return m_locked; }
     const Recordset &toProduct() const { return m_toProduct; }
     bool hasToProduct() const { return m_hasToProduct; }
     const Variant &inquiryLogID() const { return m_inquiryLogID; }
     QString fromSourceQuery() const { return m_fromSourceQuery; }
 
-    // What the opener passes (kept only) and replenishment mode.
-    Variant PassSelected;
+    // What the opener passes (PassSelected, kept only) and replenishment mode.
+    void setSelected(const Variant &selected) { m_selected = selected; }
+    const Variant &selected() const { return m_selected; }
     bool PassBooReplen = false;
 
     void Form_Load(long warehouseID);
@@ -185,7 +214,16 @@ private:
     bool refuse(const QString &text, const QString &field,
                 Dialogs::Icon icon = Dialogs::Icon::None, const QString &title = {});
 
+    Combo &combo(int list)
+    {
+        return list == kFromProductBox ? m_draft.cmbFields2[kFromProduct]
+                                       : m_draft.cmbFields[size_t(list)];
+    }
+
     Services m_s;
+    TransformDraft m_draft;
+    Variant m_selected;
+    QString m_focus;
     serial::PortSettings m_port;
     bool m_locked = false;
     bool m_runReady = true;

@@ -44,13 +44,13 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
     clsDataServer &ds = m_s.common.dataServer();
     PgConnection &c = db();
     const QString user = m_s.common.userName;
-    const auto text = [this](int i) { return txtFields[size_t(i)].text; };
+    const auto text = [this](int i) { return m_draft.txtFields[size_t(i)].text; };
     const long wh = warehouse();
-    const long fromProduct = boundKey(cmbFields2[kFromProduct]);
-    const long fromCat = txtFields[kFromCategory].tag.toLong();
-    const long toProduct = boundKey(cmbFields[kToProduct]);
-    const long toCat = txtFields[kToCategory].tag.toLong();
-    const long toLocation = boundKey(cmbFields[kToLocation]);
+    const long fromProduct = boundKey(m_draft.cmbFields2[kFromProduct]);
+    const long fromCat = m_draft.txtFields[kFromCategory].tag.toLong();
+    const long toProduct = boundKey(m_draft.cmbFields[kToProduct]);
+    const long toCat = m_draft.txtFields[kToCategory].tag.toLong();
+    const long toLocation = boundKey(m_draft.cmbFields[kToLocation]);
     const bool move = fromProduct == toProduct;
     const bool scale = scaleChosen();
     const bool toMixed = flagOf(m_toProduct[QStringLiteral("MixedProduct")]);
@@ -60,12 +60,12 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
     long toPallet = 0;
     if (m_s.useBarcode) {
         if (scale) {
-            txtFields[kToPallet].text.clear();
+            m_draft.txtFields[kToPallet].text.clear();
             Recordset open = queries::incompletePallets(c, toProduct, wh, toLocation, user);
             for (; !open.eof(); open.MoveNext())
                 if (open[QStringLiteral("Quantity")].toDouble()
                     < open[QStringLiteral("Full")].toDouble())
-                    txtFields[kToPallet].text = open[QStringLiteral("PalletID")].toString();
+                    m_draft.txtFields[kToPallet].text = open[QStringLiteral("PalletID")].toString();
         }
         const QString typed = text(kToPallet).trimmed();
         if (!typed.isEmpty()) {
@@ -87,22 +87,23 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
     const double caseWeight = toUnitWeight;
     const double donorValue = m_toProduct[QStringLiteral("DefaultDonorValue")].toDouble();
     const QString packing = m_toProduct[QStringLiteral("Packing")].toString();
-    const QString fromRef = cmbFields2[kFromProduct].text;
-    const QString toRef = cmbFields[kToProduct].text;
-    const Combo &source = cmbFields[kFromSource];
-    const bool useSource = chkFields[kUseThis].checked;
+    const QString fromRef = m_draft.cmbFields2[kFromProduct].text;
+    const QString toRef = m_draft.cmbFields[kToProduct].text;
+    const Combo &source = m_draft.cmbFields[kFromSource];
+    const bool useSource = m_draft.chkFields[kUseThis].checked;
     const long fromLocation =
-        useSource && !source.text.isEmpty() && !Option1[kByPallet] ? boundKey(source) : 0;
-    QDateTime transDate(date.isValid() ? date : QDate::currentDate(), QTime::currentTime());
+        useSource && !source.text.isEmpty() && !m_draft.Option1[kByPallet] ? boundKey(source) : 0;
+    QDateTime transDate(m_draft.date.isValid() ? m_draft.date : QDate::currentDate(),
+                        QTime::currentTime());
 
     queries::StockChoice choice;
     choice.productID = fromProduct;
     choice.categoryID = fromCat;
     choice.warehouseID = wh;
     choice.useSource = useSource;
-    choice.byPallet = Option1[kByPallet];
+    choice.byPallet = m_draft.Option1[kByPallet];
     choice.source = boundKey(source);
-    if (useSource && Option1[kByPallet])
+    if (useSource && m_draft.Option1[kByPallet])
         choice.source = source.text.trimmed().toLong();
     choice.logID = blank(m_inquiryLogID) ? 0 : long(m_inquiryLogID.toDouble());
     choice.useBarcode = m_s.useBarcode;
@@ -144,7 +145,7 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
                             : 3;
     }
     if (!m_s.useBarcode && numbers::weight(text(kToQuantity), numbers::Sign::Any).value_or(0.0) > 1
-        && chkFields[kPrintPalletTag].checked) {
+        && m_draft.chkFields[kPrintPalletTag].checked) {
         const QString answer = dlg().input(QStringLiteral("How many pallet tags do you want to "
                                                           "print?"),
                                            QStringLiteral("Transform Product"),
@@ -325,7 +326,7 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
         dlg().inform(done, kTitle, Dialogs::Icon::Information);
     }
     if (m_s.useBarcode)
-        txtFields[kToPallet].text = QString::number(out.toPallet);
+        m_draft.txtFields[kToPallet].text = QString::number(out.toPallet);
     for (LabelJob &job : out.labels) {
         long product = toProduct, category = toCat, warehouseID = wh, palletID = out.toPallet;
         double weight = caseWeight;
@@ -368,19 +369,19 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
 
     // Ready for the next entry.
     PassBooReplen = false;
-    if ((!toMixed || text(kFromQuantity).isEmpty()) && !chkFields[kLockFrom].checked) {
-        cmbFields2[kFromProduct].enabled = true;
+    if ((!toMixed || text(kFromQuantity).isEmpty()) && !m_draft.chkFields[kLockFrom].checked) {
+        m_draft.cmbFields2[kFromProduct].enabled = true;
         Clear_Form();
         return true;
     }
     for (int i : {kToUnitWeight, kFromQuantity, kFromWeight, kToWeight, kToQuantity})
-        txtFields[size_t(i)].text.clear();
-    if (txtFields[kFromQuantity].enabled)
-        focus = QStringLiteral("txtFields(8)");
-    if (scale || chkFields[kLockFrom].checked) {
-        focus = QStringLiteral("cmbFields(0)");
-        if (chkFields[kClearToRef].checked)
-            cmbFields[kToProduct].text.clear();
+        m_draft.txtFields[size_t(i)].text.clear();
+    if (m_draft.txtFields[kFromQuantity].enabled)
+        m_focus = QStringLiteral("txtFields(8)");
+    if (scale || m_draft.chkFields[kLockFrom].checked) {
+        m_focus = QStringLiteral("cmbFields(0)");
+        if (m_draft.chkFields[kClearToRef].checked)
+            m_draft.cmbFields[kToProduct].text.clear();
     }
     return true;
 }

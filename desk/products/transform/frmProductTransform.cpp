@@ -110,7 +110,7 @@ void frmProductTransform::build()
     cmbFields2[kFromProduct]->setEditable(true);
     cmbFields2[kFromProduct]->setInsertPolicy(QComboBox::NoInsert);
     for (size_t i = 0; i < chkFields.size(); ++i)
-        chkFields[i] = new QCheckBox(m_logic.chkFields[i].caption, this);
+        chkFields[i] = new QCheckBox(m_logic.draft().chkFields[i].caption, this);
     const std::array<const char *, 3> options{"PalletID", "Location", "Location/Receipt"};
     auto *lookup = new QGroupBox(QStringLiteral("(?) Lookup By "), this);
     auto *lookupRow = new QHBoxLayout(lookup);
@@ -119,7 +119,7 @@ void frmProductTransform::build()
         lookupRow->addWidget(Option1[i]);
     }
     for (size_t i = 0; i < cmdAction.size(); ++i)
-        cmdAction[i] = new QPushButton(m_logic.cmdCaption[i], this);
+        cmdAction[i] = new QPushButton(m_logic.draft().cmdCaption[i], this);
     dtpFields0 = new QDateEdit(this);
     dtpFields0->setVisible(false);
     sourceLabel = caption(QStringLiteral("Location (?)"), this);
@@ -261,25 +261,21 @@ void frmProductTransform::build()
 
 void frmProductTransform::wire()
 {
-    const auto comboOf = [this](int index) -> Combo & {
-        return index < 0 ? m_logic.cmbFields2[kFromProduct] : m_logic.cmbFields[size_t(index)];
-    };
     // Typed text and choices from the drop-down reach the logic's combos.
-    const auto follow = [this, comboOf](QComboBox *box, int index) {
+    const auto follow = [this](QComboBox *box, int index) {
         if (box->isEditable())
-            connect(box, &QComboBox::editTextChanged, this, [this, comboOf, index](const QString &t) {
+            connect(box, &QComboBox::editTextChanged, this, [this, index](const QString &t) {
                 if (m_busy)
                     return;
-                TransformLogic::typeText(comboOf(index), t);
+                m_logic.typeCombo(index, t);
                 if (index == kToLocation)
                     run(QStringLiteral("cmbFields_Change"), [this] { m_logic.toLocationChanged(); });
             });
-        connect(box, &QComboBox::activated, this, [this, box, comboOf, index](int item) {
+        connect(box, &QComboBox::activated, this, [this, box, index](int item) {
             if (m_busy)
                 return;
-            Combo &c = comboOf(index);
-            c.text = box->itemText(item);
-            c.bound = Variant(box->itemData(item).toString());
+            m_logic.setComboText(index, box->itemText(item));
+            m_logic.setComboBound(index, Variant(box->itemData(item).toString()));
             if (index == kWarehouse)
                 run(QStringLiteral("cmbFields_Change"), [this] { m_logic.warehouseChanged(); });
             else if (index == kScaleType)
@@ -290,12 +286,11 @@ void frmProductTransform::wire()
     };
     for (int i = 0; i < int(cmbFields.size()); ++i)
         follow(cmbFields[size_t(i)], i);
-    follow(cmbFields2[kFromProduct], -1);
+    follow(cmbFields2[kFromProduct], kFromProductBox);
 
     for (size_t i = 0; i < txtFields.size(); ++i) {
-        connect(txtFields[i], &QLineEdit::textEdited, this, [this, i](const QString &t) {
-            m_logic.txtFields[i].text = t;
-        });
+        connect(txtFields[i], &QLineEdit::textEdited, this,
+                [this, i](const QString &t) { m_logic.setText(int(i), t); });
         txtFields[i]->installEventFilter(this);
     }
     for (QComboBox *box :
@@ -308,7 +303,7 @@ void frmProductTransform::wire()
     for (size_t i = 0; i < chkFields.size(); ++i) {
         chkFields[i]->installEventFilter(this);
         connect(chkFields[i], &QCheckBox::clicked, this, [this, i](bool checked) {
-            m_logic.chkFields[i].checked = checked;
+            m_logic.setChecked(int(i), checked);
             run(QStringLiteral("chkFields_Click"), [this, i] { m_logic.chkFields_Click(int(i)); });
         });
     }
@@ -320,9 +315,8 @@ void frmProductTransform::wire()
         connect(cmdAction[i], &QPushButton::clicked, this, [this, i] {
             run(QStringLiteral("cmdAction_Click"), [this, i] { m_logic.cmdAction_Click(int(i)); });
         });
-    connect(dtpFields0, &QDateEdit::dateChanged, this, [this](const QDate &d) {
-        m_logic.date = d;
-    });
+    connect(dtpFields0, &QDateEdit::dateChanged, this,
+            [this](const QDate &d) { m_logic.setDate(d); });
     gridProduct->installEventFilter(this);
     connect(gridProduct, &grid::GridView::rowOpened, this, [this](int) { chooseGridRow(); });
     connect(gridProduct, &grid::GridView::userLayoutChanged, this, [this] {
@@ -337,17 +331,17 @@ void frmProductTransform::run(const QString &name, const std::function<void()> &
     if (m_busy)
         return;
     m_busy = true;
-    m_logic.focus.clear();
+    m_logic.takeFocus();
     ui::runCommand(
         name,
         [&] {
             handler();
             // A grid whose rows cannot be read stays hidden, and the window usable.
-            if (m_logic.gridVisible && !gridProduct->isVisible())
+            if (m_logic.draft().gridVisible && !gridProduct->isVisible())
                 showGrid();
         },
         m_logic.services().dlg());
-    if (!m_logic.gridVisible && gridProduct->isVisible())
+    if (!m_logic.draft().gridVisible && gridProduct->isVisible())
         gridProduct->setVisible(false);
     toWidgets();
     m_busy = false;
@@ -383,10 +377,10 @@ void frmProductTransform::toWidgets()
         box->setEnabled(c.enabled);
     };
     for (size_t i = 0; i < cmbFields.size(); ++i)
-        fill(cmbFields[i], m_logic.cmbFields[i], m_generation[i]);
-    fill(cmbFields2[kFromProduct], m_logic.cmbFields2[kFromProduct], m_fromGeneration);
+        fill(cmbFields[i], m_logic.draft().cmbFields[i], m_generation[i]);
+    fill(cmbFields2[kFromProduct], m_logic.draft().cmbFields2[kFromProduct], m_fromGeneration);
     for (size_t i = 0; i < txtFields.size(); ++i) {
-        const Box &b = m_logic.txtFields[i];
+        const Box &b = m_logic.draft().txtFields[i];
         const QSignalBlocker block(txtFields[i]);
         if (txtFields[i]->text() != b.text)
             txtFields[i]->setText(b.text);
@@ -394,7 +388,7 @@ void frmProductTransform::toWidgets()
         txtFields[i]->setVisible(b.visible);
     }
     for (size_t i = 0; i < chkFields.size(); ++i) {
-        const Check &c = m_logic.chkFields[i];
+        const Check &c = m_logic.draft().chkFields[i];
         const QSignalBlocker block(chkFields[i]);
         chkFields[i]->setText(c.caption);
         chkFields[i]->setChecked(c.checked);
@@ -404,26 +398,26 @@ void frmProductTransform::toWidgets()
     for (size_t i = 0; i < Option1.size(); ++i) {
         const QSignalBlocker block(Option1[i]);
         Option1[i]->setAutoExclusive(false);
-        Option1[i]->setChecked(m_logic.Option1[i]);
+        Option1[i]->setChecked(m_logic.draft().Option1[i]);
         Option1[i]->setAutoExclusive(true);
-        Option1[i]->setEnabled(m_logic.Option1Enabled[i]);
+        Option1[i]->setEnabled(m_logic.draft().Option1Enabled[i]);
     }
     for (size_t i = 0; i < cmdAction.size(); ++i) {
-        cmdAction[i]->setText(m_logic.cmdCaption[i]);
-        cmdAction[i]->setEnabled(m_logic.cmdEnabled[i]);
+        cmdAction[i]->setText(m_logic.draft().cmdCaption[i]);
+        cmdAction[i]->setEnabled(m_logic.draft().cmdEnabled[i]);
     }
-    cmdAction[3]->setVisible(m_logic.tiHiVisible);
+    cmdAction[3]->setVisible(m_logic.draft().tiHiVisible);
     for (QLabel *l : m_tiHiLabels)
-        l->setVisible(m_logic.tiHiVisible);
+        l->setVisible(m_logic.draft().tiHiVisible);
     for (QLabel *l : m_palletLabels)
-        l->setVisible(m_logic.txtFields[kToPallet].visible);
-    m_vapLabel->setVisible(m_logic.txtFields[kVAP].visible);
-    sourceLabel->setText(m_logic.sourceCaption);
+        l->setVisible(m_logic.draft().txtFields[kToPallet].visible);
+    m_vapLabel->setVisible(m_logic.draft().txtFields[kVAP].visible);
+    sourceLabel->setText(m_logic.draft().sourceCaption);
     {
         const QSignalBlocker block(dtpFields0);
-        if (m_logic.date.isValid())
-            dtpFields0->setDate(m_logic.date);
-        dtpFields0->setEnabled(m_logic.dateEnabled);
+        if (m_logic.draft().date.isValid())
+            dtpFields0->setDate(m_logic.draft().date);
+        dtpFields0->setEnabled(m_logic.draft().dateEnabled);
     }
     m_busy = wasBusy;
 }
@@ -448,10 +442,9 @@ QWidget *frmProductTransform::control(const QString &name) const
 
 void frmProductTransform::applyFocus()
 {
-    if (m_logic.focus.isEmpty())
+    if (m_logic.focus().isEmpty())
         return;
-    QWidget *w = control(m_logic.focus);
-    m_logic.focus.clear();
+    QWidget *w = control(m_logic.takeFocus());
     if (w && w->isEnabled() && w->isVisible()) {
         m_busy = true;
         w->setFocus(Qt::OtherFocusReason);
@@ -465,7 +458,7 @@ void frmProductTransform::showGrid()
         gridProduct->setRecordset(
             m_logic.services().dataServer().connection().query(m_logic.gridQuery()));
     } catch (...) {
-        m_logic.gridVisible = false;
+        m_logic.hideGrid();
         throw;
     }
     gridProduct->spellCaptions(m_logic.gridQuery());
@@ -640,7 +633,7 @@ bool frmProductTransform::Pop_frmForm(const OpenRequest &request)
         const QVariant v = row.value(QLatin1String(key));
         return v.isValid() && !v.isNull() ? Variant(v.toString()) : Variant::null();
     };
-    m_logic.PassSelected = request.selected;
+    m_logic.setSelected(request.selected);
     bool shown = false;
     run(QStringLiteral("Pop_frmForm"), [&] {
         shown = m_logic.Pop_frmForm(cell("ProductID"), cell("FromLocationID"),

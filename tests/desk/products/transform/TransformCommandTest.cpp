@@ -39,15 +39,15 @@ protected:
 TEST_F(TransformCommand, OneProductOnBothSidesMustBeAMoveFromALocation)
 {
     auto f = filled(QStringLiteral("BEANS"), QStringLiteral("BEANS"), true);
-    f->chkFields[kUseThis].checked = true;
+    f->setChecked(kUseThis, true);
     EXPECT_EQ(check(*f), QStringList{QStringLiteral("Both Products are the same. Please use the "
                                                     "move screen to move product instead of "
                                                     "transfrom!")});
     auto g = filled(QStringLiteral("BEANS"), QStringLiteral("BEANS"));
     EXPECT_EQ(check(*g), QStringList{QStringLiteral("This is a move. Please select a location!")});
-    EXPECT_TRUE(g->chkFields[kUseThis].checked);
+    EXPECT_TRUE(g->draft().chkFields[kUseThis].checked);
     EXPECT_EQ(setting(QStringLiteral("UseThisLocation")), QStringLiteral("1"));
-    EXPECT_EQ(g->focus, QStringLiteral("cmbFields(3)"));
+    EXPECT_EQ(g->focus(), QStringLiteral("cmbFields(3)"));
 }
 
 TEST_F(TransformCommand, QuantitiesWeightsAndTheLocationAreChecked)
@@ -70,9 +70,9 @@ TEST_F(TransformCommand, QuantitiesWeightsAndTheLocationAreChecked)
     };
     for (const auto &c : cases) {
         auto f = filled(QStringLiteral("BEANS"), QStringLiteral("RICE"));
-        f->txtFields[kFromQuantity].text = QLatin1String(c.fromQuantity);
-        f->txtFields[kToQuantity].text = QLatin1String(c.toQuantity);
-        f->txtFields[kToWeight].text = QLatin1String(c.toWeight);
+        f->setText(kFromQuantity, QLatin1String(c.fromQuantity));
+        f->setText(kToQuantity, QLatin1String(c.toQuantity));
+        f->setText(kToWeight, QLatin1String(c.toWeight));
         bool passed = false;
         const QStringList shown = check(*f, &passed);
         if (!c.message) {
@@ -82,26 +82,26 @@ TEST_F(TransformCommand, QuantitiesWeightsAndTheLocationAreChecked)
         }
         EXPECT_FALSE(passed) << c.message;
         EXPECT_EQ(shown, QStringList{QLatin1String(c.message)}) << c.fromQuantity;
-        EXPECT_EQ(f->focus, QLatin1String(c.focus)) << c.message;
+        EXPECT_EQ(f->focus(), QLatin1String(c.focus)) << c.message;
     }
     // The quantity is cut to what is there; an empty TO weight is made from the unit weight.
     auto f = filled(QStringLiteral("BEANS"), QStringLiteral("RICE"));
-    f->txtFields[kFromQuantity].text = QStringLiteral("40");
+    f->setText(kFromQuantity, QStringLiteral("40"));
     check(*f);
-    EXPECT_EQ(f->txtFields[kFromQuantity].text, QStringLiteral("30"));
-    f->txtFields[kToQuantity].text = QStringLiteral("15");
+    EXPECT_EQ(f->draft().txtFields[kFromQuantity].text, QStringLiteral("30"));
+    f->setText(kToQuantity, QStringLiteral("15"));
     bool passed = false;
     check(*f, &passed);
     EXPECT_TRUE(passed);
-    EXPECT_EQ(f->txtFields[kToWeight].text, QStringLiteral("60"));
+    EXPECT_EQ(f->draft().txtFields[kToWeight].text, QStringLiteral("60"));
 
     // A source that holds less; a pallet counts the FROM product only.
-    f->chkFields[kUseThis].checked = true;
-    f->cmbFields[kFromSource].text.clear();
+    f->setChecked(kUseThis, true);
+    f->setComboText(kFromSource, QString());
     EXPECT_EQ(check(*f), QStringList{QStringLiteral("Select a Location!")});
     stock(r1, beans, bulk, 12);
-    f->setBound(f->cmbFields[kFromSource], Variant(qint64(dock)));
-    f->txtFields[kFromQuantity].text = QStringLiteral("31");
+    f->bindCombo(kFromSource, Variant(qint64(dock)));
+    f->setText(kFromQuantity, QStringLiteral("31"));
     EXPECT_EQ(check(*f), QStringList{QStringLiteral("There is only 30 in this location. Reduce "
                                                     "the transform from quantity or un-check the "
                                                     "Use This Location checkbox.")});
@@ -109,8 +109,8 @@ TEST_F(TransformCommand, QuantitiesWeightsAndTheLocationAreChecked)
          {qint64(bulk)});
     rows.placement({r1, rice, cat, wh, bulk, 300001, 50, 4.0});
     f->Option1_Click(kByPallet);
-    f->cmbFields[kFromSource].text = QStringLiteral("300001");
-    f->txtFields[kFromQuantity].text = QStringLiteral("20");
+    f->setComboText(kFromSource, QStringLiteral("300001"));
+    f->setText(kFromQuantity, QStringLiteral("20"));
     EXPECT_EQ(check(*f), QStringList{QStringLiteral(
                              "There is not enough product on this pallet to complete the "
                              "transform process. Please add more product to this pallet or "
@@ -118,9 +118,9 @@ TEST_F(TransformCommand, QuantitiesWeightsAndTheLocationAreChecked)
     f->Option1_Click(kByLocation);
 
     // Without a TO location.
-    f->chkFields[kUseThis].checked = false;
-    f->txtFields[kFromQuantity].text = QStringLiteral("10");
-    f->cmbFields[kToLocation].text.clear();
+    f->setChecked(kUseThis, false);
+    f->setText(kFromQuantity, QStringLiteral("10"));
+    f->setComboText(kToLocation, QString());
     EXPECT_EQ(check(*f), QStringList{QStringLiteral("Select a location!")});
 }
 
@@ -128,11 +128,11 @@ TEST_F(TransformCommand, MismatchedWeightsAreRefusedOrConfirmed)
 {
     auto f = filled(QStringLiteral("BEANS"), QStringLiteral("RICE"));
     const auto enter = [&] {
-        f->txtFields[kFromQuantity].text = QStringLiteral("10");
-        f->txtFields[kFromUnitWeight].text = QStringLiteral("5.0");
-        f->txtFields[kToQuantity].text = QStringLiteral("3");
-        f->txtFields[kToUnitWeight].text = QStringLiteral("16.4");
-        f->txtFields[kToWeight].text = QStringLiteral("49.2");
+        f->setText(kFromQuantity, QStringLiteral("10"));
+        f->setText(kFromUnitWeight, QStringLiteral("5.0"));
+        f->setText(kToQuantity, QStringLiteral("3"));
+        f->setText(kToUnitWeight, QStringLiteral("16.4"));
+        f->setText(kToWeight, QStringLiteral("49.2"));
     };
     exec(QStringLiteral("UPDATE tblFoodBank SET MaxWeightDiffOnTransform = 0"));
     enter();
@@ -160,10 +160,10 @@ TEST_F(TransformCommand, MismatchedWeightsAreRefusedOrConfirmed)
     exec(QStringLiteral("UPDATE tblProduct SET ProductCatID = $1 WHERE ProductID = $2"),
          {qint64(other), qint64(rice)});
     typeTo(*f, QStringLiteral("RICE"));
-    f->txtFields[kToWeight].text.clear();
-    f->txtFields[kFromQuantity].text = QStringLiteral("10");
-    f->txtFields[kFromUnitWeight].text = QStringLiteral("2.000");
-    f->txtFields[kToQuantity].text = QStringLiteral("5");
+    f->setText(kToWeight, QString());
+    f->setText(kFromQuantity, QStringLiteral("10"));
+    f->setText(kFromUnitWeight, QStringLiteral("2.000"));
+    f->setText(kToQuantity, QStringLiteral("5"));
     EXPECT_TRUE(check(*f, &passed).isEmpty());
     EXPECT_TRUE(passed);
     EXPECT_EQ(mark, QStringLiteral(" OR")); // from the call before
@@ -179,9 +179,9 @@ TEST_F(TransformCommand, MismatchedWeightsAreRefusedOrConfirmed)
 TEST_F(TransformCommand, UpdateWritesAChangedTIAndHIOnly)
 {
     auto f = filled(QStringLiteral("BEANS"), QStringLiteral("RICE"), true);
-    EXPECT_TRUE(f->tiHiVisible);
-    f->txtFields[kTI].text = QStringLiteral("10");
-    f->txtFields[kHI].text = QStringLiteral("5");
+    EXPECT_TRUE(f->draft().tiHiVisible);
+    f->setText(kTI, QStringLiteral("10"));
+    f->setText(kHI, QStringLiteral("5"));
     f->cmdAction_Click(3);
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("You have changed the total TI/HI! Make sure all pallets "
@@ -198,11 +198,11 @@ TEST_F(TransformCommand, UpdateWritesAChangedTIAndHIOnly)
     dialogs.clear();
     f->cmdAction_Click(3);
     EXPECT_TRUE(dialogs.texts().isEmpty());
-    f->txtFields[kTI].text = QStringLiteral("12abc");
+    f->setText(kTI, QStringLiteral("12abc"));
     f->cmdAction_Click(3);
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Product Transform - cmdAction_Click"));
-    EXPECT_TRUE(f->cmdEnabled[1]);
+    EXPECT_TRUE(f->draft().cmdEnabled[1]);
     EXPECT_EQ(dataValue(QStringLiteral("SELECT QtyPerPallet FROM tblProduct WHERE ProductID = $1"),
                         {qint64(rice)})
                   .toLong(),
@@ -210,8 +210,8 @@ TEST_F(TransformCommand, UpdateWritesAChangedTIAndHIOnly)
     // A TI or HI of 0 would make a pallet that is never complete: refused, nothing written.
     for (const auto &[ti, hi] : {std::pair{"0", "5"}, std::pair{"10", "0"}, std::pair{"-2", "5"}}) {
         SCOPED_TRACE(std::string(ti) + "x" + hi);
-        f->txtFields[kTI].text = QLatin1String(ti);
-        f->txtFields[kHI].text = QLatin1String(hi);
+        f->setText(kTI, QLatin1String(ti));
+        f->setText(kHI, QLatin1String(hi));
         dialogs.clear();
         f->cmdAction_Click(3);
         EXPECT_EQ(dialogs.texts(),
@@ -233,25 +233,25 @@ TEST_F(TransformCommand, TheFloorScaleWeighsAMixedToProduct)
     const long mixed = rows.product(QStringLiteral("MIX"), cat, 0, true);
     auto f = filled(QStringLiteral("BEANS"), QStringLiteral("MIX"));
     ASSERT_EQ(f->port().port, scale.device());
-    f->setBound(f->cmbFields[kScaleType], Variant(QStringLiteral("SPM110")));
+    f->bindCombo(kScaleType, Variant(QStringLiteral("SPM110")));
     f->scaleTypeChanged();
     EXPECT_EQ(setting(QStringLiteral("ScaleType")), QStringLiteral("SPM110"));
 
     scale.answer(QByteArray("\x02" "A12.3BC\r\n"));
     f->Read_Scale();
-    EXPECT_EQ(f->txtFields[kFromWeight].text, QStringLiteral("13"));
-    EXPECT_EQ(f->txtFields[kFromQuantity].text, QStringLiteral("6.5"));
-    EXPECT_EQ(f->txtFields[kToQuantity].text, QStringLiteral("1"));
-    EXPECT_EQ(f->txtFields[kToUnitWeight].text, QStringLiteral("13"));
-    EXPECT_EQ(f->txtFields[kToWeight].text, QStringLiteral("13"));
+    EXPECT_EQ(f->draft().txtFields[kFromWeight].text, QStringLiteral("13"));
+    EXPECT_EQ(f->draft().txtFields[kFromQuantity].text, QStringLiteral("6.5"));
+    EXPECT_EQ(f->draft().txtFields[kToQuantity].text, QStringLiteral("1"));
+    EXPECT_EQ(f->draft().txtFields[kToUnitWeight].text, QStringLiteral("13"));
+    EXPECT_EQ(f->draft().txtFields[kToWeight].text, QStringLiteral("13"));
     // A typed quantity: no reading.
     const QByteArray before = scale.requests();
     f->Read_Scale();
     EXPECT_EQ(scale.requests(), before);
 
     for (int box : {kFromQuantity, kToQuantity, kFromWeight})
-        f->txtFields[size_t(box)].text.clear();
-    f->setBound(f->cmbFields[kScaleType], Variant(QStringLiteral("AveryNCI")));
+        f->setText(size_t(box), QString());
+    f->bindCombo(kScaleType, Variant(QStringLiteral("AveryNCI")));
     scale.answer(QByteArray("12.2LB\r\n"));
     f->Read_Scale();
     EXPECT_EQ(dialogs.texts(),
@@ -259,7 +259,7 @@ TEST_F(TransformCommand, TheFloorScaleWeighsAMixedToProduct)
                                          "incorrect. Either the Scale Type is wrong or "
                                          "communications settings between the scale and the PC "
                                          "are incorrect!\r\n\r\nReturned Value: 12.2LB")});
-    EXPECT_TRUE(f->txtFields[kFromWeight].text.isEmpty());
+    EXPECT_TRUE(f->draft().txtFields[kFromWeight].text.isEmpty());
 
     // Silence: the port settings are asked again and kept in Port.ini.
     dialogs.clear();

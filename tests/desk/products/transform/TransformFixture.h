@@ -109,23 +109,23 @@ protected:
         auto f = opened(std::move(s));
         typeFrom(*f, from);
         typeTo(*f, to);
-        f->chkFields[kUseThis].checked = false;
+        f->setChecked(kUseThis, false);
         dialogs.clear();
         return f;
     }
     static void typeFrom(TransformLogic &f, const QString &ref)
     {
-        TransformLogic::typeText(f.cmbFields2[2], ref);
+        f.typeCombo(kFromProductBox, ref);
         f.cmbFields2_LostFocus();
     }
     static void typeTo(TransformLogic &f, const QString &ref)
     {
-        TransformLogic::typeText(f.cmbFields[kToProduct], ref);
+        f.typeCombo(kToProduct, ref);
         f.cmbFields_LostFocus(kToProduct);
     }
     static void type(TransformLogic &f, int box, const QString &text)
     {
-        f.txtFields[size_t(box)].text = text;
+        f.setText(size_t(box), text);
         f.txtFields_LostFocus(box);
     }
     QString setting(const QString &key)

@@ -60,10 +60,10 @@ TEST_F(TransformRun, AMoveGoesOutAndInRowByRow)
     stock(r2, cans, bulk, 30);
     stock(r3, cans, bulk, 40);
     auto f = entered(QStringLiteral("CANS"), QStringLiteral("CANS"));
-    f->chkFields[kUseThis].checked = true;
-    f->setBound(f->cmbFields[kFromSource], Variant(qint64(bulk)));
+    f->setChecked(kUseThis, true);
+    f->bindCombo(kFromSource, Variant(qint64(bulk)));
     type(*f, kFromQuantity, QStringLiteral("50"));
-    ASSERT_EQ(f->txtFields[kToQuantity].text, QStringLiteral("50"));
+    ASSERT_EQ(f->draft().txtFields[kToQuantity].text, QStringLiteral("50"));
     f->cmdAction_Click(0);
     // The form clears for the next entry once it has said what it did.
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Moved 50 of CANS from BULK to DOCK.")});
@@ -76,8 +76,8 @@ TEST_F(TransformRun, AMoveGoesOutAndInRowByRow)
     EXPECT_EQ(dataValue(QStringLiteral("SELECT min(Comments) FROM tblLogAdjust")).toString(),
               QStringLiteral("Move from BULK to DOCK"));
     // A product that is not mixed clears the window for the next entry.
-    EXPECT_TRUE(f->cmbFields2[2].text.isEmpty());
-    EXPECT_TRUE(f->cmdEnabled[0]);
+    EXPECT_TRUE(f->draft().cmbFields2[2].text.isEmpty());
+    EXPECT_TRUE(f->draft().cmdEnabled[0]);
 }
 
 TEST_F(TransformRun, ATransformSharesTheToQuantityOverTheRows)
@@ -87,8 +87,8 @@ TEST_F(TransformRun, ATransformSharesTheToQuantityOverTheRows)
     stock(r2, flour, dock, 60);
     stock(r3, flour, dock, 70);
     auto f = entered(QStringLiteral("FLOUR"), QStringLiteral("BAGS"));
-    f->txtFields[kFromQuantity].text = QStringLiteral("100");
-    f->txtFields[kToQuantity].text = QStringLiteral("40");
+    f->setText(kFromQuantity, QStringLiteral("100"));
+    f->setText(kToQuantity, QStringLiteral("40"));
     f->cmdAction_Click(0);
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("Transformed 100 of FLOUR into 40 of BAGS at DOCK.")});
@@ -101,8 +101,8 @@ TEST_F(TransformRun, ATransformSharesTheToQuantityOverTheRows)
     exec(QStringLiteral("UPDATE tblProductXWH2 SET QtyAvailable = 200 WHERE ProductID = $1"),
          {qint64(salt)});
     auto g = entered(QStringLiteral("SALT"), QStringLiteral("BAGS"));
-    g->txtFields[kFromQuantity].text = QStringLiteral("80");
-    g->txtFields[kToQuantity].text = QStringLiteral("32");
+    g->setText(kFromQuantity, QStringLiteral("80"));
+    g->setText(kToQuantity, QStringLiteral("32"));
     g->cmdAction_Click(0);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("There was only 70 available in this "
                                                           "location so that is all that was "
@@ -116,9 +116,9 @@ TEST_F(TransformRun, ALeftoverWeightIsWrittenOff)
     const long bags = rows.product(QStringLiteral("BAGS"), cat, 2.5);
     stock(r2, mixed, dock, 8, 0, 1.92);
     auto f = entered(QStringLiteral("MIXF"), QStringLiteral("BAGS"));
-    f->txtFields[kFromQuantity].text = QStringLiteral("5");
-    f->txtFields[kFromUnitWeight].text = QStringLiteral("2");
-    f->txtFields[kToQuantity].text = QStringLiteral("4");
+    f->setText(kFromQuantity, QStringLiteral("5"));
+    f->setText(kFromUnitWeight, QStringLiteral("2"));
+    f->setText(kToQuantity, QStringLiteral("4"));
     f->cmdAction_Click(0);
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("Transformed 5 of MIXF into 4 of BAGS at DOCK.")});
@@ -146,8 +146,8 @@ TEST_F(TransformRun, AFailingRowLeavesNothing)
              .arg(bags));
     const QString before = placed(flour);
     auto f = entered(QStringLiteral("FLOUR"), QStringLiteral("BAGS"), true);
-    f->txtFields[kFromQuantity].text = QStringLiteral("100");
-    f->txtFields[kToQuantity].text = QStringLiteral("40");
+    f->setText(kFromQuantity, QStringLiteral("100"));
+    f->setText(kToQuantity, QStringLiteral("40"));
     f->cmdAction_Click(0);
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_TRUE(dialogs.shown()[0].text.contains(QLatin1String("refused")));
@@ -159,7 +159,7 @@ TEST_F(TransformRun, AFailingRowLeavesNothing)
 
     // A typed pallet that is no number stops it before anything is read or written.
     dialogs.clear();
-    f->txtFields[kToPallet].text = QStringLiteral("A12");
+    f->setText(kToPallet, QStringLiteral("A12"));
     f->cmdAction_Click(0);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Pallet ID must be a number!")});
     EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblPallet")).toLong(), 0);
@@ -196,9 +196,9 @@ TEST_F(TransformRun, TwoClerksAtOnceTakeTheStockOnce)
         k.form = opened(s);
         typeFrom(*k.form, QStringLiteral("FLOUR"));
         typeTo(*k.form, QStringLiteral("BAGS"));
-        k.form->chkFields[kUseThis].checked = false;
-        k.form->txtFields[kFromQuantity].text = QStringLiteral("40");
-        k.form->txtFields[kToQuantity].text = QStringLiteral("16");
+        k.form->setChecked(kUseThis, false);
+        k.form->setText(kFromQuantity, QStringLiteral("40"));
+        k.form->setText(kToQuantity, QStringLiteral("16"));
         k.dialogs.clear();
     }
     std::array<std::thread, 2> runs;

@@ -53,21 +53,21 @@ TEST_F(TransformDb, FromProductsThatCannotBeTransformedAreRefused)
         if (!c.message) {
             EXPECT_TRUE(accepted);
             EXPECT_TRUE(dialogs.shown().isEmpty());
-            EXPECT_EQ(f->cmbFields2[2].text, QStringLiteral("BEANS"));
+            EXPECT_EQ(f->draft().cmbFields2[2].text, QStringLiteral("BEANS"));
             continue;
         }
         EXPECT_FALSE(accepted) << c.message;
         ASSERT_EQ(dialogs.shown().size(), 1) << c.message;
         EXPECT_EQ(dialogs.shown()[0].text, QLatin1String(c.message));
         EXPECT_EQ(dialogs.shown()[0].icon, c.icon) << c.message;
-        EXPECT_TRUE(f->txtFields[kFromDescription].text.isEmpty()) << c.message;
+        EXPECT_TRUE(f->draft().txtFields[kFromDescription].text.isEmpty()) << c.message;
     }
 
     auto f = opened();
     dialogs.clear();
     EXPECT_FALSE(f->Pop_TOInfo(box));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("You cannot transform to a Food Box!")});
-    EXPECT_EQ(f->focus, QStringLiteral("cmbFields(0)"));
+    EXPECT_EQ(f->focus(), QStringLiteral("cmbFields(0)"));
 }
 
 TEST_F(TransformDb, OneProductOnBothSidesIsAMove)
@@ -77,24 +77,24 @@ TEST_F(TransformDb, OneProductOnBothSidesIsAMove)
          {qint64(beans)});
     auto f = opened();
     // The TO box already names the product when the FROM side is filled.
-    f->cmbFields[kToProduct].text = QStringLiteral("BEANS");
+    f->setComboText(kToProduct, QStringLiteral("BEANS"));
     typeFrom(*f, QStringLiteral("beans"));
-    EXPECT_EQ(f->txtFields[kFromAvailable].text, QStringLiteral("34"));
-    EXPECT_TRUE(f->cmbFields[kToProduct].enabled);
-    EXPECT_EQ(f->focus, QStringLiteral("cmbFields(0)"));
+    EXPECT_EQ(f->draft().txtFields[kFromAvailable].text, QStringLiteral("34"));
+    EXPECT_TRUE(f->draft().cmbFields[kToProduct].enabled);
+    EXPECT_EQ(f->focus(), QStringLiteral("cmbFields(0)"));
     typeTo(*f, QStringLiteral("BEANS"));
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(f->txtFields[kFromAvailable].text, QStringLiteral("37"));
-    EXPECT_EQ(f->transformMode, QStringLiteral("Move"));
-    EXPECT_EQ(f->cmdCaption[0], QStringLiteral("&MOVE"));
+    EXPECT_EQ(f->draft().txtFields[kFromAvailable].text, QStringLiteral("37"));
+    EXPECT_EQ(f->draft().transformMode, QStringLiteral("Move"));
+    EXPECT_EQ(f->draft().cmdCaption[0], QStringLiteral("&MOVE"));
     for (int box : {kToQuantity, kToUnitWeight, kToWeight})
-        EXPECT_FALSE(f->txtFields[size_t(box)].enabled) << box;
+        EXPECT_FALSE(f->draft().txtFields[size_t(box)].enabled) << box;
 
     // A move carries the FROM quantity and weight over.
     type(*f, kFromQuantity, QStringLiteral("7"));
-    EXPECT_EQ(f->txtFields[kToQuantity].text, QStringLiteral("7"));
-    EXPECT_EQ(f->txtFields[kFromWeight].text, QStringLiteral("14"));
-    EXPECT_EQ(f->txtFields[kToWeight].text, QStringLiteral("14"));
+    EXPECT_EQ(f->draft().txtFields[kToQuantity].text, QStringLiteral("7"));
+    EXPECT_EQ(f->draft().txtFields[kFromWeight].text, QStringLiteral("14"));
+    EXPECT_EQ(f->draft().txtFields[kToWeight].text, QStringLiteral("14"));
 }
 
 TEST_F(TransformDb, WeightArithmeticKeepsBothSidesInStep)
@@ -103,10 +103,10 @@ TEST_F(TransformDb, WeightArithmeticKeepsBothSidesInStep)
     typeFrom(*f, QStringLiteral("BEANS"));
     // Before any TO product nothing recomputes.
     type(*f, kFromQuantity, QStringLiteral("10"));
-    EXPECT_TRUE(f->txtFields[kFromWeight].text.isEmpty());
+    EXPECT_TRUE(f->draft().txtFields[kFromWeight].text.isEmpty());
     typeTo(*f, QStringLiteral("RICE"));
-    EXPECT_EQ(f->transformMode, QStringLiteral("Transform"));
-    EXPECT_EQ(f->cmdCaption[0], QStringLiteral("&Transform"));
+    EXPECT_EQ(f->draft().transformMode, QStringLiteral("Transform"));
+    EXPECT_EQ(f->draft().cmdCaption[0], QStringLiteral("&Transform"));
 
     const struct
     {
@@ -118,33 +118,34 @@ TEST_F(TransformDb, WeightArithmeticKeepsBothSidesInStep)
         {"7", "2", "4", "4"},         // 3.5
     };
     for (const auto &c : cases) {
-        f->txtFields[kFromUnitWeight].text = QLatin1String(c.fromUnit);
-        f->txtFields[kToUnitWeight].text = QLatin1String(c.toUnit);
+        f->setText(kFromUnitWeight, QLatin1String(c.fromUnit));
+        f->setText(kToUnitWeight, QLatin1String(c.toUnit));
         type(*f, kFromQuantity, QLatin1String(c.fromQuantity));
-        EXPECT_EQ(f->txtFields[kToQuantity].text, QLatin1String(c.toQuantity)) << c.fromQuantity;
+        EXPECT_EQ(f->draft().txtFields[kToQuantity].text, QLatin1String(c.toQuantity))
+            << c.fromQuantity;
     }
 
     // TO quantity × TO unit weight; a quantity that is no number changes nothing, silently.
-    f->txtFields[kToUnitWeight].text = QStringLiteral("4.000");
+    f->setText(kToUnitWeight, QStringLiteral("4.000"));
     type(*f, kToQuantity, QStringLiteral("6"));
-    EXPECT_EQ(f->txtFields[kToWeight].text, QStringLiteral("24"));
+    EXPECT_EQ(f->draft().txtFields[kToWeight].text, QStringLiteral("24"));
     type(*f, kToQuantity, QStringLiteral("abc"));
-    EXPECT_EQ(f->txtFields[kToWeight].text, QStringLiteral("24"));
+    EXPECT_EQ(f->draft().txtFields[kToWeight].text, QStringLiteral("24"));
     type(*f, kToQuantity, QStringLiteral("12abc"));
-    EXPECT_EQ(f->txtFields[kToWeight].text, QStringLiteral("24"));
+    EXPECT_EQ(f->draft().txtFields[kToWeight].text, QStringLiteral("24"));
     // Weights divide back into unit weights, never by the digits a word starts with; a zero
     // quantity leaves them.
     type(*f, kToWeight, QStringLiteral("30"));
-    EXPECT_EQ(f->txtFields[kToUnitWeight].text, QStringLiteral("4.000"));
-    f->txtFields[kToQuantity].text = QStringLiteral("12");
+    EXPECT_EQ(f->draft().txtFields[kToUnitWeight].text, QStringLiteral("4.000"));
+    f->setText(kToQuantity, QStringLiteral("12"));
     type(*f, kToWeight, QStringLiteral("30"));
-    EXPECT_EQ(f->txtFields[kToUnitWeight].text, QStringLiteral("2.5"));
-    f->txtFields[kFromQuantity].text = QStringLiteral("3");
+    EXPECT_EQ(f->draft().txtFields[kToUnitWeight].text, QStringLiteral("2.5"));
+    f->setText(kFromQuantity, QStringLiteral("3"));
     type(*f, kFromWeight, QStringLiteral("9"));
-    EXPECT_EQ(f->txtFields[kFromUnitWeight].text, QStringLiteral("3"));
-    f->txtFields[kFromQuantity].text = QStringLiteral("0");
+    EXPECT_EQ(f->draft().txtFields[kFromUnitWeight].text, QStringLiteral("3"));
+    f->setText(kFromQuantity, QStringLiteral("0"));
     type(*f, kFromWeight, QStringLiteral("12"));
-    EXPECT_EQ(f->txtFields[kFromUnitWeight].text, QStringLiteral("3"));
+    EXPECT_EQ(f->draft().txtFields[kFromUnitWeight].text, QStringLiteral("3"));
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
@@ -158,26 +159,26 @@ TEST_F(TransformDb, UnitWeightsAndTheRememberedToLocation)
                           QStringLiteral("TFormLocName"), QStringLiteral("GONE"));
     auto f = opened();
     typeFrom(*f, QStringLiteral("FLOUR"));
-    EXPECT_EQ(f->txtFields[kFromUnitWeight].text, QStringLiteral("1234.500"));
-    EXPECT_FALSE(f->txtFields[kFromUnitWeight].enabled);
+    EXPECT_EQ(f->draft().txtFields[kFromUnitWeight].text, QStringLiteral("1234.500"));
+    EXPECT_FALSE(f->draft().txtFields[kFromUnitWeight].enabled);
     typeTo(*f, QStringLiteral("FLOUR"));
-    EXPECT_EQ(f->txtFields[kToUnitWeight].text, QStringLiteral("1234.500"));
+    EXPECT_EQ(f->draft().txtFields[kToUnitWeight].text, QStringLiteral("1234.500"));
     EXPECT_EQ(setting(QStringLiteral("TFormLocName")), QString());
-    EXPECT_EQ(f->cmbFields[kToLocation].text, QStringLiteral("DOCK"));
-    EXPECT_EQ(f->cmbFields[kToLocation].bound.toString(), QString::number(dock));
+    EXPECT_EQ(f->draft().cmbFields[kToLocation].text, QStringLiteral("DOCK"));
+    EXPECT_EQ(f->draft().cmbFields[kToLocation].bound.toString(), QString::number(dock));
 
     // A remembered location that exists is chosen; a mixed product's weight comes from its
     // receipt lines and its unit weight is typed.
-    f->cmbFields[kToLocation].text = QStringLiteral("BULK");
+    f->setComboText(kToLocation, QStringLiteral("BULK"));
     f->toLocationChanged();
     auto g = opened();
     typeFrom(*g, QStringLiteral("MIX"));
-    EXPECT_EQ(g->txtFields[kFromAvailableWeight].text, QStringLiteral("22.5"));
-    EXPECT_TRUE(g->txtFields[kFromUnitWeight].text.isEmpty());
-    EXPECT_TRUE(g->txtFields[kFromUnitWeight].enabled);
+    EXPECT_EQ(g->draft().txtFields[kFromAvailableWeight].text, QStringLiteral("22.5"));
+    EXPECT_TRUE(g->draft().txtFields[kFromUnitWeight].text.isEmpty());
+    EXPECT_TRUE(g->draft().txtFields[kFromUnitWeight].enabled);
     typeTo(*g, QStringLiteral("RICE"));
-    EXPECT_EQ(g->cmbFields[kToLocation].text, QStringLiteral("BULK"));
-    EXPECT_EQ(g->cmbFields[kToLocation].bound.toString(), QString::number(bulk));
+    EXPECT_EQ(g->draft().cmbFields[kToLocation].text, QStringLiteral("BULK"));
+    EXPECT_EQ(g->draft().cmbFields[kToLocation].bound.toString(), QString::number(bulk));
 }
 
 TEST_F(TransformDb, LookupOptionsAndTheSourceQuantity)
@@ -193,40 +194,40 @@ TEST_F(TransformDb, LookupOptionsAndTheSourceQuantity)
     typeFrom(*f, QStringLiteral("BEANS"));
 
     f->Option1_Click(kByPallet);
-    EXPECT_EQ(f->chkFields[kUseThis].caption, QStringLiteral("Use This Pallet"));
-    EXPECT_TRUE(f->chkFields[kUseThis].checked);
-    EXPECT_FALSE(f->chkFields[kUseThis].enabled);
-    EXPECT_EQ(f->sourceCaption, QStringLiteral("Pallet (?)"));
+    EXPECT_EQ(f->draft().chkFields[kUseThis].caption, QStringLiteral("Use This Pallet"));
+    EXPECT_TRUE(f->draft().chkFields[kUseThis].checked);
+    EXPECT_FALSE(f->draft().chkFields[kUseThis].enabled);
+    EXPECT_EQ(f->draft().sourceCaption, QStringLiteral("Pallet (?)"));
     EXPECT_EQ(setting(QStringLiteral("LookupOpt")), QStringLiteral("0"));
     pickAnswer = 300001;
     f->sourcePickList();
     EXPECT_EQ(picks, QStringList{QStringLiteral("Pallet")});
-    EXPECT_EQ(f->txtFields[kFromQuantity].text, QStringLiteral("12"));
-    EXPECT_EQ(f->txtFields[kFromWeight].text, QStringLiteral("24"));
-    EXPECT_EQ(f->txtFields[kFromUnitWeight].text, QStringLiteral("2"));
+    EXPECT_EQ(f->draft().txtFields[kFromQuantity].text, QStringLiteral("12"));
+    EXPECT_EQ(f->draft().txtFields[kFromWeight].text, QStringLiteral("24"));
+    EXPECT_EQ(f->draft().txtFields[kFromUnitWeight].text, QStringLiteral("2"));
 
     // Location: every row there; committed rows are left out.
     f->Option1_Click(kByLocation);
-    EXPECT_TRUE(f->chkFields[kUseThis].enabled);
+    EXPECT_TRUE(f->draft().chkFields[kUseThis].enabled);
     rows.placement({r1, beans, cat, wh, dock, 0, 5, 2.0, 77});
     pickAnswer = dock;
     f->sourcePickList();
-    EXPECT_EQ(f->txtFields[kFromQuantity].text, QStringLiteral("42"));
-    EXPECT_TRUE(f->cmbFields[kFromSource].enabled);
+    EXPECT_EQ(f->draft().txtFields[kFromQuantity].text, QStringLiteral("42"));
+    EXPECT_TRUE(f->draft().cmbFields[kFromSource].enabled);
 
     // Location/Receipt: that receipt's rows at the location, committed ones included; the
     // choice holds for the next pick until the form is cleared.
     f->Option1_Click(kByReceipt);
     pickLogID = r1;
     f->sourcePickList();
-    EXPECT_EQ(f->txtFields[kFromQuantity].text, QStringLiteral("35"));
-    EXPECT_FALSE(f->cmbFields[kFromSource].enabled);
-    EXPECT_FALSE(f->chkFields[kUseThis].enabled);
-    EXPECT_EQ(f->focus, QStringLiteral("txtFields(8)"));
+    EXPECT_EQ(f->draft().txtFields[kFromQuantity].text, QStringLiteral("35"));
+    EXPECT_FALSE(f->draft().cmbFields[kFromSource].enabled);
+    EXPECT_FALSE(f->draft().chkFields[kUseThis].enabled);
+    EXPECT_EQ(f->focus(), QStringLiteral("txtFields(8)"));
     f->Option1_Click(kByLocation);
     pickLogID = 0;
     f->sourcePickList();
-    EXPECT_EQ(f->txtFields[kFromQuantity].text, QStringLiteral("35"));
+    EXPECT_EQ(f->draft().txtFields[kFromQuantity].text, QStringLiteral("35"));
     f->Clear_Form();
     EXPECT_TRUE(f->inquiryLogID().isEmpty());
 
@@ -234,8 +235,8 @@ TEST_F(TransformDb, LookupOptionsAndTheSourceQuantity)
     typeFrom(*f, QStringLiteral("BEANS"));
     pickAnswer = 0;
     f->sourcePickList();
-    EXPECT_EQ(f->cmbFields[kFromSource].bound.toString(), QStringLiteral("0"));
-    EXPECT_TRUE(f->txtFields[kFromQuantity].text.isEmpty());
+    EXPECT_EQ(f->draft().cmbFields[kFromSource].bound.toString(), QStringLiteral("0"));
+    EXPECT_TRUE(f->draft().txtFields[kFromQuantity].text.isEmpty());
 }
 
 TEST_F(TransformDb, TheFromLockNeedsSourceLocationAndThePassword)
@@ -244,43 +245,43 @@ TEST_F(TransformDb, TheFromLockNeedsSourceLocationAndThePassword)
     typeFrom(*f, QStringLiteral("BEANS"));
     typeTo(*f, QStringLiteral("RICE"));
     const auto lock = [&](bool on) {
-        f->chkFields[kLockFrom].checked = on;
+        f->setChecked(kLockFrom, on);
         f->chkFields_Click(kLockFrom);
     };
 
     // Refused locks: the message, the box unchecked, the focus on the missing field.
-    f->chkFields[kUseThis].checked = true;
-    f->cmbFields[kFromSource].bound = Variant();
+    f->setChecked(kUseThis, true);
+    f->setComboBound(kFromSource, Variant());
     lock(true);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Please select a FROM location!")});
-    EXPECT_FALSE(f->chkFields[kLockFrom].checked);
+    EXPECT_FALSE(f->draft().chkFields[kLockFrom].checked);
     EXPECT_FALSE(f->locked());
-    EXPECT_EQ(f->focus, QStringLiteral("cmbFields(3)"));
+    EXPECT_EQ(f->focus(), QStringLiteral("cmbFields(3)"));
     dialogs.clear();
-    f->setBound(f->cmbFields[kFromSource], Variant(qint64(dock)));
-    const QString toLocation = f->cmbFields[kToLocation].text;
-    f->cmbFields[kToLocation].text.clear();
+    f->bindCombo(kFromSource, Variant(qint64(dock)));
+    const QString toLocation = f->draft().cmbFields[kToLocation].text;
+    f->setComboText(kToLocation, QString());
     lock(true);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Please select a TO location!")});
     EXPECT_FALSE(f->locked());
-    EXPECT_TRUE(f->cmbFields[kWarehouse].enabled);
-    f->cmbFields[kToLocation].text = toLocation;
+    EXPECT_TRUE(f->draft().cmbFields[kWarehouse].enabled);
+    f->setComboText(kToLocation, toLocation);
 
     dialogs.clear();
     lock(true);
     EXPECT_TRUE(f->locked());
     EXPECT_TRUE(dialogs.shown().isEmpty());
-    EXPECT_FALSE(f->cmbFields2[2].enabled);
-    EXPECT_FALSE(f->cmbFields[kWarehouse].enabled);
-    EXPECT_TRUE(f->txtFields[kFromQuantity].enabled);
-    EXPECT_TRUE(f->cmbFields[kToProduct].enabled);
+    EXPECT_FALSE(f->draft().cmbFields2[2].enabled);
+    EXPECT_FALSE(f->draft().cmbFields[kWarehouse].enabled);
+    EXPECT_TRUE(f->draft().txtFields[kFromQuantity].enabled);
+    EXPECT_TRUE(f->draft().cmbFields[kToProduct].enabled);
 
     // A wrong password, or Cancel, keeps it locked without a word.
     for (const QString &typed : {QStringLiteral("wrong"), QString()}) {
         dialogs.queueInput(typed);
         lock(false);
         EXPECT_TRUE(f->locked());
-        EXPECT_TRUE(f->chkFields[kLockFrom].checked);
+        EXPECT_TRUE(f->draft().chkFields[kLockFrom].checked);
         EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Enter Password to UnLock")});
         EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Password Required"));
         dialogs.clear();
@@ -293,15 +294,15 @@ TEST_F(TransformDb, TheFromLockNeedsSourceLocationAndThePassword)
         dialogs.queueInput(kPassword);
         lock(false);
         EXPECT_FALSE(f->locked());
-        EXPECT_TRUE(f->cmbFields2[2].enabled);
-        EXPECT_TRUE(f->Option1Enabled[kByPallet]);
+        EXPECT_TRUE(f->draft().cmbFields2[2].enabled);
+        EXPECT_TRUE(f->draft().Option1Enabled[kByPallet]);
     }
 
     // With a scale both quantities are locked too.
-    f->setBound(f->cmbFields[kScaleType], Variant(QStringLiteral("TEST")));
+    f->bindCombo(kScaleType, Variant(QStringLiteral("TEST")));
     lock(true);
-    EXPECT_FALSE(f->txtFields[kFromQuantity].enabled);
-    EXPECT_FALSE(f->txtFields[kToQuantity].enabled);
+    EXPECT_FALSE(f->draft().txtFields[kFromQuantity].enabled);
+    EXPECT_FALSE(f->draft().txtFields[kToQuantity].enabled);
 }
 
 TEST_F(TransformDb, AReplenishmentRowFillsBothSides)
@@ -311,19 +312,19 @@ TEST_F(TransformDb, AReplenishmentRowFillsBothSides)
     ASSERT_TRUE(f->Pop_frmForm(Variant(qint64(beans)), Variant(qint64(bulk)),
                                Variant(qint64(dock))));
     EXPECT_TRUE(f->PassBooReplen);
-    EXPECT_EQ(f->cmbFields2[2].text, QStringLiteral("BEANS"));
-    EXPECT_EQ(f->cmbFields[kToProduct].text, QStringLiteral("BEANS"));
-    EXPECT_EQ(f->txtFields[kFromQuantity].text, QStringLiteral("8"));
-    EXPECT_EQ(f->txtFields[kFromWeight].text, QStringLiteral("16"));
-    EXPECT_EQ(f->cmbFields[kFromSource].text, QStringLiteral("BULK"));
-    EXPECT_EQ(f->cmbFields[kToLocation].text, QStringLiteral("DOCK"));
-    EXPECT_EQ(f->cmdCaption[0], QStringLiteral("&Transform"));
+    EXPECT_EQ(f->draft().cmbFields2[2].text, QStringLiteral("BEANS"));
+    EXPECT_EQ(f->draft().cmbFields[kToProduct].text, QStringLiteral("BEANS"));
+    EXPECT_EQ(f->draft().txtFields[kFromQuantity].text, QStringLiteral("8"));
+    EXPECT_EQ(f->draft().txtFields[kFromWeight].text, QStringLiteral("16"));
+    EXPECT_EQ(f->draft().cmbFields[kFromSource].text, QStringLiteral("BULK"));
+    EXPECT_EQ(f->draft().cmbFields[kToLocation].text, QStringLiteral("DOCK"));
+    EXPECT_EQ(f->draft().cmdCaption[0], QStringLiteral("&Transform"));
     EXPECT_TRUE(dialogs.shown().isEmpty());
 
     auto g = opened();
     ASSERT_TRUE(g->Pop_frmForm(Variant(qint64(beans)), Variant(qint64(bulk)), Variant::null()));
-    EXPECT_TRUE(g->cmbFields[kToLocation].text.isEmpty());
-    EXPECT_TRUE(g->cmbFields[kToLocation].bound.isEmpty());
+    EXPECT_TRUE(g->draft().cmbFields[kToLocation].text.isEmpty());
+    EXPECT_TRUE(g->draft().cmbFields[kToLocation].bound.isEmpty());
 
     // Without the right: its message and no window.
     db.sys_db().execute(QStringLiteral("DELETE FROM tblMenuGroup"));
@@ -331,7 +332,7 @@ TEST_F(TransformDb, AReplenishmentRowFillsBothSides)
     EXPECT_FALSE(h->Pop_frmForm(Variant(qint64(beans)), Variant(qint64(bulk)), Variant::null()));
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("You do not have permission to access this function!")});
-    EXPECT_TRUE(h->cmbFields2[2].text.isEmpty());
+    EXPECT_TRUE(h->draft().cmbFields2[2].text.isEmpty());
 }
 
 // The window itself: the product grid over it.
@@ -407,7 +408,7 @@ TEST_F(TransformWindow, TheProductGridChoosesFindsAndHides)
     w->gridProduct->setActiveRow(found);
     QTest::keyClick(w->gridProduct, Qt::Key_Return);
     EXPECT_FALSE(w->gridProduct->isVisible());
-    EXPECT_EQ(w->logic().cmbFields[kToProduct].text, QStringLiteral("SALT"));
+    EXPECT_EQ(w->logic().draft().cmbFields[kToProduct].text, QStringLiteral("SALT"));
     EXPECT_EQ(w->txtFields[kToDescription]->text(), QStringLiteral("SALT"));
 }
 
