@@ -515,20 +515,20 @@ private:
         desk::finance::cash::CashReceiptLogic form(cs);
         if (!form.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}))
             return true;
-        form.depositRef = depositRef();
-        form.cashAccount = QStringLiteral("1000");
-        form.checkNo = QStringLiteral("C%1-%2").arg(m_run.clerk).arg(++m_checks);
+        form.setDepositRef(depositRef());
+        form.setCashAccount(QStringLiteral("1000"));
+        form.setCheckNo(QStringLiteral("C%1-%2").arg(m_run.clerk).arg(++m_checks));
         // Cents of the balance, at most half of it.
         const qint64 cents = std::max<qint64>(
             1, std::llround(owed.Fields(2).toDouble() * 100) / 2 - pick(3));
         const grants::Money amount = grants::Money(cents * 100);
-        form.checkAmount = amount;
+        form.setCheckAmount(amount);
         if (form.setAgency(owed.Fields(1).toString())
             && form.applyToInvoice(owed.Fields(0).toString(), amount)) {
             grants::Money distributed = 0;
             for (const desk::finance::cash::PaymentRow &r : form.rows())
                 distributed += r.amount;
-            form.checkAmount = distributed;
+            form.setCheckAmount(distributed);
             if (form.Check_Balance())
                 m_depositChecks += 1;
         }

@@ -103,7 +103,8 @@ void CashReceiptLogic::bindGrid()
 {
     grid::EditableTreeModel &g = *m_grid;
     g.setConnection(&c());
-    const QString date = depositDate.isValid() ? sql::date(depositDate) : QStringLiteral("NULL");
+    const QString date =
+        m_draft.depositDate.isValid() ? sql::date(m_draft.depositDate) : QStringLiteral("NULL");
     g.bind(QStringLiteral(
                "SELECT p.PaymentID AS \"PaymentID\", p.PayDate AS \"DateID\", p.CheckNo AS "
                "\"CheckID\", p.DepositRef AS \"DepositID\", o.AgencyID AS \"AgencyID\", "
@@ -116,9 +117,10 @@ void CashReceiptLogic::bindGrid()
                "p.CheckNo = %2 AND (p.PostedDiscount <> p.Discount OR p.PostedAmount <> "
                "p.Amount) AND p.DepositRef = %3 AND %4 OR p.PaymentID = ANY(%5::integer[]) "
                "ORDER BY p.PaymentID")
-               .arg(date, sql::text(checkNo), sql::text(depositRef),
-                    agencyID != 0 ? QStringLiteral("o.AgencyID = ") + sql::number(agencyID)
-                                  : QStringLiteral("o.AgencyID IS NULL"),
+               .arg(date, sql::text(m_draft.checkNo), sql::text(m_draft.depositRef),
+                    m_draft.agencyID != 0
+                        ? QStringLiteral("o.AgencyID = ") + sql::number(m_draft.agencyID)
+                        : QStringLiteral("o.AgencyID IS NULL"),
                     sql::text(keptRows())));
     for (int i = 0; i < g.columnCount(0); ++i) {
         const QString key = g.columnKey(0, i);
@@ -154,14 +156,14 @@ void CashReceiptLogic::Load_OrderGrid()
 {
     grid::EditableTreeModel &g = *m_grid;
     grid::ValueList orders;
-    if (agencyID == 0) {
+    if (m_draft.agencyID == 0) {
         orders.items.append({listKey(0), QStringLiteral("Misc Cash")});
     } else {
         orders.items.append({listKey(kAddCredit), QStringLiteral("Add Credit")});
         orders.items.append({listKey(kAutoApply), QStringLiteral("Auto Apply")});
         for (Recordset r = c().query(QStringLiteral("SELECT tblOrder.OrderID AS ReturnID, "
                                                     "tblOrder.OrderRef, ")
-                                     + invoicesFrom(agencyID));
+                                     + invoicesFrom(m_draft.agencyID));
              !r.eof(); r.MoveNext())
             orders.items.append(
                 {listKey(r.Fields(0).toLong()),
@@ -178,7 +180,7 @@ void CashReceiptLogic::Load_OrderGrid()
     g.setColumnValueList(0, kOrderRef, kOrders);
     g.setColumnStyle(0, kOrderRef, grid::ColumnStyle::DropDown);
     // Misc cash: the account it goes to (and its grant and project) instead of the discount.
-    const bool misc = agencyID == 0 && agencyName == QLatin1String("Misc Cash");
+    const bool misc = m_draft.agencyID == 0 && m_draft.agencyName == QLatin1String("Misc Cash");
     g.setColumnHidden(0, QStringLiteral("GLAccount"), true);
     g.setColumnHidden(0, QStringLiteral("CreditRecord"), true);
     g.setColumnHidden(0, kARAccount, !misc);
@@ -196,9 +198,9 @@ void CashReceiptLogic::Load_OrderGrid()
 
 void CashReceiptLogic::setMiscCash()
 {
-    agencyID = 0;
-    agencyName = QStringLiteral("Misc Cash");
-    changed = true;
+    m_draft.agencyID = 0;
+    m_draft.agencyName = QStringLiteral("Misc Cash");
+    m_draft.changed = true;
     if (m_grid->isBound())
         Load_OrderGrid();
 }
@@ -227,15 +229,15 @@ QModelIndex CashReceiptLogic::addDisbursement(bool miscCash)
         bindGrid();
     grid::EditableTreeModel &g = *m_grid;
     const QModelIndex row = g.addRow(0);
-    g.setValue(row, QStringLiteral("DateID"), Variant(depositDate));
-    g.setValue(row, QStringLiteral("CheckID"), Variant(checkNo));
-    g.setValue(row, QStringLiteral("DepositID"), Variant(depositRef));
+    g.setValue(row, QStringLiteral("DateID"), Variant(m_draft.depositDate));
+    g.setValue(row, QStringLiteral("CheckID"), Variant(m_draft.checkNo));
+    g.setValue(row, QStringLiteral("DepositID"), Variant(m_draft.depositRef));
     g.setValue(row, QStringLiteral("PostedID"), Variant(qint64(0)));
     g.setValue(row, QStringLiteral("UserID"), Variant(m_s.userName));
     if (miscCash)
         g.setValue(row, kOrderRef, Variant(qint64(0)));
     g.setActiveRow(row);
-    changed = true;
+    m_draft.changed = true;
     return row;
 }
 
@@ -277,7 +279,7 @@ bool CashReceiptLogic::editCell(const QModelIndex &row, const QString &key, cons
         if (!typed)
             return false;
         const Money m = grants::roundCents(*typed);
-        changed = true;
+        m_draft.changed = true;
         if (isNew) {
             g.setValue(row, key, Variant(grants::moneyText(m)));
             return false;
@@ -417,7 +419,7 @@ bool CashReceiptLogic::discountPrompt(const QModelIndex &row)
 
 bool CashReceiptLogic::pickInvoice(const QModelIndex &row)
 {
-    if (agencyID == 0) {
+    if (m_draft.agencyID == 0) {
         if (row.isValid() && m_grid->isNewRow(row))
             m_grid->cancelRowUpdate(row);
         dlg().inform(QStringLiteral("Press the Misc Cash button or type MISC!"), {},
@@ -430,7 +432,7 @@ bool CashReceiptLogic::pickInvoice(const QModelIndex &row)
                                      QStringLiteral("SELECT tblOrder.OrderID AS ReturnID, "
                                                     "tblAgency.AgencyRef, tblOrder.OrderRef AS "
                                                     "Reference, ")
-                                         + invoicesFrom(agencyID));
+                                         + invoicesFrom(m_draft.agencyID));
     if (chosen == 0)
         return false;
     const bool isNew = row.isValid() && m_grid->isNewRow(row);
@@ -446,7 +448,7 @@ bool CashReceiptLogic::Place_Remainder(const QString &account)
 {
     if (!Validate_Check())
         return false;
-    if (agencyID == 0)
+    if (m_draft.agencyID == 0)
         return placeMiscCash(account);
     // Less than nothing left (over-distributed) is placed too: a negative credit row.
     if (remainder() == 0) {
@@ -480,7 +482,7 @@ bool CashReceiptLogic::Add_NewOrder()
         return false;
     }
     long warehouse = m_s.warehouseID;
-    QString account = arAccount;
+    QString account = m_draft.arAccount;
     Recordset w = c().query(QStringLiteral(
         "SELECT WarehouseID, WarehouseName, GLARAcct FROM tblWarehouse ORDER BY WarehouseName"));
     if (w.RecordCount() == 1) {
@@ -533,14 +535,15 @@ bool CashReceiptLogic::Add_NewOrder()
                                      "$3::date, $3::date, $3::date, $3::date, $3::date, "
                                      "$3::date, $3::date, $3::date, $4, $5, $5, 1, 1, 0, 0, 0, 0, "
                                      "'Cash Receipt', 'Order') RETURNING OrderID"),
-                      {ref, m_s.userName, depositDate, qint64(warehouse), qint64(agencyID)})
+                      {ref, m_s.userName, m_draft.depositDate, qint64(warehouse),
+                       qint64(m_draft.agencyID)})
                 .Fields(0)
                 .toLong());
         insertRow(orderID, amount, 0, account);
         m_s.data->Update_Sum_Payment(orderID);
     });
     if (ok) {
-        arAccount = account;
+        m_draft.arAccount = account;
         Load_OrderGrid();
     }
     return ok;
@@ -570,11 +573,11 @@ std::optional<QString> CashReceiptLogic::askAccount(const QString &title, const 
 
 QString CashReceiptLogic::caption() const
 {
-    QString text = QStringLiteral("Cash Receipt Account: ") + cashAccount;
+    QString text = QStringLiteral("Cash Receipt Account: ") + m_draft.cashAccount;
     try {
-        const Recordset r = c().query(
-            QStringLiteral("SELECT CashAcctDesc FROM tblCashAcct WHERE CashAcct = $1"),
-            {cashAccount});
+        const Recordset r =
+            c().query(QStringLiteral("SELECT CashAcctDesc FROM tblCashAcct WHERE CashAcct = $1"),
+                      {m_draft.cashAccount});
         if (!r.eof() && !r.Fields(0).toString().trimmed().isEmpty())
             text += QStringLiteral(" - ") + r.Fields(0).toString().trimmed();
     } catch (const DataServerError &) {
@@ -601,13 +604,13 @@ bool CashReceiptLogic::chooseCashAccount()
                     .trimmed();
             if (answer.isEmpty())
                 return false;
-            cashAccount = padded(answer);
+            m_draft.cashAccount = padded(answer);
             return true;
         }
         if (r.RecordCount() == 0)
             return true;
         if (r.RecordCount() == 1) {
-            cashAccount = r.Fields(1).toString();
+            m_draft.cashAccount = r.Fields(1).toString();
             return true;
         }
         QString prompt = QStringLiteral("Select the number of the cash account for this "
@@ -629,10 +632,10 @@ bool CashReceiptLogic::chooseCashAccount()
             dlg().inform(QStringLiteral("Please select an account!"), {}, Icon::Information);
             continue;
         }
-        cashAccount = r.Fields(1).toString();
+        m_draft.cashAccount = r.Fields(1).toString();
         for (r.MoveFirst(); !r.eof(); r.MoveNext())
             if (r.Fields(0).toLong() == picked)
-                cashAccount = r.Fields(1).toString();
+                m_draft.cashAccount = r.Fields(1).toString();
         return true;
     }
 }

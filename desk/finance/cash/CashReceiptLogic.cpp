@@ -65,23 +65,23 @@ bool CashReceiptLogic::outsidePeriod(const QDate &date)
 bool CashReceiptLogic::Pop_frmForm(const QString &passSelected, const ListRow &row)
 {
     if (passSelected == QLatin1String("NewCash Receipts")) {
-        cashAccount.clear();
-        depositRef = QStringLiteral("A");
-        depositDate = m_s.today;
-        newDeposit = true;
+        m_draft.cashAccount.clear();
+        m_draft.depositRef = QStringLiteral("A");
+        m_draft.depositDate = m_s.today;
+        m_draft.newDeposit = true;
     } else if (!startsNew(passSelected)) {
-        newDeposit = false;
+        m_draft.newDeposit = false;
     }
     m_ledger = gl::ledgerInUse(c());
     m_grantsProjects = m_ledger && gl::Use_GLGrantsProjects(c());
     if (startsNew(passSelected)) {
         Add_NewCheck();
-        if (cashAccount.isEmpty()) {
+        if (m_draft.cashAccount.isEmpty()) {
             const std::optional<QString> bank =
                 askAccount(QStringLiteral("Bank Account"), QStringLiteral("BANK"));
             if (!bank)
                 return false;
-            cashAccount = *bank;
+            m_draft.cashAccount = *bank;
             if (m_ledger && !chooseCashAccount())
                 return false;
         }
@@ -94,9 +94,9 @@ bool CashReceiptLogic::Pop_frmForm(const QString &passSelected, const ListRow &r
         return false;
     }
     const QDate date = row.value(QStringLiteral("Deposit Date")).toDate().date();
-    cashAccount = row.value(QStringLiteral("Cash Account")).toString();
-    depositRef = row.value(QStringLiteral("Deposit No")).toString();
-    depositDate = date;
+    m_draft.cashAccount = row.value(QStringLiteral("Cash Account")).toString();
+    m_draft.depositRef = row.value(QStringLiteral("Deposit No")).toString();
+    m_draft.depositDate = date;
     if (!row.contains(QStringLiteral("Check No"))
         || row.value(QStringLiteral("Check No")).toString().isEmpty()) {
         // A check added to this deposit.
@@ -114,55 +114,57 @@ bool CashReceiptLogic::Pop_frmForm(const QString &passSelected, const ListRow &r
             askAccount(QStringLiteral("AR Account"), QStringLiteral("AR"));
         if (!ar)
             return false;
-        arAccount = *ar;
+        m_draft.arAccount = *ar;
         Add_NewCheck();
-        headerLocked = false;
+        m_draft.headerLocked = false;
         return true;
     }
     // An existing check.
-    checkNo = row.value(QStringLiteral("Check No")).toString();
-    checkAmount = grants::moneyOf(row.value(QStringLiteral("Amount")));
-    agencyID = long(row.value(QStringLiteral("AgencyID")).toLong());
-    agencyName = agencyID == 0 ? QStringLiteral("Misc Cash")
-                               : row.value(QStringLiteral("Agency Name")).toString();
-    agencyRef.clear();
-    if (agencyID != 0) {
-        const Recordset a = c().query(
-            QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = $1"), {qint64(agencyID)});
+    m_draft.checkNo = row.value(QStringLiteral("Check No")).toString();
+    m_draft.checkAmount = grants::moneyOf(row.value(QStringLiteral("Amount")));
+    m_draft.agencyID = long(row.value(QStringLiteral("AgencyID")).toLong());
+    m_draft.agencyName = m_draft.agencyID == 0
+                             ? QStringLiteral("Misc Cash")
+                             : row.value(QStringLiteral("Agency Name")).toString();
+    m_draft.agencyRef.clear();
+    if (m_draft.agencyID != 0) {
+        const Recordset a =
+            c().query(QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = $1"),
+                      {qint64(m_draft.agencyID)});
         if (!a.eof())
-            agencyRef = a.Fields(0).toString();
+            m_draft.agencyRef = a.Fields(0).toString();
     }
     if (row.contains(QStringLiteral("AR Account")))
-        arAccount = row.value(QStringLiteral("AR Account")).toString();
+        m_draft.arAccount = row.value(QStringLiteral("AR Account")).toString();
     if (!lockCheck())
         return false;
-    editMode = Mode::Update;
-    headerLocked = true;
-    newCheckVisible = !outsidePeriod(date);
+    m_draft.editMode = Mode::Update;
+    m_draft.headerLocked = true;
+    m_draft.newCheckVisible = !outsidePeriod(date);
     Load_DisbursementGrid();
-    changed = false;
+    m_draft.changed = false;
     return true;
 }
 
 void CashReceiptLogic::Add_NewCheck()
 {
     releaseLock();
-    editMode = Mode::AddNew;
-    checkNo.clear();
-    checkAmount = 0;
-    agencyID = 0;
-    agencyName.clear();
-    agencyRef.clear();
+    m_draft.editMode = Mode::AddNew;
+    m_draft.checkNo.clear();
+    m_draft.checkAmount = 0;
+    m_draft.agencyID = 0;
+    m_draft.agencyName.clear();
+    m_draft.agencyRef.clear();
     m_rows.clear();
     m_kept.clear();
     bindGrid();
-    changed = false;
-    headerLocked = false;
+    m_draft.changed = false;
+    m_draft.headerLocked = false;
 }
 
 bool CashReceiptLogic::close()
 {
-    if (changed && !Check_Balance())
+    if (m_draft.changed && !Check_Balance())
         return false;
     releaseLock();
     return true;
@@ -170,15 +172,16 @@ bool CashReceiptLogic::close()
 
 bool CashReceiptLogic::lockCheck()
 {
-    const QString key = depositDate.toString(Qt::ISODate) + QLatin1Char('|') + depositRef;
-    const QString check = checkNo + QLatin1Char('|') + QString::number(agencyID);
+    const QString key =
+        m_draft.depositDate.toString(Qt::ISODate) + QLatin1Char('|') + m_draft.depositRef;
+    const QString check = m_draft.checkNo + QLatin1Char('|') + QString::number(m_draft.agencyID);
     if (m_lockKey == key + QLatin1Char('#') + check)
         return true;
     releaseLock();
     QString holder = m_s.userName;
     if (!m_s.data->RecordLockAdd(kLockTable, holder, key, check).toBool()) {
-        dlg().inform(QStringLiteral("Check ") + checkNo + QStringLiteral(" of Deposit ")
-                         + depositRef + QStringLiteral(" is open on ") + holder
+        dlg().inform(QStringLiteral("Check ") + m_draft.checkNo + QStringLiteral(" of Deposit ")
+                         + m_draft.depositRef + QStringLiteral(" is open on ") + holder
                          + QStringLiteral("'s workstation!"),
                      {}, Icon::Warning);
         return false;
@@ -257,10 +260,10 @@ bool CashReceiptLogic::Show_Agency(long key)
                      {}, Icon::None);
         return false;
     }
-    agencyID = key;
-    agencyRef = a.Fields(0).toString();
-    agencyName = a.Fields(1).toString();
-    changed = true;
+    m_draft.agencyID = key;
+    m_draft.agencyRef = a.Fields(0).toString();
+    m_draft.agencyName = a.Fields(1).toString();
+    m_draft.changed = true;
     Load_OrderGrid();
     return true;
 }
@@ -281,16 +284,16 @@ bool CashReceiptLogic::Validate_Check()
     {
         bool empty;
         const char *text;
-    } fields[] = {{depositRef.trimmed().isEmpty(), "Must Enter a Deposit Reference Number"},
-                  {checkNo.trimmed().isEmpty(), "Must Enter a Check Reference Number"},
-                  {checkAmount == 0, "Must Enter an Amount"}};
+    } fields[] = {{m_draft.depositRef.trimmed().isEmpty(), "Must Enter a Deposit Reference Number"},
+                  {m_draft.checkNo.trimmed().isEmpty(), "Must Enter a Check Reference Number"},
+                  {m_draft.checkAmount == 0, "Must Enter an Amount"}};
     for (const auto &f : fields)
         if (f.empty) {
             dlg().inform(QString::fromLatin1(f.text), {}, Icon::None);
             return false;
         }
     // "New..." opens a new deposit in the list protocol: no deposit may be called so.
-    if (depositRef.trimmed().startsWith(QLatin1String("NEW"), Qt::CaseInsensitive)) {
+    if (m_draft.depositRef.trimmed().startsWith(QLatin1String("NEW"), Qt::CaseInsensitive)) {
         dlg().inform(QStringLiteral("Deposit ref cannot start with the characters 'NEW'!"), {},
                      Icon::Information);
         return false;
@@ -337,7 +340,8 @@ void CashReceiptLogic::readRows()
             + QStringLiteral("AND (p.PostedDiscount <> p.Discount OR p.PostedAmount <> "
                              "p.Amount) OR p.PaymentID = ANY($5::integer[]) ORDER BY "
                              "p.PaymentID"),
-        {depositDate, checkNo, depositRef, qint64(agencyID), keptRows()});
+        {m_draft.depositDate, m_draft.checkNo, m_draft.depositRef, qint64(m_draft.agencyID),
+         keptRows()});
     for (Recordset row = r; !row.eof(); row.MoveNext()) {
         m_rows << PaymentRow{long(row.Fields(0).toLong()),      long(row.Fields(1).toLong()),
                              row.Fields(2).toString(),          grants::moneyOf(row.Fields(3)),
@@ -362,7 +366,7 @@ Money CashReceiptLogic::remainder() const
     Money sum = 0;
     for (const PaymentRow &r : m_rows)
         sum += r.amount;
-    return checkAmount - sum - pendingAmount();
+    return m_draft.checkAmount - sum - pendingAmount();
 }
 
 Money CashReceiptLogic::dayTotal()
@@ -375,7 +379,8 @@ Money CashReceiptLogic::dayTotal()
                                  "o ON o.OrderID = p.OrderID WHERE p.PayDate::date = $1::date "
                                  "AND p.DepositRef = $2 AND NOT (p.CheckNo = $3 AND o.AgencyID "
                                  "= $4) AND p.PaymentID <> ALL($5::integer[])"),
-                  {depositDate, depositRef, checkNo, qint64(agencyID), keptRows()})
+                  {m_draft.depositDate, m_draft.depositRef, m_draft.checkNo,
+                   qint64(m_draft.agencyID), keptRows()})
             .Fields(0));
 }
 
@@ -384,17 +389,18 @@ long CashReceiptLogic::insertRow(long orderID, Money amount, Money discount,
 {
     // The row joins the distribution whatever agency its order has (a child agency's invoice).
     // A rolled back write leaves a key that no row has.
-    const long id = long(c().query(QStringLiteral("INSERT INTO tblOrderPayments (PayDate, CheckNo, "
-                                         "DepositRef, OrderID, Amount, Discount, GLAcctID, "
-                                         "GLARAcct, CreditRecord, Comment, UserName, "
-                                         "PostedAmount) VALUES ($1::date, $2, $3, $4, "
-                                         "$5::numeric, $6::numeric, $7, $8, 0, '', $9, 0) "
-                                         "RETURNING PaymentID"),
-                          {depositDate, checkNo, depositRef, qint64(orderID),
-                           grants::moneyText(amount), grants::moneyText(discount), cashAccount,
-                           arAcct, m_s.userName})
-                    .Fields(0)
-                    .toLong());
+    const long id =
+        long(c().query(QStringLiteral("INSERT INTO tblOrderPayments (PayDate, CheckNo, "
+                                      "DepositRef, OrderID, Amount, Discount, GLAcctID, "
+                                      "GLARAcct, CreditRecord, Comment, UserName, "
+                                      "PostedAmount) VALUES ($1::date, $2, $3, $4, "
+                                      "$5::numeric, $6::numeric, $7, $8, 0, '', $9, 0) "
+                                      "RETURNING PaymentID"),
+                       {m_draft.depositDate, m_draft.checkNo, m_draft.depositRef, qint64(orderID),
+                        grants::moneyText(amount), grants::moneyText(discount), m_draft.cashAccount,
+                        arAcct, m_s.userName})
+                 .Fields(0)
+                 .toLong());
     m_kept << id;
     return id;
 }
@@ -424,7 +430,7 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount, long p
     }
     const long orderAgency = long(order.Fields(0).toLong());
     const long parent = long(order.Fields(6).toLong());
-    if (agencyID == 0 || (orderAgency != agencyID && parent != agencyID)) {
+    if (m_draft.agencyID == 0 || (orderAgency != m_draft.agencyID && parent != m_draft.agencyID)) {
         dlg().inform(QStringLiteral("This Order is not for this Agency!"), {}, Icon::Warning);
         return false;
     }
@@ -433,7 +439,8 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount, long p
         return false;
     }
     const long orderID = long(order.Fields(1).toLong());
-    const QString arAcct = order.Fields(5).isNull() ? arAccount : order.Fields(5).toString();
+    const QString arAcct =
+        order.Fields(5).isNull() ? m_draft.arAccount : order.Fields(5).toString();
     // The row's own amount and discount are out of the balance while it changes its order.
     Money own = 0;
     for (const PaymentRow &r : std::as_const(m_rows))
@@ -492,7 +499,7 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount, long p
                                        "GLARAcct = $6, CreditRecord = 0, Comment = '' WHERE "
                                        "PaymentID = $1"),
                         {qint64(paymentID), qint64(orderID), grants::moneyText(take),
-                         grants::moneyText(discount), cashAccount, arAcct});
+                         grants::moneyText(discount), m_draft.cashAccount, arAcct});
         m_s.data->Update_Sum_Payment(orderID);
     });
 }
@@ -503,7 +510,7 @@ bool CashReceiptLogic::Auto_Apply()
             QStringLiteral("Do you wish to automatically apply check to open orders?"),
             QStringLiteral("Automatic Application")))
         return false;
-    if (agencyID == 0)
+    if (m_draft.agencyID == 0)
         return false;
     if (!Validate_Check())
         return false;
@@ -511,12 +518,12 @@ bool CashReceiptLogic::Auto_Apply()
         // The agencies first, then their orders in key order, as every writer takes them.
         c().query(QStringLiteral("SELECT AgencyID FROM tblAgency WHERE AgencyID = $1 OR "
                                  "ParentAgencyID = $1 ORDER BY AgencyID FOR NO KEY UPDATE"),
-                  {qint64(agencyID)});
+                  {qint64(m_draft.agencyID)});
         c().query(QStringLiteral("SELECT o.OrderID FROM tblOrder o JOIN tblAgency a ON "
                                  "a.AgencyID = o.AgencyID WHERE o.PickedUp <> 0 AND "
                                  "(a.AgencyID = $1 OR a.ParentAgencyID = $1) AND "
                                  "ROUND(o.Balance, 2) > 0 ORDER BY o.OrderID FOR UPDATE OF o"),
-                  {qint64(agencyID)});
+                  {qint64(m_draft.agencyID)});
         // Oldest pickup first. An order whose balance is above what is left takes what is
         // left, so an over-distributed check (less than nothing left) places its negative
         // remainder on the first open order. The order's discount is granted besides.
@@ -528,7 +535,7 @@ bool CashReceiptLogic::Auto_Apply()
                                 "a.AgencyID = o.AgencyID WHERE o.PickedUp <> 0 AND "
                                 "(a.AgencyID = $1 OR a.ParentAgencyID = $1) AND "
                                 "ROUND(o.Balance, 2) > 0 ORDER BY o.PickUpDate, o.OrderRef"),
-                 {qint64(agencyID)});
+                 {qint64(m_draft.agencyID)});
              !o.eof(); o.MoveNext()) {
             const long orderID = long(o.Fields(0).toLong());
             const Money balance = grants::moneyOf(o.Fields(1));
@@ -591,7 +598,8 @@ bool CashReceiptLogic::deleteCheck()
                     + QStringLiteral("AND p.PostedAmount = 0 AND p.PostedDiscount = 0) d WHERE "
                                      "t.PaymentID = d.PaymentID RETURNING COALESCE(t.OrderID, "
                                      "0)"),
-                {depositDate, checkNo, depositRef, qint64(agencyID)});
+                {m_draft.depositDate, m_draft.checkNo, m_draft.depositRef,
+                 qint64(m_draft.agencyID)});
             for (Recordset r = gone; !r.eof(); r.MoveNext())
                 m_s.data->Update_Sum_Payment(long(r.Fields(0).toLong()));
         });
@@ -602,9 +610,9 @@ bool CashReceiptLogic::deleteCheck()
         showError(dlg(), e, Icon::Critical);
         return false;
     }
-    checkAmount = 0;
+    m_draft.checkAmount = 0;
     m_rows.clear();
-    changed = false;
+    m_draft.changed = false;
     releaseLock();
     common::recordChanged(kLockTable);
     return true;
@@ -613,10 +621,10 @@ bool CashReceiptLogic::deleteCheck()
 QString CashReceiptLogic::depositSlipFormula() const
 {
     // The day in the month/day/year form the formula reads, whatever the workstation's own.
-    const QString day = depositDate.toString(QStringLiteral("MM/dd/yyyy"));
+    const QString day = m_draft.depositDate.toString(QStringLiteral("MM/dd/yyyy"));
     return QStringLiteral("({tblGLInterface.TranDate} in #") + day + QStringLiteral("# to #") + day
            + QStringLiteral(" 11:59:59 PM # AND {tblGLInterface.RefNo} = ")
-           + reports::formulaText(depositRef)
+           + reports::formulaText(m_draft.depositRef)
            + QStringLiteral(" AND {tblGLInterface.TranCode} = 'CR')");
 }
 
@@ -637,20 +645,21 @@ void CashReceiptLogic::refuseWhileOnSlip()
 {
     // Taken before the check's rows are read: a slip staged or posted meanwhile waits for this
     // write, or this write for it and then sees its rows.
-    gl::lockDepositDay(c(), depositDate, false);
+    gl::lockDepositDay(c(), m_draft.depositDate, false);
     const Recordset staged = c().query(
         QStringLiteral("SELECT 1 FROM tblGLInterfaceSrc s JOIN tblOrderPayments p ON "
                        "p.PaymentID = s.SrcID LEFT JOIN tblOrder o ON o.OrderID = p.OrderID WHERE "
                        "s.SrcKind IN (6, 7) AND ((p.PayDate::date = $1::date AND p.CheckNo = $2 "
                        "AND p.DepositRef = $3 AND (($4 <> 0 AND o.AgencyID = $4) OR ($4 = 0 AND "
                        "o.AgencyID IS NULL))) OR p.PaymentID = ANY($5::integer[])) LIMIT 1"),
-        {depositDate, checkNo, depositRef, qint64(agencyID), keptRows()});
+        {m_draft.depositDate, m_draft.checkNo, m_draft.depositRef, qint64(m_draft.agencyID),
+         keptRows()});
     if (staged.eof())
         return;
     const QString holder = gl::postingFlagHolder(c());
     throw Refused{QStringLiteral("Check %1 of Deposit %2 is on a deposit slip being posted%3; it "
                                  "cannot change until that posting ends.")
-                      .arg(checkNo, depositRef,
+                      .arg(m_draft.checkNo, m_draft.depositRef,
                            holder.isEmpty() ? QString() : QStringLiteral(" by ") + holder)};
 }
 
@@ -668,7 +677,7 @@ bool CashReceiptLogic::writeRows(const std::function<void()> &work)
         showError(dlg(), e, Icon::Critical);
         return false;
     }
-    changed = true;
+    m_draft.changed = true;
     readRows();
     // The deposit lists show the check's rows.
     common::recordChanged(kLockTable);
@@ -682,10 +691,10 @@ bool CashReceiptLogic::Check_Balance()
                      {}, Icon::Information);
         return false;
     }
-    headerLocked = true;
-    newDeposit = false;
-    editMode = Mode::Update;
-    changed = false;
+    m_draft.headerLocked = true;
+    m_draft.newDeposit = false;
+    m_draft.editMode = Mode::Update;
+    m_draft.changed = false;
     return true;
 }
 

@@ -56,6 +56,28 @@ struct PaymentRow
     QString comment;
 };
 
+enum class CashReceiptMode { AddNew, Update };
+
+// The check the Cash Receipt form edits: its deposit, number, amount and agency, the accounts,
+// whether it changed and what of its header still takes input.
+struct CashReceiptDraft
+{
+    QString depositRef;
+    QDate depositDate;
+    QString checkNo;
+    Money checkAmount = 0;
+    long agencyID = 0;
+    QString agencyName;
+    QString agencyRef;
+    QString cashAccount;
+    QString arAccount;
+    CashReceiptMode editMode = CashReceiptMode::AddNew;
+    bool changed = false;
+    bool headerLocked = false;
+    bool newDeposit = false; // its reference and date are still typed
+    bool newCheckVisible = true;
+};
+
 // The Cash Receipt form without its widgets: one check of one bank deposit, its distribution
 // over the agency's invoices, automatic application and the balance rule. Every write of rows
 // and payment sums is one transaction; the check is held under a record lock while it is open.
@@ -63,7 +85,7 @@ class CashReceiptLogic
 {
 public:
     using ListRow = QHash<QString, Variant>; // cells of a row of the cash-receipts list
-    enum class Mode { AddNew, Update };
+    using Mode = CashReceiptMode;
 
     explicit CashReceiptLogic(CashServices s);
     ~CashReceiptLogic();
@@ -150,20 +172,17 @@ public:
     // description when the table of cash accounts knows it.
     QString caption() const;
 
-    QString depositRef;
-    QDate depositDate;
-    QString checkNo;
-    Money checkAmount = 0;
-    long agencyID = 0;
-    QString agencyName;
-    QString agencyRef;
-    QString cashAccount;
-    QString arAccount;
-    Mode editMode = Mode::AddNew;
-    bool changed = false;
-    bool headerLocked = false;
-    bool newDeposit = false; // its reference and date are still typed
-    bool newCheckVisible = true;
+    const CashReceiptDraft &draft() const { return m_draft; }
+    // The header as the user typed it.
+    void setDepositRef(const QString &ref) { m_draft.depositRef = ref; }
+    void setDepositDate(const QDate &date) { m_draft.depositDate = date; }
+    void setCheckNo(const QString &checkNo) { m_draft.checkNo = checkNo; }
+    void setCheckAmount(Money amount) { m_draft.checkAmount = amount; }
+    void setCashAccount(const QString &account) { m_draft.cashAccount = account; }
+    // The check's agency by its key alone; its name and reference stay as they are.
+    void setAgencyID(long agencyID) { m_draft.agencyID = agencyID; }
+    // The check counts as unchanged, as after a load.
+    void markUnchanged() { m_draft.changed = false; }
 
 private:
     PgConnection &c() const;
@@ -196,6 +215,7 @@ private:
     bool writeRows(const std::function<void()> &work);
 
     CashServices m_s;
+    CashReceiptDraft m_draft;
     QList<PaymentRow> m_rows;
     QList<long> m_kept; // keys of the rows in the distribution since it was loaded
     std::unique_ptr<grid::EditableTreeModel> m_grid;

@@ -189,12 +189,12 @@ void frmARDeposit::headerToLogic()
 {
     // The check amount stays editable in every state.
     const std::optional<Money> amount = grants::parseMoney(txtFields[kCheckAmount]->text());
-    m_logic.checkAmount = amount ? grants::roundCents(*amount) : 0;
-    if (m_logic.headerLocked)
+    m_logic.setCheckAmount(amount ? grants::roundCents(*amount) : 0);
+    if (m_logic.draft().headerLocked)
         return;
-    m_logic.depositRef = txtFields[kDepositRefNo]->text().trimmed();
-    m_logic.depositDate = m_date->date();
-    m_logic.checkNo = txtFields[kCheckNumber]->text().trimmed();
+    m_logic.setDepositRef(txtFields[kDepositRefNo]->text().trimmed());
+    m_logic.setDepositDate(m_date->date());
+    m_logic.setCheckNo(txtFields[kCheckNumber]->text().trimmed());
 }
 
 bool frmARDeposit::Pop_frmForm(const OpenRequest &request)
@@ -220,21 +220,22 @@ bool frmARDeposit::Pop_frmForm(const OpenRequest &request)
 
 void frmARDeposit::showCheck()
 {
-    txtFields[kDepositRefNo]->setText(m_logic.depositRef);
-    if (m_logic.depositDate.isValid())
-        m_date->setDate(m_logic.depositDate);
-    txtFields[kCheckNumber]->setText(m_logic.checkNo);
+    txtFields[kDepositRefNo]->setText(m_logic.draft().depositRef);
+    if (m_logic.draft().depositDate.isValid())
+        m_date->setDate(m_logic.draft().depositDate);
+    txtFields[kCheckNumber]->setText(m_logic.draft().checkNo);
     txtFields[kCheckAmount]->setText(
-        grants::moneyShown(m_logic.checkAmount).remove(QLatin1Char(',')));
-    m_agencyName->setText(m_logic.agencyName);
-    if (!m_logic.agencyRef.isEmpty() || m_logic.agencyID == 0)
-        m_agency->setText(m_logic.agencyRef);
-    const bool open = !m_logic.headerLocked;
-    txtFields[kDepositRefNo]->setEnabled(open && m_logic.newDeposit);
-    m_date->setEnabled(open && m_logic.newDeposit);
+        grants::moneyShown(m_logic.draft().checkAmount).remove(QLatin1Char(',')));
+    m_agencyName->setText(m_logic.draft().agencyName);
+    if (!m_logic.draft().agencyRef.isEmpty() || m_logic.draft().agencyID == 0)
+        m_agency->setText(m_logic.draft().agencyRef);
+    const bool open = !m_logic.draft().headerLocked;
+    txtFields[kDepositRefNo]->setEnabled(open && m_logic.draft().newDeposit);
+    m_date->setEnabled(open && m_logic.draft().newDeposit);
     txtFields[kCheckNumber]->setEnabled(open);
-    m_agency->setEnabled(open && m_logic.agencyID == 0 && m_logic.agencyName.isEmpty());
-    cmdAction[kNewCheck]->setVisible(m_logic.newCheckVisible);
+    m_agency->setEnabled(open && m_logic.draft().agencyID == 0
+                         && m_logic.draft().agencyName.isEmpty());
+    cmdAction[kNewCheck]->setVisible(m_logic.draft().newCheckVisible);
     setWindowTitle(m_logic.caption());
     Show_Totals();
 }
@@ -256,7 +257,7 @@ void frmARDeposit::refreshTotals()
     if (!m_balance)
         return;
     m_balance->setText(shown(m_logic.remainder()));
-    m_depositTotal->setText(shown(m_logic.checkAmount + m_logic.dayTotal()));
+    m_depositTotal->setText(shown(m_logic.draft().checkAmount + m_logic.dayTotal()));
 }
 
 void frmARDeposit::agencyLookup()
@@ -357,7 +358,8 @@ bool frmARDeposit::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::FocusIn
         && (watched == txtFields[kCheckNumber] || watched == txtFields[kCheckAmount])
-        && m_agency->isEnabled() && m_agency->text().trimmed().isEmpty() && !m_logic.headerLocked) {
+        && m_agency->isEnabled() && m_agency->text().trimmed().isEmpty()
+        && !m_logic.draft().headerLocked) {
         m_logic.setMiscCash();
         showCheck();
     }
@@ -420,7 +422,7 @@ void frmARDeposit::cmdAction_Click(int index)
         }
         break;
     case kUnDo:
-        if (m_logic.editMode == CashReceiptLogic::Mode::Update && m_logic.Check_Balance()) {
+        if (m_logic.draft().editMode == CashReceiptLogic::Mode::Update && m_logic.Check_Balance()) {
             m_logic.Load_DisbursementGrid();
             showCheck();
         }
@@ -457,7 +459,8 @@ void frmARDeposit::printSlip()
     }
     const common::Services s = common::fromGlobals();
     const gl::Poster poster{s.userName, s.machineName, QDateTime::currentDateTime()};
-    const gl::Deposit deposit{m_logic.depositDate, m_logic.depositRef, m_logic.cashAccount};
+    const gl::Deposit deposit{m_logic.draft().depositDate, m_logic.draft().depositRef,
+                              m_logic.draft().cashAccount};
     if (!gl::Post_CashReceiptsToGL(m_logic.data(), dlg, poster, deposit, true))
         return;
     if (!common::Run_Report(s, QStringLiteral("Print with Dialog"),
@@ -511,7 +514,7 @@ void frmARDeposit::leave()
         return;
     const QScopedValueRollback leaving(m_leaving, true);
     headerToLogic();
-    if (m_logic.changed)
+    if (m_logic.draft().changed)
         m_logic.Check_Balance();
 }
 

@@ -341,10 +341,10 @@ TEST_F(BackOfficeWeek,
                                               false, kSunday,
                                               [](const QString &, const QString &) { return 0L; }});
         ASSERT_TRUE(form.Pop_frmForm(QStringLiteral("NewCash Receipts"), {})) << shown();
-        form.depositRef = QStringLiteral("D-0630");
-        form.cashAccount = QStringLiteral("1000");
-        form.checkNo = QStringLiteral("5001");
-        form.checkAmount = 500000;
+        form.setDepositRef(QStringLiteral("D-0630"));
+        form.setCashAccount(QStringLiteral("1000"));
+        form.setCheckNo(QStringLiteral("5001"));
+        form.setCheckAmount(500000);
         ASSERT_TRUE(form.setAgency(QStringLiteral("G1"))) << shown();
         ASSERT_TRUE(form.applyToInvoice(QStringLiteral("G-1"), 500000)) << shown();
         ASSERT_TRUE(form.Check_Balance()) << shown();

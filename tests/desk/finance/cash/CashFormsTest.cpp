@@ -42,7 +42,7 @@ TEST_F(CashForms, ACheckTypedIntoTheWindowIsAppliedAndBalances)
     QTest::keyClicks(amount, QStringLiteral("150"));
     QTest::keyClicks(agencyBox, QStringLiteral("A1"));
     QTest::keyClick(agencyBox, Qt::Key_Return);
-    EXPECT_EQ(form.logic().agencyID, agency);
+    EXPECT_EQ(form.logic().draft().agencyID, agency);
     EXPECT_FALSE(agencyBox->isEnabled());
 
     // "&Add Disbursement" opens the invoice cell of a new row; "auto" typed there applies the
@@ -115,11 +115,11 @@ TEST_F(CashForms, DInTheDiscountColumnAsksAndPaysWhatIsLeftAfterTheDiscount)
     elsewhere.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
     EXPECT_TRUE(shown.wasShown(unbalanced));
-    EXPECT_TRUE(form.logic().changed);
+    EXPECT_TRUE(form.logic().draft().changed);
     EXPECT_TRUE(elsewhere.isActiveWindow());
 
     shown.clear();
-    form.logic().changed = false; // as after a load
+    form.logic().markUnchanged(); // as after a load
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     elsewhere.activateWindow();

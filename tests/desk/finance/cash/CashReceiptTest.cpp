@@ -60,10 +60,10 @@ protected:
     void newCheck(CashReceiptLogic &form, Money amount)
     {
         ASSERT_TRUE(form.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
-        form.depositRef = QStringLiteral("D1");
-        form.cashAccount = QStringLiteral("1000");
-        form.checkNo = QStringLiteral("101");
-        form.checkAmount = amount;
+        form.setDepositRef(QStringLiteral("D1"));
+        form.setCashAccount(QStringLiteral("1000"));
+        form.setCheckNo(QStringLiteral("101"));
+        form.setCheckAmount(amount);
         ASSERT_TRUE(form.setAgency(QStringLiteral("A1")));
     }
     QStringList payments()
@@ -178,7 +178,7 @@ TEST_F(CashReceipt, TheAutomaticApplicationFollowsItsWorkedExamples)
                  "tblOrder WHERE OrderRef = 'O100'");
         }
         if (c.lowered != 0) {
-            form.checkAmount = c.lowered;
+            form.setCheckAmount(c.lowered);
             EXPECT_FALSE(form.Check_Balance());
             EXPECT_TRUE(shown.wasShown(
                 QStringLiteral("The Check Amount does not match the disbursement amount!")));
@@ -212,7 +212,7 @@ TEST_F(CashReceipt, TheCaptionNamesTheCashAccount)
         {"1030", "Cash Receipt Account: 1030"},
     };
     for (const auto &[account, caption] : cases) {
-        form.cashAccount = QString::fromLatin1(account);
+        form.setCashAccount(QString::fromLatin1(account));
         EXPECT_EQ(form.caption(), QString::fromLatin1(caption));
     }
 }
@@ -249,7 +249,7 @@ TEST_F(CashReceipt, InvoiceRulesRefuseWhatIsNotTheChecksToPay)
     // The agency found by one of its invoices: "I" and the reference.
     CashReceiptLogic byInvoice(services(QStringLiteral("bob")));
     ASSERT_TRUE(byInvoice.setAgency(QStringLiteral("iK1")));
-    EXPECT_EQ(byInvoice.agencyID, other);
+    EXPECT_EQ(byInvoice.draft().agencyID, other);
     ASSERT_TRUE(form.applyToInvoice(QString::number(foreign)));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tblOrderPayments WHERE OrderID = %1")
                         .arg(numbered))
@@ -293,7 +293,7 @@ TEST_F(CashReceipt, ChoosingAnInvoiceTakesWhatTheOrderAndTheCheckAllow)
                  .arg(c.discount));
         CashReceiptLogic form(services());
         newCheck(form, c.check);
-        form.checkNo = QString::number(200 + n);
+        form.setCheckNo(QString::number(200 + n));
         if (c.before != 0) {
             order(QStringLiteral("X%1").arg(n), 100, QStringLiteral("2026-03-01"));
             ASSERT_TRUE(form.applyToInvoice(QStringLiteral("X%1").arg(n), c.before));
@@ -344,7 +344,7 @@ TEST_F(CashReceipt, AParentsCheckPayingAChildsInvoiceKeepsItsRowUntilTheCheckIsL
     // Another check of the deposit counts both rows of the first in its deposit total.
     CashReceiptLogic next(services(QStringLiteral("bob")));
     newCheck(next, 100000);
-    next.checkNo = QStringLiteral("102");
+    next.setCheckNo(QStringLiteral("102"));
     EXPECT_EQ(next.dayTotal(), 500000);
 
     // Loaded again, the check shows its own agency's rows only: the child's amount is then
@@ -385,10 +385,10 @@ TEST_F(CashReceipt, TheDayTotalCountsTheDepositsOtherChecksOnly)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.check) + " of " + std::to_string(c.agencyID));
         CashReceiptLogic form(services());
-        form.depositDate = QDate(2026, 3, 20);
-        form.depositRef = QStringLiteral("D1");
-        form.checkNo = QString::fromLatin1(c.check);
-        form.agencyID = c.agencyID;
+        form.setDepositDate(QDate(2026, 3, 20));
+        form.setDepositRef(QStringLiteral("D1"));
+        form.setCheckNo(QString::fromLatin1(c.check));
+        form.setAgencyID(c.agencyID);
         EXPECT_EQ(form.dayTotal(), c.dayTotal);
     }
 }
@@ -428,18 +428,18 @@ TEST_F(CashReceipt, TheAgencyIsFoundByTheSharedLookUp)
         shown.clear();
         CashReceiptLogic form(services());
         EXPECT_EQ(form.setAgency(QString::fromLatin1(c.typed)), c.agencyID != 0);
-        EXPECT_EQ(form.agencyID, c.agencyID);
+        EXPECT_EQ(form.draft().agencyID, c.agencyID);
         EXPECT_EQ(shown.texts(), c.messages);
     }
     // "?": the pick list's agency is taken as it is; closing it without a choice changes nothing.
     CashReceiptLogic form(services());
     pick = 0;
     EXPECT_FALSE(form.setAgency(QStringLiteral("?")));
-    EXPECT_EQ(form.agencyID, 0);
+    EXPECT_EQ(form.draft().agencyID, 0);
     pick = other;
     EXPECT_TRUE(form.setAgency(QStringLiteral("?")));
-    EXPECT_EQ(form.agencyRef, QStringLiteral("B1"));
-    EXPECT_EQ(form.agencyName, QStringLiteral("Kitchen"));
+    EXPECT_EQ(form.draft().agencyRef, QStringLiteral("B1"));
+    EXPECT_EQ(form.draft().agencyName, QStringLiteral("Kitchen"));
     EXPECT_EQ(picked, (QStringList{"Cash Receipt Agencies", "Cash Receipt Agencies"}));
 }
 
@@ -449,7 +449,7 @@ TEST_F(CashReceipt, ANegativeRemainderIsPlacedAsANegativeRow)
     CashReceiptLogic form(services());
     newCheck(form, 300000);
     ASSERT_TRUE(form.applyToInvoice(QStringLiteral("O1")));
-    form.checkAmount = 200000; // the check was 20.00, not 30.00
+    form.setCheckAmount(200000); // the check was 20.00, not 30.00
     shown.queueAnswer(Dialogs::Answer::Yes);
     shown.queueInput(QStringLiteral("a"));
     form.editCell(form.addDisbursement(), CashReceiptLogic::kOrderRef, Variant("Add Credit"));
@@ -461,12 +461,12 @@ TEST_F(CashReceipt, ANegativeRemainderIsPlacedAsANegativeRow)
     // Misc cash the same way.
     CashReceiptLogic misc(services(QStringLiteral("bob")));
     ASSERT_TRUE(misc.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
-    misc.depositRef = QStringLiteral("D1");
-    misc.checkNo = QStringLiteral("7");
-    misc.checkAmount = 100000;
+    misc.setDepositRef(QStringLiteral("D1"));
+    misc.setCheckNo(QStringLiteral("7"));
+    misc.setCheckAmount(100000);
     misc.setMiscCash();
     ASSERT_TRUE(misc.Place_Remainder(QStringLiteral("4000")));
-    misc.checkAmount = 40000;
+    misc.setCheckAmount(40000);
     ASSERT_TRUE(misc.Place_Remainder(QStringLiteral("4000")));
     EXPECT_EQ(value("SELECT string_agg(Amount::numeric(19,2)::text, ' ' ORDER BY PaymentID) FROM "
                     "tblOrderPayments WHERE OrderID = 0")
@@ -483,7 +483,7 @@ TEST_F(CashReceipt, TheDepositSlipPrintsTheDaysStagedLinesAndTheDepositPosts)
     order(QStringLiteral("O1"), 30, QStringLiteral("2026-03-01"));
     CashReceiptLogic form(services());
     newCheck(form, 300000);
-    form.depositRef = QStringLiteral("D'1"); // an apostrophe stays part of the reference
+    form.setDepositRef(QStringLiteral("D'1")); // an apostrophe stays part of the reference
     ASSERT_TRUE(form.applyToInvoice(QStringLiteral("O1")));
     ASSERT_TRUE(form.Check_Balance());
     // Misc cash of another deposit of the same day, and of this deposit the day after.
@@ -493,7 +493,8 @@ TEST_F(CashReceipt, TheDepositSlipPrintsTheDaysStagedLinesAndTheDepositPosts)
          "('2026-03-21', '9', 'D''1', 0, 9, 0, '1000', '4000', 0, 0, 0)");
     const gl::Poster poster{QStringLiteral("ann"), QStringLiteral("ws-1"),
                             QDateTime(QDate(2026, 3, 20), QTime(9, 0))};
-    const gl::Deposit deposit{form.depositDate, form.depositRef, form.cashAccount};
+    const gl::Deposit deposit{form.draft().depositDate, form.draft().depositRef,
+                              form.draft().cashAccount};
     ASSERT_TRUE(gl::Post_CashReceiptsToGL(ds, shown, poster, deposit, true));
     // Staging every deposit of the day: the slip's selection takes this one's lines only.
     exec("INSERT INTO tblGLInterface (CompRef, RefNo, TranDate, GLDate, TranCode, Comment, "
@@ -553,8 +554,8 @@ TEST_F(CashReceipt, HistoricalReceiptsAndClosedPeriodsDoNotOpen)
     open[QStringLiteral("Deposit Date")] = QDate(2026, 2, 1);
     shown.queueYes();
     EXPECT_TRUE(form.Pop_frmForm(QStringLiteral("D9"), open));
-    EXPECT_EQ(form.depositRef, QStringLiteral("D9"));
-    EXPECT_EQ(form.arAccount, QStringLiteral("1100"));
+    EXPECT_EQ(form.draft().depositRef, QStringLiteral("D9"));
+    EXPECT_EQ(form.draft().arAccount, QStringLiteral("1100"));
 
     // Someone with the override right adds checks to any deposit.
     CashServices s = services();
@@ -648,7 +649,7 @@ TEST_F(CashReceipt, TheRemainderBecomesACreditOnANewOrderOfTheAgency)
     // A typed reference already in use is refused and nothing is written.
     CashReceiptLogic second(services(QStringLiteral("bob")));
     newCheck(second, 100000);
-    second.checkNo = QStringLiteral("102");
+    second.setCheckNo(QStringLiteral("102"));
     row = second.addDisbursement();
     shown.queueAnswer(Dialogs::Answer::Yes);
     shown.queueInput(QStringLiteral("501"));
@@ -698,9 +699,9 @@ TEST_F(CashReceipt, TwoDesksTypingOneNewOrderReferenceAtOnceMakeOneOrder)
         forms.push_back(std::make_unique<CashReceiptLogic>(s));
         CashReceiptLogic &f = *forms.back();
         ASSERT_TRUE(f.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
-        f.depositRef = QStringLiteral("D1");
-        f.checkNo = QString::number(101 + i);
-        f.checkAmount = 400000;
+        f.setDepositRef(QStringLiteral("D1"));
+        f.setCheckNo(QString::number(101 + i));
+        f.setCheckAmount(400000);
         ASSERT_TRUE(f.setAgency(QStringLiteral("A1")));
         rows[i] = f.addDisbursement();
         dialogs[i].queueAnswer(Dialogs::Answer::Yes);
@@ -762,10 +763,10 @@ TEST_F(CashReceipt, AMiscCashRowIsWrittenWithItsAccountWhenTheRowIsLeft)
 {
     CashReceiptLogic form(services());
     ASSERT_TRUE(form.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
-    EXPECT_EQ(form.cashAccount, QStringLiteral("1000")); // the warehouse's bank account
-    form.depositRef = QStringLiteral("D1");
-    form.checkNo = QStringLiteral("7");
-    form.checkAmount = 250000;
+    EXPECT_EQ(form.draft().cashAccount, QStringLiteral("1000")); // the warehouse's bank account
+    form.setDepositRef(QStringLiteral("D1"));
+    form.setCheckNo(QStringLiteral("7"));
+    form.setCheckAmount(250000);
     form.setMiscCash();
     const QModelIndex row = form.addDisbursement(true);
     form.editCell(row, CashReceiptLogic::kAmount, Variant("25"));
@@ -826,7 +827,7 @@ TEST_F(CashReceipt, MissingAccountsAreAskedForAndPadded)
     CashReceiptLogic typed(s);
     shown.queueInput(QStringLiteral("1010"));
     ASSERT_TRUE(typed.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
-    EXPECT_EQ(typed.cashAccount, QStringLiteral("101000000"));
+    EXPECT_EQ(typed.draft().cashAccount, QStringLiteral("101000000"));
 
     // With the ledger in use the deposit's account is picked from the bank accounts; a letter
     // asks again.
@@ -837,7 +838,7 @@ TEST_F(CashReceipt, MissingAccountsAreAskedForAndPadded)
     shown.queueInput(QStringLiteral("2"));
     ASSERT_TRUE(ledger.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
     EXPECT_TRUE(shown.wasShown(QStringLiteral("Please select an account!")));
-    EXPECT_EQ(ledger.cashAccount, QStringLiteral("1010"));
+    EXPECT_EQ(ledger.draft().cashAccount, QStringLiteral("1010"));
 
     // Cancel (the empty answer) closes the form, asked once, as the other account questions do.
     CashReceiptLogic cancelledPick(services());
@@ -881,8 +882,8 @@ TEST_F(CashReceipt, AChecksOnASlipBeingPostedCannotChange)
                                             {"Cash Account", "1000"}};
     bobShown.queueYes();
     ASSERT_TRUE(theirs.Pop_frmForm(QStringLiteral("D1"), deposit));
-    theirs.checkNo = QStringLiteral("102");
-    theirs.checkAmount = 200000;
+    theirs.setCheckNo(QStringLiteral("102"));
+    theirs.setCheckAmount(200000);
     ASSERT_TRUE(theirs.setAgency(QStringLiteral("A1")));
     ASSERT_TRUE(theirs.applyToInvoice(QStringLiteral("O2")));
     ASSERT_TRUE(theirs.Check_Balance());
@@ -890,7 +891,8 @@ TEST_F(CashReceipt, AChecksOnASlipBeingPostedCannotChange)
 
     const gl::Poster poster{QStringLiteral("ann"), QStringLiteral("ws-1"),
                             QDateTime(QDate(2026, 3, 20), QTime(9, 0))};
-    const gl::Deposit slip{mine.depositDate, mine.depositRef, mine.cashAccount};
+    const gl::Deposit slip{mine.draft().depositDate, mine.draft().depositRef,
+                           mine.draft().cashAccount};
     ASSERT_TRUE(gl::Post_CashReceiptsToGL(ds, shown, poster, slip, true));
 
     const QString refusal = QStringLiteral("Check 102 of Deposit D1 is on a deposit slip being "
@@ -912,8 +914,8 @@ TEST_F(CashReceipt, AChecksOnASlipBeingPostedCannotChange)
 
     // A check the slip does not hold is written, and waits for the next posting.
     theirs.Add_NewCheck();
-    theirs.checkNo = QStringLiteral("103");
-    theirs.checkAmount = 400000;
+    theirs.setCheckNo(QStringLiteral("103"));
+    theirs.setCheckAmount(400000);
     ASSERT_TRUE(theirs.setAgency(QStringLiteral("A1")));
     ASSERT_TRUE(theirs.applyToInvoice(QStringLiteral("O3")));
 

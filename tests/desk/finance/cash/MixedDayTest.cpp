@@ -108,13 +108,13 @@ protected:
                const QList<Applied> &applied)
     {
         ASSERT_TRUE(form.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
-        form.depositRef = ref;
-        form.cashAccount = QStringLiteral("1000");
-        form.checkNo = QString::fromLatin1(checkNo);
+        form.setDepositRef(ref);
+        form.setCashAccount(QStringLiteral("1000"));
+        form.setCheckNo(QString::fromLatin1(checkNo));
         grants::Money total = 0;
         for (const Applied &a : applied)
             total += grants::Money(std::llround((a.amount + a.discount) * 10000));
-        form.checkAmount = total;
+        form.setCheckAmount(total);
         ASSERT_TRUE(form.setAgency(QString::fromLatin1(agencyRef)));
         for (const Applied &a : applied) {
             const grants::Money amount = grants::Money(std::llround(a.amount * 10000));
@@ -130,7 +130,7 @@ protected:
         grants::Money distributed = 0;
         for (const PaymentRow &r : form.rows())
             distributed += r.amount;
-        form.checkAmount = distributed;
+        form.setCheckAmount(distributed);
         ASSERT_TRUE(form.Check_Balance()) << shown.texts().join(QLatin1Char('|')).toStdString();
         ASSERT_TRUE(form.close());
     }
