@@ -112,15 +112,14 @@ void BM_SaveOrderOf50Lines(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         OrderDetLogic form(s);
-        form.PassSelected = quiv::Variant(QStringLiteral("NewOrderDet"));
-        form.PassSelectedOrder = quiv::Variant(qint64(1));
-        form.PassSelectedWarehouse = quiv::Variant(QStringLiteral("1"));
+        form.setPass(quiv::Variant(QStringLiteral("NewOrderDet")), quiv::Variant(qint64(1)),
+                     quiv::Variant(QStringLiteral("1")));
         form.Pop_frmForm();
         const qint64 first = f.ds.connection().statementCount();
         for (int p = 1; p <= kLines; ++p) {
             form.AddNewOrderDet();
             form.enterProduct(QStringLiteral("P%1").arg(p));
-            form.box.quantity = QStringLiteral("12");
+            form.setText(quiv::desk::orders::line::kQuantity, QStringLiteral("12"));
             form.changed();
             if (!form.SaveOrderDet())
                 state.SkipWithError("a line was refused");

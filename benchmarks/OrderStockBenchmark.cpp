@@ -64,14 +64,13 @@ long newOrder(quiv::PgConnection &c, long agency)
 bool saveLines(const Services &services, long order, int first, int count, const QString &quantity)
 {
     quiv::desk::orders::line::OrderDetLogic form(services);
-    form.PassSelected = quiv::Variant(QStringLiteral("NewOrderDet"));
-    form.PassSelectedOrder = quiv::Variant(qint64(order));
-    form.PassSelectedWarehouse = quiv::Variant(QStringLiteral("1"));
+    form.setPass(quiv::Variant(QStringLiteral("NewOrderDet")), quiv::Variant(qint64(order)),
+                 quiv::Variant(QStringLiteral("1")));
     form.Pop_frmForm();
     for (int p = first; p < first + count; ++p) {
         form.AddNewOrderDet();
         form.enterProduct(QStringLiteral("P%1").arg(p));
-        form.box.quantity = quantity;
+        form.setText(quiv::desk::orders::line::kQuantity, quantity);
         form.changed();
         if (!form.SaveOrderDet())
             return false;
@@ -331,9 +330,8 @@ void BM_OrderLineSave(benchmark::State &state)
     const double warmUp = double(w.nsecsElapsed()) / 1e6 / kWarmUpSaves;
     PgbenchPairs pairs(5);
     quiv::desk::orders::line::OrderDetLogic form(s.lineServices());
-    form.PassSelected = quiv::Variant(QStringLiteral("NewOrderDet"));
-    form.PassSelectedOrder = quiv::Variant(qint64(s.newOrder()));
-    form.PassSelectedWarehouse = quiv::Variant(QStringLiteral("1"));
+    form.setPass(quiv::Variant(QStringLiteral("NewOrderDet")), quiv::Variant(qint64(s.newOrder())),
+                 quiv::Variant(QStringLiteral("1")));
     form.Pop_frmForm();
     int product = 0;
     qint64 sent = 0;
@@ -346,7 +344,7 @@ void BM_OrderLineSave(benchmark::State &state)
         e.start();
         form.enterProduct(QStringLiteral("P%1").arg(product));
         entry += double(e.nsecsElapsed()) / 1e6;
-        form.box.quantity = QStringLiteral("12");
+        form.setText(quiv::desk::orders::line::kQuantity, QStringLiteral("12"));
         form.changed();
         const qint64 before = s.ds.connection().statementCount();
         QElapsedTimer t;

@@ -188,14 +188,13 @@ long order(const QString &agency, const QString &product, const QString &quantit
     orders::line::OrderDetLogic::Services ls;
     ls.common = common::fromGlobals();
     orders::line::OrderDetLogic line(ls);
-    line.PassSelected = Variant(QStringLiteral("NewOrderDet"));
-    line.PassSelectedOrder = Variant(qint64(orderID));
-    line.PassSelectedWarehouse = Variant(QString::number(g().gWarehouseID));
+    line.setPass(Variant(QStringLiteral("NewOrderDet")), Variant(qint64(orderID)),
+                 Variant(QString::number(g().gWarehouseID)));
     if (!line.Pop_frmForm() || !line.enterProduct(product))
         return 0;
     // What the clerk reads beside the product before committing, then on the Committed page.
-    say(QStringLiteral("available=") + line.box.facts[5]);
-    line.box.quantity = quantity;
+    say(QStringLiteral("available=") + line.draft().box.facts[5]);
+    line.setText(desk::orders::line::kQuantity, quantity);
     line.changed();
     const bool saved = line.SaveOrderDet();
     if (saved) {

@@ -200,9 +200,7 @@ private:
                                       {QStringLiteral("ann"), QDateTime::currentDateTime()});
         };
         auto form = std::make_unique<desk::orders::line::OrderDetLogic>(s);
-        form->PassSelected = selected;
-        form->PassSelectedOrder = Variant(qint64(orderID));
-        form->PassSelectedWarehouse = Variant(QString::number(m_warehouse));
+        form->setPass(selected, Variant(qint64(orderID)), Variant(QString::number(m_warehouse)));
         if (!form->Pop_frmForm())
             return nullptr;
         // Confirmed meanwhile: a change now would ask for its reason, which no clerk here gives.
@@ -250,7 +248,7 @@ private:
                 return true;
             if (!form->enterProduct(QStringLiteral("P%1").arg(1 + pick(3))))
                 return true;
-            form->box.quantity = QString::number(1 + pick(6));
+            form->setText(desk::orders::line::kQuantity, QString::number(1 + pick(6)));
             form->changed();
             form->SaveOrderDet();
             return true;
@@ -270,7 +268,7 @@ private:
             if (!form)
                 return true;
             if (roll < 46) {
-                form->box.quantity = QString::number(1 + pick(6));
+                form->setText(desk::orders::line::kQuantity, QString::number(1 + pick(6)));
                 form->changed();
                 form->SaveOrderDet();
             } else {

@@ -57,9 +57,9 @@ double OrderDetLogic::boxFee(const QString &text)
 
 long OrderDetLogic::lineKey() const
 {
-    if (!rstOrderDet.isOpen() || rstOrderDet.eof())
+    if (!m_draft.rstOrderDet.isOpen() || m_draft.rstOrderDet.eof())
         return 0;
-    return long(rstOrderDet["OrderDetID"].toLong());
+    return long(m_draft.rstOrderDet["OrderDetID"].toLong());
 }
 
 bool OrderDetLogic::isCreditMemo() const
@@ -101,11 +101,54 @@ OrderDetLogic::Settings OrderDetLogic::readSettings()
 
 // ---------------------------------------------------------------- opening and showing
 
+void OrderDetLogic::setPass(const Variant &selected, const Variant &order, const Variant &warehouse)
+{
+    PassSelected = selected;
+    PassSelectedOrder = order;
+    PassSelectedWarehouse = warehouse;
+}
+
+void OrderDetLogic::setText(OrderDetText field, const QString &text)
+{
+    OrderLineDraft::Boxes &b = m_draft.box;
+    switch (field) {
+    case kQuantity:
+        b.quantity = text;
+        return;
+    case kServiceFee:
+        b.serviceFee = text;
+        return;
+    case kUnitPrice:
+        b.unitPrice = text;
+        return;
+    case kNotes:
+        b.notes = text;
+        return;
+    case kWeight:
+        b.weight = text;
+        return;
+    case kWeightPerUnit:
+        b.weightPerUnit = text;
+        return;
+    case kDescription:
+    case kCategory:
+        break;
+    }
+    // The description and category follow the product; nothing types into them.
+    qWarning("OrderDetLogic::setText: box %d is not typed into", int(field));
+}
+
+void OrderDetLogic::clearProductAndQuantity()
+{
+    m_draft.box.quantity.clear();
+    m_draft.box.product.clear();
+}
+
 bool OrderDetLogic::Pop_frmForm()
 {
     if (!common::Check_Permission(s.common, QStringLiteral("mnuMaintOrdersDet"), true))
         return false;
-    closeRequested = false;
+    m_closeRequested = false;
     booCreditLimitOK = booMonthlyCreditOK = booMonthlyWeightOK = false;
     m_settings = readSettings();
     if (PassSelected.toString() == QStringLiteral("NewOrderDet")) {
@@ -113,7 +156,8 @@ bool OrderDetLogic::Pop_frmForm()
         return true;
     }
     if (!PassSelected.isEmpty() && !PassSelected.isNull()) {
-        rstOrderDet = Q::line(s.common.dataServer().connection(), long(PassSelected.toLong()));
+        m_draft.rstOrderDet =
+            Q::line(s.common.dataServer().connection(), long(PassSelected.toLong()));
         editMode = EditMode::Update;
     }
     LoadOrderHeader();
@@ -124,7 +168,7 @@ bool OrderDetLogic::Pop_frmForm()
 void OrderDetLogic::AddNewOrderDet()
 {
     editMode = EditMode::AddNew;
-    rstOrderDet = Recordset();
+    m_draft.rstOrderDet = Recordset();
     try {
         LoadOrderHeader();
     } catch (const DataServerError &) {}
@@ -144,85 +188,87 @@ void OrderDetLogic::showOrderHeader(const Recordset &header)
                               QStringLiteral("Order %1 is not on file.").arg(orderID()));
     const Recordset &h = rstOrderAgency;
     m_agencyID = long(h["AgencyID"].toLong());
-    box.agencyRef = h["AgencyRef"].toString();
-    box.agencyName = h["AgencyName"].toString();
-    box.orderRef = h["OrderRef"].toString();
+    m_draft.box.agencyRef = h["AgencyRef"].toString();
+    m_draft.box.agencyName = h["AgencyName"].toString();
+    m_draft.box.orderRef = h["OrderRef"].toString();
     const double misc = h["SumMiscCost"].toDouble(), fee = h["SumSFee"].toDouble(),
                  cost = h["SumPCost"].toDouble();
-    box.totals[5] = fixed(misc, 2);
-    box.totals[6] = fixed(fee, 2);
-    box.totals[7] = fixed(cost, 2);
-    box.totals[8] = fixed(fee + cost, 2);
-    box.totals[9] = fixed(h["SumWeight"].toDouble(), 0);
+    m_draft.box.totals[5] = fixed(misc, 2);
+    m_draft.box.totals[6] = fixed(fee, 2);
+    m_draft.box.totals[7] = fixed(cost, 2);
+    m_draft.box.totals[8] = fixed(fee + cost, 2);
+    m_draft.box.totals[9] = fixed(h["SumWeight"].toDouble(), 0);
     if (pickedUp())
-        box.deleteEnabled = false;
+        m_draft.box.deleteEnabled = false;
 }
 
 void OrderDetLogic::ShowOrderDet()
 {
     booBusy = true;
-    const Boxes header = box;
-    box = Boxes();
-    box.agencyRef = header.agencyRef;
-    box.agencyName = header.agencyName;
-    box.orderRef = header.orderRef;
+    const OrderLineDraft::Boxes header = m_draft.box;
+    m_draft.box = OrderLineDraft::Boxes();
+    m_draft.box.agencyRef = header.agencyRef;
+    m_draft.box.agencyName = header.agencyName;
+    m_draft.box.orderRef = header.orderRef;
     for (int i = 5; i < 10; ++i)
-        box.totals[i] = header.totals[i];
-    box.zeroBoxesVisible = m_settings.usePickLocations && !userFlag("UserHideSetToZero", false);
-    box.deleteEnabled = !isCreditMemo() && !pickedUp();
+        m_draft.box.totals[i] = header.totals[i];
+    m_draft.box.zeroBoxesVisible =
+        m_settings.usePickLocations && !userFlag("UserHideSetToZero", false);
+    m_draft.box.deleteEnabled = !isCreditMemo() && !pickedUp();
     lngSelLogDetDetID = 0;
-    if (editMode != EditMode::AddNew && rstOrderDet.isOpen() && !rstOrderDet.eof()) {
-        const Recordset &d = rstOrderDet;
-        lngProductID = long(d["ProductID"].toLong());
-        box.productBound = lngProductID;
+    if (editMode != EditMode::AddNew && m_draft.rstOrderDet.isOpen()
+        && !m_draft.rstOrderDet.eof()) {
+        const Recordset &d = m_draft.rstOrderDet;
+        m_draft.productID = long(d["ProductID"].toLong());
         try {
-            box.product = Q::productRef(s.common.dataServer().connection(), lngProductID);
+            m_draft.box.product =
+                Q::productRef(s.common.dataServer().connection(), m_draft.productID);
             LoadProductInfo(long(d["ProductCatID"].toLong()));
         } catch (const DataServerError &) {}
         try {
-            dblDonorValue = Q::donorValue(s.common.dataServer().connection(), lineKey());
+            m_draft.dblDonorValue = Q::donorValue(s.common.dataServer().connection(), lineKey());
         } catch (const DataServerError &) {}
         const long quantity = long(d["Quantity"].toLong());
         const double weight = d["SumWeight"].toDouble(), cost = d["SumPCost"].toDouble(),
                      fee = d["SumSFee"].toDouble();
-        box.quantity = QString::number(quantity);
-        if (isCreditMemo() || !booAllocLimit)
-            lngAvailableQty += quantity;
-        lngOldQuantity = quantity;
-        dblLoadedWeight = weight;
+        m_draft.box.quantity = QString::number(quantity);
+        if (isCreditMemo() || !m_draft.booAllocLimit)
+            m_draft.lngAvailableQty += quantity;
+        m_draft.lngOldQuantity = quantity;
+        m_draft.dblLoadedWeight = weight;
         if (weight != 0) {
-            dblSFeePerLb = fee / weight;
-            box.serviceFee = fixed(dblSFeePerLb, 3);
+            m_draft.dblSFeePerLb = fee / weight;
+            m_draft.box.serviceFee = fixed(m_draft.dblSFeePerLb, 3);
         }
         if (quantity != 0) {
-            dblUnitPrice = cost / quantity;
-            box.unitPrice = fixed(dblUnitPrice, 2);
-            box.priceTag = box.unitPrice;
+            m_draft.dblUnitPrice = cost / quantity;
+            m_draft.box.unitPrice = fixed(m_draft.dblUnitPrice, 2);
+            m_draft.box.priceTag = m_draft.box.unitPrice;
         }
-        dblOldSFee = fee;
-        dblOldPCost = cost;
-        dblOldWeight = weight;
-        box.priceZero = d["ChangedSellPrice"].toLong() != 0 && dblUnitPrice == 0;
-        box.feeZero = d["ChangedSFee"].toLong() != 0 && dblSFeePerLb == 0;
-        box.totals[1] = fixed(fee, 2);
-        box.totals[2] = fixed(cost, 2);
-        box.totals[3] = fixed(fee + cost, 2);
-        box.totals[4] = fixed(weight, 0);
+        m_draft.dblOldSFee = fee;
+        m_draft.dblOldPCost = cost;
+        m_draft.dblOldWeight = weight;
+        m_draft.box.priceZero = d["ChangedSellPrice"].toLong() != 0 && m_draft.dblUnitPrice == 0;
+        m_draft.box.feeZero = d["ChangedSFee"].toLong() != 0 && m_draft.dblSFeePerLb == 0;
+        m_draft.box.totals[1] = fixed(fee, 2);
+        m_draft.box.totals[2] = fixed(cost, 2);
+        m_draft.box.totals[3] = fixed(fee + cost, 2);
+        m_draft.box.totals[4] = fixed(weight, 0);
         try {
             const Variant rate = Q::weightMiscRate(s.common.dataServer().connection(), orderID());
-            box.totals[0] =
+            m_draft.box.totals[0] =
                 rate.isNull() ? QStringLiteral("0.00") : fixed(rate.toDouble() * weight, 2);
         } catch (const DataServerError &) {}
-        box.notes = d["DetailNotes"].toString();
-        box.weight = fixed(weight, 0);
-        box.weightPerUnit.clear();
-        box.productEnabled = false;
+        m_draft.box.notes = d["DetailNotes"].toString();
+        m_draft.box.weight = fixed(weight, 0);
+        m_draft.box.weightPerUnit.clear();
+        m_draft.box.productEnabled = false;
     } else {
-        lngProductID = 0;
-        lngOldQuantity = 0;
-        dblOldSFee = dblOldPCost = dblOldWeight = dblDonorValue = 0;
-        box.productEnabled = true;
-        box.weight = QStringLiteral("0");
+        m_draft.productID = 0;
+        m_draft.lngOldQuantity = 0;
+        m_draft.dblOldSFee = m_draft.dblOldPCost = m_draft.dblOldWeight = m_draft.dblDonorValue = 0;
+        m_draft.box.productEnabled = true;
+        m_draft.box.weight = QStringLiteral("0");
     }
     booBusy = false;
     booChanged = false;
@@ -241,7 +287,7 @@ QString OrderDetLogic::orderLinesSql() const { return Q::orderLinesSql(codeCapti
 
 bool OrderDetLogic::openOrderLine(long orderDetID)
 {
-    if (booBusy || !unloadEntry() || closeRequested)
+    if (booBusy || !unloadEntry() || m_closeRequested)
         return false;
     PassSelected = Variant(qint64(orderDetID));
     return Pop_frmForm();
@@ -261,18 +307,17 @@ bool OrderDetLogic::quickEntryLoad(long productID, long productCatID)
 {
     if (editMode != EditMode::AddNew)
         AddNewOrderDet();
-    box.productBound = productID;
-    lngProductID = productID;
-    box.product.clear();
+    m_draft.productID = productID;
+    m_draft.box.product.clear();
     if (!LoadProductInfo(productCatID))
         return false;
-    box.product = rstProduct["ProductRef"].toString();
+    m_draft.box.product = m_draft.rstProduct["ProductRef"].toString();
     return true;
 }
 
 bool OrderDetLogic::quickEntrySave(const QString &quantity)
 {
-    box.quantity = quantity;
+    m_draft.box.quantity = quantity;
     booChanged = true;
     if (!SaveOrderDet())
         return false;
@@ -307,28 +352,27 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
     long catID = 0;
     QString catName;
     try {
-        if (editMode == EditMode::AddNew)
-            lngProductID = box.productBound;
-        rstProduct = Q::product(c, lngProductID, wh);
-        if (rstProduct.eof())
+        m_draft.rstProduct = Q::product(c, m_draft.productID, wh);
+        if (m_draft.rstProduct.eof())
             throw DataServerError(0, QStringLiteral("frmOrderDet"),
                                   QStringLiteral("Product is not on file."));
-        const Recordset &p = rstProduct;
-        if (box.productBound == 0)
-            box.product = p["ProductRef"].toString();
-        box.description = p["ProductName"].toString();
-        box.facts[6] = p["Packing"].toString();
-        box.facts[7] = p["UnitMeasureRef"].toString();
-        box.facts[3] = p["UnitWeight"].toString();
+        const Recordset &p = m_draft.rstProduct;
+        if (m_draft.productID == 0)
+            m_draft.box.product = p["ProductRef"].toString();
+        m_draft.box.description = p["ProductName"].toString();
+        m_draft.box.facts[6] = p["Packing"].toString();
+        m_draft.box.facts[7] = p["UnitMeasureRef"].toString();
+        m_draft.box.facts[3] = p["UnitWeight"].toString();
         if (p["MixedProduct"].toLong() != 0) {
-            box.weightVisible = true;
-            if (strScannedTag.isEmpty())
-                box.weightPerUnit = p["UnitWeight"].toString();
-            if (isCreditMemo() && !box.quantity.isEmpty() && box.quantity != QStringLiteral("0"))
-                box.weightPerUnit =
-                    QString::number(boxWeight(box.weight) / boxWeight(box.quantity));
+            m_draft.box.weightVisible = true;
+            if (m_draft.strScannedTag.isEmpty())
+                m_draft.box.weightPerUnit = p["UnitWeight"].toString();
+            if (isCreditMemo() && !m_draft.box.quantity.isEmpty()
+                && m_draft.box.quantity != QStringLiteral("0"))
+                m_draft.box.weightPerUnit = QString::number(boxWeight(m_draft.box.weight)
+                                                            / boxWeight(m_draft.box.quantity));
         } else {
-            box.weightVisible = false;
+            m_draft.box.weightVisible = false;
         }
         Recordset cat = Q::category(c, lngProductCatID != 0 ? lngProductCatID
                                                             : long(p["ProductCatID"].toLong()));
@@ -337,20 +381,20 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
                                   QStringLiteral("Product category is not on file."));
         catID = long(cat["ProductCatID"].toLong());
         catName = cat["ProductCatName"].toString();
-        box.feeEnabled = box.priceEnabled = true;
-        box.category = catName;
-        box.categoryTag = catID;
+        m_draft.box.feeEnabled = m_draft.box.priceEnabled = true;
+        m_draft.box.category = catName;
+        m_draft.box.categoryTag = catID;
         if (cat["ChargeServiceFee"].toLong() == 0 || !userFlag("UserAllowChangeSFee", true))
-            box.feeEnabled = false;
+            m_draft.box.feeEnabled = false;
         if (cat["ChargePurchaseCost"].toLong() == 0 || !userFlag("UserAllowChangePrice", true))
-            box.priceEnabled = false;
+            m_draft.box.priceEnabled = false;
         if (catName.toUpper() == QStringLiteral("FOOD BOX"))
-            box.feeEnabled = box.priceEnabled = false;
+            m_draft.box.feeEnabled = m_draft.box.priceEnabled = false;
         if (!Q::agencyMayOrder(c, m_agencyID, catID))
             return refuse(
                 QStringLiteral("You cannot order this Product Category for this Agency!"));
-        box.facts[4] = QStringLiteral("No Limits");
-        lngLimitQty = 0;
+        m_draft.box.facts[4] = QStringLiteral("No Limits");
+        m_draft.lngLimitQty = 0;
     } catch (const DataServerError &e) {
         s.common.setPointer(false);
         dlg.inform(e.display() + kCrLf + kCrLf + QStringLiteral("Is product inactive?"), {},
@@ -361,101 +405,103 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
     // Allocation limit, else the system and distribution limits.
     const limits::AgencySizes sizes{h["PantrySizeID"].toString(), h["OnSiteSizeID"].toString()};
     const QDateTime pickUp = h["PickUpDate"].isNull() ? QDateTime() : h["PickUpDate"].toDate();
-    booAllocLimit = false;
-    lngAllocLimitQty = -1;
-    const long alloc = limits::allocationLimit(c, lngProductID, m_agencyID, wh, pickUp,
+    m_draft.booAllocLimit = false;
+    m_draft.lngAllocLimitQty = -1;
+    const long alloc = limits::allocationLimit(c, m_draft.productID, m_agencyID, wh, pickUp,
                                                editMode == EditMode::AddNew ? 0 : lineKey());
     if (alloc == 0)
         return refuse(QStringLiteral("Quantity Limit is 0, you may not order this Product!"));
     if (alloc != -1) {
-        booAllocLimit = true;
-        lngAllocLimitQty = lngLimitQty = alloc;
-        box.facts[4] = QString::number(alloc);
-        limitsLoaded = false;
+        m_draft.booAllocLimit = true;
+        m_draft.lngAllocLimitQty = m_draft.lngLimitQty = alloc;
+        m_draft.box.facts[4] = QString::number(alloc);
+        m_draft.limitsLoaded = false;
     } else {
         if (const auto sys = limits::systemOrderLimit(c, sizes)) {
-            lngLimitQty = *sys;
-            box.facts[4] = QString::number(*sys);
+            m_draft.lngLimitQty = *sys;
+            m_draft.box.facts[4] = QString::number(*sys);
         }
-        limitsLoaded = true;
-        const auto rows = limits::distributionLimits(c, lngProductID, catID, sizes);
+        m_draft.limitsLoaded = true;
+        const auto rows = limits::distributionLimits(c, m_draft.productID, catID, sizes);
         bool found = false;
         for (const auto &row : rows) {
             if (row.inForce(pickUp)) {
-                lngLimitQty = row.total();
-                box.facts[4] = QString::number(lngLimitQty);
+                m_draft.lngLimitQty = row.total();
+                m_draft.box.facts[4] = QString::number(m_draft.lngLimitQty);
                 found = true;
                 break;
             }
         }
-        if (!found && lngLimitQty == 0) {
+        if (!found && m_draft.lngLimitQty == 0) {
             // The receipt lines' own agency limit, lowest key first.
-            Recordset r = Q::receiptAgencyLimit(c, lngProductID, warehouseID());
+            Recordset r = Q::receiptAgencyLimit(c, m_draft.productID, warehouseID());
             if (!r.eof()) {
-                lngLimitQty = long(r.Fields(0).toLong());
-                if (lngLimitQty != 0)
-                    box.facts[4] = QString::number(lngLimitQty);
+                m_draft.lngLimitQty = long(r.Fields(0).toLong());
+                if (m_draft.lngLimitQty != 0)
+                    m_draft.box.facts[4] = QString::number(m_draft.lngLimitQty);
             }
         }
     }
 
     // Availability.
-    const bool mixed = rstProduct["MixedProduct"].toLong() != 0;
+    const bool mixed = m_draft.rstProduct["MixedProduct"].toLong() != 0;
     Variant available;
     if (catName.toUpper() == QStringLiteral("FOOD BOX"))
-        available = Q::foodBoxesAvailable(c, lngProductID, warehouseID());
+        available = Q::foodBoxesAvailable(c, m_draft.productID, warehouseID());
     else
-        available = Q::stockAvailable(c, lngProductID, catID, warehouseID());
+        available = Q::stockAvailable(c, m_draft.productID, catID, warehouseID());
     if (!available.isNull()) {
-        dblAvailableWeight =
-            Q::availableWeight(c, wh, lngProductID, catID, orderID(), editMode != EditMode::AddNew);
-        lngAvailableQty = long(available.toLong());
-        Recordset onOrder = Q::onOrder(c, lngProductID, catID, warehouseID());
+        m_draft.dblAvailableWeight = Q::availableWeight(c, wh, m_draft.productID, catID, orderID(),
+                                                        editMode != EditMode::AddNew);
+        m_draft.lngAvailableQty = long(available.toLong());
+        Recordset onOrder = Q::onOrder(c, m_draft.productID, catID, warehouseID());
         if (!onOrder.eof() && !onOrder.Fields(0).isNull())
-            lngAvailableQty -= long(onOrder.Fields(0).toLong());
-        Recordset onAlloc = Q::onAllocation(c, lngProductID, warehouseID());
+            m_draft.lngAvailableQty -= long(onOrder.Fields(0).toLong());
+        Recordset onAlloc = Q::onAllocation(c, m_draft.productID, warehouseID());
         if (!onAlloc.eof() && !onAlloc.Fields(0).isNull())
-            lngAvailableQty -= long(onAlloc.Fields(0).toLong());
-        box.facts[5] = QString::number(lngAvailableQty);
+            m_draft.lngAvailableQty -= long(onAlloc.Fields(0).toLong());
+        m_draft.box.facts[5] = QString::number(m_draft.lngAvailableQty);
         if (mixed) {
-            if (dblAvailableWeight > 0 && lngAvailableQty > 0) {
-                box.facts[5] = QString::number(lngAvailableQty) + QStringLiteral("  WT: ")
-                               + fixed(dblAvailableWeight, 0);
-                box.facts[3] = QString::number(dblAvailableWeight / lngAvailableQty);
+            if (m_draft.dblAvailableWeight > 0 && m_draft.lngAvailableQty > 0) {
+                m_draft.box.facts[5] = QString::number(m_draft.lngAvailableQty)
+                                       + QStringLiteral("  WT: ")
+                                       + fixed(m_draft.dblAvailableWeight, 0);
+                m_draft.box.facts[3] =
+                    QString::number(m_draft.dblAvailableWeight / m_draft.lngAvailableQty);
             } else {
-                box.facts[5] = QStringLiteral("NONE");
-                lngAvailableQty = 0;
-                dblAvailableWeight = 0;
+                m_draft.box.facts[5] = QStringLiteral("NONE");
+                m_draft.lngAvailableQty = 0;
+                m_draft.dblAvailableWeight = 0;
             }
         }
     } else {
-        box.facts[5] = QStringLiteral("NONE");
-        lngAvailableQty = 0;
-        dblAvailableWeight = 0;
+        m_draft.box.facts[5] = QStringLiteral("NONE");
+        m_draft.lngAvailableQty = 0;
+        m_draft.dblAvailableWeight = 0;
     }
-    if (booAllocLimit && lngAllocLimitQty < lngAvailableQty) {
-        lngAvailableQty = lngAllocLimitQty;
-        if (lngAvailableQty > 0) {
-            box.facts[4] = QString::number(lngAvailableQty);
+    if (m_draft.booAllocLimit && m_draft.lngAllocLimitQty < m_draft.lngAvailableQty) {
+        m_draft.lngAvailableQty = m_draft.lngAllocLimitQty;
+        if (m_draft.lngAvailableQty > 0) {
+            m_draft.box.facts[4] = QString::number(m_draft.lngAvailableQty);
         } else {
-            box.facts[4] = QStringLiteral("NONE");
-            lngAvailableQty = 0;
+            m_draft.box.facts[4] = QStringLiteral("NONE");
+            m_draft.lngAvailableQty = 0;
         }
     }
 
     if (!loadPrices(h, catID))
         return false;
 
-    const bool boxInventory = rstProduct["UseBoxInventory"].toLong() != 0;
-    box.quantityEnabled = !boxInventory;
-    box.printLabelVisible = boxInventory;
+    const bool boxInventory = m_draft.rstProduct["UseBoxInventory"].toLong() != 0;
+    m_draft.box.quantityEnabled = !boxInventory;
+    m_draft.box.printLabelVisible = boxInventory;
 
     bool result = true;
-    box.notice.clear();
-    if (box.productBound != 0 && editMode == EditMode::AddNew) {
-        Recordset r = Q::productWarehouse(c, box.productBound, warehouseID());
+    m_draft.box.notice.clear();
+    if (m_draft.productID != 0 && editMode == EditMode::AddNew) {
+        Recordset r = Q::productWarehouse(c, m_draft.productID, warehouseID());
         if (!r.eof() && r.Fields(0).toLong() != 0) {
-            box.notice = QStringLiteral("This product is inactive for this warehouse!");
+            m_draft.box.notice = QStringLiteral("This product is inactive for this warehouse!");
             result = false;
         }
     }
@@ -486,10 +532,10 @@ bool OrderDetLogic::enterProduct(const QString &text)
     if (!orderOnFile())
         return false;
     QString tag = text.trimmed();
-    strScanMode.clear();
-    strScannedTag.clear();
-    dblScannedWeight = 0;
-    lngScannedLogID = 0;
+    m_draft.strScanMode.clear();
+    m_draft.strScannedTag.clear();
+    m_draft.dblScannedWeight = 0;
+    m_draft.lngScannedLogID = 0;
     if (tag.isEmpty() || common::refusedProductText(s.common, tag))
         return false;
     const auto pick = [&](const QString &lookup) -> long {
@@ -508,9 +554,9 @@ bool OrderDetLogic::enterProduct(const QString &text)
     long logID = 0;
     QString ref = tag;
     if (ds.Process_ITag(wh, ref, weight, logID)) {
-        strScannedTag = ref;
-        dblScannedWeight = weight;
-        lngScannedLogID = logID;
+        m_draft.strScannedTag = ref;
+        m_draft.dblScannedWeight = weight;
+        m_draft.lngScannedLogID = logID;
     }
     QString mode = QStringLiteral("NoMsgs");
     if (!common::Find_Product(s.common, ref, key, mode)) {
@@ -525,24 +571,23 @@ bool OrderDetLogic::enterProduct(const QString &text)
         chosen = true;
         ref = Q::productRef(ds.connection(), key);
     }
-    box.productBound = key;
-    lngProductID = key;
-    box.product = ref;
+    m_draft.productID = key;
+    m_draft.box.product = ref;
     booChanged = true;
     if (isCreditMemo() && !chosen) {
         if (!CheckCreditMemoProduct())
             return false;
-        if (box.category.toUpper() == QStringLiteral("FOOD BOX")) {
+        if (m_draft.box.category.toUpper() == QStringLiteral("FOOD BOX")) {
             dlg.inform(QStringLiteral("You cannot return Food Boxes on a Credit Memo!"));
             return false;
         }
     }
     if (!LoadProductInfo(0))
         return false;
-    if (!strScannedTag.isEmpty()) {
-        box.weightPerUnit = QString::number(dblScannedWeight);
-        box.weight = QString::number(dblScannedWeight);
-        box.quantity = QStringLiteral("1");
+    if (!m_draft.strScannedTag.isEmpty()) {
+        m_draft.box.weightPerUnit = QString::number(m_draft.dblScannedWeight);
+        m_draft.box.weight = QString::number(m_draft.dblScannedWeight);
+        m_draft.box.quantity = QStringLiteral("1");
     }
     return true;
 }
@@ -552,8 +597,8 @@ bool OrderDetLogic::CheckCreditMemoProduct()
     Dialogs &dlg = s.common.dlg();
     PgConnection &c = s.common.dataServer().connection();
     const QString credited = rstOrderAgency["InternalOrderRef"].toString();
-    rstCreditedLine = Q::creditedLine(c, credited, lngProductID);
-    const Recordset &r = rstCreditedLine;
+    m_draft.rstCreditedLine = Q::creditedLine(c, credited, m_draft.productID);
+    const Recordset &r = m_draft.rstCreditedLine;
     if (r.eof()) {
         dlg.inform(QStringLiteral("This Product is not on this order!"));
         return false;
@@ -570,19 +615,20 @@ bool OrderDetLogic::CheckCreditMemoProduct()
     if (editMode != EditMode::AddNew)
         return true;
     const bool mixed = r["MixedProduct"].toLong() != 0;
-    box.description = r["ProductName"].toString();
-    box.category = r["ProductCatName"].toString();
-    box.categoryTag = long(r["ProductCatID"].toLong());
-    box.quantity = QString::number(-r["Quantity"].toLong());
-    box.serviceFee = fixed(r["SFee"].toDouble(), 3);
-    box.unitPrice = fixed(r["PCost"].toDouble(), 2);
+    m_draft.box.description = r["ProductName"].toString();
+    m_draft.box.category = r["ProductCatName"].toString();
+    m_draft.box.categoryTag = long(r["ProductCatID"].toLong());
+    m_draft.box.quantity = QString::number(-r["Quantity"].toLong());
+    m_draft.box.serviceFee = fixed(r["SFee"].toDouble(), 3);
+    m_draft.box.unitPrice = fixed(r["PCost"].toDouble(), 2);
     if (mixed)
-        box.weight = QString::number(-r["Weight"].toDouble());
-    Recordset back = Q::returnedOnCredits(c, credited, lngProductID);
+        m_draft.box.weight = QString::number(-r["Weight"].toDouble());
+    Recordset back = Q::returnedOnCredits(c, credited, m_draft.productID);
     if (!back.eof() && !back.Fields(0).isNull()) {
-        box.quantity = QString::number(-(r["Quantity"].toLong() + back.Fields(0).toLong()));
+        m_draft.box.quantity = QString::number(-(r["Quantity"].toLong() + back.Fields(0).toLong()));
         if (mixed)
-            box.weight = QString::number(-(r["Weight"].toDouble() + back.Fields(1).toDouble()));
+            m_draft.box.weight =
+                QString::number(-(r["Weight"].toDouble() + back.Fields(1).toDouble()));
     }
     return true;
 }
@@ -618,27 +664,26 @@ bool OrderDetLogic::scanRun(const QString &text)
         if (line.eof()) {
             PassSelected = Variant(QStringLiteral("NewOrderDet"));
             AddNewOrderDet();
-            box.productBound = product;
-            lngProductID = product;
+            m_draft.productID = product;
             if (!LoadProductInfo(cat))
                 return false;
-            box.product = rstProduct["ProductRef"].toString();
+            m_draft.box.product = m_draft.rstProduct["ProductRef"].toString();
         } else {
             PassSelected = line.Fields(0);
             Pop_frmForm();
         }
-        const long quantity = boxQuantity(box.quantity) + long(pieces["Quantity"].toLong());
-        box.quantity = QString::number(quantity);
-        lngOldQuantity = quantity;
+        const long quantity = boxQuantity(m_draft.box.quantity) + long(pieces["Quantity"].toLong());
+        m_draft.box.quantity = QString::number(quantity);
+        m_draft.lngOldQuantity = quantity;
         m_scanPiece = long(pieces["LogDetDetID"].toLong());
         m_scanQty = long(pieces["Quantity"].toLong());
-        strScanMode = mode;
+        m_draft.strScanMode = mode;
         booChanged = true;
         if (!SaveOrderDet())
             return false;
     }
-    strScanMode.clear();
-    closeRequested = true;
+    m_draft.strScanMode.clear();
+    m_closeRequested = true;
     return true;
 }
 
@@ -648,11 +693,12 @@ Recordset OrderDetLogic::piecesRecordset(int page)
 {
     PgConnection &c = s.common.dataServer().connection();
     if (page == 2)
-        return Q::committedPieces(c, long(rstOrderDet["ProductID"].toLong()),
-                                  long(rstOrderDet["ProductCatID"].toLong()), lineKey());
+        return Q::committedPieces(c, long(m_draft.rstOrderDet["ProductID"].toLong()),
+                                  long(m_draft.rstOrderDet["ProductCatID"].toLong()), lineKey());
     if (page == 3)
-        return Q::availablePieces(c, long(rstOrderDet["ProductID"].toLong()),
-                                  long(rstOrderDet["ProductCatID"].toLong()), warehouseID());
+        return Q::availablePieces(c, long(m_draft.rstOrderDet["ProductID"].toLong()),
+                                  long(m_draft.rstOrderDet["ProductCatID"].toLong()),
+                                  warehouseID());
     return Q::scannedCases(c, lineKey());
 }
 
@@ -704,7 +750,7 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
         return false;
     }
     double weight = 0;
-    if (rstProduct["MixedProduct"].toLong() != 0) {
+    if (m_draft.rstProduct["MixedProduct"].toLong() != 0) {
         const auto w =
             numbers::weight(dlg.input(QStringLiteral("What is TOTAL weight fot this quantity?"),
                                       QStringLiteral("Apply Log to Order")),
@@ -728,19 +774,19 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
                                QStringLiteral("Order Detail Change"));
         } while (reason.isEmpty() || reason == QStringLiteral("."));
     const long key = lineKey();
-    const Recordset before = rstOrderDet;
-    const double price = boxPrice(box.unitPrice), fee = boxFee(box.serviceFee);
-    const bool useSFee = fee != boxFee(box.feeTag) || fee != dblSFeePerLb;
-    const bool usePCost = price != boxPrice(box.priceTag);
+    const Recordset before = m_draft.rstOrderDet;
+    const double price = boxPrice(m_draft.box.unitPrice), fee = boxFee(m_draft.box.serviceFee);
+    const bool useSFee = fee != boxFee(m_draft.box.feeTag) || fee != m_draft.dblSFeePerLb;
+    const bool usePCost = price != boxPrice(m_draft.box.priceTag);
     s.common.setPointer(true);
     bool refused = false;
     perform(c, [&] {
-        rstOrderDet = before;
+        m_draft.rstOrderDet = before;
         refused = false;
         // In the lock order: agency and order, the product's stock, then the piece.
         QList<Recordset> none;
         ds.LockOrderLinesForWrite(orderID(), {}, none);
-        c.execute(stock::lockStock(warehouseID(), lngProductID));
+        c.execute(stock::lockStock(warehouseID(), m_draft.productID));
         // The piece as it is now: still free, not on hold, holding the units asked for.
         if (!Q::lockPieceToApply(c, logDetDetID, quantity)) {
             refused = true;
@@ -755,7 +801,7 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
         Q::addToLine(c, key, quantity, weight);
         Q::markPickedAndCommitted(c, key, s.common.userName);
         ds.Update_Sum_OrderDet(orderID(), key);
-        rstOrderDet = Q::line(c, key);
+        m_draft.rstOrderDet = Q::line(c, key);
         if (rstOrderAgency["EntryComplete"].toLong() != 0)
             writeAudit(key, reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason,
                        !reason.isEmpty());
@@ -768,14 +814,14 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
     });
     s.common.setPointer(false);
     if (refused) {
-        rstOrderDet = before;
+        m_draft.rstOrderDet = before;
         dlg.inform(QStringLiteral("You cannot apply more than is on the Log"));
         return false;
     }
-    lngOldQuantity = long(rstOrderDet["Quantity"].toLong());
-    dblOldWeight = rstOrderDet["SumWeight"].toDouble();
-    dblOldPCost = rstOrderDet["SumPCost"].toDouble();
-    dblOldSFee = rstOrderDet["SumSFee"].toDouble();
+    m_draft.lngOldQuantity = long(m_draft.rstOrderDet["Quantity"].toLong());
+    m_draft.dblOldWeight = m_draft.rstOrderDet["SumWeight"].toDouble();
+    m_draft.dblOldPCost = m_draft.rstOrderDet["SumPCost"].toDouble();
+    m_draft.dblOldSFee = m_draft.rstOrderDet["SumSFee"].toDouble();
     ShowOrderDet();
     return true;
 }
@@ -807,8 +853,8 @@ bool OrderDetLogic::RemoveReceiptPiece(long logDetDetID)
         ds.Update_Sum_OrderDet(orderID(), 0);
         applied = Q::committed(c, key);
     });
-    box.quantity = QString::number(applied);
-    lngOldQuantity = applied;
+    m_draft.box.quantity = QString::number(applied);
+    m_draft.lngOldQuantity = applied;
     booChanged = true;
     if (!SaveOrderDet())
         booChanged = true;
@@ -824,27 +870,28 @@ bool OrderDetLogic::turnOntoLine(long orderDetID)
     if (line.eof())
         return false;
     editMode = EditMode::Update;
-    rstOrderDet = line;
+    m_draft.rstOrderDet = line;
     PassSelected = Variant(qint64(orderDetID));
-    lngOldQuantity = long(rstOrderDet["Quantity"].toLong());
-    dblLoadedWeight = rstOrderDet["SumWeight"].toDouble();
-    dblOldWeight = dblLoadedWeight;
-    dblOldPCost = rstOrderDet["SumPCost"].toDouble();
-    dblOldSFee = rstOrderDet["SumSFee"].toDouble();
+    m_draft.lngOldQuantity = long(m_draft.rstOrderDet["Quantity"].toLong());
+    m_draft.dblLoadedWeight = m_draft.rstOrderDet["SumWeight"].toDouble();
+    m_draft.dblOldWeight = m_draft.dblLoadedWeight;
+    m_draft.dblOldPCost = m_draft.rstOrderDet["SumPCost"].toDouble();
+    m_draft.dblOldSFee = m_draft.rstOrderDet["SumSFee"].toDouble();
     return true;
 }
 
 OrderDetLogic::Check OrderDetLogic::checks()
 {
     Dialogs &dlg = s.common.dlg();
-    if (box.product.isEmpty() || box.product == QStringLiteral("?") || !booChanged)
+    if (m_draft.box.product.isEmpty() || m_draft.box.product == QStringLiteral("?") || !booChanged)
         return Check::Done;
-    if (box.serviceFee.isEmpty())
+    if (m_draft.box.serviceFee.isEmpty())
         return Check::Done;
     // What is checked here is what the save stores: the same reading of each box.
-    const auto fee = numbers::rate(box.serviceFee, Sign::Any);
-    const auto price = box.unitPrice.trimmed().isEmpty() ? std::optional<double>(0.0)
-                                                         : numbers::money(box.unitPrice, Sign::Any);
+    const auto fee = numbers::rate(m_draft.box.serviceFee, Sign::Any);
+    const auto price = m_draft.box.unitPrice.trimmed().isEmpty()
+                           ? std::optional<double>(0.0)
+                           : numbers::money(m_draft.box.unitPrice, Sign::Any);
     if (!fee || !price) {
         dlg.inform(QStringLiteral("Please enter a number for the %1!")
                        .arg(!fee ? QStringLiteral("service fee") : QStringLiteral("unit price")),
@@ -870,21 +917,21 @@ OrderDetLogic::Check OrderDetLogic::checks()
                    {}, Dialogs::Icon::None);
         return Check::Refused;
     }
-    if (box.quantity.trimmed().isEmpty())
-        box.quantity = QStringLiteral("0");
+    if (m_draft.box.quantity.trimmed().isEmpty())
+        m_draft.box.quantity = QStringLiteral("0");
     // Letters in the quantity or weight are refused, never read as their leading digits.
-    const bool weightTyped = box.weightVisible && !box.weight.trimmed().isEmpty();
-    const bool quantityRead = numbers::quantity(box.quantity, Sign::Any).has_value();
-    if (!quantityRead || (weightTyped && !numbers::weight(box.weight, Sign::Any))) {
+    const bool weightTyped = m_draft.box.weightVisible && !m_draft.box.weight.trimmed().isEmpty();
+    const bool quantityRead = numbers::quantity(m_draft.box.quantity, Sign::Any).has_value();
+    if (!quantityRead || (weightTyped && !numbers::weight(m_draft.box.weight, Sign::Any))) {
         dlg.inform(QStringLiteral("Please enter a number for the %1!")
                        .arg(!quantityRead ? QStringLiteral("quantity") : QStringLiteral("weight")),
                    {}, Dialogs::Icon::Warning);
         return Check::Refused;
     }
     // A NUL cannot be stored nor seen: it is no part of the notes.
-    box.notes.remove(QChar(0));
-    long quantity = boxQuantity(box.quantity);
-    double weight = boxWeight(box.weight);
+    m_draft.box.notes.remove(QChar(0));
+    long quantity = boxQuantity(m_draft.box.quantity);
+    double weight = boxWeight(m_draft.box.weight);
     if (quantity == 0 && editMode == EditMode::AddNew
         && !dlg.askYesNoDefaultNo(
             QStringLiteral("You have entered a quantity of zero! Do you want to "
@@ -900,35 +947,36 @@ OrderDetLogic::Check OrderDetLogic::creditMemoChecks(long quantity, double weigh
 {
     Dialogs &dlg = s.common.dlg();
     if (quantity == 0)
-        box.weight = QStringLiteral("0");
+        m_draft.box.weight = QStringLiteral("0");
     if (quantity >= 1) {
         dlg.inform(QStringLiteral(
             "This is a credit memo. The quantity should be entered as a negative number!"));
         return Check::Refused;
     }
-    if (box.weightVisible && weight > 0) {
+    if (m_draft.box.weightVisible && weight > 0) {
         dlg.inform(QStringLiteral(
             "This is a credit memo. The weight should be entered as a negative number!"));
         return Check::Refused;
     }
-    const long credited = rstCreditedLine.isOpen() && !rstCreditedLine.eof()
-                              ? long(rstCreditedLine["Quantity"].toLong())
+    const long credited = m_draft.rstCreditedLine.isOpen() && !m_draft.rstCreditedLine.eof()
+                              ? long(m_draft.rstCreditedLine["Quantity"].toLong())
                               : 0;
     if (-quantity > credited) {
         dlg.inform(QStringLiteral("You cannot return more than was originally ordered!"));
-        box.quantity = QString::number(-credited);
+        m_draft.box.quantity = QString::number(-credited);
         return Check::Refused;
     }
-    if (rstProduct["MixedProduct"].toLong() != 0 && quantity < 0 && weight == 0) {
+    if (m_draft.rstProduct["MixedProduct"].toLong() != 0 && quantity < 0 && weight == 0) {
         dlg.inform(QStringLiteral("You cannot enter a quantity without entering a weight!"));
         return Check::Refused;
     }
-    const Variant returned = Q::returnedElsewhere(s.common.dataServer().connection(), lngProductID,
-                                                  rstOrderAgency["InternalOrderRef"].toString(),
-                                                  editMode == EditMode::AddNew ? 0 : lineKey());
+    const Variant returned =
+        Q::returnedElsewhere(s.common.dataServer().connection(), m_draft.productID,
+                             rstOrderAgency["InternalOrderRef"].toString(),
+                             editMode == EditMode::AddNew ? 0 : lineKey());
     if (!returned.isNull() && -returned.toLong() - quantity > credited) {
         dlg.inform(QStringLiteral("You cannot credit more than what was shipped!"));
-        box.quantity = QString::number(-(credited + returned.toLong()));
+        m_draft.box.quantity = QString::number(-(credited + returned.toLong()));
         return Check::Refused;
     }
     return Check::Go;
@@ -948,7 +996,7 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
         return Check::Done;
     };
     const Recordset &h = rstOrderAgency;
-    const Recordset &p = rstProduct;
+    const Recordset &p = m_draft.rstProduct;
     const bool mixed = p["MixedProduct"].toLong() != 0;
     if (p["OnSite"].toLong() != p["OffSite"].toLong()
         && h["OnSite"].toLong() != h["OffSite"].toLong()) {
@@ -969,41 +1017,44 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
         if (!dlg.askYesNo(
                 QStringLiteral("Do you want to reduce the quantity/weight on this order?")))
             return done();
-        Recordset r = Q::linesOfProductMixed(c, orderID(), lngProductID, box.categoryTag);
+        Recordset r =
+            Q::linesOfProductMixed(c, orderID(), m_draft.productID, m_draft.box.categoryTag);
         // The line as it is now: one deleted on another workstation since is not on the order.
         if (r.eof() || !turnOntoLine(long(r["OrderDetID"].toLong()))) {
             dlg.inform(QStringLiteral("Item is not on this order!"));
             return done();
         }
-        const long onLine = lngOldQuantity;
-        const double onWeight = dblLoadedWeight;
+        const long onLine = m_draft.lngOldQuantity;
+        const double onWeight = m_draft.dblLoadedWeight;
         if (std::abs(quantity) > onLine || std::abs(weight) > onWeight) {
             dlg.inform(QStringLiteral("You do not have enough on order to reduce by this amount!"));
             return done();
         }
         if (r["MixedProduct"].toLong() != 0)
-            box.weight = QString::number(onWeight - std::abs(weight));
-        box.quantity = QString::number(onLine - std::abs(quantity));
-        quantity = boxQuantity(box.quantity);
-        weight = boxWeight(box.weight);
+            m_draft.box.weight = QString::number(onWeight - std::abs(weight));
+        m_draft.box.quantity = QString::number(onLine - std::abs(quantity));
+        quantity = boxQuantity(m_draft.box.quantity);
+        weight = boxWeight(m_draft.box.weight);
         return Check::Go;
     }
-    if (mixed && numbers::quantity(box.quantity, Sign::Any).value_or(0.0) > 0 && weight <= 0) {
+    if (mixed && numbers::quantity(m_draft.box.quantity, Sign::Any).value_or(0.0) > 0
+        && weight <= 0) {
         dlg.inform(QStringLiteral("Please enter a positive weight!"));
         return refused();
     }
     const QString lockKey = QString::number(warehouseID()) + QLatin1Char(':')
-                            + QString::number(lngProductID) + QLatin1Char(':')
-                            + QString::number(box.categoryTag);
+                            + QString::number(m_draft.productID) + QLatin1Char(':')
+                            + QString::number(m_draft.box.categoryTag);
     // The look-ups of the checks below in one round trip with the lock's: whether the agency may
     // order the category, the product's lines on the order (a new line) and its limits.
-    const bool newLine = editMode == EditMode::AddNew && strScanMode.isEmpty();
-    QList<PgConnection::Statement> reads{Q::agencyMayOrderStatement(m_agencyID, box.categoryTag)};
+    const bool newLine = editMode == EditMode::AddNew && m_draft.strScanMode.isEmpty();
+    QList<PgConnection::Statement> reads{
+        Q::agencyMayOrderStatement(m_agencyID, m_draft.box.categoryTag)};
     if (newLine)
-        reads << Q::linesOfProductStatement(orderID(), lngProductID, box.categoryTag);
-    if (limitsLoaded)
+        reads << Q::linesOfProductStatement(orderID(), m_draft.productID, m_draft.box.categoryTag);
+    if (m_draft.limitsLoaded)
         reads << limits::distributionLimitsStatement(
-            lngProductID, box.categoryTag,
+            m_draft.productID, m_draft.box.categoryTag,
             {h["PantrySizeID"].toString(), h["OnSiteSizeID"].toString()});
     QList<Recordset> read;
     const QString holder =
@@ -1017,7 +1068,7 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
     if (newLine) {
         const Recordset &r = read.at(1);
         if (!r.eof()) {
-            bool add = !strScannedTag.isEmpty();
+            bool add = !m_draft.strScannedTag.isEmpty();
             if (!add) {
                 add = dlg.askYesNo(
                     QStringLiteral("This Product is already on this order!") + kCrLf + kCrLf
@@ -1030,12 +1081,13 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
             // A line deleted on another workstation since it was found is not added to: the
             // quantity typed goes on as the new line it was typed as.
             if (add && turnOntoLine(long(r["OrderDetID"].toLong()))) {
-                const long onLine = lngOldQuantity;
-                lngAvailableQty += onLine;
-                box.quantity = QString::number(onLine + quantity);
-                box.weight = QString::number(dblLoadedWeight + double(whole(weight)));
-                quantity = boxQuantity(box.quantity);
-                weight = boxWeight(box.weight);
+                const long onLine = m_draft.lngOldQuantity;
+                m_draft.lngAvailableQty += onLine;
+                m_draft.box.quantity = QString::number(onLine + quantity);
+                m_draft.box.weight =
+                    QString::number(m_draft.dblLoadedWeight + double(whole(weight)));
+                quantity = boxQuantity(m_draft.box.quantity);
+                weight = boxWeight(m_draft.box.weight);
             }
         }
     }
@@ -1043,19 +1095,19 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
         dlg.inform(QStringLiteral("You cannot order this Product Category for this Agency!"));
         return refused();
     }
-    if (p["NonInventory"].toLong() == 0 && strScanMode.isEmpty() && quantity > 0
-        && lngAvailableQty < quantity) {
+    if (p["NonInventory"].toLong() == 0 && m_draft.strScanMode.isEmpty() && quantity > 0
+        && m_draft.lngAvailableQty < quantity) {
         dlg.inform(QStringLiteral("You cannot order more than is available!"));
-        box.quantity = QString::number(lngAvailableQty);
+        m_draft.box.quantity = QString::number(m_draft.lngAvailableQty);
         return refused();
     }
-    if (mixed && quantity >= 1 && weight > dblAvailableWeight
+    if (mixed && quantity >= 1 && weight > m_draft.dblAvailableWeight
         && !dlg.askYesNo(
             QStringLiteral(
                 "You have entered more weight than is available! Do you want to continue?"),
             QStringLiteral("Over available weight")))
         return refused();
-    if (limitsLoaded && !limitsPass(quantity, limits::distributionLimitsOf(read.last())))
+    if (m_draft.limitsLoaded && !limitsPass(quantity, limits::distributionLimitsOf(read.last())))
         return refused();
     return Check::Go;
 }
@@ -1068,7 +1120,7 @@ bool OrderDetLogic::limitsPass(long quantity, const QList<limits::LimitRow> &row
     const limits::AgencySizes sizes{h["PantrySizeID"].toString(), h["OnSiteSizeID"].toString()};
     const QDateTime pickUp = h["PickUpDate"].isNull() ? QDateTime() : h["PickUpDate"].toDate();
     if (rows.isEmpty()) {
-        if (lngLimitQty != 0 && lngLimitQty < quantity) {
+        if (m_draft.lngLimitQty != 0 && m_draft.lngLimitQty < quantity) {
             dlg.inform(QStringLiteral("Order quantity is over limit!"),
                        QStringLiteral("Order Detail Over Limit"), Dialogs::Icon::None);
             return false;
@@ -1077,15 +1129,15 @@ bool OrderDetLogic::limitsPass(long quantity, const QList<limits::LimitRow> &row
     }
     // The line being saved counts with its new quantity, not also with what it held.
     limits::UsedScope scope{m_agencyID, pickUp, editMode == EditMode::AddNew ? 0 : lineKey(), 0};
-    for (const auto &v :
-         limits::overLimits(c, lngProductID, box.categoryTag, quantity, sizes, scope)) {
+    for (const auto &v : limits::overLimits(c, m_draft.productID, m_draft.box.categoryTag, quantity,
+                                            sizes, scope)) {
         const QString title = QStringLiteral("Limit Type = ") + v.limit.limitType;
         const QString text = v.describe(sizes) + kCrLf;
         if (v.limit.allowOverLimit) {
             dlg.inform(text + QStringLiteral("Over Limit!"), title, Dialogs::Icon::Warning);
             continue;
         }
-        if (rstProduct["UnitWeight"].toDouble() == 1.0) {
+        if (m_draft.rstProduct["UnitWeight"].toDouble() == 1.0) {
             const auto a = dlg.askYesNoCancel(
                 text
                     + QStringLiteral("This product's unit weight is 1 lb but the Over Limit Not "
@@ -1099,13 +1151,13 @@ bool OrderDetLogic::limitsPass(long quantity, const QList<limits::LimitRow> &row
                 m_limitOverrides << title;
                 continue;
             }
-            if (a == Dialogs::Answer::No && box.quantityEnabled)
-                box.quantity = QString::number(v.limit.total());
+            if (a == Dialogs::Answer::No && m_draft.box.quantityEnabled)
+                m_draft.box.quantity = QString::number(v.limit.total());
             return false;
         }
         dlg.inform(text + QStringLiteral("Over Limit Not Allowed!"), title, Dialogs::Icon::Warning);
-        if (box.quantityEnabled)
-            box.quantity = QString::number(v.limit.total());
+        if (m_draft.box.quantityEnabled)
+            m_draft.box.quantity = QString::number(v.limit.total());
         return false;
     }
     return true;
@@ -1125,21 +1177,21 @@ bool OrderDetLogic::cmdAction_Click(int index)
             return true;
         }
         s.common.setPointer(false);
-        return closeRequested;
+        return m_closeRequested;
     case 1:
         return DeleteOrderDet();
     case 2:
         if (SaveOrderDet())
             AddNewOrderDet();
-        return closeRequested;
+        return m_closeRequested;
     case 5:
         // The shipping box label of the committed piece chosen on the Committed page.
-        if (SaveOrderDet() && currentPage == 2 && lngSelLogDetDetID != 0)
+        if (SaveOrderDet() && m_currentPage == 2 && lngSelLogDetDetID != 0)
             common::Run_Report(s.common, QStringLiteral("Print with Dialog"),
                                QStringLiteral("rptShippingBoxLabel1.rpt"),
                                QStringLiteral("{tblLogDetDet.LogDetDetID} = ")
                                    + QString::number(lngSelLogDetDetID));
-        return closeRequested;
+        return m_closeRequested;
     default:
         return false;
     }

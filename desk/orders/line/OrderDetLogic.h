@@ -6,7 +6,9 @@
 #include "dataserver/review/LimitRules.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
+#include "desk/orders/line/OrderDetFields.h"
 #include "desk/orders/line/OrderDetPricing.h"
+#include "desk/orders/line/OrderLineDraft.h"
 
 #include <QDate>
 #include <QString>
@@ -55,43 +57,21 @@ public:
         std::function<void(long selectedID)> popUpMenu;
     };
 
-    // What the line's boxes hold; the window shows it and writes typed text back.
-    struct Boxes
-    {
-        QString agencyRef, agencyName, orderRef; // header
-        QString product;                         // cmbFields(0) text
-        long productBound = 0;                   // its bound ProductID, 0 none
-        bool productEnabled = true;
-        QString description, category;
-        long categoryTag = 0;
-        QString quantity;
-        bool quantityEnabled = true;
-        QString weightPerUnit, weight; // txtFields(7), txtFields(6)
-        bool weightVisible = false;
-        QString serviceFee, unitPrice; // txtFields(3), txtFields(4)
-        bool feeEnabled = true, priceEnabled = true;
-        QString feeTag, priceTag; // Label3(0).Tag, Label3(1).Tag
-        QString notes;
-        bool priceZero = false, feeZero = false; // "Price = $0", "Service = $0"
-        bool zeroBoxesVisible = true;
-        bool deleteEnabled = true;
-        bool printLabelVisible = false;
-        // A warning about the product entered, shown on the form beside it: a message box
-        // would take the quantity the clerk types next.
-        QString notice;
-        // Details tab: Label3(0..7) and the Item/Order totals txtFields1(0..9)
-        QString facts[8];
-        QString totals[10];
-    };
-
     explicit OrderDetLogic(Services services);
 
     // ---- Entry-form protocol
-    Variant PassSelected;
-    Variant PassSelectedOrder;
-    Variant PassSelectedWarehouse;
-
+    // The Pass values of the opening: PassSelected ("NewOrderDet" or the line's key),
+    // PassSelectedOrder and PassSelectedWarehouse; Pop_frmForm then opens on them.
+    void setPass(const Variant &selected, const Variant &order, const Variant &warehouse = {});
     bool Pop_frmForm();
+
+    // The line as the form edits it, for the window to show.
+    const OrderLineDraft &draft() const { return m_draft; }
+    // Text typed into one of the line's boxes: the quantity, weight, weight per unit, service
+    // fee, unit price or the notes.
+    void setText(OrderDetText field, const QString &text);
+    // The quick-entry grid closed with its line saved: the product and quantity boxes empty.
+    void clearProductAndQuantity();
     void AddNewOrderDet();
     void ShowOrderDet();
     void LoadOrderHeader();
@@ -109,9 +89,6 @@ public:
     // A credit memo's product must be on the credited order, for this agency, with a quantity;
     // a new line is filled with what may still be returned.
     bool CheckCreditMemoProduct();
-    Recordset rstCreditedLine;
-    // "LOC" or "PAL" while a scanned location or pallet adds its free pieces line by line.
-    QString strScanMode;
 
     // ---- Receipt pieces: 2 Committed, 3 Available, 5 Scanned Cases (SSTab1 pages)
     Recordset piecesRecordset(int page);
@@ -125,9 +102,11 @@ public:
     // Takes a committed piece off the line (Delete on the Committed list); then saves the line
     // with what it still holds. True when the piece was freed.
     bool RemoveReceiptPiece(long logDetDetID);
-    long lngSelLogDetDetID = 0;
+    // The receipt piece chosen on the Committed or Available page (0 none).
+    void selectPiece(long logDetDetID) { lngSelLogDetDetID = logDetDetID; }
     // The page of SSTab1 the window shows (0 List ... 5 Scanned Cases).
-    int currentPage = 0;
+    void setCurrentPage(int page) { m_currentPage = page; }
+    int currentPage() const { return m_currentPage; }
 
     // ---- Save, delete, audit
     bool SaveOrderDet();
@@ -145,7 +124,7 @@ public:
     // An edit of any box.
     void changed() { booChanged = true; }
     // A save that ended the line itself (a refused limit) lets the window close.
-    bool saveEntry() override { return SaveOrderDet() || closeRequested; }
+    bool saveEntry() override { return SaveOrderDet() || m_closeRequested; }
     const common::Services &entryServices() const override { return s.common; }
     // Another line of the order chosen in the List tab: unsaved changes of the line on the form
     // are saved or dropped as the user answers first. False when the form stays on its line.
@@ -172,33 +151,8 @@ public:
     QString programTitle() const { return s.common.programTitle; }
     bool hasPickList() const { return bool(s.pickList); }
 
-    Boxes box;
-
-    // ---- Form-level state of the line
-    Recordset rstOrderDet;
-    Recordset rstOrderAgency;
-    Recordset rstProduct;
-    bool booBusy = false;
-    long lngProductID = 0;
-    long lngAvailableQty = 0;
-    double dblAvailableWeight = 0;
-    long lngOldQuantity = 0;
-    double dblLoadedWeight = 0;
-    double dblOldWeight = 0, dblOldPCost = 0, dblOldSFee = 0;
-    double dblSFeePerLb = 0;
-    double dblUnitPrice = 0;
-    double dblDonorValue = 0;
-    bool booAllocLimit = false;
-    long lngAllocLimitQty = -1;
-    long lngLimitQty = 0;
-    // Whether distribution limit rows were read (no allocation limit applies).
-    bool limitsLoaded = false;
-    bool booCreditLimitOK = false, booMonthlyCreditOK = false, booMonthlyWeightOK = false;
-    QString strScannedTag;
-    double dblScannedWeight = 0;
-    long lngScannedLogID = 0;
-    // The form closed itself (a refused limit).
-    bool closeRequested = false;
+    // The form closed itself (a refused limit, a finished scan run, a deleted line).
+    bool closeRequested() const { return m_closeRequested; }
 
     long orderID() const { return long(PassSelectedOrder.toLong()); }
     long warehouseID() const { return long(PassSelectedWarehouse.toLong()); }
@@ -215,6 +169,20 @@ public:
     static double boxFee(const QString &text);
 
 private:
+    Variant PassSelected;
+    Variant PassSelectedOrder;
+    Variant PassSelectedWarehouse;
+    // The line being edited.
+    OrderLineDraft m_draft;
+    // The order the line is on, as read with its agency.
+    Recordset rstOrderAgency;
+    bool booBusy = false;
+    // Limits the user chose to go over during this save.
+    bool booCreditLimitOK = false, booMonthlyCreditOK = false, booMonthlyWeightOK = false;
+    bool m_closeRequested = false;
+    long lngSelLogDetDetID = 0;
+    int m_currentPage = 0;
+
     // The order header as read: its figures into the boxes.
     void showOrderHeader(const Recordset &header);
     enum class Check { Refused, Done, Go };

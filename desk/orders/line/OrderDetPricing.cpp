@@ -25,27 +25,27 @@ bool OrderDetLogic::loadPrices(const Recordset &h, long catID)
     PgConnection &c = s.common.dataServer().connection();
     // Service fee and unit price the database gives.
     const Variant fee =
-        Q::serviceFee(c, long(h["ServiceFeeID"].toLong()), lngProductID, catID, warehouseID());
+        Q::serviceFee(c, long(h["ServiceFeeID"].toLong()), m_draft.productID, catID, warehouseID());
     if (!isCreditMemo() && !fee.isNull())
-        box.serviceFee = fixed(fee.toDouble(), 3);
-    if (box.serviceFee.isEmpty())
-        box.serviceFee = QStringLiteral("0");
-    box.feeTag = box.serviceFee;
+        m_draft.box.serviceFee = fixed(fee.toDouble(), 3);
+    if (m_draft.box.serviceFee.isEmpty())
+        m_draft.box.serviceFee = QStringLiteral("0");
+    m_draft.box.feeTag = m_draft.box.serviceFee;
     if (editMode == EditMode::AddNew)
-        dblSFeePerLb = boxFee(box.serviceFee);
-    const double shared = boxFee(box.serviceFee) * box.facts[3].toDouble();
-    box.facts[0] = fixed(shared, 2);
+        m_draft.dblSFeePerLb = boxFee(m_draft.box.serviceFee);
+    const double shared = boxFee(m_draft.box.serviceFee) * m_draft.box.facts[3].toDouble();
+    m_draft.box.facts[0] = fixed(shared, 2);
     const Variant price =
-        Q::purchaseCost(c, long(h["MarkupID"].toLong()), lngProductID, catID, warehouseID());
+        Q::purchaseCost(c, long(h["MarkupID"].toLong()), m_draft.productID, catID, warehouseID());
     if (!isCreditMemo() && !price.isNull())
-        box.unitPrice = fixed(price.toDouble(), 2);
-    if (box.unitPrice.isEmpty())
-        box.unitPrice = QStringLiteral("0");
-    box.priceTag = box.unitPrice;
-    const double unitPrice = boxPrice(box.unitPrice);
-    box.facts[1] = fixed(unitPrice, 2);
-    box.facts[2] = fixed(shared + unitPrice, 2);
-    if (h["FreeFoodOnly"].toLong() != 0 && box.facts[2].toDouble() != 0) {
+        m_draft.box.unitPrice = fixed(price.toDouble(), 2);
+    if (m_draft.box.unitPrice.isEmpty())
+        m_draft.box.unitPrice = QStringLiteral("0");
+    m_draft.box.priceTag = m_draft.box.unitPrice;
+    const double unitPrice = boxPrice(m_draft.box.unitPrice);
+    m_draft.box.facts[1] = fixed(unitPrice, 2);
+    m_draft.box.facts[2] = fixed(shared + unitPrice, 2);
+    if (h["FreeFoodOnly"].toLong() != 0 && m_draft.box.facts[2].toDouble() != 0) {
         s.common.setPointer(false);
         s.common.dlg().inform(QStringLiteral("This Agency is set to Free Food Only!"), {},
                               Dialogs::Icon::Warning);
@@ -58,16 +58,17 @@ void OrderDetLogic::EstimateItemTotals(long &lngQuantity)
 {
     double feeTotal = 0, priceTotal = 0, weightTotal = 0;
     try {
-        Recordset r = Q::freePieces(s.common.dataServer().connection(), lngProductID,
-                                    box.categoryTag, warehouseID());
-        const bool mixed =
-            rstProduct.isOpen() && !rstProduct.eof() && rstProduct["MixedProduct"].toLong() != 0;
+        Recordset r = Q::freePieces(s.common.dataServer().connection(), m_draft.productID,
+                                    m_draft.box.categoryTag, warehouseID());
+        const bool mixed = m_draft.rstProduct.isOpen() && !m_draft.rstProduct.eof()
+                           && m_draft.rstProduct["MixedProduct"].toLong() != 0;
         for (; lngQuantity > 0 && !r.eof(); r.MoveNext()) {
-            const double price = boxPrice(box.unitPrice), fee = boxFee(box.serviceFee);
+            const double price = boxPrice(m_draft.box.unitPrice),
+                         fee = boxFee(m_draft.box.serviceFee);
             const long qty = long(r["Quantity"].toLong());
             const double weight = r["Weight"].toDouble();
-            if (mixed && !box.weightPerUnit.isEmpty() && editMode != EditMode::AddNew) {
-                const double sumWeight = rstOrderDet["SumWeight"].toDouble();
+            if (mixed && !m_draft.box.weightPerUnit.isEmpty() && editMode != EditMode::AddNew) {
+                const double sumWeight = m_draft.rstOrderDet["SumWeight"].toDouble();
                 priceTotal = lngQuantity * price;
                 feeTotal = fee * sumWeight;
                 weightTotal = sumWeight;
@@ -88,10 +89,10 @@ void OrderDetLogic::EstimateItemTotals(long &lngQuantity)
         s.common.dlg().inform(e.display(), {}, Dialogs::Icon::None);
         return;
     }
-    box.totals[1] = fixed(feeTotal, 2);
-    box.totals[2] = fixed(priceTotal, 2);
-    box.totals[3] = fixed(priceTotal + feeTotal, 2);
-    box.totals[4] = fixed(weightTotal, 2);
+    m_draft.box.totals[1] = fixed(feeTotal, 2);
+    m_draft.box.totals[2] = fixed(priceTotal, 2);
+    m_draft.box.totals[3] = fixed(priceTotal + feeTotal, 2);
+    m_draft.box.totals[4] = fixed(weightTotal, 2);
 }
 
 void OrderDetLogic::setPriceZero(bool on)
@@ -103,17 +104,18 @@ void OrderDetLogic::setPriceZero(bool on)
         return;
     }
     booChanged = true;
-    box.priceZero = on;
+    m_draft.box.priceZero = on;
     if (on) {
-        box.unitPrice = QStringLiteral("0.00");
+        m_draft.box.unitPrice = QStringLiteral("0.00");
         return;
     }
     const double price = s.common.dataServer().Get_OrderPurchCost(
-        long(rstOrderAgency["MarkupID"].toLong()), 0, lngProductID, box.categoryTag, warehouseID());
-    box.unitPrice = fixed(price, 2);
-    box.priceTag = box.unitPrice;
-    box.facts[1] = box.unitPrice;
-    box.facts[2] = fixed(box.facts[0].toDouble() + price, 2);
+        long(rstOrderAgency["MarkupID"].toLong()), 0, m_draft.productID, m_draft.box.categoryTag,
+        warehouseID());
+    m_draft.box.unitPrice = fixed(price, 2);
+    m_draft.box.priceTag = m_draft.box.unitPrice;
+    m_draft.box.facts[1] = m_draft.box.unitPrice;
+    m_draft.box.facts[2] = fixed(m_draft.box.facts[0].toDouble() + price, 2);
 }
 
 void OrderDetLogic::setServiceZero(bool on)
@@ -124,18 +126,19 @@ void OrderDetLogic::setServiceZero(bool on)
         return;
     }
     booChanged = true;
-    box.feeZero = on;
+    m_draft.box.feeZero = on;
     if (on) {
-        box.serviceFee = QStringLiteral("0.00");
+        m_draft.box.serviceFee = QStringLiteral("0.00");
         return;
     }
     const Variant fee = Q::serviceFee(s.common.dataServer().connection(),
-                                      long(rstOrderAgency["ServiceFeeID"].toLong()), lngProductID,
-                                      box.categoryTag, warehouseID());
-    box.serviceFee = fixed(fee.toDouble(), 3);
-    box.feeTag = box.serviceFee;
-    box.facts[0] = fixed(fee.toDouble() * box.facts[3].toDouble(), 2);
-    box.facts[2] = fixed(box.facts[0].toDouble() + box.facts[1].toDouble(), 2);
+                                      long(rstOrderAgency["ServiceFeeID"].toLong()),
+                                      m_draft.productID, m_draft.box.categoryTag, warehouseID());
+    m_draft.box.serviceFee = fixed(fee.toDouble(), 3);
+    m_draft.box.feeTag = m_draft.box.serviceFee;
+    m_draft.box.facts[0] = fixed(fee.toDouble() * m_draft.box.facts[3].toDouble(), 2);
+    m_draft.box.facts[2] =
+        fixed(m_draft.box.facts[0].toDouble() + m_draft.box.facts[1].toDouble(), 2);
 }
 
 double miscCost(const QString &calcMethod, double quantity, double rate)

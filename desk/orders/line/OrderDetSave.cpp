@@ -44,12 +44,13 @@ void OrderDetLogic::writeAudit(long key, const QString &reasonComment, bool afte
                                bool deletion)
 {
     PgConnection &c = s.common.dataServer().connection();
-    const Recordset &d = rstOrderDet;
+    const Recordset &d = m_draft.rstOrderDet;
     Q::writeAudit(c, {qint64(d["OrderID"].toLong()), qint64(d["ProductID"].toLong()),
                       qint64(d["ProductCatID"].toLong()), qint64(key), s.common.userName,
-                      qint64(lngOldQuantity), deletion ? qint64(0) : qint64(d["Quantity"].toLong()),
-                      dblOldWeight, deletion ? 0.0 : d["SumWeight"].toDouble(), dblOldPCost,
-                      deletion ? 0.0 : d["SumPCost"].toDouble(), dblOldSFee,
+                      qint64(m_draft.lngOldQuantity),
+                      deletion ? qint64(0) : qint64(d["Quantity"].toLong()), m_draft.dblOldWeight,
+                      deletion ? 0.0 : d["SumWeight"].toDouble(), m_draft.dblOldPCost,
+                      deletion ? 0.0 : d["SumPCost"].toDouble(), m_draft.dblOldSFee,
                       deletion ? 0.0 : d["SumSFee"].toDouble(), reasonComment,
                       qint64(afterConfirmed ? 1 : 0)});
 }
@@ -64,7 +65,7 @@ bool OrderDetLogic::WriteOrderDetAudit(const QString &text)
         reason = text;
     } else {
         ds.Update_Sum_OrderDet(orderID(), lineKey());
-        rstOrderDet = Q::line(ds.connection(), lineKey());
+        m_draft.rstOrderDet = Q::line(ds.connection(), lineKey());
         if (!text.isEmpty()) {
             reason = text;
             after = true;
@@ -72,10 +73,10 @@ bool OrderDetLogic::WriteOrderDetAudit(const QString &text)
     }
     if (rstOrderAgency["EntryComplete"].toLong() != 0)
         writeAudit(lineKey(), reason, after, deletion);
-    lngOldQuantity = long(rstOrderDet["Quantity"].toLong());
-    dblOldWeight = rstOrderDet["SumWeight"].toDouble();
-    dblOldPCost = rstOrderDet["SumPCost"].toDouble();
-    dblOldSFee = rstOrderDet["SumSFee"].toDouble();
+    m_draft.lngOldQuantity = long(m_draft.rstOrderDet["Quantity"].toLong());
+    m_draft.dblOldWeight = m_draft.rstOrderDet["SumWeight"].toDouble();
+    m_draft.dblOldPCost = m_draft.rstOrderDet["SumPCost"].toDouble();
+    m_draft.dblOldSFee = m_draft.rstOrderDet["SumSFee"].toDouble();
     return true;
 }
 
@@ -84,9 +85,8 @@ QString OrderDetLogic::lockAndRecheck(bool deleting, Recordset *state,
                                       QList<Recordset> *thenRows)
 {
     QList<Recordset> unread;
-    const Recordset order =
-        s.common.dataServer().LockOrderLinesForWrite(orderID(), then,
-                                                     thenRows ? *thenRows : unread);
+    const Recordset order = s.common.dataServer().LockOrderLinesForWrite(
+        orderID(), then, thenRows ? *thenRows : unread);
     if (state)
         *state = order;
     if (order.eof())
@@ -111,14 +111,14 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     clsDataServer &ds = s.common.dataServer();
     PgConnection &c = ds.connection();
     const Recordset &h = rstOrderAgency;
-    const Recordset &p = rstProduct;
+    const Recordset &p = m_draft.rstProduct;
     Written w;
     const bool addNew = editMode == EditMode::AddNew;
     const bool mixed = p["MixedProduct"].toLong() != 0;
-    const bool foodBox = box.category.toUpper() == QStringLiteral("FOOD BOX");
-    long quantity = boxQuantity(box.quantity);
-    const double price = boxPrice(box.unitPrice), fee = boxFee(box.serviceFee);
-    const double typedWeight = boxWeight(box.weight);
+    const bool foodBox = m_draft.box.category.toUpper() == QStringLiteral("FOOD BOX");
+    long quantity = boxQuantity(m_draft.box.quantity);
+    const double price = boxPrice(m_draft.box.unitPrice), fee = boxFee(m_draft.box.serviceFee);
+    const double typedWeight = boxWeight(m_draft.box.weight);
     const QString detRef = isCreditMemo() ? h["InternalOrderRef"].toString() : QString();
     const double sumWeight = mixed ? typedWeight : p["UnitWeight"].toDouble() * quantity;
     long key = addNew ? 0 : lineKey();
@@ -128,11 +128,12 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     Recordset order;
     QList<Recordset> written;
     const PgConnection::Statement first =
-        addNew ? Q::insertLineStatement(
-            {qint64(orderID()), qint64(lngProductID), qint64(box.categoryTag), qint64(quantity),
-             qint64(box.priceZero ? 1 : 0), price, qint64(box.feeZero ? 1 : 0), fee,
-             box.notes.trimmed(), detRef, sumWeight},
-            !m_settings.usePickingOrders)
+        addNew ? Q::insertLineStatement({qint64(orderID()), qint64(m_draft.productID),
+                                         qint64(m_draft.box.categoryTag), qint64(quantity),
+                                         qint64(m_draft.box.priceZero ? 1 : 0), price,
+                                         qint64(m_draft.box.feeZero ? 1 : 0), fee,
+                                         m_draft.box.notes.trimmed(), detRef, sumWeight},
+                                        !m_settings.usePickingOrders)
                : Q::lineStatement(key);
     if (const QString refused = lockAndRecheck(false, &order, {first}, &written);
         !refused.isEmpty())
@@ -145,7 +146,7 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     const bool pickedComplete = !order["PickedCompleteDate"].isNull();
     const bool entryComplete = order["EntryComplete"].toLong() != 0;
 
-    const long oldStored = addNew ? 0 : long(rstOrderDet["Quantity"].toLong());
+    const long oldStored = addNew ? 0 : long(m_draft.rstOrderDet["Quantity"].toLong());
     if (!addNew) {
         // The line as it is now, under the order's lock: changed elsewhere since the form read
         // it, its stock is no longer what this save would work from.
@@ -158,33 +159,36 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
                                          "again.")};
     }
     // The line's values before this save, for the audit row.
-    const long beforeQty = lngOldQuantity;
-    const double beforeWeight = dblOldWeight, beforePCost = dblOldPCost, beforeSFee = dblOldSFee;
+    const long beforeQty = m_draft.lngOldQuantity;
+    const double beforeWeight = m_draft.dblOldWeight, beforePCost = m_draft.dblOldPCost,
+                 beforeSFee = m_draft.dblOldSFee;
 
     if (mixed && !addNew && !isCreditMemo() && quantity == oldStored
         && (!m_settings.usePickLocations || pickedComplete)
-        && rstOrderDet["SumWeight"].toDouble() != typedWeight) {
+        && m_draft.rstOrderDet["SumWeight"].toDouble() != typedWeight) {
         long q = oldStored;
         double wt = typedWeight;
         ds.MixedProductCommit(key, QStringLiteral("**AOC**"),
                               QStringLiteral("Change order weight only"), s.common.userName, q, wt);
     }
 
-    const qint64 printPickList =
-        (!addNew && quantity <= oldStored) ? qint64(rstOrderDet["PrintPickList"].toLong()) : 0;
+    const qint64 printPickList = (!addNew && quantity <= oldStored)
+                                     ? qint64(m_draft.rstOrderDet["PrintPickList"].toLong())
+                                     : 0;
     // The line as written comes back with the write itself.
     if (addNew) {
-        rstOrderDet = written.at(0);
-        key = long(rstOrderDet["OrderDetID"].toLong());
+        m_draft.rstOrderDet = written.at(0);
+        key = long(m_draft.rstOrderDet["OrderDetID"].toLong());
     } else {
-        rstOrderDet = Q::updateLine(
-            c, {qint64(key), qint64(quantity), printPickList, qint64(box.priceZero ? 1 : 0), price,
-                qint64(box.feeZero ? 1 : 0), fee, box.notes.trimmed(), detRef, sumWeight});
-        if (rstOrderDet.eof())
+        m_draft.rstOrderDet = Q::updateLine(c, {qint64(key), qint64(quantity), printPickList,
+                                                qint64(m_draft.box.priceZero ? 1 : 0), price,
+                                                qint64(m_draft.box.feeZero ? 1 : 0), fee,
+                                                m_draft.box.notes.trimmed(), detRef, sumWeight});
+        if (m_draft.rstOrderDet.eof())
             throw Refused{QStringLiteral("The order line is no longer on file.")};
     }
     w.key = key;
-    const auto reload = [&] { rstOrderDet = Q::line(c, key); };
+    const auto reload = [&] { m_draft.rstOrderDet = Q::line(c, key); };
     const QDate today = s.today ? s.today() : QDate::currentDate();
     // Read with the line's last sums: which misc-charge work the order needs, its limits, and
     // the header and grants to show.
@@ -195,15 +199,16 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     // round trip.
     const auto sumsAudited = [&](bool due, const QString &text, bool afterConfirmed) {
         QList<PgConnection::Statement> then{
-            Q::lineAuditedStatement(key, due ? QList<Variant>{qint64(key), s.common.userName,
-                                                              qint64(lngOldQuantity), dblOldWeight,
-                                                              dblOldPCost, dblOldSFee, text,
-                                                              qint64(afterConfirmed ? 1 : 0)}
-                                             : QList<Variant>{}),
+            Q::lineAuditedStatement(
+                key,
+                due ? QList<Variant>{qint64(key), s.common.userName, qint64(m_draft.lngOldQuantity),
+                                     m_draft.dblOldWeight, m_draft.dblOldPCost, m_draft.dblOldSFee,
+                                     text, qint64(afterConfirmed ? 1 : 0)}
+                    : QList<Variant>{}),
             Q::miscChargesDue(orderID(), key), limits::agencyLimitsStatement(orderID(), today)};
         then += Q::headerAndGrantsStatements(orderID(), key);
         const QList<Recordset> read = ds.sumOrderDetThen(orderID(), key, then);
-        rstOrderDet = read.at(0);
+        m_draft.rstOrderDet = read.at(0);
         miscDue = read.at(1);
         limitRows = read.at(2);
         shown = {read.at(3), read.at(4)};
@@ -213,11 +218,11 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     const long wh = long(h["WarehouseID"].toLong());
     const Variant pickUp = h["PickUpDate"];
     const auto allocLimits = [&] {
-        if (!booAllocLimit || isCreditMemo())
+        if (!m_draft.booAllocLimit || isCreditMemo())
             return;
         Q::allocLimitRemove(c, key);
-        Q::updateAllocLimit(c, lngProductID, agency, wh, pickUp, key);
-        Q::updateAvailable(c, wh, lngProductID);
+        Q::updateAllocLimit(c, m_draft.productID, agency, wh, pickUp, key);
+        Q::updateAvailable(c, wh, m_draft.productID);
     };
     allocLimits();
 
@@ -229,14 +234,14 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     };
 
     const bool pickPath = !isPickedUp && m_settings.usePickLocations && !pickedComplete;
-    if (m_settings.usePickLocations && !strScannedTag.isEmpty() && !pickedComplete) {
-        Q::insertScannedCase(c, s.common.userName, wh, key, lngScannedLogID, lngProductID,
-                             box.categoryTag, dblScannedWeight);
+    if (m_settings.usePickLocations && !m_draft.strScannedTag.isEmpty() && !pickedComplete) {
+        Q::insertScannedCase(c, s.common.userName, wh, key, m_draft.lngScannedLogID,
+                             m_draft.productID, m_draft.box.categoryTag, m_draft.dblScannedWeight);
         ds.Update_Sum_OrderDet(orderID(), key);
         reload();
         return w;
     }
-    if (!strScanMode.isEmpty() && !pickPath) {
+    if (!m_draft.strScanMode.isEmpty() && !pickPath) {
         // The scanned piece itself, still free as it is taken, or the run stops.
         const long held = Q::committed(c, key);
         if (!Q::lockFreePiece(c, m_scanPiece, m_scanQty))
@@ -252,14 +257,15 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     } else if (pickPath) {
         if (Q::hasPieces(c, key))
             ds.UnAllocate(s.common.userName, key, 0);
-        if (box.feeEnabled)
+        if (m_draft.box.feeEnabled)
             Q::setLineServiceFee(c, key, roundTo(fee, 3));
-        if (box.priceEnabled)
+        if (m_draft.box.priceEnabled)
             Q::setLineSellPrice(c, key, roundTo(price, 2));
         audit();
     } else {
-        const bool changedQty = quantity != lngOldQuantity;
-        const bool changedPrice = price != dblUnitPrice, changedFee = fee != dblSFeePerLb;
+        const bool changedQty = quantity != m_draft.lngOldQuantity;
+        const bool changedPrice = price != m_draft.dblUnitPrice,
+                   changedFee = fee != m_draft.dblSFeePerLb;
         if (!changedQty && !changedPrice && !changedFee) {
             // Nothing to commit again.
         } else if (m_settings.useBarCode && !changedQty) {
@@ -269,15 +275,16 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
                 Q::setPiecesPurchCost(c, key, price);
         } else {
             long release = 0;
-            if (isPickedUp && quantity < lngOldQuantity)
-                release = lngOldQuantity - quantity;
-            if (lngOldQuantity != 0)
+            if (isPickedUp && quantity < m_draft.lngOldQuantity)
+                release = m_draft.lngOldQuantity - quantity;
+            if (m_draft.lngOldQuantity != 0)
                 ds.UnAllocate(s.common.userName, key, release);
             if (foodBox)
                 release = 0;
             if (quantity != 0 && release == 0 && p["NonInventory"].toLong() == 0) {
-                const bool useSFee = fee != boxFee(box.feeTag) || fee != dblSFeePerLb;
-                const bool usePCost = price != boxPrice(box.priceTag);
+                const bool useSFee =
+                    fee != boxFee(m_draft.box.feeTag) || fee != m_draft.dblSFeePerLb;
+                const bool usePCost = price != boxPrice(m_draft.box.priceTag);
                 ds.Allocate(key, price, fee, useSFee, usePCost);
                 const long held = Q::markPickedAndCommitted(c, key, s.common.userName);
                 if (!foodBox && held < quantity) {
@@ -301,12 +308,14 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
             const QDateTime pu = pickUp.toDate();
             if (pu.isValid() && pu.date() < QDate(today.year(), today.month(), 1)) {
                 Q::journalConfirmedChange(
-                    c, {qint64(rstOrderDet["ProductID"].toLong()),
-                        qint64(rstOrderDet["ProductCatID"].toLong()), qint64(wh), s.common.userName,
+                    c, {qint64(m_draft.rstOrderDet["ProductID"].toLong()),
+                        qint64(m_draft.rstOrderDet["ProductCatID"].toLong()), qint64(wh),
+                        s.common.userName,
                         QStringLiteral("Removed from Confirmed Order ") + h["OrderRef"].toString(),
-                        beforeSFee - rstOrderDet["SumSFee"].toDouble(),
-                        beforePCost - rstOrderDet["SumPCost"].toDouble(), dblDonorValue - donorNow,
-                        beforeWeight - rstOrderDet["SumWeight"].toDouble()});
+                        beforeSFee - m_draft.rstOrderDet["SumSFee"].toDouble(),
+                        beforePCost - m_draft.rstOrderDet["SumPCost"].toDouble(),
+                        m_draft.dblDonorValue - donorNow,
+                        beforeWeight - m_draft.rstOrderDet["SumWeight"].toDouble()});
             }
         }
     }
@@ -319,7 +328,7 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     if (onOrder)
         UpdateWeightMiscCharges(ds, orderID());
     if (byCategory)
-        ds.Update_MiscCostsByPercent(orderID(), long(rstOrderDet["ProductCatID"].toLong()));
+        ds.Update_MiscCostsByPercent(orderID(), long(m_draft.rstOrderDet["ProductCatID"].toLong()));
     if (byAgency)
         ds.Update_MiscCostsByPercent2(orderID());
     // The limits read with the sums hold while nothing after them moved the order's figures.
@@ -382,11 +391,11 @@ bool OrderDetLogic::SaveOrderDet()
     }
 
     booBusy = true;
-    box.productEnabled = false;
-    const Recordset before = rstOrderDet;
+    m_draft.box.productEnabled = false;
+    const Recordset before = m_draft.rstOrderDet;
     const EditMode modeBefore = editMode;
-    const long oldQty = lngOldQuantity;
-    const double oldW = dblOldWeight, oldP = dblOldPCost, oldS = dblOldSFee;
+    const long oldQty = m_draft.lngOldQuantity;
+    const double oldW = m_draft.dblOldWeight, oldP = m_draft.dblOldPCost, oldS = m_draft.dblOldSFee;
     QStringList overrides;
     PgConnection &c = s.common.dataServer().connection();
     Written w;
@@ -394,22 +403,22 @@ bool OrderDetLogic::SaveOrderDet()
         try {
             w = perform(c, [&] {
                 // A retried run starts again from the line as it was before this save.
-                rstOrderDet = before;
+                m_draft.rstOrderDet = before;
                 editMode = modeBefore;
-                lngOldQuantity = oldQty;
-                dblOldWeight = oldW;
-                dblOldPCost = oldP;
-                dblOldSFee = oldS;
+                m_draft.lngOldQuantity = oldQty;
+                m_draft.dblOldWeight = oldW;
+                m_draft.dblOldPCost = oldP;
+                m_draft.dblOldSFee = oldS;
                 return writeLine(reason, overrides.join(QStringLiteral("; ")));
             });
         } catch (const LimitOver &over) {
             // The transaction is rolled back: the line and its stock are as they were.
-            rstOrderDet = before;
+            m_draft.rstOrderDet = before;
             editMode = modeBefore;
-            lngOldQuantity = oldQty;
-            dblOldWeight = oldW;
-            dblOldPCost = oldP;
-            dblOldSFee = oldS;
+            m_draft.lngOldQuantity = oldQty;
+            m_draft.dblOldWeight = oldW;
+            m_draft.dblOldPCost = oldP;
+            m_draft.dblOldSFee = oldS;
             const Over which = Over(over.which);
             const QString question =
                 which == Over::MonthlyCredit
@@ -430,37 +439,37 @@ bool OrderDetLogic::SaveOrderDet()
             }
             booChanged = false;
             booBusy = false;
-            closeRequested = true;
+            m_closeRequested = true;
             return false;
         } catch (const Refused &refused) {
             // Rolled back: said once, now that no lock is held.
-            rstOrderDet = before;
+            m_draft.rstOrderDet = before;
             editMode = modeBefore;
-            lngOldQuantity = oldQty;
+            m_draft.lngOldQuantity = oldQty;
             booBusy = false;
-            box.productEnabled = true;
+            m_draft.box.productEnabled = true;
             s.common.setPointer(false);
             dlg.inform(refused.text, {}, Dialogs::Icon::Critical);
             return false;
         } catch (...) {
-            rstOrderDet = before;
+            m_draft.rstOrderDet = before;
             editMode = modeBefore;
             booBusy = false;
-            box.productEnabled = true;
+            m_draft.box.productEnabled = true;
             s.common.setPointer(false);
             throw;
         }
         // Written: the form follows the line as stored.
         PassSelected = Variant(qint64(w.key));
-        const Recordset &d = rstOrderDet;
-        lngOldQuantity = long(d["Quantity"].toLong());
-        dblOldWeight = d["SumWeight"].toDouble();
-        dblOldPCost = d["SumPCost"].toDouble();
-        dblOldSFee = d["SumSFee"].toDouble();
-        dblLoadedWeight = dblOldWeight;
-        dblUnitPrice = boxPrice(box.unitPrice);
-        dblSFeePerLb = boxFee(box.serviceFee);
-        box.quantity = QString::number(lngOldQuantity);
+        const Recordset &d = m_draft.rstOrderDet;
+        m_draft.lngOldQuantity = long(d["Quantity"].toLong());
+        m_draft.dblOldWeight = d["SumWeight"].toDouble();
+        m_draft.dblOldPCost = d["SumPCost"].toDouble();
+        m_draft.dblOldSFee = d["SumSFee"].toDouble();
+        m_draft.dblLoadedWeight = m_draft.dblOldWeight;
+        m_draft.dblUnitPrice = boxPrice(m_draft.box.unitPrice);
+        m_draft.dblSFeePerLb = boxFee(m_draft.box.serviceFee);
+        m_draft.box.quantity = QString::number(m_draft.lngOldQuantity);
         if (w.committed >= 0)
             dlg.inform(
                 QStringLiteral("Only %1 could be committed to this line; its quantity is now %1.")
@@ -483,8 +492,8 @@ void OrderDetLogic::finishEditing()
     editMode = EditMode::Update;
     s.common.setPointer(false);
     booBusy = false;
-    box.productEnabled = true;
-    box.deleteEnabled = !isCreditMemo() && !pickedUp();
+    m_draft.box.productEnabled = true;
+    m_draft.box.deleteEnabled = !isCreditMemo() && !pickedUp();
 }
 
 // ---------------------------------------------------------------- delete
@@ -494,7 +503,7 @@ bool OrderDetLogic::DeleteOrderDet()
     Dialogs &dlg = s.common.dlg();
     if (editMode == EditMode::AddNew || lineKey() == 0) {
         booChanged = false;
-        closeRequested = true;
+        m_closeRequested = true;
         return true;
     }
     if (pickedUp()) {
@@ -502,8 +511,8 @@ bool OrderDetLogic::DeleteOrderDet()
             QStringLiteral("You cannot delete because the Order has been Confirmed/Picked Up!"));
         return false;
     }
-    if (box.quantity.trimmed().isEmpty()) {
-        box.quantity = QStringLiteral("0");
+    if (m_draft.box.quantity.trimmed().isEmpty()) {
+        m_draft.box.quantity = QStringLiteral("0");
         booChanged = true;
     }
     if (!dlg.askYesNoDefaultNo(QStringLiteral("Do you want to delete this Order Detail?")))
@@ -511,12 +520,12 @@ bool OrderDetLogic::DeleteOrderDet()
     clsDataServer &ds = s.common.dataServer();
     PgConnection &c = ds.connection();
     const long key = lineKey();
-    const Recordset before = rstOrderDet;
+    const Recordset before = m_draft.rstOrderDet;
     const long wh = long(rstOrderAgency["WarehouseID"].toLong());
     s.common.setPointer(true);
     try {
         perform(c, [&] {
-            rstOrderDet = before;
+            m_draft.rstOrderDet = before;
             if (const QString refused = lockAndRecheck(true); !refused.isEmpty())
                 throw Refused{refused};
             if (rstOrderAgency["EntryComplete"].toLong() != 0)
@@ -530,7 +539,7 @@ bool OrderDetLogic::DeleteOrderDet()
                 QDateTime::currentDateTime());
             if (Q::deleteLine(c, key) != 1)
                 throw Refused{QStringLiteral("The order line is no longer on file.")};
-            if (booAllocLimit && !isCreditMemo())
+            if (m_draft.booAllocLimit && !isCreditMemo())
                 Q::allocLimitRemove(c, key);
             ds.Update_MiscCostsByPercent(orderID(), long(before["ProductCatID"].toLong()));
             ds.Update_Sum_OrderDet(orderID(), key);
@@ -539,19 +548,19 @@ bool OrderDetLogic::DeleteOrderDet()
             UpdateWeightMiscCharges(ds, orderID());
         });
     } catch (const Refused &refused) {
-        rstOrderDet = before;
+        m_draft.rstOrderDet = before;
         s.common.setPointer(false);
         dlg.inform(refused.text, {}, Dialogs::Icon::Critical);
         return false;
     } catch (const DataServerError &e) {
-        rstOrderDet = before;
+        m_draft.rstOrderDet = before;
         s.common.setPointer(false);
         dlg.inform(e.display(), {}, Dialogs::Icon::None);
         return false;
     }
     s.common.setPointer(false);
     booChanged = false;
-    closeRequested = true;
+    m_closeRequested = true;
     return true;
 }
 

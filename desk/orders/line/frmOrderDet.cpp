@@ -315,20 +315,19 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmOrderDet::pageChanged);
     connect(m_pieces->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &index) {
-                m_logic.lngSelLogDetDetID =
-                    index.isValid() && m_tabs->currentIndex() != 5
-                        ? long(m_piecesModel->value(index.row(), 0).toLong())
-                        : 0;
+                m_logic.selectPiece(index.isValid() && m_tabs->currentIndex() != 5
+                                        ? long(m_piecesModel->value(index.row(), 0).toLong())
+                                        : 0);
             });
     // Enter in the quantity box estimates the line's totals from the free stock, then saves the
     // line and starts the next one at its product, as keyboard entry of an order goes.
     connect(m_txt[kQuantity], &QLineEdit::returnPressed, this, [this] {
         step(QStringLiteral("frmOrderDet.txtFields_KeyPress"), [&] {
-            long quantity = OrderDetLogic::boxQuantity(m_logic.box.quantity);
-            if (m_logic.lngProductID != 0)
+            long quantity = OrderDetLogic::boxQuantity(m_logic.draft().box.quantity);
+            if (m_logic.draft().productID != 0)
                 m_logic.EstimateItemTotals(quantity);
         });
-        if (m_logic.lngProductID != 0 && !m_logic.closeRequested)
+        if (m_logic.draft().productID != 0 && !m_logic.closeRequested())
             cmdAction_Click(2);
     });
     connect(m_pieces, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
@@ -381,12 +380,12 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
             }
             pull();
             // A product with only a notice about it takes its quantity next all the same.
-            if (m_logic.enterProduct(text) || !m_logic.box.notice.isEmpty())
+            if (m_logic.enterProduct(text) || !m_logic.draft().box.notice.isEmpty())
                 m_txt[kQuantity]->setFocus();
             refresh();
             loadLines();
         });
-        if (m_logic.closeRequested)
+        if (m_logic.closeRequested())
             QWidget::close();
     });
     // "?" opens the pick list "Available Products" (greyed while no pick list is wired).
@@ -426,9 +425,7 @@ frmOrderDet::~frmOrderDet() = default;
 
 bool frmOrderDet::open(const Variant &selected, const Variant &order, const Variant &warehouse)
 {
-    m_logic.PassSelected = selected;
-    m_logic.PassSelectedOrder = order;
-    m_logic.PassSelectedWarehouse = warehouse;
+    m_logic.setPass(selected, order, warehouse);
     if (!m_logic.Pop_frmForm())
         return false;
     refresh();
@@ -439,7 +436,7 @@ bool frmOrderDet::open(const Variant &selected, const Variant &order, const Vari
 void frmOrderDet::refresh()
 {
     m_filling = true;
-    const auto &b = m_logic.box;
+    const OrderLineDraft::Boxes &b = m_logic.draft().box;
     m_header[0]->setText(b.agencyRef);
     m_header[1]->setText(b.agencyName);
     m_header[2]->setText(b.orderRef);
@@ -480,13 +477,9 @@ void frmOrderDet::refresh()
 
 void frmOrderDet::pull()
 {
-    auto &b = m_logic.box;
-    b.quantity = m_txt[kQuantity]->text();
-    b.serviceFee = m_txt[kServiceFee]->text();
-    b.unitPrice = m_txt[kUnitPrice]->text();
-    b.weight = m_txt[kWeight]->text();
-    b.weightPerUnit = m_txt[kWeightPerUnit]->text();
-    b.notes = m_notes->toPlainText().left(254);
+    for (const OrderDetText typed : {kQuantity, kServiceFee, kUnitPrice, kWeight, kWeightPerUnit})
+        m_logic.setText(typed, m_txt[size_t(typed)]->text());
+    m_logic.setText(kNotes, m_notes->toPlainText().left(254));
 }
 
 void frmOrderDet::loadLines()
@@ -504,7 +497,7 @@ void frmOrderDet::loadLines()
 
 void frmOrderDet::pageChanged(int page)
 {
-    m_logic.currentPage = page;
+    m_logic.setCurrentPage(page);
     if (m_pageGuard)
         return;
     m_pieces->hide();
@@ -521,7 +514,7 @@ void frmOrderDet::pageChanged(int page)
     bool show = false;
     step(QStringLiteral("frmOrderDet.SSTab1_Click"), [&] { show = m_logic.pageChosen(page); });
     loadLines();
-    if (m_logic.closeRequested) {
+    if (m_logic.closeRequested()) {
         QWidget::close();
         return;
     }
@@ -562,7 +555,7 @@ common::EntryForm::After frmOrderDet::command(int index)
         m_tabs->setCurrentIndex(0);
         m_product->setFocus();
     }
-    return close || m_logic.closeRequested ? After::Close : After::Stay;
+    return close || m_logic.closeRequested() ? After::Close : After::Stay;
 }
 
 void frmOrderDet::showQuickEntry(bool on)
@@ -720,8 +713,7 @@ bool frmOrderDet::quickKey(QKeyEvent *key)
             m_quick->setFocus();
             return true;
         }
-        m_logic.box.quantity.clear();
-        m_logic.box.product.clear();
+        m_logic.clearProductAndQuantity();
         refresh();
         showQuickEntry(false);
         return true;
@@ -801,7 +793,7 @@ void frmOrderDet::contextMenuEvent(QContextMenuEvent *event)
 bool frmOrderDet::unload()
 {
     // A line that ended itself (a refused limit) has nothing left to ask.
-    if (m_logic.closeRequested)
+    if (m_logic.closeRequested())
         return true;
     if (!m_logic.Form_Unload())
         return false;

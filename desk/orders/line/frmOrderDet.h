@@ -54,14 +54,15 @@ public:
     QTabWidget *tabs() const { return m_tabs; }
     QTableView *pieces() const { return m_pieces; }
     qlonglong passSelected() const { return m_logic.lineKey(); }
-    qlonglong productID() const { return m_logic.box.productBound; }
-    qlonglong productCatID() const { return m_logic.box.categoryTag; }
+    qlonglong productID() const { return m_logic.draft().productID; }
+    qlonglong productCatID() const { return m_logic.draft().box.categoryTag; }
     qlonglong warehouseID() const { return m_logic.warehouseID(); }
     // The receipt pieces list shown again (after the context command "AdjustLog").
     Q_INVOKABLE void refreshLogs()
     {
-        if (m_logic.currentPage == 2 || m_logic.currentPage == 3 || m_logic.currentPage == 5)
-            loadPieces(m_logic.currentPage);
+        const int page = m_logic.currentPage();
+        if (page == 2 || page == 3 || page == 5)
+            loadPieces(page);
     }
     // Pushes the logic's boxes into the widgets.
     void refresh() override;

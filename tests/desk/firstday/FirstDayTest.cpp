@@ -258,16 +258,15 @@ protected:
         orders::line::OrderDetLogic::Services ls;
         ls.common = clerk();
         orders::line::OrderDetLogic line(ls);
-        line.PassSelected = Variant(QStringLiteral("NewOrderDet"));
-        line.PassSelectedOrder = Variant(orderID);
-        line.PassSelectedWarehouse = Variant(QString::number(warehouse));
+        line.setPass(Variant(QStringLiteral("NewOrderDet")), Variant(orderID),
+                     Variant(QString::number(warehouse)));
         EXPECT_TRUE(line.Pop_frmForm()) << shown();
         EXPECT_TRUE(line.enterProduct(productRef)) << shown();
-        line.box.quantity = quantity;
+        line.setText(desk::orders::line::kQuantity, quantity);
         line.changed();
         const bool saved = line.SaveOrderDet();
         if (left != nullptr)
-            *left = line.box.quantity;
+            *left = line.draft().box.quantity;
         return saved;
     }
 

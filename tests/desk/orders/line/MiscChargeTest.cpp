@@ -232,9 +232,8 @@ TEST_F(MiscCharges, APercentChargeCountsTheLineJustSaved)
                                   {QStringLiteral("ann"), QDateTime(today, QTime(9, 0))});
     };
     desk::orders::line::OrderDetLogic form(ls);
-    form.PassSelected = QStringLiteral("NewOrderDet");
-    form.PassSelectedOrder = Variant(qint64(order));
-    form.PassSelectedWarehouse = Variant(QString::number(warehouse));
+    form.setPass(QStringLiteral("NewOrderDet"), Variant(qint64(order)),
+                 Variant(QString::number(warehouse)));
     ASSERT_TRUE(form.Pop_frmForm());
     ASSERT_TRUE(addLine(form, QStringLiteral("BEANS"), QStringLiteral("10")));
     EXPECT_EQ(dataValue(QStringLiteral("SELECT SumPCostGrant::numeric(19,2)::text FROM tblOrder "
@@ -495,9 +494,8 @@ TEST_F(MiscCharges, AutomaticGrantsFollowTheLinesNewCost)
                                             "OrderID = $1"),
                              {qint64(order), qint64(entryComplete)});
         desk::orders::line::OrderDetLogic form(ls);
-        form.PassSelected = QStringLiteral("NewOrderDet");
-        form.PassSelectedOrder = Variant(qint64(order));
-        form.PassSelectedWarehouse = Variant(QString::number(warehouse));
+        form.setPass(QStringLiteral("NewOrderDet"), Variant(qint64(order)),
+                     Variant(QString::number(warehouse)));
         ASSERT_TRUE(form.Pop_frmForm());
         const struct
         {
@@ -510,7 +508,7 @@ TEST_F(MiscCharges, AutomaticGrantsFollowTheLinesNewCost)
                 ASSERT_TRUE(
                     addLine(form, QStringLiteral("BEANS"), QString::fromLatin1(step.quantity)));
             } else {
-                form.box.quantity = QString::fromLatin1(step.quantity);
+                form.setText(desk::orders::line::kQuantity, QString::fromLatin1(step.quantity));
                 form.changed();
                 ASSERT_TRUE(form.SaveOrderDet()) << dialogs.texts().join('|').toStdString();
             }

@@ -42,9 +42,8 @@ std::unique_ptr<OrderDetLogic> OrderLineDb::opened(const Variant &selected, long
                                                    const QString &user)
 {
     auto form = std::make_unique<OrderDetLogic>(lineServices(user));
-    form->PassSelected = selected;
-    form->PassSelectedOrder = Variant(qint64(orderID ? orderID : order));
-    form->PassSelectedWarehouse = Variant(QString::number(warehouse));
+    form->setPass(selected, Variant(qint64(orderID ? orderID : order)),
+                  Variant(QString::number(warehouse)));
     EXPECT_TRUE(form->Pop_frmForm()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     return form;
 }
@@ -55,7 +54,7 @@ bool OrderLineDb::addLine(OrderDetLogic &form, const QString &productRef, const 
         form.AddNewOrderDet();
     if (!form.enterProduct(productRef))
         return false;
-    form.box.quantity = quantity;
+    form.setText(desk::orders::line::kQuantity, quantity);
     form.changed();
     return form.SaveOrderDet();
 }

@@ -73,7 +73,7 @@ TEST_F(OrderLineRace, WritesToAnOrderChangedElsewhereAreRefused)
             dialogs.queueYes();
             written = form->DeleteOrderDet();
         } else {
-            form->box.quantity = QStringLiteral("17");
+            form->setText(desk::orders::line::kQuantity, QStringLiteral("17"));
             form->changed();
             written = form->SaveOrderDet();
         }
@@ -106,7 +106,7 @@ TEST_F(OrderLineRace, AFailedSumsStepRollsTheSaveBack)
                        "EXECUTE FUNCTION refuse_sums()"));
     auto form = opened(QStringLiteral("NewOrderDet"));
     ASSERT_TRUE(form->enterProduct(QStringLiteral("BEANS")));
-    form->box.quantity = QStringLiteral("10");
+    form->setText(desk::orders::line::kQuantity, QStringLiteral("10"));
     form->changed();
     try {
         form->SaveOrderDet();
@@ -230,7 +230,7 @@ TEST_F(OrderLineRace, TheTagQuestionOfAReleaseWaitsForTheCommit)
     });
     const auto lower = [&](const char *quantity) {
         auto again = opened(Variant(qint64(line)));
-        again->box.quantity = QLatin1String(quantity);
+        again->setText(desk::orders::line::kQuantity, QLatin1String(quantity));
         again->changed();
         dialogs.clear();
         return again->SaveOrderDet();

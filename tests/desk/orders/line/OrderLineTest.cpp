@@ -15,12 +15,11 @@ class OrderLine : public quiv::test::OrderLineDb
 TEST_F(OrderLine, OpeningNeedsTheRight)
 {
     auto form = std::make_unique<OrderDetLogic>(lineServices(QStringLiteral("cal")));
-    form->PassSelected = Variant(QStringLiteral("NewOrderDet"));
-    form->PassSelectedOrder = Variant(qint64(order));
+    form->setPass(Variant(QStringLiteral("NewOrderDet")), Variant(qint64(order)));
     EXPECT_FALSE(form->Pop_frmForm());
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("You do not have permission to access this function!")});
-    EXPECT_TRUE(form->box.agencyRef.isEmpty());
+    EXPECT_TRUE(form->draft().box.agencyRef.isEmpty());
 }
 
 // The allocation limit caps what is available; a limit of 0 and a category the agency may not
@@ -47,18 +46,18 @@ TEST_F(OrderLine, AllocationLimitAndCategoryRights)
     batch(5);
     auto form = opened(QStringLiteral("NewOrderDet"));
     ASSERT_TRUE(form->enterProduct(QStringLiteral("BEANS")));
-    EXPECT_EQ(form->box.facts[4], QStringLiteral("5"));
-    EXPECT_EQ(form->box.facts[5], QStringLiteral("12"));
-    EXPECT_EQ(form->lngAvailableQty, 5);
+    EXPECT_EQ(form->draft().box.facts[4], QStringLiteral("5"));
+    EXPECT_EQ(form->draft().box.facts[5], QStringLiteral("12"));
+    EXPECT_EQ(form->draft().lngAvailableQty, 5);
     // Letters in the quantity are refused, not read as its leading digits.
-    form->box.quantity = QStringLiteral("4abc");
+    form->setText(desk::orders::line::kQuantity, QStringLiteral("4abc"));
     EXPECT_FALSE(form->SaveOrderDet());
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Please enter a number for the quantity!"));
     EXPECT_EQ(form->lineKey(), 0);
-    form->box.quantity = QStringLiteral("6");
+    form->setText(desk::orders::line::kQuantity, QStringLiteral("6"));
     EXPECT_FALSE(form->SaveOrderDet());
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("You cannot order more than is available!"));
-    form->box.quantity = QStringLiteral("5");
+    form->setText(desk::orders::line::kQuantity, QStringLiteral("5"));
     EXPECT_TRUE(form->SaveOrderDet());
     EXPECT_EQ(committed(form->lineKey()), 5);
 
@@ -112,8 +111,8 @@ TEST_F(OrderLine, AvailableAtEntryFromLiveStock)
         SCOPED_TRACE(c.ref);
         form->AddNewOrderDet();
         form->enterProduct(QString::fromUtf8(c.ref));
-        EXPECT_EQ(form->box.facts[5], QString::fromUtf8(c.available));
-        EXPECT_EQ(form->box.facts[4], QString::fromUtf8(c.limit));
+        EXPECT_EQ(form->draft().box.facts[5], QString::fromUtf8(c.available));
+        EXPECT_EQ(form->draft().box.facts[4], QString::fromUtf8(c.limit));
     }
 }
 
@@ -123,11 +122,11 @@ TEST_F(OrderLine, ScannedMixedProductTag)
     stock(p, {5}, {}, 10);
     auto form = opened(QStringLiteral("NewOrderDet"));
     ASSERT_TRUE(form->enterProduct(QStringLiteral("MPR1+CHEESE+12.5")));
-    EXPECT_EQ(form->box.productBound, p);
-    EXPECT_EQ(form->box.weightPerUnit, QStringLiteral("12.5"));
-    EXPECT_EQ(form->box.weight, QStringLiteral("12.5"));
-    EXPECT_EQ(form->box.quantity, QStringLiteral("1"));
-    EXPECT_EQ(form->lngScannedLogID, receipt);
+    EXPECT_EQ(form->draft().productID, p);
+    EXPECT_EQ(form->draft().box.weightPerUnit, QStringLiteral("12.5"));
+    EXPECT_EQ(form->draft().box.weight, QStringLiteral("12.5"));
+    EXPECT_EQ(form->draft().box.quantity, QStringLiteral("1"));
+    EXPECT_EQ(form->draft().lngScannedLogID, receipt);
 }
 
 // Line numbers are shared with the misc lines; the fee maximum refuses before anything is
@@ -159,8 +158,8 @@ TEST_F(OrderLine, LineNumbersAndFeeMaximum)
     dialogs.clear();
     other->AddNewOrderDet();
     ASSERT_TRUE(other->enterProduct(QStringLiteral("BEANS")));
-    other->box.serviceFee = QStringLiteral("10.01");
-    other->box.quantity = QStringLiteral("1");
+    other->setText(desk::orders::line::kServiceFee, QStringLiteral("10.01"));
+    other->setText(desk::orders::line::kQuantity, QStringLiteral("1"));
     const qint64 lines = count(QStringLiteral("SELECT count(*) FROM tblOrderDet"));
     EXPECT_FALSE(other->SaveOrderDet());
     EXPECT_EQ(dialogs.texts(),
@@ -204,25 +203,25 @@ TEST_F(OrderLine, PeriodCategoryLimit)
 
     auto form = opened(QStringLiteral("NewOrderDet"));
     ASSERT_TRUE(form->enterProduct(QStringLiteral("BEANS")));
-    form->box.quantity = QStringLiteral("3");
+    form->setText(desk::orders::line::kQuantity, QStringLiteral("3"));
     EXPECT_FALSE(form->SaveOrderDet());
     const QString text = dialogs.texts().last();
     EXPECT_TRUE(text.startsWith(QStringLiteral("For Category: \r\nPantry Size: L =  6\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Total = 10\r\nUsed = 8\r\nAvailable = 2\r\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("Over Limit Not Allowed!")));
     EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("Limit Type = Period"));
-    EXPECT_EQ(form->box.quantity, QStringLiteral("10"));
-    form->box.quantity = QStringLiteral("2");
+    EXPECT_EQ(form->draft().box.quantity, QStringLiteral("10"));
+    form->setText(desk::orders::line::kQuantity, QStringLiteral("2"));
     EXPECT_TRUE(form->SaveOrderDet());
 
     // Saving the same line again with 2 still passes; choosing another line in the list asks
     // about the unsaved change first.
-    form->box.notes = QStringLiteral("again");
+    form->setText(desk::orders::line::kNotes, QStringLiteral("again"));
     form->changed();
     dialogs.queueAnswer(Dialogs::Answer::Yes);
     EXPECT_TRUE(form->openOrderLine(form->lineKey()));
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Do you want to save changes?"));
-    EXPECT_EQ(form->box.notes, QStringLiteral("again"));
+    EXPECT_EQ(form->draft().box.notes, QStringLiteral("again"));
     EXPECT_EQ(count(QStringLiteral("SELECT Quantity FROM tblOrderDet WHERE OrderDetID = $1"),
                     {qint64(form->lineKey())}),
               2);
@@ -268,11 +267,11 @@ TEST_F(OrderLine, CommitsByExpiryAndReleasesTheReduction)
     EXPECT_EQ(held({}), 2);
     {
         auto fewer = opened(Variant(qint64(line)));
-        fewer->box.quantity = QStringLiteral("9");
+        fewer->setText(desk::orders::line::kQuantity, QStringLiteral("9"));
         fewer->changed();
         ASSERT_TRUE(fewer->SaveOrderDet());
         availabilityIsCurrent();
-        fewer->box.quantity = QStringLiteral("10");
+        fewer->setText(desk::orders::line::kQuantity, QStringLiteral("10"));
         fewer->changed();
         ASSERT_TRUE(fewer->SaveOrderDet());
         availabilityIsCurrent();
@@ -281,7 +280,7 @@ TEST_F(OrderLine, CommitsByExpiryAndReleasesTheReduction)
     db.data_db().execute(QStringLiteral("UPDATE tblOrder SET PickedUp = 1 WHERE OrderID = $1"),
                          {qint64(order)});
     auto again = opened(Variant(qint64(line)));
-    again->box.quantity = QStringLiteral("7");
+    again->setText(desk::orders::line::kQuantity, QStringLiteral("7"));
     again->changed();
     ASSERT_TRUE(again->SaveOrderDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(committed(line), 7);
@@ -323,12 +322,11 @@ TEST_F(OrderLine, ClerksOrderingTheLastUnits)
         // appended to by every thread at once.
         s.common.pointer = [cl = &c](bool busy) { cl->pointer.append(busy); };
         c.form = std::make_unique<OrderDetLogic>(s);
-        c.form->PassSelected = Variant(QStringLiteral("NewOrderDet"));
-        c.form->PassSelectedOrder = Variant(qint64(c.order));
-        c.form->PassSelectedWarehouse = Variant(QString::number(warehouse));
+        c.form->setPass(Variant(QStringLiteral("NewOrderDet")), Variant(qint64(c.order)),
+                        Variant(QString::number(warehouse)));
         ASSERT_TRUE(c.form->Pop_frmForm());
         ASSERT_TRUE(c.form->enterProduct(QStringLiteral("BEANS")));
-        c.form->box.quantity = QStringLiteral("20");
+        c.form->setText(desk::orders::line::kQuantity, QStringLiteral("20"));
         c.form->changed();
     }
     std::atomic<int> ready{0};
@@ -390,14 +388,14 @@ TEST_F(OrderLine, MonthlyCreditLimitRefusedRestoresTheLine)
                          {qint64(agency)});
 
     auto again = opened(Variant(qint64(line)));
-    again->box.quantity = QStringLiteral("12");
+    again->setText(desk::orders::line::kQuantity, QStringLiteral("12"));
     again->changed();
     dialogs.clear();
     dialogs.queueNo();
     EXPECT_FALSE(again->SaveOrderDet());
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("Over Monthly Credit Limit! Do you want to Override?")});
-    EXPECT_TRUE(again->closeRequested);
+    EXPECT_TRUE(again->closeRequested());
     EXPECT_EQ(count(QStringLiteral("SELECT Quantity FROM tblOrderDet WHERE OrderDetID = $1"),
                     {qint64(line)}),
               10);
@@ -408,7 +406,7 @@ TEST_F(OrderLine, MonthlyCreditLimitRefusedRestoresTheLine)
 
     // Yes overrides (the user may maintain limits) and leaves an audit row.
     auto third = opened(Variant(qint64(line)));
-    third->box.quantity = QStringLiteral("12");
+    third->setText(desk::orders::line::kQuantity, QStringLiteral("12"));
     third->changed();
     dialogs.queueYes();
     EXPECT_TRUE(third->SaveOrderDet());
@@ -557,12 +555,12 @@ TEST_F(OrderLine, CreditMemoReturnsNoMoreThanShipped)
 
     auto form = opened(QStringLiteral("NewOrderDet"), memo);
     ASSERT_TRUE(form->enterProduct(QStringLiteral("BEANS")));
-    EXPECT_EQ(form->box.quantity, QStringLiteral("-6")); // what may still be returned
-    form->box.quantity = QStringLiteral("-7");
+    EXPECT_EQ(form->draft().box.quantity, QStringLiteral("-6")); // what may still be returned
+    form->setText(desk::orders::line::kQuantity, QStringLiteral("-7"));
     EXPECT_FALSE(form->SaveOrderDet());
     EXPECT_EQ(dialogs.texts().last(),
               QStringLiteral("You cannot credit more than what was shipped!"));
-    EXPECT_EQ(form->box.quantity, QStringLiteral("-6"));
+    EXPECT_EQ(form->draft().box.quantity, QStringLiteral("-6"));
     EXPECT_TRUE(form->SaveOrderDet());
     EXPECT_EQ(dataValue(QStringLiteral("SELECT Quantity || ' ' || OrderDetRef FROM tblOrderDet "
                                        "WHERE OrderDetID = $1"),
@@ -582,7 +580,7 @@ TEST_F(OrderLine, LocationScanAndPickList)
                          {qint64(order)});
     auto form = opened(QStringLiteral("NewOrderDet"));
     EXPECT_TRUE(form->enterProduct(QStringLiteral("LOCB1")));
-    EXPECT_TRUE(form->closeRequested);
+    EXPECT_TRUE(form->closeRequested());
     EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(Quantity::text, ',') FROM tblOrderDet "
                                        "WHERE OrderID = $1"),
                         {qint64(order)})
@@ -598,13 +596,12 @@ TEST_F(OrderLine, LocationScanAndPickList)
         return p;
     };
     desk::orders::line::OrderDetLogic picked(s);
-    picked.PassSelected = Variant(QStringLiteral("NewOrderDet"));
-    picked.PassSelectedOrder = Variant(qint64(order));
-    picked.PassSelectedWarehouse = Variant(QString::number(warehouse));
+    picked.setPass(Variant(QStringLiteral("NewOrderDet")), Variant(qint64(order)),
+                   Variant(QString::number(warehouse)));
     ASSERT_TRUE(picked.Pop_frmForm());
     EXPECT_TRUE(picked.enterProduct(QStringLiteral("BEA")));
     EXPECT_EQ(asked, QString::number(agency) + QStringLiteral("|BEA"));
-    EXPECT_EQ(picked.box.product, QStringLiteral("BEANS"));
+    EXPECT_EQ(picked.draft().box.product, QStringLiteral("BEANS"));
 }
 
 } // namespace
@@ -623,7 +620,7 @@ TEST_F(OrderLine, ZeroPriceOnSaveAndWithTheRight)
     ASSERT_TRUE(addLine(*form, QStringLiteral("BEANS"), QStringLiteral("4")));
     const long line = form->lineKey();
     form->setPriceZero(true);
-    EXPECT_EQ(form->box.unitPrice, QStringLiteral("0.00"));
+    EXPECT_EQ(form->draft().box.unitPrice, QStringLiteral("0.00"));
     EXPECT_EQ(count(QStringLiteral("SELECT SumPCost FROM tblOrderDet WHERE OrderDetID = $1"),
                     {qint64(line)}),
               10);
@@ -642,15 +639,14 @@ TEST_F(OrderLine, ZeroPriceOnSaveAndWithTheRight)
     auto s = lineServices();
     s.user = Recordset::fromRows({QStringLiteral("UserAllowChangePrice")}, {{Variant(qint64(0))}});
     desk::orders::line::OrderDetLogic limited(s);
-    limited.PassSelected = Variant(qint64(line));
-    limited.PassSelectedOrder = Variant(qint64(order));
-    limited.PassSelectedWarehouse = Variant(QString::number(warehouse));
+    limited.setPass(Variant(qint64(line)), Variant(qint64(order)),
+                    Variant(QString::number(warehouse)));
     ASSERT_TRUE(limited.Pop_frmForm());
     dialogs.clear();
     limited.setPriceZero(false);
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("You do not have permission to access this function!")});
-    EXPECT_TRUE(limited.box.priceZero);
+    EXPECT_TRUE(limited.draft().box.priceZero);
 }
 
 } // namespace
@@ -695,9 +691,9 @@ TEST_F(OrderLine, HostileNumbersAreRefusedOrStoredAsTyped)
         const long o = rows.order(agency, warehouse, false, today.addDays(7).toString(Qt::ISODate));
         auto form = opened(QStringLiteral("NewOrderDet"), o);
         ASSERT_TRUE(form->enterProduct(QStringLiteral("BEANS")));
-        form->box.quantity = QString::fromLatin1(r.quantity);
-        form->box.unitPrice = QString::fromLatin1(r.price);
-        form->box.serviceFee = QString::fromLatin1(r.fee);
+        form->setText(desk::orders::line::kQuantity, QString::fromLatin1(r.quantity));
+        form->setText(desk::orders::line::kUnitPrice, QString::fromLatin1(r.price));
+        form->setText(desk::orders::line::kServiceFee, QString::fromLatin1(r.fee));
         form->changed();
         dialogs.clear();
         const bool saved = form->SaveOrderDet();
@@ -717,8 +713,9 @@ TEST_F(OrderLine, HostileNumbersAreRefusedOrStoredAsTyped)
     // A NUL pasted into the notes is no part of them, and no failure of the save.
     auto form = opened(QStringLiteral("NewOrderDet"));
     ASSERT_TRUE(form->enterProduct(QStringLiteral("BEANS")));
-    form->box.quantity = QStringLiteral("1");
-    form->box.notes = QStringLiteral("left at") + QChar(0) + QStringLiteral(" the door");
+    form->setText(desk::orders::line::kQuantity, QStringLiteral("1"));
+    form->setText(desk::orders::line::kNotes,
+                  QStringLiteral("left at") + QChar(0) + QStringLiteral(" the door"));
     form->changed();
     ASSERT_TRUE(form->SaveOrderDet());
     EXPECT_EQ(dataValue(QStringLiteral("SELECT DetailNotes FROM tblOrderDet WHERE OrderDetID = $1"),

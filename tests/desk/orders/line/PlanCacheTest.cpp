@@ -62,12 +62,12 @@ TEST_F(OrderLinePlans, ARoutineIsPlannedAtMostOncePerConnection)
     const QHash<QString, qint64> before = nestedPlans();
     int saves = 0;
     for (int p = 0; p < 5; ++p, ++saves)
-        ASSERT_TRUE(addLine(*lines[size_t(p)], QStringLiteral("P%1").arg(p + 1),
-                            QStringLiteral("3")))
+        ASSERT_TRUE(
+            addLine(*lines[size_t(p)], QStringLiteral("P%1").arg(p + 1), QStringLiteral("3")))
             << dialogs.texts().join(QLatin1Char('|')).toStdString();
     for (int i = 0; saves < 100; ++i, ++saves) {
         OrderDetLogic &form = *lines[size_t(i % 5)];
-        form.box.quantity = QString::number(2 + i % 7);
+        form.setText(desk::orders::line::kQuantity, QString::number(2 + i % 7));
         form.changed();
         ASSERT_TRUE(form.SaveOrderDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     }
@@ -76,7 +76,8 @@ TEST_F(OrderLinePlans, ARoutineIsPlannedAtMostOncePerConnection)
     QStringList replanned;
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         if (it.value() - before.value(it.key()) > 1)
-            replanned << QStringLiteral("%1x %2").arg(it.value() - before.value(it.key()))
+            replanned << QStringLiteral("%1x %2")
+                             .arg(it.value() - before.value(it.key()))
                              .arg(texts.value(it.key()));
     EXPECT_FALSE(after.isEmpty()) << "no statement inside a routine was counted";
     EXPECT_TRUE(replanned.isEmpty()) << replanned.join(QLatin1Char('\n')).toStdString();

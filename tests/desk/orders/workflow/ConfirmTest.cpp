@@ -407,12 +407,11 @@ TEST_F(Confirm, LineSavesAndConfirmsOfOneAgencyAllFinish)
                 s.common.dialogs = &c->dialogs;
                 s.common.pointer = nullptr;
                 c->form = std::make_unique<line::OrderDetLogic>(s);
-                c->form->PassSelected = Variant(QStringLiteral("NewOrderDet"));
-                c->form->PassSelectedOrder = Variant(qint64(c->order));
-                c->form->PassSelectedWarehouse = Variant(QString::number(warehouse));
+                c->form->setPass(Variant(QStringLiteral("NewOrderDet")), Variant(qint64(c->order)),
+                                 Variant(QString::number(warehouse)));
                 ASSERT_TRUE(c->form->Pop_frmForm()) << c->dialogs.texts().join('|').toStdString();
                 ASSERT_TRUE(c->form->enterProduct(QStringLiteral("P-1")));
-                c->form->box.quantity = QStringLiteral("3");
+                c->form->setText(line::kQuantity, QStringLiteral("3"));
                 c->form->changed();
             }
             clerks.push_back(std::move(c));
