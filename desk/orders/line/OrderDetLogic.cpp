@@ -11,6 +11,7 @@
 #include "desk/common/Reports.h"
 #include "desk/orders/line/OrderDetQueries.h"
 #include "desk/orders/line/OrderDetShared.h"
+#include "desk/orders/line/OrderLineStock.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 
@@ -53,13 +54,6 @@ double OrderDetLogic::boxPrice(const QString &text)
 double OrderDetLogic::boxFee(const QString &text)
 {
     return numbers::rate(text, Sign::Any).value_or(0.0);
-}
-
-long OrderDetLogic::lineKey() const
-{
-    if (!m_draft.rstOrderDet.isOpen() || m_draft.rstOrderDet.eof())
-        return 0;
-    return long(m_draft.rstOrderDet["OrderDetID"].toLong());
 }
 
 bool OrderDetLogic::isCreditMemo() const
@@ -223,7 +217,7 @@ void OrderDetLogic::ShowOrderDet()
         try {
             m_draft.box.product =
                 Q::productRef(s.common.dataServer().connection(), m_draft.productID);
-            LoadProductInfo(long(d["ProductCatID"].toLong()));
+            LoadProductInfo(m_draft.productID, long(d["ProductCatID"].toLong()));
         } catch (const DataServerError &) {}
         try {
             m_draft.dblDonorValue = Q::donorValue(s.common.dataServer().connection(), lineKey());
@@ -307,9 +301,8 @@ bool OrderDetLogic::quickEntryLoad(long productID, long productCatID)
 {
     if (editMode != EditMode::AddNew)
         AddNewOrderDet();
-    m_draft.productID = productID;
     m_draft.box.product.clear();
-    if (!LoadProductInfo(productCatID))
+    if (!LoadProductInfo(productID, productCatID))
         return false;
     m_draft.box.product = m_draft.rstProduct["ProductRef"].toString();
     return true;
@@ -337,11 +330,12 @@ QString OrderDetLogic::quickEntryLayoutFile() const
 
 // ---------------------------------------------------------------- product
 
-bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
+bool OrderDetLogic::LoadProductInfo(long productID, long productCatID)
 {
     PgConnection &c = s.common.dataServer().connection();
     Dialogs &dlg = s.common.dlg();
     s.common.setPointer(true);
+    m_draft.productID = productID;
     const auto refuse = [&](const QString &text) {
         s.common.setPointer(false);
         dlg.inform(text, {}, Dialogs::Icon::Warning);
@@ -352,12 +346,12 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
     long catID = 0;
     QString catName;
     try {
-        m_draft.rstProduct = Q::product(c, m_draft.productID, wh);
+        m_draft.rstProduct = Q::product(c, productID, wh);
         if (m_draft.rstProduct.eof())
             throw DataServerError(0, QStringLiteral("frmOrderDet"),
                                   QStringLiteral("Product is not on file."));
         const Recordset &p = m_draft.rstProduct;
-        if (m_draft.productID == 0)
+        if (productID == 0)
             m_draft.box.product = p["ProductRef"].toString();
         m_draft.box.description = p["ProductName"].toString();
         m_draft.box.facts[6] = p["Packing"].toString();
@@ -374,8 +368,8 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
         } else {
             m_draft.box.weightVisible = false;
         }
-        Recordset cat = Q::category(c, lngProductCatID != 0 ? lngProductCatID
-                                                            : long(p["ProductCatID"].toLong()));
+        Recordset cat =
+            Q::category(c, productCatID != 0 ? productCatID : long(p["ProductCatID"].toLong()));
         if (cat.eof())
             throw DataServerError(0, QStringLiteral("frmOrderDet"),
                                   QStringLiteral("Product category is not on file."));
@@ -402,94 +396,30 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
         return false;
     }
 
-    // Allocation limit, else the system and distribution limits.
-    const limits::AgencySizes sizes{h["PantrySizeID"].toString(), h["OnSiteSizeID"].toString()};
-    const QDateTime pickUp = h["PickUpDate"].isNull() ? QDateTime() : h["PickUpDate"].toDate();
+    // The limit the line is held to, and what is free of the product under it.
+    const LineOrder order = lineOrder();
     m_draft.booAllocLimit = false;
     m_draft.lngAllocLimitQty = -1;
-    const long alloc = limits::allocationLimit(c, m_draft.productID, m_agencyID, wh, pickUp,
-                                               editMode == EditMode::AddNew ? 0 : lineKey());
-    if (alloc == 0)
+    const ProductLimit limit = productLimit(c, order, productID, catID);
+    if (limit.allocation == 0)
         return refuse(QStringLiteral("Quantity Limit is 0, you may not order this Product!"));
-    if (alloc != -1) {
-        m_draft.booAllocLimit = true;
-        m_draft.lngAllocLimitQty = m_draft.lngLimitQty = alloc;
-        m_draft.box.facts[4] = QString::number(alloc);
-        m_draft.limitsLoaded = false;
-    } else {
-        if (const auto sys = limits::systemOrderLimit(c, sizes)) {
-            m_draft.lngLimitQty = *sys;
-            m_draft.box.facts[4] = QString::number(*sys);
-        }
-        m_draft.limitsLoaded = true;
-        const auto rows = limits::distributionLimits(c, m_draft.productID, catID, sizes);
-        bool found = false;
-        for (const auto &row : rows) {
-            if (row.inForce(pickUp)) {
-                m_draft.lngLimitQty = row.total();
-                m_draft.box.facts[4] = QString::number(m_draft.lngLimitQty);
-                found = true;
-                break;
-            }
-        }
-        if (!found && m_draft.lngLimitQty == 0) {
-            // The receipt lines' own agency limit, lowest key first.
-            Recordset r = Q::receiptAgencyLimit(c, m_draft.productID, warehouseID());
-            if (!r.eof()) {
-                m_draft.lngLimitQty = long(r.Fields(0).toLong());
-                if (m_draft.lngLimitQty != 0)
-                    m_draft.box.facts[4] = QString::number(m_draft.lngLimitQty);
-            }
-        }
-    }
+    m_draft.booAllocLimit = limit.allocation != -1;
+    m_draft.lngAllocLimitQty = limit.allocation;
+    m_draft.lngLimitQty = limit.quantity;
+    m_draft.limitsLoaded = limit.distributionRead;
+    m_draft.box.facts[4] = limit.caption;
+    const ProductAvailable available = productAvailable(
+        c, order, productID, catID, catName.toUpper() == QStringLiteral("FOOD BOX"),
+        m_draft.rstProduct["MixedProduct"].toLong() != 0, limit);
+    m_draft.lngAvailableQty = available.quantity;
+    m_draft.dblAvailableWeight = available.weight;
+    m_draft.box.facts[5] = available.caption;
+    if (!available.unitWeight.isEmpty())
+        m_draft.box.facts[3] = available.unitWeight;
+    if (!available.limitCaption.isEmpty())
+        m_draft.box.facts[4] = available.limitCaption;
 
-    // Availability.
-    const bool mixed = m_draft.rstProduct["MixedProduct"].toLong() != 0;
-    Variant available;
-    if (catName.toUpper() == QStringLiteral("FOOD BOX"))
-        available = Q::foodBoxesAvailable(c, m_draft.productID, warehouseID());
-    else
-        available = Q::stockAvailable(c, m_draft.productID, catID, warehouseID());
-    if (!available.isNull()) {
-        m_draft.dblAvailableWeight = Q::availableWeight(c, wh, m_draft.productID, catID, orderID(),
-                                                        editMode != EditMode::AddNew);
-        m_draft.lngAvailableQty = long(available.toLong());
-        Recordset onOrder = Q::onOrder(c, m_draft.productID, catID, warehouseID());
-        if (!onOrder.eof() && !onOrder.Fields(0).isNull())
-            m_draft.lngAvailableQty -= long(onOrder.Fields(0).toLong());
-        Recordset onAlloc = Q::onAllocation(c, m_draft.productID, warehouseID());
-        if (!onAlloc.eof() && !onAlloc.Fields(0).isNull())
-            m_draft.lngAvailableQty -= long(onAlloc.Fields(0).toLong());
-        m_draft.box.facts[5] = QString::number(m_draft.lngAvailableQty);
-        if (mixed) {
-            if (m_draft.dblAvailableWeight > 0 && m_draft.lngAvailableQty > 0) {
-                m_draft.box.facts[5] = QString::number(m_draft.lngAvailableQty)
-                                       + QStringLiteral("  WT: ")
-                                       + fixed(m_draft.dblAvailableWeight, 0);
-                m_draft.box.facts[3] =
-                    QString::number(m_draft.dblAvailableWeight / m_draft.lngAvailableQty);
-            } else {
-                m_draft.box.facts[5] = QStringLiteral("NONE");
-                m_draft.lngAvailableQty = 0;
-                m_draft.dblAvailableWeight = 0;
-            }
-        }
-    } else {
-        m_draft.box.facts[5] = QStringLiteral("NONE");
-        m_draft.lngAvailableQty = 0;
-        m_draft.dblAvailableWeight = 0;
-    }
-    if (m_draft.booAllocLimit && m_draft.lngAllocLimitQty < m_draft.lngAvailableQty) {
-        m_draft.lngAvailableQty = m_draft.lngAllocLimitQty;
-        if (m_draft.lngAvailableQty > 0) {
-            m_draft.box.facts[4] = QString::number(m_draft.lngAvailableQty);
-        } else {
-            m_draft.box.facts[4] = QStringLiteral("NONE");
-            m_draft.lngAvailableQty = 0;
-        }
-    }
-
-    if (!loadPrices(h, catID))
+    if (!loadPrices(h, productID, catID))
         return false;
 
     const bool boxInventory = m_draft.rstProduct["UseBoxInventory"].toLong() != 0;
@@ -498,8 +428,8 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
 
     bool result = true;
     m_draft.box.notice.clear();
-    if (m_draft.productID != 0 && editMode == EditMode::AddNew) {
-        Recordset r = Q::productWarehouse(c, m_draft.productID, warehouseID());
+    if (productID != 0 && editMode == EditMode::AddNew) {
+        Recordset r = Q::productWarehouse(c, productID, warehouseID());
         if (!r.eof() && r.Fields(0).toLong() != 0) {
             m_draft.box.notice = QStringLiteral("This product is inactive for this warehouse!");
             result = false;
@@ -507,6 +437,21 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
     }
     s.common.setPointer(false);
     return result;
+}
+
+LineOrder OrderDetLogic::lineOrder() const
+{
+    const Recordset &h = rstOrderAgency;
+    LineOrder order;
+    order.orderID = orderID();
+    order.agencyID = m_agencyID;
+    order.orderWarehouseID = long(h["WarehouseID"].toLong());
+    order.warehouseID = warehouseID();
+    order.sizes = {h["PantrySizeID"].toString(), h["OnSiteSizeID"].toString()};
+    order.pickUp = h["PickUpDate"].isNull() ? QDateTime() : h["PickUpDate"].toDate();
+    order.existingLine = editMode != EditMode::AddNew;
+    order.lineKey = order.existingLine ? lineKey() : 0;
+    return order;
 }
 
 QString OrderDetLogic::AvailableProductsSQL() const
@@ -575,14 +520,14 @@ bool OrderDetLogic::enterProduct(const QString &text)
     m_draft.box.product = ref;
     booChanged = true;
     if (isCreditMemo() && !chosen) {
-        if (!CheckCreditMemoProduct())
+        if (!CheckCreditMemoProduct(key))
             return false;
         if (m_draft.box.category.toUpper() == QStringLiteral("FOOD BOX")) {
             dlg.inform(QStringLiteral("You cannot return Food Boxes on a Credit Memo!"));
             return false;
         }
     }
-    if (!LoadProductInfo(0))
+    if (!LoadProductInfo(key, 0))
         return false;
     if (!m_draft.strScannedTag.isEmpty()) {
         m_draft.box.weightPerUnit = QString::number(m_draft.dblScannedWeight);
@@ -592,12 +537,12 @@ bool OrderDetLogic::enterProduct(const QString &text)
     return true;
 }
 
-bool OrderDetLogic::CheckCreditMemoProduct()
+bool OrderDetLogic::CheckCreditMemoProduct(long productID)
 {
     Dialogs &dlg = s.common.dlg();
     PgConnection &c = s.common.dataServer().connection();
     const QString credited = rstOrderAgency["InternalOrderRef"].toString();
-    m_draft.rstCreditedLine = Q::creditedLine(c, credited, m_draft.productID);
+    m_draft.rstCreditedLine = Q::creditedLine(c, credited, productID);
     const Recordset &r = m_draft.rstCreditedLine;
     if (r.eof()) {
         dlg.inform(QStringLiteral("This Product is not on this order!"));
@@ -623,7 +568,7 @@ bool OrderDetLogic::CheckCreditMemoProduct()
     m_draft.box.unitPrice = fixed(r["PCost"].toDouble(), 2);
     if (mixed)
         m_draft.box.weight = QString::number(-r["Weight"].toDouble());
-    Recordset back = Q::returnedOnCredits(c, credited, m_draft.productID);
+    Recordset back = Q::returnedOnCredits(c, credited, productID);
     if (!back.eof() && !back.Fields(0).isNull()) {
         m_draft.box.quantity = QString::number(-(r["Quantity"].toLong() + back.Fields(0).toLong()));
         if (mixed)
@@ -664,8 +609,7 @@ bool OrderDetLogic::scanRun(const QString &text)
         if (line.eof()) {
             PassSelected = Variant(QStringLiteral("NewOrderDet"));
             AddNewOrderDet();
-            m_draft.productID = product;
-            if (!LoadProductInfo(cat))
+            if (!LoadProductInfo(product, cat))
                 return false;
             m_draft.box.product = m_draft.rstProduct["ProductRef"].toString();
         } else {
@@ -803,7 +747,8 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
         ds.Update_Sum_OrderDet(orderID(), key);
         m_draft.rstOrderDet = Q::line(c, key);
         if (rstOrderAgency["EntryComplete"].toLong() != 0)
-            writeAudit(key, reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason,
+            writeAudit(m_draft, m_draft.rstOrderDet, key,
+                       reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason,
                        !reason.isEmpty());
         if (m_settings.usePickLocations && locationType == QStringLiteral("BULK"))
             Q::journalBulkCommit(c, logDetDetID, piece["ProductID"], piece["ProductCatID"],

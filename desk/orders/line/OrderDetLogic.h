@@ -9,6 +9,7 @@
 #include "desk/orders/line/OrderDetFields.h"
 #include "desk/orders/line/OrderDetPricing.h"
 #include "desk/orders/line/OrderLineDraft.h"
+#include "desk/orders/line/OrderLineStock.h"
 
 #include <QDate>
 #include <QString>
@@ -80,7 +81,10 @@ public:
     QString codeCaption() const;
 
     // ---- Product
-    bool LoadProductInfo(long lngProductCatID);
+    // The product chosen (its key) in a category (0: the product's own): its facts, the limit
+    // and what is free of it, and its prices into the boxes. False when it may not be ordered
+    // here or only with the notice shown.
+    bool LoadProductInfo(long productID, long productCatID);
     void EstimateItemTotals(long &lngQuantity);
     QString AvailableProductsSQL() const;
     // The product box is left with typed or scanned text: item tags, then a reference, UPC or
@@ -88,7 +92,7 @@ public:
     bool enterProduct(const QString &text);
     // A credit memo's product must be on the credited order, for this agency, with a quantity;
     // a new line is filled with what may still be returned.
-    bool CheckCreditMemoProduct();
+    bool CheckCreditMemoProduct(long productID);
 
     // ---- Receipt pieces: 2 Committed, 3 Available, 5 Scanned Cases (SSTab1 pages)
     Recordset piecesRecordset(int page);
@@ -156,7 +160,7 @@ public:
 
     long orderID() const { return long(PassSelectedOrder.toLong()); }
     long warehouseID() const { return long(PassSelectedWarehouse.toLong()); }
-    long lineKey() const;
+    long lineKey() const { return m_draft.lineKey(); }
     bool isCreditMemo() const;
     bool pickedUp() const;
 
@@ -183,6 +187,8 @@ private:
     long lngSelLogDetDetID = 0;
     int m_currentPage = 0;
 
+    // The order the product's limit and availability are read for.
+    LineOrder lineOrder() const;
     // The order header as read: its figures into the boxes.
     void showOrderHeader(const Recordset &header);
     enum class Check { Refused, Done, Go };
@@ -193,7 +199,7 @@ private:
     bool limitsPass(long quantity, const QList<limits::LimitRow> &rows);
     // The service fee and unit price the database gives for the product in the category; false
     // when the agency takes free food only and the line would cost (the message was shown).
-    bool loadPrices(const Recordset &header, long productCatID);
+    bool loadPrices(const Recordset &header, long productID, long productCatID);
     bool scanRun(const QString &text);
     long m_scanPiece = 0, m_scanQty = 0; // the piece a scan run is saving
     // Whether the window read its order; when not, says the order is no longer on file.
@@ -216,21 +222,25 @@ private:
     struct Written
     {
         long key = 0;
+        // The line as the write left it.
+        Recordset stored;
         long committed = -1; // units committed when fewer than asked, else -1
         Over over = Over::None;
         // The order's header and the line's grants as the save left them, when read with its
         // last sums (else read after the commit).
         std::optional<std::pair<Recordset, Recordset>> shown;
     };
-    Written writeLine(const QString &reason, const QString &overrideNote);
+    Written writeLine(const OrderLineDraft &line, const QString &reason,
+                      const QString &overrideNote);
     // Locks the order for a write of this line and re-reads what the form assumed when it
     // opened; the text of the refusal when another workstation changed it, else empty.
     // `then` goes in the same round trip as the locks, its rows into `thenRows`.
     QString lockAndRecheck(bool deleting, Recordset *state = nullptr,
                            const QList<PgConnection::Statement> &then = {},
                            QList<Recordset> *thenRows = nullptr);
-    void writeAudit(long key, const QString &reasonComment, bool afterConfirmed,
-                    bool deletion = false);
+    // The audit row of a change of the line: `line` as the form read it, `stored` as it is now.
+    void writeAudit(const OrderLineDraft &line, const Recordset &stored, long key,
+                    const QString &reasonComment, bool afterConfirmed, bool deletion = false);
     void finishEditing();
 
     Services s;

@@ -20,12 +20,12 @@ using common::EditMode;
 using detail::fixed;
 using detail::whole;
 
-bool OrderDetLogic::loadPrices(const Recordset &h, long catID)
+bool OrderDetLogic::loadPrices(const Recordset &h, long productID, long catID)
 {
     PgConnection &c = s.common.dataServer().connection();
     // Service fee and unit price the database gives.
     const Variant fee =
-        Q::serviceFee(c, long(h["ServiceFeeID"].toLong()), m_draft.productID, catID, warehouseID());
+        Q::serviceFee(c, long(h["ServiceFeeID"].toLong()), productID, catID, warehouseID());
     if (!isCreditMemo() && !fee.isNull())
         m_draft.box.serviceFee = fixed(fee.toDouble(), 3);
     if (m_draft.box.serviceFee.isEmpty())
@@ -36,7 +36,7 @@ bool OrderDetLogic::loadPrices(const Recordset &h, long catID)
     const double shared = boxFee(m_draft.box.serviceFee) * m_draft.box.facts[3].toDouble();
     m_draft.box.facts[0] = fixed(shared, 2);
     const Variant price =
-        Q::purchaseCost(c, long(h["MarkupID"].toLong()), m_draft.productID, catID, warehouseID());
+        Q::purchaseCost(c, long(h["MarkupID"].toLong()), productID, catID, warehouseID());
     if (!isCreditMemo() && !price.isNull())
         m_draft.box.unitPrice = fixed(price.toDouble(), 2);
     if (m_draft.box.unitPrice.isEmpty())

@@ -40,17 +40,16 @@ struct Refused
 
 } // namespace
 
-void OrderDetLogic::writeAudit(long key, const QString &reasonComment, bool afterConfirmed,
-                               bool deletion)
+void OrderDetLogic::writeAudit(const OrderLineDraft &line, const Recordset &d, long key,
+                               const QString &reasonComment, bool afterConfirmed, bool deletion)
 {
     PgConnection &c = s.common.dataServer().connection();
-    const Recordset &d = m_draft.rstOrderDet;
     Q::writeAudit(c, {qint64(d["OrderID"].toLong()), qint64(d["ProductID"].toLong()),
                       qint64(d["ProductCatID"].toLong()), qint64(key), s.common.userName,
-                      qint64(m_draft.lngOldQuantity),
-                      deletion ? qint64(0) : qint64(d["Quantity"].toLong()), m_draft.dblOldWeight,
-                      deletion ? 0.0 : d["SumWeight"].toDouble(), m_draft.dblOldPCost,
-                      deletion ? 0.0 : d["SumPCost"].toDouble(), m_draft.dblOldSFee,
+                      qint64(line.lngOldQuantity),
+                      deletion ? qint64(0) : qint64(d["Quantity"].toLong()), line.dblOldWeight,
+                      deletion ? 0.0 : d["SumWeight"].toDouble(), line.dblOldPCost,
+                      deletion ? 0.0 : d["SumPCost"].toDouble(), line.dblOldSFee,
                       deletion ? 0.0 : d["SumSFee"].toDouble(), reasonComment,
                       qint64(afterConfirmed ? 1 : 0)});
 }
@@ -72,7 +71,7 @@ bool OrderDetLogic::WriteOrderDetAudit(const QString &text)
         }
     }
     if (rstOrderAgency["EntryComplete"].toLong() != 0)
-        writeAudit(lineKey(), reason, after, deletion);
+        writeAudit(m_draft, m_draft.rstOrderDet, lineKey(), reason, after, deletion);
     m_draft.lngOldQuantity = long(m_draft.rstOrderDet["Quantity"].toLong());
     m_draft.dblOldWeight = m_draft.rstOrderDet["SumWeight"].toDouble();
     m_draft.dblOldPCost = m_draft.rstOrderDet["SumPCost"].toDouble();
@@ -106,34 +105,37 @@ QString OrderDetLogic::lockAndRecheck(bool deleting, Recordset *state,
     return {};
 }
 
-OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QString &overrideNote)
+OrderDetLogic::Written OrderDetLogic::writeLine(const OrderLineDraft &line, const QString &reason,
+                                                const QString &overrideNote)
 {
     clsDataServer &ds = s.common.dataServer();
     PgConnection &c = ds.connection();
     const Recordset &h = rstOrderAgency;
-    const Recordset &p = m_draft.rstProduct;
+    const Recordset &p = line.rstProduct;
     Written w;
+    // The line as stored, from what the form read to what this write leaves.
+    Recordset &stored = w.stored;
+    stored = line.rstOrderDet;
     const bool addNew = editMode == EditMode::AddNew;
     const bool mixed = p["MixedProduct"].toLong() != 0;
-    const bool foodBox = m_draft.box.category.toUpper() == QStringLiteral("FOOD BOX");
-    long quantity = boxQuantity(m_draft.box.quantity);
-    const double price = boxPrice(m_draft.box.unitPrice), fee = boxFee(m_draft.box.serviceFee);
-    const double typedWeight = boxWeight(m_draft.box.weight);
+    const bool foodBox = line.box.category.toUpper() == QStringLiteral("FOOD BOX");
+    long quantity = boxQuantity(line.box.quantity);
+    const double price = boxPrice(line.box.unitPrice), fee = boxFee(line.box.serviceFee);
+    const double typedWeight = boxWeight(line.box.weight);
     const QString detRef = isCreditMemo() ? h["InternalOrderRef"].toString() : QString();
     const double sumWeight = mixed ? typedWeight : p["UnitWeight"].toDouble() * quantity;
-    long key = addNew ? 0 : lineKey();
+    long key = addNew ? 0 : line.lineKey();
     // Line saves of one order queue on its agency and header rows: line numbers, order sums
     // and the agency's balance stay whole. A new line is written in the same round trip as the
     // locks (a refusal rolls it back), a changed one read again there.
     Recordset order;
     QList<Recordset> written;
     const PgConnection::Statement first =
-        addNew ? Q::insertLineStatement({qint64(orderID()), qint64(m_draft.productID),
-                                         qint64(m_draft.box.categoryTag), qint64(quantity),
-                                         qint64(m_draft.box.priceZero ? 1 : 0), price,
-                                         qint64(m_draft.box.feeZero ? 1 : 0), fee,
-                                         m_draft.box.notes.trimmed(), detRef, sumWeight},
-                                        !m_settings.usePickingOrders)
+        addNew ? Q::insertLineStatement(
+            {qint64(orderID()), qint64(line.productID), qint64(line.box.categoryTag),
+             qint64(quantity), qint64(line.box.priceZero ? 1 : 0), price,
+             qint64(line.box.feeZero ? 1 : 0), fee, line.box.notes.trimmed(), detRef, sumWeight},
+            !m_settings.usePickingOrders)
                : Q::lineStatement(key);
     if (const QString refused = lockAndRecheck(false, &order, {first}, &written);
         !refused.isEmpty())
@@ -146,7 +148,7 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     const bool pickedComplete = !order["PickedCompleteDate"].isNull();
     const bool entryComplete = order["EntryComplete"].toLong() != 0;
 
-    const long oldStored = addNew ? 0 : long(m_draft.rstOrderDet["Quantity"].toLong());
+    const long oldStored = addNew ? 0 : long(stored["Quantity"].toLong());
     if (!addNew) {
         // The line as it is now, under the order's lock: changed elsewhere since the form read
         // it, its stock is no longer what this save would work from.
@@ -159,36 +161,35 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
                                          "again.")};
     }
     // The line's values before this save, for the audit row.
-    const long beforeQty = m_draft.lngOldQuantity;
-    const double beforeWeight = m_draft.dblOldWeight, beforePCost = m_draft.dblOldPCost,
-                 beforeSFee = m_draft.dblOldSFee;
+    const long beforeQty = line.lngOldQuantity;
+    const double beforeWeight = line.dblOldWeight, beforePCost = line.dblOldPCost,
+                 beforeSFee = line.dblOldSFee;
 
     if (mixed && !addNew && !isCreditMemo() && quantity == oldStored
         && (!m_settings.usePickLocations || pickedComplete)
-        && m_draft.rstOrderDet["SumWeight"].toDouble() != typedWeight) {
+        && stored["SumWeight"].toDouble() != typedWeight) {
         long q = oldStored;
         double wt = typedWeight;
         ds.MixedProductCommit(key, QStringLiteral("**AOC**"),
                               QStringLiteral("Change order weight only"), s.common.userName, q, wt);
     }
 
-    const qint64 printPickList = (!addNew && quantity <= oldStored)
-                                     ? qint64(m_draft.rstOrderDet["PrintPickList"].toLong())
-                                     : 0;
+    const qint64 printPickList =
+        (!addNew && quantity <= oldStored) ? qint64(stored["PrintPickList"].toLong()) : 0;
     // The line as written comes back with the write itself.
     if (addNew) {
-        m_draft.rstOrderDet = written.at(0);
-        key = long(m_draft.rstOrderDet["OrderDetID"].toLong());
+        stored = written.at(0);
+        key = long(stored["OrderDetID"].toLong());
     } else {
-        m_draft.rstOrderDet = Q::updateLine(c, {qint64(key), qint64(quantity), printPickList,
-                                                qint64(m_draft.box.priceZero ? 1 : 0), price,
-                                                qint64(m_draft.box.feeZero ? 1 : 0), fee,
-                                                m_draft.box.notes.trimmed(), detRef, sumWeight});
-        if (m_draft.rstOrderDet.eof())
+        stored = Q::updateLine(c, {qint64(key), qint64(quantity), printPickList,
+                                   qint64(line.box.priceZero ? 1 : 0), price,
+                                   qint64(line.box.feeZero ? 1 : 0), fee, line.box.notes.trimmed(),
+                                   detRef, sumWeight});
+        if (stored.eof())
             throw Refused{QStringLiteral("The order line is no longer on file.")};
     }
     w.key = key;
-    const auto reload = [&] { m_draft.rstOrderDet = Q::line(c, key); };
+    const auto reload = [&] { stored = Q::line(c, key); };
     const QDate today = s.today ? s.today() : QDate::currentDate();
     // Read with the line's last sums: which misc-charge work the order needs, its limits, and
     // the header and grants to show.
@@ -199,16 +200,16 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     // round trip.
     const auto sumsAudited = [&](bool due, const QString &text, bool afterConfirmed) {
         QList<PgConnection::Statement> then{
-            Q::lineAuditedStatement(
-                key,
-                due ? QList<Variant>{qint64(key), s.common.userName, qint64(m_draft.lngOldQuantity),
-                                     m_draft.dblOldWeight, m_draft.dblOldPCost, m_draft.dblOldSFee,
-                                     text, qint64(afterConfirmed ? 1 : 0)}
-                    : QList<Variant>{}),
+            Q::lineAuditedStatement(key, due ? QList<Variant>{qint64(key), s.common.userName,
+                                                              qint64(line.lngOldQuantity),
+                                                              line.dblOldWeight, line.dblOldPCost,
+                                                              line.dblOldSFee, text,
+                                                              qint64(afterConfirmed ? 1 : 0)}
+                                             : QList<Variant>{}),
             Q::miscChargesDue(orderID(), key), limits::agencyLimitsStatement(orderID(), today)};
         then += Q::headerAndGrantsStatements(orderID(), key);
         const QList<Recordset> read = ds.sumOrderDetThen(orderID(), key, then);
-        m_draft.rstOrderDet = read.at(0);
+        stored = read.at(0);
         miscDue = read.at(1);
         limitRows = read.at(2);
         shown = {read.at(3), read.at(4)};
@@ -218,11 +219,11 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     const long wh = long(h["WarehouseID"].toLong());
     const Variant pickUp = h["PickUpDate"];
     const auto allocLimits = [&] {
-        if (!m_draft.booAllocLimit || isCreditMemo())
+        if (!line.booAllocLimit || isCreditMemo())
             return;
         Q::allocLimitRemove(c, key);
-        Q::updateAllocLimit(c, m_draft.productID, agency, wh, pickUp, key);
-        Q::updateAvailable(c, wh, m_draft.productID);
+        Q::updateAllocLimit(c, line.productID, agency, wh, pickUp, key);
+        Q::updateAvailable(c, wh, line.productID);
     };
     allocLimits();
 
@@ -234,14 +235,14 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     };
 
     const bool pickPath = !isPickedUp && m_settings.usePickLocations && !pickedComplete;
-    if (m_settings.usePickLocations && !m_draft.strScannedTag.isEmpty() && !pickedComplete) {
-        Q::insertScannedCase(c, s.common.userName, wh, key, m_draft.lngScannedLogID,
-                             m_draft.productID, m_draft.box.categoryTag, m_draft.dblScannedWeight);
+    if (m_settings.usePickLocations && !line.strScannedTag.isEmpty() && !pickedComplete) {
+        Q::insertScannedCase(c, s.common.userName, wh, key, line.lngScannedLogID, line.productID,
+                             line.box.categoryTag, line.dblScannedWeight);
         ds.Update_Sum_OrderDet(orderID(), key);
         reload();
         return w;
     }
-    if (!m_draft.strScanMode.isEmpty() && !pickPath) {
+    if (!line.strScanMode.isEmpty() && !pickPath) {
         // The scanned piece itself, still free as it is taken, or the run stops.
         const long held = Q::committed(c, key);
         if (!Q::lockFreePiece(c, m_scanPiece, m_scanQty))
@@ -257,15 +258,14 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     } else if (pickPath) {
         if (Q::hasPieces(c, key))
             ds.UnAllocate(s.common.userName, key, 0);
-        if (m_draft.box.feeEnabled)
+        if (line.box.feeEnabled)
             Q::setLineServiceFee(c, key, roundTo(fee, 3));
-        if (m_draft.box.priceEnabled)
+        if (line.box.priceEnabled)
             Q::setLineSellPrice(c, key, roundTo(price, 2));
         audit();
     } else {
-        const bool changedQty = quantity != m_draft.lngOldQuantity;
-        const bool changedPrice = price != m_draft.dblUnitPrice,
-                   changedFee = fee != m_draft.dblSFeePerLb;
+        const bool changedQty = quantity != line.lngOldQuantity;
+        const bool changedPrice = price != line.dblUnitPrice, changedFee = fee != line.dblSFeePerLb;
         if (!changedQty && !changedPrice && !changedFee) {
             // Nothing to commit again.
         } else if (m_settings.useBarCode && !changedQty) {
@@ -275,16 +275,15 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
                 Q::setPiecesPurchCost(c, key, price);
         } else {
             long release = 0;
-            if (isPickedUp && quantity < m_draft.lngOldQuantity)
-                release = m_draft.lngOldQuantity - quantity;
-            if (m_draft.lngOldQuantity != 0)
+            if (isPickedUp && quantity < line.lngOldQuantity)
+                release = line.lngOldQuantity - quantity;
+            if (line.lngOldQuantity != 0)
                 ds.UnAllocate(s.common.userName, key, release);
             if (foodBox)
                 release = 0;
             if (quantity != 0 && release == 0 && p["NonInventory"].toLong() == 0) {
-                const bool useSFee =
-                    fee != boxFee(m_draft.box.feeTag) || fee != m_draft.dblSFeePerLb;
-                const bool usePCost = price != boxPrice(m_draft.box.priceTag);
+                const bool useSFee = fee != boxFee(line.box.feeTag) || fee != line.dblSFeePerLb;
+                const bool usePCost = price != boxPrice(line.box.priceTag);
                 ds.Allocate(key, price, fee, useSFee, usePCost);
                 const long held = Q::markPickedAndCommitted(c, key, s.common.userName);
                 if (!foodBox && held < quantity) {
@@ -308,14 +307,12 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
             const QDateTime pu = pickUp.toDate();
             if (pu.isValid() && pu.date() < QDate(today.year(), today.month(), 1)) {
                 Q::journalConfirmedChange(
-                    c, {qint64(m_draft.rstOrderDet["ProductID"].toLong()),
-                        qint64(m_draft.rstOrderDet["ProductCatID"].toLong()), qint64(wh),
-                        s.common.userName,
+                    c, {qint64(stored["ProductID"].toLong()),
+                        qint64(stored["ProductCatID"].toLong()), qint64(wh), s.common.userName,
                         QStringLiteral("Removed from Confirmed Order ") + h["OrderRef"].toString(),
-                        beforeSFee - m_draft.rstOrderDet["SumSFee"].toDouble(),
-                        beforePCost - m_draft.rstOrderDet["SumPCost"].toDouble(),
-                        m_draft.dblDonorValue - donorNow,
-                        beforeWeight - m_draft.rstOrderDet["SumWeight"].toDouble()});
+                        beforeSFee - stored["SumSFee"].toDouble(),
+                        beforePCost - stored["SumPCost"].toDouble(), line.dblDonorValue - donorNow,
+                        beforeWeight - stored["SumWeight"].toDouble()});
             }
         }
     }
@@ -328,7 +325,7 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     if (onOrder)
         UpdateWeightMiscCharges(ds, orderID());
     if (byCategory)
-        ds.Update_MiscCostsByPercent(orderID(), long(m_draft.rstOrderDet["ProductCatID"].toLong()));
+        ds.Update_MiscCostsByPercent(orderID(), long(stored["ProductCatID"].toLong()));
     if (byAgency)
         ds.Update_MiscCostsByPercent2(orderID());
     // The limits read with the sums hold while nothing after them moved the order's figures.
@@ -363,7 +360,8 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
         QStringList notes = m_limitOverrides;
         if (!overrideNote.isEmpty())
             notes << overrideNote;
-        writeAudit(key, QStringLiteral("Override: ") + notes.join(QStringLiteral("; ")), false);
+        writeAudit(line, stored, key,
+                   QStringLiteral("Override: ") + notes.join(QStringLiteral("; ")), false);
     }
     return w;
 }
@@ -409,7 +407,7 @@ bool OrderDetLogic::SaveOrderDet()
                 m_draft.dblOldWeight = oldW;
                 m_draft.dblOldPCost = oldP;
                 m_draft.dblOldSFee = oldS;
-                return writeLine(reason, overrides.join(QStringLiteral("; ")));
+                return writeLine(m_draft, reason, overrides.join(QStringLiteral("; ")));
             });
         } catch (const LimitOver &over) {
             // The transaction is rolled back: the line and its stock are as they were.
@@ -460,6 +458,7 @@ bool OrderDetLogic::SaveOrderDet()
             throw;
         }
         // Written: the form follows the line as stored.
+        m_draft.rstOrderDet = w.stored;
         PassSelected = Variant(qint64(w.key));
         const Recordset &d = m_draft.rstOrderDet;
         m_draft.lngOldQuantity = long(d["Quantity"].toLong());
@@ -529,7 +528,8 @@ bool OrderDetLogic::DeleteOrderDet()
             if (const QString refused = lockAndRecheck(true); !refused.isEmpty())
                 throw Refused{refused};
             if (rstOrderAgency["EntryComplete"].toLong() != 0)
-                writeAudit(key, QStringLiteral("**DELETION**"), false, true);
+                writeAudit(m_draft, m_draft.rstOrderDet, key, QStringLiteral("**DELETION**"), false,
+                           true);
             // The stock first, then the grants, as a line's save takes them.
             ds.UnAllocate(s.common.userName, key, 0);
             reverseOrderGrants(

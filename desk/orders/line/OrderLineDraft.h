@@ -59,6 +59,12 @@ struct OrderLineDraft
 
     // The line as stored, and its figures as the form read them (the audit's before-image).
     Recordset rstOrderDet;
+    // Its key, 0 while the line is not stored.
+    long lineKey() const
+    {
+        return rstOrderDet.isOpen() && !rstOrderDet.eof() ? long(rstOrderDet["OrderDetID"].toLong())
+                                                          : 0;
+    }
     long lngOldQuantity = 0;
     double dblLoadedWeight = 0;
     double dblOldWeight = 0, dblOldPCost = 0, dblOldSFee = 0;
