@@ -36,36 +36,37 @@ OrderDetLogic::OrderDetLogic(Services services) : s(std::move(services))
     editMode = EditMode::AddNew;
 }
 
-long OrderDetLogic::boxQuantity(const QString &text)
-{
-    return numbers::wholeQuantity(text, Sign::Any).value_or(0);
-}
+long OrderDetLogic::boxQuantity(const QString &text) { return detail::boxQuantity(text); }
 
-double OrderDetLogic::boxWeight(const QString &text)
-{
-    return numbers::weight(text, Sign::Any).value_or(0.0);
-}
+double OrderDetLogic::boxWeight(const QString &text) { return detail::boxWeight(text); }
 
-double OrderDetLogic::boxPrice(const QString &text)
-{
-    return numbers::money(text, Sign::Any).value_or(0.0);
-}
+double OrderDetLogic::boxPrice(const QString &text) { return detail::boxPrice(text); }
 
-double OrderDetLogic::boxFee(const QString &text)
-{
-    return numbers::rate(text, Sign::Any).value_or(0.0);
-}
+double OrderDetLogic::boxFee(const QString &text) { return detail::boxFee(text); }
 
-bool OrderDetLogic::isCreditMemo() const
-{
-    return rstOrderAgency.isOpen() && !rstOrderAgency.eof()
-           && rstOrderAgency["OrderType"].toString() == QStringLiteral("CreditMemo");
-}
+bool OrderDetLogic::isCreditMemo() const { return isCreditMemoOrder(rstOrderAgency); }
 
-bool OrderDetLogic::pickedUp() const
+bool OrderDetLogic::pickedUp() const { return orderPickedUp(rstOrderAgency); }
+
+LineWrite OrderDetLogic::lineWrite() const
 {
-    return rstOrderAgency.isOpen() && !rstOrderAgency.eof()
-           && rstOrderAgency["PickedUp"].toLong() != 0;
+    LineWrite write;
+    write.ds = &s.common.dataServer();
+    write.userName = s.common.userName;
+    write.order = rstOrderAgency;
+    write.orderID = orderID();
+    write.agencyID = m_agencyID;
+    write.addNew = editMode == EditMode::AddNew;
+    write.settings = m_settings;
+    write.today = s.today ? s.today() : QDate::currentDate();
+    write.reapplyLineGrants = s.reapplyLineGrants;
+    write.creditLimitOK = booCreditLimitOK;
+    write.monthlyCreditOK = booMonthlyCreditOK;
+    write.monthlyWeightOK = booMonthlyWeightOK;
+    write.limitOverrides = m_limitOverrides;
+    write.scanPiece = m_scanPiece;
+    write.scanQty = m_scanQty;
+    return write;
 }
 
 bool OrderDetLogic::userFlag(const char *name, bool otherwise) const
@@ -75,9 +76,9 @@ bool OrderDetLogic::userFlag(const char *name, bool otherwise) const
     return s.user[QString::fromLatin1(name)].toLong() != 0;
 }
 
-OrderDetLogic::Settings OrderDetLogic::readSettings()
+OrderLineSettings OrderDetLogic::readSettings()
 {
-    Settings st;
+    OrderLineSettings st;
     Recordset r = Q::settings(s.common.dataServer().connection());
     if (r.eof())
         return st;
@@ -747,9 +748,9 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
         ds.Update_Sum_OrderDet(orderID(), key);
         m_draft.rstOrderDet = Q::line(c, key);
         if (rstOrderAgency["EntryComplete"].toLong() != 0)
-            writeAudit(m_draft, m_draft.rstOrderDet, key,
-                       reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason,
-                       !reason.isEmpty());
+            writeLineAudit(c, s.common.userName, m_draft, m_draft.rstOrderDet, key,
+                           reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason,
+                           !reason.isEmpty());
         if (m_settings.usePickLocations && locationType == QStringLiteral("BULK"))
             Q::journalBulkCommit(c, logDetDetID, piece["ProductID"], piece["ProductCatID"],
                                  warehouseID(), piece["LogID"], s.common.userName,

@@ -10,6 +10,7 @@
 #include "desk/orders/line/OrderDetPricing.h"
 #include "desk/orders/line/OrderLineDraft.h"
 #include "desk/orders/line/OrderLineStock.h"
+#include "desk/orders/line/OrderLineWrite.h"
 
 #include <QDate>
 #include <QString>
@@ -207,44 +208,16 @@ private:
     // The form turned onto a line of the order as stored; false when it is no longer on file.
     bool turnOntoLine(long orderDetID);
 
-    struct Settings
-    {
-        bool usePickLocations = false, useBarCode = false, usePickingOrders = false;
-        bool neverFromBulk = false, autoApplyGrants = false;
-        Variant maxServiceFee, maxPrice;
-        QString customerType, grantPostDate;
-    };
-    Settings readSettings();
+    OrderLineSettings readSettings();
     bool userFlag(const char *name, bool otherwise) const;
 
-    // One run of the write: everything between the checks and the questions about limits.
-    enum class Over { None, MonthlyCredit, MonthlyWeight, Credit };
-    struct Written
-    {
-        long key = 0;
-        // The line as the write left it.
-        Recordset stored;
-        long committed = -1; // units committed when fewer than asked, else -1
-        Over over = Over::None;
-        // The order's header and the line's grants as the save left them, when read with its
-        // last sums (else read after the commit).
-        std::optional<std::pair<Recordset, Recordset>> shown;
-    };
-    Written writeLine(const OrderLineDraft &line, const QString &reason,
-                      const QString &overrideNote);
-    // Locks the order for a write of this line and re-reads what the form assumed when it
-    // opened; the text of the refusal when another workstation changed it, else empty.
-    // `then` goes in the same round trip as the locks, its rows into `thenRows`.
-    QString lockAndRecheck(bool deleting, Recordset *state = nullptr,
-                           const QList<PgConnection::Statement> &then = {},
-                           QList<Recordset> *thenRows = nullptr);
-    // The audit row of a change of the line: `line` as the form read it, `stored` as it is now.
-    void writeAudit(const OrderLineDraft &line, const Recordset &stored, long key,
-                    const QString &reasonComment, bool afterConfirmed, bool deletion = false);
+    // What a write of the line goes by besides the line: the order, the site, the user and
+    // what this save was allowed.
+    LineWrite lineWrite() const;
     void finishEditing();
 
     Services s;
-    Settings m_settings;
+    OrderLineSettings m_settings;
     long m_agencyID = 0;
     QStringList m_limitOverrides; // distribution limits overridden during this save
 };

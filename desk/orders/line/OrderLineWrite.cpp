@@ -1,0 +1,346 @@
+#include "desk/orders/line/OrderLineWrite.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/GrantReversal.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "dataserver/review/LimitRules.h"
+#include "desk/orders/line/OrderDetPricing.h"
+#include "desk/orders/line/OrderDetQueries.h"
+#include "desk/orders/line/OrderDetShared.h"
+
+#include <cmath>
+#include <optional>
+
+// The write of an order line with its stock, limits, misc charges, grants and audit, a step of
+// the save's transaction.
+namespace quiv::desk::orders::line {
+
+namespace Q = OrderDetQueries;
+namespace limits = review::limits;
+
+namespace {
+
+double roundTo(double value, int decimals)
+{
+    const double f = std::pow(10.0, decimals);
+    return std::round(value * f) / f;
+}
+
+} // namespace
+
+bool isCreditMemoOrder(const Recordset &order)
+{
+    return order.isOpen() && !order.eof()
+           && order["OrderType"].toString() == QStringLiteral("CreditMemo");
+}
+
+bool orderPickedUp(const Recordset &order)
+{
+    return order.isOpen() && !order.eof() && order["PickedUp"].toLong() != 0;
+}
+
+void writeLineAudit(PgConnection &c, const QString &userName, const OrderLineDraft &line,
+                    const Recordset &d, long key, const QString &reasonComment, bool afterConfirmed,
+                    bool deletion)
+{
+    Q::writeAudit(c, {qint64(d["OrderID"].toLong()), qint64(d["ProductID"].toLong()),
+                      qint64(d["ProductCatID"].toLong()), qint64(key), userName,
+                      qint64(line.lngOldQuantity),
+                      deletion ? qint64(0) : qint64(d["Quantity"].toLong()), line.dblOldWeight,
+                      deletion ? 0.0 : d["SumWeight"].toDouble(), line.dblOldPCost,
+                      deletion ? 0.0 : d["SumPCost"].toDouble(), line.dblOldSFee,
+                      deletion ? 0.0 : d["SumSFee"].toDouble(), reasonComment,
+                      qint64(afterConfirmed ? 1 : 0)});
+}
+
+QString lockOrderForLine(const LineWrite &write, bool deleting, Recordset *state,
+                         const QList<PgConnection::Statement> &then, QList<Recordset> *thenRows)
+{
+    QList<Recordset> unread;
+    const Recordset order =
+        write.ds->LockOrderLinesForWrite(write.orderID, then, thenRows ? *thenRows : unread);
+    if (state)
+        *state = order;
+    if (order.eof())
+        return QStringLiteral("Order %1 is no longer on file.").arg(write.orderID);
+    if (order["Void"].toLong() != 0)
+        return QStringLiteral("This order was voided on another workstation; the line was not "
+                              "saved.");
+    if (long(order["AgencyID"].toLong()) != write.agencyID)
+        return QStringLiteral("This order was moved to another agency on another workstation; "
+                              "the line was not saved. Close the order and open it again.");
+    if (order["PickedUp"].toLong() != 0 && (deleting || !orderPickedUp(write.order)))
+        return deleting ? QStringLiteral("You cannot delete because the Order has been "
+                                         "Confirmed/Picked Up!")
+                        : QStringLiteral("This order was confirmed on another workstation; the "
+                                         "line was not saved. Close the order and open it again "
+                                         "to change it.");
+    return {};
+}
+
+LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
+                           const QString &reason, const QString &overrideNote)
+{
+    clsDataServer &ds = *write.ds;
+    PgConnection &c = ds.connection();
+    const Recordset &h = write.order;
+    const Recordset &p = line.rstProduct;
+    LineWritten w;
+    // The line as stored, from what the form read to what this write leaves.
+    Recordset &stored = w.stored;
+    stored = line.rstOrderDet;
+    const bool addNew = write.addNew;
+    const bool mixed = p["MixedProduct"].toLong() != 0;
+    const bool foodBox = line.box.category.toUpper() == QStringLiteral("FOOD BOX");
+    long quantity = detail::boxQuantity(line.box.quantity);
+    const double price = detail::boxPrice(line.box.unitPrice),
+                 fee = detail::boxFee(line.box.serviceFee);
+    const double typedWeight = detail::boxWeight(line.box.weight);
+    const QString detRef =
+        isCreditMemoOrder(write.order) ? h["InternalOrderRef"].toString() : QString();
+    const double sumWeight = mixed ? typedWeight : p["UnitWeight"].toDouble() * quantity;
+    long key = addNew ? 0 : line.lineKey();
+    // Line saves of one order queue on its agency and header rows: line numbers, order sums
+    // and the agency's balance stay whole. A new line is written in the same round trip as the
+    // locks (a refusal rolls it back), a changed one read again there.
+    Recordset order;
+    QList<Recordset> written;
+    const PgConnection::Statement first =
+        addNew ? Q::insertLineStatement(
+            {qint64(write.orderID), qint64(line.productID), qint64(line.box.categoryTag),
+             qint64(quantity), qint64(line.box.priceZero ? 1 : 0), price,
+             qint64(line.box.feeZero ? 1 : 0), fee, line.box.notes.trimmed(), detRef, sumWeight},
+            !write.settings.usePickingOrders)
+               : Q::lineStatement(key);
+    if (const QString refused = lockOrderForLine(write, false, &order, {first}, &written);
+        !refused.isEmpty())
+        throw LineRefused{refused};
+    // Every path below ends with the line's sums, which refresh its product's availability.
+    std::optional<DataServerStock::AvailabilityByCaller> availability;
+    if (!isCreditMemoOrder(write.order))
+        availability.emplace(ds);
+    const bool isPickedUp = order["PickedUp"].toLong() != 0;
+    const bool pickedComplete = !order["PickedCompleteDate"].isNull();
+    const bool entryComplete = order["EntryComplete"].toLong() != 0;
+
+    const long oldStored = addNew ? 0 : long(stored["Quantity"].toLong());
+    if (!addNew) {
+        // The line as it is now, under the order's lock: changed elsewhere since the form read
+        // it, its stock is no longer what this save would work from.
+        const Recordset &now = written.at(0);
+        if (now.eof())
+            throw LineRefused{QStringLiteral("The order line is no longer on file.")};
+        if (long(now["Quantity"].toLong()) != oldStored)
+            throw LineRefused{QStringLiteral("This order line was changed on another workstation; "
+                                             "the change was not saved. Close the line and open it "
+                                             "again.")};
+    }
+    // The line's values before this save, for the audit row.
+    const long beforeQty = line.lngOldQuantity;
+    const double beforeWeight = line.dblOldWeight, beforePCost = line.dblOldPCost,
+                 beforeSFee = line.dblOldSFee;
+
+    if (mixed && !addNew && !isCreditMemoOrder(write.order) && quantity == oldStored
+        && (!write.settings.usePickLocations || pickedComplete)
+        && stored["SumWeight"].toDouble() != typedWeight) {
+        long q = oldStored;
+        double wt = typedWeight;
+        ds.MixedProductCommit(key, QStringLiteral("**AOC**"),
+                              QStringLiteral("Change order weight only"), write.userName, q, wt);
+    }
+
+    const qint64 printPickList =
+        (!addNew && quantity <= oldStored) ? qint64(stored["PrintPickList"].toLong()) : 0;
+    // The line as written comes back with the write itself.
+    if (addNew) {
+        stored = written.at(0);
+        key = long(stored["OrderDetID"].toLong());
+    } else {
+        stored = Q::updateLine(c, {qint64(key), qint64(quantity), printPickList,
+                                   qint64(line.box.priceZero ? 1 : 0), price,
+                                   qint64(line.box.feeZero ? 1 : 0), fee, line.box.notes.trimmed(),
+                                   detRef, sumWeight});
+        if (stored.eof())
+            throw LineRefused{QStringLiteral("The order line is no longer on file.")};
+    }
+    w.key = key;
+    const auto reload = [&] { stored = Q::line(c, key); };
+    const QDate today = write.today;
+    // Read with the line's last sums: which misc-charge work the order needs, its limits, and
+    // the header and grants to show.
+    Recordset miscDue, limitRows;
+    std::pair<Recordset, Recordset> shown;
+    // The line's sums, then the line as they left it (with its audit row from it in the same
+    // statement when due), the misc-charge work, the limits, the header and the grants: one
+    // round trip.
+    const auto sumsAudited = [&](bool due, const QString &text, bool afterConfirmed) {
+        QList<PgConnection::Statement> then{
+            Q::lineAuditedStatement(
+                key, due ? QList<Variant>{qint64(key), write.userName, qint64(line.lngOldQuantity),
+                                          line.dblOldWeight, line.dblOldPCost, line.dblOldSFee,
+                                          text, qint64(afterConfirmed ? 1 : 0)}
+                         : QList<Variant>{}),
+            Q::miscChargesDue(write.orderID, key),
+            limits::agencyLimitsStatement(write.orderID, today)};
+        then += Q::headerAndGrantsStatements(write.orderID, key);
+        const QList<Recordset> read = ds.sumOrderDetThen(write.orderID, key, then);
+        stored = read.at(0);
+        miscDue = read.at(1);
+        limitRows = read.at(2);
+        shown = {read.at(3), read.at(4)};
+    };
+
+    const long agency = write.agencyID;
+    const long wh = long(h["WarehouseID"].toLong());
+    const Variant pickUp = h["PickUpDate"];
+    const auto allocLimits = [&] {
+        if (!line.booAllocLimit || isCreditMemoOrder(write.order))
+            return;
+        Q::allocLimitRemove(c, key);
+        Q::updateAllocLimit(c, line.productID, agency, wh, pickUp, key);
+        Q::updateAvailable(c, wh, line.productID);
+    };
+    allocLimits();
+
+    // Audit of a change: sums recomputed, the row written when the order's entry is complete.
+    const auto audit = [&] {
+        sumsAudited(entryComplete,
+                    reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason,
+                    !reason.isEmpty());
+    };
+
+    const bool pickPath = !isPickedUp && write.settings.usePickLocations && !pickedComplete;
+    if (write.settings.usePickLocations && !line.strScannedTag.isEmpty() && !pickedComplete) {
+        Q::insertScannedCase(c, write.userName, wh, key, line.lngScannedLogID, line.productID,
+                             line.box.categoryTag, line.dblScannedWeight);
+        ds.Update_Sum_OrderDet(write.orderID, key);
+        reload();
+        return w;
+    }
+    if (!line.strScanMode.isEmpty() && !pickPath) {
+        // The scanned piece itself, still free as it is taken, or the run stops.
+        const long held = Q::committed(c, key);
+        if (!Q::lockFreePiece(c, write.scanPiece, write.scanQty))
+            throw DataServerError(0, QStringLiteral("frmOrderDet"),
+                                  QStringLiteral("The scanned piece is no longer free."));
+        ds.Allocate(key, 0, 0, false, false, write.scanPiece, write.scanQty);
+        const long now = Q::markPickedAndCommitted(c, key, write.userName);
+        if (now - held != write.scanQty)
+            throw DataServerError(
+                0, QStringLiteral("frmOrderDet"),
+                QStringLiteral("The scanned piece could not be committed whole."));
+        audit();
+    } else if (pickPath) {
+        if (Q::hasPieces(c, key))
+            ds.UnAllocate(write.userName, key, 0);
+        if (line.box.feeEnabled)
+            Q::setLineServiceFee(c, key, roundTo(fee, 3));
+        if (line.box.priceEnabled)
+            Q::setLineSellPrice(c, key, roundTo(price, 2));
+        audit();
+    } else {
+        const bool changedQty = quantity != line.lngOldQuantity;
+        const bool changedPrice = price != line.dblUnitPrice, changedFee = fee != line.dblSFeePerLb;
+        if (!changedQty && !changedPrice && !changedFee) {
+            // Nothing to commit again.
+        } else if (write.settings.useBarCode && !changedQty) {
+            if (changedFee)
+                Q::setPiecesServiceFee(c, key, fee);
+            if (changedPrice)
+                Q::setPiecesPurchCost(c, key, price);
+        } else {
+            long release = 0;
+            if (isPickedUp && quantity < line.lngOldQuantity)
+                release = line.lngOldQuantity - quantity;
+            if (line.lngOldQuantity != 0)
+                ds.UnAllocate(write.userName, key, release);
+            if (foodBox)
+                release = 0;
+            if (quantity != 0 && release == 0 && p["NonInventory"].toLong() == 0) {
+                const bool useSFee =
+                    fee != detail::boxFee(line.box.feeTag) || fee != line.dblSFeePerLb;
+                const bool usePCost = price != detail::boxPrice(line.box.priceTag);
+                ds.Allocate(key, price, fee, useSFee, usePCost);
+                const long held = Q::markPickedAndCommitted(c, key, write.userName);
+                if (!foodBox && held < quantity) {
+                    // Someone took stock since it was counted: the line keeps what it holds.
+                    Q::reduceToCommitted(c, key, held);
+                    w.committed = held;
+                }
+            }
+        }
+        // The line's sums come before the misc charges and grants that are taken of them, also
+        // while the order is being entered (then without an audit row): a percent charge or a
+        // grant worked out before them would leave out the line just saved.
+        sumsAudited(entryComplete || w.committed >= 0,
+                    w.committed >= 0
+                        ? QStringLiteral("Reduced to the stock committed")
+                        : (reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason),
+                    !reason.isEmpty());
+        if (isPickedUp) {
+            Recordset dv = Q::committedDonorValue(c, key);
+            const double donorNow = dv.eof() ? 0.0 : dv.Fields(0).toDouble();
+            const QDateTime pu = pickUp.toDate();
+            if (pu.isValid() && pu.date() < QDate(today.year(), today.month(), 1)) {
+                Q::journalConfirmedChange(
+                    c, {qint64(stored["ProductID"].toLong()),
+                        qint64(stored["ProductCatID"].toLong()), qint64(wh), write.userName,
+                        QStringLiteral("Removed from Confirmed Order ") + h["OrderRef"].toString(),
+                        beforeSFee - stored["SumSFee"].toDouble(),
+                        beforePCost - stored["SumPCost"].toDouble(), line.dblDonorValue - donorNow,
+                        beforeWeight - stored["SumWeight"].toDouble()});
+            }
+        }
+    }
+    Q_UNUSED(beforeQty);
+
+    // Misc charges and grants, of the line's new sums; each member only where it has work.
+    const bool onOrder = miscDue["OnOrder"].toBool();
+    const bool byCategory = onOrder || miscDue["ByCategory"].toBool();
+    const bool byAgency = miscDue["ByAgency"].toBool();
+    if (onOrder)
+        UpdateWeightMiscCharges(ds, write.orderID);
+    if (byCategory)
+        ds.Update_MiscCostsByPercent(write.orderID, long(stored["ProductCatID"].toLong()));
+    if (byAgency)
+        ds.Update_MiscCostsByPercent2(write.orderID);
+    // The limits read with the sums hold while nothing after them moved the order's figures.
+    bool moved = byCategory || byAgency;
+    if (write.settings.autoApplyGrants) {
+        moved = true;
+        const bool glOnPickup =
+            write.settings.grantPostDate.compare(QStringLiteral("PickupDate"), Qt::CaseInsensitive)
+            == 0;
+        if (write.reapplyLineGrants) {
+            write.reapplyLineGrants(write.orderID, agency, key, glOnPickup);
+        } else {
+            reverseOrderGrants(ds, write.orderID, key, write.userName, glOnPickup,
+                               QDateTime::currentDateTime());
+            ds.Update_Sum_OrderGrant(write.orderID);
+        }
+    }
+
+    // The agency's limits on the order as it now stands.
+    const auto st =
+        moved ? limits::agencyLimits(c, write.orderID, today) : limits::agencyLimitsOf(limitRows);
+    // A confirmed order's agency balance is written after its sums.
+    if (!moved && !isPickedUp)
+        w.shown = shown;
+    if (st.overMonthlyCredit && !write.monthlyCreditOK)
+        throw LineOverLimit{LineOver::MonthlyCredit};
+    if (st.overMonthlyWeight && !write.monthlyWeightOK)
+        throw LineOverLimit{LineOver::MonthlyWeight};
+    if (st.overCredit && !write.creditLimitOK)
+        throw LineOverLimit{LineOver::Credit};
+    if (!overrideNote.isEmpty() || !write.limitOverrides.isEmpty()) {
+        QStringList notes = write.limitOverrides;
+        if (!overrideNote.isEmpty())
+            notes << overrideNote;
+        writeLineAudit(c, write.userName, line, stored, key,
+                       QStringLiteral("Override: ") + notes.join(QStringLiteral("; ")), false);
+    }
+    return w;
+}
+
+} // namespace quiv::desk::orders::line
