@@ -19,4 +19,30 @@ enum OrderDetZero : int {
     kServiceZero = 1,
 };
 
+// The Details tab's product facts (Label3) beside their captions.
+enum OrderDetFact : int {
+    kSharedMaint = 0, // "Shared Maint. :", the service fee of one unit
+    kFactUnitPrice = 1,
+    kTotalPerUM = 2,
+    kUnitWeight = 3,
+    kLimit = 4,
+    kAvailable = 5,
+    kPacking = 6,
+    kUnitOfMeasure = 7,
+};
+
+// The Details tab's totals (txtFields1): the line's estimate, then the order's.
+enum OrderDetTotal : int {
+    kItemMisc = 0,
+    kItemServiceFee = 1,
+    kItemPrice = 2,
+    kItemTotal = 3,
+    kItemWeight = 4,
+    kOrderMisc = 5,
+    kOrderServiceFee = 6,
+    kOrderPrice = 7,
+    kOrderTotal = 8,
+    kOrderWeight = 9,
+};
+
 } // namespace quiv::desk::orders::line

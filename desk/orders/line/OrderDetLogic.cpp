@@ -188,11 +188,11 @@ void OrderDetLogic::showOrderHeader(const Recordset &header)
     m_draft.box.orderRef = h["OrderRef"].toString();
     const double misc = h["SumMiscCost"].toDouble(), fee = h["SumSFee"].toDouble(),
                  cost = h["SumPCost"].toDouble();
-    m_draft.box.totals[5] = fixed(misc, 2);
-    m_draft.box.totals[6] = fixed(fee, 2);
-    m_draft.box.totals[7] = fixed(cost, 2);
-    m_draft.box.totals[8] = fixed(fee + cost, 2);
-    m_draft.box.totals[9] = fixed(h["SumWeight"].toDouble(), 0);
+    m_draft.box.totals[kOrderMisc] = fixed(misc, 2);
+    m_draft.box.totals[kOrderServiceFee] = fixed(fee, 2);
+    m_draft.box.totals[kOrderPrice] = fixed(cost, 2);
+    m_draft.box.totals[kOrderTotal] = fixed(fee + cost, 2);
+    m_draft.box.totals[kOrderWeight] = fixed(h["SumWeight"].toDouble(), 0);
     if (pickedUp())
         m_draft.box.deleteEnabled = false;
 }
@@ -205,7 +205,7 @@ void OrderDetLogic::ShowOrderDet()
     m_draft.box.agencyRef = header.agencyRef;
     m_draft.box.agencyName = header.agencyName;
     m_draft.box.orderRef = header.orderRef;
-    for (int i = 5; i < 10; ++i)
+    for (int i = kOrderMisc; i <= kOrderWeight; ++i)
         m_draft.box.totals[i] = header.totals[i];
     m_draft.box.zeroBoxesVisible =
         m_settings.usePickLocations && !userFlag("UserHideSetToZero", false);
@@ -245,13 +245,13 @@ void OrderDetLogic::ShowOrderDet()
         m_draft.dblOldWeight = weight;
         m_draft.box.priceZero = d["ChangedSellPrice"].toLong() != 0 && m_draft.dblUnitPrice == 0;
         m_draft.box.feeZero = d["ChangedSFee"].toLong() != 0 && m_draft.dblSFeePerLb == 0;
-        m_draft.box.totals[1] = fixed(fee, 2);
-        m_draft.box.totals[2] = fixed(cost, 2);
-        m_draft.box.totals[3] = fixed(fee + cost, 2);
-        m_draft.box.totals[4] = fixed(weight, 0);
+        m_draft.box.totals[kItemServiceFee] = fixed(fee, 2);
+        m_draft.box.totals[kItemPrice] = fixed(cost, 2);
+        m_draft.box.totals[kItemTotal] = fixed(fee + cost, 2);
+        m_draft.box.totals[kItemWeight] = fixed(weight, 0);
         try {
             const Variant rate = Q::weightMiscRate(s.common.dataServer().connection(), orderID());
-            m_draft.box.totals[0] =
+            m_draft.box.totals[kItemMisc] =
                 rate.isNull() ? QStringLiteral("0.00") : fixed(rate.toDouble() * weight, 2);
         } catch (const DataServerError &) {}
         m_draft.box.notes = d["DetailNotes"].toString();
@@ -355,9 +355,9 @@ bool OrderDetLogic::LoadProductInfo(long productID, long productCatID)
         if (productID == 0)
             m_draft.box.product = p["ProductRef"].toString();
         m_draft.box.description = p["ProductName"].toString();
-        m_draft.box.facts[6] = p["Packing"].toString();
-        m_draft.box.facts[7] = p["UnitMeasureRef"].toString();
-        m_draft.box.facts[3] = p["UnitWeight"].toString();
+        m_draft.box.facts[kPacking] = p["Packing"].toString();
+        m_draft.box.facts[kUnitOfMeasure] = p["UnitMeasureRef"].toString();
+        m_draft.box.facts[kUnitWeight] = p["UnitWeight"].toString();
         if (p["MixedProduct"].toLong() != 0) {
             m_draft.box.weightVisible = true;
             if (m_draft.strScannedTag.isEmpty())
@@ -388,7 +388,7 @@ bool OrderDetLogic::LoadProductInfo(long productID, long productCatID)
         if (!Q::agencyMayOrder(c, m_agencyID, catID))
             return refuse(
                 QStringLiteral("You cannot order this Product Category for this Agency!"));
-        m_draft.box.facts[4] = QStringLiteral("No Limits");
+        m_draft.box.facts[kLimit] = QStringLiteral("No Limits");
         m_draft.lngLimitQty = 0;
     } catch (const DataServerError &e) {
         s.common.setPointer(false);
@@ -408,17 +408,17 @@ bool OrderDetLogic::LoadProductInfo(long productID, long productCatID)
     m_draft.lngAllocLimitQty = limit.allocation;
     m_draft.lngLimitQty = limit.quantity;
     m_draft.limitsLoaded = limit.distributionRead;
-    m_draft.box.facts[4] = limit.caption;
+    m_draft.box.facts[kLimit] = limit.caption;
     const ProductAvailable available = productAvailable(
         c, order, productID, catID, catName.toUpper() == QStringLiteral("FOOD BOX"),
         m_draft.rstProduct["MixedProduct"].toLong() != 0, limit);
     m_draft.lngAvailableQty = available.quantity;
     m_draft.dblAvailableWeight = available.weight;
-    m_draft.box.facts[5] = available.caption;
+    m_draft.box.facts[kAvailable] = available.caption;
     if (!available.unitWeight.isEmpty())
-        m_draft.box.facts[3] = available.unitWeight;
+        m_draft.box.facts[kUnitWeight] = available.unitWeight;
     if (!available.limitCaption.isEmpty())
-        m_draft.box.facts[4] = available.limitCaption;
+        m_draft.box.facts[kLimit] = available.limitCaption;
 
     if (!loadPrices(h, productID, catID))
         return false;

@@ -33,8 +33,9 @@ bool OrderDetLogic::loadPrices(const Recordset &h, long productID, long catID)
     m_draft.box.feeTag = m_draft.box.serviceFee;
     if (editMode == EditMode::AddNew)
         m_draft.dblSFeePerLb = boxFee(m_draft.box.serviceFee);
-    const double shared = boxFee(m_draft.box.serviceFee) * m_draft.box.facts[3].toDouble();
-    m_draft.box.facts[0] = fixed(shared, 2);
+    const double shared =
+        boxFee(m_draft.box.serviceFee) * m_draft.box.facts[kUnitWeight].toDouble();
+    m_draft.box.facts[kSharedMaint] = fixed(shared, 2);
     const Variant price =
         Q::purchaseCost(c, long(h["MarkupID"].toLong()), productID, catID, warehouseID());
     if (!isCreditMemo() && !price.isNull())
@@ -43,9 +44,9 @@ bool OrderDetLogic::loadPrices(const Recordset &h, long productID, long catID)
         m_draft.box.unitPrice = QStringLiteral("0");
     m_draft.box.priceTag = m_draft.box.unitPrice;
     const double unitPrice = boxPrice(m_draft.box.unitPrice);
-    m_draft.box.facts[1] = fixed(unitPrice, 2);
-    m_draft.box.facts[2] = fixed(shared + unitPrice, 2);
-    if (h["FreeFoodOnly"].toLong() != 0 && m_draft.box.facts[2].toDouble() != 0) {
+    m_draft.box.facts[kFactUnitPrice] = fixed(unitPrice, 2);
+    m_draft.box.facts[kTotalPerUM] = fixed(shared + unitPrice, 2);
+    if (h["FreeFoodOnly"].toLong() != 0 && m_draft.box.facts[kTotalPerUM].toDouble() != 0) {
         s.common.setPointer(false);
         s.common.dlg().inform(QStringLiteral("This Agency is set to Free Food Only!"), {},
                               Dialogs::Icon::Warning);
@@ -89,10 +90,10 @@ void OrderDetLogic::EstimateItemTotals(long &lngQuantity)
         s.common.dlg().inform(e.display(), {}, Dialogs::Icon::None);
         return;
     }
-    m_draft.box.totals[1] = fixed(feeTotal, 2);
-    m_draft.box.totals[2] = fixed(priceTotal, 2);
-    m_draft.box.totals[3] = fixed(priceTotal + feeTotal, 2);
-    m_draft.box.totals[4] = fixed(weightTotal, 2);
+    m_draft.box.totals[kItemServiceFee] = fixed(feeTotal, 2);
+    m_draft.box.totals[kItemPrice] = fixed(priceTotal, 2);
+    m_draft.box.totals[kItemTotal] = fixed(priceTotal + feeTotal, 2);
+    m_draft.box.totals[kItemWeight] = fixed(weightTotal, 2);
 }
 
 void OrderDetLogic::setPriceZero(bool on)
@@ -114,8 +115,8 @@ void OrderDetLogic::setPriceZero(bool on)
         warehouseID());
     m_draft.box.unitPrice = fixed(price, 2);
     m_draft.box.priceTag = m_draft.box.unitPrice;
-    m_draft.box.facts[1] = m_draft.box.unitPrice;
-    m_draft.box.facts[2] = fixed(m_draft.box.facts[0].toDouble() + price, 2);
+    m_draft.box.facts[kFactUnitPrice] = m_draft.box.unitPrice;
+    m_draft.box.facts[kTotalPerUM] = fixed(m_draft.box.facts[kSharedMaint].toDouble() + price, 2);
 }
 
 void OrderDetLogic::setServiceZero(bool on)
@@ -136,9 +137,11 @@ void OrderDetLogic::setServiceZero(bool on)
                                       m_draft.productID, m_draft.box.categoryTag, warehouseID());
     m_draft.box.serviceFee = fixed(fee.toDouble(), 3);
     m_draft.box.feeTag = m_draft.box.serviceFee;
-    m_draft.box.facts[0] = fixed(fee.toDouble() * m_draft.box.facts[3].toDouble(), 2);
-    m_draft.box.facts[2] =
-        fixed(m_draft.box.facts[0].toDouble() + m_draft.box.facts[1].toDouble(), 2);
+    m_draft.box.facts[kSharedMaint] =
+        fixed(fee.toDouble() * m_draft.box.facts[kUnitWeight].toDouble(), 2);
+    m_draft.box.facts[kTotalPerUM] = fixed(m_draft.box.facts[kSharedMaint].toDouble()
+                                               + m_draft.box.facts[kFactUnitPrice].toDouble(),
+                                           2);
 }
 
 double miscCost(const QString &calcMethod, double quantity, double rate)

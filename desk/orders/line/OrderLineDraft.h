@@ -34,7 +34,8 @@ struct OrderLineDraft
         // A warning about the product entered, shown on the form beside it: a message box
         // would take the quantity the clerk types next.
         QString notice;
-        // Details tab: Label3(0..7) and the Item/Order totals txtFields1(0..9)
+        // Details tab: Label3(0..7) and the Item/Order totals txtFields1(0..9), by
+        // OrderDetFact and OrderDetTotal
         QString facts[8];
         QString totals[10];
     };

@@ -47,8 +47,24 @@ OrderMiscLogic::OrderMiscLogic(Services services) : s(std::move(services))
 
 long OrderMiscLogic::key() const
 {
-    return rstOrderMisc.isOpen() && !rstOrderMisc.eof() ? long(rstOrderMisc["OrderMiscID"].toLong())
-                                                        : 0;
+    return m_draft.rstOrderMisc.isOpen() && !m_draft.rstOrderMisc.eof()
+               ? long(m_draft.rstOrderMisc["OrderMiscID"].toLong())
+               : 0;
+}
+
+void OrderMiscLogic::setPass(const Variant &selected, const Variant &order)
+{
+    PassSelected = selected;
+    PassSelectedOrder = order;
+}
+
+void OrderMiscLogic::setOrder(const QString &agencyRef, const QString &agencyName,
+                              const QString &orderRef, const QString &orderStatus)
+{
+    m_draft.box.agencyRef = agencyRef;
+    m_draft.box.agencyName = agencyName;
+    m_draft.box.orderRef = orderRef;
+    m_draft.orderStatus = orderStatus;
 }
 
 Recordset OrderMiscLogic::charges() { return Q::chargeList(s.common.dataServer().connection()); }
@@ -63,7 +79,7 @@ bool OrderMiscLogic::Pop_frmForm()
         AddNewOrderMisc();
         return true;
     }
-    rstOrderMisc = Q::line(s.common.dataServer().connection(), long(PassSelected.toLong()));
+    m_draft.rstOrderMisc = Q::line(s.common.dataServer().connection(), long(PassSelected.toLong()));
     editMode = EditMode::Update;
     ShowOrderMisc();
     return true;
@@ -71,31 +87,31 @@ bool OrderMiscLogic::Pop_frmForm()
 
 void OrderMiscLogic::AddNewOrderMisc()
 {
-    rstOrderMisc = Recordset();
+    m_draft.rstOrderMisc = Recordset();
     editMode = EditMode::AddNew;
     ShowOrderMisc();
 }
 
 void OrderMiscLogic::ShowOrderMisc()
 {
-    const Boxes header = box;
-    box = Boxes();
-    box.agencyRef = header.agencyRef;
-    box.agencyName = header.agencyName;
-    box.orderRef = header.orderRef;
+    const OrderMiscDraft::Boxes header = m_draft.box;
+    m_draft.box = OrderMiscDraft::Boxes();
+    m_draft.box.agencyRef = header.agencyRef;
+    m_draft.box.agencyName = header.agencyName;
+    m_draft.box.orderRef = header.orderRef;
     m_shown = Recordset();
     if (editMode != EditMode::AddNew && key() != 0) {
-        const Recordset &m = rstOrderMisc;
-        box.chargeID = long(m["MiscChargeID"].toLong());
+        const Recordset &m = m_draft.rstOrderMisc;
+        m_draft.box.chargeID = long(m["MiscChargeID"].toLong());
         SelectMiscCharge();
-        box.quantity = QString::number(m["Quantity"].toDouble(), 'g', 15);
-        box.rate = QString::number(m["MiscRate"].toDouble(), 'f', 2);
-        box.total = QString::number(m["MiscCost"].toDouble(), 'f', 2);
-        m_shown = rstOrderMisc;
+        m_draft.box.quantity = QString::number(m["Quantity"].toDouble(), 'g', 15);
+        m_draft.box.rate = QString::number(m["MiscRate"].toDouble(), 'f', 2);
+        m_draft.box.total = QString::number(m["MiscCost"].toDouble(), 'f', 2);
+        m_shown = m_draft.rstOrderMisc;
         m_shownAt = QDateTime::currentDateTime();
         const Recordset o = Q::orderState(s.common.dataServer().connection(), orderID());
         if (!o.eof() && o.Fields(0).toLong() != 0)
-            box.deleteEnabled = false;
+            m_draft.box.deleteEnabled = false;
     }
     booChanged = false;
 }
@@ -104,64 +120,68 @@ void OrderMiscLogic::SelectMiscCharge()
 {
     PgConnection &c = s.common.dataServer().connection();
     try {
-        if (orderStatus.startsWith(QStringLiteral("Credit Memo"))) {
-            const Recordset r = Q::creditedQuantity(c, orderStatus.mid(16), box.chargeID);
+        if (m_draft.orderStatus.startsWith(QStringLiteral("Credit Memo"))) {
+            const Recordset r =
+                Q::creditedQuantity(c, m_draft.orderStatus.mid(16), m_draft.box.chargeID);
             if (r.eof()) {
                 s.common.dlg().inform(
                     QStringLiteral("This charge is not on the order you are trying to credit!"));
                 return;
             }
-            box.quantity = QString::number(-r.Fields(0).toDouble(), 'g', 15);
+            m_draft.box.quantity = QString::number(-r.Fields(0).toDouble(), 'g', 15);
         }
-        const Recordset ch = Q::charge(c, box.chargeID);
+        const Recordset ch = Q::charge(c, m_draft.box.chargeID);
         if (ch.eof())
             return;
-        box.rate = QString::number(ch["Rate"].toDouble(), 'f', 2);
-        box.method = ch["CalcMethod"].toString();
-        box.rateCaption = box.method == QStringLiteral("Percent") ? QStringLiteral("Percent")
-                                                                  : QStringLiteral("Rate");
+        m_draft.box.rate = QString::number(ch["Rate"].toDouble(), 'f', 2);
+        m_draft.box.method = ch["CalcMethod"].toString();
+        m_draft.box.rateCaption = m_draft.box.method == QStringLiteral("Percent")
+                                      ? QStringLiteral("Percent")
+                                      : QStringLiteral("Rate");
         CalcMiscCost();
     } catch (const DataServerError &) {}
 }
 
 void OrderMiscLogic::CalcMiscCost()
 {
-    const QString method = box.method.toUpper();
-    const auto rate = rateOf(box.rate);
+    const QString method = m_draft.box.method.toUpper();
+    const auto rate = rateOf(m_draft.box.rate);
     if (method == QStringLiteral("WEIGHT")) {
         if (!rate)
             return;
         const Recordset o = Q::orderWeight(s.common.dataServer().connection(), orderID());
         const long weight = o.eof() ? 0 : whole(o.Fields(0).toDouble());
-        box.quantity = QString::number(weight);
-        box.total = QString::number(miscCost(box.method, double(weight), *rate), 'f', 2);
+        m_draft.box.quantity = QString::number(weight);
+        m_draft.box.total =
+            QString::number(miscCost(m_draft.box.method, double(weight), *rate), 'f', 2);
         return;
     }
     if (method != QStringLiteral("FIXED") && method != QStringLiteral("PERCENT"))
         return;
-    const auto quantity = quantityOf(box.quantity);
+    const auto quantity = quantityOf(m_draft.box.quantity);
     if (!quantity || !rate)
         return;
-    box.total = QString::number(miscCost(box.method, double(whole(*quantity)), *rate), 'f', 2);
+    m_draft.box.total =
+        QString::number(miscCost(m_draft.box.method, double(whole(*quantity)), *rate), 'f', 2);
 }
 
 bool OrderMiscLogic::SaveOrderMisc()
 {
     Dialogs &dlg = s.common.dlg();
-    const auto quantity = quantityOf(box.quantity);
+    const auto quantity = quantityOf(m_draft.box.quantity);
     if (!quantity) {
         dlg.inform(QStringLiteral("Quantity must be numeric!"));
-        box.quantity = QStringLiteral("0");
+        m_draft.box.quantity = QStringLiteral("0");
         return false;
     }
-    const auto rate = rateOf(box.rate);
+    const auto rate = rateOf(m_draft.box.rate);
     if (!rate) {
         dlg.inform(QStringLiteral("Rate must be numeric!"));
-        box.rate = QStringLiteral("0.00");
+        m_draft.box.rate = QStringLiteral("0.00");
         return false;
     }
     // A line without a charge would have no method and no total.
-    if (box.chargeID == 0) {
+    if (m_draft.box.chargeID == 0) {
         dlg.inform(QStringLiteral("Select a Misc Charge first!"));
         return false;
     }
@@ -180,10 +200,10 @@ bool OrderMiscLogic::SaveOrderMisc()
     s.common.setPointer(true);
     // What is stored is what the total was computed from: a weight charge takes the order's
     // weight, whatever was typed, and its total is not rounded to cents.
-    const long storedQuantity = whole(quantityOf(box.quantity).value_or(0.0));
-    const double total = box.method.toUpper() == QStringLiteral("WEIGHT")
+    const long storedQuantity = whole(quantityOf(m_draft.box.quantity).value_or(0.0));
+    const double total = m_draft.box.method.toUpper() == QStringLiteral("WEIGHT")
                              ? double(storedQuantity) * *rate
-                             : numbers::money(box.total, numbers::Sign::Any).value_or(0.0);
+                             : numbers::money(m_draft.box.total, numbers::Sign::Any).value_or(0.0);
     long newKey = key();
     const QString refusal = perform(c, [&]() -> QString {
         // Saves of one order's lines queue on its agency and order rows: numbering and sums stay
@@ -191,11 +211,11 @@ bool OrderMiscLogic::SaveOrderMisc()
         if (QString refused = lockAndRecheck(false); !refused.isEmpty())
             return refused;
         if (addNew) {
-            newKey = Q::insertCharge(
-                c, {qint64(orderID()), qint64(box.chargeID), qint64(storedQuantity), *rate, total});
+            newKey = Q::insertCharge(c, {qint64(orderID()), qint64(m_draft.box.chargeID),
+                                         qint64(storedQuantity), *rate, total});
         } else {
-            if (Q::updateCharge(
-                    c, {qint64(newKey), qint64(box.chargeID), qint64(storedQuantity), *rate, total})
+            if (Q::updateCharge(c, {qint64(newKey), qint64(m_draft.box.chargeID),
+                                    qint64(storedQuantity), *rate, total})
                 != 1)
                 throw DataServerError(0, QStringLiteral("frmOrderMisc"),
                                       QStringLiteral("The misc charge is no longer on file."));
@@ -218,9 +238,9 @@ bool OrderMiscLogic::SaveOrderMisc()
         dlg.inform(refusal, {}, Dialogs::Icon::Warning);
         return false;
     }
-    rstOrderMisc = Q::line(c, newKey);
+    m_draft.rstOrderMisc = Q::line(c, newKey);
     PassSelected = Variant(qint64(newKey));
-    m_shown = rstOrderMisc;
+    m_shown = m_draft.rstOrderMisc;
     m_shownAt = QDateTime::currentDateTime();
     booChanged = false;
     editMode = EditMode::Update;

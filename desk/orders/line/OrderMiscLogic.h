@@ -9,6 +9,26 @@
 
 namespace quiv::desk::orders::line {
 
+// One misc charge line of an order as its form edits it.
+struct OrderMiscDraft
+{
+    // What the line's boxes hold; the window shows it and writes typed text back.
+    struct Boxes
+    {
+        QString agencyRef, agencyName, orderRef; // from the order form
+        long chargeID = 0;                       // the charge box's bound MiscChargeID
+        QString rate, method, quantity, total;
+        QString rateCaption = QStringLiteral("Rate");
+        bool deleteEnabled = true;
+    };
+    Boxes box;
+    // The order form's status caption: "Credit Memo for " + the credited order's reference on a
+    // credit memo.
+    QString orderStatus;
+    // The line as stored.
+    Recordset rstOrderMisc;
+};
+
 // "Maintain Order Misc Charges" without its widgets: one misc charge line of the order the order
 // form has open — Fixed (quantity x rate), Weight (the order's weight x rate) or Percent (rate
 // percent of the quantity) — saved and deleted each as one transaction under the order's row.
@@ -20,22 +40,23 @@ public:
         common::Services common;
     };
 
-    struct Boxes
-    {
-        QString agencyRef, agencyName, orderRef; // from the order form
-        long chargeID = 0;                       // the charge box's bound MiscChargeID
-        QString rate, method, quantity, total;
-        QString rateCaption = QStringLiteral("Rate");
-        bool deleteEnabled = true;
-    };
-
     explicit OrderMiscLogic(Services services);
 
-    Variant PassSelected;
-    Variant PassSelectedOrder;
-    // The order form's status caption: "Credit Memo for " + the credited order's reference on a
-    // credit memo.
-    QString orderStatus;
+    // The Pass values of the opening: PassSelected ("NewOrderMisc" or the line's key) and
+    // PassSelectedOrder; Pop_frmForm then opens on them.
+    void setPass(const Variant &selected, const Variant &order);
+    // PassSelected: after a save, the key of the line stored.
+    const Variant &passSelected() const { return PassSelected; }
+    // The order form's agency, reference and status caption, shown in the header.
+    void setOrder(const QString &agencyRef, const QString &agencyName, const QString &orderRef,
+                  const QString &orderStatus);
+    // The line as the form edits it, for the window to show.
+    const OrderMiscDraft &draft() const { return m_draft; }
+    // What the user chose or typed: the charge (its MiscChargeID, 0 none), the rate, the
+    // quantity.
+    void setCharge(long chargeID) { m_draft.box.chargeID = chargeID; }
+    void setRate(const QString &text) { m_draft.box.rate = text; }
+    void setQuantity(const QString &text) { m_draft.box.quantity = text; }
 
     // The charge box's list: MiscChargeID, MiscChargeRef + " - " + MiscChargeName.
     Recordset charges();
@@ -54,10 +75,11 @@ public:
     bool saveEntry() override { return SaveOrderMisc(); }
     const common::Services &entryServices() const override { return s.common; }
 
-    Boxes box;
-    Recordset rstOrderMisc;
-
 private:
+    Variant PassSelected;
+    Variant PassSelectedOrder;
+    OrderMiscDraft m_draft;
+
     long orderID() const { return long(PassSelectedOrder.toLong()); }
     long key() const;
     // Takes the order's agency and order rows and reads the order again: the refusal when it was

@@ -15,11 +15,6 @@
 
 namespace quiv::desk::orders::line {
 
-namespace {
-
-
-} // namespace
-
 frmOrderMisc::frmOrderMisc(OrderMiscLogic::Services services, QWidget *parent)
     : EntryForm(QStringLiteral("frmOrderMisc"), QStringLiteral("Maintain Order Misc Charges"),
                 Lifetime::Closes, parent),
@@ -81,8 +76,7 @@ frmOrderMisc::frmOrderMisc(OrderMiscLogic::Services services, QWidget *parent)
 
 bool frmOrderMisc::open(const Variant &selected, const Variant &order)
 {
-    m_logic.PassSelected = selected;
-    m_logic.PassSelectedOrder = order;
+    m_logic.setPass(selected, order);
     m_filling = true;
     m_charge->clear();
     m_charge->addItem(QString(), 0);
@@ -98,7 +92,7 @@ bool frmOrderMisc::open(const Variant &selected, const Variant &order)
 void frmOrderMisc::refresh()
 {
     m_filling = true;
-    const auto &b = m_logic.box;
+    const OrderMiscDraft::Boxes &b = m_logic.draft().box;
     m_header[0]->setText(b.agencyRef);
     m_header[1]->setText(b.agencyName);
     m_header[2]->setText(b.orderRef);
@@ -114,10 +108,9 @@ void frmOrderMisc::refresh()
 
 void frmOrderMisc::pull()
 {
-    auto &b = m_logic.box;
-    b.chargeID = long(m_charge->currentData().toLongLong());
-    b.rate = m_rate->text();
-    b.quantity = m_quantity->text();
+    m_logic.setCharge(long(m_charge->currentData().toLongLong()));
+    m_logic.setRate(m_rate->text());
+    m_logic.setQuantity(m_quantity->text());
 }
 
 common::EntryForm::After frmOrderMisc::command(int index)
@@ -136,11 +129,10 @@ void registerOrderMiscForm()
             OrderMiscLogic::Services s;
             s.common = common::fromGlobals();
             auto *form = new frmOrderMisc(s, request.parent);
-            auto &logic = form->logic();
-            logic.box.agencyRef = request.pass.value(QStringLiteral("AgencyRef")).toString();
-            logic.box.agencyName = request.pass.value(QStringLiteral("AgencyName")).toString();
-            logic.box.orderRef = request.pass.value(QStringLiteral("OrderRef")).toString();
-            logic.orderStatus = request.pass.value(QStringLiteral("OrderStatus")).toString();
+            form->logic().setOrder(request.pass.value(QStringLiteral("AgencyRef")).toString(),
+                                   request.pass.value(QStringLiteral("AgencyName")).toString(),
+                                   request.pass.value(QStringLiteral("OrderRef")).toString(),
+                                   request.pass.value(QStringLiteral("OrderStatus")).toString());
             return form;
         },
         [](frmOrderMisc &form, const OpenRequest &request) {

@@ -33,8 +33,7 @@ protected:
         OrderMiscLogic::Services s;
         s.common = services();
         auto form = std::make_unique<OrderMiscLogic>(s);
-        form->PassSelected = selected;
-        form->PassSelectedOrder = Variant(qint64(order));
+        form->setPass(selected, Variant(qint64(order)));
         EXPECT_TRUE(form->Pop_frmForm());
         return form;
     }
@@ -64,14 +63,14 @@ TEST_F(MiscCharges, TotalsByMethod)
                  {"Fixed", 1.0, "2.5", "2 2.00"}};
     for (const Case &c : cases) {
         auto form = misc(QStringLiteral("NewOrderMisc"));
-        form->box.chargeID =
-            charge(QString::fromLatin1(c.method), QString::fromLatin1(c.method), c.rate);
+        form->setCharge(
+            charge(QString::fromLatin1(c.method), QString::fromLatin1(c.method), c.rate));
         form->SelectMiscCharge();
         if (*c.quantity)
-            form->box.quantity = QString::fromLatin1(c.quantity);
+            form->setQuantity(QString::fromLatin1(c.quantity));
         form->changed();
         ASSERT_TRUE(form->SaveOrderMisc()) << c.method;
-        EXPECT_EQ(cost(long(form->PassSelected.toLong())), QString::fromLatin1(c.stored))
+        EXPECT_EQ(cost(long(form->passSelected().toLong())), QString::fromLatin1(c.stored))
             << c.method;
     }
     EXPECT_EQ(count(QStringLiteral("SELECT SumMiscCost * 100 FROM tblOrder WHERE OrderID = $1"),
@@ -94,15 +93,15 @@ TEST_F(MiscCharges, TotalsByMethod)
     // A weight charge stores rate times weight unrounded, and the weight it was computed from
     // even when another quantity was typed.
     auto weight = misc(QStringLiteral("NewOrderMisc"));
-    weight->box.chargeID = charge(QStringLiteral("W3"), QStringLiteral("Weight"), 0.033);
+    weight->setCharge(charge(QStringLiteral("W3"), QStringLiteral("Weight"), 0.033));
     weight->SelectMiscCharge();
-    weight->box.rate = QStringLiteral("0.033");
-    weight->box.quantity = QStringLiteral("7");
+    weight->setRate(QStringLiteral("0.033"));
+    weight->setQuantity(QStringLiteral("7"));
     weight->changed();
     ASSERT_TRUE(weight->SaveOrderMisc());
     EXPECT_EQ(dataValue(QStringLiteral("SELECT Quantity || ' ' || MiscCost::numeric(19,4) FROM "
                                        "tblOrderMisc WHERE OrderMiscID = $1"),
-                        {weight->PassSelected})
+                        {weight->passSelected()})
                   .toString(),
               QStringLiteral("1236 40.7880"));
     db.data_db().execute(QStringLiteral("UPDATE tblOrder SET SumWeight = 1234 WHERE OrderID = $1"),
@@ -110,13 +109,13 @@ TEST_F(MiscCharges, TotalsByMethod)
     perform(db.data_db(), [&] { desk::orders::line::UpdateWeightMiscCharges(*data, order); });
     EXPECT_EQ(dataValue(QStringLiteral("SELECT MiscCost::numeric(19,4)::text FROM tblOrderMisc "
                                        "WHERE OrderMiscID = $1"),
-                        {weight->PassSelected})
+                        {weight->passSelected()})
                   .toString(),
               QStringLiteral("40.7220"));
 
     auto none = misc(QStringLiteral("NewOrderMisc"));
-    none->box.quantity = QStringLiteral("1");
-    none->box.rate = QStringLiteral("1");
+    none->setQuantity(QStringLiteral("1"));
+    none->setRate(QStringLiteral("1"));
     dialogs.clear();
     EXPECT_FALSE(none->SaveOrderMisc());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Select a Misc Charge first!")});
@@ -126,11 +125,11 @@ TEST_F(MiscCharges, TotalsByMethod)
 TEST_F(MiscCharges, DeleteReversesItsGrants)
 {
     auto form = misc(QStringLiteral("NewOrderMisc"));
-    form->box.chargeID = charge(QStringLiteral("DEL"), QStringLiteral("Fixed"), 50);
+    form->setCharge(charge(QStringLiteral("DEL"), QStringLiteral("Fixed"), 50));
     form->SelectMiscCharge();
-    form->box.quantity = QStringLiteral("1");
+    form->setQuantity(QStringLiteral("1"));
     ASSERT_TRUE(form->SaveOrderMisc());
-    const qint64 miscID = form->PassSelected.toLong();
+    const qint64 miscID = form->passSelected().toLong();
     const qint64 g1 = insert(QStringLiteral("INSERT INTO tblGrant (GrantRef, InitialGrant) VALUES "
                                             "('G1', 100) RETURNING GrantID"));
     const qint64 g2 = insert(QStringLiteral("INSERT INTO tblGrant (GrantRef, InitialGrant) VALUES "
@@ -283,11 +282,11 @@ TEST_F(MiscCharges, AStaleWindowCannotWriteOntoAnOrderChangedElsewhere)
 {
     const long fixed = charge(QStringLiteral("FIX"), QStringLiteral("Fixed"), 5);
     auto first = misc(QStringLiteral("NewOrderMisc"));
-    first->box.chargeID = fixed;
+    first->setCharge(fixed);
     first->SelectMiscCharge();
-    first->box.quantity = QStringLiteral("1");
+    first->setQuantity(QStringLiteral("1"));
     ASSERT_TRUE(first->SaveOrderMisc());
-    const qint64 stored = first->PassSelected.toLong();
+    const qint64 stored = first->passSelected().toLong();
     const long other = rows.agency(QStringLiteral("A2"));
     enum Write { Add, Change, Delete };
     const struct
@@ -333,10 +332,10 @@ TEST_F(MiscCharges, AStaleWindowCannotWriteOntoAnOrderChangedElsewhere)
         auto form =
             misc(c.write == Add ? Variant(QStringLiteral("NewOrderMisc")) : Variant(stored));
         if (c.write == Add) {
-            form->box.chargeID = fixed;
+            form->setCharge(fixed);
             form->SelectMiscCharge();
         }
-        form->box.quantity = QStringLiteral("3");
+        form->setQuantity(QStringLiteral("3"));
         form->changed();
         db.data_db().execute(
             QStringLiteral("UPDATE tblOrder SET %1 WHERE OrderID = $1")
@@ -366,9 +365,9 @@ TEST_F(MiscCharges, AStaleWindowCannotWriteOntoAnOrderChangedElsewhere)
 TEST_F(MiscCharges, ASaveWaitingOnAConfirmationIsRefusedWhenItCommits)
 {
     auto form = misc(QStringLiteral("NewOrderMisc"));
-    form->box.chargeID = charge(QStringLiteral("FIX"), QStringLiteral("Fixed"), 5);
+    form->setCharge(charge(QStringLiteral("FIX"), QStringLiteral("Fixed"), 5));
     form->SelectMiscCharge();
-    form->box.quantity = QStringLiteral("2");
+    form->setQuantity(QStringLiteral("2"));
     form->changed();
     PgConnection &other = db.data_db();
     bool saved = true;
@@ -434,17 +433,17 @@ TEST_F(MiscCharges, HostileNumbersAreRefusedOrStoredAsTyped)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.quantity) + " x " + c.rate);
         auto form = misc(QStringLiteral("NewOrderMisc"));
-        form->box.chargeID = fixed;
+        form->setCharge(fixed);
         form->SelectMiscCharge();
-        form->box.quantity = QString::fromLatin1(c.quantity);
-        form->box.rate = QString::fromLatin1(c.rate);
+        form->setQuantity(QString::fromLatin1(c.quantity));
+        form->setRate(QString::fromLatin1(c.rate));
         form->CalcMiscCost();
         form->changed();
         dialogs.clear();
         const bool saved = form->SaveOrderMisc();
         EXPECT_EQ(saved, *c.message == '\0');
         if (saved) {
-            EXPECT_EQ(cost(long(form->PassSelected.toLong())), QString::fromLatin1(c.stored));
+            EXPECT_EQ(cost(long(form->passSelected().toLong())), QString::fromLatin1(c.stored));
             db.data_db().execute(QStringLiteral("DELETE FROM tblOrderMisc"));
         } else {
             EXPECT_EQ(dialogs.texts(), QStringList{QString::fromLatin1(c.message)});

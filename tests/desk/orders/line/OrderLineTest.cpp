@@ -46,8 +46,8 @@ TEST_F(OrderLine, AllocationLimitAndCategoryRights)
     batch(5);
     auto form = opened(QStringLiteral("NewOrderDet"));
     ASSERT_TRUE(form->enterProduct(QStringLiteral("BEANS")));
-    EXPECT_EQ(form->draft().box.facts[4], QStringLiteral("5"));
-    EXPECT_EQ(form->draft().box.facts[5], QStringLiteral("12"));
+    EXPECT_EQ(form->draft().box.facts[desk::orders::line::kLimit], QStringLiteral("5"));
+    EXPECT_EQ(form->draft().box.facts[desk::orders::line::kAvailable], QStringLiteral("12"));
     EXPECT_EQ(form->draft().lngAvailableQty, 5);
     // Letters in the quantity are refused, not read as its leading digits.
     form->setText(desk::orders::line::kQuantity, QStringLiteral("4abc"));
@@ -111,8 +111,9 @@ TEST_F(OrderLine, AvailableAtEntryFromLiveStock)
         SCOPED_TRACE(c.ref);
         form->AddNewOrderDet();
         form->enterProduct(QString::fromUtf8(c.ref));
-        EXPECT_EQ(form->draft().box.facts[5], QString::fromUtf8(c.available));
-        EXPECT_EQ(form->draft().box.facts[4], QString::fromUtf8(c.limit));
+        EXPECT_EQ(form->draft().box.facts[desk::orders::line::kAvailable],
+                  QString::fromUtf8(c.available));
+        EXPECT_EQ(form->draft().box.facts[desk::orders::line::kLimit], QString::fromUtf8(c.limit));
     }
 }
 
