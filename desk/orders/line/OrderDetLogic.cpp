@@ -1,8 +1,7 @@
 #include "desk/orders/line/OrderDetLogic.h"
 
-#include "dataserver/stock/StockSql.h"
-
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/stock/StockSql.h"
@@ -23,13 +22,8 @@ namespace Q = OrderDetQueries;
 using common::EditMode;
 using detail::fixed;
 using detail::whole;
-
-namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 using numbers::Sign;
-
-} // namespace
+using text::kCrLf;
 
 OrderDetLogic::OrderDetLogic(Services services) : s(std::move(services))
 {

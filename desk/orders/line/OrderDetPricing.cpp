@@ -1,6 +1,7 @@
 #include "desk/orders/line/OrderDetPricing.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/line/OrderDetLogic.h"
@@ -87,7 +88,7 @@ void OrderDetLogic::EstimateItemTotals(long &lngQuantity)
             lngQuantity -= qty;
         }
     } catch (const DataServerError &e) {
-        s.common.dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(s.common.dlg(), e);
         return;
     }
     m_draft.box.totals[kItemServiceFee] = fixed(feeTotal, 2);

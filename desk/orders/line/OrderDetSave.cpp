@@ -1,6 +1,7 @@
 #include "desk/orders/line/OrderDetLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -235,7 +236,7 @@ bool OrderDetLogic::DeleteOrderDet()
     } catch (const DataServerError &e) {
         m_draft.rstOrderDet = before;
         s.common.setPointer(false);
-        dlg.inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg, e);
         return false;
     }
     s.common.setPointer(false);

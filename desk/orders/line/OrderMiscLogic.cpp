@@ -1,6 +1,7 @@
 #include "desk/orders/line/OrderMiscLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -284,7 +285,7 @@ bool OrderMiscLogic::DeleteOrderMisc()
         return false;
     } catch (const DataServerError &e) {
         s.common.setPointer(false);
-        dlg.inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg, e);
         return false;
     }
     s.common.setPointer(false);
