@@ -10,6 +10,7 @@
 #include "desk/common/Reports.h"
 #include "desk/orders/line/OrderDetQueries.h"
 #include "desk/orders/line/OrderDetShared.h"
+#include "desk/orders/line/OrderLineProduct.h"
 #include "desk/orders/line/OrderLineStock.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
@@ -346,23 +347,7 @@ bool OrderDetLogic::LoadProductInfo(long productID, long productCatID)
             throw DataServerError(0, QStringLiteral("frmOrderDet"),
                                   QStringLiteral("Product is not on file."));
         const Recordset &p = m_draft.rstProduct;
-        if (productID == 0)
-            m_draft.box.product = p["ProductRef"].toString();
-        m_draft.box.description = p["ProductName"].toString();
-        m_draft.box.facts[kPacking] = p["Packing"].toString();
-        m_draft.box.facts[kUnitOfMeasure] = p["UnitMeasureRef"].toString();
-        m_draft.box.facts[kUnitWeight] = p["UnitWeight"].toString();
-        if (p["MixedProduct"].toLong() != 0) {
-            m_draft.box.weightVisible = true;
-            if (m_draft.strScannedTag.isEmpty())
-                m_draft.box.weightPerUnit = p["UnitWeight"].toString();
-            if (isCreditMemo() && !m_draft.box.quantity.isEmpty()
-                && m_draft.box.quantity != QStringLiteral("0"))
-                m_draft.box.weightPerUnit = QString::number(boxWeight(m_draft.box.weight)
-                                                            / boxWeight(m_draft.box.quantity));
-        } else {
-            m_draft.box.weightVisible = false;
-        }
+        showProduct(m_draft.box, p, productID, !m_draft.strScannedTag.isEmpty(), isCreditMemo());
         Recordset cat =
             Q::category(c, productCatID != 0 ? productCatID : long(p["ProductCatID"].toLong()));
         if (cat.eof())
@@ -370,15 +355,8 @@ bool OrderDetLogic::LoadProductInfo(long productID, long productCatID)
                                   QStringLiteral("Product category is not on file."));
         catID = long(cat["ProductCatID"].toLong());
         catName = cat["ProductCatName"].toString();
-        m_draft.box.feeEnabled = m_draft.box.priceEnabled = true;
-        m_draft.box.category = catName;
-        m_draft.box.categoryTag = catID;
-        if (cat["ChargeServiceFee"].toLong() == 0 || !userFlag("UserAllowChangeSFee", true))
-            m_draft.box.feeEnabled = false;
-        if (cat["ChargePurchaseCost"].toLong() == 0 || !userFlag("UserAllowChangePrice", true))
-            m_draft.box.priceEnabled = false;
-        if (catName.toUpper() == QStringLiteral("FOOD BOX"))
-            m_draft.box.feeEnabled = m_draft.box.priceEnabled = false;
+        showCategory(m_draft.box, cat, userFlag("UserAllowChangeSFee", true),
+                     userFlag("UserAllowChangePrice", true));
         if (!Q::agencyMayOrder(c, m_agencyID, catID))
             return refuse(
                 QStringLiteral("You cannot order this Product Category for this Agency!"));

@@ -56,45 +56,55 @@ bool OrderDetLogic::loadPrices(const Recordset &h, long productID, long catID)
     return true;
 }
 
+ItemEstimate estimateItem(Recordset pieces, long &quantity, double price, double fee,
+                          const Recordset *mixedLine)
+{
+    ItemEstimate e;
+    for (; quantity > 0 && !pieces.eof(); pieces.MoveNext()) {
+        const long qty = long(pieces["Quantity"].toLong());
+        const double weight = pieces["Weight"].toDouble();
+        if (mixedLine) {
+            const double sumWeight = (*mixedLine)["SumWeight"].toDouble();
+            e.price = quantity * price;
+            e.fee = fee * sumWeight;
+            e.weight = sumWeight;
+            break;
+        }
+        if (qty > quantity) {
+            e.price += quantity * price;
+            e.fee += fee * weight * quantity;
+            e.weight += weight * quantity;
+            break;
+        }
+        e.price += price * qty;
+        e.fee += fee * weight * qty;
+        e.weight += weight * qty;
+        quantity -= qty;
+    }
+    return e;
+}
+
 void OrderDetLogic::EstimateItemTotals(long &lngQuantity)
 {
-    double feeTotal = 0, priceTotal = 0, weightTotal = 0;
+    ItemEstimate estimate;
     try {
-        Recordset r = Q::freePieces(s.common.dataServer().connection(), m_draft.productID,
-                                    m_draft.box.categoryTag, warehouseID());
         const bool mixed = m_draft.rstProduct.isOpen() && !m_draft.rstProduct.eof()
                            && m_draft.rstProduct["MixedProduct"].toLong() != 0;
-        for (; lngQuantity > 0 && !r.eof(); r.MoveNext()) {
-            const double price = boxPrice(m_draft.box.unitPrice),
-                         fee = boxFee(m_draft.box.serviceFee);
-            const long qty = long(r["Quantity"].toLong());
-            const double weight = r["Weight"].toDouble();
-            if (mixed && !m_draft.box.weightPerUnit.isEmpty() && editMode != EditMode::AddNew) {
-                const double sumWeight = m_draft.rstOrderDet["SumWeight"].toDouble();
-                priceTotal = lngQuantity * price;
-                feeTotal = fee * sumWeight;
-                weightTotal = sumWeight;
-                break;
-            }
-            if (qty > lngQuantity) {
-                priceTotal += lngQuantity * price;
-                feeTotal += fee * weight * lngQuantity;
-                weightTotal += weight * lngQuantity;
-                break;
-            }
-            priceTotal += price * qty;
-            feeTotal += fee * weight * qty;
-            weightTotal += weight * qty;
-            lngQuantity -= qty;
-        }
+        const bool byLineWeight =
+            mixed && !m_draft.box.weightPerUnit.isEmpty() && editMode != EditMode::AddNew;
+        estimate = estimateItem(Q::freePieces(s.common.dataServer().connection(), m_draft.productID,
+                                              m_draft.box.categoryTag, warehouseID()),
+                                lngQuantity, boxPrice(m_draft.box.unitPrice),
+                                boxFee(m_draft.box.serviceFee),
+                                byLineWeight ? &m_draft.rstOrderDet : nullptr);
     } catch (const DataServerError &e) {
         showError(s.common.dlg(), e);
         return;
     }
-    m_draft.box.totals[kItemServiceFee] = fixed(feeTotal, 2);
-    m_draft.box.totals[kItemPrice] = fixed(priceTotal, 2);
-    m_draft.box.totals[kItemTotal] = fixed(priceTotal + feeTotal, 2);
-    m_draft.box.totals[kItemWeight] = fixed(weightTotal, 2);
+    m_draft.box.totals[kItemServiceFee] = fixed(estimate.fee, 2);
+    m_draft.box.totals[kItemPrice] = fixed(estimate.price, 2);
+    m_draft.box.totals[kItemTotal] = fixed(estimate.price + estimate.fee, 2);
+    m_draft.box.totals[kItemWeight] = fixed(estimate.weight, 2);
 }
 
 void OrderDetLogic::setPriceZero(bool on)

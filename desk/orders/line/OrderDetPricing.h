@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataserver/Recordset.h"
+
 #include <QString>
 
 namespace quiv {
@@ -13,6 +15,19 @@ namespace quiv::desk::orders::line {
 // halves to even) as its quantity and that weight times its rate, to the cent, as its cost; then
 // the order's misc sum. A step of the caller's transaction.
 void UpdateWeightMiscCharges(clsDataServer &ds, long orderID);
+
+// What units of a product taken from its free pieces would cost and weigh.
+struct ItemEstimate
+{
+    double fee = 0, price = 0, weight = 0;
+};
+
+// `quantity` units taken from `pieces` (Quantity, Weight: OrderDetQueries::freePieces) in their
+// order, at `price` a unit and `fee` a pound; `quantity` is left less the pieces taken whole. A
+// stored line of a mixed product (`mixedLine`, else null) costs its quantity at the price and its
+// stored weight at the fee.
+ItemEstimate estimateItem(Recordset pieces, long &quantity, double price, double fee,
+                          const Recordset *mixedLine);
 
 // The cost of one misc charge by its method ("Fixed", "Weight", "Percent", any case), to the cent.
 double miscCost(const QString &calcMethod, double quantity, double rate);

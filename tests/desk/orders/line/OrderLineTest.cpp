@@ -1,3 +1,5 @@
+#include "desk/orders/line/OrderDetPricing.h"
+#include "desk/orders/line/OrderLineProduct.h"
 #include "tests/desk/orders/line/OrderLineFixture.h"
 
 #include <atomic>
@@ -723,6 +725,78 @@ TEST_F(OrderLine, HostileNumbersAreRefusedOrStoredAsTyped)
                         {qint64(form->lineKey())})
                   .toString(),
               QStringLiteral("left at the door"));
+}
+
+} // namespace
+
+namespace {
+
+// Enter in the quantity box estimates the line from the free pieces in their order: whole pieces
+// first, the last one in part; a stored mixed line by the weight it holds.
+TEST(OrderLineEstimate, TakesThePiecesInTheirOrder)
+{
+    using desk::orders::line::estimateItem;
+    const auto pieces = [](const QList<QList<Variant>> &rows) {
+        return Recordset::fromRows({QStringLiteral("Quantity"), QStringLiteral("Weight")}, rows);
+    };
+    const Recordset line = Recordset::fromRows({QStringLiteral("SumWeight")}, {{Variant(40.0)}});
+    const struct
+    {
+        const char *name;
+        QList<QList<Variant>> pieces;
+        long quantity;
+        bool mixedLine;
+        double price, fee, weight;
+        long left; // the quantity less the pieces taken whole
+    } cases[] = {
+        {"a piece in part", {{qint64(5), 2.0}, {qint64(3), 1.5}}, 6, false, 7.5, 1.15, 11.5, 1},
+        {"fewer pieces than asked", {{qint64(2), 1.0}}, 5, false, 2.5, 0.2, 2, 3},
+        {"nothing asked", {{qint64(2), 1.0}}, 0, false, 0, 0, 0, 0},
+        {"no pieces", {}, 4, false, 0, 0, 0, 4},
+        {"a stored mixed line", {{qint64(5), 2.0}}, 3, true, 3.75, 4, 40, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        long quantity = c.quantity;
+        const desk::orders::line::ItemEstimate e =
+            estimateItem(pieces(c.pieces), quantity, 1.25, 0.1, c.mixedLine ? &line : nullptr);
+        EXPECT_DOUBLE_EQ(e.price, c.price);
+        EXPECT_DOUBLE_EQ(e.fee, c.fee);
+        EXPECT_DOUBLE_EQ(e.weight, c.weight);
+        EXPECT_EQ(quantity, c.left);
+    }
+}
+
+// Which of the fee and price boxes a category leaves open: its charges and the user's rights,
+// never a food box's.
+TEST(OrderLineProduct, CategoryChargesAndRightsOpenThePriceBoxes)
+{
+    const struct
+    {
+        const char *category;
+        int chargesFee, chargesPrice;
+        bool mayFee, mayPrice;
+        bool feeOpen, priceOpen;
+    } cases[] = {
+        {"Dry", 1, 1, true, true, true, true},   {"Dry", 0, 1, true, true, false, true},
+        {"Dry", 1, 0, true, true, true, false},  {"Dry", 1, 1, false, true, false, true},
+        {"Dry", 1, 1, true, false, true, false}, {"Food Box", 1, 1, true, true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.category << c.chargesFee << c.chargesPrice << c.mayFee << c.mayPrice);
+        const Recordset category = Recordset::fromRows(
+            {QStringLiteral("ProductCatID"), QStringLiteral("ProductCatName"),
+             QStringLiteral("ChargeServiceFee"), QStringLiteral("ChargePurchaseCost")},
+            {{qint64(7), QString::fromLatin1(c.category), qint64(c.chargesFee),
+              qint64(c.chargesPrice)}});
+        desk::orders::line::OrderLineDraft::Boxes box;
+        desk::orders::line::showCategory(box, category, c.mayFee, c.mayPrice);
+        EXPECT_EQ(box.category, QString::fromLatin1(c.category));
+        EXPECT_EQ(box.categoryTag, 7);
+        EXPECT_EQ(box.feeEnabled, c.feeOpen);
+        EXPECT_EQ(box.priceEnabled, c.priceOpen);
+    }
 }
 
 } // namespace
