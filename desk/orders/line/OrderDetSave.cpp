@@ -70,34 +70,19 @@ bool OrderDetLogic::SaveOrderDet()
 
     booBusy = true;
     m_draft.box.productEnabled = false;
-    const Recordset before = m_draft.rstOrderDet;
-    const EditMode modeBefore = editMode;
-    const long oldQty = m_draft.lngOldQuantity;
-    const double oldW = m_draft.dblOldWeight, oldP = m_draft.dblOldPCost, oldS = m_draft.dblOldSFee;
     QStringList overrides;
     PgConnection &c = s.common.dataServer().connection();
     LineWritten w;
     for (;;) {
         try {
+            // The write leaves the form's record as it is: a retried run starts from the line
+            // as it was before this save, and a rolled-back one leaves the form on it.
             w = perform(c, [&] {
-                // A retried run starts again from the line as it was before this save.
-                m_draft.rstOrderDet = before;
-                editMode = modeBefore;
-                m_draft.lngOldQuantity = oldQty;
-                m_draft.dblOldWeight = oldW;
-                m_draft.dblOldPCost = oldP;
-                m_draft.dblOldSFee = oldS;
                 return writeOrderLine(lineWrite(), m_draft, reason,
                                       overrides.join(QStringLiteral("; ")));
             });
         } catch (const LineOverLimit &over) {
             // The transaction is rolled back: the line and its stock are as they were.
-            m_draft.rstOrderDet = before;
-            editMode = modeBefore;
-            m_draft.lngOldQuantity = oldQty;
-            m_draft.dblOldWeight = oldW;
-            m_draft.dblOldPCost = oldP;
-            m_draft.dblOldSFee = oldS;
             const LineOver which = over.which;
             const QString question =
                 which == LineOver::MonthlyCredit
@@ -122,17 +107,12 @@ bool OrderDetLogic::SaveOrderDet()
             return false;
         } catch (const LineRefused &refused) {
             // Rolled back: said once, now that no lock is held.
-            m_draft.rstOrderDet = before;
-            editMode = modeBefore;
-            m_draft.lngOldQuantity = oldQty;
             booBusy = false;
             m_draft.box.productEnabled = true;
             s.common.setPointer(false);
             dlg.inform(refused.text, {}, Dialogs::Icon::Critical);
             return false;
         } catch (...) {
-            m_draft.rstOrderDet = before;
-            editMode = modeBefore;
             booBusy = false;
             m_draft.box.productEnabled = true;
             s.common.setPointer(false);
