@@ -150,8 +150,8 @@ void BOMLogic::Load_Grid()
     try {
         const Recordset p = Q::product(conn(), m_productID);
         if (!p.eof()) {
-            txtFields[0] = cellText(p.Fields(QStringLiteral("ProductRef")));
-            txtFields[1] = cellText(p.Fields(QStringLiteral("ProductName")));
+            txtFields[kBOMRef] = cellText(p.Fields(QStringLiteral("ProductRef")));
+            txtFields[kBOMName] = cellText(p.Fields(QStringLiteral("ProductName")));
         }
     } catch (const DataServerError &) {
         // A product that cannot be read leaves the boxes empty; the grid still loads.
@@ -536,7 +536,7 @@ void BOMLogic::copyBill()
 
 void BOMLogic::printBill()
 {
-    QString reference = txtFields[0];
+    QString reference = txtFields[kBOMRef];
     reference.replace(QLatin1Char('\''), QStringLiteral("''"));
     m_s.printReport(QStringLiteral("rptBOM.rpt"),
                     QStringLiteral("{tblProduct_Parent.ProductRef} = '") + reference

@@ -4,6 +4,7 @@
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
+#include "desk/orders/foodbox/BOMFields.h"
 
 #include <QModelIndex>
 #include <QString>
@@ -51,7 +52,7 @@ public:
     bool Pop_frmForm();
 
     // ---- Values of the controls
-    std::array<QString, 2> txtFields; // BOM Ref, Name
+    std::array<QString, kBOMTexts> txtFields; // BOM Ref, Name
     long productID() const { return m_productID; }
     bool showsBill() const { return m_productID != 0; }
     grid::EditableTreeModel &grid() { return *m_grid; }

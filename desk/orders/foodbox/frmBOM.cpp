@@ -62,13 +62,13 @@ frmBOM::frmBOM(BOMLogic::Services services, QWidget *parent)
         txtFields[i]->setMaxLength(50);
         watchBox(txtFields[i]);
     }
-    txtFields[0]->setMaximumWidth(160);
-    txtFields[1]->setEnabled(false);
+    txtFields[kBOMRef]->setMaximumWidth(160);
+    txtFields[kBOMName]->setEnabled(false);
     auto *head = new QHBoxLayout;
     head->addWidget(new QLabel(QStringLiteral("BOM Ref"), this));
-    head->addWidget(txtFields[0]);
+    head->addWidget(txtFields[kBOMRef]);
     head->addWidget(new QLabel(QStringLiteral("Name"), this));
-    head->addWidget(txtFields[1], 1);
+    head->addWidget(txtFields[kBOMName], 1);
     head->addWidget(commandButton({6, QStringLiteral("Copy BOM"), QStyle::SP_DialogOpenButton}));
 
     gridBOM = new grid::EditableTreeView(this);
@@ -173,7 +173,7 @@ common::EntryForm::After frmBOM::command(int index)
 
 void frmBOM::pull()
 {
-    m_logic.txtFields[0] = txtFields[0]->text();
+    m_logic.txtFields[kBOMRef] = txtFields[kBOMRef]->text();
     gridBOM->commitEdit(); // the text being typed belongs to the row
 }
 

@@ -26,7 +26,7 @@ public:
     BOMLogic &logic() { return m_logic; }
     bool Pop_frmForm(const OpenRequest &request);
 
-    std::array<QLineEdit *, 2> txtFields{};
+    std::array<QLineEdit *, kBOMTexts> txtFields{};
     grid::EditableTreeView *gridBOM = nullptr;
     QPushButton *cmdAddLine = nullptr;
     QPushButton *cmdAddProduct = nullptr;

@@ -9,6 +9,7 @@
 #include "dataserver/gl/GLLookups.h"
 #include "desk/common/Access.h"
 #include "desk/common/ProductWeight.h"
+#include "desk/orders/order/OrderFields.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
 #include "platform/numbers/BoxNumber.h"
@@ -297,8 +298,8 @@ void OrderLogic::afterLinesChanged()
         const bool lines = Q::lineCount(conn(), id) > 0;
         const bool misc = Q::miscCount(conn(), id) > 0;
         if ((m_tab == 2 && lines) || (m_tab == 3 && misc)) {
-            cmbFields[0].enabled = false;
-            cmbFields[1].enabled = false;
+            cmbFields[kWarehouse].enabled = false;
+            cmbFields[kAgency].enabled = false;
         }
         rstOrder = Q::order(conn(), id);
     } catch (const DataServerError &e) {
@@ -331,10 +332,11 @@ void OrderLogic::gridAdd()
     request.pass.insert(QStringLiteral("PassSelectedOrder"), qlonglong(orderID()));
     if (m_tab == 2) {
         request.selected = Variant(QStringLiteral("NewOrderDet"));
-        request.pass.insert(QStringLiteral("PassSelectedWarehouse"), cmbFields[0].bound.toString());
+        request.pass.insert(QStringLiteral("PassSelectedWarehouse"),
+                            cmbFields[kWarehouse].bound.toString());
         const bool shown = openModal(QStringLiteral("frmOrderDet"), request);
         if (shown && Q::lineCount(conn(), orderID()) > 0)
-            chkEnabled[0] = false;
+            chkEnabled[kHandBill] = false;
     } else if (m_tab == 3) {
         request.selected = Variant(QStringLiteral("NewOrderMisc"));
         passMiscHeading(request);
@@ -372,7 +374,8 @@ void OrderLogic::gridOpenRow(const QModelIndex &row)
     request.pass.insert(QStringLiteral("PassSelectedOrder"), qlonglong(orderID()));
     if (m_tab == 2) {
         request.selected = m_grid->value(row, QStringLiteral("OrderDetID"));
-        request.pass.insert(QStringLiteral("PassSelectedWarehouse"), cmbFields[0].bound.toString());
+        request.pass.insert(QStringLiteral("PassSelectedWarehouse"),
+                            cmbFields[kWarehouse].bound.toString());
         openModal(QStringLiteral("frmOrderDet"), request);
     } else if (m_tab == 3) {
         request.selected = m_grid->value(row, QStringLiteral("OrderMiscID"));
@@ -508,7 +511,7 @@ void OrderLogic::addPayment()
                 return QStringLiteral("WARNING: There is no balance due!");
             Q::insertPayment(conn(), {id, naiveDateTime(t.date()),
                                       credit ? QStringLiteral("CREDIT") : QStringLiteral("Cash"),
-                                      credit ? QString() : cmbFields[0].tag, owed, deposit,
+                                      credit ? QString() : cmbFields[kWarehouse].tag, owed, deposit,
                                       strGLARAcct, credit ? 1 : 0, user, t});
             data().Update_Sum_Payment(id);
             return {};

@@ -8,6 +8,7 @@
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/orders/order/OrderFields.h"
 #include "desk/orders/order/OrderShared.h"
 #include "grid/EditableTreeModel.h"
 
@@ -41,7 +42,7 @@ OrderLogic::OrderLogic(Services services) : m_s(std::move(services))
     txtVisible.fill(true);
     chkEnabled.fill(true);
     chkVisible.fill(true);
-    chkVisible[0] = false; // Hand Bill shows only with pick locations
+    chkVisible[kHandBill] = false; // Hand Bill shows only with pick locations
     dtpEnabled.fill(true);
     cmdEnabled.fill(true);
     for (int i = 0; i < kCommands; ++i)
@@ -107,17 +108,17 @@ void OrderLogic::Form_Load()
 {
     booChanged = false;
     rstFoodBank = Q::settings(conn());
-    m_lists[0] = Q::warehouses(conn(), false);
-    m_lists[1] = Q::agencies(conn());
-    m_lists[2] = Q::shipVias(conn());
-    m_lists[4] = Q::warehouses(conn(), true);
+    m_lists[kWarehouse] = Q::warehouses(conn(), false);
+    m_lists[kAgency] = Q::agencies(conn());
+    m_lists[kShipVia] = Q::shipVias(conn());
+    m_lists[kPickupWarehouse] = Q::warehouses(conn(), true);
     if (on(QStringLiteral("ZARNGLInuse")))
-        m_lists[5] = m_lists[4];
+        m_lists[kProject] = m_lists[kPickupWarehouse];
     else
-        cmbFields[5].enabled = false;
+        cmbFields[kProject].enabled = false;
     m_referenceLocked = on(QStringLiteral("LockReferences"))
                         && rstFoodBank.Fields(QStringLiteral("OrderRefBegin")).toLong() != -1;
-    txtEnabled[0] = !m_referenceLocked;
+    txtEnabled[kInvoice] = !m_referenceLocked;
     // Relabelling of the site.
     const Recordset fields = Q::fieldRows(conn());
     for (Recordset r = fields; !r.eof(); r.MoveNext()) {
@@ -351,13 +352,13 @@ void OrderLogic::setCombo(int index, const Variant &key)
 
 void OrderLogic::defaultShipVia()
 {
-    if (!cmbFields[2].text.isEmpty() || m_lists[2].isEmpty())
+    if (!cmbFields[kShipVia].text.isEmpty() || m_lists[kShipVia].isEmpty())
         return;
-    setCombo(2, m_lists[2].first().key);
-    for (const auto &item : m_lists[2])
+    setCombo(kShipVia, m_lists[kShipVia].first().key);
+    for (const auto &item : m_lists[kShipVia])
         if (item.key.toString().compare(QLatin1String("Agency's Vehicle"), Qt::CaseInsensitive)
             == 0) {
-            setCombo(2, item.key);
+            setCombo(kShipVia, item.key);
             break;
         }
 }
@@ -375,19 +376,19 @@ void OrderLogic::ShowOrder()
         cmdEnabled[17] = false;
     clearFields();
     if (usePickLocations) {
-        chkVisible[0] = true;
-        chkEnabled[0] = true;
+        chkVisible[kHandBill] = true;
+        chkEnabled[kHandBill] = true;
     }
     if (usePicking && !useRelease)
         cmdCaption[16] = QStringLiteral("Commit/Pick");
     cashAndCarryShown = false;
-    txtVisible[12] = true;
+    txtVisible[kCreditLimit] = true;
 
     cmdEnabled[7] = permission(QStringLiteral("mnuActionsOPConfirm"), false);
     cmdEnabled[8] = true;
-    dtpEnabled[1] = true;
-    cmbFields[0].enabled = true;
-    cmbFields[1].enabled = true;
+    dtpEnabled[kDeliverPickup] = true;
+    cmbFields[kWarehouse].enabled = true;
+    cmbFields[kAgency].enabled = true;
     cmdEnabled[11] = permission(QStringLiteral("mnuActionsOPReviewINet"), false);
     cmdEnabled[13] = useRelease && permission(QStringLiteral("mnuActionsOPRelease"), false);
     cmdEnabled[16] = usePicking && permission(QStringLiteral("mnuActionsOPPick"), false);
@@ -397,45 +398,48 @@ void OrderLogic::ShowOrder()
         auto f = [&](const char *name) { return o.Fields(QString::fromUtf8(name)); };
         caption = QStringLiteral("Order Entry ") + f("OrderType").toString() + QLatin1Char(' ')
                   + f("OrderRef").toString();
-        txtFields[0] = f("OrderRef").toString();
-        txtFields[1] = f("EnteredBy").toString();
-        txtFields[5] = f("ContactName").toString();
-        dtpFields[0] = f("EnteredDate").isNull() ? QDateTime() : f("EnteredDate").toDate();
-        dtpFields[1] = f("PickUpDate").isNull() ? QDateTime() : f("PickUpDate").toDate();
-        dtpFields[2] = f("PostToGLDate").isNull() ? QDateTime() : f("PostToGLDate").toDate();
+        txtFields[kInvoice] = f("OrderRef").toString();
+        txtFields[kClerk] = f("EnteredBy").toString();
+        txtFields[kContact] = f("ContactName").toString();
+        dtpFields[kOrderDate] = f("EnteredDate").isNull() ? QDateTime() : f("EnteredDate").toDate();
+        dtpFields[kDeliverPickup] =
+            f("PickUpDate").isNull() ? QDateTime() : f("PickUpDate").toDate();
+        dtpFields[kPostGlDate] =
+            f("PostToGLDate").isNull() ? QDateTime() : f("PostToGLDate").toDate();
         varConfirmedDate = f("ConfirmedDate");
-        setCombo(0, f("WarehouseID"));
+        setCombo(kWarehouse, f("WarehouseID"));
         if (keyOf(f("WarehouseID")) != m_s.common.warehouseID)
             dlg().inform(QStringLiteral("Warning: This order's warehouse is not the same as the "
                                         "one you logged into. This is just a warning."),
                          {}, Dialogs::Icon::Information);
-        setCombo(2, f("ShipViaID"));
-        cmbFields[3].text = f("PickedUpBy").toString();
+        setCombo(kShipVia, f("ShipViaID"));
+        cmbFields[kPickUpBy].text = f("PickedUpBy").toString();
         if (keyOf(f("PUWarehouseID")) != 0)
-            setCombo(4, f("PUWarehouseID"));
+            setCombo(kPickupWarehouse, f("PUWarehouseID"));
         if (keyOf(f("ProjectID")) != 0)
-            setCombo(5, f("ProjectID"));
-        setCombo(1, f("AgencyID"));
-        if (cmbFields[1].text.isEmpty()) {
+            setCombo(kProject, f("ProjectID"));
+        setCombo(kAgency, f("AgencyID"));
+        if (cmbFields[kAgency].text.isEmpty()) {
             // An agency outside the list (inactive since): its own reference and key.
             const Recordset a = Q::agencyRef(conn(), keyOf(f("AgencyID")));
             if (!a.eof()) {
-                cmbFields[1].bound = Variant(keyOf(f("AgencyID")));
-                cmbFields[1].text = a.Fields(0).toString();
+                cmbFields[kAgency].bound = Variant(keyOf(f("AgencyID")));
+                cmbFields[kAgency].text = a.Fields(0).toString();
             }
         }
-        txtFields[2] = f("Notes").toString();
+        txtFields[kNotes] = f("Notes").toString();
         ShowOrderStatus();
         const long id = orderID();
         const long lines = Q::lineCount(conn(), id);
         ShowAgencyInfo(long(keyOf(f("AgencyID"))));
         if (f("PickedUp").toBool() || f("Void").toBool() || lines > 0
             || std::abs(f("Balance").toDouble()) > 0.00001) {
-            cmbFields[0].enabled = false;
-            cmbFields[1].enabled = false;
+            cmbFields[kWarehouse].enabled = false;
+            cmbFields[kAgency].enabled = false;
         }
-        txtFields[24] = f("LastPayment").isNull() ? QString() : dateText(f("LastPayment"));
-        cmbFields[1].tag = f("EntryOrigin").toString();
+        txtFields[kLastPayment] =
+            f("LastPayment").isNull() ? QString() : dateText(f("LastPayment"));
+        cmbFields[kAgency].tag = f("EntryOrigin").toString();
         strOrderRef = f("OrderRef").toString();
 
         // A web-portal order is reviewed when it is shown, by a user who may review.
@@ -444,12 +448,12 @@ void OrderLogic::ShowOrder()
             && permission(QStringLiteral("mnuActionsOPReviewINet"), false)) {
             bool passed = false;
             if (usePickLocations) {
-                txtFields[1] = m_s.common.userName + QStringLiteral("-OOLO");
+                txtFields[kClerk] = m_s.common.userName + QStringLiteral("-OOLO");
                 passed = m_s.reviewOnline(id, false);
             } else {
                 passed = m_s.reviewOnline(id, true);
                 if (passed) {
-                    txtFields[1] = m_s.common.userName + QStringLiteral("-OOLO");
+                    txtFields[kClerk] = m_s.common.userName + QStringLiteral("-OOLO");
                     ShowOrderTotals();
                 }
             }
@@ -462,46 +466,47 @@ void OrderLogic::ShowOrder()
         }
         if (!f("ReviewedDate").isNull())
             cmdEnabled[11] = false;
-        chkFields[1] = f("RetailPUD").toBool();
-        chkFields[2] = f("MobilePantryDrop").toBool();
-        chkFields[0] = f("HandBill").toBool();
-        if (chkFields[0])
-            chkEnabled[0] = false;
+        chkFields[kRetailPickup] = f("RetailPUD").toBool();
+        chkFields[kMobilePantryDrop] = f("MobilePantryDrop").toBool();
+        chkFields[kHandBill] = f("HandBill").toBool();
+        if (chkFields[kHandBill])
+            chkEnabled[kHandBill] = false;
         if (f("OrderType").toString() == QLatin1String("CreditMemo") || f("ReviewedDate").isNull()
             || std::abs(f("SumWeight").toDouble()) > 0.00001)
-            chkEnabled[0] = false;
-        txtFields[11] = QString::number(f("NumPalletTags").toLong());
+            chkEnabled[kHandBill] = false;
+        txtFields[kPallets] = QString::number(f("NumPalletTags").toLong());
     } else {
         caption = QStringLiteral("Order Entry ");
-        txtFields[1] = m_s.common.userName;
+        txtFields[kClerk] = m_s.common.userName;
         const QDateTime t = now();
-        dtpFields[0] = t;
-        dtpFields[1] = naiveDateTime(t.date());
-        dtpFields[2] = naiveDateTime(t.date());
+        dtpFields[kOrderDate] = t;
+        dtpFields[kDeliverPickup] = naiveDateTime(t.date());
+        dtpFields[kPostGlDate] = naiveDateTime(t.date());
         const QString pickupDefault =
             rstFoodBank.eof() ? QString()
                               : rstFoodBank.Fields(QStringLiteral("PickupTimeDefault")).toString();
         if (pickupDefault.trimmed() == QLatin1String("2"))
-            dtpFields[1] = naiveDateTime(t.date().addDays(1));
+            dtpFields[kDeliverPickup] = naiveDateTime(t.date().addDays(1));
         if (!on(QStringLiteral("UseARConfirmedDate")))
-            dtpFields[2] = dtpFields[1];
-        setCombo(0, Variant(m_s.common.warehouseID));
+            dtpFields[kPostGlDate] = dtpFields[kDeliverPickup];
+        setCombo(kWarehouse, Variant(m_s.common.warehouseID));
         Label2 = QStringLiteral("New Order");
         if (PassSelected.toString() == kNewCreditMemo) {
             Label2 = QStringLiteral("Credit Memo");
             Variant ref;
             data().Get_NewRef(QStringLiteral("ORDER"), ref);
             strOrderRef = ref.toString();
-            txtFields[0] = on(QStringLiteral("CRDMAsSuffix")) ? strOrderRef + QStringLiteral("CR")
-                                                              : QStringLiteral("CR") + strOrderRef;
-            chkEnabled[0] = false;
+            txtFields[kInvoice] = on(QStringLiteral("CRDMAsSuffix"))
+                                      ? strOrderRef + QStringLiteral("CR")
+                                      : QStringLiteral("CR") + strOrderRef;
+            chkEnabled[kHandBill] = false;
         } else {
             strOrderRef.clear();
         }
-        txtFields[11] = QStringLiteral("0");
-        cmbFields[1].tag = QStringLiteral("Orvindale");
+        txtFields[kPallets] = QStringLiteral("0");
+        cmbFields[kAgency].tag = QStringLiteral("Orvindale");
         varConfirmedDate = Variant::null();
-        m_lists[3].clear();
+        m_lists[kPickUpBy].clear();
     }
     defaultShipVia();
     warehouseChanged();
@@ -529,8 +534,8 @@ void OrderLogic::ShowOrderStatus()
     if (done("ConfirmedDate")) {
         cmdEnabled[7] = false;
         cmdEnabled[8] = false;
-        dtpEnabled[1] = false;
-        cmbFields[4].enabled = false;
+        dtpEnabled[kDeliverPickup] = false;
+        cmbFields[kPickupWarehouse].enabled = false;
     }
     if (f("OrderType").toString() == QLatin1String("CreditMemo")) {
         Label2 = kCreditMemoFor + f("InternalOrderRef").toString();
@@ -574,10 +579,10 @@ void OrderLogic::ShowOrderStatus()
         cmdEnabled[7] = false;
         if (on(QStringLiteral("ZARNGLInuse"))) {
             cmdEnabled[8] = false;
-            dtpEnabled[1] = false;
+            dtpEnabled[kDeliverPickup] = false;
         }
     } else {
-        dtpEnabled[1] = !Q::hasSchedule(conn(), orderID());
+        dtpEnabled[kDeliverPickup] = !Q::hasSchedule(conn(), orderID());
     }
 }
 
@@ -595,16 +600,17 @@ void OrderLogic::ShowOrderTotals()
             auto v = [&](const char *name) { return s.Fields(QString::fromUtf8(name)).toDouble(); };
             const double items = v("SumSFee") + v("SumPCost");
             const double grants = v("SumPCostGrant") + v("SumSFeeGrant");
-            txtFields[17] = currency(items);
-            txtFields[18] = currency(v("SumMiscCost"));
-            txtFields[19] = currency(grants);
-            txtFields[20] = currency(v("SumMiscCostGrant"));
-            txtFields[21] = currency(v("SumPayments"));
-            txtFields[22] = currency(items + v("SumMiscCost")
-                                     - (grants + v("SumMiscCostGrant") + v("SumPayments")));
-            txtFields[23] = wholeNumber(v("SumWeight"));
+            txtFields[kPriceAndFee] = currency(items);
+            txtFields[kMiscCost] = currency(v("SumMiscCost"));
+            txtFields[kGrantsProduct] = currency(grants);
+            txtFields[kGrantsMisc] = currency(v("SumMiscCostGrant"));
+            txtFields[kPayments] = currency(v("SumPayments"));
+            txtFields[kBalance] = currency(items + v("SumMiscCost")
+                                           - (grants + v("SumMiscCostGrant") + v("SumPayments")));
+            txtFields[kWeight] = wholeNumber(v("SumWeight"));
             const Variant cases = s.Fields(QStringLiteral("CaseCount"));
-            txtFields[25] = cases.isNull() ? QStringLiteral("0") : wholeNumber(cases.toDouble());
+            txtFields[kCaseCount] =
+                cases.isNull() ? QStringLiteral("0") : wholeNumber(cases.toDouble());
             if (grants > 0 && grants > items + 0.00001)
                 dlg().inform(QStringLiteral("Grants applied to Items are greater than the value of "
                                             "the items!"),
@@ -614,7 +620,7 @@ void OrderLogic::ShowOrderTotals()
                                             "Cost!"),
                              {}, Dialogs::Icon::Information);
         }
-        cmbFields[0].enabled = Q::lineCount(conn(), id) == 0;
+        cmbFields[kWarehouse].enabled = Q::lineCount(conn(), id) == 0;
     } catch (const DataServerError &e) {
         showError(dlg(), e);
     }
@@ -654,11 +660,11 @@ void OrderLogic::closeForm()
 void OrderLogic::showAgencyFigures(long agencyID, const Recordset &agency)
 {
     const Variant balance = agency.Fields(QStringLiteral("Balance"));
-    txtFields[13] = balance.isNull() ? QString() : twoDecimals(balance.toDouble());
+    txtFields[kArBalance] = balance.isNull() ? QString() : twoDecimals(balance.toDouble());
     const QDateTime day = now();
-    txtFields[14] = twoDecimals(Q::grantTotal(conn(), agencyID, day));
-    txtFields[15] = twoDecimals(Q::grantUsed(conn(), agencyID, day));
-    txtFields[16] = twoDecimals(Q::grantBalance(conn(), agencyID, day));
+    txtFields[kTotalGrants] = twoDecimals(Q::grantTotal(conn(), agencyID, day));
+    txtFields[kGrantsUsed] = twoDecimals(Q::grantUsed(conn(), agencyID, day));
+    txtFields[kGrantBalance] = twoDecimals(Q::grantBalance(conn(), agencyID, day));
 }
 
 void OrderLogic::ShowAgencyTotals()
@@ -666,7 +672,7 @@ void OrderLogic::ShowAgencyTotals()
     // The agency of the stored order, else the one chosen.
     const Variant key = rstOrder.isOpen() && !rstOrder.eof()
                             ? rstOrder.Fields(QStringLiteral("AgencyID"))
-                            : cmbFields[1].bound;
+                            : cmbFields[kAgency].bound;
     const long agencyID = key.isNull() || key.isEmpty() ? 0 : long(key.toLong());
     if (agencyID == 0)
         return;
@@ -710,25 +716,26 @@ void OrderLogic::ShowAgencyInfo(long agencyID)
     if (editMode == EditMode::AddNew) {
         const Variant ship = f("DefShipViaID");
         if (!ship.isNull() && !ship.toString().isEmpty())
-            setCombo(2, ship);
+            setCombo(kShipVia, ship);
     }
-    if (cmbFields[1].text.isEmpty() || cmbFields[1].text == QLatin1String("?")) {
-        cmbFields[1].text = f("AgencyRef").toString();
-        cmbFields[1].bound = Variant(agencyID);
+    if (cmbFields[kAgency].text.isEmpty() || cmbFields[kAgency].text == QLatin1String("?")) {
+        cmbFields[kAgency].text = f("AgencyRef").toString();
+        cmbFields[kAgency].bound = Variant(agencyID);
     }
     if (f("Suspended").toBool())
         dlg().inform(QStringLiteral("Agency is Suspended!"), {}, Dialogs::Icon::Information);
     if (f("Inactive").toBool())
         dlg().inform(QStringLiteral("Agency is Inactive!"), {}, Dialogs::Icon::Information);
-    txtFields[4] = f("AgencyName").toString();
-    txtFields[6] = f("Agency Size").toString();
-    txtFields[7] = f("Pantry Size").toString();
-    txtFields[8] = f("On Site Size").toString();
+    txtFields[kAgencyName] = f("AgencyName").toString();
+    txtFields[kAgencySize] = f("Agency Size").toString();
+    txtFields[kPantrySize] = f("Pantry Size").toString();
+    txtFields[kSiteSize] = f("On Site Size").toString();
     if (!f("CreditLimit").isNull())
-        txtFields[12] = twoDecimals(f("CreditLimit").toDouble());
+        txtFields[kCreditLimit] = twoDecimals(f("CreditLimit").toDouble());
     try {
         showAgencyFigures(agencyID, a);
-        m_lists[3] = Q::contacts(conn(), agencyID, on(QStringLiteral("VerifyPickupPerson")));
+        m_lists[kPickUpBy] =
+            Q::contacts(conn(), agencyID, on(QStringLiteral("VerifyPickupPerson")));
     } catch (const DataServerError &e) {
         showError(dlg(), e);
     }
@@ -741,21 +748,21 @@ void OrderLogic::ShowAgencyInfo(long agencyID)
             const QDateTime next = nextPickupDay(
                 now(), day, f("PickupTime").isNull() ? QTime() : f("PickupTime").toDate().time());
             if (next.isValid()) {
-                dtpFields[1] = next;
+                dtpFields[kDeliverPickup] = next;
                 if (!on(QStringLiteral("UseARConfirmedDate")))
-                    dtpFields[2] = next;
+                    dtpFields[kPostGlDate] = next;
             }
         }
-        chkFields[1] = f("DefaultRetailPUD").toBool();
-        chkFields[2] = f("DefaultMobilePantryDrop").toBool();
+        chkFields[kRetailPickup] = f("DefaultRetailPUD").toBool();
+        chkFields[kMobilePantryDrop] = f("DefaultMobilePantryDrop").toBool();
     } else {
         ShowOrderTotals();
         if (rstOrder.isOpen() && !rstOrder.eof())
-            cmbFields[3].text = rstOrder.Fields(QStringLiteral("PickedUpBy")).toString();
+            cmbFields[kPickUpBy].text = rstOrder.Fields(QStringLiteral("PickedUpBy")).toString();
     }
     if (f("CashAndCarry").toBool()) {
         cashAndCarryShown = true;
-        txtVisible[12] = false;
+        txtVisible[kCreditLimit] = false;
         dlg().inform(QStringLiteral("This is a cash and carry Agency!"), {}, Dialogs::Icon::None);
     }
     const double limit = f("CreditLimit").toDouble();
@@ -811,7 +818,7 @@ QString OrderLogic::whyUnavailable(int index) const
         break;
     case 18: // Print Tags
     case 19: // View Pallets
-        if (!txtEnabled[11])
+        if (!txtEnabled[kPallets])
             return QStringLiteral("The warehouse does not use outbound pallet tags: quivconsole, "
                                   "Setup › Warehouse-Locations.");
         break;
@@ -916,14 +923,14 @@ void OrderLogic::Form_Activate()
 {
     lngWindowLocked = 0;
     try {
-        m_lists[1] = Q::agencies(conn());
+        m_lists[kAgency] = Q::agencies(conn());
     } catch (const DataServerError &) {}
     if (editMode == EditMode::Update && rstAgency.isOpen() && !rstAgency.eof()) {
-        const QString text = cmbFields[1].text;
-        setCombo(1, rstAgency.Fields(QStringLiteral("AgencyID")));
-        if (cmbFields[1].text.isEmpty()) {
-            cmbFields[1].bound = rstAgency.Fields(QStringLiteral("AgencyID"));
-            cmbFields[1].text = text;
+        const QString text = cmbFields[kAgency].text;
+        setCombo(kAgency, rstAgency.Fields(QStringLiteral("AgencyID")));
+        if (cmbFields[kAgency].text.isEmpty()) {
+            cmbFields[kAgency].bound = rstAgency.Fields(QStringLiteral("AgencyID"));
+            cmbFields[kAgency].text = text;
         }
     }
 }
@@ -931,8 +938,8 @@ void OrderLogic::Form_Activate()
 void OrderLogic::Form_Deactivate()
 {
     if (editMode != EditMode::None)
-        askOnLeaving(QStringLiteral("Do you want to save changes to Order No= ") + txtFields[0]
-                     + QLatin1Char('?'));
+        askOnLeaving(QStringLiteral("Do you want to save changes to Order No= ")
+                     + txtFields[kInvoice] + QLatin1Char('?'));
 }
 
 void OrderLogic::Form_RightClick()
@@ -950,7 +957,7 @@ void OrderLogic::txtFields_Change(int index, const QString &text)
     if (index < 0 || index >= kTexts)
         return;
     txtFields[index] = text;
-    if (index <= 16)
+    if (index <= kGrantBalance)
         booChanged = true;
 }
 
@@ -960,8 +967,8 @@ void OrderLogic::dtpFields_Change(int index, const QDateTime &value)
         return;
     dtpFields[index] = value;
     booChanged = true;
-    if (index == 1 && !on(QStringLiteral("UseARConfirmedDate")))
-        dtpFields[2] = value;
+    if (index == kDeliverPickup && !on(QStringLiteral("UseARConfirmedDate")))
+        dtpFields[kPostGlDate] = value;
 }
 
 void OrderLogic::cmbFields_Click(int index, const Variant &key, const QString &text)
@@ -971,10 +978,10 @@ void OrderLogic::cmbFields_Click(int index, const Variant &key, const QString &t
     cmbFields[index].bound = key;
     cmbFields[index].text = text;
     booChanged = true;
-    if (index == 0 || index == 4)
+    if (index == kWarehouse || index == kPickupWarehouse)
         warehouseChanged();
-    if (index == 1)
-        txtFields[2].clear();
+    if (index == kAgency)
+        txtFields[kNotes].clear();
 }
 
 void OrderLogic::cmbFields_Change(int index, const QString &text)
@@ -990,26 +997,27 @@ void OrderLogic::cmbFields_Change(int index, const QString &text)
             c.bound = item.key;
             break;
         }
-    if (index == 0 && !text.isEmpty())
+    if (index == kWarehouse && !text.isEmpty())
         warehouseChanged();
-    if (index == 1)
-        txtFields[2].clear();
+    if (index == kAgency)
+        txtFields[kNotes].clear();
     booChanged = true;
 }
 
 void OrderLogic::warehouseChanged()
 {
-    long id = long(keyOf(cmbFields[0].bound));
-    if (keyOf(cmbFields[4].bound) != 0 && !cmbFields[4].text.isEmpty())
-        id = long(keyOf(cmbFields[4].bound));
+    long id = long(keyOf(cmbFields[kWarehouse].bound));
+    if (keyOf(cmbFields[kPickupWarehouse].bound) != 0
+        && !cmbFields[kPickupWarehouse].text.isEmpty())
+        id = long(keyOf(cmbFields[kPickupWarehouse].bound));
     try {
         const Recordset w = Q::warehouse(conn(), id);
         if (w.eof())
             return;
-        cmbFields[0].tag = w.Fields(QStringLiteral("GLCashAcct")).toString();
+        cmbFields[kWarehouse].tag = w.Fields(QStringLiteral("GLCashAcct")).toString();
         strGLARAcct = w.Fields(QStringLiteral("GLARAcct")).toString();
         const bool pallets = w.Fields(QStringLiteral("UseOutboundPalletTags")).toBool();
-        txtEnabled[11] = pallets;
+        txtEnabled[kPallets] = pallets;
         cmdEnabled[18] = pallets;
         cmdEnabled[19] = pallets;
     } catch (const DataServerError &) {}
@@ -1019,11 +1027,12 @@ void OrderLogic::cmbFields_PickList(int index)
 {
     QString name;
     QString sql;
-    if (index == 2) {
+    if (index == kShipVia) {
         name = QStringLiteral("Order Ship Via");
         sql = Q::shipViaPickSql();
-    } else if (index == 4 || index == 5) {
-        name = index == 4 ? QStringLiteral("Pickup Warehouse") : QStringLiteral("Order Project");
+    } else if (index == kPickupWarehouse || index == kProject) {
+        name = index == kPickupWarehouse ? QStringLiteral("Pickup Warehouse")
+                                         : QStringLiteral("Order Project");
         sql = Q::warehousePickSql();
     } else {
         return;
@@ -1039,13 +1048,14 @@ void OrderLogic::cmbFields_PickList(int index)
 
 bool OrderLogic::pickListWrite(int index, const Variant &value)
 {
-    if ((index != 2 && index != 4 && index != 5) || value.isNull() || value.isEmpty())
+    if ((index != kShipVia && index != kPickupWarehouse && index != kProject) || value.isNull()
+        || value.isEmpty())
         return false;
     setCombo(index, value);
     if (cmbFields[index].text.isEmpty())
         return false;
     booChanged = true;
-    if (index == 4)
+    if (index == kPickupWarehouse)
         warehouseChanged();
     return true;
 }
@@ -1054,9 +1064,9 @@ bool OrderLogic::pickListWrite(int index, const Variant &value)
 
 void OrderLogic::cmbFields_LostFocus(int index)
 {
-    if (index != 1)
+    if (index != kAgency)
         return;
-    Combo &box = cmbFields[1];
+    Combo &box = cmbFields[kAgency];
     if (box.text.isEmpty()) {
         focusRequest = QStringLiteral("cmbFields(1)");
         return;
@@ -1093,10 +1103,10 @@ void OrderLogic::cmbFields_LostFocus(int index)
                 return;
             }
         }
-        setCombo(1, Variant(found));
+        setCombo(kAgency, Variant(found));
         if (box.text.isEmpty()) {
-            m_lists[1] = Q::agencies(conn());
-            setCombo(1, Variant(found));
+            m_lists[kAgency] = Q::agencies(conn());
+            setCombo(kAgency, Variant(found));
         }
         if (box.text.isEmpty()) {
             // Not among the active agencies of the list: its own reference.
@@ -1118,26 +1128,26 @@ void OrderLogic::agencyChosen()
     const Recordset &a = rstAgency;
     auto f = [&](const char *name) { return a.Fields(QString::fromUtf8(name)); };
     const bool addNew = editMode == EditMode::AddNew;
-    if (txtFields[2].isEmpty())
-        txtFields[2] = f("OrderComments").toString();
+    if (txtFields[kNotes].isEmpty())
+        txtFields[kNotes] = f("OrderComments").toString();
     if (on(QStringLiteral("DisplayOrderNotes")) && addNew
         && !f("OrderComments").toString().trimmed().isEmpty())
         dlg().inform(f("OrderComments").toString(), QStringLiteral("Agency/Order Notes"),
                      Dialogs::Icon::Information);
-    txtFields[5] = f("Contact").toString();
+    txtFields[kContact] = f("Contact").toString();
     if (addNew) {
         if (keyOf(f("DefPUWarehouseID")) != 0)
-            setCombo(4, f("DefPUWarehouseID"));
+            setCombo(kPickupWarehouse, f("DefPUWarehouseID"));
         if (keyOf(f("DefProjectID")) != 0)
-            setCombo(5, f("DefProjectID"));
+            setCombo(kProject, f("DefProjectID"));
         const int day = int(f("PickupDay").toLong());
         if (day > 0) {
             const QDateTime next = nextPickupDay(
                 now(), day, f("PickupTime").isNull() ? QTime() : f("PickupTime").toDate().time());
             if (next.isValid()) {
-                dtpFields[1] = next;
+                dtpFields[kDeliverPickup] = next;
                 if (!on(QStringLiteral("UseARConfirmedDate")))
-                    dtpFields[2] = next;
+                    dtpFields[kPostGlDate] = next;
             }
         }
     }
@@ -1168,7 +1178,7 @@ bool OrderLogic::creditMemoReference()
         if (o.eof()
             || o.Fields(QStringLiteral("AgencyRef"))
                        .toString()
-                       .compare(cmbFields[1].text, Qt::CaseInsensitive)
+                       .compare(cmbFields[kAgency].text, Qt::CaseInsensitive)
                    != 0) {
             dlg().inform(QStringLiteral("This order is not for this agency!"), {},
                          Dialogs::Icon::None);
@@ -1184,10 +1194,10 @@ bool OrderLogic::creditMemoReference()
                          Dialogs::Icon::None);
             continue;
         }
-        if (keyOf(cmbFields[0].bound) != keyOf(o.Fields(QStringLiteral("WarehouseID"))))
-            setCombo(0, o.Fields(QStringLiteral("WarehouseID")));
+        if (keyOf(cmbFields[kWarehouse].bound) != keyOf(o.Fields(QStringLiteral("WarehouseID"))))
+            setCombo(kWarehouse, o.Fields(QStringLiteral("WarehouseID")));
         Label2 = kCreditMemoFor + ref;
-        cmbFields[0].enabled = false;
+        cmbFields[kWarehouse].enabled = false;
         return true;
     }
 }

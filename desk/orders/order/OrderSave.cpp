@@ -9,6 +9,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/orders/order/OrderFields.h"
 #include "desk/orders/order/OrderShared.h"
 
 #include <cmath>
@@ -86,30 +87,30 @@ bool OrderLogic::SaveOrder()
     const long id = orderID();
     try {
         // Warehouse
-        const long warehouseID = long(keyOf(cmbFields[0].bound));
+        const long warehouseID = long(keyOf(cmbFields[kWarehouse].bound));
         const Recordset wh = Q::warehouse(conn(), warehouseID);
         if (wh.eof())
             return refuse(QStringLiteral("You must enter a Warehouse!"),
                           QStringLiteral("cmbFields(0)"), Dialogs::Icon::Warning);
         if (!wh.Fields(QStringLiteral("UseOutboundPalletTags")).toBool()
-            && txtFields[11] != QLatin1String("0")) {
+            && txtFields[kPallets] != QLatin1String("0")) {
             dlg().inform(QStringLiteral("You are not configured to use outbound pallets tags!"), {},
                          Dialogs::Icon::Information);
-            txtFields[11] = QStringLiteral("0");
+            txtFields[kPallets] = QStringLiteral("0");
         }
         if (wh.Fields(QStringLiteral("Inactive")).toBool())
             return refuse(QStringLiteral("This warehouse is inactive!"), {}, Dialogs::Icon::None);
         // Agency
-        if (keyOf(cmbFields[1].bound) == 0 || cmbFields[1].text.isEmpty())
+        if (keyOf(cmbFields[kAgency].bound) == 0 || cmbFields[kAgency].text.isEmpty())
             return refuse(QStringLiteral("You must enter an Agency!"),
                           QStringLiteral("cmbFields(1)"), Dialogs::Icon::Warning);
         if (!rstAgency.isOpen() || rstAgency.eof()) {
             long found = 0;
-            if (!common::Find_Agency(m_s.common, cmbFields[1].text, found))
+            if (!common::Find_Agency(m_s.common, cmbFields[kAgency].text, found))
                 return refuse(QStringLiteral("Invalid Agency!"), QStringLiteral("cmbFields(1)"),
                               Dialogs::Icon::Warning);
             lngAgencyID = found;
-            cmbFields[1].bound = Variant(found);
+            cmbFields[kAgency].bound = Variant(found);
             ShowAgencyInfo(found);
             if (closeRequested || !rstAgency.isOpen() || rstAgency.eof())
                 return false;
@@ -122,20 +123,20 @@ bool OrderLogic::SaveOrder()
             dlg().inform(QStringLiteral("Warning : Agency is Suspended!"), {},
                          Dialogs::Icon::Information);
         // Ship via
-        if (cmbFields[2].bound.isEmpty() || cmbFields[2].bound.isNull()
-            || cmbFields[2].bound.toString().isEmpty())
+        if (cmbFields[kShipVia].bound.isEmpty() || cmbFields[kShipVia].bound.isNull()
+            || cmbFields[kShipVia].bound.toString().isEmpty())
             return refuse(QStringLiteral("You must enter a Ship Via!"),
                           QStringLiteral("cmbFields(2)"), Dialogs::Icon::Warning);
         // Reference: typed, or drawn by the write below.
         const bool manualRefs =
             !rstFoodBank.eof()
             && rstFoodBank.Fields(QStringLiteral("OrderRefBegin")).toLong() == -1;
-        const QString typed = txtFields[0].trimmed();
+        const QString typed = txtFields[kInvoice].trimmed();
         if (typed.isEmpty() && manualRefs)
             return refuse(QStringLiteral("You must enter an Order Ref!"),
                           QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
         if (!typed.isEmpty() && Q::referenceTaken(conn(), typed, id)) {
-            txtFields[0] = strOrderRef;
+            txtFields[kInvoice] = strOrderRef;
             return refuse(
                 QStringLiteral("This Order Ref is already in use. Please select another!"),
                 QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
@@ -171,18 +172,19 @@ bool OrderLogic::SaveOrder()
             addNew ? Variant::null() : rstOrder.Fields(QStringLiteral("EnteredDate"));
         const Variant storedPickup =
             addNew ? Variant::null() : rstOrder.Fields(QStringLiteral("PickUpDate"));
-        if (!periodCheck(0, QStringLiteral("Order Date"), storedEntered))
+        if (!periodCheck(kOrderDate, QStringLiteral("Order Date"), storedEntered))
             return false;
-        if (!periodCheck(1, QStringLiteral("Pickup Date"), storedPickup))
+        if (!periodCheck(kDeliverPickup, QStringLiteral("Pickup Date"), storedPickup))
             return false;
 
-        const long agencyID = long(keyOf(cmbFields[1].bound));
+        const long agencyID = long(keyOf(cmbFields[kAgency].bound));
         if (warehouseID == 0 || agencyID == 0) {
             setPointer(false);
             return false;
         }
         setPointer(true);
-        booPickUpDateChanged = storedPickup.isNull() || storedPickup.toDate() != dtpFields[1];
+        booPickUpDateChanged =
+            storedPickup.isNull() || storedPickup.toDate() != dtpFields[kDeliverPickup];
         const QString orderType =
             addNew ? (Label2.startsWith(QLatin1String("Credit Memo")) ? QStringLiteral("CreditMemo")
                                                                       : QStringLiteral("Order"))
@@ -191,9 +193,9 @@ bool OrderLogic::SaveOrder()
             addNew ? (Label2.startsWith(kCreditMemoFor) ? Label2.mid(kCreditMemoFor.size())
                                                         : QString())
                    : rstOrder.Fields(QStringLiteral("InternalOrderRef")).toString();
-        QDateTime postGL = dtpFields[2];
+        QDateTime postGL = dtpFields[kPostGlDate];
         if (addNew && !on(QStringLiteral("UseARConfirmedDate")))
-            postGL = dtpFields[1];
+            postGL = dtpFields[kDeliverPickup];
         else if (addNew && !varConfirmedDate.isNull() && !varConfirmedDate.isEmpty())
             postGL = varConfirmedDate.toDate();
         auto dateValue = [](const QDateTime &d) { return d.isValid() ? Variant(d) : Variant(); };
@@ -240,27 +242,32 @@ bool OrderLogic::SaveOrder()
                 moveOrderGrantTotals(conn(), id, -1);
             FieldList fields;
             fields.add(QStringLiteral("OrderRef"), ref);
-            fields.add(QStringLiteral("EnteredDate"), dateValue(dtpFields[0]));
+            fields.add(QStringLiteral("EnteredDate"), dateValue(dtpFields[kOrderDate]));
             fields.add(QStringLiteral("WarehouseID"), Variant(warehouseID));
             fields.add(QStringLiteral("AgencyID"), Variant(agencyID));
-            fields.add(QStringLiteral("ContactName"), txtFields[5]);
-            fields.add(QStringLiteral("EnteredBy"), txtFields[1]);
-            fields.add(QStringLiteral("PickedUpBy"), cmbFields[3].text);
-            fields.add(QStringLiteral("Notes"), txtFields[2]);
-            fields.add(QStringLiteral("ShipViaID"), cmbFields[2].bound.toString());
-            fields.add(QStringLiteral("PickUpDate"), dateValue(dtpFields[1]));
+            fields.add(QStringLiteral("ContactName"), txtFields[kContact]);
+            fields.add(QStringLiteral("EnteredBy"), txtFields[kClerk]);
+            fields.add(QStringLiteral("PickedUpBy"), cmbFields[kPickUpBy].text);
+            fields.add(QStringLiteral("Notes"), txtFields[kNotes]);
+            fields.add(QStringLiteral("ShipViaID"), cmbFields[kShipVia].bound.toString());
+            fields.add(QStringLiteral("PickUpDate"), dateValue(dtpFields[kDeliverPickup]));
             fields.add(QStringLiteral("PostToGLDate"), dateValue(postGL));
             fields.add(QStringLiteral("PUWarehouseID"),
-                       Variant(cmbFields[4].text.isEmpty() ? 0L : long(keyOf(cmbFields[4].bound))));
+                       Variant(cmbFields[kPickupWarehouse].text.isEmpty()
+                                   ? 0L
+                                   : long(keyOf(cmbFields[kPickupWarehouse].bound))));
             fields.add(QStringLiteral("ProjectID"),
-                       Variant(cmbFields[5].text.isEmpty() ? 0L : long(keyOf(cmbFields[5].bound))));
-            fields.add(QStringLiteral("HandBill"), Variant(chkFields[0] ? 1 : 0));
+                       Variant(cmbFields[kProject].text.isEmpty()
+                                   ? 0L
+                                   : long(keyOf(cmbFields[kProject].bound))));
+            fields.add(QStringLiteral("HandBill"), Variant(chkFields[kHandBill] ? 1 : 0));
             fields.add(QStringLiteral("OrderType"), orderType);
             fields.add(QStringLiteral("InternalOrderRef"), internalRef);
-            fields.add(QStringLiteral("RetailPUD"), Variant(chkFields[1] ? 1 : 0));
-            fields.add(QStringLiteral("MobilePantryDrop"), Variant(chkFields[2] ? 1 : 0));
-            fields.add(QStringLiteral("NumPalletTags"), txtFields[11]);
-            fields.add(QStringLiteral("EntryOrigin"), cmbFields[1].tag);
+            fields.add(QStringLiteral("RetailPUD"), Variant(chkFields[kRetailPickup] ? 1 : 0));
+            fields.add(QStringLiteral("MobilePantryDrop"),
+                       Variant(chkFields[kMobilePantryDrop] ? 1 : 0));
+            fields.add(QStringLiteral("NumPalletTags"), txtFields[kPallets]);
+            fields.add(QStringLiteral("EntryOrigin"), cmbFields[kAgency].tag);
             QList<Variant> keys;
             data().PutRst(Q::orderSql(addNew ? 0 : id), fields, fields.count(),
                           common::editModeName(editMode), {QStringLiteral("OrderID")}, 1, &keys);
@@ -291,17 +298,17 @@ bool OrderLogic::SaveOrder()
                         {user, naiveDateTime(stamp.date())});
                 else
                     Q::setLastSold(conn(), agencyID,
-                                   dateValue(dtpFields[0]).isEmpty()
+                                   dateValue(dtpFields[kOrderDate]).isEmpty()
                                        ? Variant::null()
-                                       : Variant(dtpFields[0].date()));
+                                       : Variant(dtpFields[kOrderDate].date()));
             } else {
                 if (paymentSums)
                     data().Update_Sum_Payment(id);
                 if (completeEntry)
                     Q::completeEntry(conn(), id);
             }
-            if (grantDates && dtpFields[1].isValid())
-                Q::grantDate(conn(), written, dtpFields[1].date());
+            if (grantDates && dtpFields[kDeliverPickup].isValid())
+                Q::grantDate(conn(), written, dtpFields[kDeliverPickup].date());
             writtenRef = ref;
         });
         if (addNew) {
@@ -309,7 +316,7 @@ bool OrderLogic::SaveOrder()
             PassSelected = Variant(qint64(written));
         }
         strOrderRef = writtenRef;
-        txtFields[0] = writtenRef;
+        txtFields[kInvoice] = writtenRef;
         rstOrder = Q::order(conn(), written);
         editMode = EditMode::Update;
         ShowOrderStatus();
@@ -337,7 +344,7 @@ void OrderLogic::chkFields_Click(int index, bool checked)
     if (index < 0 || index >= kChecks)
         return;
     chkFields[index] = checked;
-    if (index != 0 || !checked) {
+    if (index != kHandBill || !checked) {
         booChanged = true;
         return;
     }
@@ -352,12 +359,12 @@ bool OrderLogic::handBill()
             return false;
     } else if (rstOrder.isOpen() && !rstOrder.eof()
                && rstOrder.Fields(QStringLiteral("HandBill")).toBool()) {
-        chkEnabled[0] = false;
+        chkEnabled[kHandBill] = false;
         return false;
     }
     const long id = orderID();
     auto untick = [&] {
-        chkFields[0] = false;
+        chkFields[kHandBill] = false;
         booChanged = true;
         SaveOrder();
     };
@@ -384,7 +391,7 @@ bool OrderLogic::handBill()
         perform(conn(), [&] { Q::handBill(conn(), id, user, day); });
         rstOrder = Q::order(conn(), id);
         ShowOrderStatus();
-        chkEnabled[0] = false;
+        chkEnabled[kHandBill] = false;
         booChanged = true;
         return true;
     } catch (const DataServerError &e) {
