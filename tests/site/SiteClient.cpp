@@ -179,7 +179,7 @@ long order(const QString &agency, const QString &product, const QString &quantit
     header.PassSelected = Variant(QStringLiteral("NewOrder"));
     if (!header.Pop_frmForm())
         return 0;
-    header.cmbFields[1].text = agency;
+    header.cmbFields_Change(1, agency);
     header.cmbFields_LostFocus(1);
     if (!header.SaveOrder())
         return 0;

@@ -488,7 +488,7 @@ private:
         form.PassSelected = Variant(QStringLiteral("NewOrder"));
         if (!form.Pop_frmForm())
             return true;
-        form.cmbFields[1].text = QStringLiteral("A%1").arg(1 + pick(3));
+        form.cmbFields_Change(1, QStringLiteral("A%1").arg(1 + pick(3)));
         form.cmbFields_LostFocus(1);
         form.SaveOrder();
         return true;

@@ -27,6 +27,7 @@ enum OrderText : int {
     kWeight = 23,
     kLastPayment = 24,
     kCaseCount = 25,
+    kOrderTexts = 26,
 };
 
 enum OrderCombo : int {
@@ -36,18 +37,21 @@ enum OrderCombo : int {
     kPickUpBy = 3,
     kPickupWarehouse = 4,
     kProject = 5,
+    kOrderCombos = 6,
 };
 
 enum OrderCheck : int {
     kHandBill = 0,
     kRetailPickup = 1,
     kMobilePantryDrop = 2,
+    kOrderChecks = 3,
 };
 
 enum OrderDate : int {
     kOrderDate = 0,
     kDeliverPickup = 1,
     kPostGlDate = 2,
+    kOrderDates = 3,
 };
 
 } // namespace quiv::desk::orders

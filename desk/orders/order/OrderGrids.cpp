@@ -134,14 +134,14 @@ void OrderLogic::SSTab1_Click(int previous, int tab)
         showError(dlg(), e);
     }
     if (tab == 0) {
-        if (rstOrder.isOpen() && !rstOrder.eof())
-            ShowAgencyInfo(long(rstOrder.Fields(QStringLiteral("AgencyID")).toLong()));
+        if (m_h.rstOrder.isOpen() && !m_h.rstOrder.eof())
+            ShowAgencyInfo(long(m_h.rstOrder.Fields(QStringLiteral("AgencyID")).toLong()));
         return;
     }
     if (tab == 1)
         return;
     if (!permission(QString::fromLatin1(kTabRights[tab]), true)) {
-        tabRequest = previous;
+        m_h.tabRequest = previous;
         m_tab = previous;
         if (previous >= 2)
             bindTab(previous);
@@ -149,9 +149,9 @@ void OrderLogic::SSTab1_Click(int previous, int tab)
     }
     bindTab(tab);
     // An order without lines starts its first line at once.
-    if (tab == 2 && m_grid->topRowCount() == 0 && rstAgency.isOpen() && !rstAgency.eof()
-        && !rstAgency.Fields(QStringLiteral("Suspended")).toBool()
-        && !rstOrder.Fields(QStringLiteral("PickedUp")).toBool() && addAvailable())
+    if (tab == 2 && m_grid->topRowCount() == 0 && m_h.rstAgency.isOpen() && !m_h.rstAgency.eof()
+        && !m_h.rstAgency.Fields(QStringLiteral("Suspended")).toBool()
+        && !m_h.rstOrder.Fields(QStringLiteral("PickedUp")).toBool() && addAvailable())
         gridAdd();
 }
 
@@ -161,8 +161,8 @@ void OrderLogic::bindTab(int tab)
     grid::EditableTreeModel &g = *m_grid;
     g.setConnection(&conn());
     const QString customerType =
-        rstFoodBank.eof() ? QString()
-                          : rstFoodBank.Fields(QStringLiteral("CustomerType")).toString();
+        m_h.rstFoodBank.eof() ? QString()
+                              : m_h.rstFoodBank.Fields(QStringLiteral("CustomerType")).toString();
     try {
         g.bind(Q::tabSource(tab, orderID(), customerType));
     } catch (const DataServerError &e) {
@@ -256,8 +256,8 @@ void OrderLogic::bindTab(int tab)
 
 bool OrderLogic::signedOrder()
 {
-    if (!rstOrder.isOpen() || rstOrder.eof()
-        || rstOrder.Fields(QStringLiteral("SignedForDate")).isNull())
+    if (!m_h.rstOrder.isOpen() || m_h.rstOrder.eof()
+        || m_h.rstOrder.Fields(QStringLiteral("SignedForDate")).isNull())
         return true;
     if (dlg().askYesNo(
             QStringLiteral("This order has been Signed by the Agency. Do you want to continue?")))
@@ -270,12 +270,12 @@ bool OrderLogic::changeGuard(bool adding)
 {
     if (m_tab != 2 && m_tab != 3)
         return true;
-    const bool pickedUp = rstOrder.Fields(QStringLiteral("PickedUp")).toBool();
+    const bool pickedUp = m_h.rstOrder.Fields(QStringLiteral("PickedUp")).toBool();
     if (!on(QStringLiteral("AllowPostConfirmOrderChange")) && pickedUp)
         return refuse(QStringLiteral("You cannot make changes to a confirmed order!"), {},
                       Dialogs::Icon::Warning);
-    const Variant close = rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
-    const Variant pickup = rstOrder.Fields(QStringLiteral("PickUpDate"));
+    const Variant close = m_h.rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
+    const Variant pickup = m_h.rstOrder.Fields(QStringLiteral("PickUpDate"));
     if (!m_s.transDatesOverride && !close.isNull() && !pickup.isNull()
         && pickup.toDate() <= close.toDate())
         return refuse(adding ? QStringLiteral("Pickup date is less than Close date. You cannot "
@@ -283,7 +283,7 @@ bool OrderLogic::changeGuard(bool adding)
                              : QStringLiteral("Pickup date is less than Transaction Close Date. "
                                               "You cannot make changes!"),
                       {}, Dialogs::Icon::Warning);
-    if (rstOrder.Fields(QStringLiteral("OrderType")).toString() == QLatin1String("CreditMemo")
+    if (m_h.rstOrder.Fields(QStringLiteral("OrderType")).toString() == QLatin1String("CreditMemo")
         && pickedUp)
         return refuse(QStringLiteral("You cannot make changes to a confirmed Credit Memo!"), {},
                       Dialogs::Icon::Warning);
@@ -298,10 +298,10 @@ void OrderLogic::afterLinesChanged()
         const bool lines = Q::lineCount(conn(), id) > 0;
         const bool misc = Q::miscCount(conn(), id) > 0;
         if ((m_tab == 2 && lines) || (m_tab == 3 && misc)) {
-            cmbFields[kWarehouse].enabled = false;
-            cmbFields[kAgency].enabled = false;
+            m_h.cmbFields[kWarehouse].enabled = false;
+            m_h.cmbFields[kAgency].enabled = false;
         }
-        rstOrder = Q::order(conn(), id);
+        m_h.rstOrder = Q::order(conn(), id);
     } catch (const DataServerError &e) {
         showError(dlg(), e);
     }
@@ -317,12 +317,12 @@ void OrderLogic::gridAdd()
         addPayment();
         return;
     }
-    if (rstOrder.Fields(QStringLiteral("Void")).toBool()) {
+    if (m_h.rstOrder.Fields(QStringLiteral("Void")).toBool()) {
         refuse(QStringLiteral("Order is VOID!"), {}, Dialogs::Icon::Warning);
         return;
     }
-    if (rstAgency.isOpen() && !rstAgency.eof()
-        && rstAgency.Fields(QStringLiteral("Suspended")).toBool())
+    if (m_h.rstAgency.isOpen() && !m_h.rstAgency.eof()
+        && m_h.rstAgency.Fields(QStringLiteral("Suspended")).toBool())
         dlg().inform(QStringLiteral("Warning : Agency is Suspended!"), {},
                      Dialogs::Icon::Information);
     if (!SaveOrder() || !signedOrder() || !changeGuard(true))
@@ -333,10 +333,10 @@ void OrderLogic::gridAdd()
     if (m_tab == 2) {
         request.selected = Variant(QStringLiteral("NewOrderDet"));
         request.pass.insert(QStringLiteral("PassSelectedWarehouse"),
-                            cmbFields[kWarehouse].bound.toString());
+                            m_h.cmbFields[kWarehouse].bound.toString());
         const bool shown = openModal(QStringLiteral("frmOrderDet"), request);
         if (shown && Q::lineCount(conn(), orderID()) > 0)
-            chkEnabled[kHandBill] = false;
+            m_h.chkEnabled[kHandBill] = false;
     } else if (m_tab == 3) {
         request.selected = Variant(QStringLiteral("NewOrderMisc"));
         passMiscHeading(request);
@@ -352,15 +352,15 @@ void OrderLogic::gridAdd()
 // The misc charges window heads itself with the order's agency, reference and status.
 void OrderLogic::passMiscHeading(OpenRequest &request) const
 {
-    const bool agency = rstAgency.isOpen() && !rstAgency.eof();
+    const bool agency = m_h.rstAgency.isOpen() && !m_h.rstAgency.eof();
     request.pass.insert(QStringLiteral("AgencyRef"),
-                        agency ? rstAgency.Fields(QStringLiteral("AgencyRef")).toString()
+                        agency ? m_h.rstAgency.Fields(QStringLiteral("AgencyRef")).toString()
                                : QString());
     request.pass.insert(QStringLiteral("AgencyName"),
-                        agency ? rstAgency.Fields(QStringLiteral("AgencyName")).toString()
+                        agency ? m_h.rstAgency.Fields(QStringLiteral("AgencyName")).toString()
                                : QString());
-    request.pass.insert(QStringLiteral("OrderRef"), strOrderRef);
-    request.pass.insert(QStringLiteral("OrderStatus"), Label2);
+    request.pass.insert(QStringLiteral("OrderRef"), m_h.strOrderRef);
+    request.pass.insert(QStringLiteral("OrderStatus"), m_h.Label2);
 }
 
 void OrderLogic::gridOpenRow(const QModelIndex &row)
@@ -375,7 +375,7 @@ void OrderLogic::gridOpenRow(const QModelIndex &row)
     if (m_tab == 2) {
         request.selected = m_grid->value(row, QStringLiteral("OrderDetID"));
         request.pass.insert(QStringLiteral("PassSelectedWarehouse"),
-                            cmbFields[kWarehouse].bound.toString());
+                            m_h.cmbFields[kWarehouse].bound.toString());
         openModal(QStringLiteral("frmOrderDet"), request);
     } else if (m_tab == 3) {
         request.selected = m_grid->value(row, QStringLiteral("OrderMiscID"));
@@ -396,9 +396,9 @@ bool OrderLogic::weightEdit(const QModelIndex &row, const QString &key, const Va
     const grid::EditableTreeModel &g = *m_grid;
     if (!g.value(row, QStringLiteral("MixedProduct")).toBool())
         return false;
-    if (!varConfirmedDate.isNull() && !varConfirmedDate.isEmpty())
+    if (!m_h.varConfirmedDate.isNull() && !m_h.varConfirmedDate.isEmpty())
         return false;
-    booWeightChanged = false;
+    m_h.booWeightChanged = false;
     const std::optional<double> typed = numbers::weight(value.toString(), numbers::Sign::Any);
     if (!typed || *typed < 1)
         return false;
@@ -420,7 +420,7 @@ bool OrderLogic::weightEdit(const QModelIndex &row, const QString &key, const Va
         }
         if (std::abs(weight - before) > 0.000001) {
             const bool pickedComplete =
-                !rstOrder.Fields(QStringLiteral("PickedCompleteDate")).isNull();
+                !m_h.rstOrder.Fields(QStringLiteral("PickedCompleteDate")).isNull();
             const bool commitNow = !on(QStringLiteral("UsePickLocations")) || pickedComplete;
             const QString user = m_s.common.userName;
             // The audit row, the stock and the line's weight go together or not at all.
@@ -482,7 +482,8 @@ void OrderLogic::addPayment()
                    Dialogs::Icon::Information);
             return;
         }
-        const QString prompt = rstFoodBank.Fields(QStringLiteral("CreditApplyPrompt")).toString();
+        const QString prompt =
+            m_h.rstFoodBank.Fields(QStringLiteral("CreditApplyPrompt")).toString();
         if (prompt != QLatin1String("0") && m_s.applyCredits) {
             if (m_s.applyCredits(id)) {
                 afterLinesChanged();
@@ -511,8 +512,8 @@ void OrderLogic::addPayment()
                 return QStringLiteral("WARNING: There is no balance due!");
             Q::insertPayment(conn(), {id, naiveDateTime(t.date()),
                                       credit ? QStringLiteral("CREDIT") : QStringLiteral("Cash"),
-                                      credit ? QString() : cmbFields[kWarehouse].tag, owed, deposit,
-                                      strGLARAcct, credit ? 1 : 0, user, t});
+                                      credit ? QString() : m_h.cmbFields[kWarehouse].tag, owed,
+                                      deposit, m_h.strGLARAcct, credit ? 1 : 0, user, t});
             data().Update_Sum_Payment(id);
             return {};
         });
@@ -533,11 +534,11 @@ QString OrderLogic::paymentRefusal(const Recordset &locked) const
         return QStringLiteral("This order was voided on another workstation; the payment was not "
                               "saved.");
     if (locked.Fields(QStringLiteral("AgencyID")).toLong()
-        != rstOrder.Fields(QStringLiteral("AgencyID")).toLong())
+        != m_h.rstOrder.Fields(QStringLiteral("AgencyID")).toLong())
         return QStringLiteral("This order was moved to another agency on another workstation; "
                               "the payment was not saved. Close the order and open it again.");
     if (flag(locked.Fields(QStringLiteral("PickedUp")))
-        && !flag(rstOrder.Fields(QStringLiteral("PickedUp"))))
+        && !flag(m_h.rstOrder.Fields(QStringLiteral("PickedUp"))))
         return QStringLiteral("This order was confirmed on another workstation; the payment was "
                               "not saved. Close the order and open it again to take it.");
     return {};
@@ -590,8 +591,8 @@ bool OrderLogic::paymentWrite(const QModelIndex &row, const std::function<bool()
 bool OrderLogic::paymentCellCheck(const QModelIndex &row, const QString &key, const Variant &value)
 {
     const bool override = m_s.transDatesOverride;
-    const Variant close = rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
-    const Variant end = rstFoodBank.Fields(QStringLiteral("TransEndDate"));
+    const Variant close = m_h.rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
+    const Variant end = m_h.rstFoodBank.Fields(QStringLiteral("TransEndDate"));
     if (isDateColumn(key)) {
         const Variant old = m_grid->storedValue(row, key);
         if (!override && !old.isNull() && !old.isEmpty() && !close.isNull()
@@ -650,7 +651,7 @@ bool OrderLogic::paymentCellCheck(const QModelIndex &row, const QString &key, co
 
 void OrderLogic::paymentRowWrite(const QModelIndex &row)
 {
-    const Variant close = rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
+    const Variant close = m_h.rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
     const QString dateKey = m_tab == 7 ? QStringLiteral("Credit Date") : QStringLiteral("PayDate");
     const Variant date = m_grid->storedValue(row, dateKey);
     if (!m_s.transDatesOverride && !close.isNull() && !date.isNull() && !date.isEmpty()
@@ -670,7 +671,7 @@ void OrderLogic::paymentSums()
 {
     // The sums were written with the row, under the order's lock.
     try {
-        rstOrder = Q::order(conn(), orderID());
+        m_h.rstOrder = Q::order(conn(), orderID());
     } catch (const DataServerError &e) {
         showError(dlg(), e);
     }

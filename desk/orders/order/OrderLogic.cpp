@@ -38,15 +38,15 @@ const std::array<const char *, OrderLogic::kTabs> OrderLogic::kTabCaptions = {
 
 OrderLogic::OrderLogic(Services services) : m_s(std::move(services))
 {
-    txtEnabled.fill(true);
-    txtVisible.fill(true);
-    chkEnabled.fill(true);
-    chkVisible.fill(true);
-    chkVisible[kHandBill] = false; // Hand Bill shows only with pick locations
-    dtpEnabled.fill(true);
-    cmdEnabled.fill(true);
+    m_h.txtEnabled.fill(true);
+    m_h.txtVisible.fill(true);
+    m_h.chkEnabled.fill(true);
+    m_h.chkVisible.fill(true);
+    m_h.chkVisible[kHandBill] = false; // Hand Bill shows only with pick locations
+    m_h.dtpEnabled.fill(true);
+    m_h.cmdEnabled.fill(true);
     for (int i = 0; i < kCommands; ++i)
-        cmdCaption[i] = QString::fromUtf8(kCommandCaptions[i]);
+        m_h.cmdCaption[i] = QString::fromUtf8(kCommandCaptions[i]);
     m_grid = std::make_unique<grid::EditableTreeModel>();
 }
 
@@ -77,11 +77,31 @@ bool OrderLogic::openModal(const QString &name, const OpenRequest &request) cons
     return m_s.openModal ? m_s.openModal(name, request) : false;
 }
 
+bool OrderLogic::open(const Variant &selected, int interopIndex, int interopBand)
+{
+    PassSelected = selected;
+    PassInteropIndex = interopIndex;
+    PassInteropBand = interopBand;
+    return Pop_frmForm();
+}
+
+void OrderLogic::setCommandEnabled(int index, bool enabled)
+{
+    if (index >= 0 && index < kCommands)
+        m_h.cmdEnabled[size_t(index)] = enabled;
+}
+
+void OrderLogic::setPickupDate(const QDateTime &value) { m_h.dtpFields[kDeliverPickup] = value; }
+
+void OrderLogic::setPickupDateEnabled(bool enabled) { m_h.dtpEnabled[kDeliverPickup] = enabled; }
+
+void OrderLogic::setClerk(const QString &text) { m_h.txtFields[kClerk] = text; }
+
 long OrderLogic::orderID() const
 {
-    if (!rstOrder.isOpen() || rstOrder.eof())
+    if (!m_h.rstOrder.isOpen() || m_h.rstOrder.eof())
         return 0;
-    return long(rstOrder.Fields(QStringLiteral("OrderID")).toLong());
+    return long(m_h.rstOrder.Fields(QStringLiteral("OrderID")).toLong());
 }
 
 QString OrderLogic::currency(double value) { return amountLocale().toCurrencyString(value, {}, 2); }
@@ -107,7 +127,7 @@ QDateTime OrderLogic::nextPickupDay(const QDateTime &today, int pickupDay, const
 void OrderLogic::Form_Load()
 {
     booChanged = false;
-    rstFoodBank = Q::settings(conn());
+    m_h.rstFoodBank = Q::settings(conn());
     m_lists[kWarehouse] = Q::warehouses(conn(), false);
     m_lists[kAgency] = Q::agencies(conn());
     m_lists[kShipVia] = Q::shipVias(conn());
@@ -115,10 +135,10 @@ void OrderLogic::Form_Load()
     if (on(QStringLiteral("ZARNGLInuse")))
         m_lists[kProject] = m_lists[kPickupWarehouse];
     else
-        cmbFields[kProject].enabled = false;
+        m_h.cmbFields[kProject].enabled = false;
     m_referenceLocked = on(QStringLiteral("LockReferences"))
-                        && rstFoodBank.Fields(QStringLiteral("OrderRefBegin")).toLong() != -1;
-    txtEnabled[kInvoice] = !m_referenceLocked;
+                        && m_h.rstFoodBank.Fields(QStringLiteral("OrderRefBegin")).toLong() != -1;
+    m_h.txtEnabled[kInvoice] = !m_referenceLocked;
     // Relabelling of the site.
     const Recordset fields = Q::fieldRows(conn());
     for (Recordset r = fields; !r.eof(); r.MoveNext()) {
@@ -128,27 +148,28 @@ void OrderLogic::Form_Load()
         const QString dataName = r.Fields(QStringLiteral("DataName")).toString();
         const int dataNumber = int(r.Fields(QStringLiteral("DataNumber")).toLong());
         if (labelName.compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0 && label >= 0
-            && label < int(labelCaptions.size())) {
+            && label < int(m_h.labelCaptions.size())) {
             if (!visible)
-                labelHidden[label] = true;
+                m_h.labelHidden[label] = true;
             if (r.Fields(QStringLiteral("LabelChange")).toBool())
-                labelCaptions[label] = r.Fields(QStringLiteral("LabelDescription")).toString();
+                m_h.labelCaptions[label] = r.Fields(QStringLiteral("LabelDescription")).toString();
         }
         // The label beside the named control follows the row too.
         if (labelName.compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0
             && !dataName.isEmpty()) {
             const QString key = dataName.toLower() + QString::number(dataNumber);
             if (!visible)
-                fieldLabelHidden.insert(key);
+                m_h.fieldLabelHidden.insert(key);
             if (r.Fields(QStringLiteral("LabelChange")).toBool())
-                fieldCaptions.insert(key, r.Fields(QStringLiteral("LabelDescription")).toString());
+                m_h.fieldCaptions.insert(key,
+                                         r.Fields(QStringLiteral("LabelDescription")).toString());
         }
         if (!visible && dataName.compare(QLatin1String("cmbFields"), Qt::CaseInsensitive) == 0
             && dataNumber >= 0 && dataNumber < kCombos)
-            cmbFields[dataNumber].visible = false;
+            m_h.cmbFields[dataNumber].visible = false;
         if (!visible && dataName.compare(QLatin1String("txtFields"), Qt::CaseInsensitive) == 0
             && dataNumber >= 0 && dataNumber < kTexts)
-            txtVisible[dataNumber] = false;
+            m_h.txtVisible[dataNumber] = false;
     }
     m_loaded = true;
 }
@@ -191,10 +212,10 @@ bool OrderLogic::Pop_frmForm()
 
 void OrderLogic::forgetRecord()
 {
-    rstOrder = Recordset();
-    rstAgency = Recordset();
-    rstAgencyStats = Recordset();
-    lngAgencyID = 0;
+    m_h.rstOrder = Recordset();
+    m_h.rstAgency = Recordset();
+    m_h.rstAgencyStats = Recordset();
+    m_h.lngAgencyID = 0;
 }
 
 void OrderLogic::dropOrder()
@@ -219,7 +240,7 @@ bool OrderLogic::openOrder(const QString &selected)
 {
     if (!permission(QStringLiteral("mnuMaintOrders"), true))
         return false;
-    rstFoodBank = Q::settings(conn());
+    m_h.rstFoodBank = Q::settings(conn());
     const long previous = m_lockedOrder;
     auto releasePrevious = [&](long keep) {
         if (previous != 0 && previous != keep) {
@@ -287,11 +308,11 @@ bool OrderLogic::openOrder(const QString &selected)
         }
         releasePrevious(key);
         m_lockedOrder = key;
-        rstOrder = Q::order(conn(), key);
+        m_h.rstOrder = Q::order(conn(), key);
         editMode = EditMode::Update;
     }
     ShowOrder();
-    tabRequest = 0;
+    m_h.tabRequest = 0;
     m_tab = 0;
     m_gridShown = false;
     return true;
@@ -302,13 +323,13 @@ void OrderLogic::AddNewOrder()
     setPointer(true);
     if (m_tab != 0) {
         m_tab = 0;
-        tabRequest = 0;
+        m_h.tabRequest = 0;
         m_gridShown = false;
     }
     editMode = EditMode::AddNew;
     forgetRecord();
     ShowOrder();
-    focusRequest = QStringLiteral("cmbFields(1)");
+    m_h.focusRequest = QStringLiteral("cmbFields(1)");
 }
 
 void OrderLogic::reload()
@@ -316,7 +337,7 @@ void OrderLogic::reload()
     const long id = orderID();
     if (id == 0)
         return;
-    rstOrder = Q::order(conn(), id);
+    m_h.rstOrder = Q::order(conn(), id);
     ShowOrder();
 }
 
@@ -324,18 +345,18 @@ void OrderLogic::reload()
 
 void OrderLogic::clearFields()
 {
-    for (QString &t : txtFields)
+    for (QString &t : m_h.txtFields)
         t.clear();
-    for (Combo &c : cmbFields) {
+    for (Combo &c : m_h.cmbFields) {
         c.bound = Variant();
         c.text.clear();
     }
-    chkFields.fill(false);
+    m_h.chkFields.fill(false);
 }
 
 void OrderLogic::setCombo(int index, const Variant &key)
 {
-    Combo &c = cmbFields[index];
+    Combo &c = m_h.cmbFields[index];
     c.bound = key;
     c.text.clear();
     if (key.isNull() || key.isEmpty())
@@ -352,7 +373,7 @@ void OrderLogic::setCombo(int index, const Variant &key)
 
 void OrderLogic::defaultShipVia()
 {
-    if (!cmbFields[kShipVia].text.isEmpty() || m_lists[kShipVia].isEmpty())
+    if (!m_h.cmbFields[kShipVia].text.isEmpty() || m_lists[kShipVia].isEmpty())
         return;
     setCombo(kShipVia, m_lists[kShipVia].first().key);
     for (const auto &item : m_lists[kShipVia])
@@ -367,80 +388,81 @@ void OrderLogic::ShowOrder()
 {
     if (!m_loaded)
         Form_Load();
-    if (!rstFoodBank.isOpen())
-        rstFoodBank = Q::settings(conn());
+    if (!m_h.rstFoodBank.isOpen())
+        m_h.rstFoodBank = Q::settings(conn());
     const bool usePicking = on(QStringLiteral("UsePickingOrders"));
     const bool useRelease = on(QStringLiteral("UseReleaseOrders"));
     const bool usePickLocations = on(QStringLiteral("UsePickLocations"));
     if (!usePicking)
-        cmdEnabled[17] = false;
+        m_h.cmdEnabled[17] = false;
     clearFields();
     if (usePickLocations) {
-        chkVisible[kHandBill] = true;
-        chkEnabled[kHandBill] = true;
+        m_h.chkVisible[kHandBill] = true;
+        m_h.chkEnabled[kHandBill] = true;
     }
     if (usePicking && !useRelease)
-        cmdCaption[16] = QStringLiteral("Commit/Pick");
-    cashAndCarryShown = false;
-    txtVisible[kCreditLimit] = true;
+        m_h.cmdCaption[16] = QStringLiteral("Commit/Pick");
+    m_h.cashAndCarryShown = false;
+    m_h.txtVisible[kCreditLimit] = true;
 
-    cmdEnabled[7] = permission(QStringLiteral("mnuActionsOPConfirm"), false);
-    cmdEnabled[8] = true;
-    dtpEnabled[kDeliverPickup] = true;
-    cmbFields[kWarehouse].enabled = true;
-    cmbFields[kAgency].enabled = true;
-    cmdEnabled[11] = permission(QStringLiteral("mnuActionsOPReviewINet"), false);
-    cmdEnabled[13] = useRelease && permission(QStringLiteral("mnuActionsOPRelease"), false);
-    cmdEnabled[16] = usePicking && permission(QStringLiteral("mnuActionsOPPick"), false);
+    m_h.cmdEnabled[7] = permission(QStringLiteral("mnuActionsOPConfirm"), false);
+    m_h.cmdEnabled[8] = true;
+    m_h.dtpEnabled[kDeliverPickup] = true;
+    m_h.cmbFields[kWarehouse].enabled = true;
+    m_h.cmbFields[kAgency].enabled = true;
+    m_h.cmdEnabled[11] = permission(QStringLiteral("mnuActionsOPReviewINet"), false);
+    m_h.cmdEnabled[13] = useRelease && permission(QStringLiteral("mnuActionsOPRelease"), false);
+    m_h.cmdEnabled[16] = usePicking && permission(QStringLiteral("mnuActionsOPPick"), false);
 
-    if (editMode != EditMode::AddNew && rstOrder.isOpen() && !rstOrder.eof()) {
-        const Recordset &o = rstOrder;
+    if (editMode != EditMode::AddNew && m_h.rstOrder.isOpen() && !m_h.rstOrder.eof()) {
+        const Recordset &o = m_h.rstOrder;
         auto f = [&](const char *name) { return o.Fields(QString::fromUtf8(name)); };
-        caption = QStringLiteral("Order Entry ") + f("OrderType").toString() + QLatin1Char(' ')
-                  + f("OrderRef").toString();
-        txtFields[kInvoice] = f("OrderRef").toString();
-        txtFields[kClerk] = f("EnteredBy").toString();
-        txtFields[kContact] = f("ContactName").toString();
-        dtpFields[kOrderDate] = f("EnteredDate").isNull() ? QDateTime() : f("EnteredDate").toDate();
-        dtpFields[kDeliverPickup] =
+        m_h.caption = QStringLiteral("Order Entry ") + f("OrderType").toString() + QLatin1Char(' ')
+                      + f("OrderRef").toString();
+        m_h.txtFields[kInvoice] = f("OrderRef").toString();
+        m_h.txtFields[kClerk] = f("EnteredBy").toString();
+        m_h.txtFields[kContact] = f("ContactName").toString();
+        m_h.dtpFields[kOrderDate] =
+            f("EnteredDate").isNull() ? QDateTime() : f("EnteredDate").toDate();
+        m_h.dtpFields[kDeliverPickup] =
             f("PickUpDate").isNull() ? QDateTime() : f("PickUpDate").toDate();
-        dtpFields[kPostGlDate] =
+        m_h.dtpFields[kPostGlDate] =
             f("PostToGLDate").isNull() ? QDateTime() : f("PostToGLDate").toDate();
-        varConfirmedDate = f("ConfirmedDate");
+        m_h.varConfirmedDate = f("ConfirmedDate");
         setCombo(kWarehouse, f("WarehouseID"));
         if (keyOf(f("WarehouseID")) != m_s.common.warehouseID)
             dlg().inform(QStringLiteral("Warning: This order's warehouse is not the same as the "
                                         "one you logged into. This is just a warning."),
                          {}, Dialogs::Icon::Information);
         setCombo(kShipVia, f("ShipViaID"));
-        cmbFields[kPickUpBy].text = f("PickedUpBy").toString();
+        m_h.cmbFields[kPickUpBy].text = f("PickedUpBy").toString();
         if (keyOf(f("PUWarehouseID")) != 0)
             setCombo(kPickupWarehouse, f("PUWarehouseID"));
         if (keyOf(f("ProjectID")) != 0)
             setCombo(kProject, f("ProjectID"));
         setCombo(kAgency, f("AgencyID"));
-        if (cmbFields[kAgency].text.isEmpty()) {
+        if (m_h.cmbFields[kAgency].text.isEmpty()) {
             // An agency outside the list (inactive since): its own reference and key.
             const Recordset a = Q::agencyRef(conn(), keyOf(f("AgencyID")));
             if (!a.eof()) {
-                cmbFields[kAgency].bound = Variant(keyOf(f("AgencyID")));
-                cmbFields[kAgency].text = a.Fields(0).toString();
+                m_h.cmbFields[kAgency].bound = Variant(keyOf(f("AgencyID")));
+                m_h.cmbFields[kAgency].text = a.Fields(0).toString();
             }
         }
-        txtFields[kNotes] = f("Notes").toString();
+        m_h.txtFields[kNotes] = f("Notes").toString();
         ShowOrderStatus();
         const long id = orderID();
         const long lines = Q::lineCount(conn(), id);
         ShowAgencyInfo(long(keyOf(f("AgencyID"))));
         if (f("PickedUp").toBool() || f("Void").toBool() || lines > 0
             || std::abs(f("Balance").toDouble()) > 0.00001) {
-            cmbFields[kWarehouse].enabled = false;
-            cmbFields[kAgency].enabled = false;
+            m_h.cmbFields[kWarehouse].enabled = false;
+            m_h.cmbFields[kAgency].enabled = false;
         }
-        txtFields[kLastPayment] =
+        m_h.txtFields[kLastPayment] =
             f("LastPayment").isNull() ? QString() : dateText(f("LastPayment"));
-        cmbFields[kAgency].tag = f("EntryOrigin").toString();
-        strOrderRef = f("OrderRef").toString();
+        m_h.cmbFields[kAgency].tag = f("EntryOrigin").toString();
+        m_h.strOrderRef = f("OrderRef").toString();
 
         // A web-portal order is reviewed when it is shown, by a user who may review.
         if (on(QStringLiteral("AutoReviewOOLO"))
@@ -448,76 +470,77 @@ void OrderLogic::ShowOrder()
             && permission(QStringLiteral("mnuActionsOPReviewINet"), false)) {
             bool passed = false;
             if (usePickLocations) {
-                txtFields[kClerk] = m_s.common.userName + QStringLiteral("-OOLO");
+                m_h.txtFields[kClerk] = m_s.common.userName + QStringLiteral("-OOLO");
                 passed = m_s.reviewOnline(id, false);
             } else {
                 passed = m_s.reviewOnline(id, true);
                 if (passed) {
-                    txtFields[kClerk] = m_s.common.userName + QStringLiteral("-OOLO");
+                    m_h.txtFields[kClerk] = m_s.common.userName + QStringLiteral("-OOLO");
                     ShowOrderTotals();
                 }
             }
             if (passed) {
-                Label2 = useRelease ? QStringLiteral("Waiting to be Released")
-                                    : QStringLiteral("Waiting to be Picked");
+                m_h.Label2 = useRelease ? QStringLiteral("Waiting to be Released")
+                                        : QStringLiteral("Waiting to be Picked");
                 if (m_s.sendOnlineEmail)
                     m_s.sendOnlineEmail(id);
             }
         }
         if (!f("ReviewedDate").isNull())
-            cmdEnabled[11] = false;
-        chkFields[kRetailPickup] = f("RetailPUD").toBool();
-        chkFields[kMobilePantryDrop] = f("MobilePantryDrop").toBool();
-        chkFields[kHandBill] = f("HandBill").toBool();
-        if (chkFields[kHandBill])
-            chkEnabled[kHandBill] = false;
+            m_h.cmdEnabled[11] = false;
+        m_h.chkFields[kRetailPickup] = f("RetailPUD").toBool();
+        m_h.chkFields[kMobilePantryDrop] = f("MobilePantryDrop").toBool();
+        m_h.chkFields[kHandBill] = f("HandBill").toBool();
+        if (m_h.chkFields[kHandBill])
+            m_h.chkEnabled[kHandBill] = false;
         if (f("OrderType").toString() == QLatin1String("CreditMemo") || f("ReviewedDate").isNull()
             || std::abs(f("SumWeight").toDouble()) > 0.00001)
-            chkEnabled[kHandBill] = false;
-        txtFields[kPallets] = QString::number(f("NumPalletTags").toLong());
+            m_h.chkEnabled[kHandBill] = false;
+        m_h.txtFields[kPallets] = QString::number(f("NumPalletTags").toLong());
     } else {
-        caption = QStringLiteral("Order Entry ");
-        txtFields[kClerk] = m_s.common.userName;
+        m_h.caption = QStringLiteral("Order Entry ");
+        m_h.txtFields[kClerk] = m_s.common.userName;
         const QDateTime t = now();
-        dtpFields[kOrderDate] = t;
-        dtpFields[kDeliverPickup] = naiveDateTime(t.date());
-        dtpFields[kPostGlDate] = naiveDateTime(t.date());
+        m_h.dtpFields[kOrderDate] = t;
+        m_h.dtpFields[kDeliverPickup] = naiveDateTime(t.date());
+        m_h.dtpFields[kPostGlDate] = naiveDateTime(t.date());
         const QString pickupDefault =
-            rstFoodBank.eof() ? QString()
-                              : rstFoodBank.Fields(QStringLiteral("PickupTimeDefault")).toString();
+            m_h.rstFoodBank.eof()
+                ? QString()
+                : m_h.rstFoodBank.Fields(QStringLiteral("PickupTimeDefault")).toString();
         if (pickupDefault.trimmed() == QLatin1String("2"))
-            dtpFields[kDeliverPickup] = naiveDateTime(t.date().addDays(1));
+            m_h.dtpFields[kDeliverPickup] = naiveDateTime(t.date().addDays(1));
         if (!on(QStringLiteral("UseARConfirmedDate")))
-            dtpFields[kPostGlDate] = dtpFields[kDeliverPickup];
+            m_h.dtpFields[kPostGlDate] = m_h.dtpFields[kDeliverPickup];
         setCombo(kWarehouse, Variant(m_s.common.warehouseID));
-        Label2 = QStringLiteral("New Order");
+        m_h.Label2 = QStringLiteral("New Order");
         if (PassSelected.toString() == kNewCreditMemo) {
-            Label2 = QStringLiteral("Credit Memo");
+            m_h.Label2 = QStringLiteral("Credit Memo");
             Variant ref;
             data().Get_NewRef(QStringLiteral("ORDER"), ref);
-            strOrderRef = ref.toString();
-            txtFields[kInvoice] = on(QStringLiteral("CRDMAsSuffix"))
-                                      ? strOrderRef + QStringLiteral("CR")
-                                      : QStringLiteral("CR") + strOrderRef;
-            chkEnabled[kHandBill] = false;
+            m_h.strOrderRef = ref.toString();
+            m_h.txtFields[kInvoice] = on(QStringLiteral("CRDMAsSuffix"))
+                                          ? m_h.strOrderRef + QStringLiteral("CR")
+                                          : QStringLiteral("CR") + m_h.strOrderRef;
+            m_h.chkEnabled[kHandBill] = false;
         } else {
-            strOrderRef.clear();
+            m_h.strOrderRef.clear();
         }
-        txtFields[kPallets] = QStringLiteral("0");
-        cmbFields[kAgency].tag = QStringLiteral("Orvindale");
-        varConfirmedDate = Variant::null();
+        m_h.txtFields[kPallets] = QStringLiteral("0");
+        m_h.cmbFields[kAgency].tag = QStringLiteral("Orvindale");
+        m_h.varConfirmedDate = Variant::null();
         m_lists[kPickUpBy].clear();
     }
     defaultShipVia();
     warehouseChanged();
-    lngWindowLocked = 0;
+    m_h.lngWindowLocked = 0;
     m_tab = 0;
-    tabRequest = 0;
+    m_h.tabRequest = 0;
     m_gridShown = false;
-    focusRequest = editMode != EditMode::AddNew ? QStringLiteral("txtFields(1)")
-                                                : QStringLiteral("cmbFields(1)");
+    m_h.focusRequest = editMode != EditMode::AddNew ? QStringLiteral("txtFields(1)")
+                                                    : QStringLiteral("cmbFields(1)");
     booChanged = false;
-    booPickUpDateChanged = false;
+    m_h.booPickUpDateChanged = false;
     setPointer(false);
 }
 
@@ -530,59 +553,59 @@ void OrderLogic::ShowOrderStatus()
         return;
     auto f = [&](const char *name) { return s.Fields(QString::fromUtf8(name)); };
     auto done = [&](const char *name) { return !f(name).isNull(); };
-    cmdEnabled[13] = true;
+    m_h.cmdEnabled[13] = true;
     if (done("ConfirmedDate")) {
-        cmdEnabled[7] = false;
-        cmdEnabled[8] = false;
-        dtpEnabled[kDeliverPickup] = false;
-        cmbFields[kPickupWarehouse].enabled = false;
+        m_h.cmdEnabled[7] = false;
+        m_h.cmdEnabled[8] = false;
+        m_h.dtpEnabled[kDeliverPickup] = false;
+        m_h.cmbFields[kPickupWarehouse].enabled = false;
     }
     if (f("OrderType").toString() == QLatin1String("CreditMemo")) {
-        Label2 = kCreditMemoFor + f("InternalOrderRef").toString();
-        cmdEnabled[16] = false;
-        cmdEnabled[13] = false;
-        cmdEnabled[11] = false;
+        m_h.Label2 = kCreditMemoFor + f("InternalOrderRef").toString();
+        m_h.cmdEnabled[16] = false;
+        m_h.cmdEnabled[13] = false;
+        m_h.cmdEnabled[11] = false;
         return;
     }
     if (on(QStringLiteral("UseEntryComplete")) && !f("EntryComplete").toBool()) {
-        Label2 = QStringLiteral("Entry in Progress since: \r\n") + dateText(f("EnteredDate"));
+        m_h.Label2 = QStringLiteral("Entry in Progress since: \r\n") + dateText(f("EnteredDate"));
         return;
     }
     QString text = done("ConfirmedDate")
                        ? QStringLiteral("Confirmed ") + dateText(f("ConfirmedDate"))
                        : QStringLiteral("Waiting to be Confirmed");
     if (done("ConfirmedDate"))
-        cmdEnabled[7] = false;
+        m_h.cmdEnabled[7] = false;
     if (!done("DeliveredPUDate") && on(QStringLiteral("UseDeliverOrders")))
         text = QStringLiteral("Waiting for Delivery/Pick up");
     if (!done("PickedCompleteDate") && on(QStringLiteral("UsePickingOrders")))
         text = QStringLiteral("Waiting to be Picked");
     else
-        cmdEnabled[16] = false;
+        m_h.cmdEnabled[16] = false;
     if (!done("ReleasedDate"))
         text = QStringLiteral("Waiting to be Released");
     else
-        cmdEnabled[13] = false;
+        m_h.cmdEnabled[13] = false;
     if (!done("ReviewedDate"))
         text = QStringLiteral("Waiting to be Reviewed");
     else
-        cmdEnabled[11] = false;
+        m_h.cmdEnabled[11] = false;
     if (on(QStringLiteral("UseAgencyPinCode")) && done("SignedForDate"))
         text += QStringLiteral(", Signed For On \r\n") + dateText(f("SignedForDate"))
                 + QStringLiteral(" By ") + f("SignedForUserName").toString();
-    Label2 = text;
+    m_h.Label2 = text;
     if (f("PickedUp").toBool() || f("Void").toBool()) {
         // The posted flag belongs to the action that changes what was posted; a display only
         // shows.
         if (f("Void").toBool())
-            Label2 = QStringLiteral("ORDER IS VOID!");
-        cmdEnabled[7] = false;
+            m_h.Label2 = QStringLiteral("ORDER IS VOID!");
+        m_h.cmdEnabled[7] = false;
         if (on(QStringLiteral("ZARNGLInuse"))) {
-            cmdEnabled[8] = false;
-            dtpEnabled[kDeliverPickup] = false;
+            m_h.cmdEnabled[8] = false;
+            m_h.dtpEnabled[kDeliverPickup] = false;
         }
     } else {
-        dtpEnabled[kDeliverPickup] = !Q::hasSchedule(conn(), orderID());
+        m_h.dtpEnabled[kDeliverPickup] = !Q::hasSchedule(conn(), orderID());
     }
 }
 
@@ -600,16 +623,16 @@ void OrderLogic::ShowOrderTotals()
             auto v = [&](const char *name) { return s.Fields(QString::fromUtf8(name)).toDouble(); };
             const double items = v("SumSFee") + v("SumPCost");
             const double grants = v("SumPCostGrant") + v("SumSFeeGrant");
-            txtFields[kPriceAndFee] = currency(items);
-            txtFields[kMiscCost] = currency(v("SumMiscCost"));
-            txtFields[kGrantsProduct] = currency(grants);
-            txtFields[kGrantsMisc] = currency(v("SumMiscCostGrant"));
-            txtFields[kPayments] = currency(v("SumPayments"));
-            txtFields[kBalance] = currency(items + v("SumMiscCost")
-                                           - (grants + v("SumMiscCostGrant") + v("SumPayments")));
-            txtFields[kWeight] = wholeNumber(v("SumWeight"));
+            m_h.txtFields[kPriceAndFee] = currency(items);
+            m_h.txtFields[kMiscCost] = currency(v("SumMiscCost"));
+            m_h.txtFields[kGrantsProduct] = currency(grants);
+            m_h.txtFields[kGrantsMisc] = currency(v("SumMiscCostGrant"));
+            m_h.txtFields[kPayments] = currency(v("SumPayments"));
+            m_h.txtFields[kBalance] = currency(
+                items + v("SumMiscCost") - (grants + v("SumMiscCostGrant") + v("SumPayments")));
+            m_h.txtFields[kWeight] = wholeNumber(v("SumWeight"));
             const Variant cases = s.Fields(QStringLiteral("CaseCount"));
-            txtFields[kCaseCount] =
+            m_h.txtFields[kCaseCount] =
                 cases.isNull() ? QStringLiteral("0") : wholeNumber(cases.toDouble());
             if (grants > 0 && grants > items + 0.00001)
                 dlg().inform(QStringLiteral("Grants applied to Items are greater than the value of "
@@ -620,7 +643,7 @@ void OrderLogic::ShowOrderTotals()
                                             "Cost!"),
                              {}, Dialogs::Icon::Information);
         }
-        cmbFields[kWarehouse].enabled = Q::lineCount(conn(), id) == 0;
+        m_h.cmbFields[kWarehouse].enabled = Q::lineCount(conn(), id) == 0;
     } catch (const DataServerError &e) {
         showError(dlg(), e);
     }
@@ -635,18 +658,18 @@ void OrderLogic::DisableActions()
 {
     static const int set[] = {0, 1, 2, 3, 4, 5, 11, 13, 14, 15, 16, 9, 6, 7, 12, 10, 8};
     for (int i : set) {
-        m_savedEnabled[i] = cmdEnabled[i];
-        cmdEnabled[i] = false;
+        m_savedEnabled[i] = m_h.cmdEnabled[i];
+        m_h.cmdEnabled[i] = false;
     }
-    tabsEnabled = false;
+    m_h.tabsEnabled = false;
 }
 
 void OrderLogic::EnableActions()
 {
     static const int set[] = {0, 1, 2, 3, 4, 5, 11, 13, 14, 15, 16, 9, 6, 7, 12, 10, 8};
     for (int i : set)
-        cmdEnabled[i] = true;
-    tabsEnabled = true;
+        m_h.cmdEnabled[i] = true;
+    m_h.tabsEnabled = true;
 }
 
 // ---------------------------------------------------------------------------------- agency
@@ -654,25 +677,25 @@ void OrderLogic::EnableActions()
 void OrderLogic::closeForm()
 {
     booChanged = false;
-    closeRequested = true;
+    m_h.closeRequested = true;
 }
 
 void OrderLogic::showAgencyFigures(long agencyID, const Recordset &agency)
 {
     const Variant balance = agency.Fields(QStringLiteral("Balance"));
-    txtFields[kArBalance] = balance.isNull() ? QString() : twoDecimals(balance.toDouble());
+    m_h.txtFields[kArBalance] = balance.isNull() ? QString() : twoDecimals(balance.toDouble());
     const QDateTime day = now();
-    txtFields[kTotalGrants] = twoDecimals(Q::grantTotal(conn(), agencyID, day));
-    txtFields[kGrantsUsed] = twoDecimals(Q::grantUsed(conn(), agencyID, day));
-    txtFields[kGrantBalance] = twoDecimals(Q::grantBalance(conn(), agencyID, day));
+    m_h.txtFields[kTotalGrants] = twoDecimals(Q::grantTotal(conn(), agencyID, day));
+    m_h.txtFields[kGrantsUsed] = twoDecimals(Q::grantUsed(conn(), agencyID, day));
+    m_h.txtFields[kGrantBalance] = twoDecimals(Q::grantBalance(conn(), agencyID, day));
 }
 
 void OrderLogic::ShowAgencyTotals()
 {
     // The agency of the stored order, else the one chosen.
-    const Variant key = rstOrder.isOpen() && !rstOrder.eof()
-                            ? rstOrder.Fields(QStringLiteral("AgencyID"))
-                            : cmbFields[kAgency].bound;
+    const Variant key = m_h.rstOrder.isOpen() && !m_h.rstOrder.eof()
+                            ? m_h.rstOrder.Fields(QStringLiteral("AgencyID"))
+                            : m_h.cmbFields[kAgency].bound;
     const long agencyID = key.isNull() || key.isEmpty() ? 0 : long(key.toLong());
     if (agencyID == 0)
         return;
@@ -697,41 +720,42 @@ void OrderLogic::ShowAgencyInfo(long agencyID)
     }
     for (int i = 3; i <= 21; ++i)
         if (i != 5 && i != 11)
-            txtFields[i].clear();
+            m_h.txtFields[i].clear();
     try {
-        rstAgencyStats = Q::latestStats(conn(), agencyID);
-        rstAgency = Q::agencyInfo(conn(), agencyID);
+        m_h.rstAgencyStats = Q::latestStats(conn(), agencyID);
+        m_h.rstAgency = Q::agencyInfo(conn(), agencyID);
     } catch (const DataServerError &) {
-        rstAgency = Recordset();
+        m_h.rstAgency = Recordset();
     }
-    if (!rstAgency.isOpen() || rstAgency.eof()) {
+    if (!m_h.rstAgency.isOpen() || m_h.rstAgency.eof()) {
         dlg().inform(QStringLiteral("This Agency is not setup correctly! Check the Size Codes in "
                                     "Agency Maintenance."),
                      {}, Dialogs::Icon::Critical);
-        focusRequest = QStringLiteral("cmbFields(1)");
+        m_h.focusRequest = QStringLiteral("cmbFields(1)");
         return;
     }
-    const Recordset &a = rstAgency;
+    const Recordset &a = m_h.rstAgency;
     auto f = [&](const char *name) { return a.Fields(QString::fromUtf8(name)); };
     if (editMode == EditMode::AddNew) {
         const Variant ship = f("DefShipViaID");
         if (!ship.isNull() && !ship.toString().isEmpty())
             setCombo(kShipVia, ship);
     }
-    if (cmbFields[kAgency].text.isEmpty() || cmbFields[kAgency].text == QLatin1String("?")) {
-        cmbFields[kAgency].text = f("AgencyRef").toString();
-        cmbFields[kAgency].bound = Variant(agencyID);
+    if (m_h.cmbFields[kAgency].text.isEmpty()
+        || m_h.cmbFields[kAgency].text == QLatin1String("?")) {
+        m_h.cmbFields[kAgency].text = f("AgencyRef").toString();
+        m_h.cmbFields[kAgency].bound = Variant(agencyID);
     }
     if (f("Suspended").toBool())
         dlg().inform(QStringLiteral("Agency is Suspended!"), {}, Dialogs::Icon::Information);
     if (f("Inactive").toBool())
         dlg().inform(QStringLiteral("Agency is Inactive!"), {}, Dialogs::Icon::Information);
-    txtFields[kAgencyName] = f("AgencyName").toString();
-    txtFields[kAgencySize] = f("Agency Size").toString();
-    txtFields[kPantrySize] = f("Pantry Size").toString();
-    txtFields[kSiteSize] = f("On Site Size").toString();
+    m_h.txtFields[kAgencyName] = f("AgencyName").toString();
+    m_h.txtFields[kAgencySize] = f("Agency Size").toString();
+    m_h.txtFields[kPantrySize] = f("Pantry Size").toString();
+    m_h.txtFields[kSiteSize] = f("On Site Size").toString();
     if (!f("CreditLimit").isNull())
-        txtFields[kCreditLimit] = twoDecimals(f("CreditLimit").toDouble());
+        m_h.txtFields[kCreditLimit] = twoDecimals(f("CreditLimit").toDouble());
     try {
         showAgencyFigures(agencyID, a);
         m_lists[kPickUpBy] =
@@ -741,28 +765,30 @@ void OrderLogic::ShowAgencyInfo(long agencyID)
     }
     if (editMode == EditMode::AddNew) {
         const QString pickupDefault =
-            rstFoodBank.eof() ? QString()
-                              : rstFoodBank.Fields(QStringLiteral("PickupTimeDefault")).toString();
+            m_h.rstFoodBank.eof()
+                ? QString()
+                : m_h.rstFoodBank.Fields(QStringLiteral("PickupTimeDefault")).toString();
         const int day = int(f("PickupDay").toLong());
         if (pickupDefault.trimmed() == QLatin1String("1") && day != 0) {
             const QDateTime next = nextPickupDay(
                 now(), day, f("PickupTime").isNull() ? QTime() : f("PickupTime").toDate().time());
             if (next.isValid()) {
-                dtpFields[kDeliverPickup] = next;
+                m_h.dtpFields[kDeliverPickup] = next;
                 if (!on(QStringLiteral("UseARConfirmedDate")))
-                    dtpFields[kPostGlDate] = next;
+                    m_h.dtpFields[kPostGlDate] = next;
             }
         }
-        chkFields[kRetailPickup] = f("DefaultRetailPUD").toBool();
-        chkFields[kMobilePantryDrop] = f("DefaultMobilePantryDrop").toBool();
+        m_h.chkFields[kRetailPickup] = f("DefaultRetailPUD").toBool();
+        m_h.chkFields[kMobilePantryDrop] = f("DefaultMobilePantryDrop").toBool();
     } else {
         ShowOrderTotals();
-        if (rstOrder.isOpen() && !rstOrder.eof())
-            cmbFields[kPickUpBy].text = rstOrder.Fields(QStringLiteral("PickedUpBy")).toString();
+        if (m_h.rstOrder.isOpen() && !m_h.rstOrder.eof())
+            m_h.cmbFields[kPickUpBy].text =
+                m_h.rstOrder.Fields(QStringLiteral("PickedUpBy")).toString();
     }
     if (f("CashAndCarry").toBool()) {
-        cashAndCarryShown = true;
-        txtVisible[kCreditLimit] = false;
+        m_h.cashAndCarryShown = true;
+        m_h.txtVisible[kCreditLimit] = false;
         dlg().inform(QStringLiteral("This is a cash and carry Agency!"), {}, Dialogs::Icon::None);
     }
     const double limit = f("CreditLimit").toDouble();
@@ -777,7 +803,7 @@ void OrderLogic::ShowAgencyInfo(long agencyID)
 
 bool OrderLogic::commandAvailable(int index) const
 {
-    if (index < 0 || index >= kCommands || !cmdEnabled[index])
+    if (index < 0 || index >= kCommands || !m_h.cmdEnabled[index])
         return false;
     if (index == 0 || index == 2 || index == 3)
         return true;
@@ -818,17 +844,17 @@ QString OrderLogic::whyUnavailable(int index) const
         break;
     case 18: // Print Tags
     case 19: // View Pallets
-        if (!txtEnabled[kPallets])
+        if (!m_h.txtEnabled[kPallets])
             return QStringLiteral("The warehouse does not use outbound pallet tags: quivconsole, "
                                   "Setup › Warehouse-Locations.");
         break;
     default:
         break;
     }
-    if (!why.isEmpty() || Label2.isEmpty())
+    if (!why.isEmpty() || m_h.Label2.isEmpty())
         return why;
     // Available in another state of the order.
-    return QStringLiteral("Not for this order now: ") + QString(Label2).simplified()
+    return QStringLiteral("Not for this order now: ") + QString(m_h.Label2).simplified()
            + QLatin1Char('.');
 }
 
@@ -846,7 +872,7 @@ void OrderLogic::newOrder()
 
 bool OrderLogic::cmdAction_Click(int index)
 {
-    if (lngWindowLocked != 0 || !commandAvailable(index))
+    if (m_h.lngWindowLocked != 0 || !commandAvailable(index))
         return false;
     switch (index) {
     case 0: // Save and Close
@@ -878,7 +904,7 @@ bool OrderLogic::cmdAction_Click(int index)
 
 bool OrderLogic::Form_Unload()
 {
-    if (lngWindowLocked != 0)
+    if (m_h.lngWindowLocked != 0)
         return false;
     if (editMode == EditMode::AddNew || orderID() == 0) {
         // A new order skips the credits check; what was typed into it is still asked about.
@@ -921,16 +947,16 @@ void OrderLogic::releaseEntryLock()
 
 void OrderLogic::Form_Activate()
 {
-    lngWindowLocked = 0;
+    m_h.lngWindowLocked = 0;
     try {
         m_lists[kAgency] = Q::agencies(conn());
     } catch (const DataServerError &) {}
-    if (editMode == EditMode::Update && rstAgency.isOpen() && !rstAgency.eof()) {
-        const QString text = cmbFields[kAgency].text;
-        setCombo(kAgency, rstAgency.Fields(QStringLiteral("AgencyID")));
-        if (cmbFields[kAgency].text.isEmpty()) {
-            cmbFields[kAgency].bound = rstAgency.Fields(QStringLiteral("AgencyID"));
-            cmbFields[kAgency].text = text;
+    if (editMode == EditMode::Update && m_h.rstAgency.isOpen() && !m_h.rstAgency.eof()) {
+        const QString text = m_h.cmbFields[kAgency].text;
+        setCombo(kAgency, m_h.rstAgency.Fields(QStringLiteral("AgencyID")));
+        if (m_h.cmbFields[kAgency].text.isEmpty()) {
+            m_h.cmbFields[kAgency].bound = m_h.rstAgency.Fields(QStringLiteral("AgencyID"));
+            m_h.cmbFields[kAgency].text = text;
         }
     }
 }
@@ -939,7 +965,7 @@ void OrderLogic::Form_Deactivate()
 {
     if (editMode != EditMode::None)
         askOnLeaving(QStringLiteral("Do you want to save changes to Order No= ")
-                     + txtFields[kInvoice] + QLatin1Char('?'));
+                     + m_h.txtFields[kInvoice] + QLatin1Char('?'));
 }
 
 void OrderLogic::Form_RightClick()
@@ -956,7 +982,7 @@ void OrderLogic::txtFields_Change(int index, const QString &text)
 {
     if (index < 0 || index >= kTexts)
         return;
-    txtFields[index] = text;
+    m_h.txtFields[index] = text;
     if (index <= kGrantBalance)
         booChanged = true;
 }
@@ -965,30 +991,30 @@ void OrderLogic::dtpFields_Change(int index, const QDateTime &value)
 {
     if (index < 0 || index >= kDates)
         return;
-    dtpFields[index] = value;
+    m_h.dtpFields[index] = value;
     booChanged = true;
     if (index == kDeliverPickup && !on(QStringLiteral("UseARConfirmedDate")))
-        dtpFields[kPostGlDate] = value;
+        m_h.dtpFields[kPostGlDate] = value;
 }
 
 void OrderLogic::cmbFields_Click(int index, const Variant &key, const QString &text)
 {
     if (index < 0 || index >= kCombos)
         return;
-    cmbFields[index].bound = key;
-    cmbFields[index].text = text;
+    m_h.cmbFields[index].bound = key;
+    m_h.cmbFields[index].text = text;
     booChanged = true;
     if (index == kWarehouse || index == kPickupWarehouse)
         warehouseChanged();
     if (index == kAgency)
-        txtFields[kNotes].clear();
+        m_h.txtFields[kNotes].clear();
 }
 
 void OrderLogic::cmbFields_Change(int index, const QString &text)
 {
     if (index < 0 || index >= kCombos)
         return;
-    Combo &c = cmbFields[index];
+    Combo &c = m_h.cmbFields[index];
     c.text = text;
     // A typed text picks the list row of that text; otherwise the box holds no choice.
     c.bound = Variant();
@@ -1000,26 +1026,26 @@ void OrderLogic::cmbFields_Change(int index, const QString &text)
     if (index == kWarehouse && !text.isEmpty())
         warehouseChanged();
     if (index == kAgency)
-        txtFields[kNotes].clear();
+        m_h.txtFields[kNotes].clear();
     booChanged = true;
 }
 
 void OrderLogic::warehouseChanged()
 {
-    long id = long(keyOf(cmbFields[kWarehouse].bound));
-    if (keyOf(cmbFields[kPickupWarehouse].bound) != 0
-        && !cmbFields[kPickupWarehouse].text.isEmpty())
-        id = long(keyOf(cmbFields[kPickupWarehouse].bound));
+    long id = long(keyOf(m_h.cmbFields[kWarehouse].bound));
+    if (keyOf(m_h.cmbFields[kPickupWarehouse].bound) != 0
+        && !m_h.cmbFields[kPickupWarehouse].text.isEmpty())
+        id = long(keyOf(m_h.cmbFields[kPickupWarehouse].bound));
     try {
         const Recordset w = Q::warehouse(conn(), id);
         if (w.eof())
             return;
-        cmbFields[kWarehouse].tag = w.Fields(QStringLiteral("GLCashAcct")).toString();
-        strGLARAcct = w.Fields(QStringLiteral("GLARAcct")).toString();
+        m_h.cmbFields[kWarehouse].tag = w.Fields(QStringLiteral("GLCashAcct")).toString();
+        m_h.strGLARAcct = w.Fields(QStringLiteral("GLARAcct")).toString();
         const bool pallets = w.Fields(QStringLiteral("UseOutboundPalletTags")).toBool();
-        txtEnabled[kPallets] = pallets;
-        cmdEnabled[18] = pallets;
-        cmdEnabled[19] = pallets;
+        m_h.txtEnabled[kPallets] = pallets;
+        m_h.cmdEnabled[18] = pallets;
+        m_h.cmdEnabled[19] = pallets;
     } catch (const DataServerError &) {}
 }
 
@@ -1052,7 +1078,7 @@ bool OrderLogic::pickListWrite(int index, const Variant &value)
         || value.isEmpty())
         return false;
     setCombo(index, value);
-    if (cmbFields[index].text.isEmpty())
+    if (m_h.cmbFields[index].text.isEmpty())
         return false;
     booChanged = true;
     if (index == kPickupWarehouse)
@@ -1066,9 +1092,9 @@ void OrderLogic::cmbFields_LostFocus(int index)
 {
     if (index != kAgency)
         return;
-    Combo &box = cmbFields[kAgency];
+    Combo &box = m_h.cmbFields[kAgency];
     if (box.text.isEmpty()) {
-        focusRequest = QStringLiteral("cmbFields(1)");
+        m_h.focusRequest = QStringLiteral("cmbFields(1)");
         return;
     }
     try {
@@ -1080,26 +1106,26 @@ void OrderLogic::cmbFields_LostFocus(int index)
             const long key = long(keyOf(chosen));
             if (key != 0) {
                 ShowAgencyInfo(key);
-                if (closeRequested)
+                if (m_h.closeRequested)
                     return;
             }
             if (box.text.isEmpty()) {
-                focusRequest = QStringLiteral("cmbFields(1)");
+                m_h.focusRequest = QStringLiteral("cmbFields(1)");
                 return;
             }
         }
         long found = 0;
         if (!common::Find_Agency(m_s.common, box.text, found)) {
-            focusRequest = QStringLiteral("cmbFields(1)");
+            m_h.focusRequest = QStringLiteral("cmbFields(1)");
             return;
         }
-        lngAgencyID = found;
+        m_h.lngAgencyID = found;
         if (PassSelected.toString() != kNewCreditMemo) {
             const QString other = Q::orderInProcess(conn(), found, orderID());
             if (!other.isEmpty() && on(QStringLiteral("PromptForOrderInProcess"))
                 && !dlg().askYesNo(QStringLiteral("There is another order in process for this "
                                                   "agency. Do you want to continue?"))) {
-                focusRequest = QStringLiteral("cmbFields(1)");
+                m_h.focusRequest = QStringLiteral("cmbFields(1)");
                 return;
             }
         }
@@ -1115,7 +1141,7 @@ void OrderLogic::cmbFields_LostFocus(int index)
             box.text = a.eof() ? QString() : a.Fields(0).toString();
         }
         ShowAgencyInfo(found);
-        if (closeRequested || !rstAgency.isOpen() || rstAgency.eof())
+        if (m_h.closeRequested || !m_h.rstAgency.isOpen() || m_h.rstAgency.eof())
             return;
         agencyChosen();
     } catch (const DataServerError &e) {
@@ -1125,16 +1151,16 @@ void OrderLogic::cmbFields_LostFocus(int index)
 
 void OrderLogic::agencyChosen()
 {
-    const Recordset &a = rstAgency;
+    const Recordset &a = m_h.rstAgency;
     auto f = [&](const char *name) { return a.Fields(QString::fromUtf8(name)); };
     const bool addNew = editMode == EditMode::AddNew;
-    if (txtFields[kNotes].isEmpty())
-        txtFields[kNotes] = f("OrderComments").toString();
+    if (m_h.txtFields[kNotes].isEmpty())
+        m_h.txtFields[kNotes] = f("OrderComments").toString();
     if (on(QStringLiteral("DisplayOrderNotes")) && addNew
         && !f("OrderComments").toString().trimmed().isEmpty())
         dlg().inform(f("OrderComments").toString(), QStringLiteral("Agency/Order Notes"),
                      Dialogs::Icon::Information);
-    txtFields[kContact] = f("Contact").toString();
+    m_h.txtFields[kContact] = f("Contact").toString();
     if (addNew) {
         if (keyOf(f("DefPUWarehouseID")) != 0)
             setCombo(kPickupWarehouse, f("DefPUWarehouseID"));
@@ -1145,14 +1171,14 @@ void OrderLogic::agencyChosen()
             const QDateTime next = nextPickupDay(
                 now(), day, f("PickupTime").isNull() ? QTime() : f("PickupTime").toDate().time());
             if (next.isValid()) {
-                dtpFields[kDeliverPickup] = next;
+                m_h.dtpFields[kDeliverPickup] = next;
                 if (!on(QStringLiteral("UseARConfirmedDate")))
-                    dtpFields[kPostGlDate] = next;
+                    m_h.dtpFields[kPostGlDate] = next;
             }
         }
     }
     if (m_tab != 0)
-        tabRequest = 0;
+        m_h.tabRequest = 0;
     if (addNew) {
         if (PassSelected.toString() == kNewCreditMemo) {
             if (!creditMemoReference())
@@ -1162,7 +1188,7 @@ void OrderLogic::agencyChosen()
         }
     }
     booChanged = true;
-    focusRequest = QStringLiteral("txtFields(1)");
+    m_h.focusRequest = QStringLiteral("txtFields(1)");
 }
 
 bool OrderLogic::creditMemoReference()
@@ -1178,7 +1204,7 @@ bool OrderLogic::creditMemoReference()
         if (o.eof()
             || o.Fields(QStringLiteral("AgencyRef"))
                        .toString()
-                       .compare(cmbFields[kAgency].text, Qt::CaseInsensitive)
+                       .compare(m_h.cmbFields[kAgency].text, Qt::CaseInsensitive)
                    != 0) {
             dlg().inform(QStringLiteral("This order is not for this agency!"), {},
                          Dialogs::Icon::None);
@@ -1194,28 +1220,30 @@ bool OrderLogic::creditMemoReference()
                          Dialogs::Icon::None);
             continue;
         }
-        if (keyOf(cmbFields[kWarehouse].bound) != keyOf(o.Fields(QStringLiteral("WarehouseID"))))
+        if (keyOf(m_h.cmbFields[kWarehouse].bound)
+            != keyOf(o.Fields(QStringLiteral("WarehouseID"))))
             setCombo(kWarehouse, o.Fields(QStringLiteral("WarehouseID")));
-        Label2 = kCreditMemoFor + ref;
-        cmbFields[kWarehouse].enabled = false;
+        m_h.Label2 = kCreditMemoFor + ref;
+        m_h.cmbFields[kWarehouse].enabled = false;
         return true;
     }
 }
 
 void OrderLogic::statisticsReminder()
 {
-    const long days = rstFoodBank.eof()
-                          ? 0
-                          : long(rstFoodBank.Fields(QStringLiteral("DaysBetweenStats")).toLong());
+    const long days =
+        m_h.rstFoodBank.eof()
+            ? 0
+            : long(m_h.rstFoodBank.Fields(QStringLiteral("DaysBetweenStats")).toLong());
     if (days <= 0)
         return;
     if (!on(QStringLiteral("StatisticsRequired"))
-        && !rstAgency.Fields(QStringLiteral("StatisticsRequired")).toBool())
+        && !m_h.rstAgency.Fields(QStringLiteral("StatisticsRequired")).toBool())
         return;
     const QDateTime t = now();
-    const Variant opened = rstAgency.Fields(QStringLiteral("Opened"));
-    const Variant stat = rstAgencyStats.isOpen() && !rstAgencyStats.eof()
-                             ? rstAgencyStats.Fields(QStringLiteral("StatDate"))
+    const Variant opened = m_h.rstAgency.Fields(QStringLiteral("Opened"));
+    const Variant stat = m_h.rstAgencyStats.isOpen() && !m_h.rstAgencyStats.eof()
+                             ? m_h.rstAgencyStats.Fields(QStringLiteral("StatDate"))
                              : Variant::null();
     const double secsPerDay = 86400.0;
     bool due = false;

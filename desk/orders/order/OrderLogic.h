@@ -4,19 +4,19 @@
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
+#include "desk/orders/order/OrderHeader.h"
 #include "desk/orders/order/OrderQueries.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QModelIndex>
-#include <QSet>
 #include <QString>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace quiv {
 class clsDataServer;
@@ -30,15 +30,16 @@ namespace quiv::desk::orders {
 
 // "Order Entry" without its widgets: one agency order or credit memo at a time under its record
 // lock: display, workflow status, checks and save, agency information, totals, and the tabs with
-// the lines and the payments grids. The order workflow's commands work on the public state below.
+// the lines and the payments grids. What it holds of the order is its OrderHeader, shown through
+// header() and changed only by the events and commands below.
 class OrderLogic : public common::EntryLogic
 {
 public:
-    static constexpr int kTexts = 26;
-    static constexpr int kCombos = 6;
-    static constexpr int kChecks = 3;
-    static constexpr int kDates = 3;
-    static constexpr int kCommands = 21;
+    static constexpr int kTexts = kOrderTexts;
+    static constexpr int kCombos = kOrderCombos;
+    static constexpr int kChecks = kOrderChecks;
+    static constexpr int kDates = kOrderDates;
+    static constexpr int kCommands = OrderHeader::kCommands;
     static constexpr int kTabs = 8;
     static const std::array<const char *, kCommands> kCommandCaptions;
     static const std::array<const char *, kTabs> kTabCaptions;
@@ -75,14 +76,7 @@ public:
         std::function<bool(long orderID)> applyCredits;
     };
 
-    struct Combo
-    {
-        Variant bound; // the chosen row's key; Empty when none
-        QString text;  // what the box shows
-        QString tag;
-        bool enabled = true;
-        bool visible = true;
-    };
+    using Combo = OrderHeader::Combo;
 
     explicit OrderLogic(Services services);
     ~OrderLogic();
@@ -93,6 +87,8 @@ public:
     int PassInteropBand = -1;
     int PassInteropID = -1;
 
+    // The opener's request taken and the opening run: true when the form may be shown.
+    bool open(const Variant &selected, int interopIndex, int interopBand);
     // Form set-up: the combo lists, the reference lock, the relabelling.
     void Form_Load();
     // Opening: true when the form may be shown. A refused opening changes nothing of what the
@@ -134,8 +130,29 @@ public:
     void Form_Deactivate() override;
     bool saveEntry() override { return SaveOrder(); }
     const common::Services &entryServices() const override { return m_s.common; }
-    // The form asks to be closed (a refused sign-in, an abandoned credit memo).
-    bool closeRequested = false;
+
+    // ---- What the form holds, and the commands of the workflow's frame
+    const OrderHeader &header() const { return m_h; }
+    // A new order not yet saved is on the form (or none at all).
+    bool holdsNewOrder() const { return editMode == common::EditMode::AddNew || orderID() == 0; }
+    bool addingOrder() const { return editMode == common::EditMode::AddNew; }
+    // The window asks to be closed when the command has returned.
+    void requestClose() { m_h.closeRequested = true; }
+    // The close asked for, taken: true once for each request.
+    bool takeCloseRequest() { return std::exchange(m_h.closeRequested, false); }
+    // The control that wants the focus, taken: empty when none.
+    QString takeFocusRequest() { return std::exchange(m_h.focusRequest, QString()); }
+    // The tab the form asks for, taken: -1 when none.
+    int takeTabRequest() { return std::exchange(m_h.tabRequest, -1); }
+    void setChanged(bool changed) { booChanged = changed; }
+    bool windowBusy() const { return m_h.lngWindowLocked != 0; }
+    void clearBusy() { m_h.lngWindowLocked = 0; }
+    void setCommandEnabled(int index, bool enabled);
+    // The pickup date as a command sets it, without the edits a typed date makes.
+    void setPickupDate(const QDateTime &value);
+    void setPickupDateEnabled(bool enabled);
+    void setStatusCaption(const QString &text) { m_h.Label2 = text; }
+    void setClerk(const QString &text);
 
     // ---- Window and field events
     void Form_RightClick();
@@ -177,44 +194,7 @@ public:
     // The form became the active window: the agency list is read again.
     void Form_Activate();
 
-    // ---- Values of the controls
-    std::array<QString, kTexts> txtFields;
-    std::array<bool, kTexts> txtEnabled;
-    std::array<bool, kTexts> txtVisible;
-    std::array<Combo, kCombos> cmbFields;
-    std::array<bool, kChecks> chkFields{};
-    std::array<bool, kChecks> chkEnabled;
-    std::array<bool, kChecks> chkVisible;
-    std::array<QDateTime, kDates> dtpFields; // null: no date
-    std::array<bool, kDates> dtpEnabled;
-    std::array<QString, kCommands> cmdCaption;
-    std::array<bool, kCommands> cmdEnabled;
-    bool tabsEnabled = true;
-    QString caption;                // the window's caption
-    QString Label2;                 // the status
-    bool cashAndCarryShown = false; // Label1(10); the credit-limit caption and box hide then
-    QString focusRequest; // the control that wants the focus ("cmbFields(1)"), empty when none
-    // The form asks for this tab (a code change of SSTab1).
-    int tabRequest = -1;
     const QList<OrderQueries::ListItem> &comboList(int index) const { return m_lists[index]; }
-    std::array<QString, 26> labelCaptions; // relabelling of Label1; empty: as designed
-    std::array<bool, 26> labelHidden{};
-    // The same relabelling by the control the label stands beside ("txtfields11").
-    QHash<QString, QString> fieldCaptions;
-    QSet<QString> fieldLabelHidden;
-
-    // ---- Form state
-    Recordset rstOrder;
-    Recordset rstAgency;
-    Recordset rstAgencyStats;
-    QString strOrderRef;
-    long lngAgencyID = 0;
-    bool booPickUpDateChanged = false;
-    bool booWeightChanged = false;
-    long lngWindowLocked = 0;
-    Variant varConfirmedDate;
-    QString strGLARAcct;
-    Recordset rstFoodBank; // the settings row, read at each opening
 
     // Amounts as the form shows them.
     static QString currency(double value);
@@ -231,7 +211,7 @@ private:
     clsDataServer &data() const;
     PgConnection &conn() const;
     QDateTime now() const;
-    bool on(const QString &column) const { return OrderQueries::on(rstFoodBank, column); }
+    bool on(const QString &column) const { return OrderQueries::on(m_h.rstFoodBank, column); }
     bool permission(const QString &key, bool message) const;
     bool openModal(const QString &name, const OpenRequest &request) const;
     bool hasForm(const QString &name) const;
@@ -264,6 +244,7 @@ private:
     void afterLinesChanged();
 
     Services m_s;
+    OrderHeader m_h;
     std::array<QList<OrderQueries::ListItem>, kCombos> m_lists;
     std::unique_ptr<grid::EditableTreeModel> m_grid;
     std::function<void()> m_commitEdit;

@@ -38,16 +38,16 @@ bool OrderLogic::refuse(const QString &text, const QString &focus, Dialogs::Icon
     setPointer(false);
     dlg().inform(text, {}, icon);
     if (!focus.isEmpty())
-        focusRequest = focus;
+        m_h.focusRequest = focus;
     return false;
 }
 
 bool OrderLogic::outsidePeriod(const QDateTime &value) const
 {
-    if (!value.isValid() || rstFoodBank.eof())
+    if (!value.isValid() || m_h.rstFoodBank.eof())
         return false;
-    const Variant close = rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
-    const Variant end = rstFoodBank.Fields(QStringLiteral("TransEndDate"));
+    const Variant close = m_h.rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
+    const Variant end = m_h.rstFoodBank.Fields(QStringLiteral("TransEndDate"));
     if (!close.isNull() && value <= close.toDate())
         return true;
     // The end date is a day: any time on it is outside.
@@ -58,13 +58,13 @@ bool OrderLogic::outsidePeriod(const QDateTime &value) const
 
 bool OrderLogic::periodCheck(int date, const QString &what, const Variant &stored)
 {
-    const QDateTime value = dtpFields[date];
+    const QDateTime value = m_h.dtpFields[date];
     if (editMode != EditMode::AddNew && !stored.isNull() && stored.toDate() == value)
         return true;
     if (!outsidePeriod(value))
         return true;
     auto shown = [&](const char *column) {
-        const Variant v = rstFoodBank.Fields(QString::fromUtf8(column));
+        const Variant v = m_h.rstFoodBank.Fields(QString::fromUtf8(column));
         return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("M/d/yyyy"));
     };
     dlg().inform(QStringLiteral("The ") + what + QStringLiteral(" is outside the period ")
@@ -87,56 +87,56 @@ bool OrderLogic::SaveOrder()
     const long id = orderID();
     try {
         // Warehouse
-        const long warehouseID = long(keyOf(cmbFields[kWarehouse].bound));
+        const long warehouseID = long(keyOf(m_h.cmbFields[kWarehouse].bound));
         const Recordset wh = Q::warehouse(conn(), warehouseID);
         if (wh.eof())
             return refuse(QStringLiteral("You must enter a Warehouse!"),
                           QStringLiteral("cmbFields(0)"), Dialogs::Icon::Warning);
         if (!wh.Fields(QStringLiteral("UseOutboundPalletTags")).toBool()
-            && txtFields[kPallets] != QLatin1String("0")) {
+            && m_h.txtFields[kPallets] != QLatin1String("0")) {
             dlg().inform(QStringLiteral("You are not configured to use outbound pallets tags!"), {},
                          Dialogs::Icon::Information);
-            txtFields[kPallets] = QStringLiteral("0");
+            m_h.txtFields[kPallets] = QStringLiteral("0");
         }
         if (wh.Fields(QStringLiteral("Inactive")).toBool())
             return refuse(QStringLiteral("This warehouse is inactive!"), {}, Dialogs::Icon::None);
         // Agency
-        if (keyOf(cmbFields[kAgency].bound) == 0 || cmbFields[kAgency].text.isEmpty())
+        if (keyOf(m_h.cmbFields[kAgency].bound) == 0 || m_h.cmbFields[kAgency].text.isEmpty())
             return refuse(QStringLiteral("You must enter an Agency!"),
                           QStringLiteral("cmbFields(1)"), Dialogs::Icon::Warning);
-        if (!rstAgency.isOpen() || rstAgency.eof()) {
+        if (!m_h.rstAgency.isOpen() || m_h.rstAgency.eof()) {
             long found = 0;
-            if (!common::Find_Agency(m_s.common, cmbFields[kAgency].text, found))
+            if (!common::Find_Agency(m_s.common, m_h.cmbFields[kAgency].text, found))
                 return refuse(QStringLiteral("Invalid Agency!"), QStringLiteral("cmbFields(1)"),
                               Dialogs::Icon::Warning);
-            lngAgencyID = found;
-            cmbFields[kAgency].bound = Variant(found);
+            m_h.lngAgencyID = found;
+            m_h.cmbFields[kAgency].bound = Variant(found);
             ShowAgencyInfo(found);
-            if (closeRequested || !rstAgency.isOpen() || rstAgency.eof())
+            if (m_h.closeRequested || !m_h.rstAgency.isOpen() || m_h.rstAgency.eof())
                 return false;
         }
-        if (rstAgency.Fields(QStringLiteral("Inactive")).toBool())
+        if (m_h.rstAgency.Fields(QStringLiteral("Inactive")).toBool())
             return refuse(QStringLiteral("Agency is Inactive!"),
                           addNew ? QStringLiteral("cmbFields(1)") : QString(),
                           Dialogs::Icon::Warning);
-        if (rstAgency.Fields(QStringLiteral("Suspended")).toBool())
+        if (m_h.rstAgency.Fields(QStringLiteral("Suspended")).toBool())
             dlg().inform(QStringLiteral("Warning : Agency is Suspended!"), {},
                          Dialogs::Icon::Information);
         // Ship via
-        if (cmbFields[kShipVia].bound.isEmpty() || cmbFields[kShipVia].bound.isNull()
-            || cmbFields[kShipVia].bound.toString().isEmpty())
+        if (m_h.cmbFields[kShipVia].bound.isEmpty() || m_h.cmbFields[kShipVia].bound.isNull()
+            || m_h.cmbFields[kShipVia].bound.toString().isEmpty())
             return refuse(QStringLiteral("You must enter a Ship Via!"),
                           QStringLiteral("cmbFields(2)"), Dialogs::Icon::Warning);
         // Reference: typed, or drawn by the write below.
         const bool manualRefs =
-            !rstFoodBank.eof()
-            && rstFoodBank.Fields(QStringLiteral("OrderRefBegin")).toLong() == -1;
-        const QString typed = txtFields[kInvoice].trimmed();
+            !m_h.rstFoodBank.eof()
+            && m_h.rstFoodBank.Fields(QStringLiteral("OrderRefBegin")).toLong() == -1;
+        const QString typed = m_h.txtFields[kInvoice].trimmed();
         if (typed.isEmpty() && manualRefs)
             return refuse(QStringLiteral("You must enter an Order Ref!"),
                           QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
         if (!typed.isEmpty() && Q::referenceTaken(conn(), typed, id)) {
-            txtFields[kInvoice] = strOrderRef;
+            m_h.txtFields[kInvoice] = m_h.strOrderRef;
             return refuse(
                 QStringLiteral("This Order Ref is already in use. Please select another!"),
                 QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
@@ -146,12 +146,12 @@ bool OrderLogic::SaveOrder()
         if (!addNew) {
             if (on(QStringLiteral("UseEntryComplete"))) {
                 if (Q::lineCount(conn(), id) > 0
-                    && !rstOrder.Fields(QStringLiteral("EntryComplete")).toBool()
+                    && !m_h.rstOrder.Fields(QStringLiteral("EntryComplete")).toBool()
                     && dlg().askYesNo(
                         QStringLiteral("Have you finished entering products on this order?")))
                     completeEntry = true;
             } else {
-                completeEntry = !rstOrder.Fields(QStringLiteral("EntryComplete")).toBool();
+                completeEntry = !m_h.rstOrder.Fields(QStringLiteral("EntryComplete")).toBool();
             }
         }
         const bool paymentSums = !addNew && (m_tab == 6 || m_tab == 7);
@@ -163,51 +163,52 @@ bool OrderLogic::SaveOrder()
                     if (completeEntry)
                         Q::completeEntry(conn(), id);
                 });
-                rstOrder = Q::order(conn(), id);
+                m_h.rstOrder = Q::order(conn(), id);
             }
             return true;
         }
         // Period
         const Variant storedEntered =
-            addNew ? Variant::null() : rstOrder.Fields(QStringLiteral("EnteredDate"));
+            addNew ? Variant::null() : m_h.rstOrder.Fields(QStringLiteral("EnteredDate"));
         const Variant storedPickup =
-            addNew ? Variant::null() : rstOrder.Fields(QStringLiteral("PickUpDate"));
+            addNew ? Variant::null() : m_h.rstOrder.Fields(QStringLiteral("PickUpDate"));
         if (!periodCheck(kOrderDate, QStringLiteral("Order Date"), storedEntered))
             return false;
         if (!periodCheck(kDeliverPickup, QStringLiteral("Pickup Date"), storedPickup))
             return false;
 
-        const long agencyID = long(keyOf(cmbFields[kAgency].bound));
+        const long agencyID = long(keyOf(m_h.cmbFields[kAgency].bound));
         if (warehouseID == 0 || agencyID == 0) {
             setPointer(false);
             return false;
         }
         setPointer(true);
-        booPickUpDateChanged =
-            storedPickup.isNull() || storedPickup.toDate() != dtpFields[kDeliverPickup];
-        const QString orderType =
-            addNew ? (Label2.startsWith(QLatin1String("Credit Memo")) ? QStringLiteral("CreditMemo")
-                                                                      : QStringLiteral("Order"))
-                   : rstOrder.Fields(QStringLiteral("OrderType")).toString();
+        m_h.booPickUpDateChanged =
+            storedPickup.isNull() || storedPickup.toDate() != m_h.dtpFields[kDeliverPickup];
+        const QString orderType = addNew
+                                      ? (m_h.Label2.startsWith(QLatin1String("Credit Memo"))
+                                             ? QStringLiteral("CreditMemo")
+                                             : QStringLiteral("Order"))
+                                      : m_h.rstOrder.Fields(QStringLiteral("OrderType")).toString();
         const QString internalRef =
-            addNew ? (Label2.startsWith(kCreditMemoFor) ? Label2.mid(kCreditMemoFor.size())
-                                                        : QString())
-                   : rstOrder.Fields(QStringLiteral("InternalOrderRef")).toString();
-        QDateTime postGL = dtpFields[kPostGlDate];
+            addNew ? (m_h.Label2.startsWith(kCreditMemoFor) ? m_h.Label2.mid(kCreditMemoFor.size())
+                                                            : QString())
+                   : m_h.rstOrder.Fields(QStringLiteral("InternalOrderRef")).toString();
+        QDateTime postGL = m_h.dtpFields[kPostGlDate];
         if (addNew && !on(QStringLiteral("UseARConfirmedDate")))
-            postGL = dtpFields[kDeliverPickup];
-        else if (addNew && !varConfirmedDate.isNull() && !varConfirmedDate.isEmpty())
-            postGL = varConfirmedDate.toDate();
+            postGL = m_h.dtpFields[kDeliverPickup];
+        else if (addNew && !m_h.varConfirmedDate.isNull() && !m_h.varConfirmedDate.isEmpty())
+            postGL = m_h.varConfirmedDate.toDate();
         auto dateValue = [](const QDateTime &d) { return d.isValid() ? Variant(d) : Variant(); };
         const QString user = m_s.common.userName;
         const QDateTime stamp = now();
         const bool grantDates =
-            !rstFoodBank.eof()
-            && rstFoodBank.Fields(QStringLiteral("GrantPostDate"))
+            !m_h.rstFoodBank.eof()
+            && m_h.rstFoodBank.Fields(QStringLiteral("GrantPostDate"))
                        .toString()
                        .compare(QLatin1String("PickupDate"), Qt::CaseInsensitive)
                    == 0
-            && booPickUpDateChanged;
+            && m_h.booPickUpDateChanged;
 
         long written = id;
         QString writtenRef;
@@ -242,32 +243,32 @@ bool OrderLogic::SaveOrder()
                 moveOrderGrantTotals(conn(), id, -1);
             FieldList fields;
             fields.add(QStringLiteral("OrderRef"), ref);
-            fields.add(QStringLiteral("EnteredDate"), dateValue(dtpFields[kOrderDate]));
+            fields.add(QStringLiteral("EnteredDate"), dateValue(m_h.dtpFields[kOrderDate]));
             fields.add(QStringLiteral("WarehouseID"), Variant(warehouseID));
             fields.add(QStringLiteral("AgencyID"), Variant(agencyID));
-            fields.add(QStringLiteral("ContactName"), txtFields[kContact]);
-            fields.add(QStringLiteral("EnteredBy"), txtFields[kClerk]);
-            fields.add(QStringLiteral("PickedUpBy"), cmbFields[kPickUpBy].text);
-            fields.add(QStringLiteral("Notes"), txtFields[kNotes]);
-            fields.add(QStringLiteral("ShipViaID"), cmbFields[kShipVia].bound.toString());
-            fields.add(QStringLiteral("PickUpDate"), dateValue(dtpFields[kDeliverPickup]));
+            fields.add(QStringLiteral("ContactName"), m_h.txtFields[kContact]);
+            fields.add(QStringLiteral("EnteredBy"), m_h.txtFields[kClerk]);
+            fields.add(QStringLiteral("PickedUpBy"), m_h.cmbFields[kPickUpBy].text);
+            fields.add(QStringLiteral("Notes"), m_h.txtFields[kNotes]);
+            fields.add(QStringLiteral("ShipViaID"), m_h.cmbFields[kShipVia].bound.toString());
+            fields.add(QStringLiteral("PickUpDate"), dateValue(m_h.dtpFields[kDeliverPickup]));
             fields.add(QStringLiteral("PostToGLDate"), dateValue(postGL));
             fields.add(QStringLiteral("PUWarehouseID"),
-                       Variant(cmbFields[kPickupWarehouse].text.isEmpty()
+                       Variant(m_h.cmbFields[kPickupWarehouse].text.isEmpty()
                                    ? 0L
-                                   : long(keyOf(cmbFields[kPickupWarehouse].bound))));
+                                   : long(keyOf(m_h.cmbFields[kPickupWarehouse].bound))));
             fields.add(QStringLiteral("ProjectID"),
-                       Variant(cmbFields[kProject].text.isEmpty()
+                       Variant(m_h.cmbFields[kProject].text.isEmpty()
                                    ? 0L
-                                   : long(keyOf(cmbFields[kProject].bound))));
-            fields.add(QStringLiteral("HandBill"), Variant(chkFields[kHandBill] ? 1 : 0));
+                                   : long(keyOf(m_h.cmbFields[kProject].bound))));
+            fields.add(QStringLiteral("HandBill"), Variant(m_h.chkFields[kHandBill] ? 1 : 0));
             fields.add(QStringLiteral("OrderType"), orderType);
             fields.add(QStringLiteral("InternalOrderRef"), internalRef);
-            fields.add(QStringLiteral("RetailPUD"), Variant(chkFields[kRetailPickup] ? 1 : 0));
+            fields.add(QStringLiteral("RetailPUD"), Variant(m_h.chkFields[kRetailPickup] ? 1 : 0));
             fields.add(QStringLiteral("MobilePantryDrop"),
-                       Variant(chkFields[kMobilePantryDrop] ? 1 : 0));
-            fields.add(QStringLiteral("NumPalletTags"), txtFields[kPallets]);
-            fields.add(QStringLiteral("EntryOrigin"), cmbFields[kAgency].tag);
+                       Variant(m_h.chkFields[kMobilePantryDrop] ? 1 : 0));
+            fields.add(QStringLiteral("NumPalletTags"), m_h.txtFields[kPallets]);
+            fields.add(QStringLiteral("EntryOrigin"), m_h.cmbFields[kAgency].tag);
             QList<Variant> keys;
             data().PutRst(Q::orderSql(addNew ? 0 : id), fields, fields.count(),
                           common::editModeName(editMode), {QStringLiteral("OrderID")}, 1, &keys);
@@ -298,39 +299,39 @@ bool OrderLogic::SaveOrder()
                         {user, naiveDateTime(stamp.date())});
                 else
                     Q::setLastSold(conn(), agencyID,
-                                   dateValue(dtpFields[kOrderDate]).isEmpty()
+                                   dateValue(m_h.dtpFields[kOrderDate]).isEmpty()
                                        ? Variant::null()
-                                       : Variant(dtpFields[kOrderDate].date()));
+                                       : Variant(m_h.dtpFields[kOrderDate].date()));
             } else {
                 if (paymentSums)
                     data().Update_Sum_Payment(id);
                 if (completeEntry)
                     Q::completeEntry(conn(), id);
             }
-            if (grantDates && dtpFields[kDeliverPickup].isValid())
-                Q::grantDate(conn(), written, dtpFields[kDeliverPickup].date());
+            if (grantDates && m_h.dtpFields[kDeliverPickup].isValid())
+                Q::grantDate(conn(), written, m_h.dtpFields[kDeliverPickup].date());
             writtenRef = ref;
         });
         if (addNew) {
             m_lockedOrder = written;
             PassSelected = Variant(qint64(written));
         }
-        strOrderRef = writtenRef;
-        txtFields[kInvoice] = writtenRef;
-        rstOrder = Q::order(conn(), written);
+        m_h.strOrderRef = writtenRef;
+        m_h.txtFields[kInvoice] = writtenRef;
+        m_h.rstOrder = Q::order(conn(), written);
         editMode = EditMode::Update;
         ShowOrderStatus();
-        booPickUpDateChanged = false;
+        m_h.booPickUpDateChanged = false;
         booChanged = false;
-        lngWindowLocked = 0;
+        m_h.lngWindowLocked = 0;
         setPointer(false);
         common::recordChanged(kTable, written);
         return true;
     } catch (const Refusal &r) {
-        lngWindowLocked = 0;
+        m_h.lngWindowLocked = 0;
         return refuse(r.message, r.focus, Dialogs::Icon::Warning);
     } catch (const DataServerError &e) {
-        lngWindowLocked = 0;
+        m_h.lngWindowLocked = 0;
         setPointer(false);
         showError(dlg(), e);
         return false;
@@ -343,7 +344,7 @@ void OrderLogic::chkFields_Click(int index, bool checked)
 {
     if (index < 0 || index >= kChecks)
         return;
-    chkFields[index] = checked;
+    m_h.chkFields[index] = checked;
     if (index != kHandBill || !checked) {
         booChanged = true;
         return;
@@ -357,14 +358,14 @@ bool OrderLogic::handBill()
         booChanged = true;
         if (!SaveOrder())
             return false;
-    } else if (rstOrder.isOpen() && !rstOrder.eof()
-               && rstOrder.Fields(QStringLiteral("HandBill")).toBool()) {
-        chkEnabled[kHandBill] = false;
+    } else if (m_h.rstOrder.isOpen() && !m_h.rstOrder.eof()
+               && m_h.rstOrder.Fields(QStringLiteral("HandBill")).toBool()) {
+        m_h.chkEnabled[kHandBill] = false;
         return false;
     }
     const long id = orderID();
     auto untick = [&] {
-        chkFields[kHandBill] = false;
+        m_h.chkFields[kHandBill] = false;
         booChanged = true;
         SaveOrder();
     };
@@ -389,9 +390,9 @@ bool OrderLogic::handBill()
         const QString user = m_s.common.userName;
         const QDateTime day = naiveDateTime(now().date());
         perform(conn(), [&] { Q::handBill(conn(), id, user, day); });
-        rstOrder = Q::order(conn(), id);
+        m_h.rstOrder = Q::order(conn(), id);
         ShowOrderStatus();
-        chkEnabled[kHandBill] = false;
+        m_h.chkEnabled[kHandBill] = false;
         booChanged = true;
         return true;
     } catch (const DataServerError &e) {

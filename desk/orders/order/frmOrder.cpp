@@ -84,7 +84,7 @@ OrderCommands::Services commandServices(OrderLogic &l)
     OrderCommands::Services c;
     c.workflow = OrderWorkflow::fromGlobals();
     c.orderID = [&l] { return l.orderID(); };
-    c.isNew = [&l] { return l.editMode == common::EditMode::AddNew || l.orderID() == 0; };
+    c.isNew = [&l] { return l.holdsNewOrder(); };
     c.saveOrder = [&l] { return l.SaveOrder(); };
     c.reloadOrder = [&l] { l.reload(); };
     c.showStatus = [&l] { l.ShowOrderStatus(); };
@@ -94,29 +94,25 @@ OrderCommands::Services commandServices(OrderLogic &l)
         l.ShowAgencyTotals();
     };
     // The form unloads and hides itself when the command has returned.
-    c.closeForm = [&l] { l.closeRequested = true; };
-    c.hideForm = [&l] { l.closeRequested = true; };
+    c.closeForm = [&l] { l.requestClose(); };
+    c.hideForm = [&l] { l.requestClose(); };
     c.newOrder = [&l] { l.newOrder(); };
-    c.setChanged = [&l](bool changed) { l.booChanged = changed; };
-    c.busy = [&l] { return l.lngWindowLocked != 0; };
-    c.clearBusy = [&l] { l.lngWindowLocked = 0; };
+    c.setChanged = [&l](bool changed) { l.setChanged(changed); };
+    c.busy = [&l] { return l.windowBusy(); };
+    c.clearBusy = [&l] { l.clearBusy(); };
     c.enableActions = [&l](bool enabled) { enabled ? l.EnableActions() : l.DisableActions(); };
-    c.setButtonEnabled = [&l](int index, bool enabled) {
-        if (index >= 0 && index < OrderLogic::kCommands)
-            l.cmdEnabled[size_t(index)] = enabled;
-    };
-    c.pickupDate = [&l] { return l.dtpFields[kDeliverPickup]; };
+    c.setButtonEnabled = [&l](int index, bool enabled) { l.setCommandEnabled(index, enabled); };
+    c.pickupDate = [&l] { return l.header().dtpFields[kDeliverPickup]; };
     c.setPickupDate = [&l](const QDate &date) {
-        l.dtpFields[kDeliverPickup] = QDateTime(date, l.dtpFields[kDeliverPickup].isValid()
-                                                          ? l.dtpFields[kDeliverPickup].time()
-                                                          : QTime(0, 0));
+        const QDateTime shown = l.header().dtpFields[kDeliverPickup];
+        l.setPickupDate(QDateTime(date, shown.isValid() ? shown.time() : QTime(0, 0)));
     };
-    c.setPickupDateTime = [&l](const QDateTime &value) { l.dtpFields[kDeliverPickup] = value; };
-    c.setPickupDateEnabled = [&l](bool enabled) { l.dtpEnabled[1] = enabled; };
-    c.pickupDateEnabled = [&l] { return l.dtpEnabled[1]; };
-    c.statusCaption = [&l] { return l.Label2; };
-    c.setStatusCaption = [&l](const QString &text) { l.Label2 = text; };
-    c.setClerk = [&l](const QString &text) { l.txtFields[kClerk] = text; };
+    c.setPickupDateTime = [&l](const QDateTime &value) { l.setPickupDate(value); };
+    c.setPickupDateEnabled = [&l](bool enabled) { l.setPickupDateEnabled(enabled); };
+    c.pickupDateEnabled = [&l] { return l.header().dtpEnabled[kDeliverPickup]; };
+    c.statusCaption = [&l] { return l.header().Label2; };
+    c.setStatusCaption = [&l](const QString &text) { l.setStatusCaption(text); };
+    c.setClerk = [&l](const QString &text) { l.setClerk(text); };
     c.orderLists = [](const QString &listKey) {
         OpenRequest request;
         request.pass.insert(QStringLiteral("Mode"), listKey);
@@ -198,15 +194,13 @@ bool frmOrder::open(const OpenRequest &request)
 {
     // A form put away holds no new order to come back to: that one was dropped when closed.
     const bool onScreen = !common::isPutAway(this);
-    if (!onScreen && m_logic.editMode == common::EditMode::AddNew)
+    if (!onScreen && m_logic.addingOrder())
         m_logic.dropOrder();
     bool shown = false;
     ui::runCommand(QStringLiteral("frmOrder.Pop_frmForm"), [&] {
-        m_logic.PassSelected = request.selected;
-        m_logic.PassInteropIndex =
-            request.pass.value(QStringLiteral("PassInteropIndex"), -1).toInt();
-        m_logic.PassInteropBand = request.pass.value(QStringLiteral("PassInteropBand"), -1).toInt();
-        shown = m_logic.Pop_frmForm();
+        shown = m_logic.open(request.selected,
+                             request.pass.value(QStringLiteral("PassInteropIndex"), -1).toInt(),
+                             request.pass.value(QStringLiteral("PassInteropBand"), -1).toInt());
     });
     if (!shown && !onScreen) {
         // Refused while put away: nothing of it may come back later, blank or unlocked.
@@ -300,7 +294,7 @@ QDateTimeEdit *frmOrder::date(int index)
 
 QAbstractButton *frmOrder::button(int index)
 {
-    return commandButton({index, m_logic.cmdCaption[index]});
+    return commandButton({index, m_logic.header().cmdCaption[index]});
 }
 
 QWidget *frmOrder::buildGeneral()
@@ -377,7 +371,7 @@ QWidget *frmOrder::buildNotes()
 void frmOrder::build()
 {
     auto *outer = new QVBoxLayout(this);
-    const auto commandOf = [this](int i) -> Command { return {i, m_logic.cmdCaption[i]}; };
+    const auto commandOf = [this](int i) -> Command { return {i, m_logic.header().cmdCaption[i]}; };
     outer->addWidget(
         commandBar({commandOf(0), commandOf(1), commandOf(2), commandOf(3), commandOf(4)}));
 
@@ -491,19 +485,20 @@ void frmOrder::build()
 
 void frmOrder::refresh()
 {
+    const OrderHeader &h = m_logic.header();
     m_filling = true;
-    setWindowTitle(m_logic.caption.isEmpty() ? QStringLiteral("Order Entry") : m_logic.caption);
+    setWindowTitle(h.caption.isEmpty() ? QStringLiteral("Order Entry") : h.caption);
     for (int i = 0; i < OrderLogic::kTexts; ++i) {
         if (i == kNotes) {
-            if (m_notes->toPlainText() != m_logic.txtFields[kNotes])
-                m_notes->setPlainText(m_logic.txtFields[kNotes]);
+            if (m_notes->toPlainText() != h.txtFields[kNotes])
+                m_notes->setPlainText(h.txtFields[kNotes]);
             continue;
         }
-        if (m_txt[i]->text() != m_logic.txtFields[i])
-            m_txt[i]->setText(m_logic.txtFields[i]);
-        m_txt[i]->setEnabled(m_logic.txtEnabled[i]);
+        if (m_txt[i]->text() != h.txtFields[i])
+            m_txt[i]->setText(h.txtFields[i]);
+        m_txt[i]->setEnabled(h.txtEnabled[i]);
         if (m_txt[i]->parentWidget() != this || m_txt[i]->isVisibleTo(this))
-            m_txt[i]->setVisible(m_logic.txtVisible[i]);
+            m_txt[i]->setVisible(h.txtVisible[i]);
     }
     for (int i = 0; i < OrderLogic::kCombos; ++i) {
         QComboBox *box = m_cmb[i];
@@ -516,7 +511,7 @@ void frmOrder::refresh()
             for (const auto &item : list)
                 box->addItem(item.text);
         }
-        const OrderLogic::Combo &value = m_logic.cmbFields[i];
+        const OrderLogic::Combo &value = h.cmbFields[i];
         int at = -1;
         if (!value.bound.isNull() && !value.bound.isEmpty())
             for (int r = 0; r < list.size() && at < 0; ++r)
@@ -529,15 +524,14 @@ void frmOrder::refresh()
         box->setVisible(value.visible);
     }
     // The site's relabelling: a field's label takes its caption and hides with it.
-    const auto relabel = [this](QWidget *field, const QString &key) {
+    const auto relabel = [this, &h](QWidget *field, const QString &key) {
         for (QFormLayout *form : findChildren<QFormLayout *>()) {
             auto *label = qobject_cast<QLabel *>(form->labelForField(field));
             if (!label)
                 continue;
-            if (const auto it = m_logic.fieldCaptions.constFind(key);
-                it != m_logic.fieldCaptions.cend())
+            if (const auto it = h.fieldCaptions.constFind(key); it != h.fieldCaptions.cend())
                 label->setText(*it);
-            label->setVisible(!field->isHidden() && !m_logic.fieldLabelHidden.contains(key));
+            label->setVisible(!field->isHidden() && !h.fieldLabelHidden.contains(key));
             return;
         }
     };
@@ -547,32 +541,29 @@ void frmOrder::refresh()
     for (int i = 0; i < OrderLogic::kCombos; ++i)
         relabel(m_cmb[i], QStringLiteral("cmbfields") + QString::number(i));
     for (int i = 0; i < OrderLogic::kChecks; ++i) {
-        m_chk[i]->setChecked(m_logic.chkFields[i]);
-        m_chk[i]->setEnabled(m_logic.chkEnabled[i]);
-        m_chk[i]->setVisible(m_logic.chkVisible[i]);
+        m_chk[i]->setChecked(h.chkFields[i]);
+        m_chk[i]->setEnabled(h.chkEnabled[i]);
+        m_chk[i]->setVisible(h.chkVisible[i]);
     }
     for (int i = 0; i < OrderLogic::kDates; ++i) {
-        const QDateTime v = m_logic.dtpFields[i];
+        const QDateTime v = h.dtpFields[i];
         m_dtp[i]->setDateTime(v.isValid() ? v : m_dtp[i]->minimumDateTime());
-        m_dtp[i]->setEnabled(m_logic.dtpEnabled[i]);
+        m_dtp[i]->setEnabled(h.dtpEnabled[i]);
     }
     for (int i = 0; i < OrderLogic::kCommands; ++i) {
-        cmdAction(i)->setText(m_logic.cmdCaption[i]);
+        cmdAction(i)->setText(h.cmdCaption[i]);
         cmdAction(i)->setEnabled(m_logic.commandAvailable(i));
         // A greyed command says why.
         const QString why = m_logic.whyUnavailable(i);
         cmdAction(i)->setToolTip(why);
         cmdAction(i)->setStatusTip(why);
     }
-    m_status->setText(m_logic.Label2);
-    m_cashAndCarry->setVisible(m_logic.cashAndCarryShown);
-    m_creditLimit->setVisible(!m_logic.cashAndCarryShown);
-    m_tabs->setEnabled(m_logic.tabsEnabled);
-    if (m_logic.tabRequest >= 0) {
-        if (m_tabs->currentIndex() != m_logic.tabRequest)
-            m_tabs->setCurrentIndex(m_logic.tabRequest);
-        m_logic.tabRequest = -1;
-    }
+    m_status->setText(h.Label2);
+    m_cashAndCarry->setVisible(h.cashAndCarryShown);
+    m_creditLimit->setVisible(!h.cashAndCarryShown);
+    m_tabs->setEnabled(h.tabsEnabled);
+    if (const int tab = m_logic.takeTabRequest(); tab >= 0 && m_tabs->currentIndex() != tab)
+        m_tabs->setCurrentIndex(tab);
     m_shownTab = m_tabs->currentIndex();
     placeGrid();
     m_filling = false;
@@ -598,8 +589,7 @@ void frmOrder::placeGrid()
 
 void frmOrder::applyFocus()
 {
-    const QString focus = m_logic.focusRequest;
-    m_logic.focusRequest.clear();
+    const QString focus = m_logic.takeFocusRequest();
     if (focus.isEmpty())
         return;
     const int index = indexIn(focus);
@@ -614,9 +604,8 @@ void frmOrder::applyFocus()
 
 common::EntryForm::After frmOrder::closingAsked()
 {
-    if (!m_logic.closeRequested)
+    if (!m_logic.takeCloseRequest())
         return After::Stay;
-    m_logic.closeRequested = false;
     m_logic.Form_Unload();
     return After::Hide;
 }
@@ -656,8 +645,8 @@ bool frmOrder::eventFilter(QObject *watched, QEvent *event)
                            [&] { m_logic.cmbFields_LostFocus(kAgency); });
             // An agency found leaves the focus where the user's Tab or click put it, never back
             // on the clerk box above it; an agency refused still takes the focus back.
-            if (m_logic.focusRequest == QLatin1String("txtFields(1)"))
-                m_logic.focusRequest.clear();
+            if (m_logic.header().focusRequest == QLatin1String("txtFields(1)"))
+                m_logic.takeFocusRequest();
             QMetaObject::invokeMethod(
                 this, [this] { afterLogic(); }, Qt::QueuedConnection);
         }

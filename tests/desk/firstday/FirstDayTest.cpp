@@ -242,7 +242,7 @@ protected:
         order.Form_Load();
         order.PassSelected = Variant(QStringLiteral("NewOrder"));
         EXPECT_TRUE(order.Pop_frmForm()) << shown();
-        order.cmbFields[1].text = agencyTyped;
+        order.cmbFields_Change(1, agencyTyped);
         order.cmbFields_LostFocus(1);
         EXPECT_TRUE(order.SaveOrder()) << shown();
         const qint64 id = order.PassSelected.toLong();

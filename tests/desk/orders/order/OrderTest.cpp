@@ -1,4 +1,5 @@
 #include "dataserver/PgConnection.h"
+#include "desk/orders/order/OrderFields.h"
 #include "grid/EditableTreeModel.h"
 #include "tests/desk/orders/order/OrderFixture.h"
 #include "tests/fixtures/StockRows.h"
@@ -12,6 +13,7 @@
 using namespace quiv;
 using namespace quiv::test;
 using desk::orders::OrderLogic;
+using namespace desk::orders;
 
 namespace {
 
@@ -44,7 +46,7 @@ TEST_F(Order, TotalsShowTheStoredSumsAndWarnOfGrantsAboveTheirItems)
         dialogs.clear();
         const long id = order(QString::fromLatin1(c.sums));
         auto f = opened(Variant(qint64(id)));
-        EXPECT_EQ(f->txtFields[22], QString::fromLatin1(c.balance)) << c.sums;
+        EXPECT_EQ(f->header().txtFields[kBalance], QString::fromLatin1(c.balance)) << c.sums;
         QStringList warned;
         for (const QString &t : dialogs.texts())
             if (t.startsWith(QLatin1String("Grants applied")))
@@ -53,8 +55,8 @@ TEST_F(Order, TotalsShowTheStoredSumsAndWarnOfGrantsAboveTheirItems)
         f->Form_Unload();
     }
     auto f = opened(Variant(qint64(order(QStringLiteral("SumWeight = 1234.6")))));
-    EXPECT_EQ(f->txtFields[23], QStringLiteral("1,235"));
-    EXPECT_TRUE(f->cmbFields[0].enabled); // no lines: the warehouse may change
+    EXPECT_EQ(f->header().txtFields[kWeight], QStringLiteral("1,235"));
+    EXPECT_TRUE(f->header().cmbFields[kWarehouse].enabled); // no lines: the warehouse may change
 }
 
 TEST_F(Order, TheAgencysTotalsShowGrantsAppliedSinceTheOrderWasOpened)
@@ -72,8 +74,8 @@ TEST_F(Order, TheAgencysTotalsShowGrantsAppliedSinceTheOrderWasOpened)
                                         "107.5, 107.5)"),
                          {qint64(grant), qint64(agencyID)});
     auto f = opened(Variant(qint64(id)));
-    EXPECT_EQ(f->txtFields[15], QStringLiteral("0.00"));
-    EXPECT_EQ(f->txtFields[16], QStringLiteral("107.50"));
+    EXPECT_EQ(f->header().txtFields[kGrantsUsed], QStringLiteral("0.00"));
+    EXPECT_EQ(f->header().txtFields[kGrantBalance], QStringLiteral("107.50"));
     // The grant pays 50 of the order, as Apply Grants writes it.
     db.data_db().execute(QStringLiteral("INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, "
                                         "CostType, Applied, OrderID) VALUES ($1, $2, 'Service "
@@ -83,10 +85,10 @@ TEST_F(Order, TheAgencysTotalsShowGrantsAppliedSinceTheOrderWasOpened)
     ASSERT_TRUE(services().dataServer().Update_Sum_OrderGrant(id));
     f->ShowOrderTotals();
     f->ShowAgencyTotals();
-    EXPECT_EQ(f->txtFields[19], QStringLiteral("$50.00"));
-    EXPECT_EQ(f->txtFields[22], QStringLiteral("$50.00"));
-    EXPECT_EQ(f->txtFields[15], QStringLiteral("50.00"));
-    EXPECT_EQ(f->txtFields[16], QStringLiteral("57.50"));
+    EXPECT_EQ(f->header().txtFields[kGrantsProduct], QStringLiteral("$50.00"));
+    EXPECT_EQ(f->header().txtFields[kBalance], QStringLiteral("$50.00"));
+    EXPECT_EQ(f->header().txtFields[kGrantsUsed], QStringLiteral("50.00"));
+    EXPECT_EQ(f->header().txtFields[kGrantBalance], QStringLiteral("57.50"));
     f->Form_Unload();
 }
 
@@ -112,10 +114,10 @@ TEST_F(Order, StatusNamesTheFirstStepNotDoneAndTakesAwayDoneCommands)
     for (const Case &c : cases) {
         const long id = order(QString::fromLatin1(c.columns));
         auto f = opened(Variant(qint64(id)));
-        EXPECT_EQ(f->Label2, QString::fromLatin1(c.status)) << c.columns;
-        EXPECT_EQ(f->cmdEnabled[11], c.review) << c.columns;
-        EXPECT_EQ(f->cmdEnabled[13], c.release) << c.columns;
-        EXPECT_EQ(f->cmdEnabled[16], c.pick) << c.columns;
+        EXPECT_EQ(f->header().Label2, QString::fromLatin1(c.status)) << c.columns;
+        EXPECT_EQ(f->header().cmdEnabled[11], c.review) << c.columns;
+        EXPECT_EQ(f->header().cmdEnabled[13], c.release) << c.columns;
+        EXPECT_EQ(f->header().cmdEnabled[16], c.pick) << c.columns;
         f->Form_Unload();
     }
     // Showing an order writes nothing, the posted flag included.
@@ -255,25 +257,25 @@ TEST_F(Order, ANewCreditMemoDrawsItsReferenceWithCrInFrontOrBehind)
 {
     settings(QStringLiteral("OrderRef = 1233"));
     auto f = opened(Variant(QStringLiteral("NewCreditMemo")));
-    EXPECT_EQ(f->txtFields[0], QStringLiteral("CR1234"));
-    EXPECT_EQ(f->strOrderRef, QStringLiteral("1234"));
-    EXPECT_EQ(f->Label2, QStringLiteral("Credit Memo"));
-    EXPECT_FALSE(f->chkEnabled[0]);
-    EXPECT_EQ(f->caption, QStringLiteral("Order Entry "));
+    EXPECT_EQ(f->header().txtFields[kInvoice], QStringLiteral("CR1234"));
+    EXPECT_EQ(f->header().strOrderRef, QStringLiteral("1234"));
+    EXPECT_EQ(f->header().Label2, QStringLiteral("Credit Memo"));
+    EXPECT_FALSE(f->header().chkEnabled[kHandBill]);
+    EXPECT_EQ(f->header().caption, QStringLiteral("Order Entry "));
     settings(QStringLiteral("CRDMAsSuffix = 1"));
     auto g = opened(Variant(QStringLiteral("NewCreditMemo")));
-    EXPECT_EQ(g->txtFields[0], QStringLiteral("1235CR"));
+    EXPECT_EQ(g->header().txtFields[kInvoice], QStringLiteral("1235CR"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
 
     // It credits a confirmed order of its agency, asked for until one fits.
     order(QStringLiteral("PickedUp = 1"));
-    g->cmbFields[1].text = QStringLiteral("00123");
+    g->cmbFields_Change(kAgency, QStringLiteral("00123"));
     dialogs.queueInput(QStringLiteral("9999"));
     dialogs.queueInput(QStringLiteral("5001"));
-    g->cmbFields_LostFocus(1);
+    g->cmbFields_LostFocus(kAgency);
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("This order is not for this agency!")));
-    EXPECT_EQ(g->Label2, QStringLiteral("Credit Memo for 5001"));
-    EXPECT_FALSE(g->cmbFields[0].enabled);
+    EXPECT_EQ(g->header().Label2, QStringLiteral("Credit Memo for 5001"));
+    EXPECT_FALSE(g->header().cmbFields[kWarehouse].enabled);
     ASSERT_TRUE(g->SaveOrder()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     const Recordset m = db.data_db().query(
         QStringLiteral("SELECT OrderType, InternalOrderRef, ReviewedBy, PickedCompleteBy, "
@@ -288,23 +290,23 @@ TEST_F(Order, ANewCreditMemoDrawsItsReferenceWithCrInFrontOrBehind)
     EXPECT_TRUE(
         dataValue(QStringLiteral("SELECT LastSold FROM tblAgency WHERE AgencyID = $1"), {agencyID})
             .isNull());
-    EXPECT_EQ(g->Label2, QStringLiteral("Credit Memo for 5001"));
+    EXPECT_EQ(g->header().Label2, QStringLiteral("Credit Memo for 5001"));
 }
 
 TEST_F(Order, TheFirstSaveOfANewOrderStampsTheStepsTheSettingsLeaveOut)
 {
     settings(QStringLiteral("UseReleaseOrders = 0, UsePickingOrders = 0, UsePickLocations = 1"));
     auto f = opened(Variant(QStringLiteral("NewOrder")));
-    EXPECT_EQ(f->Label2, QStringLiteral("New Order"));
-    EXPECT_EQ(f->txtFields[1], QStringLiteral("ann"));
-    EXPECT_EQ(f->cmbFields[2].bound.toString(), QStringLiteral("agency's VEHICLE"));
-    f->cmbFields[1].text = QStringLiteral("123");
-    f->cmbFields_LostFocus(1);
-    EXPECT_EQ(f->cmbFields[1].text, QStringLiteral("00123"));
-    EXPECT_EQ(f->txtFields[5], QStringLiteral("Pat"));
+    EXPECT_EQ(f->header().Label2, QStringLiteral("New Order"));
+    EXPECT_EQ(f->header().txtFields[kClerk], QStringLiteral("ann"));
+    EXPECT_EQ(f->header().cmbFields[kShipVia].bound.toString(), QStringLiteral("agency's VEHICLE"));
+    f->cmbFields_Change(kAgency, QStringLiteral("123"));
+    f->cmbFields_LostFocus(kAgency);
+    EXPECT_EQ(f->header().cmbFields[kAgency].text, QStringLiteral("00123"));
+    EXPECT_EQ(f->header().txtFields[kContact], QStringLiteral("Pat"));
     EXPECT_FALSE(f->pickListWrite(2, Variant(QStringLiteral("NOPE"))));
     EXPECT_TRUE(f->pickListWrite(2, Variant(QStringLiteral("truck"))));
-    EXPECT_EQ(f->cmbFields[2].text, QStringLiteral("Delivery truck"));
+    EXPECT_EQ(f->header().cmbFields[kShipVia].text, QStringLiteral("Delivery truck"));
     f->txtFields_Change(0, QStringLiteral("abc-1"));
     ASSERT_TRUE(f->SaveOrder()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     const long id = f->orderID();
@@ -369,15 +371,19 @@ TEST_F(Order, SaveRefusalsWriteNothing)
          "This Order Ref is already in use. Please select another!"},
         {"OrderRefBegin = -1", [](OrderLogic &f) { f.txtFields_Change(0, QString()); },
          "You must enter an Order Ref!"},
-        {"", [](OrderLogic &f) { f.cmbFields[2].bound = Variant(); }, "You must enter a Ship Via!"},
+        {"",
+         [](OrderLogic &f) {
+             f.cmbFields_Click(kShipVia, Variant(), f.header().cmbFields[kShipVia].text);
+         },
+         "You must enter a Ship Via!"},
     };
     for (const Case &c : cases) {
         settings(QStringLiteral("OrderRefBegin = 0"));
         if (*c.settings)
             settings(QString::fromLatin1(c.settings));
         auto f = opened(Variant(QStringLiteral("NewOrder")));
-        f->cmbFields[1].text = QStringLiteral("00123");
-        f->cmbFields_LostFocus(1);
+        f->cmbFields_Change(kAgency, QStringLiteral("00123"));
+        f->cmbFields_LostFocus(kAgency);
         c.edit(*f);
         dialogs.clear();
         EXPECT_FALSE(f->SaveOrder()) << c.message;
@@ -416,8 +422,8 @@ TEST_F(Order, ClosingANewOrderAsksOnlyAboutWhatWasTyped)
     } cases[] = {{A::Cancel, false, 0}, {A::No, true, 0}, {A::Yes, true, 1}};
     for (const auto &c : cases) {
         auto f = opened(Variant(QStringLiteral("NewOrder")));
-        f->cmbFields[1].text = QStringLiteral("123");
-        f->cmbFields_LostFocus(1);
+        f->cmbFields_Change(kAgency, QStringLiteral("123"));
+        f->cmbFields_LostFocus(kAgency);
         f->txtFields_Change(0, QStringLiteral("typed-%1").arg(int(c.answer)));
         dialogs.clear();
         dialogs.queueAnswer(c.answer);
@@ -441,18 +447,19 @@ TEST_F(Order, AgencyInformationWarnsAndFillsTheDefaultsOfANewOrder)
     settings(QStringLiteral("PickupTimeDefault = '1'"));
     clock = QDateTime(QDate(2025, 3, 3), QTime(9, 0), Qt::UTC); // a Monday
     auto f = opened(Variant(QStringLiteral("NewOrder")));
-    f->cmbFields[1].text = QStringLiteral("901");
+    f->cmbFields_Change(kAgency, QStringLiteral("901"));
     dialogs.clear();
-    f->cmbFields_LostFocus(1);
-    EXPECT_EQ(f->cmbFields[1].text, QStringLiteral("00901"));
-    EXPECT_EQ(f->txtFields[12], QStringLiteral("1,000.00"));
-    EXPECT_EQ(f->txtFields[13], QStringLiteral("1,200.00"));
+    f->cmbFields_LostFocus(kAgency);
+    EXPECT_EQ(f->header().cmbFields[kAgency].text, QStringLiteral("00901"));
+    EXPECT_EQ(f->header().txtFields[kCreditLimit], QStringLiteral("1,000.00"));
+    EXPECT_EQ(f->header().txtFields[kArBalance], QStringLiteral("1,200.00"));
     ASSERT_FALSE(dialogs.shown().isEmpty());
     EXPECT_EQ(
         dialogs.shown().last().text,
         QStringLiteral("This Agency is over their Credit Limit!\r\n(This is only a warning!"));
     EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("Over Credit Limit Warning"));
-    EXPECT_EQ(f->dtpFields[1], QDateTime(QDate(2025, 3, 10), QTime(10, 30), Qt::UTC));
+    EXPECT_EQ(f->header().dtpFields[kDeliverPickup],
+              QDateTime(QDate(2025, 3, 10), QTime(10, 30), Qt::UTC));
 
     struct Day
     {
@@ -465,12 +472,12 @@ TEST_F(Order, AgencyInformationWarnsAndFillsTheDefaultsOfANewOrder)
             << d.pickupDay;
 
     auto g = opened(Variant(QStringLiteral("NewOrder")));
-    g->cmbFields[1].text = QStringLiteral("00902");
+    g->cmbFields_Change(kAgency, QStringLiteral("00902"));
     dialogs.clear();
-    g->cmbFields_LostFocus(1);
+    g->cmbFields_LostFocus(kAgency);
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("This Agency is not setup correctly! Check the "
                                                 "Size Codes in Agency Maintenance.")));
-    EXPECT_TRUE(g->txtFields[7].isEmpty());
+    EXPECT_TRUE(g->header().txtFields[kPantrySize].isEmpty());
 }
 
 TEST_F(Order, ANewPaymentTakesTheBalanceDueAndAmountsAreKeptToCents)
@@ -493,7 +500,7 @@ TEST_F(Order, ANewPaymentTakesTheBalanceDueAndAmountsAreKeptToCents)
     EXPECT_EQ(p.Fields(5).toString(), QStringLiteral("1200"));
     EXPECT_EQ(p.Fields(6).toLong(), 0);
     EXPECT_EQ(p.Fields(7).toString(), QStringLiteral("ann"));
-    EXPECT_EQ(f->txtFields[22], QStringLiteral("$0.00"));
+    EXPECT_EQ(f->header().txtFields[kBalance], QStringLiteral("$0.00"));
 
     // Nothing due: no row of nothing.
     dialogs.clear();
@@ -704,15 +711,15 @@ TEST_F(Order, AHandBillNeedsEveryRightOfTheStepsItStamps)
         "INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) SELECT 'PACKERS', MenuID, 1 "
         "FROM tblMenu WHERE MenuName IN ('mnuMaintOrders', 'mnuActionsOPReviewINet')"));
     auto cy = opened(Variant(qint64(id)), QStringLiteral("cy"));
-    ASSERT_TRUE(cy->chkEnabled[0]);
-    cy->chkFields_Click(0, true);
-    EXPECT_FALSE(cy->chkFields[0]);
+    ASSERT_TRUE(cy->header().chkEnabled[kHandBill]);
+    cy->chkFields_Click(kHandBill, true);
+    EXPECT_FALSE(cy->header().chkFields[kHandBill]);
     EXPECT_EQ(count(QStringLiteral("SELECT HandBill FROM tblOrder WHERE OrderID = $1"), {id}), 0);
     cy->Form_Unload();
 
     auto ann = opened(Variant(qint64(id)));
     dialogs.queueYes();
-    ann->chkFields_Click(0, true);
+    ann->chkFields_Click(kHandBill, true);
     const Recordset o = db.data_db().query(
         QStringLiteral("SELECT HandBill, ReleasedBy, PickedCompleteBy, EntryComplete "
                        "FROM tblOrder WHERE OrderID = $1"),
@@ -721,8 +728,8 @@ TEST_F(Order, AHandBillNeedsEveryRightOfTheStepsItStamps)
     EXPECT_EQ(o.Fields(1).toString(), QStringLiteral("ann"));
     EXPECT_EQ(o.Fields(2).toString(), QStringLiteral("ann"));
     EXPECT_EQ(o.Fields(3).toLong(), 1);
-    EXPECT_FALSE(ann->chkEnabled[0]);
-    EXPECT_EQ(ann->Label2, QStringLiteral("Waiting to be Confirmed"));
+    EXPECT_FALSE(ann->header().chkEnabled[kHandBill]);
+    EXPECT_EQ(ann->header().Label2, QStringLiteral("Waiting to be Confirmed"));
 }
 
 TEST_F(Order, TheDiscountKeyFillsTheDiscountAndTheTabRightsAreChecked)
@@ -743,7 +750,7 @@ TEST_F(Order, TheDiscountKeyFillsTheDiscountAndTheTabRightsAreChecked)
         QStringLiteral("SELECT Discount, Amount FROM tblOrderPayments WHERE OrderID = $1"), {id});
     EXPECT_DOUBLE_EQ(p.Fields(0).toDouble(), 10);
     EXPECT_DOUBLE_EQ(p.Fields(1).toDouble(), 80);
-    EXPECT_EQ(f->txtFields[22], QStringLiteral("$0.00"));
+    EXPECT_EQ(f->header().txtFields[kBalance], QStringLiteral("$0.00"));
 
     // Without the right of a tab the form stays where it was.
     dialogs.clear();
@@ -751,7 +758,7 @@ TEST_F(Order, TheDiscountKeyFillsTheDiscountAndTheTabRightsAreChecked)
     EXPECT_TRUE(
         dialogs.wasShown(QStringLiteral("You do not have permission to access this function!")));
     EXPECT_EQ(f->currentTab(), 6);
-    EXPECT_EQ(f->tabRequest, 6);
+    EXPECT_EQ(f->header().tabRequest, 6);
 }
 
 } // namespace
