@@ -176,8 +176,7 @@ long order(const QString &agency, const QString &product, const QString &quantit
     os.hasForm = [](const QString &) { return false; };
     orders::OrderLogic header(os);
     header.Form_Load();
-    header.PassSelected = Variant(QStringLiteral("NewOrder"));
-    if (!header.Pop_frmForm())
+    if (!header.open(Variant(QStringLiteral("NewOrder"))))
         return 0;
     header.cmbFields_Change(1, agency);
     header.cmbFields_LostFocus(1);

@@ -485,8 +485,7 @@ private:
         s.hasForm = [](const QString &) { return false; };
         desk::orders::OrderLogic form(s);
         form.Form_Load();
-        form.PassSelected = Variant(QStringLiteral("NewOrder"));
-        if (!form.Pop_frmForm())
+        if (!form.open(Variant(QStringLiteral("NewOrder"))))
             return true;
         form.cmbFields_Change(1, QStringLiteral("A%1").arg(1 + pick(3)));
         form.cmbFields_LostFocus(1);

@@ -52,6 +52,11 @@ struct OrderHeader
     QHash<QString, QString> fieldCaptions;
     QSet<QString> fieldLabelHidden;
 
+    // ---- The opener's request: the order or the verb ("NewOrder") it named
+    Variant PassSelected; // varPassSelected
+    int PassInteropIndex = -1;
+    int PassInteropBand = -1;
+
     // ---- What the form asks of its window
     QString focusRequest; // the control that wants the focus ("cmbFields(1)"), empty when none
     // The form asks for this tab (a code change of SSTab1).

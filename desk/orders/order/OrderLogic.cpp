@@ -79,9 +79,9 @@ bool OrderLogic::openModal(const QString &name, const OpenRequest &request) cons
 
 bool OrderLogic::open(const Variant &selected, int interopIndex, int interopBand)
 {
-    PassSelected = selected;
-    PassInteropIndex = interopIndex;
-    PassInteropBand = interopBand;
+    m_h.PassSelected = selected;
+    m_h.PassInteropIndex = interopIndex;
+    m_h.PassInteropBand = interopBand;
     return Pop_frmForm();
 }
 
@@ -180,33 +180,33 @@ bool OrderLogic::Pop_frmForm()
 {
     if (!m_loaded)
         Form_Load();
-    QString selected = PassSelected.isNull() || PassSelected.isEmpty()
+    QString selected = m_h.PassSelected.isNull() || m_h.PassSelected.isEmpty()
                            ? QString()
-                           : PassSelected.toString().trimmed();
+                           : m_h.PassSelected.toString().trimmed();
     if (selected.isEmpty()) {
         // Nothing named: the order the form holds, locked again as any order is opened (its
         // lock went when it was closed); a new order on screen is shown as it stands.
         if (editMode == EditMode::AddNew && orderID() == 0) {
-            PassSelected = m_openedAs;
+            m_h.PassSelected = m_openedAs;
             return permission(QStringLiteral("mnuMaintOrders"), true);
         }
         if (orderID() == 0)
             return false;
         selected = QString::number(orderID());
-        PassSelected = Variant(qint64(orderID()));
+        m_h.PassSelected = Variant(qint64(orderID()));
     }
     bool shown = false;
     try {
         shown = openOrder(selected);
     } catch (...) {
         // The form holds what it held; the failure is told by the command's guard.
-        PassSelected = orderID() != 0 ? Variant(qint64(orderID())) : m_openedAs;
+        m_h.PassSelected = orderID() != 0 ? Variant(qint64(orderID())) : m_openedAs;
         throw;
     }
     if (shown)
-        m_openedAs = PassSelected;
+        m_openedAs = m_h.PassSelected;
     else
-        PassSelected = orderID() != 0 ? Variant(qint64(orderID())) : m_openedAs;
+        m_h.PassSelected = orderID() != 0 ? Variant(qint64(orderID())) : m_openedAs;
     return shown;
 }
 
@@ -232,7 +232,7 @@ void OrderLogic::dropOrder()
     forgetRecord();
     clearFields();
     booChanged = false;
-    PassSelected = Variant();
+    m_h.PassSelected = Variant();
     m_openedAs = Variant();
 }
 
@@ -514,7 +514,7 @@ void OrderLogic::ShowOrder()
             m_h.dtpFields[kPostGlDate] = m_h.dtpFields[kDeliverPickup];
         setCombo(kWarehouse, Variant(m_s.common.warehouseID));
         m_h.Label2 = QStringLiteral("New Order");
-        if (PassSelected.toString() == kNewCreditMemo) {
+        if (m_h.PassSelected.toString() == kNewCreditMemo) {
             m_h.Label2 = QStringLiteral("Credit Memo");
             Variant ref;
             data().Get_NewRef(QStringLiteral("ORDER"), ref);
@@ -613,7 +613,7 @@ void OrderLogic::ShowOrderStatus()
 
 void OrderLogic::ShowOrderTotals()
 {
-    const QString selected = PassSelected.toString();
+    const QString selected = m_h.PassSelected.toString();
     if (selected == kNewOrder || selected == kNewCreditMemo || orderID() == 0)
         return;
     try {
@@ -866,7 +866,7 @@ void OrderLogic::newOrder()
         } catch (const DataServerError &) {}
         m_lockedOrder = 0;
     }
-    PassSelected = Variant(kNewOrder);
+    m_h.PassSelected = Variant(kNewOrder);
     AddNewOrder();
 }
 
@@ -1120,7 +1120,7 @@ void OrderLogic::cmbFields_LostFocus(int index)
             return;
         }
         m_h.lngAgencyID = found;
-        if (PassSelected.toString() != kNewCreditMemo) {
+        if (m_h.PassSelected.toString() != kNewCreditMemo) {
             const QString other = Q::orderInProcess(conn(), found, orderID());
             if (!other.isEmpty() && on(QStringLiteral("PromptForOrderInProcess"))
                 && !dlg().askYesNo(QStringLiteral("There is another order in process for this "
@@ -1180,7 +1180,7 @@ void OrderLogic::agencyChosen()
     if (m_tab != 0)
         m_h.tabRequest = 0;
     if (addNew) {
-        if (PassSelected.toString() == kNewCreditMemo) {
+        if (m_h.PassSelected.toString() == kNewCreditMemo) {
             if (!creditMemoReference())
                 return;
         } else {

@@ -82,13 +82,10 @@ public:
     ~OrderLogic();
 
     // ---- Entry-form protocol
-    Variant PassSelected; // varPassSelected
-    int PassInteropIndex = -1;
-    int PassInteropBand = -1;
-    int PassInteropID = -1;
-
     // The opener's request taken and the opening run: true when the form may be shown.
-    bool open(const Variant &selected, int interopIndex, int interopBand);
+    bool open(const Variant &selected, int interopIndex = -1, int interopBand = -1);
+    // What the last opening named, or the order a new one became when it was saved.
+    const Variant &passSelected() const { return m_h.PassSelected; }
     // Form set-up: the combo lists, the reference lock, the relabelling.
     void Form_Load();
     // Opening: true when the form may be shown. A refused opening changes nothing of what the

@@ -314,7 +314,7 @@ bool OrderLogic::SaveOrder()
         });
         if (addNew) {
             m_lockedOrder = written;
-            PassSelected = Variant(qint64(written));
+            m_h.PassSelected = Variant(qint64(written));
         }
         m_h.strOrderRef = writtenRef;
         m_h.txtFields[kInvoice] = writtenRef;

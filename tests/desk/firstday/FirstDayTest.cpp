@@ -240,12 +240,11 @@ protected:
     {
         orders::OrderLogic order(formServices<orders::OrderLogic>());
         order.Form_Load();
-        order.PassSelected = Variant(QStringLiteral("NewOrder"));
-        EXPECT_TRUE(order.Pop_frmForm()) << shown();
+        EXPECT_TRUE(order.open(Variant(QStringLiteral("NewOrder")))) << shown();
         order.cmbFields_Change(1, agencyTyped);
         order.cmbFields_LostFocus(1);
         EXPECT_TRUE(order.SaveOrder()) << shown();
-        const qint64 id = order.PassSelected.toLong();
+        const qint64 id = order.passSelected().toLong();
         order.Form_Unload();
         return id;
     }

@@ -83,8 +83,7 @@ std::unique_ptr<OrderLogic> OrderDb::form(const QString &user)
 std::unique_ptr<OrderLogic> OrderDb::opened(const Variant &selected, const QString &user)
 {
     auto logic = form(user);
-    logic->PassSelected = selected;
-    EXPECT_TRUE(logic->Pop_frmForm()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(logic->open(selected)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     return logic;
 }
 

@@ -254,7 +254,7 @@ TEST_F(OrderForm, ALockedOrderIsRefusedAndTheFormHoldsNothingOfIt)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Record locked by bob.")});
     EXPECT_FALSE(f->isVisible());
     EXPECT_TRUE(annsLocks().isEmpty());
-    EXPECT_TRUE(f->logic().PassSelected.isEmpty());
+    EXPECT_TRUE(f->logic().passSelected().isEmpty());
     // An opening that names no order has none to show again: no blank window.
     dialogs.clear();
     EXPECT_FALSE(f->open(opening(Variant())));
@@ -275,7 +275,7 @@ TEST_F(OrderForm, ALockedOrderIsRefusedAndTheFormHoldsNothingOfIt)
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->logic().orderID(), mine);
     // The context commands read the order on screen from it, not the refused one.
-    EXPECT_EQ(f->logic().PassSelected.toLong(), mine);
+    EXPECT_EQ(f->logic().passSelected().toLong(), mine);
     EXPECT_EQ(f->txtFields(0)->text(), QStringLiteral("5001"));
     EXPECT_EQ(f->txtFields(5)->text(), contact);
     EXPECT_EQ(annsLocks(), QStringList{QString::number(mine)});

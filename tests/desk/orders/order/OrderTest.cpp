@@ -164,16 +164,14 @@ TEST_F(Order, ALockHeldElsewhereRefusesTheOrderAndKeepsWhatTheUserHeld)
                                      "'2025-03-01', '%1')")
                           .arg(bobs));
     dialogs.clear();
-    f->PassSelected = Variant(qint64(bobs));
-    EXPECT_FALSE(f->Pop_frmForm());
+    EXPECT_FALSE(f->open(Variant(qint64(bobs))));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Record locked by bob.")});
     const QString locks = QStringLiteral("SELECT string_agg(KeyField1 || ':' || UserName, ',' "
                                          "ORDER BY KeyField1::int) FROM tblRecordLocks");
     EXPECT_EQ(dataValue(locks).toString(), QStringLiteral("%1:ann,%2:bob").arg(mine).arg(bobs));
 
     // Reopening the order on screen keeps its lock.
-    f->PassSelected = Variant(qint64(mine));
-    EXPECT_TRUE(f->Pop_frmForm());
+    EXPECT_TRUE(f->open(Variant(qint64(mine))));
     EXPECT_EQ(dataValue(locks).toString(), QStringLiteral("%1:ann,%2:bob").arg(mine).arg(bobs));
 
     // The order's own agency holds the lock: taken over on Yes, the bookings follow.
@@ -186,8 +184,7 @@ TEST_F(Order, ALockHeldElsewhereRefusesTheOrderAndKeepsWhatTheUserHeld)
                                      "VALUES (%1, 0, '2025-03-01'), (%1, 0, NULL)")
                           .arg(agencyID));
     dialogs.queueYes();
-    f->PassSelected = Variant(qint64(portal));
-    EXPECT_TRUE(f->Pop_frmForm());
+    EXPECT_TRUE(f->open(Variant(qint64(portal))));
     EXPECT_EQ(dataValue(locks).toString(), QStringLiteral("%1:bob,%2:ann").arg(bobs).arg(portal));
     EXPECT_EQ(
         count(QStringLiteral("SELECT count(*) FROM tblSchedule WHERE OrderID = $1"), {portal}), 1);
@@ -238,8 +235,7 @@ TEST_F(Order, ALockThatMovesDuringTheTakeOverQuestionIsNamedOrOffered)
             dialogs.queueNo();
         auto f = opened(Variant(QStringLiteral("NewOrder")));
         dialogs.clear();
-        f->PassSelected = Variant(qint64(portal));
-        EXPECT_EQ(f->Pop_frmForm(), c.opened);
+        EXPECT_EQ(f->open(Variant(qint64(portal))), c.opened);
         dialogs.onShown({});
         EXPECT_EQ(dialogs.texts(), c.shown);
         EXPECT_EQ(dataValue(QStringLiteral("SELECT COALESCE(string_agg(UserName, ','), '') FROM "
@@ -332,7 +328,7 @@ TEST_F(Order, TheFirstSaveOfANewOrderStampsTheStepsTheSettingsLeaveOut)
                   .toString(),
               QStringLiteral("ann"));
     EXPECT_EQ(f->editMode, desk::common::EditMode::Update);
-    EXPECT_EQ(f->PassSelected.toLong(), id);
+    EXPECT_EQ(f->passSelected().toLong(), id);
 
     // Each later save writes the row as it stood before it; an unchanged form writes nothing.
     f->txtFields_Change(5, QStringLiteral("Sam"));
