@@ -10,6 +10,7 @@
 #include "desk/common/RecordChanges.h"
 #include "desk/orders/order/OrderFields.h"
 #include "desk/orders/order/OrderShared.h"
+#include "desk/orders/workflow/OrderCommands.h"
 #include "grid/EditableTreeModel.h"
 
 #include <QLocale>
@@ -22,6 +23,7 @@ namespace Q = OrderQueries;
 using common::amountLocale;
 using common::EditMode;
 using namespace orderform;
+using Cmd = OrderCommands;
 
 const std::array<const char *, OrderLogic::kCommands> OrderLogic::kCommandCaptions = {
     "&Save and Close", "&Delete",      "&New Order",
@@ -394,25 +396,26 @@ void OrderLogic::ShowOrder()
     const bool useRelease = on(QStringLiteral("UseReleaseOrders"));
     const bool usePickLocations = on(QStringLiteral("UsePickLocations"));
     if (!usePicking)
-        m_h.cmdEnabled[17] = false;
+        m_h.cmdEnabled[Cmd::Combine] = false;
     clearFields();
     if (usePickLocations) {
         m_h.chkVisible[kHandBill] = true;
         m_h.chkEnabled[kHandBill] = true;
     }
     if (usePicking && !useRelease)
-        m_h.cmdCaption[16] = QStringLiteral("Commit/Pick");
+        m_h.cmdCaption[Cmd::Pick] = QStringLiteral("Commit/Pick");
     m_h.cashAndCarryShown = false;
     m_h.txtVisible[kCreditLimit] = true;
 
-    m_h.cmdEnabled[7] = permission(QStringLiteral("mnuActionsOPConfirm"), false);
-    m_h.cmdEnabled[8] = true;
+    m_h.cmdEnabled[Cmd::Confirm] = permission(QStringLiteral("mnuActionsOPConfirm"), false);
+    m_h.cmdEnabled[Cmd::Schedule] = true;
     m_h.dtpEnabled[kDeliverPickup] = true;
     m_h.cmbFields[kWarehouse].enabled = true;
     m_h.cmbFields[kAgency].enabled = true;
-    m_h.cmdEnabled[11] = permission(QStringLiteral("mnuActionsOPReviewINet"), false);
-    m_h.cmdEnabled[13] = useRelease && permission(QStringLiteral("mnuActionsOPRelease"), false);
-    m_h.cmdEnabled[16] = usePicking && permission(QStringLiteral("mnuActionsOPPick"), false);
+    m_h.cmdEnabled[Cmd::Review] = permission(QStringLiteral("mnuActionsOPReviewINet"), false);
+    m_h.cmdEnabled[Cmd::Release] =
+        useRelease && permission(QStringLiteral("mnuActionsOPRelease"), false);
+    m_h.cmdEnabled[Cmd::Pick] = usePicking && permission(QStringLiteral("mnuActionsOPPick"), false);
 
     if (editMode != EditMode::AddNew && m_h.rstOrder.isOpen() && !m_h.rstOrder.eof()) {
         const Recordset &o = m_h.rstOrder;
@@ -487,7 +490,7 @@ void OrderLogic::ShowOrder()
             }
         }
         if (!f("ReviewedDate").isNull())
-            m_h.cmdEnabled[11] = false;
+            m_h.cmdEnabled[Cmd::Review] = false;
         m_h.chkFields[kRetailPickup] = f("RetailPUD").toBool();
         m_h.chkFields[kMobilePantryDrop] = f("MobilePantryDrop").toBool();
         m_h.chkFields[kHandBill] = f("HandBill").toBool();
@@ -553,18 +556,18 @@ void OrderLogic::ShowOrderStatus()
         return;
     auto f = [&](const char *name) { return s.Fields(QString::fromUtf8(name)); };
     auto done = [&](const char *name) { return !f(name).isNull(); };
-    m_h.cmdEnabled[13] = true;
+    m_h.cmdEnabled[Cmd::Release] = true;
     if (done("ConfirmedDate")) {
-        m_h.cmdEnabled[7] = false;
-        m_h.cmdEnabled[8] = false;
+        m_h.cmdEnabled[Cmd::Confirm] = false;
+        m_h.cmdEnabled[Cmd::Schedule] = false;
         m_h.dtpEnabled[kDeliverPickup] = false;
         m_h.cmbFields[kPickupWarehouse].enabled = false;
     }
     if (f("OrderType").toString() == QLatin1String("CreditMemo")) {
         m_h.Label2 = kCreditMemoFor + f("InternalOrderRef").toString();
-        m_h.cmdEnabled[16] = false;
-        m_h.cmdEnabled[13] = false;
-        m_h.cmdEnabled[11] = false;
+        m_h.cmdEnabled[Cmd::Pick] = false;
+        m_h.cmdEnabled[Cmd::Release] = false;
+        m_h.cmdEnabled[Cmd::Review] = false;
         return;
     }
     if (on(QStringLiteral("UseEntryComplete")) && !f("EntryComplete").toBool()) {
@@ -575,21 +578,21 @@ void OrderLogic::ShowOrderStatus()
                        ? QStringLiteral("Confirmed ") + dateText(f("ConfirmedDate"))
                        : QStringLiteral("Waiting to be Confirmed");
     if (done("ConfirmedDate"))
-        m_h.cmdEnabled[7] = false;
+        m_h.cmdEnabled[Cmd::Confirm] = false;
     if (!done("DeliveredPUDate") && on(QStringLiteral("UseDeliverOrders")))
         text = QStringLiteral("Waiting for Delivery/Pick up");
     if (!done("PickedCompleteDate") && on(QStringLiteral("UsePickingOrders")))
         text = QStringLiteral("Waiting to be Picked");
     else
-        m_h.cmdEnabled[16] = false;
+        m_h.cmdEnabled[Cmd::Pick] = false;
     if (!done("ReleasedDate"))
         text = QStringLiteral("Waiting to be Released");
     else
-        m_h.cmdEnabled[13] = false;
+        m_h.cmdEnabled[Cmd::Release] = false;
     if (!done("ReviewedDate"))
         text = QStringLiteral("Waiting to be Reviewed");
     else
-        m_h.cmdEnabled[11] = false;
+        m_h.cmdEnabled[Cmd::Review] = false;
     if (on(QStringLiteral("UseAgencyPinCode")) && done("SignedForDate"))
         text += QStringLiteral(", Signed For On \r\n") + dateText(f("SignedForDate"))
                 + QStringLiteral(" By ") + f("SignedForUserName").toString();
@@ -599,9 +602,9 @@ void OrderLogic::ShowOrderStatus()
         // shows.
         if (f("Void").toBool())
             m_h.Label2 = QStringLiteral("ORDER IS VOID!");
-        m_h.cmdEnabled[7] = false;
+        m_h.cmdEnabled[Cmd::Confirm] = false;
         if (on(QStringLiteral("ZARNGLInuse"))) {
-            m_h.cmdEnabled[8] = false;
+            m_h.cmdEnabled[Cmd::Schedule] = false;
             m_h.dtpEnabled[kDeliverPickup] = false;
         }
     } else {
@@ -805,7 +808,7 @@ bool OrderLogic::commandAvailable(int index) const
 {
     if (index < 0 || index >= kCommands || !m_h.cmdEnabled[index])
         return false;
-    if (index == 0 || index == 2 || index == 3)
+    if (index == Cmd::SaveAndClose || index == Cmd::NewOrder || index == Cmd::UnDo)
         return true;
     return m_s.runCommand && (!m_s.commandOffered || m_s.commandOffered(index));
 }
@@ -826,24 +829,24 @@ QString OrderLogic::whyUnavailable(int index) const
     };
     QString why;
     switch (index) {
-    case 11: // Review
+    case Cmd::Review:
         why = noRight("mnuActionsOPReviewINet");
         break;
-    case 13: // Release
+    case Cmd::Release:
         why = !on(QStringLiteral("UseReleaseOrders"))
                   ? notUsed("the release of orders", "Use Release Orders Process")
                   : noRight("mnuActionsOPRelease");
         break;
-    case 16: // Pick
+    case Cmd::Pick:
         why = !on(QStringLiteral("UsePickingOrders"))
                   ? notUsed("the pick process", "Use Pick Orders Process")
                   : noRight("mnuActionsOPPick");
         break;
-    case 7: // Confirm
+    case Cmd::Confirm:
         why = noRight("mnuActionsOPConfirm");
         break;
-    case 18: // Print Tags
-    case 19: // View Pallets
+    case Cmd::PrintTags:
+    case Cmd::ViewPallets:
         if (!m_h.txtEnabled[kPallets])
             return QStringLiteral("The warehouse does not use outbound pallet tags: quivconsole, "
                                   "Setup › Warehouse-Locations.");
@@ -875,16 +878,16 @@ bool OrderLogic::cmdAction_Click(int index)
     if (m_h.lngWindowLocked != 0 || !commandAvailable(index))
         return false;
     switch (index) {
-    case 0: // Save and Close
+    case Cmd::SaveAndClose:
         if (!SaveOrder())
             return false;
         return true;
-    case 2: // New Order
+    case Cmd::NewOrder:
         if (editMode == EditMode::Update && booChanged && !SaveOrder())
             return false;
         newOrder();
         return false;
-    case 3: // UnDo
+    case Cmd::UnDo:
         if (editMode != EditMode::AddNew && orderID() != 0)
             ShowOrder();
         return false;
@@ -1044,8 +1047,8 @@ void OrderLogic::warehouseChanged()
         m_h.strGLARAcct = w.Fields(QStringLiteral("GLARAcct")).toString();
         const bool pallets = w.Fields(QStringLiteral("UseOutboundPalletTags")).toBool();
         m_h.txtEnabled[kPallets] = pallets;
-        m_h.cmdEnabled[18] = pallets;
-        m_h.cmdEnabled[19] = pallets;
+        m_h.cmdEnabled[Cmd::PrintTags] = pallets;
+        m_h.cmdEnabled[Cmd::ViewPallets] = pallets;
     } catch (const DataServerError &) {}
 }
 
