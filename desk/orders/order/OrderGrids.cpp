@@ -10,6 +10,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/ProductWeight.h"
 #include "desk/orders/order/OrderFields.h"
+#include "desk/orders/order/OrderFigures.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
 #include "platform/numbers/BoxNumber.h"
@@ -192,7 +193,7 @@ void OrderLogic::bindTab(int tab)
                          const QString &text) {
         QString shown = text;
         if (column.currency && value.isNumeric())
-            shown = OrderLogic::currency(value.toDouble());
+            shown = currencyText(value.toDouble());
         if (column.flag || column.kind == Recordset::FieldKind::Boolean)
             return shown;
         const QString key = column.key.toUpper();
@@ -202,7 +203,7 @@ void OrderLogic::bindTab(int tab)
                 shown = d.toString(QStringLiteral("MM/dd/yyyy"));
         }
         if (key.contains(QLatin1String("WEIGHT")) && value.isNumeric())
-            shown = OrderLogic::wholeNumber(value.toDouble());
+            shown = wholeNumberText(value.toDouble());
         return shown;
     };
     g.setHooks(hooks);

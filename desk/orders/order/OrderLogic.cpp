@@ -6,21 +6,19 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
-#include "desk/common/Numbers.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/orders/order/OrderFields.h"
+#include "desk/orders/order/OrderFigures.h"
 #include "desk/orders/order/OrderShared.h"
+#include "desk/orders/order/OrderStatus.h"
 #include "desk/orders/workflow/OrderCommands.h"
 #include "grid/EditableTreeModel.h"
-
-#include <QLocale>
 
 #include <cmath>
 
 namespace quiv::desk::orders {
 
 namespace Q = OrderQueries;
-using common::amountLocale;
 using common::EditMode;
 using namespace orderform;
 using Cmd = OrderCommands;
@@ -104,13 +102,6 @@ long OrderLogic::orderID() const
     if (!m_h.rstOrder.isOpen() || m_h.rstOrder.eof())
         return 0;
     return long(m_h.rstOrder.Fields(QStringLiteral("OrderID")).toLong());
-}
-
-QString OrderLogic::currency(double value) { return amountLocale().toCurrencyString(value, {}, 2); }
-QString OrderLogic::twoDecimals(double value) { return amountLocale().toString(value, 'f', 2); }
-QString OrderLogic::wholeNumber(double value)
-{
-    return amountLocale().toString(std::round(value), 'f', 0);
 }
 
 QDateTime OrderLogic::nextPickupDay(const QDateTime &today, int pickupDay, const QTime &time)
@@ -554,62 +545,26 @@ void OrderLogic::ShowOrderStatus()
     const Recordset s = Q::status(conn(), orderID());
     if (s.eof())
         return;
-    auto f = [&](const char *name) { return s.Fields(QString::fromUtf8(name)); };
-    auto done = [&](const char *name) { return !f(name).isNull(); };
-    m_h.cmdEnabled[Cmd::Release] = true;
-    if (done("ConfirmedDate")) {
+    const OrderState state = orderState(
+        s, {on(QStringLiteral("UseEntryComplete")), on(QStringLiteral("UseDeliverOrders")),
+            on(QStringLiteral("UsePickingOrders")), on(QStringLiteral("UseAgencyPinCode")),
+            on(QStringLiteral("ZARNGLInuse"))});
+    m_h.cmdEnabled[Cmd::Release] = state.releaseOffered;
+    if (state.greyConfirm)
         m_h.cmdEnabled[Cmd::Confirm] = false;
+    if (state.greySchedule)
         m_h.cmdEnabled[Cmd::Schedule] = false;
+    if (state.greyReview)
+        m_h.cmdEnabled[Cmd::Review] = false;
+    if (state.greyPick)
+        m_h.cmdEnabled[Cmd::Pick] = false;
+    if (state.fixPickupDate)
         m_h.dtpEnabled[kDeliverPickup] = false;
+    if (state.fixPickupWarehouse)
         m_h.cmbFields[kPickupWarehouse].enabled = false;
-    }
-    if (f("OrderType").toString() == QLatin1String("CreditMemo")) {
-        m_h.Label2 = kCreditMemoFor + f("InternalOrderRef").toString();
-        m_h.cmdEnabled[Cmd::Pick] = false;
-        m_h.cmdEnabled[Cmd::Release] = false;
-        m_h.cmdEnabled[Cmd::Review] = false;
-        return;
-    }
-    if (on(QStringLiteral("UseEntryComplete")) && !f("EntryComplete").toBool()) {
-        m_h.Label2 = QStringLiteral("Entry in Progress since: \r\n") + dateText(f("EnteredDate"));
-        return;
-    }
-    QString text = done("ConfirmedDate")
-                       ? QStringLiteral("Confirmed ") + dateText(f("ConfirmedDate"))
-                       : QStringLiteral("Waiting to be Confirmed");
-    if (done("ConfirmedDate"))
-        m_h.cmdEnabled[Cmd::Confirm] = false;
-    if (!done("DeliveredPUDate") && on(QStringLiteral("UseDeliverOrders")))
-        text = QStringLiteral("Waiting for Delivery/Pick up");
-    if (!done("PickedCompleteDate") && on(QStringLiteral("UsePickingOrders")))
-        text = QStringLiteral("Waiting to be Picked");
-    else
-        m_h.cmdEnabled[Cmd::Pick] = false;
-    if (!done("ReleasedDate"))
-        text = QStringLiteral("Waiting to be Released");
-    else
-        m_h.cmdEnabled[Cmd::Release] = false;
-    if (!done("ReviewedDate"))
-        text = QStringLiteral("Waiting to be Reviewed");
-    else
-        m_h.cmdEnabled[Cmd::Review] = false;
-    if (on(QStringLiteral("UseAgencyPinCode")) && done("SignedForDate"))
-        text += QStringLiteral(", Signed For On \r\n") + dateText(f("SignedForDate"))
-                + QStringLiteral(" By ") + f("SignedForUserName").toString();
-    m_h.Label2 = text;
-    if (f("PickedUp").toBool() || f("Void").toBool()) {
-        // The posted flag belongs to the action that changes what was posted; a display only
-        // shows.
-        if (f("Void").toBool())
-            m_h.Label2 = QStringLiteral("ORDER IS VOID!");
-        m_h.cmdEnabled[Cmd::Confirm] = false;
-        if (on(QStringLiteral("ZARNGLInuse"))) {
-            m_h.cmdEnabled[Cmd::Schedule] = false;
-            m_h.dtpEnabled[kDeliverPickup] = false;
-        }
-    } else {
+    m_h.Label2 = state.caption;
+    if (state.scheduleDecidesPickupDate)
         m_h.dtpEnabled[kDeliverPickup] = !Q::hasSchedule(conn(), orderID());
-    }
 }
 
 // ---------------------------------------------------------------------------------- totals
@@ -623,28 +578,17 @@ void OrderLogic::ShowOrderTotals()
         const long id = orderID();
         const Recordset s = Q::sums(conn(), id);
         if (!s.eof()) {
-            auto v = [&](const char *name) { return s.Fields(QString::fromUtf8(name)).toDouble(); };
-            const double items = v("SumSFee") + v("SumPCost");
-            const double grants = v("SumPCostGrant") + v("SumSFeeGrant");
-            m_h.txtFields[kPriceAndFee] = currency(items);
-            m_h.txtFields[kMiscCost] = currency(v("SumMiscCost"));
-            m_h.txtFields[kGrantsProduct] = currency(grants);
-            m_h.txtFields[kGrantsMisc] = currency(v("SumMiscCostGrant"));
-            m_h.txtFields[kPayments] = currency(v("SumPayments"));
-            m_h.txtFields[kBalance] = currency(
-                items + v("SumMiscCost") - (grants + v("SumMiscCostGrant") + v("SumPayments")));
-            m_h.txtFields[kWeight] = wholeNumber(v("SumWeight"));
-            const Variant cases = s.Fields(QStringLiteral("CaseCount"));
-            m_h.txtFields[kCaseCount] =
-                cases.isNull() ? QStringLiteral("0") : wholeNumber(cases.toDouble());
-            if (grants > 0 && grants > items + 0.00001)
-                dlg().inform(QStringLiteral("Grants applied to Items are greater than the value of "
-                                            "the items!"),
-                             {}, Dialogs::Icon::Information);
-            if (v("SumMiscCostGrant") > 0 && v("SumMiscCostGrant") > v("SumMiscCost") + 0.00001)
-                dlg().inform(QStringLiteral("Grants applied to Misc Costs are greater than Misc "
-                                            "Cost!"),
-                             {}, Dialogs::Icon::Information);
+            const OrderTotals t = orderTotals(s);
+            m_h.txtFields[kPriceAndFee] = t.priceAndFee;
+            m_h.txtFields[kMiscCost] = t.miscCost;
+            m_h.txtFields[kGrantsProduct] = t.grantsProduct;
+            m_h.txtFields[kGrantsMisc] = t.grantsMisc;
+            m_h.txtFields[kPayments] = t.payments;
+            m_h.txtFields[kBalance] = t.balance;
+            m_h.txtFields[kWeight] = t.weight;
+            m_h.txtFields[kCaseCount] = t.caseCount;
+            for (const QString &warning : t.warnings)
+                dlg().inform(warning, {}, Dialogs::Icon::Information);
         }
         m_h.cmbFields[kWarehouse].enabled = Q::lineCount(conn(), id) == 0;
     } catch (const DataServerError &e) {
@@ -686,11 +630,11 @@ void OrderLogic::closeForm()
 void OrderLogic::showAgencyFigures(long agencyID, const Recordset &agency)
 {
     const Variant balance = agency.Fields(QStringLiteral("Balance"));
-    m_h.txtFields[kArBalance] = balance.isNull() ? QString() : twoDecimals(balance.toDouble());
+    m_h.txtFields[kArBalance] = balance.isNull() ? QString() : twoDecimalsText(balance.toDouble());
     const QDateTime day = now();
-    m_h.txtFields[kTotalGrants] = twoDecimals(Q::grantTotal(conn(), agencyID, day));
-    m_h.txtFields[kGrantsUsed] = twoDecimals(Q::grantUsed(conn(), agencyID, day));
-    m_h.txtFields[kGrantBalance] = twoDecimals(Q::grantBalance(conn(), agencyID, day));
+    m_h.txtFields[kTotalGrants] = twoDecimalsText(Q::grantTotal(conn(), agencyID, day));
+    m_h.txtFields[kGrantsUsed] = twoDecimalsText(Q::grantUsed(conn(), agencyID, day));
+    m_h.txtFields[kGrantBalance] = twoDecimalsText(Q::grantBalance(conn(), agencyID, day));
 }
 
 void OrderLogic::ShowAgencyTotals()
@@ -758,7 +702,7 @@ void OrderLogic::ShowAgencyInfo(long agencyID)
     m_h.txtFields[kPantrySize] = f("Pantry Size").toString();
     m_h.txtFields[kSiteSize] = f("On Site Size").toString();
     if (!f("CreditLimit").isNull())
-        m_h.txtFields[kCreditLimit] = twoDecimals(f("CreditLimit").toDouble());
+        m_h.txtFields[kCreditLimit] = twoDecimalsText(f("CreditLimit").toDouble());
     try {
         showAgencyFigures(agencyID, a);
         m_lists[kPickUpBy] =

@@ -193,10 +193,6 @@ public:
 
     const QList<OrderQueries::ListItem> &comboList(int index) const { return m_lists[index]; }
 
-    // Amounts as the form shows them.
-    static QString currency(double value);
-    static QString twoDecimals(double value);
-    static QString wholeNumber(double value);
     // The next day after `today` on a weekday (1 Sunday .. 7 Saturday), at the time of day.
     static QDateTime nextPickupDay(const QDateTime &today, int pickupDay, const QTime &time);
 
