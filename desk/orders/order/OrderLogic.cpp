@@ -9,6 +9,7 @@
 #include "desk/common/RecordChanges.h"
 #include "desk/orders/order/OrderFields.h"
 #include "desk/orders/order/OrderFigures.h"
+#include "desk/orders/order/OrderLabels.h"
 #include "desk/orders/order/OrderShared.h"
 #include "desk/orders/order/OrderStatus.h"
 #include "desk/orders/workflow/OrderCommands.h"
@@ -132,38 +133,7 @@ void OrderLogic::Form_Load()
     m_referenceLocked = on(QStringLiteral("LockReferences"))
                         && m_h.rstFoodBank.Fields(QStringLiteral("OrderRefBegin")).toLong() != -1;
     m_h.txtEnabled[kInvoice] = !m_referenceLocked;
-    // Relabelling of the site.
-    const Recordset fields = Q::fieldRows(conn());
-    for (Recordset r = fields; !r.eof(); r.MoveNext()) {
-        const QString labelName = r.Fields(QStringLiteral("LabelName")).toString();
-        const int label = int(r.Fields(QStringLiteral("LabelNumber")).toLong());
-        const bool visible = r.Fields(QStringLiteral("DataVisible")).toBool();
-        const QString dataName = r.Fields(QStringLiteral("DataName")).toString();
-        const int dataNumber = int(r.Fields(QStringLiteral("DataNumber")).toLong());
-        if (labelName.compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0 && label >= 0
-            && label < int(m_h.labelCaptions.size())) {
-            if (!visible)
-                m_h.labelHidden[label] = true;
-            if (r.Fields(QStringLiteral("LabelChange")).toBool())
-                m_h.labelCaptions[label] = r.Fields(QStringLiteral("LabelDescription")).toString();
-        }
-        // The label beside the named control follows the row too.
-        if (labelName.compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0
-            && !dataName.isEmpty()) {
-            const QString key = dataName.toLower() + QString::number(dataNumber);
-            if (!visible)
-                m_h.fieldLabelHidden.insert(key);
-            if (r.Fields(QStringLiteral("LabelChange")).toBool())
-                m_h.fieldCaptions.insert(key,
-                                         r.Fields(QStringLiteral("LabelDescription")).toString());
-        }
-        if (!visible && dataName.compare(QLatin1String("cmbFields"), Qt::CaseInsensitive) == 0
-            && dataNumber >= 0 && dataNumber < kCombos)
-            m_h.cmbFields[dataNumber].visible = false;
-        if (!visible && dataName.compare(QLatin1String("txtFields"), Qt::CaseInsensitive) == 0
-            && dataNumber >= 0 && dataNumber < kTexts)
-            m_h.txtVisible[dataNumber] = false;
-    }
+    relabel(m_h, Q::fieldRows(conn()));
     m_loaded = true;
 }
 

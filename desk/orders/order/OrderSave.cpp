@@ -10,6 +10,7 @@
 #include "desk/common/Lookups.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/orders/order/OrderFields.h"
+#include "desk/orders/order/OrderRow.h"
 #include "desk/orders/order/OrderShared.h"
 
 #include <cmath>
@@ -199,7 +200,6 @@ bool OrderLogic::SaveOrder()
             postGL = m_h.dtpFields[kDeliverPickup];
         else if (addNew && !m_h.varConfirmedDate.isNull() && !m_h.varConfirmedDate.isEmpty())
             postGL = m_h.varConfirmedDate.toDate();
-        auto dateValue = [](const QDateTime &d) { return d.isValid() ? Variant(d) : Variant(); };
         const QString user = m_s.common.userName;
         const QDateTime stamp = now();
         const bool grantDates =
@@ -241,34 +241,8 @@ bool OrderLogic::SaveOrder()
             const bool agencyMoved = !addNew && Q::storedAgency(conn(), id) != agencyID;
             if (agencyMoved)
                 moveOrderGrantTotals(conn(), id, -1);
-            FieldList fields;
-            fields.add(QStringLiteral("OrderRef"), ref);
-            fields.add(QStringLiteral("EnteredDate"), dateValue(m_h.dtpFields[kOrderDate]));
-            fields.add(QStringLiteral("WarehouseID"), Variant(warehouseID));
-            fields.add(QStringLiteral("AgencyID"), Variant(agencyID));
-            fields.add(QStringLiteral("ContactName"), m_h.txtFields[kContact]);
-            fields.add(QStringLiteral("EnteredBy"), m_h.txtFields[kClerk]);
-            fields.add(QStringLiteral("PickedUpBy"), m_h.cmbFields[kPickUpBy].text);
-            fields.add(QStringLiteral("Notes"), m_h.txtFields[kNotes]);
-            fields.add(QStringLiteral("ShipViaID"), m_h.cmbFields[kShipVia].bound.toString());
-            fields.add(QStringLiteral("PickUpDate"), dateValue(m_h.dtpFields[kDeliverPickup]));
-            fields.add(QStringLiteral("PostToGLDate"), dateValue(postGL));
-            fields.add(QStringLiteral("PUWarehouseID"),
-                       Variant(m_h.cmbFields[kPickupWarehouse].text.isEmpty()
-                                   ? 0L
-                                   : long(keyOf(m_h.cmbFields[kPickupWarehouse].bound))));
-            fields.add(QStringLiteral("ProjectID"),
-                       Variant(m_h.cmbFields[kProject].text.isEmpty()
-                                   ? 0L
-                                   : long(keyOf(m_h.cmbFields[kProject].bound))));
-            fields.add(QStringLiteral("HandBill"), Variant(m_h.chkFields[kHandBill] ? 1 : 0));
-            fields.add(QStringLiteral("OrderType"), orderType);
-            fields.add(QStringLiteral("InternalOrderRef"), internalRef);
-            fields.add(QStringLiteral("RetailPUD"), Variant(m_h.chkFields[kRetailPickup] ? 1 : 0));
-            fields.add(QStringLiteral("MobilePantryDrop"),
-                       Variant(m_h.chkFields[kMobilePantryDrop] ? 1 : 0));
-            fields.add(QStringLiteral("NumPalletTags"), m_h.txtFields[kPallets]);
-            fields.add(QStringLiteral("EntryOrigin"), m_h.cmbFields[kAgency].tag);
+            const FieldList fields =
+                orderRow(m_h, {ref, warehouseID, agencyID, postGL, orderType, internalRef});
             QList<Variant> keys;
             data().PutRst(Q::orderSql(addNew ? 0 : id), fields, fields.count(),
                           common::editModeName(editMode), {QStringLiteral("OrderID")}, 1, &keys);
