@@ -94,9 +94,22 @@ void BOMLogic::failed(const std::exception &e) const
 
 // ---------------------------------------------------------------------------------- opening
 
+bool BOMLogic::open(const Variant &selected)
+{
+    m_h.PassSelected = selected;
+    return Pop_frmForm();
+}
+
+void BOMLogic::txtFields_Change(int index, const QString &text)
+{
+    if (index >= 0 && index < kBOMTexts)
+        m_h.txtFields[size_t(index)] = text;
+}
+
 bool BOMLogic::Pop_frmForm()
 {
-    if (PassSelected.type() == Variant::Type::String && PassSelected.toString() == kNewVerb) {
+    if (m_h.PassSelected.type() == Variant::Type::String
+        && m_h.PassSelected.toString() == kNewVerb) {
         editMode = common::EditMode::AddNew;
         New_BOM();
         return showsBill();
@@ -104,7 +117,7 @@ bool BOMLogic::Pop_frmForm()
     // The row being edited on the bill shown is written before another bill replaces it.
     if (showsBill() && !leaveRow())
         return true;
-    m_productID = PassSelected.isNumeric() ? long(PassSelected.toLong()) : 0;
+    m_productID = m_h.PassSelected.isNumeric() ? long(m_h.PassSelected.toLong()) : 0;
     editMode = common::EditMode::Update;
     Load_Grid();
     return true;
@@ -145,13 +158,13 @@ void BOMLogic::New_BOM()
 void BOMLogic::Load_Grid()
 {
     m_s.common.setPointer(true);
-    txtFields = {};
+    m_h.txtFields = {};
     booChanged = false;
     try {
         const Recordset p = Q::product(conn(), m_productID);
         if (!p.eof()) {
-            txtFields[kBOMRef] = cellText(p.Fields(QStringLiteral("ProductRef")));
-            txtFields[kBOMName] = cellText(p.Fields(QStringLiteral("ProductName")));
+            m_h.txtFields[kBOMRef] = cellText(p.Fields(QStringLiteral("ProductRef")));
+            m_h.txtFields[kBOMName] = cellText(p.Fields(QStringLiteral("ProductName")));
         }
     } catch (const DataServerError &) {
         // A product that cannot be read leaves the boxes empty; the grid still loads.
@@ -477,7 +490,7 @@ void BOMLogic::deleteBill()
     }
     // The bill is gone: nothing of it is left to save when the form closes.
     m_productID = 0;
-    txtFields = {};
+    m_h.txtFields = {};
     m_grid->bind(QString());
 }
 
@@ -536,7 +549,7 @@ void BOMLogic::copyBill()
 
 void BOMLogic::printBill()
 {
-    QString reference = txtFields[kBOMRef];
+    QString reference = m_h.txtFields[kBOMRef];
     reference.replace(QLatin1Char('\''), QStringLiteral("''"));
     m_s.printReport(QStringLiteral("rptBOM.rpt"),
                     QStringLiteral("{tblProduct_Parent.ProductRef} = '") + reference

@@ -22,6 +22,14 @@ class EditableTreeModel;
 
 namespace quiv::desk::orders::foodbox {
 
+// What the bill-of-materials form holds beside its grid: the opener's request and the parent
+// product's reference and name.
+struct BOMHeader
+{
+    Variant PassSelected;                     // "NewBOM", or the parent product's key
+    std::array<QString, kBOMTexts> txtFields; // BOM Ref, Name
+};
+
 // "Bill of Materials Maintenance" without its widgets: the lines of one food-box product's bill
 // and, under each, the products that may fill it, in a two-level grid whose rows are written as
 // the user leaves them; the commands that start, delete, copy and print a bill.
@@ -46,13 +54,15 @@ public:
     ~BOMLogic() override;
 
     // ---- Entry-form protocol
-    Variant PassSelected;
+    // Takes the opener's request and runs the opening.
+    bool open(const Variant &selected);
     // Loads the bill of the product key, or starts a new one for "NewBOM". False only when
     // nothing is to be shown: a new bill was not started and the form shows none.
     bool Pop_frmForm();
 
     // ---- Values of the controls
-    std::array<QString, kBOMTexts> txtFields; // BOM Ref, Name
+    const BOMHeader &header() const { return m_h; }
+    void txtFields_Change(int index, const QString &text);
     long productID() const { return m_productID; }
     bool showsBill() const { return m_productID != 0; }
     grid::EditableTreeModel &grid() { return *m_grid; }
@@ -100,6 +110,7 @@ private:
     PgConnection &conn() const;
 
     Services m_s;
+    BOMHeader m_h;
     std::unique_ptr<grid::EditableTreeModel> m_grid;
     long m_productID = 0;
 };

@@ -149,9 +149,8 @@ bool frmBOM::eventFilter(QObject *watched, QEvent *event)
 
 bool frmBOM::Pop_frmForm(const OpenRequest &request)
 {
-    m_logic.PassSelected = request.selected;
     bool shown = false;
-    step(QStringLiteral("frmBOM.Pop_frmForm"), [&] { shown = m_logic.Pop_frmForm(); });
+    step(QStringLiteral("frmBOM.Pop_frmForm"), [&] { shown = m_logic.open(request.selected); });
     if (!shown)
         hideForm();
     return shown;
@@ -173,7 +172,7 @@ common::EntryForm::After frmBOM::command(int index)
 
 void frmBOM::pull()
 {
-    m_logic.txtFields[kBOMRef] = txtFields[kBOMRef]->text();
+    m_logic.txtFields_Change(kBOMRef, txtFields[kBOMRef]->text());
     gridBOM->commitEdit(); // the text being typed belongs to the row
 }
 
@@ -181,8 +180,8 @@ void frmBOM::refresh()
 {
     m_filling = true;
     for (size_t i = 0; i < txtFields.size(); ++i)
-        if (txtFields[i]->text() != m_logic.txtFields[i])
-            txtFields[i]->setText(m_logic.txtFields[i]);
+        if (txtFields[i]->text() != m_logic.header().txtFields[i])
+            txtFields[i]->setText(m_logic.header().txtFields[i]);
     for (int i = 0; i <= 6; ++i)
         cmdAction(i)->setEnabled(m_logic.commandAvailable(i));
     cmdAddLine->setEnabled(m_logic.showsBill());

@@ -89,8 +89,9 @@ TEST_F(Bom, OpensWithItsLinesChoicesAndTheirProducts)
     product(QStringLiteral("OLD"), dryCat, QStringLiteral("Inactive = 1"));
     product(QStringLiteral("BOX2"), foodBoxCat);
     auto f = bom(Variant(box));
-    EXPECT_EQ(f->txtFields[0], QStringLiteral("BOX1"));
-    EXPECT_EQ(f->txtFields[1], QStringLiteral("box1 product"));
+    EXPECT_EQ(f->header().txtFields[desk::orders::foodbox::kBOMRef], QStringLiteral("BOX1"));
+    EXPECT_EQ(f->header().txtFields[desk::orders::foodbox::kBOMName],
+              QStringLiteral("box1 product"));
 
     grid::EditableTreeModel &g = f->grid();
     ASSERT_EQ(g.topRowCount(), 1);
@@ -231,9 +232,8 @@ TEST_F(Bom, NewBillFromThePickList)
         dialogs.clear();
         pickedParent = c.chosen;
         BOMLogic f(bomServices());
-        f.PassSelected = Variant(BOMLogic::kNewVerb);
         const bool opens = c.chosen != 0 && !c.message;
-        EXPECT_EQ(f.Pop_frmForm(), opens) << c.what;
+        EXPECT_EQ(f.open(Variant(BOMLogic::kNewVerb)), opens) << c.what;
         EXPECT_EQ(f.productID(), opens ? c.chosen : 0) << c.what;
         EXPECT_EQ(dialogs.texts(),
                   c.message ? QStringList{QLatin1String(c.message)} : QStringList())
@@ -310,8 +310,7 @@ TEST_F(Bom, DeleteIsRefusedWhileAnOrderNamesTheProduct)
     BOMLogic::Services s = bomServices();
     s.common.dialogs = &answers;
     BOMLogic f(s);
-    f.PassSelected = Variant(box);
-    ASSERT_TRUE(f.Pop_frmForm());
+    ASSERT_TRUE(f.open(Variant(box)));
     EXPECT_FALSE(f.cmdAction_Click(1));
     EXPECT_EQ(answers.texts(),
               QStringList{QStringLiteral("Food Box Orders on file. Cannot Delete!")});

@@ -113,8 +113,7 @@ BOMLogic::Services FoodBoxDb::bomServices()
 std::unique_ptr<BOMLogic> FoodBoxDb::bom(const Variant &selected)
 {
     auto logic = std::make_unique<BOMLogic>(bomServices());
-    logic->PassSelected = selected;
-    EXPECT_TRUE(logic->Pop_frmForm());
+    EXPECT_TRUE(logic->open(selected));
     return logic;
 }
 

@@ -171,8 +171,8 @@ TEST_F(FoodBoxLists, TheBillFormShowsTheBill)
     request.selected = Variant(box);
     ASSERT_TRUE(f.Pop_frmForm(request));
     f.show();
-    EXPECT_EQ(f.txtFields[0]->text(), QStringLiteral("BOX1"));
-    EXPECT_FALSE(f.txtFields[1]->isEnabled());
+    EXPECT_EQ(f.txtFields[kBOMRef]->text(), QStringLiteral("BOX1"));
+    EXPECT_FALSE(f.txtFields[kBOMName]->isEnabled());
     for (int i : {0, 1, 2, 5, 6})
         EXPECT_TRUE(f.cmdAction(i)->isEnabled()) << i;
     for (int i : {3, 4})
