@@ -57,7 +57,7 @@ void ROLogic::warn(const QString &text, const QString &focus)
 {
     m_s.common.setPointer(false);
     m_s.common.dlg().inform(text, {}, Dialogs::Icon::Warning);
-    focusRequest = focus;
+    m_h.focusRequest = focus;
 }
 
 QString ROLogic::layoutFile() const
@@ -70,18 +70,37 @@ QString ROLogic::layoutFile() const
 
 void ROLogic::Form_Load() { m_warehouses = Q::warehouses(conn()); }
 
+bool ROLogic::open(const Variant &selected)
+{
+    m_h.PassSelected = selected;
+    return Pop_frmForm();
+}
+
+void ROLogic::txtFields_Change(int index, const QString &text)
+{
+    if (index >= 0 && index < kROTexts)
+        m_h.txtFields[size_t(index)] = text;
+}
+
+void ROLogic::dtpFields_Change(int index, const QDate &date)
+{
+    if (index >= 0 && index < kRODates)
+        m_h.dtpFields[size_t(index)] = date;
+}
+
 bool ROLogic::Pop_frmForm()
 {
     if (!common::Check_Permission(m_s.common, kMenuKey, true))
         return false;
     releaseLock(m_lockedID);
-    if (PassSelected.type() == Variant::Type::String && PassSelected.toString() == kNewVerb) {
+    if (m_h.PassSelected.type() == Variant::Type::String
+        && m_h.PassSelected.toString() == kNewVerb) {
         editMode = common::EditMode::AddNew;
         m_roID = 0;
         LoadRO();
         return true;
     }
-    const long key = PassSelected.isNumeric() ? long(PassSelected.toLong()) : 0;
+    const long key = m_h.PassSelected.isNumeric() ? long(m_h.PassSelected.toLong()) : 0;
     QString holder = m_s.common.userName;
     if (!data().RecordLockAdd(kTable, holder, QString::number(key)).toBool()) {
         m_s.common.setPointer(false);
@@ -104,35 +123,35 @@ bool ROLogic::Pop_frmForm()
 
 void ROLogic::resetBoxes()
 {
-    chkCaptions[kLinesBox] = QStringLiteral("Create ROs");
-    chkCaptions[kFBOsBox] = QStringLiteral("Create Food Box Orders");
-    chkCaptions[kOrdersBox] = QStringLiteral("Create Agency Orders");
-    chkCaptions[kCompletedBox] = QStringLiteral("RO Completed");
-    chkEnabled[kLinesBox] = chkEnabled[kCompletedBox] = true;
-    chkEnabled[kFBOsBox] = chkEnabled[kOrdersBox] = false;
-    chkFields.fill(false);
+    m_h.chkCaptions[kLinesBox] = QStringLiteral("Create ROs");
+    m_h.chkCaptions[kFBOsBox] = QStringLiteral("Create Food Box Orders");
+    m_h.chkCaptions[kOrdersBox] = QStringLiteral("Create Agency Orders");
+    m_h.chkCaptions[kCompletedBox] = QStringLiteral("RO Completed");
+    m_h.chkEnabled[kLinesBox] = m_h.chkEnabled[kCompletedBox] = true;
+    m_h.chkEnabled[kFBOsBox] = m_h.chkEnabled[kOrdersBox] = false;
+    m_h.chkFields.fill(false);
 }
 
 void ROLogic::LoadRO()
 {
     m_s.common.setPointer(true);
-    txtFields = {};
+    m_h.txtFields = {};
     resetBoxes();
-    refEnabled = false;
+    m_h.refEnabled = false;
     if (addingNew()) {
         m_record = Recordset();
         m_roID = 0;
-        txtFields[kCreatedBy] = m_s.common.userName;
-        cmbFields0 = 0;
+        m_h.txtFields[kCreatedBy] = m_s.common.userName;
+        m_h.cmbFields0 = 0;
         for (const ListItem &w : m_warehouses)
             if (w.key == m_s.common.warehouseID)
-                cmbFields0 = w.key;
-        dtpFields.fill(QDate::currentDate());
-        warehouseEnabled = true;
+                m_h.cmbFields0 = w.key;
+        m_h.dtpFields.fill(QDate::currentDate());
+        m_h.warehouseEnabled = true;
         m_foodBoxes = false;
         m_crossTab->clear();
         try {
-            refEnabled = Q::referencesTyped(conn());
+            m_h.refEnabled = Q::referencesTyped(conn());
         } catch (const DataServerError &) {
             // The counter is asked again at the save.
         }
@@ -150,13 +169,13 @@ void ROLogic::LoadRO()
 
 void ROLogic::showRecord()
 {
-    warehouseEnabled = false;
+    m_h.warehouseEnabled = false;
     if (!m_record.eof()) {
-        txtFields[kRORef] = m_record.Fields(QStringLiteral("RORef")).toString();
-        txtFields[kCreatedBy] = m_record.Fields(QStringLiteral("CreatedBy")).toString();
-        cmbFields0 = long(m_record.Fields(QStringLiteral("WarehouseID")).toLong());
-        dtpFields[kCreated] = dateOf(m_record.Fields(QStringLiteral("EnteredDate")));
-        dtpFields[kBatchDate] = dateOf(m_record.Fields(QStringLiteral("BatchDate")));
+        m_h.txtFields[kRORef] = m_record.Fields(QStringLiteral("RORef")).toString();
+        m_h.txtFields[kCreatedBy] = m_record.Fields(QStringLiteral("CreatedBy")).toString();
+        m_h.cmbFields0 = long(m_record.Fields(QStringLiteral("WarehouseID")).toLong());
+        m_h.dtpFields[kCreated] = dateOf(m_record.Fields(QStringLiteral("EnteredDate")));
+        m_h.dtpFields[kBatchDate] = dateOf(m_record.Fields(QStringLiteral("BatchDate")));
     }
     try {
         m_crossTab->load(conn(), m_roID);
@@ -167,23 +186,23 @@ void ROLogic::showRecord()
         showError(m_s.common.dlg(), e);
     }
     if (m_crossTab->isBuilt()) {
-        chkFields[kLinesBox] = true;
-        chkCaptions[kLinesBox] = QStringLiteral("ROs Created");
-        chkEnabled[kLinesBox] = false;
-        chkEnabled[kFBOsBox] = true;
+        m_h.chkFields[kLinesBox] = true;
+        m_h.chkCaptions[kLinesBox] = QStringLiteral("ROs Created");
+        m_h.chkEnabled[kLinesBox] = false;
+        m_h.chkEnabled[kFBOsBox] = true;
     }
     if (flag("FBOsDone")) {
-        chkFields[kFBOsBox] = true;
-        chkCaptions[kFBOsBox] = QStringLiteral("Food Box Orders Created");
-        chkEnabled[kFBOsBox] = false;
-        chkEnabled[kOrdersBox] = true;
+        m_h.chkFields[kFBOsBox] = true;
+        m_h.chkCaptions[kFBOsBox] = QStringLiteral("Food Box Orders Created");
+        m_h.chkEnabled[kFBOsBox] = false;
+        m_h.chkEnabled[kOrdersBox] = true;
     }
     if (flag("OrdersDone")) {
-        chkFields[kOrdersBox] = true;
-        chkCaptions[kOrdersBox] = QStringLiteral("Agency Orders Created");
-        chkEnabled[kOrdersBox] = false;
+        m_h.chkFields[kOrdersBox] = true;
+        m_h.chkCaptions[kOrdersBox] = QStringLiteral("Agency Orders Created");
+        m_h.chkEnabled[kOrdersBox] = false;
     }
-    chkFields[kCompletedBox] = flag("ROCompleted");
+    m_h.chkFields[kCompletedBox] = flag("ROCompleted");
     // Once orders were made from them, a batch's quantities stay as they are.
     m_crossTab->setFixed((m_foodBoxes && flag("FBOsDone")) || flag("OrdersDone"));
 }
@@ -207,7 +226,7 @@ bool ROLogic::FindFoodBoxRO(long roID) { return Q::hasFoodBoxLine(conn(), roID);
 
 void ROLogic::setWarehouse(long key)
 {
-    cmbFields0 = key;
+    m_h.cmbFields0 = key;
     booChanged = true;
 }
 
@@ -221,12 +240,12 @@ bool ROLogic::SaveRO()
     if (editMode == common::EditMode::None)
         return true;
     const bool addNew = addingNew();
-    const QString typed = txtFields[kRORef].trimmed();
-    if (addNew && refEnabled && typed.isEmpty()) {
+    const QString typed = m_h.txtFields[kRORef].trimmed();
+    if (addNew && m_h.refEnabled && typed.isEmpty()) {
         warn(kTypeReference, QStringLiteral("txtFields(1)"));
         return false;
     }
-    if (addNew && cmbFields0 == 0) {
+    if (addNew && m_h.cmbFields0 == 0) {
         warn(QStringLiteral("You must select Warehouse"), QStringLiteral("cmbFields(0)"));
         return false;
     }
@@ -263,8 +282,8 @@ bool ROLogic::SaveRO()
                     o.focus = QStringLiteral("txtFields(1)");
                     return o;
                 }
-                o.id = Q::insertBatch(conn(), o.reference, cmbFields0, dtpFields[kCreated],
-                                      txtFields[kCreatedBy], dtpFields[kBatchDate]);
+                o.id = Q::insertBatch(conn(), o.reference, m_h.cmbFields0, m_h.dtpFields[kCreated],
+                                      m_h.txtFields[kCreatedBy], m_h.dtpFields[kBatchDate]);
                 QString me = user;
                 data().RecordLockAdd(kTable, me, QString::number(o.id));
                 return o;
@@ -297,9 +316,10 @@ bool ROLogic::SaveRO()
                 o.focus = QStringLiteral("txtFields(1)");
                 return o;
             }
-            Q::updateBatch(conn(), m_roID, o.reference, dtpFields[kCreated],
-                           txtFields[kCreatedBy], dtpFields[kBatchDate], chkFields[kFBOsBox],
-                           chkFields[kOrdersBox], chkFields[kCompletedBox]);
+            Q::updateBatch(conn(), m_roID, o.reference, m_h.dtpFields[kCreated],
+                           m_h.txtFields[kCreatedBy], m_h.dtpFields[kBatchDate],
+                           m_h.chkFields[kFBOsBox], m_h.chkFields[kOrdersBox],
+                           m_h.chkFields[kCompletedBox]);
             Q::writeCells(conn(), m_roID, cells);
             return o;
         });
@@ -323,14 +343,14 @@ bool ROLogic::SaveRO()
         editMode = common::EditMode::None;
         return false;
     }
-    txtFields[kRORef] = out.reference;
+    m_h.txtFields[kRORef] = out.reference;
     if (addNew) {
         m_roID = out.id;
         m_lockedID = out.id;
-        PassSelected = Variant(qint64(out.id));
+        m_h.PassSelected = Variant(qint64(out.id));
         editMode = common::EditMode::Update;
-        warehouseEnabled = false;
-        refEnabled = false;
+        m_h.warehouseEnabled = false;
+        m_h.refEnabled = false;
     }
     try {
         m_record = Q::batch(conn(), m_roID);
@@ -370,8 +390,8 @@ QDateTime ROLogic::now() const { return m_s.now ? m_s.now() : QDateTime::current
 
 void ROLogic::offerAgain(int index)
 {
-    chkFields[size_t(index)] = false;
-    chkEnabled[size_t(index)] = true;
+    m_h.chkFields[size_t(index)] = false;
+    m_h.chkEnabled[size_t(index)] = true;
 }
 
 void ROLogic::stepFailed(std::exception_ptr failure)
@@ -384,13 +404,13 @@ ROLogic::Outcome ROLogic::chkFields_Click(int index, bool ticked)
 {
     if (index < 0 || index >= kROChecks)
         return Outcome::Stay;
-    chkFields[size_t(index)] = ticked;
+    m_h.chkFields[size_t(index)] = ticked;
     if (index == kCompletedBox) {
         edited();
         return Outcome::Stay;
     }
     // An unticked box does nothing; steps that ran are not undone.
-    if (!ticked || !chkEnabled[size_t(index)])
+    if (!ticked || !m_h.chkEnabled[size_t(index)])
         return Outcome::Stay;
     switch (index) {
     case kLinesBox:
@@ -446,9 +466,9 @@ ROLogic::Outcome ROLogic::linesStep()
 void ROLogic::foodBoxStep()
 {
     Dialogs &dlg = m_s.common.dlg();
-    chkEnabled[kFBOsBox] = false;
+    m_h.chkEnabled[kFBOsBox] = false;
     if (flag("FBOsDone") || !FindFoodBoxRO(m_roID)) {
-        chkEnabled[kOrdersBox] = true;
+        m_h.chkEnabled[kOrdersBox] = true;
         return;
     }
     if (!dlg.askYesNoDefaultNo(
@@ -457,7 +477,7 @@ void ROLogic::foodBoxStep()
         return;
     }
     // The quantities are stored first; the flag only with the orders.
-    chkFields[kFBOsBox] = false;
+    m_h.chkFields[kFBOsBox] = false;
     if (!SaveRO()) {
         offerAgain(kFBOsBox);
         return;
@@ -494,11 +514,11 @@ void ROLogic::foodBoxStep()
 void ROLogic::agencyStep()
 {
     Dialogs &dlg = m_s.common.dlg();
-    chkEnabled[kOrdersBox] = false;
+    m_h.chkEnabled[kOrdersBox] = false;
     if (flag("OrdersDone"))
         return;
-    const QString reference =
-        m_record.eof() ? txtFields[kRORef] : m_record.Fields(QStringLiteral("RORef")).toString();
+    const QString reference = m_record.eof() ? m_h.txtFields[kRORef]
+                                             : m_record.Fields(QStringLiteral("RORef")).toString();
     QString refusal;
     bool critical = true;
     try {
@@ -515,7 +535,7 @@ void ROLogic::agencyStep()
             return;
         }
         // What the grid shows is what the orders are made of.
-        chkFields[kOrdersBox] = false;
+        m_h.chkFields[kOrdersBox] = false;
         if (!SaveRO()) {
             offerAgain(kOrdersBox);
             return;
@@ -653,7 +673,7 @@ ROLogic::Outcome ROLogic::cmdAction_Click(int index)
         if (!SaveRO())
             return Outcome::Stay;
         releaseLock(m_lockedID);
-        PassSelected = Variant(kNewVerb);
+        m_h.PassSelected = Variant(kNewVerb);
         editMode = common::EditMode::AddNew;
         LoadRO();
         return Outcome::Stay;
@@ -682,8 +702,8 @@ bool ROLogic::deleteBatch()
 {
     // Food-box orders the batch made stop it; a batch without food-box products has its
     // food-box step done without any.
-    const QString reference =
-        m_record.eof() ? txtFields[kRORef] : m_record.Fields(QStringLiteral("RORef")).toString();
+    const QString reference = m_record.eof() ? m_h.txtFields[kRORef]
+                                             : m_record.Fields(QStringLiteral("RORef")).toString();
     if (Q::foodBoxOrders(conn(), reference, false)) {
         warn(kCannotDelete);
         return false;
@@ -726,7 +746,7 @@ bool ROLogic::deleteBatch()
 
 void ROLogic::hardCopy()
 {
-    QString reference = m_record.eof() ? txtFields[kRORef]
+    QString reference = m_record.eof() ? m_h.txtFields[kRORef]
                                        : m_record.Fields(QStringLiteral("RORef")).toString();
     const QString formula = QStringLiteral("{tblRO.RORef} = '")
                             + reference.replace(QLatin1Char('\''), QStringLiteral("''"))

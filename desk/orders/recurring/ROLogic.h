@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace quiv {
 class Dialogs;
@@ -23,6 +24,22 @@ class clsDataServer;
 } // namespace quiv
 
 namespace quiv::desk::orders::recurring {
+
+// What the recurring-order form holds of its batch beside the grid: the opener's request, the
+// values and states of its boxes, and the control that wants the focus.
+struct ROHeader
+{
+    Variant PassSelected; // "NewRO", or the batch's key
+    std::array<QString, kROTexts> txtFields;
+    std::array<QDate, kRODates> dtpFields;
+    long cmbFields0 = 0; // the warehouse, 0 for none
+    std::array<bool, kROChecks> chkFields{};
+    std::array<QString, kROChecks> chkCaptions;
+    std::array<bool, kROChecks> chkEnabled{};
+    bool refEnabled = false;      // the RO Ref box: typed when references are
+    bool warehouseEnabled = true; // written only with a new batch
+    QString focusRequest;
+};
 
 // "Recurring Orders" without its widgets: one batch's header under its record lock, its
 // quantities as a grid of agencies by products, the step boxes as the stored flags leave them,
@@ -55,7 +72,10 @@ public:
     ~ROLogic() override;
 
     // ---- Entry-form protocol
-    Variant PassSelected; // "NewRO", or the batch's key
+    // Takes the opener's request and runs the opening.
+    bool open(const Variant &selected);
+    // What the last opening named, or the batch a new one became when it was saved.
+    const Variant &passSelected() const { return m_h.PassSelected; }
     void Form_Load();
     // Checks the right, gives back the lock of the batch shown before and takes the new one.
     // False when the form must not be shown.
@@ -82,17 +102,14 @@ public:
     bool Form_Unload();
 
     // ---- Values of the controls
-    std::array<QString, kROTexts> txtFields;
-    std::array<QDate, kRODates> dtpFields;
-    long cmbFields0 = 0; // the warehouse, 0 for none
-    std::array<bool, kROChecks> chkFields{};
-    std::array<QString, kROChecks> chkCaptions;
-    std::array<bool, kROChecks> chkEnabled{};
-    bool refEnabled = false;       // the RO Ref box: typed when references are
-    bool warehouseEnabled = true;  // written only with a new batch
+    const ROHeader &header() const { return m_h; }
+    // What a box holds when a command takes it (the form's own filling sets nothing).
+    void txtFields_Change(int index, const QString &text);
+    void dtpFields_Change(int index, const QDate &date);
+    // The control that wants the focus, taken: empty when none.
+    QString takeFocusRequest() { return std::exchange(m_h.focusRequest, QString()); }
     const QList<ListItem> &warehouses() const { return m_warehouses; }
     ROCrossTab &crossTab() { return *m_crossTab; }
-    QString focusRequest;
 
     // ---- Form state
     long roID() const { return m_roID; }
@@ -124,6 +141,7 @@ private:
     clsDataServer &data() const;
 
     Services m_s;
+    ROHeader m_h;
     std::unique_ptr<ROCrossTab> m_crossTab;
     Recordset m_record;
     long m_roID = 0;

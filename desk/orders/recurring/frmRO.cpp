@@ -217,9 +217,8 @@ frmRO::~frmRO() = default;
 
 bool frmRO::Pop_frmForm(const OpenRequest &request)
 {
-    m_logic.PassSelected = request.selected;
     bool shown = false;
-    step(QStringLiteral("frmRO.Pop_frmForm"), [&] { shown = m_logic.Pop_frmForm(); });
+    step(QStringLiteral("frmRO.Pop_frmForm"), [&] { shown = m_logic.open(request.selected); });
     if (!shown)
         hideForm();
     return shown;
@@ -240,6 +239,7 @@ common::EntryForm::After frmRO::command(int index)
 
 void frmRO::refresh()
 {
+    const ROHeader &h = m_logic.header();
     m_filling = true;
     const QList<ROLogic::ListItem> &warehouses = m_logic.warehouses();
     if (cmbFields0->count() != warehouses.size()) {
@@ -247,28 +247,25 @@ void frmRO::refresh()
         for (const ROLogic::ListItem &w : warehouses)
             cmbFields0->addItem(w.text, int(w.key));
     }
-    cmbFields0->setCurrentIndex(m_logic.cmbFields0 ? cmbFields0->findData(int(m_logic.cmbFields0))
-                                                   : -1);
-    cmbFields0->setEnabled(m_logic.warehouseEnabled);
+    cmbFields0->setCurrentIndex(h.cmbFields0 ? cmbFields0->findData(int(h.cmbFields0)) : -1);
+    cmbFields0->setEnabled(h.warehouseEnabled);
     for (size_t i = 0; i < txtFields.size(); ++i)
-        if (txtFields[i]->text() != m_logic.txtFields[i])
-            txtFields[i]->setText(m_logic.txtFields[i]);
-    txtFields[kRORef]->setEnabled(m_logic.refEnabled);
+        if (txtFields[i]->text() != h.txtFields[i])
+            txtFields[i]->setText(h.txtFields[i]);
+    txtFields[kRORef]->setEnabled(h.refEnabled);
     for (size_t i = 0; i < dtpFields.size(); ++i)
-        dtpFields[i]->setDate(m_logic.dtpFields[i].isValid() ? m_logic.dtpFields[i]
-                                                             : QDate::currentDate());
+        dtpFields[i]->setDate(h.dtpFields[i].isValid() ? h.dtpFields[i] : QDate::currentDate());
     for (size_t i = 0; i < chkFields.size(); ++i) {
-        chkFields[i]->setText(m_logic.chkCaptions[i]);
-        chkFields[i]->setChecked(m_logic.chkFields[i]);
-        chkFields[i]->setEnabled(m_logic.chkEnabled[i]);
+        chkFields[i]->setText(h.chkCaptions[i]);
+        chkFields[i]->setChecked(h.chkFields[i]);
+        chkFields[i]->setEnabled(h.chkEnabled[i]);
     }
     for (int i = 0; i < kROCommands; ++i)
         if (QAbstractButton *button = cmdAction(i))
             button->setEnabled(m_logic.commandAvailable(i));
     m_filling = false;
 
-    const QString focus = m_logic.focusRequest;
-    m_logic.focusRequest.clear();
+    const QString focus = m_logic.takeFocusRequest();
     QWidget *target = nullptr;
     if (focus == QLatin1String("cmbFields(0)"))
         target = cmbFields0;
@@ -284,12 +281,12 @@ void frmRO::pull()
     if (QWidget *editor = gridROs->indexWidget(gridROs->currentIndex()))
         QMetaObject::invokeMethod(gridROs, "commitData", Qt::DirectConnection,
                                   Q_ARG(QWidget *, editor));
-    m_logic.txtFields[kCreatedBy] = txtFields[kCreatedBy]->text();
+    m_logic.txtFields_Change(kCreatedBy, txtFields[kCreatedBy]->text());
     // The reference is the program's unless it is typed.
-    if (m_logic.refEnabled)
-        m_logic.txtFields[kRORef] = txtFields[kRORef]->text();
+    if (m_logic.header().refEnabled)
+        m_logic.txtFields_Change(kRORef, txtFields[kRORef]->text());
     for (size_t i = 0; i < dtpFields.size(); ++i)
-        m_logic.dtpFields[i] = dtpFields[i]->date();
+        m_logic.dtpFields_Change(int(i), dtpFields[i]->date());
 }
 
 void frmRO::gridReset()

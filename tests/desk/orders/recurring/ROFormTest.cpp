@@ -83,7 +83,7 @@ TEST_F(RecurringForms, TheFormTakesQuantitiesInTheGridAndSavesThemOnClose)
     EXPECT_EQ(dialogs.texts(), QStringList());
     ASSERT_TRUE(f.chkFields[kCompletedBox]->isEnabled());
     f.chkFields[kCompletedBox]->click();
-    EXPECT_TRUE(f.logic().chkFields[kCompletedBox]);
+    EXPECT_TRUE(f.logic().header().chkFields[kCompletedBox]);
 
     // Three agencies, two quantity columns; the key column is hidden.
     QTableView *grid = f.gridROs;

@@ -89,7 +89,7 @@ TEST_F(RecurringSteps, BatchLinesAreFlaggedAgenciesByFlaggedProductsOnce)
     exec(QStringLiteral("UPDATE tblProduct SET RecurringOrders = 1 WHERE ProductID IN ($1, $2)"),
          {p1, p2});
     auto f = opened(Variant(ROLogic::kNewVerb));
-    EXPECT_TRUE(f->chkEnabled[kLinesBox]);
+    EXPECT_TRUE(f->header().chkEnabled[kLinesBox]);
     EXPECT_EQ(f->chkFields_Click(kLinesBox, true), ROLogic::Outcome::Stay);
     const long id = f->roID();
     ASSERT_NE(id, 0);
@@ -99,10 +99,10 @@ TEST_F(RecurringSteps, BatchLinesAreFlaggedAgenciesByFlaggedProductsOnce)
     // No food-box product: that step counts as done, without a question.
     EXPECT_EQ(dialogs.texts(), QStringList());
     EXPECT_EQ(count(QStringLiteral("SELECT FBOsDone FROM tblRO WHERE ROID = $1"), {id}), 1);
-    EXPECT_TRUE(f->chkFields[kLinesBox] && f->chkFields[kFBOsBox]);
-    EXPECT_FALSE(f->chkEnabled[kLinesBox] || f->chkEnabled[kFBOsBox]);
-    EXPECT_TRUE(f->chkEnabled[kOrdersBox]);
-    EXPECT_FALSE(f->chkFields[kOrdersBox]);
+    EXPECT_TRUE(f->header().chkFields[kLinesBox] && f->header().chkFields[kFBOsBox]);
+    EXPECT_FALSE(f->header().chkEnabled[kLinesBox] || f->header().chkEnabled[kFBOsBox]);
+    EXPECT_TRUE(f->header().chkEnabled[kOrdersBox]);
+    EXPECT_FALSE(f->header().chkFields[kOrdersBox]);
 
     // Run again, here and from two workstations at once: nothing is added.
     EXPECT_EQ(ROSteps::createLines(db.data_db(), id).outcome, ROSteps::Lines::Outcome::HadLines);
@@ -168,14 +168,14 @@ TEST_F(RecurringSteps, FoodBoxOrdersAreMadeForTheTotalsAboveZeroInOneTransaction
     exec(QStringLiteral("INSERT INTO tblFBO (FBOrderRef, Status) VALUES ('RO12-02', "
                         "'1-Entered')"));
     auto f = opened(Variant(failing));
-    EXPECT_TRUE(f->chkEnabled[kFBOsBox]);
+    EXPECT_TRUE(f->header().chkEnabled[kFBOsBox]);
     dialogs.queueYes();
     f->chkFields_Click(kFBOsBox, true);
     EXPECT_EQ(foodBoxOrders(), QStringList{QStringLiteral("RO12-02|1-Entered")});
     EXPECT_EQ(count(QStringLiteral("SELECT FBOsDone FROM tblRO WHERE ROID = $1"), {failing}), 0);
-    EXPECT_FALSE(f->chkFields[kFBOsBox]);
-    EXPECT_TRUE(f->chkEnabled[kFBOsBox]);
-    EXPECT_FALSE(f->chkEnabled[kOrdersBox]);
+    EXPECT_FALSE(f->header().chkFields[kFBOsBox]);
+    EXPECT_TRUE(f->header().chkEnabled[kFBOsBox]);
+    EXPECT_FALSE(f->header().chkEnabled[kOrdersBox]);
     ASSERT_EQ(dialogs.texts().size(), 2);
     EXPECT_NE(dialogs.texts().last(), QStringLiteral("Food Box Orders created!"));
     EXPECT_TRUE(f->Form_Unload());
@@ -195,9 +195,9 @@ TEST_F(RecurringSteps, FoodBoxOrdersAreMadeForTheTotalsAboveZeroInOneTransaction
               (QStringList{QStringLiteral("RO7-01|2-Built|5|10,15"),
                            QStringLiteral("RO7-02|2-Built|3|12")}));
     EXPECT_EQ(count(QStringLiteral("SELECT FBOsDone FROM tblRO WHERE ROID = $1"), {id}), 1);
-    EXPECT_TRUE(g->chkFields[kFBOsBox]);
-    EXPECT_FALSE(g->chkEnabled[kFBOsBox]);
-    EXPECT_TRUE(g->chkEnabled[kOrdersBox]);
+    EXPECT_TRUE(g->header().chkFields[kFBOsBox]);
+    EXPECT_FALSE(g->header().chkEnabled[kFBOsBox]);
+    EXPECT_TRUE(g->header().chkEnabled[kOrdersBox]);
 
     // Run again: the flag is up, nothing more is made.
     EXPECT_FALSE(ROSteps::createFoodBoxOrders(db.data_db(), id, QDateTime::currentDateTime()).made);
@@ -289,8 +289,8 @@ TEST_F(RecurringSteps, TheAgencyStepRefusesFromWhatTheDatabaseHoldsNow)
         EXPECT_EQ(dialogs.texts(),
                   c.asks ? (QStringList{question, c.message}) : QStringList{c.message})
             << c.what;
-        EXPECT_FALSE(f->chkFields[kOrdersBox]) << c.what;
-        EXPECT_TRUE(f->chkEnabled[kOrdersBox]) << c.what;
+        EXPECT_FALSE(f->header().chkFields[kOrdersBox]) << c.what;
+        EXPECT_TRUE(f->header().chkEnabled[kOrdersBox]) << c.what;
         EXPECT_EQ(orders(), 0) << c.what;
     }
 }
@@ -346,8 +346,8 @@ TEST_F(RecurringSteps, AnAgencyGetsOneReviewedOrderOfItsQuantitiesAboveZero)
                     {id, a2}),
               1);
     EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 1);
-    EXPECT_TRUE(f->chkFields[kOrdersBox]);
-    EXPECT_FALSE(f->chkEnabled[kOrdersBox]);
+    EXPECT_TRUE(f->header().chkFields[kOrdersBox]);
+    EXPECT_FALSE(f->header().chkEnabled[kOrdersBox]);
 }
 
 TEST_F(RecurringSteps, AReviewThatStopsKeepsTheOrdersMadeAndARerunGoesOnFromThere)
@@ -367,8 +367,7 @@ TEST_F(RecurringSteps, AReviewThatStopsKeepsTheOrdersMadeAndARerunGoesOnFromTher
     };
     auto f = std::make_unique<ROLogic>(s);
     f->Form_Load();
-    f->PassSelected = Variant(id);
-    ASSERT_TRUE(f->Pop_frmForm());
+    ASSERT_TRUE(f->open(Variant(id)));
     dialogs.queueYes();
     f->chkFields_Click(kOrdersBox, true);
     EXPECT_EQ(dialogs.texts(),
@@ -376,8 +375,8 @@ TEST_F(RecurringSteps, AReviewThatStopsKeepsTheOrdersMadeAndARerunGoesOnFromTher
     EXPECT_EQ(orders(), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder WHERE ReviewedDate IS NULL")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 0);
-    EXPECT_FALSE(f->chkFields[kOrdersBox]);
-    EXPECT_TRUE(f->chkEnabled[kOrdersBox]);
+    EXPECT_FALSE(f->header().chkFields[kOrdersBox]);
+    EXPECT_TRUE(f->header().chkEnabled[kOrdersBox]);
     // Saving the batch now does not mark its orders done.
     ASSERT_TRUE(f->SaveRO());
     EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 0);
@@ -415,8 +414,7 @@ TEST_F(RecurringSteps, AnOrderUnderReviewAtAnotherWorkstationIsLeftToIt)
     s.reviewOrder = [&](clsDataServer &, Dialogs &, long) { return ++reviews > 0; };
     ROLogic f(s);
     f.Form_Load();
-    f.PassSelected = Variant(id);
-    ASSERT_TRUE(f.Pop_frmForm());
+    ASSERT_TRUE(f.open(Variant(id)));
     dialogs.queueYes();
     f.chkFields_Click(kOrdersBox, true);
     EXPECT_EQ(reviews, 0);
@@ -424,7 +422,7 @@ TEST_F(RecurringSteps, AnOrderUnderReviewAtAnotherWorkstationIsLeftToIt)
               QStringLiteral("Some agency orders of this batch have not passed their review yet. "
                              "Tick the box again to review them."));
     EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 0);
-    EXPECT_TRUE(f.chkEnabled[kOrdersBox]);
+    EXPECT_TRUE(f.header().chkEnabled[kOrdersBox]);
 
     ROSteps::releaseReview(other->connection(), order);
     dialogs.queueYes();
@@ -471,7 +469,7 @@ TEST_F(RecurringSteps, TheFoodBoxCategoryIsKnownByItsNameAsEverywhereElse)
     const long id = f->roID();
     // The batch has a food box: its step waits for the question.
     EXPECT_EQ(count(QStringLiteral("SELECT FBOsDone FROM tblRO WHERE ROID = $1"), {id}), 0);
-    EXPECT_TRUE(f->chkEnabled[kFBOsBox]);
+    EXPECT_TRUE(f->header().chkEnabled[kFBOsBox]);
     f->setQuantity(f->crossTab().rowOfAgency(a1), f->crossTab().columnOfProduct(boxA),
                    QStringLiteral("3"));
     dialogs.clear();

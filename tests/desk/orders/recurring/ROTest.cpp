@@ -54,10 +54,11 @@ TEST_F(Recurring, ANewBatchClosedAtOnceIsStoredWithTheNextReference)
     int n = 0;
     for (const auto &c : cases) {
         auto f = opened(Variant(ROLogic::kNewVerb));
-        EXPECT_EQ(f->chkCaptions[kLinesBox], QStringLiteral("Create ROs")) << c.how;
-        EXPECT_TRUE(f->chkEnabled[kLinesBox]) << c.how;
-        EXPECT_FALSE(f->chkEnabled[kFBOsBox] || f->chkEnabled[kOrdersBox]) << c.how;
-        EXPECT_FALSE(f->refEnabled) << c.how;
+        EXPECT_EQ(f->header().chkCaptions[kLinesBox], QStringLiteral("Create ROs")) << c.how;
+        EXPECT_TRUE(f->header().chkEnabled[kLinesBox]) << c.how;
+        EXPECT_FALSE(f->header().chkEnabled[kFBOsBox] || f->header().chkEnabled[kOrdersBox])
+            << c.how;
+        EXPECT_FALSE(f->header().refEnabled) << c.how;
         if (c.command >= 0) {
             EXPECT_EQ(f->cmdAction_Click(c.command), c.outcome) << c.how;
         }
@@ -75,9 +76,9 @@ TEST_F(Recurring, ANewBatchClosedAtOnceIsStoredWithTheNextReference)
     auto f = opened(Variant(ROLogic::kNewVerb));
     ASSERT_TRUE(f->SaveRO());
     EXPECT_EQ(f->editMode, EditMode::Update);
-    EXPECT_EQ(f->txtFields[kRORef], QStringLiteral("4"));
+    EXPECT_EQ(f->header().txtFields[kRORef], QStringLiteral("4"));
     EXPECT_EQ(lockHolder(f->roID()), QStringLiteral("ann"));
-    EXPECT_EQ(f->chkCaptions[kLinesBox], QStringLiteral("Create ROs"));
+    EXPECT_EQ(f->header().chkCaptions[kLinesBox], QStringLiteral("Create ROs"));
     ROCrossTab &grid = f->crossTab();
     ASSERT_EQ(grid.columnCount(), 1);
     EXPECT_EQ(grid.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Orders"));
@@ -109,17 +110,17 @@ TEST_F(Recurring, TheGridIsAgenciesByProducts)
     EXPECT_FALSE(g.flags(g.index(0, ROCrossTab::kAgencyName)) & Qt::ItemIsEditable);
     EXPECT_TRUE(g.flags(g.index(0, q2)) & Qt::ItemIsEditable);
     EXPECT_FALSE(f->setQuantity(2, q2, QStringLiteral("5")));
-    EXPECT_EQ(f->txtFields[kRORef], QStringLiteral("12"));
-    EXPECT_EQ(f->txtFields[kCreatedBy], QStringLiteral("zed"));
-    EXPECT_EQ(f->dtpFields[kBatchDate], QDate(2025, 3, 5));
-    EXPECT_FALSE(f->warehouseEnabled);
+    EXPECT_EQ(f->header().txtFields[kRORef], QStringLiteral("12"));
+    EXPECT_EQ(f->header().txtFields[kCreatedBy], QStringLiteral("zed"));
+    EXPECT_EQ(f->header().dtpFields[kBatchDate], QDate(2025, 3, 5));
+    EXPECT_FALSE(f->header().warehouseEnabled);
 
     // Step boxes as the stored state leaves them.
-    EXPECT_TRUE(f->chkFields[kLinesBox]);
-    EXPECT_EQ(f->chkCaptions[kLinesBox], QStringLiteral("ROs Created"));
-    EXPECT_FALSE(f->chkEnabled[kLinesBox]);
-    EXPECT_TRUE(f->chkEnabled[kFBOsBox]);
-    EXPECT_FALSE(f->chkEnabled[kOrdersBox]);
+    EXPECT_TRUE(f->header().chkFields[kLinesBox]);
+    EXPECT_EQ(f->header().chkCaptions[kLinesBox], QStringLiteral("ROs Created"));
+    EXPECT_FALSE(f->header().chkEnabled[kLinesBox]);
+    EXPECT_TRUE(f->header().chkEnabled[kFBOsBox]);
+    EXPECT_FALSE(f->header().chkEnabled[kOrdersBox]);
 
     const QStringList before = quantities(id);
     ASSERT_TRUE(f->SaveRO());
@@ -206,15 +207,16 @@ TEST_F(Recurring, ASaveStoresTheHeaderAndNeverLowersAStepFlag)
     const long id = batch(QStringLiteral("12"), QStringLiteral("FBOsDone = 1, OrdersDone = 1"));
     lines(id, {a1}, {p1});
     auto f = opened(Variant(id));
-    EXPECT_TRUE(f->chkFields[kFBOsBox] && f->chkFields[kOrdersBox]);
-    EXPECT_EQ(f->chkCaptions[kFBOsBox], QStringLiteral("Food Box Orders Created"));
-    EXPECT_EQ(f->chkCaptions[kOrdersBox], QStringLiteral("Agency Orders Created"));
-    EXPECT_FALSE(f->chkEnabled[kFBOsBox] || f->chkEnabled[kOrdersBox]);
-    EXPECT_TRUE(f->chkEnabled[kCompletedBox]);
-    f->chkFields[kFBOsBox] = f->chkFields[kOrdersBox] = false;
-    f->chkFields[kCompletedBox] = true;
-    f->txtFields[kCreatedBy] = QStringLiteral("Ann O'Neil");
-    f->dtpFields[kBatchDate] = QDate(2025, 4, 1);
+    EXPECT_TRUE(f->header().chkFields[kFBOsBox] && f->header().chkFields[kOrdersBox]);
+    EXPECT_EQ(f->header().chkCaptions[kFBOsBox], QStringLiteral("Food Box Orders Created"));
+    EXPECT_EQ(f->header().chkCaptions[kOrdersBox], QStringLiteral("Agency Orders Created"));
+    EXPECT_FALSE(f->header().chkEnabled[kFBOsBox] || f->header().chkEnabled[kOrdersBox]);
+    EXPECT_TRUE(f->header().chkEnabled[kCompletedBox]);
+    f->chkFields_Click(kFBOsBox, false);
+    f->chkFields_Click(kOrdersBox, false);
+    f->chkFields_Click(kCompletedBox, true);
+    f->txtFields_Change(kCreatedBy, QStringLiteral("Ann O'Neil"));
+    f->dtpFields_Change(kBatchDate, QDate(2025, 4, 1));
     ASSERT_TRUE(f->SaveRO());
     EXPECT_EQ(dataValue(QStringLiteral("SELECT concat_ws('|', FBOsDone, OrdersDone, ROCompleted, "
                                        "CreatedBy, BatchDate::date, WarehouseID = $2) FROM tblRO "
@@ -222,14 +224,14 @@ TEST_F(Recurring, ASaveStoresTheHeaderAndNeverLowersAStepFlag)
                         {id, warehouse})
                   .toString(),
               QStringLiteral("1|1|1|Ann O'Neil|2025-04-01|t"));
-    f->chkFields[kCompletedBox] = false;
+    f->chkFields_Click(kCompletedBox, false);
     ASSERT_TRUE(f->SaveRO());
     EXPECT_EQ(count(QStringLiteral("SELECT ROCompleted FROM tblRO WHERE ROID = $1"), {id}), 0);
 
     // A batch without lines saves its header too.
     const long empty = batch(QStringLiteral("13"));
     auto g = opened(Variant(empty));
-    g->dtpFields[kBatchDate] = QDate(2025, 5, 2);
+    g->dtpFields_Change(kBatchDate, QDate(2025, 5, 2));
     ASSERT_TRUE(g->SaveRO());
     EXPECT_EQ(dataValue(QStringLiteral("SELECT BatchDate::date::text FROM tblRO WHERE ROID = $1"),
                         {empty})
@@ -255,22 +257,20 @@ TEST_F(Recurring, TheRecordLockGuardsTheBatch)
     for (const auto &r : refusals) {
         dialogs.clear();
         auto other = roForm(QLatin1String(r.user));
-        other->PassSelected = Variant(r.batch);
-        EXPECT_FALSE(other->Pop_frmForm()) << r.message;
+        EXPECT_FALSE(other->open(Variant(r.batch))) << r.message;
         EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(r.message)});
     }
     EXPECT_EQ(lockHolder(b), QString());
 
     // The next batch shown gives back the lock of the one before.
-    f->PassSelected = Variant(b);
-    ASSERT_TRUE(f->Pop_frmForm());
+    ASSERT_TRUE(f->open(Variant(b)));
     EXPECT_EQ(lockHolder(a), QString());
     EXPECT_EQ(lockHolder(b), QStringLiteral("ann"));
 
     // A save checks that the lock is still the user's.
     exec(QStringLiteral("UPDATE tblRecordLocks SET UserName = 'bob'"));
     dialogs.clear();
-    f->txtFields[kCreatedBy] = QStringLiteral("changed");
+    f->txtFields_Change(kCreatedBy, QStringLiteral("changed"));
     EXPECT_FALSE(f->SaveRO());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Record locked by bob.")});
     EXPECT_EQ(dataValue(QStringLiteral("SELECT CreatedBy FROM tblRO WHERE ROID = $1"), {b})
@@ -301,8 +301,7 @@ TEST_F(Recurring, TwoUsersEditingTwoBatchesAtOnceKeepTheirOwnQuantities)
         s.common.pointer = nullptr;
         forms[i] = std::make_unique<ROLogic>(s);
         forms[i]->Form_Load();
-        forms[i]->PassSelected = Variant(batches[i]);
-        ASSERT_TRUE(forms[i]->Pop_frmForm());
+        ASSERT_TRUE(forms[i]->open(Variant(batches[i])));
         ROCrossTab &g = forms[i]->crossTab();
         for (int r = 0; r < g.rowCount(); ++r)
             for (int c = ROCrossTab::kFirstQuantity; c < g.columnCount(); ++c)
@@ -442,7 +441,7 @@ TEST_F(Recurring, CopyROMakesANewBatchWithOrWithoutQuantities)
     batch(QStringLiteral("20"));
     EXPECT_TRUE(CopyRO(roServices().common, QStringLiteral("20"), false));
     auto g = opened(Variant(count(QStringLiteral("SELECT ROID FROM tblRO WHERE RORef = '43'"))));
-    EXPECT_EQ(g->chkCaptions[kLinesBox], QStringLiteral("Create ROs"));
+    EXPECT_EQ(g->header().chkCaptions[kLinesBox], QStringLiteral("Create ROs"));
     EXPECT_FALSE(g->crossTab().isBuilt());
 }
 
@@ -452,7 +451,7 @@ TEST_F(Recurring, TypedReferencesAreTestedAndMayNotRepeat)
     exec(QStringLiteral("UPDATE tblFoodBank SET RORef = -1"));
     batch(QStringLiteral("12"));
     auto f = opened(Variant(ROLogic::kNewVerb));
-    EXPECT_TRUE(f->refEnabled);
+    EXPECT_TRUE(f->header().refEnabled);
     const struct
     {
         const char *typed;
@@ -464,15 +463,15 @@ TEST_F(Recurring, TypedReferencesAreTestedAndMayNotRepeat)
     };
     for (const auto &r : refusals) {
         dialogs.clear();
-        f->txtFields[kRORef] = QLatin1String(r.typed);
+        f->txtFields_Change(kRORef, QLatin1String(r.typed));
         EXPECT_FALSE(f->Form_Unload()) << r.typed;
         EXPECT_EQ(dialogs.texts(), QStringList{r.message}) << r.typed;
-        EXPECT_EQ(f->focusRequest, QStringLiteral("txtFields(1)")) << r.typed;
+        EXPECT_EQ(f->header().focusRequest, QStringLiteral("txtFields(1)")) << r.typed;
         EXPECT_EQ(batches(), 1) << r.typed;
     }
-    f->txtFields[kRORef] = QStringLiteral("O'12");
+    f->txtFields_Change(kRORef, QStringLiteral("O'12"));
     EXPECT_TRUE(f->SaveRO());
-    EXPECT_FALSE(f->refEnabled);
+    EXPECT_FALSE(f->header().refEnabled);
 
     // Hard Copy stores what the grid shows and prints the batch by its reference: a quantity
     // typed a moment before is on the copy, not a 0.

@@ -121,8 +121,7 @@ std::unique_ptr<ROLogic> RecurringDb::roForm(const QString &user)
 std::unique_ptr<ROLogic> RecurringDb::opened(const Variant &selected, const QString &user)
 {
     auto logic = roForm(user);
-    logic->PassSelected = selected;
-    EXPECT_TRUE(logic->Pop_frmForm()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(logic->open(selected)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     return logic;
 }
 
