@@ -38,7 +38,7 @@ void FBOLogic::transform()
 {
     if (!CheckFBOStep(kTransform))
         return;
-    const QString asRead = txtFields[kStatus];
+    const QString asRead = m_h.txtFields[kStatus];
     m_s.common.setPointer(true);
     try {
         perform(conn(), [&] {
@@ -111,8 +111,8 @@ void FBOLogic::transform()
         failed(e.display(), Dialogs::Icon::Critical);
         return;
     }
-    txtFields[kStatus] = QStringLiteral("5-Transformed");
-    cmdEnabled[kTransform] = false;
+    m_h.txtFields[kStatus] = QStringLiteral("5-Transformed");
+    m_h.cmdEnabled[kTransform] = false;
     ShowFBODetail();
     booChanged = false;
     m_s.common.setPointer(false);
@@ -151,7 +151,7 @@ void FBOLogic::complete()
                    QStringLiteral("Master_FBInv_Adj"), Dialogs::Icon::Warning);
         return;
     }
-    const QString asRead = txtFields[kStatus];
+    const QString asRead = m_h.txtFields[kStatus];
     m_s.common.setPointer(true);
     try {
         perform(conn(), [&] {
@@ -171,8 +171,8 @@ void FBOLogic::complete()
         return;
     }
     data().PrintFoodBoxTags(m_fboID, m_s.common.userName);
-    txtFields[kStatus] = QStringLiteral("6-Completed");
-    cmdEnabled[kComplete] = false;
+    m_h.txtFields[kStatus] = QStringLiteral("6-Completed");
+    m_h.cmdEnabled[kComplete] = false;
     ShowFBODetail();
     booChanged = false;
     m_s.common.setPointer(false);
@@ -304,10 +304,10 @@ bool FBOLogic::completeFinishedGood(const Recordset &order)
         if (!data().Print_Label(user, type, Q::palletTag(pallet), warehouse))
             dlg.inform(QStringLiteral("Label failed to print!"), {}, Dialogs::Icon::None);
     }
-    txtFields[kStatus] = QStringLiteral("6-Completed");
-    txtFields[kShipped] = QString::number(ordered);
-    txtFields[kAvailable] = QStringLiteral("0");
-    cmdEnabled[kComplete] = false;
+    m_h.txtFields[kStatus] = QStringLiteral("6-Completed");
+    m_h.txtFields[kShipped] = QString::number(ordered);
+    m_h.txtFields[kAvailable] = QStringLiteral("0");
+    m_h.cmdEnabled[kComplete] = false;
     ShowFBODetail();
     booChanged = false;
     m_s.common.setPointer(false);

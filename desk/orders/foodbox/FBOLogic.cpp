@@ -45,10 +45,10 @@ QString whole(const Variant &v) { return blank(v) ? QString() : QString::number(
 FBOLogic::FBOLogic(Services services)
     : m_s(std::move(services)), m_lines(std::make_unique<grid::BandTreeModel>())
 {
-    txtEnabled.fill(false);
-    txtEnabled[kFBORef] = txtEnabled[kQuantity] = true;
-    cmbEnabled.fill(true);
-    cmdEnabled.fill(true);
+    m_h.txtEnabled.fill(false);
+    m_h.txtEnabled[kFBORef] = m_h.txtEnabled[kQuantity] = true;
+    m_h.cmbEnabled.fill(true);
+    m_h.cmdEnabled.fill(true);
 }
 
 FBOLogic::~FBOLogic() = default;
@@ -69,12 +69,12 @@ void FBOLogic::warn(const QString &text, const QString &focus)
 {
     m_s.common.setPointer(false);
     m_s.common.dlg().inform(text, {}, Dialogs::Icon::Warning);
-    focusRequest = focus;
+    m_h.focusRequest = focus;
 }
 
 int FBOLogic::statusDigit() const
 {
-    const QString status = txtFields[kStatus];
+    const QString status = m_h.txtFields[kStatus];
     return !status.isEmpty() && status.at(0).isDigit() ? status.at(0).digitValue() : 0;
 }
 
@@ -90,12 +90,30 @@ void FBOLogic::Form_Load()
 {
     m_warehouses = Q::warehouses(conn());
     m_foodBoxes = Q::boxProducts(conn());
-    cmbFields[kWarehouse] = m_s.common.warehouseID;
-    cmbTexts[kWarehouse] = textOf(m_warehouses, m_s.common.warehouseID);
-    if (cmbTexts[kWarehouse].isEmpty())
-        cmbFields[kWarehouse] = 0;
-    dtpFields0 = QDate::currentDate();
+    m_h.cmbFields[kWarehouse] = m_s.common.warehouseID;
+    m_h.cmbTexts[kWarehouse] = textOf(m_warehouses, m_s.common.warehouseID);
+    if (m_h.cmbTexts[kWarehouse].isEmpty())
+        m_h.cmbFields[kWarehouse] = 0;
+    m_h.dtpFields0 = QDate::currentDate();
     booChanged = false;
+}
+
+bool FBOLogic::open(const Variant &selected)
+{
+    m_h.PassSelected = selected;
+    return Pop_frmForm();
+}
+
+void FBOLogic::txtFields_Change(int index, const QString &text)
+{
+    if (index >= 0 && index < kFBOTexts)
+        m_h.txtFields[size_t(index)] = text;
+}
+
+void FBOLogic::setCommandEnabled(int index, bool enabled)
+{
+    if (index >= 0 && index < kFBOCommands)
+        m_h.cmdEnabled[size_t(index)] = enabled;
 }
 
 bool FBOLogic::Pop_frmForm()
@@ -103,12 +121,13 @@ bool FBOLogic::Pop_frmForm()
     if (!common::Check_Permission(m_s.common, QStringLiteral("mnuMaintFBOrders"), true))
         return false;
     releaseLock(m_lockedID);
-    if (PassSelected.type() == Variant::Type::String && PassSelected.toString() == kNewVerb) {
+    if (m_h.PassSelected.type() == Variant::Type::String
+        && m_h.PassSelected.toString() == kNewVerb) {
         AddNewFBO();
         return true;
     }
-    if (!blank(PassSelected)) {
-        const long key = PassSelected.isNumeric() ? long(PassSelected.toLong()) : 0;
+    if (!blank(m_h.PassSelected)) {
+        const long key = m_h.PassSelected.isNumeric() ? long(m_h.PassSelected.toLong()) : 0;
         QString holder = m_s.common.userName;
         if (!data().RecordLockAdd(kTable, holder, QString::number(key)).toBool()) {
             m_s.common.setPointer(false);
@@ -145,13 +164,13 @@ void FBOLogic::AddNewFBO()
 void FBOLogic::LoadFBO()
 {
     m_s.common.setPointer(true);
-    txtFields = {};
-    cmbFields[kFoodBox] = 0;
-    cmbTexts[kFoodBox].clear();
-    dtpFields0 = QDate::currentDate();
-    cmbEnabled.fill(true);
-    txtEnabled[kFBORef] = txtEnabled[kQuantity] = true;
-    cmdEnabled.fill(true);
+    m_h.txtFields = {};
+    m_h.cmbFields[kFoodBox] = 0;
+    m_h.cmbTexts[kFoodBox].clear();
+    m_h.dtpFields0 = QDate::currentDate();
+    m_h.cmbEnabled.fill(true);
+    m_h.txtEnabled[kFBORef] = m_h.txtEnabled[kQuantity] = true;
+    m_h.cmdEnabled.fill(true);
     if (editMode == common::EditMode::Update) {
         try {
             m_record = Q::order(conn(), m_fboID);
@@ -162,16 +181,16 @@ void FBOLogic::LoadFBO()
             auto field = [this](const char *name) {
                 return m_record.Fields(QString::fromLatin1(name));
             };
-            txtFields[kFBORef] = field("FBOrderRef").toString();
+            m_h.txtFields[kFBORef] = field("FBOrderRef").toString();
             // Orders of a recurring-order batch keep the batch's reference and warehouse.
-            if (txtFields[kFBORef].startsWith(QLatin1String("RO"))) {
-                txtEnabled[kFBORef] = false;
-                cmbEnabled[kWarehouse] = false;
+            if (m_h.txtFields[kFBORef].startsWith(QLatin1String("RO"))) {
+                m_h.txtEnabled[kFBORef] = false;
+                m_h.cmbEnabled[kWarehouse] = false;
             }
             const Variant date = field("FBOrderDate");
-            dtpFields0 = blank(date) ? QDate() : date.toDate().date();
-            cmbFields[kWarehouse] = long(field("WarehouseID").toLong());
-            cmbTexts[kWarehouse] = textOf(m_warehouses, cmbFields[kWarehouse]);
+            m_h.dtpFields0 = blank(date) ? QDate() : date.toDate().date();
+            m_h.cmbFields[kWarehouse] = long(field("WarehouseID").toLong());
+            m_h.cmbTexts[kWarehouse] = textOf(m_warehouses, m_h.cmbFields[kWarehouse]);
             const long product = long(field("ParentProductID").toLong());
             if (textOf(m_foodBoxes, product).isEmpty()) {
                 m_s.common.dlg().inform(QStringLiteral("This food box product is set to inactive. "
@@ -183,19 +202,19 @@ void FBOLogic::LoadFBO()
                 } catch (const DataServerError &) {}
             }
             // A product whose bill is inactive stays out of the list even now.
-            cmbTexts[kFoodBox] = textOf(m_foodBoxes, product);
-            cmbFields[kFoodBox] = cmbTexts[kFoodBox].isEmpty() ? 0 : product;
+            m_h.cmbTexts[kFoodBox] = textOf(m_foodBoxes, product);
+            m_h.cmbFields[kFoodBox] = m_h.cmbTexts[kFoodBox].isEmpty() ? 0 : product;
             ShowFBOProduct();
-            txtFields[kQuantity] = whole(field("OrderQuantity"));
-            txtFields[kStatus] = field("Status").toString();
+            m_h.txtFields[kQuantity] = whole(field("OrderQuantity"));
+            m_h.txtFields[kStatus] = field("Status").toString();
             closeByStatus();
             booChanged = false;
             ShowFBODetail();
         }
     }
     booChanged = false;
-    if (focusRequest.isEmpty() && cmbEnabled[kWarehouse])
-        focusRequest = QStringLiteral("cmbFields(0)");
+    if (m_h.focusRequest.isEmpty() && m_h.cmbEnabled[kWarehouse])
+        m_h.focusRequest = QStringLiteral("cmbFields(0)");
     m_s.common.setPointer(false);
 }
 
@@ -203,32 +222,32 @@ void FBOLogic::closeByStatus()
 {
     const int digit = statusDigit();
     if (digit >= 2) {
-        cmbEnabled[kFoodBox] = false;
-        txtEnabled[kQuantity] = false;
-        cmdEnabled[kBuild] = false;
+        m_h.cmbEnabled[kFoodBox] = false;
+        m_h.txtEnabled[kQuantity] = false;
+        m_h.cmdEnabled[kBuild] = false;
     }
     if (digit >= 3) {
-        cmbEnabled[kWarehouse] = false;
-        cmdEnabled[kAnalyze] = cmdEnabled[kCommit] = false;
+        m_h.cmbEnabled[kWarehouse] = false;
+        m_h.cmdEnabled[kAnalyze] = m_h.cmdEnabled[kCommit] = false;
     }
     if (digit >= 5)
-        cmdEnabled[kTransform] = false;
+        m_h.cmdEnabled[kTransform] = false;
     if (digit >= 6)
-        cmdEnabled[kComplete] = false;
+        m_h.cmdEnabled[kComplete] = false;
 }
 
 void FBOLogic::ShowFBOProduct()
 {
     try {
-        const Recordset r = Q::productName(conn(), cmbFields[kFoodBox]);
+        const Recordset r = Q::productName(conn(), m_h.cmbFields[kFoodBox]);
         if (!r.eof()) {
-            txtFields[kProductName] = r.Fields(0).toString();
+            m_h.txtFields[kProductName] = r.Fields(0).toString();
             return;
         }
     } catch (const DataServerError &) {}
     m_s.common.setPointer(false);
     m_s.common.dlg().inform(QStringLiteral("Cannot find Product!"), {}, Dialogs::Icon::Information);
-    focusRequest = QStringLiteral("cmbFields(1)");
+    m_h.focusRequest = QStringLiteral("cmbFields(1)");
 }
 
 void FBOLogic::showFigures()
@@ -244,9 +263,9 @@ void FBOLogic::showFigures()
         return;
     const Variant ordered = m_record.Fields(QStringLiteral("OrderQuantity"));
     const Variant shipped = m_record.Fields(QStringLiteral("ShippedQuantity"));
-    txtFields[kShipped] = whole(shipped);
-    txtFields[kAvailable] = QString::number(ordered.toLong() - shipped.toLong());
-    txtFields[kTotalWeight] = grid::weightText(m_record.Fields(QStringLiteral("SumWeight")));
+    m_h.txtFields[kShipped] = whole(shipped);
+    m_h.txtFields[kAvailable] = QString::number(ordered.toLong() - shipped.toLong());
+    m_h.txtFields[kTotalWeight] = grid::weightText(m_record.Fields(QStringLiteral("SumWeight")));
 }
 
 void FBOLogic::ShowFBODetail()
@@ -276,17 +295,17 @@ void FBOLogic::ShowFBODetail()
 
 void FBOLogic::setWarehouse(long key)
 {
-    cmbFields[kWarehouse] = key;
-    cmbTexts[kWarehouse] = textOf(m_warehouses, key);
+    m_h.cmbFields[kWarehouse] = key;
+    m_h.cmbTexts[kWarehouse] = textOf(m_warehouses, key);
     booChanged = true;
 }
 
 void FBOLogic::setFoodBox(long key)
 {
-    cmbFields[kFoodBox] = key;
-    cmbTexts[kFoodBox] = textOf(m_foodBoxes, key);
+    m_h.cmbFields[kFoodBox] = key;
+    m_h.cmbTexts[kFoodBox] = textOf(m_foodBoxes, key);
     booChanged = true;
-    if (!cmbTexts[kFoodBox].isEmpty())
+    if (!m_h.cmbTexts[kFoodBox].isEmpty())
         ShowFBOProduct();
 }
 
@@ -294,22 +313,22 @@ bool FBOLogic::SaveFBO()
 {
     if (!booChanged)
         return true;
-    if (cmbTexts[kWarehouse].isEmpty()) {
+    if (m_h.cmbTexts[kWarehouse].isEmpty()) {
         warn(QStringLiteral("You must select Warehouse"), QStringLiteral("cmbFields(0)"));
         return false;
     }
-    if (cmbTexts[kFoodBox].isEmpty()) {
+    if (m_h.cmbTexts[kFoodBox].isEmpty()) {
         warn(QStringLiteral("You must select Product"), QStringLiteral("cmbFields(1)"));
         return false;
     }
-    const std::optional<int> quantity = boxes(txtFields[kQuantity]);
+    const std::optional<int> quantity = boxes(m_h.txtFields[kQuantity]);
     if (!quantity) {
         warn(QStringLiteral("You must enter a quantity: a whole number of boxes, 1 or more."),
              QStringLiteral("txtFields(2)"));
         return false;
     }
     const bool addNew = editMode == common::EditMode::AddNew;
-    const QString typed = txtFields[kFBORef].trimmed();
+    const QString typed = m_h.txtFields[kFBORef].trimmed();
     const QString user = m_s.common.userName;
     m_s.common.setPointer(true);
 
@@ -344,17 +363,17 @@ bool FBOLogic::SaveFBO()
                     data().RecordLockAdd(kTable, me, QString::number(m_fboID));
                 }
             }
-            Q::keepProduct(conn(), cmbFields[kFoodBox]);
+            Q::keepProduct(conn(), m_h.cmbFields[kFoodBox]);
             FieldList fields;
             fields.add(QStringLiteral("FBOrderRef"), o.reference);
-            fields.add(QStringLiteral("ParentProductID"), Variant(cmbFields[kFoodBox]));
-            fields.add(QStringLiteral("WarehouseID"), Variant(cmbFields[kWarehouse]));
+            fields.add(QStringLiteral("ParentProductID"), Variant(m_h.cmbFields[kFoodBox]));
+            fields.add(QStringLiteral("WarehouseID"), Variant(m_h.cmbFields[kWarehouse]));
             fields.add(QStringLiteral("FBOrderDate"),
-                       dtpFields0.isValid() ? Variant(dtpFields0) : Variant::null());
+                       m_h.dtpFields0.isValid() ? Variant(m_h.dtpFields0) : Variant::null());
             fields.add(QStringLiteral("OrderQuantity"), Variant(*quantity));
-            fields.add(QStringLiteral("Status"), txtFields[kStatus].isEmpty()
+            fields.add(QStringLiteral("Status"), m_h.txtFields[kStatus].isEmpty()
                                                      ? QStringLiteral("1-Entered")
-                                                     : txtFields[kStatus]);
+                                                     : m_h.txtFields[kStatus]);
             if (addNew) {
                 fields.add(QStringLiteral("SumWeight"), Variant(0));
                 fields.add(QStringLiteral("ShippedQuantity"), Variant(0));
@@ -385,7 +404,7 @@ bool FBOLogic::SaveFBO()
         warn(out.refusal, out.focus);
         return false;
     }
-    txtFields[kFBORef] = out.reference;
+    m_h.txtFields[kFBORef] = out.reference;
     if (addNew) {
         m_fboID = out.id;
         m_lockedID = out.id;
@@ -400,7 +419,7 @@ bool FBOLogic::SaveFBO()
 bool FBOLogic::CheckFBOStep(int index)
 {
     Dialogs &dlg = m_s.common.dlg();
-    if (txtFields[kStatus].isEmpty()) {
+    if (m_h.txtFields[kStatus].isEmpty()) {
         dlg.inform(QStringLiteral("Press the 1-Build button first!"), {}, Dialogs::Icon::Critical);
         return false;
     }
@@ -499,7 +518,7 @@ bool FBOLogic::cmdAction_Click(int index)
 
 void FBOLogic::Form_Deactivate()
 {
-    askOnLeaving(QStringLiteral("Do you want to save changes to FBO No= ") + txtFields[kFBORef]
+    askOnLeaving(QStringLiteral("Do you want to save changes to FBO No= ") + m_h.txtFields[kFBORef]
                  + QLatin1Char('?'));
 }
 

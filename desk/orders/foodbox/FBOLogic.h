@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace quiv {
 class PgConnection;
@@ -23,6 +24,21 @@ class BandTreeModel;
 } // namespace quiv
 
 namespace quiv::desk::orders::foodbox {
+
+// What the food-box order form holds of its order beside the lines: the opener's request, the
+// values and states of its boxes and buttons, and the control that wants the focus.
+struct FBOHeader
+{
+    Variant PassSelected; // "NewFBO", or the order's key
+    std::array<QString, kFBOTexts> txtFields;
+    QDate dtpFields0;
+    std::array<long, kFBOCombos> cmbFields{};    // bound keys, 0 for none
+    std::array<QString, kFBOCombos> cmbTexts;    // shown texts, empty for none
+    std::array<bool, kFBOCombos> cmbEnabled{};   // Warehouse, Food Box
+    std::array<bool, kFBOTexts> txtEnabled{};    // FBO Ref and Quantity change by status
+    std::array<bool, kFBOCommands> cmdEnabled{}; // by the order's status
+    QString focusRequest;
+};
 
 // "Food Box Order Maintenance" without its widgets: one food-box order's header under its record
 // lock, its lines with the stock committed to them, the controls its status leaves open and the
@@ -49,7 +65,8 @@ public:
     ~FBOLogic() override;
 
     // ---- Entry-form protocol
-    Variant PassSelected; // "NewFBO", or the order's key
+    // Takes the opener's request and runs the opening.
+    bool open(const Variant &selected);
     void Form_Load();
     // Checks the right, gives back the lock of the order shown before and takes the new one.
     // False when the form must not be shown.
@@ -75,17 +92,17 @@ public:
     void Form_Deactivate() override;
 
     // ---- Values of the controls
-    std::array<QString, kFBOTexts> txtFields;
-    QDate dtpFields0;
-    std::array<long, kFBOCombos> cmbFields{};    // bound keys, 0 for none
-    std::array<QString, kFBOCombos> cmbTexts;    // shown texts, empty for none
-    std::array<bool, kFBOCombos> cmbEnabled{};   // Warehouse, Food Box
-    std::array<bool, kFBOTexts> txtEnabled{};    // FBO Ref and Quantity change by status
-    std::array<bool, kFBOCommands> cmdEnabled{}; // by the order's status
+    const FBOHeader &header() const { return m_h; }
+    // What a box holds when a command takes it (the form's own filling sets nothing).
+    void txtFields_Change(int index, const QString &text);
+    void dtpFields_Change(const QDate &date) { m_h.dtpFields0 = date; }
+    // A button as a window showing the order leaves it (until it shows the order again).
+    void setCommandEnabled(int index, bool enabled);
+    // The control that wants the focus, taken: empty when none.
+    QString takeFocusRequest() { return std::exchange(m_h.focusRequest, QString()); }
     const QList<ListItem> &warehouses() const { return m_warehouses; }
     const QList<ListItem> &foodBoxes() const { return m_foodBoxes; }
     grid::BandTreeModel &lines() { return *m_lines; }
-    QString focusRequest;
 
     // ---- Form state
     long fboID() const { return m_fboID; }
@@ -127,6 +144,7 @@ private:
     clsDataServer &data() const;
 
     Services m_s;
+    FBOHeader m_h;
     std::unique_ptr<grid::BandTreeModel> m_lines;
     Recordset m_record;
     long m_fboID = 0;

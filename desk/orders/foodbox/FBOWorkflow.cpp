@@ -18,7 +18,7 @@ void FBOLogic::failed(const QString &text, Dialogs::Icon icon)
 
 bool FBOLogic::report(const QString &file)
 {
-    QString reference = txtFields[kFBORef];
+    QString reference = m_h.txtFields[kFBORef];
     const QString formula = QStringLiteral("{tblFBO.FBOrderRef} = '")
                             + reference.replace(QLatin1Char('\''), QStringLiteral("''"))
                             + QLatin1Char('\'');
@@ -109,10 +109,10 @@ bool FBOLogic::build()
         failed(e.display(), Dialogs::Icon::None);
         return false;
     }
-    txtFields[kStatus] = status;
-    cmbEnabled[kFoodBox] = false;
-    txtEnabled[kQuantity] = false;
-    cmdEnabled[kBuild] = false;
+    m_h.txtFields[kStatus] = status;
+    m_h.cmbEnabled[kFoodBox] = false;
+    m_h.txtEnabled[kQuantity] = false;
+    m_h.cmdEnabled[kBuild] = false;
     ShowFBODetail();
     booChanged = false;
     m_s.common.setPointer(false);
@@ -132,7 +132,7 @@ void FBOLogic::commit()
 {
     if (!SaveFBO() || !CheckFBOStep(kCommit))
         return;
-    const QString asRead = txtFields[kStatus];
+    const QString asRead = m_h.txtFields[kStatus];
     try {
         if (Q::lineCount(conn(), m_fboID) == 0) {
             failed(QStringLiteral("The Food Box Order has not been built. Build it first!"),
@@ -160,9 +160,9 @@ void FBOLogic::commit()
             failed(e.display(), Dialogs::Icon::None);
         return;
     }
-    txtFields[kStatus] = QStringLiteral("3-Committed");
-    cmbEnabled[kWarehouse] = false;
-    cmdEnabled[kAnalyze] = cmdEnabled[kCommit] = false;
+    m_h.txtFields[kStatus] = QStringLiteral("3-Committed");
+    m_h.cmbEnabled[kWarehouse] = false;
+    m_h.cmdEnabled[kAnalyze] = m_h.cmdEnabled[kCommit] = false;
     ShowFBODetail();
     booChanged = false;
     m_s.common.setPointer(false);
@@ -176,7 +176,7 @@ void FBOLogic::pickList()
     if (!report(QStringLiteral("rptFBOPickList.rpt")) || statusDigit() > 4)
         return;
     try {
-        txtFields[kStatus] = perform(conn(), [&] { return Q::setPrinted(conn(), m_fboID); });
+        m_h.txtFields[kStatus] = perform(conn(), [&] { return Q::setPrinted(conn(), m_fboID); });
     } catch (const DataServerError &e) {
         failed(e.display(), Dialogs::Icon::None);
     }

@@ -159,9 +159,8 @@ frmFBO::frmFBO(FBOLogic::Services services, QWidget *parent)
 
 bool frmFBO::Pop_frmForm(const OpenRequest &request)
 {
-    m_logic.PassSelected = request.selected;
     bool shown = false;
-    step(QStringLiteral("frmFBO.Pop_frmForm"), [&] { shown = m_logic.Pop_frmForm(); });
+    step(QStringLiteral("frmFBO.Pop_frmForm"), [&] { shown = m_logic.open(request.selected); });
     if (!shown)
         hideForm();
     return shown;
@@ -183,9 +182,9 @@ void frmFBO::fillCombo(int index, const QList<FBOLogic::ListItem> &items)
         for (const FBOLogic::ListItem &item : items)
             box->addItem(item.text, int(item.key));
     }
-    const long key = m_logic.cmbFields[size_t(index)];
+    const long key = m_logic.header().cmbFields[size_t(index)];
     box->setCurrentIndex(key == 0 ? -1 : box->findData(int(key)));
-    box->setEnabled(m_logic.cmbEnabled[size_t(index)]);
+    box->setEnabled(m_logic.header().cmbEnabled[size_t(index)]);
 }
 
 void frmFBO::refresh()
@@ -194,14 +193,16 @@ void frmFBO::refresh()
     fillCombo(kWarehouse, m_logic.warehouses());
     fillCombo(kFoodBox, m_logic.foodBoxes());
     for (size_t i = 0; i < txtFields.size(); ++i) {
-        if (txtFields[i]->text() != m_logic.txtFields[i])
-            txtFields[i]->setText(m_logic.txtFields[i]);
-        txtFields[i]->setEnabled(m_logic.txtEnabled[i]);
+        if (txtFields[i]->text() != m_logic.header().txtFields[i])
+            txtFields[i]->setText(m_logic.header().txtFields[i]);
+        txtFields[i]->setEnabled(m_logic.header().txtEnabled[i]);
     }
-    dtpFields0->setDate(m_logic.dtpFields0.isValid() ? m_logic.dtpFields0 : QDate::currentDate());
+    dtpFields0->setDate(m_logic.header().dtpFields0.isValid() ? m_logic.header().dtpFields0
+                                                              : QDate::currentDate());
     for (int i = 0; i < kFBOCommands; ++i)
         if (QAbstractButton *button = cmdAction(i))
-            button->setEnabled(m_logic.commandAvailable(i) && m_logic.cmdEnabled[size_t(i)]);
+            button->setEnabled(m_logic.commandAvailable(i)
+                               && m_logic.header().cmdEnabled[size_t(i)]);
     grid::BandTreeModel &lines = m_logic.lines();
     if (m_linesGeneration != lines.generation()) {
         m_linesGeneration = lines.generation();
@@ -211,8 +212,7 @@ void frmFBO::refresh()
     }
     m_filling = false;
 
-    const QString focus = m_logic.focusRequest;
-    m_logic.focusRequest.clear();
+    const QString focus = m_logic.takeFocusRequest();
     QWidget *target = nullptr;
     if (focus == QLatin1String("cmbFields(0)"))
         target = cmbFields[kWarehouse];
@@ -228,9 +228,9 @@ void frmFBO::refresh()
 
 void frmFBO::pull()
 {
-    m_logic.txtFields[kFBORef] = txtFields[kFBORef]->text();
-    m_logic.txtFields[kQuantity] = txtFields[kQuantity]->text();
-    m_logic.dtpFields0 = dtpFields0->date();
+    m_logic.txtFields_Change(kFBORef, txtFields[kFBORef]->text());
+    m_logic.txtFields_Change(kQuantity, txtFields[kQuantity]->text());
+    m_logic.dtpFields_Change(dtpFields0->date());
 }
 
 void frmFBO::saveLayout()

@@ -137,8 +137,8 @@ TEST_F(FboFinish, TransformTurnsTheCommittedBulkIntoTheLinesComponent)
               1);
     EXPECT_EQ(text(QStringLiteral("SELECT Status FROM tblFBO WHERE FBOID = $1"), {id}),
               QStringLiteral("5-Transformed"));
-    EXPECT_EQ(f->txtFields[kStatus], QStringLiteral("5-Transformed"));
-    EXPECT_FALSE(f->cmdEnabled[kTransform]);
+    EXPECT_EQ(f->header().txtFields[kStatus], QStringLiteral("5-Transformed"));
+    EXPECT_FALSE(f->header().cmdEnabled[kTransform]);
     EXPECT_EQ(count(QStringLiteral("SELECT AllocatedQuantity FROM tblFBODet WHERE FBODetID = $1"),
                     {line}),
               80);
@@ -177,7 +177,7 @@ TEST_F(FboFinish, TheRatioRoundsHalvesToEvenAndAZeroWeightIsRefused)
             ASSERT_EQ(dialogs.texts().size(), 1);
             EXPECT_TRUE(dialogs.texts().first().contains(QLatin1String("unit weights")));
             EXPECT_EQ(state(), before);
-            EXPECT_TRUE(f->cmdEnabled[kTransform]);
+            EXPECT_TRUE(f->header().cmdEnabled[kTransform]);
         }
     }
 }
@@ -215,9 +215,9 @@ TEST_F(FboFinish, CompletingFoodBoxesPutsThemIntoStock)
               QStringLiteral("0:100:%1:0").arg(location));
     EXPECT_EQ(text(QStringLiteral("SELECT OrderQuantity || ':' || Status FROM tblFBO")),
               QStringLiteral("100:6-Completed"));
-    EXPECT_FALSE(f->cmdEnabled[kComplete]);
+    EXPECT_FALSE(f->header().cmdEnabled[kComplete]);
     EXPECT_EQ(printer.jobs(), 0);
-    EXPECT_EQ(f->txtFields[kAvailable], QStringLiteral("100"));
+    EXPECT_EQ(f->header().txtFields[kAvailable], QStringLiteral("100"));
 }
 
 TEST_F(FboFinish, CompletedBoxesShowTheirFiguresAndAWeightTheProductDoesNotHave)
@@ -250,10 +250,10 @@ TEST_F(FboFinish, CompletedBoxesShowTheirFiguresAndAWeightTheProductDoesNotHave)
         EXPECT_EQ(dialogs.texts(),
                   c.warning ? QStringList{QString::fromLatin1(c.warning)} : QStringList());
         // The boxes are in stock: the form shows them, not the blanks of its first save.
-        EXPECT_EQ(f->txtFields[kStatus], QStringLiteral("6-Completed"));
-        EXPECT_EQ(f->txtFields[kShipped], QStringLiteral("0"));
-        EXPECT_EQ(f->txtFields[kAvailable], QStringLiteral("10"));
-        EXPECT_EQ(f->txtFields[kTotalWeight], QLocale().toString(40.0, 'f', 2));
+        EXPECT_EQ(f->header().txtFields[kStatus], QStringLiteral("6-Completed"));
+        EXPECT_EQ(f->header().txtFields[kShipped], QStringLiteral("0"));
+        EXPECT_EQ(f->header().txtFields[kAvailable], QStringLiteral("10"));
+        EXPECT_EQ(f->header().txtFields[kTotalWeight], QLocale().toString(40.0, 'f', 2));
     }
 }
 
@@ -312,7 +312,7 @@ TEST_F(FboFinish, CompletingFoodBoxesWithBarCodesMakesTaggedPallets)
         EXPECT_EQ(dialogs.texts(),
                   QStringList{QStringLiteral("The TI/HI for this product cannot be zero")});
         EXPECT_EQ(state(), before);
-        EXPECT_TRUE(f->cmdEnabled[kComplete]);
+        EXPECT_TRUE(f->header().cmdEnabled[kComplete]);
     }
     exec(QStringLiteral("UPDATE tblProduct SET QtyPerPallet = 8, HIValue = 5 WHERE ProductID = "
                         "$1"),
@@ -387,7 +387,7 @@ TEST_F(FinishedGood, AnswersThatEndTheStepChangeNothing)
             expected << QLatin1String(c.message);
         EXPECT_EQ(dialogs.texts(), expected);
         EXPECT_EQ(state(), before);
-        EXPECT_TRUE(f->cmdEnabled[kComplete]);
+        EXPECT_TRUE(f->header().cmdEnabled[kComplete]);
     }
 }
 
@@ -415,14 +415,14 @@ TEST_F(FinishedGood, CompleteReceivesTheGoodsOnPalletsAndSweepsTheComponents)
     EXPECT_EQ(
         count(QStringLiteral("SELECT ShippedQuantity FROM tblFBODet WHERE FBODetID = $1"), {det}),
         200);
-    EXPECT_FALSE(f->cmdEnabled[kComplete]);
+    EXPECT_FALSE(f->header().cmdEnabled[kComplete]);
     EXPECT_EQ(printer.jobs(), 3);
 
     // Run again (from a form opened before): nothing more is placed.
     dialogs.clear();
     const QString before = state();
     dialogs.queueInput(QStringLiteral("R1"));
-    f->cmdEnabled[kComplete] = true;
+    f->setCommandEnabled(kComplete, true);
     f->cmdAction_Click(kComplete);
     EXPECT_EQ(state(), before);
     EXPECT_EQ(kitOnHand(), 100);
@@ -443,8 +443,8 @@ TEST_F(FinishedGood, ASweepFailingOnItsSecondRowChangesNothing)
         << dialogs.texts().last().toStdString();
     EXPECT_EQ(state(), before);
     EXPECT_EQ(kitOnHand(), 0);
-    EXPECT_EQ(f->txtFields[kStatus], QStringLiteral("5-Transformed"));
-    EXPECT_TRUE(f->cmdEnabled[kComplete]);
+    EXPECT_EQ(f->header().txtFields[kStatus], QStringLiteral("5-Transformed"));
+    EXPECT_TRUE(f->header().cmdEnabled[kComplete]);
 }
 
 // Two clerks complete two orders of the same finished good at once: both are placed and swept
@@ -488,8 +488,7 @@ TEST_F(FinishedGood, TwoClerksCompletingAtOnce)
         services.common.pointer = nullptr;
         forms.push_back(std::make_unique<FBOLogic>(services));
         forms.back()->Form_Load();
-        forms.back()->PassSelected = Variant(s.order);
-        ASSERT_TRUE(forms.back()->Pop_frmForm());
+        ASSERT_TRUE(forms.back()->open(Variant(s.order)));
     }
     std::atomic<int> ready{0};
     std::vector<std::thread> threads;

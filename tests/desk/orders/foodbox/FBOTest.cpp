@@ -25,8 +25,8 @@ protected:
     {
         auto f = opened(Variant(FBOLogic::kNewVerb));
         f->setFoodBox(box);
-        f->txtFields[kQuantity] = boxes;
-        f->txtFields[kFBORef] = ref;
+        f->txtFields_Change(kQuantity, boxes);
+        f->txtFields_Change(kFBORef, ref);
         return f;
     }
     qint64 orders() { return count(QStringLiteral("SELECT count(*) FROM tblFBO")); }
@@ -58,7 +58,7 @@ TEST_F(Fbo, AnEmptyReferenceTakesTheNextInTextOrder)
             fbo(ref, box, 1);
         auto f = newOrder(QStringLiteral("5"));
         ASSERT_TRUE(f->SaveFBO()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(f->txtFields[kFBORef], QLatin1String(c.next));
+        EXPECT_EQ(f->header().txtFields[kFBORef], QLatin1String(c.next));
         const Recordset r = db.data_db().query(
             QStringLiteral("SELECT concat_ws('|', ParentProductID = $2, WarehouseID = $3, "
                            "OrderQuantity, ShippedQuantity, SumWeight, Status, "
@@ -69,7 +69,7 @@ TEST_F(Fbo, AnEmptyReferenceTakesTheNextInTextOrder)
         // Shown as saved, in update mode; the status shows once the order is loaded again.
         EXPECT_EQ(f->editMode, desk::common::EditMode::Update);
         EXPECT_FALSE(f->booChanged);
-        EXPECT_EQ(f->txtFields[kStatus], QString());
+        EXPECT_EQ(f->header().txtFields[kStatus], QString());
     }
 
     // Past 99999 the next number sorts below the range: it repeats and is refused.
@@ -80,7 +80,7 @@ TEST_F(Fbo, AnEmptyReferenceTakesTheNextInTextOrder)
     auto again = newOrder(QStringLiteral("1"));
     EXPECT_FALSE(again->SaveFBO());
     EXPECT_EQ(dialogs.texts(), QStringList{kRefInUse});
-    EXPECT_EQ(again->txtFields[kFBORef], QString());
+    EXPECT_EQ(again->header().txtFields[kFBORef], QString());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFBO WHERE FBOrderRef = '100000'")), 1);
 }
 
@@ -121,13 +121,13 @@ TEST_F(Fbo, RefusedSavesWriteNothing)
             f->setWarehouse(0);
         if (!c.product)
             f->setFoodBox(0);
-        f->focusRequest.clear();
+        f->takeFocusRequest();
         EXPECT_FALSE(f->SaveFBO()) << c.what;
         EXPECT_EQ(dialogs.texts(), QStringList{c.message}) << c.what;
-        EXPECT_EQ(f->focusRequest, QLatin1String(c.focus)) << c.what;
+        EXPECT_EQ(f->header().focusRequest, QLatin1String(c.focus)) << c.what;
         EXPECT_EQ(orders(), 1) << c.what;
         EXPECT_TRUE(f->booChanged) << c.what;
-        EXPECT_EQ(f->txtFields[kFBORef], QLatin1String(c.ref)) << c.what;
+        EXPECT_EQ(f->header().txtFields[kFBORef], QLatin1String(c.ref)) << c.what;
     }
     EXPECT_TRUE(newOrder(QStringLiteral(" 1,200 "))->SaveFBO());
     EXPECT_EQ(count(QStringLiteral("SELECT OrderQuantity FROM tblFBO WHERE FBOrderRef = '90000'")),
@@ -139,12 +139,12 @@ TEST_F(Fbo, AReferenceChangedToOneInUseIsRefused)
     const long first = fbo(QStringLiteral("90000"), box, 1);
     fbo(QStringLiteral("90001"), box, 1);
     auto f = opened(Variant(first));
-    f->txtFields[kFBORef] = QStringLiteral("90001");
+    f->txtFields_Change(kFBORef, QStringLiteral("90001"));
     f->edited();
     EXPECT_FALSE(f->SaveFBO());
     EXPECT_EQ(dialogs.texts(), QStringList{kRefInUse});
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFBO WHERE FBOrderRef = '90000'")), 1);
-    f->txtFields[kFBORef] = QStringLiteral("90002");
+    f->txtFields_Change(kFBORef, QStringLiteral("90002"));
     EXPECT_TRUE(f->SaveFBO());
     EXPECT_EQ(count(QStringLiteral("SELECT FBOID FROM tblFBO WHERE FBOrderRef = '90002'")), first);
 }
@@ -166,7 +166,7 @@ TEST_F(Fbo, TheIndexRefusesAReferenceTakenMeanwhile)
     clerk.join();
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(dialogs.texts(), QStringList{kRefInUse});
-    EXPECT_EQ(f->focusRequest, QStringLiteral("txtFields(0)"));
+    EXPECT_EQ(f->header().focusRequest, QStringLiteral("txtFields(0)"));
     EXPECT_EQ(orders(), 1);
 }
 
@@ -189,10 +189,9 @@ TEST_F(Fbo, ClerksSavingAtOnceGetReferencesOfTheirOwn)
             s.common.pointer = nullptr;
             forms[i] = std::make_unique<FBOLogic>(s);
             forms[i]->Form_Load();
-            forms[i]->PassSelected = Variant(FBOLogic::kNewVerb);
-            ASSERT_TRUE(forms[i]->Pop_frmForm());
+            ASSERT_TRUE(forms[i]->open(Variant(FBOLogic::kNewVerb)));
             forms[i]->setFoodBox(box);
-            forms[i]->txtFields[kQuantity] = QStringLiteral("1");
+            forms[i]->txtFields_Change(kQuantity, QStringLiteral("1"));
         }
         std::atomic<int> ready{0};
         bool saved[2] = {false, false};
@@ -208,7 +207,8 @@ TEST_F(Fbo, ClerksSavingAtOnceGetReferencesOfTheirOwn)
         EXPECT_TRUE(saved[0] && saved[1])
             << answers[0].texts().join(QLatin1Char('|')).toStdString()
             << answers[1].texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(QSet<QString>({forms[0]->txtFields[kFBORef], forms[1]->txtFields[kFBORef]}),
+        EXPECT_EQ(QSet<QString>({forms[0]->header().txtFields[kFBORef],
+                                 forms[1]->header().txtFields[kFBORef]}),
                   QSet<QString>({QStringLiteral("90000"), QStringLiteral("90001")}));
     }
 }
@@ -233,8 +233,7 @@ TEST_F(Fbo, TheRecordLockGuardsTheOrder)
     for (const auto &r : refusals) {
         dialogs.clear();
         auto f = fboForm(QLatin1String(r.user));
-        f->PassSelected = Variant(r.order);
-        EXPECT_FALSE(f->Pop_frmForm()) << r.message;
+        EXPECT_FALSE(f->open(Variant(r.order))) << r.message;
         EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(r.message)});
     }
     EXPECT_EQ(holder(b), QString());
@@ -243,15 +242,14 @@ TEST_F(Fbo, TheRecordLockGuardsTheOrder)
     exec(QStringLiteral("DELETE FROM tblRecordLocks"));
     auto f = opened(Variant(a));
     EXPECT_EQ(holder(a), QStringLiteral("ann"));
-    f->PassSelected = Variant(b);
-    ASSERT_TRUE(f->Pop_frmForm());
+    ASSERT_TRUE(f->open(Variant(b)));
     EXPECT_EQ(holder(a), QString());
     EXPECT_EQ(holder(b), QStringLiteral("ann"));
 
     // A save checks that the lock is still the user's; one cleared meanwhile is taken again.
     exec(QStringLiteral("UPDATE tblRecordLocks SET UserName = 'bob'"));
     dialogs.clear();
-    f->txtFields[kQuantity] = QStringLiteral("7");
+    f->txtFields_Change(kQuantity, QStringLiteral("7"));
     f->edited();
     EXPECT_FALSE(f->SaveFBO());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Record locked by bob.")});
@@ -286,25 +284,23 @@ TEST_F(Fbo, ControlsFollowTheStatus)
         exec(QStringLiteral("UPDATE tblFBO SET Status = $1"), {QString::fromLatin1(c.status)});
         f->cmdAction_Click(kUnDo);
         QString open;
-        for (bool on :
-             {f->cmbEnabled[kWarehouse], f->cmbEnabled[kFoodBox], f->txtEnabled[kQuantity]})
+        for (bool on : {f->header().cmbEnabled[kWarehouse], f->header().cmbEnabled[kFoodBox],
+                        f->header().txtEnabled[kQuantity]})
             open += on ? QLatin1Char('1') : QLatin1Char('0');
         for (int i = kBuild; i <= kComplete; ++i)
-            open += f->cmdEnabled[size_t(i)] ? QLatin1Char('1') : QLatin1Char('0');
+            open += f->header().cmdEnabled[size_t(i)] ? QLatin1Char('1') : QLatin1Char('0');
         EXPECT_EQ(open, QLatin1String(c.open)) << c.status;
-        EXPECT_TRUE(f->txtEnabled[kFBORef]);
+        EXPECT_TRUE(f->header().txtEnabled[kFBORef]);
     }
     // An order of a recurring-order batch keeps its reference and warehouse; the next one does
     // not.
     const long batch = fbo(QStringLiteral("RO12-01"), box, 5);
-    f->PassSelected = Variant(batch);
-    ASSERT_TRUE(f->Pop_frmForm());
-    EXPECT_FALSE(f->txtEnabled[kFBORef]);
-    EXPECT_FALSE(f->cmbEnabled[kWarehouse]);
-    EXPECT_TRUE(f->cmbEnabled[kFoodBox]);
-    f->PassSelected = Variant(id);
-    ASSERT_TRUE(f->Pop_frmForm());
-    EXPECT_TRUE(f->txtEnabled[kFBORef]);
+    ASSERT_TRUE(f->open(Variant(batch)));
+    EXPECT_FALSE(f->header().txtEnabled[kFBORef]);
+    EXPECT_FALSE(f->header().cmbEnabled[kWarehouse]);
+    EXPECT_TRUE(f->header().cmbEnabled[kFoodBox]);
+    ASSERT_TRUE(f->open(Variant(id)));
+    EXPECT_TRUE(f->header().txtEnabled[kFBORef]);
 }
 
 TEST_F(Fbo, TheStepGuard)
@@ -328,7 +324,7 @@ TEST_F(Fbo, TheStepGuard)
     };
     for (const auto &c : cases) {
         dialogs.clear();
-        f->txtFields[kStatus] = QLatin1String(c.status);
+        f->txtFields_Change(kStatus, QLatin1String(c.status));
         EXPECT_EQ(f->CheckFBOStep(c.step), !c.message) << c.status << " " << c.step;
         EXPECT_EQ(dialogs.texts(),
                   c.message ? QStringList{QLatin1String(c.message)} : QStringList())
@@ -344,8 +340,8 @@ TEST_F(Fbo, AnInactiveBoxProductIsMadeActiveToShowTheOrder)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This food box product is set to "
                                                           "inactive. I have to make it active to "
                                                           "continue!")});
-    EXPECT_EQ(f->cmbTexts[kFoodBox], QStringLiteral("BOX1"));
-    EXPECT_EQ(f->txtFields[kProductName], QStringLiteral("box1 product"));
+    EXPECT_EQ(f->header().cmbTexts[kFoodBox], QStringLiteral("BOX1"));
+    EXPECT_EQ(f->header().txtFields[kProductName], QStringLiteral("box1 product"));
     EXPECT_EQ(count(QStringLiteral("SELECT Inactive FROM tblProduct WHERE ProductID = $1"), {box}),
               0);
 
@@ -356,7 +352,7 @@ TEST_F(Fbo, AnInactiveBoxProductIsMadeActiveToShowTheOrder)
     dialogs.clear();
     auto g = opened(Variant(id));
     EXPECT_EQ(dialogs.texts().value(1), QStringLiteral("Cannot find Product!"));
-    EXPECT_EQ(g->cmbTexts[kFoodBox], QString());
+    EXPECT_EQ(g->header().cmbTexts[kFoodBox], QString());
     EXPECT_EQ(count(QStringLiteral("SELECT Inactive FROM tblProduct WHERE ProductID = $1"), {box}),
               0);
 }
@@ -378,7 +374,7 @@ TEST_F(Fbo, UnsavedChangesAreAskedAbout)
     EXPECT_EQ(orders(), 0);
 
     // Leaving for another window saves on Yes.
-    f->txtFields[kQuantity] = QStringLiteral("3");
+    f->txtFields_Change(kQuantity, QStringLiteral("3"));
     dialogs.queueYes();
     f->Form_Deactivate();
     EXPECT_TRUE(
@@ -409,8 +405,8 @@ TEST_F(Fbo, TheGridShowsTheLinesAndTheStockTiedToThem)
     EXPECT_EQ(g.value(g.childRow(line, 1), QStringLiteral("Quantity")).toLong(), 4);
     EXPECT_TRUE(g.column(0, QStringLiteral("FBODetID"))->hidden);
     EXPECT_FALSE(g.column(1, QStringLiteral("ProductRef"))->hidden);
-    EXPECT_EQ(f->txtFields[kTotalWeight], QStringLiteral("12.50"));
-    EXPECT_EQ(f->txtFields[kAvailable], QStringLiteral("5"));
+    EXPECT_EQ(f->header().txtFields[kTotalWeight], QStringLiteral("12.50"));
+    EXPECT_EQ(f->header().txtFields[kAvailable], QStringLiteral("5"));
 }
 
 } // namespace

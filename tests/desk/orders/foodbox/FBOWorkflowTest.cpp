@@ -106,11 +106,11 @@ TEST_F(FboWorkflow, BuildMakesTheLinesOnce)
     EXPECT_FALSE(f->cmdAction_Click(kBuild));
     EXPECT_EQ(lines(id), QStringLiteral("Beans:20,Rice:30,Card:0"));
     EXPECT_EQ(status(id), QStringLiteral("2-Built"));
-    EXPECT_EQ(f->txtFields[kStatus], QStringLiteral("2-Built"));
+    EXPECT_EQ(f->header().txtFields[kStatus], QStringLiteral("2-Built"));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Build of Food Box Order Complete!")});
-    EXPECT_FALSE(f->cmdEnabled[kBuild]);
-    EXPECT_FALSE(f->cmbEnabled[kFoodBox]);
-    EXPECT_FALSE(f->txtEnabled[kQuantity]);
+    EXPECT_FALSE(f->header().cmdEnabled[kBuild]);
+    EXPECT_FALSE(f->header().cmbEnabled[kFoodBox]);
+    EXPECT_FALSE(f->header().txtEnabled[kQuantity]);
     EXPECT_EQ(f->lines().rowCount(), 3);
 
     // Again: no line added, the status stays; a later status is never set back.
@@ -151,11 +151,11 @@ TEST_F(FboWorkflow, CommitTiesTheStockAndWritesTheStatusTogether)
     f->cmdAction_Click(kCommit); // Analyze may be skipped
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Commit Complete!")});
     EXPECT_EQ(status(id), QStringLiteral("3-Committed"));
-    EXPECT_EQ(f->txtFields[kStatus], QStringLiteral("3-Committed"));
+    EXPECT_EQ(f->header().txtFields[kStatus], QStringLiteral("3-Committed"));
     EXPECT_EQ(tiedTo(id), 20);
-    EXPECT_FALSE(f->cmdEnabled[kAnalyze]);
-    EXPECT_FALSE(f->cmdEnabled[kCommit]);
-    EXPECT_FALSE(f->cmbEnabled[kWarehouse]);
+    EXPECT_FALSE(f->header().cmdEnabled[kAnalyze]);
+    EXPECT_FALSE(f->header().cmdEnabled[kCommit]);
+    EXPECT_FALSE(f->header().cmbEnabled[kWarehouse]);
     EXPECT_EQ(
         count(QStringLiteral("SELECT AllocatedQuantity FROM tblFBODet WHERE FBOID = $1"), {id}),
         20);
@@ -170,7 +170,7 @@ TEST_F(FboWorkflow, CommitTiesTheStockAndWritesTheStatusTogether)
     EXPECT_EQ(dialogs.shown().value(0).icon, Dialogs::Icon::Critical);
     EXPECT_EQ(status(second), QStringLiteral("2-Built"));
     EXPECT_EQ(tiedTo(second), 0);
-    EXPECT_TRUE(g->cmdEnabled[kCommit]);
+    EXPECT_TRUE(g->header().cmdEnabled[kCommit]);
 
     // The order moved on at another workstation meanwhile: the stock goes back with it.
     freeBeans(20);
@@ -196,8 +196,7 @@ TEST_F(FboWorkflow, ReportsSelectTheOrderAndPickListMarksItPrinted)
     };
     auto f = std::make_unique<FBOLogic>(services);
     f->Form_Load();
-    f->PassSelected = Variant(id);
-    ASSERT_TRUE(f->Pop_frmForm());
+    ASSERT_TRUE(f->open(Variant(id)));
     const QString formula = QStringLiteral("{tblFBO.FBOrderRef} = 'O''BRIEN'");
 
     // Not built: refused by the guard.
@@ -223,7 +222,8 @@ TEST_F(FboWorkflow, ReportsSelectTheOrderAndPickListMarksItPrinted)
         f->cmdAction_Click(kPickList);
         EXPECT_EQ(ran, QStringList{QStringLiteral("rptFBOPickList.rpt|") + formula}) << c.before;
         EXPECT_EQ(status(id), QLatin1String(c.after)) << c.before << c.reportRuns;
-        EXPECT_EQ(f->txtFields[kStatus], QLatin1String(c.after)) << c.before << c.reportRuns;
+        EXPECT_EQ(f->header().txtFields[kStatus], QLatin1String(c.after))
+            << c.before << c.reportRuns;
     }
     exec(QStringLiteral("UPDATE tblFBO SET Status = '2-Built'"));
     f->cmdAction_Click(kUnDo);

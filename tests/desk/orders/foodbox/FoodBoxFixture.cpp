@@ -135,8 +135,7 @@ std::unique_ptr<FBOLogic> FoodBoxDb::fboForm(const QString &user)
 std::unique_ptr<FBOLogic> FoodBoxDb::opened(const Variant &selected, const QString &user)
 {
     auto logic = fboForm(user);
-    logic->PassSelected = selected;
-    EXPECT_TRUE(logic->Pop_frmForm()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(logic->open(selected)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     return logic;
 }
 

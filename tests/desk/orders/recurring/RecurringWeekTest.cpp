@@ -97,8 +97,7 @@ TEST_F(RecurringWeek, ABatchWithAFoodBoxMakesItsBoxesAndThenTheAgencysOrderWithI
         };
         FBOLogic f(s);
         f.Form_Load();
-        f.PassSelected = Variant(qint64(fbo));
-        ASSERT_TRUE(f.Pop_frmForm()) << shown();
+        ASSERT_TRUE(f.open(Variant(qint64(fbo)))) << shown();
         for (const auto &[step, status] :
              {std::pair{kCommit, "3-Committed"}, std::pair{kPickList, "4-Printed"},
               std::pair{kTransform, "5-Transformed"}, std::pair{kComplete, "6-Completed"}}) {
@@ -108,7 +107,7 @@ TEST_F(RecurringWeek, ABatchWithAFoodBoxMakesItsBoxesAndThenTheAgencysOrderWithI
                       QLatin1String(status))
                 << shown();
         }
-        EXPECT_EQ(f.txtFields[kAvailable], QStringLiteral("3")) << shown();
+        EXPECT_EQ(f.header().txtFields[kAvailable], QStringLiteral("3")) << shown();
         ASSERT_FALSE(printed.isEmpty());
         EXPECT_TRUE(printed.first().startsWith(QLatin1String("rptFBOPickList.rpt|")))
             << printed.join('|').toStdString();
