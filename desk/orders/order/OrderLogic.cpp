@@ -731,48 +731,11 @@ QString OrderLogic::whyUnavailable(int index) const
 {
     if (index < 0 || index >= kCommands || commandAvailable(index))
         return {};
-    const auto notUsed = [](const char *what, const char *box) {
-        return QStringLiteral("The site does not use %1: Setup › Foodbank, \"%2\".")
-            .arg(QLatin1String(what), QLatin1String(box));
-    };
-    const auto noRight = [this](const char *key) -> QString {
-        if (permission(QString::fromLatin1(key), false))
-            return {};
-        return QStringLiteral("Your menu group does not include this command: an administrator "
-                              "adds it in quivconsole, Users › Menu Groups.");
-    };
-    QString why;
-    switch (index) {
-    case Cmd::Review:
-        why = noRight("mnuActionsOPReviewINet");
-        break;
-    case Cmd::Release:
-        why = !on(QStringLiteral("UseReleaseOrders"))
-                  ? notUsed("the release of orders", "Use Release Orders Process")
-                  : noRight("mnuActionsOPRelease");
-        break;
-    case Cmd::Pick:
-        why = !on(QStringLiteral("UsePickingOrders"))
-                  ? notUsed("the pick process", "Use Pick Orders Process")
-                  : noRight("mnuActionsOPPick");
-        break;
-    case Cmd::Confirm:
-        why = noRight("mnuActionsOPConfirm");
-        break;
-    case Cmd::PrintTags:
-    case Cmd::ViewPallets:
-        if (!m_h.txtEnabled[kPallets])
-            return QStringLiteral("The warehouse does not use outbound pallet tags: quivconsole, "
-                                  "Setup › Warehouse-Locations.");
-        break;
-    default:
-        break;
-    }
-    if (!why.isEmpty() || m_h.Label2.isEmpty())
-        return why;
-    // Available in another state of the order.
-    return QStringLiteral("Not for this order now: ") + QString(m_h.Label2).simplified()
-           + QLatin1Char('.');
+    return greyedReason(index,
+                        {on(QStringLiteral("UseReleaseOrders")),
+                         on(QStringLiteral("UsePickingOrders")), m_h.txtEnabled[kPallets],
+                         m_h.Label2},
+                        [this](const QString &key) { return permission(key, false); });
 }
 
 void OrderLogic::newOrder()

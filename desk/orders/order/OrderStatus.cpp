@@ -1,6 +1,7 @@
 #include "desk/orders/order/OrderStatus.h"
 
 #include "desk/orders/order/OrderShared.h"
+#include "desk/orders/workflow/OrderCommands.h"
 
 namespace quiv::desk::orders {
 
@@ -63,6 +64,53 @@ OrderState orderState(const Recordset &status, const StatusSettings &site)
         state.scheduleDecidesPickupDate = true;
     }
     return state;
+}
+
+QString greyedReason(int button, const GreyedFacts &facts,
+                     const std::function<bool(const QString &menuKey)> &mayUse)
+{
+    using Cmd = OrderCommands;
+    const auto notUsed = [](const char *what, const char *box) {
+        return QStringLiteral("The site does not use %1: Setup › Foodbank, \"%2\".")
+            .arg(QLatin1String(what), QLatin1String(box));
+    };
+    const auto noRight = [&](const char *key) -> QString {
+        if (mayUse(QString::fromLatin1(key)))
+            return {};
+        return QStringLiteral("Your menu group does not include this command: an administrator "
+                              "adds it in quivconsole, Users › Menu Groups.");
+    };
+    QString why;
+    switch (button) {
+    case Cmd::Review:
+        why = noRight("mnuActionsOPReviewINet");
+        break;
+    case Cmd::Release:
+        why = !facts.useReleaseOrders
+                  ? notUsed("the release of orders", "Use Release Orders Process")
+                  : noRight("mnuActionsOPRelease");
+        break;
+    case Cmd::Pick:
+        why = !facts.usePickingOrders ? notUsed("the pick process", "Use Pick Orders Process")
+                                      : noRight("mnuActionsOPPick");
+        break;
+    case Cmd::Confirm:
+        why = noRight("mnuActionsOPConfirm");
+        break;
+    case Cmd::PrintTags:
+    case Cmd::ViewPallets:
+        if (!facts.palletTags)
+            return QStringLiteral("The warehouse does not use outbound pallet tags: quivconsole, "
+                                  "Setup › Warehouse-Locations.");
+        break;
+    default:
+        break;
+    }
+    if (!why.isEmpty() || facts.status.isEmpty())
+        return why;
+    // Available in another state of the order.
+    return QStringLiteral("Not for this order now: ") + QString(facts.status).simplified()
+           + QLatin1Char('.');
 }
 
 } // namespace quiv::desk::orders
