@@ -10,6 +10,7 @@
 #include "desk/orders/order/OrderFields.h"
 #include "desk/orders/order/OrderFigures.h"
 #include "desk/orders/order/OrderLabels.h"
+#include "desk/orders/order/OrderLock.h"
 #include "desk/orders/order/OrderShared.h"
 #include "desk/orders/order/OrderStatus.h"
 #include "desk/orders/workflow/OrderCommands.h"
@@ -183,14 +184,7 @@ void OrderLogic::forgetRecord()
 
 void OrderLogic::dropOrder()
 {
-    if (m_lockedOrder != 0) {
-        try {
-            data().RecordLockRemove(kTable, m_s.common.userName, QString::number(m_lockedOrder));
-        } catch (const DataServerError &) {
-            // A lock whose release failed is stale once this session has gone.
-        }
-        m_lockedOrder = 0;
-    }
+    m_lock.release(data(), m_s.common.userName);
     editMode = EditMode::None;
     forgetRecord();
     clearFields();
@@ -204,15 +198,9 @@ bool OrderLogic::openOrder(const QString &selected)
     if (!permission(QStringLiteral("mnuMaintOrders"), true))
         return false;
     m_h.rstFoodBank = Q::settings(conn());
-    const long previous = m_lockedOrder;
+    const long previous = m_lock.held();
     auto releasePrevious = [&](long keep) {
-        if (previous != 0 && previous != keep) {
-            try {
-                data().RecordLockRemove(kTable, m_s.common.userName, QString::number(previous));
-            } catch (const DataServerError &) {}
-            if (m_lockedOrder == previous)
-                m_lockedOrder = 0;
-        }
+        m_lock.releaseUnless(data(), m_s.common.userName, previous, keep);
     };
     if (selected == kNewOrder || selected == kNewCreditMemo) {
         releasePrevious(0);
@@ -270,7 +258,7 @@ bool OrderLogic::openOrder(const QString &selected)
             }
         }
         releasePrevious(key);
-        m_lockedOrder = key;
+        m_lock.hold(key);
         m_h.rstOrder = Q::order(conn(), key);
         editMode = EditMode::Update;
     }
@@ -740,12 +728,7 @@ QString OrderLogic::whyUnavailable(int index) const
 
 void OrderLogic::newOrder()
 {
-    if (m_lockedOrder != 0) {
-        try {
-            data().RecordLockRemove(kTable, m_s.common.userName, QString::number(m_lockedOrder));
-        } catch (const DataServerError &) {}
-        m_lockedOrder = 0;
-    }
+    m_lock.release(data(), m_s.common.userName);
     m_h.PassSelected = Variant(kNewOrder);
     AddNewOrder();
 }
@@ -819,10 +802,8 @@ void OrderLogic::releaseEntryLock()
 {
     if (orderID() == 0)
         return;
-    try {
-        data().RecordLockRemove(kTable, m_s.common.userName, QString::number(orderID()));
-    } catch (const DataServerError &) {}
-    m_lockedOrder = 0;
+    giveBackLock(data(), m_s.common.userName, orderID());
+    m_lock.forget();
 }
 
 void OrderLogic::Form_Activate()

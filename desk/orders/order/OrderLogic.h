@@ -5,6 +5,7 @@
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
 #include "desk/orders/order/OrderHeader.h"
+#include "desk/orders/order/OrderLock.h"
 #include "desk/orders/order/OrderQueries.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/dialogs/Dialogs.h"
@@ -245,7 +246,7 @@ private:
     bool m_gridShown = false;
     bool m_loaded = false;
     bool m_referenceLocked = false;
-    long m_lockedOrder = 0; // the order whose lock the form holds
+    OrderLock m_lock;
     Variant m_openedAs;     // PassSelected of the last opening that showed something
     bool openOrder(const QString &selected);
     // The order, its agency and their rows are gone from the form.

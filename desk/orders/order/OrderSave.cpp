@@ -287,7 +287,7 @@ bool OrderLogic::SaveOrder()
             writtenRef = ref;
         });
         if (addNew) {
-            m_lockedOrder = written;
+            m_lock.hold(written);
             m_h.PassSelected = Variant(qint64(written));
         }
         m_h.strOrderRef = writtenRef;
