@@ -150,15 +150,13 @@ long receive(const QString &donor, const QString &product, const QString &quanti
     if (!receipt.Save_frmLog())
         return 0;
     const long logID = long(receipt.logID());
-    say(QStringLiteral("receipt=") + receipt.txtFields[0]);
+    say(QStringLiteral("receipt=") + receipt.header().txtFields[0]);
 
     receiving::LogDetLogic::Services ls;
     ls.common = common::fromGlobals();
     ls.hasForm = [](const QString &) { return false; };
     receiving::LogDetLogic line(ls);
-    line.PassSelected = Variant(qint64(logID));
-    line.PassSelectedProductID = Variant(QStringLiteral("NewLogDet"));
-    if (!line.Pop_frmForm())
+    if (!line.Pop_frmForm({Variant(qint64(logID)), Variant(QStringLiteral("NewLogDet"))}))
         return 0;
     line.cmbFields0_LostFocus(product);
     line.txtFields_Change(12, quantity);

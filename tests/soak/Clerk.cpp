@@ -381,10 +381,7 @@ private:
         s.common = common();
         s.hasForm = [](const QString &) { return false; };
         desk::receiving::LogDetLogic form(s);
-        form.PassSelected = line.Fields(0);
-        form.PassSelectedProductID = line.Fields(1);
-        form.PassSelectedProductCatID = line.Fields(2);
-        if (!form.Pop_frmForm())
+        if (!form.Pop_frmForm({line.Fields(0), line.Fields(1), line.Fields(2)}))
             return true;
         const long received = std::max<long>(1, long(line.Fields(3).toLong()) + pick(9) - 4);
         form.txtFields_Change(12, QString::number(received));

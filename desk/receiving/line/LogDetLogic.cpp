@@ -37,14 +37,14 @@ bool LogDetLogic::isNewVerb(const QString &text)
 
 LogDetLogic::LogDetLogic(Services services) : m_s(std::move(services))
 {
-    txtEnabled.fill(true);
-    txtVisible.fill(true);
-    cmbEnabled.fill(true);
-    cmbVisible.fill(true);
-    chkVisible.fill(true);
-    dtpEnabled.fill(true);
-    labelVisible.fill(true);
-    for (Variant &v : cmbFields)
+    m_look.txtEnabled.fill(true);
+    m_look.txtVisible.fill(true);
+    m_look.cmbEnabled.fill(true);
+    m_look.cmbVisible.fill(true);
+    m_look.chkVisible.fill(true);
+    m_look.dtpEnabled.fill(true);
+    m_look.labelVisible.fill(true);
+    for (Variant &v : m_r.cmbFields)
         v = Variant::null();
     const std::array<std::pair<int, const char *>, 27> captions{{
         {0, "Ref"},
@@ -76,8 +76,8 @@ LogDetLogic::LogDetLogic(Services services) : m_s(std::move(services))
         {31, "Meets Nutrition Policy"},
     }};
     for (const auto &[i, text] : captions)
-        Label1[i] = QString::fromLatin1(text);
-    chkCaption2 = QStringLiteral("Pallet Tags Printed");
+        m_look.Label1[i] = QString::fromLatin1(text);
+    m_look.chkCaption2 = QStringLiteral("Pallet Tags Printed");
 }
 
 LogDetLogic::~LogDetLogic() = default;
@@ -131,6 +131,13 @@ void LogDetLogic::releaseLock()
     } catch (const DataServerError &) {
         // Giving a lock back never stops the form.
     }
+}
+
+QString LogDetLogic::takeFocusRequest()
+{
+    QString f = focusRequest;
+    focusRequest.clear();
+    return f;
 }
 
 bool LogDetLogic::refuse(const QString &text, const QString &focus, Icon icon)
@@ -192,15 +199,15 @@ void LogDetLogic::loadLists()
         c, m_log.isOpen() && !m_log.eof() ? m_log.Fields("ReceiptTypeID") : Variant::null());
     fill(m_lists[1], fa, 2, 3);
 
-    List1_0.clear();
-    List1_0 << QStringLiteral("  ** System Service Fees **")
-            << QStringLiteral("Level                  Amount");
+    m_look.List1_0.clear();
+    m_look.List1_0 << QStringLiteral("  ** System Service Fees **")
+                   << QStringLiteral("Level                  Amount");
     const Recordset fees = Q::serviceFeeLevels(c);
     for (int r = 0; r < fees.RecordCount(); ++r)
-        List1_0 << plain(fees.value(r, 1)).leftJustified(25, QLatin1Char(' '), true)
-                       + formatNumber(fees.value(r, 2).isNull() ? 0 : fees.value(r, 2).toDouble(),
-                                      3);
-    List1_1 = {QStringLiteral("  ** Product Service Fees **")};
+        m_look.List1_0 << plain(fees.value(r, 1)).leftJustified(25, QLatin1Char(' '), true)
+                              + formatNumber(
+                                  fees.value(r, 2).isNull() ? 0 : fees.value(r, 2).toDouble(), 3);
+    m_look.List1_1 = {QStringLiteral("  ** Product Service Fees **")};
 }
 
 // The site's own captions, and the controls it does not use.
@@ -217,9 +224,9 @@ void LogDetLogic::applyFieldRows()
         const bool hidden = !truthy(col("DataVisible"));
         if (named && label >= 0 && label < kLabels) {
             if (hidden)
-                labelVisible[label] = false;
+                m_look.labelVisible[label] = false;
             if (truthy(col("LabelChange")))
-                Label1[label] = plain(col("LabelDescription"));
+                m_look.Label1[label] = plain(col("LabelDescription"));
         }
         if (!hidden)
             continue;
@@ -227,13 +234,13 @@ void LogDetLogic::applyFieldRows()
         const int i = int(longOf(col("DataNumber")));
         if (data.compare(QLatin1String("txtFields"), Qt::CaseInsensitive) == 0 && i >= 0
             && i < kTexts)
-            txtVisible[i] = false;
+            m_look.txtVisible[i] = false;
         else if (data.compare(QLatin1String("cmbFields"), Qt::CaseInsensitive) == 0 && i >= 0
                  && i < kCombos)
-            cmbVisible[i] = false;
+            m_look.cmbVisible[i] = false;
         else if (data.compare(QLatin1String("chkFields"), Qt::CaseInsensitive) == 0 && i >= 0
                  && i < kChecks)
-            chkVisible[i] = false;
+            m_look.chkVisible[i] = false;
     }
 }
 
@@ -274,7 +281,16 @@ QList<LogDetLogic::ListItem> LogDetLogic::markupLevels() const
 
 // ---------------------------------------------------------------------------------- opening
 
-bool LogDetLogic::Pop_frmForm()
+bool LogDetLogic::Pop_frmForm(const Opening &opening)
+{
+    PassSelected = opening.PassSelected;
+    PassSelectedProductID = opening.PassSelectedProductID;
+    PassSelectedProductCatID = opening.PassSelectedProductCatID;
+    PassSelectedLog = opening.PassSelectedLog;
+    return open();
+}
+
+bool LogDetLogic::open()
 {
     if (!common::Check_Permission(m_s.common, QStringLiteral("mnuMaintReceiptDet"), true))
         return false;
@@ -293,9 +309,9 @@ bool LogDetLogic::Pop_frmForm()
             Form_Load();
         else
             loadLists();
-        txtFields[kLogRef] = plain(m_log.Fields("LogRef"));
-        txtFields[kWarehouseName] = plain(m_log.Fields("WarehouseName"));
-        txtFields[kDonorName] = plain(m_log.Fields("DonorName"));
+        m_r.txtFields[kLogRef] = plain(m_log.Fields("LogRef"));
+        m_r.txtFields[kWarehouseName] = plain(m_log.Fields("WarehouseName"));
+        m_r.txtFields[kDonorName] = plain(m_log.Fields("DonorName"));
         if (truthy(m_log.Fields("InActive"))) {
             m_s.common.setPointer(false);
             dlg().inform(QStringLiteral("This warehouse is inactive!"), {}, Icon::None);
@@ -352,19 +368,19 @@ void LogDetLogic::New_frmLogDet()
 void LogDetLogic::clearForm()
 {
     for (int i = 3; i < kTexts; ++i) {
-        txtFields[i].clear();
-        txtTag[i].clear();
+        m_r.txtFields[i].clear();
+        m_r.txtTag[i].clear();
     }
-    chkFields.fill(false);
-    for (Variant &v : cmbFields)
+    m_r.chkFields.fill(false);
+    for (Variant &v : m_r.cmbFields)
         v = Variant::null();
-    cmbFields2.clear();
-    dtpFields.fill(QDate());
-    txtEnabled.fill(true);
+    m_r.cmbFields2.clear();
+    m_r.dtpFields.fill(QDate());
+    m_look.txtEnabled.fill(true);
     for (int i : {0, 1, 2, 3, 13, 19})
-        txtEnabled[i] = false;
-    dtpEnabled.fill(true);
-    cmbEnabled.fill(true);
+        m_look.txtEnabled[i] = false;
+    m_look.dtpEnabled.fill(true);
+    m_look.cmbEnabled.fill(true);
     m_productRow = -1;
     dblDVPerPound = 0;
     dblUnitWeight = 0;
@@ -374,27 +390,27 @@ void LogDetLogic::setCaptionsByType()
 {
     const QString type = logType();
     // The design state, for a type the form does not know.
-    labelVisible[4] = true;
-    txtVisible[4] = true;
-    txtEnabled[4] = true;
-    Label1[4] = QStringLiteral("See Code!");
-    Label1[18] = QStringLiteral("Received");
-    txtEnabled[12] = true;
+    m_look.labelVisible[4] = true;
+    m_look.txtVisible[4] = true;
+    m_look.txtEnabled[4] = true;
+    m_look.Label1[4] = QStringLiteral("See Code!");
+    m_look.Label1[18] = QStringLiteral("Received");
+    m_look.txtEnabled[12] = true;
     if (type == QLatin1String("PreReceipt")) {
-        labelVisible[4] = txtVisible[4] = false;
-        Label1[18] = QStringLiteral("Qty Received");
-        deleteVisible = true;
+        m_look.labelVisible[4] = m_look.txtVisible[4] = false;
+        m_look.Label1[18] = QStringLiteral("Qty Received");
+        m_look.deleteVisible = true;
     } else if (type == QLatin1String("Receipt")) {
-        labelVisible[4] = txtVisible[4] = false;
-        Label1[18] = QStringLiteral("Qty Received");
+        m_look.labelVisible[4] = m_look.txtVisible[4] = false;
+        m_look.Label1[18] = QStringLiteral("Qty Received");
     } else if (type == QLatin1String("PO")) {
-        Label1[4] = QStringLiteral("Order Qty");
-        Label1[18] = QStringLiteral("Received");
-        txtEnabled[12] = false;
-        deleteVisible = true;
+        m_look.Label1[4] = QStringLiteral("Order Qty");
+        m_look.Label1[18] = QStringLiteral("Received");
+        m_look.txtEnabled[12] = false;
+        m_look.deleteVisible = true;
     } else if (type == QLatin1String("DebitMemo")) {
-        labelVisible[4] = txtVisible[4] = false;
-        Label1[18] = QStringLiteral("Returned");
+        m_look.labelVisible[4] = m_look.txtVisible[4] = false;
+        m_look.Label1[18] = QStringLiteral("Returned");
     }
 }
 
@@ -402,19 +418,19 @@ void LogDetLogic::Load_frmLogDet()
 {
     m_s.common.setPointer(true);
     clearForm();
-    cmbEnabled[2] = false;
-    deleteVisible = false;
+    m_look.cmbEnabled[2] = false;
+    m_look.deleteVisible = false;
     const bool nutritionHidden =
         truthy(m_settings.eof() ? Variant() : m_settings.Fields("UseProductNutritionFields"));
-    cmbFields2Visible = !nutritionHidden;
-    cmbVisible[4] = !nutritionHidden;
-    labelVisible[29] = labelVisible[31] = !nutritionHidden;
+    m_look.cmbFields2Visible = !nutritionHidden;
+    m_look.cmbVisible[4] = !nutritionHidden;
+    m_look.labelVisible[29] = m_look.labelVisible[31] = !nutritionHidden;
     setCaptionsByType();
-    cmbEnabled[0] = false;
+    m_look.cmbEnabled[0] = false;
     const bool useBarcode = !m_settings.eof() && truthy(m_settings.Fields("UseBarCode"));
-    printVisible = useBarcode;
-    chkCaption2 = useBarcode ? QStringLiteral("Pallet Tags Printed")
-                             : QStringLiteral("Check to Print Pallet Tag");
+    m_look.printVisible = useBarcode;
+    m_look.chkCaption2 = useBarcode ? QStringLiteral("Pallet Tags Printed")
+                                    : QStringLiteral("Check to Print Pallet Tag");
     const bool showVAP = !m_settings.eof() && truthy(m_settings.Fields("ShowVAP"));
     m_auditBefore.clear();
     m_loadedA2H = Variant::null();
@@ -423,49 +439,51 @@ void LogDetLogic::Load_frmLogDet()
         const Recordset &d = m_line;
         const Variant dv = d.Fields("DonorValue");
         if (dv.isNull()) {
-            txtFields[kDonorValue] = txtTag[5] = QStringLiteral("0");
+            m_r.txtFields[kDonorValue] = m_r.txtTag[5] = QStringLiteral("0");
             dblDVPerPound = 0;
-            txtFields[kDvPerPound] = QStringLiteral("0");
+            m_r.txtFields[kDvPerPound] = QStringLiteral("0");
         } else {
-            txtFields[kDonorValue] = formatNumber(dv.toDouble(), 4);
-            txtTag[5] = dv.toString();
+            m_r.txtFields[kDonorValue] = formatNumber(dv.toDouble(), 4);
+            m_r.txtTag[5] = dv.toString();
             dblDVPerPound = d.Fields("DVPerPound").toDouble();
-            txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
+            m_r.txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
         }
-        txtFields[kValueSource] = plain(d.Fields("DonorValueSource"));
-        txtFields[kSpecialCode] = plain(d.Fields("SpecialCode"));
-        txtFields[kCondition] = plain(d.Fields("ProductCondition"));
+        m_r.txtFields[kValueSource] = plain(d.Fields("DonorValueSource"));
+        m_r.txtFields[kSpecialCode] = plain(d.Fields("SpecialCode"));
+        m_r.txtFields[kCondition] = plain(d.Fields("ProductCondition"));
         const Variant limit = d.Fields("AgencyLimit");
-        txtFields[kAgencyLimit] = limit.isNull() ? QString() : formatNumber(limit.toDouble(), 2);
+        m_r.txtFields[kAgencyLimit] =
+            limit.isNull() ? QString() : formatNumber(limit.toDouble(), 2);
         const Variant cost = d.Fields("UnitCost");
-        txtFields[kBasePrice] =
+        m_r.txtFields[kBasePrice] =
             cost.isNull() ? QStringLiteral("0") : formatNumber(cost.toDouble(), 2);
-        txtTag[9] = cost.isNull() ? QStringLiteral("0") : cost.toString();
+        m_r.txtTag[9] = cost.isNull() ? QStringLiteral("0") : cost.toString();
         const Variant over = d.Fields("OverrideSellPrice");
-        txtFields[kOverridePrice] = over.isNull() ? QString() : formatNumber(over.toDouble(), 2);
-        chkFields[kOnHold] = truthy(d.Fields("OnHold"));
-        chkFields[kAvailableToOrder] = truthy(d.Fields("AvailableToOrder"));
-        chkFields[kPalletTagsPrinted] = truthy(d.Fields("PrintPalletTag"));
-        chkFields[kUseOverridePrice] = truthy(d.Fields("UseOverrideSell"));
-        cmbFields[kProduct] = d.Fields("ProductID");
-        cmbFields[kFaProductCat] = d.Fields("A2HProdCatID");
-        m_loadedA2H = cmbFields[kFaProductCat];
-        cmbFields[kCategory] = d.Fields("ProductCatID");
+        m_r.txtFields[kOverridePrice] =
+            over.isNull() ? QString() : formatNumber(over.toDouble(), 2);
+        m_r.chkFields[kOnHold] = truthy(d.Fields("OnHold"));
+        m_r.chkFields[kAvailableToOrder] = truthy(d.Fields("AvailableToOrder"));
+        m_r.chkFields[kPalletTagsPrinted] = truthy(d.Fields("PrintPalletTag"));
+        m_r.chkFields[kUseOverridePrice] = truthy(d.Fields("UseOverrideSell"));
+        m_r.cmbFields[kProduct] = d.Fields("ProductID");
+        m_r.cmbFields[kFaProductCat] = d.Fields("A2HProdCatID");
+        m_loadedA2H = m_r.cmbFields[kFaProductCat];
+        m_r.cmbFields[kCategory] = d.Fields("ProductCatID");
         Check_ProductSelection(longOf(d.Fields("ProductID")));
-        txtFields[kQuantityRequested] = txtTag[4] = plain(d.Fields("QuantityRequested"));
-        txtFields[kQuantityReceived] = plain(d.Fields("QuantityReceived"));
-        txtFields[kReceivedWeight] = txtTag[18] = plain(d.Fields("ReceivedWeight"));
-        txtFields[kPallets] = txtTag[10] = plain(d.Fields("Pallets"));
+        m_r.txtFields[kQuantityRequested] = m_r.txtTag[4] = plain(d.Fields("QuantityRequested"));
+        m_r.txtFields[kQuantityReceived] = plain(d.Fields("QuantityReceived"));
+        m_r.txtFields[kReceivedWeight] = m_r.txtTag[18] = plain(d.Fields("ReceivedWeight"));
+        m_r.txtFields[kPallets] = m_r.txtTag[10] = plain(d.Fields("Pallets"));
         if (showVAP) {
             const Variant vap = d.Fields("VAP");
-            txtFields[kVapValue] = vap.isNull() ? QString() : formatNumber(vap.toDouble(), 3);
+            m_r.txtFields[kVapValue] = vap.isNull() ? QString() : formatNumber(vap.toDouble(), 3);
         }
         auto date = [](const Variant &v) { return v.isNull() ? QDate() : v.toDate().date(); };
-        dtpFields[kExpireDate] = date(d.Fields("ExpireDate"));
-        dtpFields[kLastShipped] = date(d.Fields("LastShipDate"));
-        dtpFields[kReceiptDate] = date(d.Fields("ReceivedDate"));
-        cmbFields[kNutrition] = d.Fields("NutritionID");
-        cmbFields2 = plain(d.Fields("MeetsNutritionPolicy"));
+        m_r.dtpFields[kExpireDate] = date(d.Fields("ExpireDate"));
+        m_r.dtpFields[kLastShipped] = date(d.Fields("LastShipDate"));
+        m_r.dtpFields[kReceiptDate] = date(d.Fields("ReceivedDate"));
+        m_r.cmbFields[kNutrition] = d.Fields("NutritionID");
+        m_r.cmbFields2 = plain(d.Fields("MeetsNutritionPolicy"));
         // Period lock-out of a receipt or debit memo line dated in a closed period.
         const QString type = logType();
         const Variant closeDate =
@@ -473,12 +491,12 @@ void LogDetLogic::Load_frmLogDet()
         if ((type == QLatin1String("Receipt") || type == QLatin1String("DebitMemo"))
             && !d.Fields("ReceivedDate").isNull() && !closeDate.isNull()
             && d.Fields("ReceivedDate").toDate() <= closeDate.toDate() && !m_transOverride) {
-            dtpEnabled[2] = false;
-            txtEnabled[12] = txtEnabled[18] = txtEnabled[4] = false;
+            m_look.dtpEnabled[2] = false;
+            m_look.txtEnabled[12] = m_look.txtEnabled[18] = m_look.txtEnabled[4] = false;
         }
         Calc_LastShipDate();
         Load_TabGrids();
-        cmbEnabled[0] = false;
+        m_look.cmbEnabled[0] = false;
         // The before-image, as the form shows the line.
         auto num = [](const QString &t) -> Variant {
             return isAmount(t) ? Variant(amount(t)) : Variant::null();
@@ -488,68 +506,69 @@ void LogDetLogic::Load_frmLogDet()
                          common::editModeName(editMode),
                          d.Fields("LogID"),
                          d.Fields("ProductID"),
-                         cmbFields[kCategory],
-                         num(txtFields[kQuantityRequested]).isNull()
+                         m_r.cmbFields[kCategory],
+                         num(m_r.txtFields[kQuantityRequested]).isNull()
                              ? Variant::null()
-                             : Variant(qint64(bankers(amount(txtFields[kQuantityRequested])))),
-                         num(txtFields[kQuantityReceived]).isNull()
+                             : Variant(qint64(bankers(amount(m_r.txtFields[kQuantityRequested])))),
+                         num(m_r.txtFields[kQuantityReceived]).isNull()
                              ? Variant::null()
-                             : Variant(qint64(bankers(amount(txtFields[kQuantityReceived])))),
+                             : Variant(qint64(bankers(amount(m_r.txtFields[kQuantityReceived])))),
                          d.Fields("Weight"),
                          d.Fields("OriginatedID"),
-                         txtFields[kSpecialCode],
-                         num(txtFields[kDonorValue]),
-                         txtFields[kCondition],
+                         m_r.txtFields[kSpecialCode],
+                         num(m_r.txtFields[kDonorValue]),
+                         m_r.txtFields[kCondition],
                          qint64(truthy(d.Fields("PublishFlag")) ? 1 : 0),
-                         qint64(chkFields[kOnHold] ? 1 : 0),
-                         qint64(chkFields[kAvailableToOrder] ? 1 : 0),
-                         qint64(chkFields[kPalletTagsPrinted] ? 1 : 0),
-                         num(txtFields[kBasePrice]),
-                         qint64(chkFields[kUseOverridePrice] ? 1 : 0),
-                         num(txtFields[kOverridePrice]),
-                         num(txtFields[kPallets]).isNull()
+                         qint64(m_r.chkFields[kOnHold] ? 1 : 0),
+                         qint64(m_r.chkFields[kAvailableToOrder] ? 1 : 0),
+                         qint64(m_r.chkFields[kPalletTagsPrinted] ? 1 : 0),
+                         num(m_r.txtFields[kBasePrice]),
+                         qint64(m_r.chkFields[kUseOverridePrice] ? 1 : 0),
+                         num(m_r.txtFields[kOverridePrice]),
+                         num(m_r.txtFields[kPallets]).isNull()
                              ? Variant::null()
-                             : Variant(qint64(bankers(amount(txtFields[kPallets])))),
-                         num(txtFields[kAgencyLimit]).isNull()
+                             : Variant(qint64(bankers(amount(m_r.txtFields[kPallets])))),
+                         num(m_r.txtFields[kAgencyLimit]).isNull()
                              ? Variant::null()
-                             : Variant(qint64(bankers(amount(txtFields[kAgencyLimit])))),
-                         txtFields[kLogRef],
+                             : Variant(qint64(bankers(amount(m_r.txtFields[kAgencyLimit])))),
+                         m_r.txtFields[kLogRef],
                          m_loadedA2H,
-                         txtFields[kValueSource],
-                         dateOrNull(dtpFields[kExpireDate]),
-                         dateOrNull(dtpFields[kLastShipped]),
-                         dateOrNull(dtpFields[kReceiptDate])};
-        if ((cmbFields[kFaProductCat].isNull() || cmbFields[kFaProductCat].isEmpty())
+                         m_r.txtFields[kValueSource],
+                         dateOrNull(m_r.dtpFields[kExpireDate]),
+                         dateOrNull(m_r.dtpFields[kLastShipped]),
+                         dateOrNull(m_r.dtpFields[kReceiptDate])};
+        if ((m_r.cmbFields[kFaProductCat].isNull() || m_r.cmbFields[kFaProductCat].isEmpty())
             && !m_lists[1].isEmpty())
-            cmbFields[kFaProductCat] = m_lists[1].first().key;
+            m_r.cmbFields[kFaProductCat] = m_lists[1].first().key;
         // Confirmed lock-out.
         if (truthy(m_log.Fields("LogConfirmed")) && !m_settings.eof()
             && !m_settings.Fields("AllowChangesToConfirmedReceipts").isNull()
             && !truthy(m_settings.Fields("AllowChangesToConfirmedReceipts"))) {
-            txtEnabled[12] = txtEnabled[5] = txtEnabled[18] = false;
+            m_look.txtEnabled[12] = m_look.txtEnabled[5] = m_look.txtEnabled[18] = false;
         }
     } else {
-        cmbEnabled[0] = true;
-        txtTag[4].clear();
-        txtFields[kDonorValue] = txtTag[5] = QStringLiteral("0");
-        txtFields[kAgencyLimit] = QStringLiteral("0");
-        txtFields[kOverridePrice] = QStringLiteral("0");
-        txtFields[kReceivedWeight] = txtTag[18] = QStringLiteral("0");
+        m_look.cmbEnabled[0] = true;
+        m_r.txtTag[4].clear();
+        m_r.txtFields[kDonorValue] = m_r.txtTag[5] = QStringLiteral("0");
+        m_r.txtFields[kAgencyLimit] = QStringLiteral("0");
+        m_r.txtFields[kOverridePrice] = QStringLiteral("0");
+        m_r.txtFields[kReceivedWeight] = m_r.txtTag[18] = QStringLiteral("0");
         const Variant logDate =
             m_log.isOpen() && !m_log.eof() ? m_log.Fields("LogDate") : Variant::null();
-        dtpFields[kExpireDate] = QDate();
-        dtpFields[kLastShipped] = QDate();
-        dtpFields[kReceiptDate] = logDate.isNull() ? QDate::currentDate() : logDate.toDate().date();
-        txtFields[kBasePrice] = txtTag[9] = QStringLiteral("0");
-        txtFields[kDvPerPound] = QStringLiteral("0");
-        cmbFields2.clear();
+        m_r.dtpFields[kExpireDate] = QDate();
+        m_r.dtpFields[kLastShipped] = QDate();
+        m_r.dtpFields[kReceiptDate] =
+            logDate.isNull() ? QDate::currentDate() : logDate.toDate().date();
+        m_r.txtFields[kBasePrice] = m_r.txtTag[9] = QStringLiteral("0");
+        m_r.txtFields[kDvPerPound] = QStringLiteral("0");
+        m_r.cmbFields2.clear();
         m_placements = m_fees = m_markups = m_adjustments = Recordset();
     }
     if (!m_user.eof() && truthy(m_user.Fields("UserAllowDeleteLogDet")))
-        deleteVisible = true;
-    labelVisible[28] = txtVisible[20] = showVAP;
+        m_look.deleteVisible = true;
+    m_look.labelVisible[28] = m_look.txtVisible[20] = showVAP;
     if (m_log.isOpen() && !m_log.eof() && truthy(m_log.Fields("LogConfirmed")))
-        deleteVisible = false;
+        m_look.deleteVisible = false;
     booChanged = false;
     m_s.common.setPointer(false);
 }
@@ -587,59 +606,60 @@ void LogDetLogic::Check_ProductSelection(long productID)
     }
     const bool purchased = truthy(productField("Purchased"));
     const bool mayChangeDV = !m_user.eof() && truthy(m_user.Fields("UserAllowChangeDV"));
-    txtEnabled[5] = !mixed && (purchased || mayChangeDV);
-    txtEnabled[9] = truthy(productField("ChargePurchaseCost"));
-    txtFields[kProductName] = plain(productField("ProductName"));
+    m_look.txtEnabled[5] = !mixed && (purchased || mayChangeDV);
+    m_look.txtEnabled[9] = truthy(productField("ChargePurchaseCost"));
+    m_r.txtFields[kProductName] = plain(productField("ProductName"));
     if (editMode == EditMode::AddNew) {
-        cmbFields[kCategory] = productField("ProductCatID");
+        m_r.cmbFields[kCategory] = productField("ProductCatID");
         double dv = 0;
         dblDVPerPound = data().Get_DonorValuePerPound(productID, dv);
-        txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
-        txtFields[kDonorValue] = txtTag[5] = formatNumber(dv, 4);
-        const double cost = data().Get_LogUnitCost(productID, longOf(cmbFields[kCategory]));
-        txtFields[kBasePrice] = txtTag[9] = formatNumber(cost, 2);
+        m_r.txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
+        m_r.txtFields[kDonorValue] = m_r.txtTag[5] = formatNumber(dv, 4);
+        const double cost = data().Get_LogUnitCost(productID, longOf(m_r.cmbFields[kCategory]));
+        m_r.txtFields[kBasePrice] = m_r.txtTag[9] = formatNumber(cost, 2);
         const Variant fa = productField("A2HProdCatID");
         bool known = false;
         for (const ListItem &item : m_lists[1])
             known = known || (!fa.isNull() && item.key.toLong() == fa.toLong());
         if (known)
-            cmbFields[kFaProductCat] = fa;
+            m_r.cmbFields[kFaProductCat] = fa;
         else if (!m_lists[1].isEmpty())
-            cmbFields[kFaProductCat] = m_lists[1].first().key;
-        cmbFields[kNutrition] = productField("NutritionID");
+            m_r.cmbFields[kFaProductCat] = m_lists[1].first().key;
+        m_r.cmbFields[kNutrition] = productField("NutritionID");
         if (!plain(productField("MeetsNutritionPolicy")).isEmpty())
-            cmbFields2 = plain(productField("MeetsNutritionPolicy"));
+            m_r.cmbFields2 = plain(productField("MeetsNutritionPolicy"));
     }
-    txtFields[kUnitOfMeasure] = plain(productField("UnitMeasureName"));
+    m_r.txtFields[kUnitOfMeasure] = plain(productField("UnitMeasureName"));
     dblUnitWeight = productField("UnitWeight").isNull() ? 0 : productField("UnitWeight").toDouble();
-    txtEnabled[18] = mixed;
-    txtFields[kPallets] = txtTag[10] =
+    m_look.txtEnabled[18] = mixed;
+    m_r.txtFields[kPallets] = m_r.txtTag[10] =
         (editMode == EditMode::AddNew && mixed) ? QStringLiteral("1") : QStringLiteral("0");
-    txtFields[kQuantityReceived].clear();
+    m_r.txtFields[kQuantityReceived].clear();
     if (!truthy(productField("ChargeServiceFee"))) {
-        List1_0 = List1_1 = {QStringLiteral("  ** Charge NO Service Fees **")};
+        m_look.List1_0 = m_look.List1_1 = {QStringLiteral("  ** Charge NO Service Fees **")};
     } else {
-        List1_1 = {QStringLiteral("  ** Product Service Fees **"),
-                   QStringLiteral("Level                  Amount\tUse ?")};
+        m_look.List1_1 = {QStringLiteral("  ** Product Service Fees **"),
+                          QStringLiteral("Level                  Amount\tUse ?")};
         const Recordset fees = Q::productFees(data().connection(), productID);
         for (int r = 0; r < fees.RecordCount(); ++r)
-            List1_1 << plain(fees.value(r, 0)).leftJustified(30, QLatin1Char(' ')).left(20)
-                           + QLatin1Char('\t')
-                           + formatNumber(
-                               fees.value(r, 1).isNull() ? 0 : fees.value(r, 1).toDouble(), 3)
-                           + QLatin1Char('\t')
-                           + (truthy(fees.value(r, 2)) ? QStringLiteral("True")
-                                                       : QStringLiteral("False"));
+            m_look.List1_1 << plain(fees.value(r, 0)).leftJustified(30, QLatin1Char(' ')).left(20)
+                                  + QLatin1Char('\t')
+                                  + formatNumber(
+                                      fees.value(r, 1).isNull() ? 0 : fees.value(r, 1).toDouble(),
+                                      3)
+                                  + QLatin1Char('\t')
+                                  + (truthy(fees.value(r, 2)) ? QStringLiteral("True")
+                                                              : QStringLiteral("False"));
     }
-    txtFields[kUnitWeight] = txtTag[21] = formatNumber(dblUnitWeight, 3);
-    txtEnabled[21] = common::Check_ProductInUse(m_s.common, productID);
+    m_r.txtFields[kUnitWeight] = m_r.txtTag[21] = formatNumber(dblUnitWeight, 3);
+    m_look.txtEnabled[21] = common::Check_ProductInUse(m_s.common, productID);
     focusRequest = QStringLiteral("txtFields(12)");
 }
 
 bool LogDetLogic::Find_DebitSource(bool tell)
 {
     const QString ref = plain(m_log.Fields("InternalLogRef"));
-    const QString productRefText = productRef(cmbFields[kProduct]);
+    const QString productRefText = productRef(m_r.cmbFields[kProduct]);
     PgConnection &c = data().connection();
     m_debit = Q::debitSource(c, ref, warehouseID(), productRefText, false);
     if (m_debit.eof()) {
@@ -653,7 +673,7 @@ bool LogDetLogic::Find_DebitSource(bool tell)
         return false;
     if (editMode == EditMode::AddNew) {
         const Variant dv = m_debit.Fields("DonorValue");
-        txtFields[kDonorValue] = formatNumber(dv.isNull() ? 0 : dv.toDouble(), 4);
+        m_r.txtFields[kDonorValue] = formatNumber(dv.isNull() ? 0 : dv.toDouble(), 4);
     }
     return true;
 }
@@ -662,15 +682,15 @@ void LogDetLogic::Calc_LastShipDate()
 {
     if (PassSelectedProductID.toString().startsWith(QLatin1String("New")))
         return;
-    if (!dtpFields[kExpireDate].isValid())
+    if (!m_r.dtpFields[kExpireDate].isValid())
         return;
-    const Recordset d = Q::disposition(data().connection(), longOf(cmbFields[kProduct]));
+    const Recordset d = Q::disposition(data().connection(), longOf(m_r.cmbFields[kProduct]));
     if (d.eof())
         return;
     const long days = longOf(d.Fields("QtyPastExpireDate"));
     if (days == 0 || plain(d.Fields("QtyMeasure")) != QLatin1String("D"))
         return;
-    dtpFields[kDispositionDate] = dtpFields[kExpireDate].addDays(days);
+    m_r.dtpFields[kDispositionDate] = m_r.dtpFields[kExpireDate].addDays(days);
 }
 
 // ---------------------------------------------------------------------------------- commands
@@ -752,7 +772,7 @@ bool LogDetLogic::printPalletTags()
 {
     if (!Save_frmLogDet())
         return false;
-    if (chkFields[kPalletTagsPrinted]) {
+    if (m_r.chkFields[kPalletTagsPrinted]) {
         dlg().inform(QStringLiteral("Pallet tags have already been printed!"), {},
                      Icon::Information);
         return false;
@@ -810,7 +830,7 @@ void LogDetLogic::txtFields_Change(int index, const QString &text)
 {
     if (index < 0 || index >= kTexts)
         return;
-    txtFields[index] = text;
+    m_r.txtFields[index] = text;
     booChanged = true;
 }
 
@@ -818,7 +838,7 @@ void LogDetLogic::chkFields_Click(int index, bool checked)
 {
     if (index < 0 || index >= kChecks)
         return;
-    chkFields[index] = checked;
+    m_r.chkFields[index] = checked;
     booChanged = true;
 }
 
@@ -826,13 +846,13 @@ void LogDetLogic::cmbFields_Click(int index, const Variant &key)
 {
     if (index < 0 || index >= kCombos)
         return;
-    cmbFields[index] = key;
+    m_r.cmbFields[index] = key;
     booChanged = true;
 }
 
 void LogDetLogic::cmbFields2_Change(const QString &text)
 {
-    cmbFields2 = text;
+    m_r.cmbFields2 = text;
     booChanged = true;
 }
 
@@ -840,7 +860,7 @@ void LogDetLogic::dtpFields_Change(int index, const QDate &date)
 {
     if (index < 0 || index >= kDates)
         return;
-    dtpFields[index] = date;
+    m_r.dtpFields[index] = date;
     booChanged = true;
 }
 
@@ -849,7 +869,8 @@ void LogDetLogic::txtFields_LostFocus(int index)
     // A box that holds no number is left as typed, for the save to refuse; it is never shown
     // as the number its text starts with.
     auto number = [this](int i) {
-        return isAmount(txtFields[i]) ? std::optional<double>(amount(txtFields[i])) : std::nullopt;
+        return isAmount(m_r.txtFields[i]) ? std::optional<double>(amount(m_r.txtFields[i]))
+                                          : std::nullopt;
     };
     try {
         switch (index) {
@@ -862,16 +883,16 @@ void LogDetLogic::txtFields_LostFocus(int index)
                     productField("UnitWeight").isNull() ? 0 : productField("UnitWeight").toDouble();
                 dblDVPerPound = uw > 0 ? *dv / uw : 0;
                 if (number(12) && bankers(*number(12)) > 0)
-                    txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
+                    m_r.txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
             }
-            txtFields[kDonorValue] = formatNumber(*dv, 4);
+            m_r.txtFields[kDonorValue] = formatNumber(*dv, 4);
             break;
         }
         case 8:
         case 9:
         case 11:
             if (const std::optional<double> n = number(index))
-                txtFields[index] = formatNumber(*n, 2);
+                m_r.txtFields[index] = formatNumber(*n, 2);
             break;
         case 18: {
             const std::optional<double> w = number(18);
@@ -880,25 +901,25 @@ void LogDetLogic::txtFields_LostFocus(int index)
             const double q = number(12).value_or(0);
             if (*w > 0 && q > 0) {
                 double dv = 0;
-                dblDVPerPound = data().Get_DonorValuePerPound(longOf(cmbFields[kProduct]), dv);
-                txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
-                txtFields[kDonorValue] = plainNumber(*w * dblDVPerPound / q);
+                dblDVPerPound = data().Get_DonorValuePerPound(longOf(m_r.cmbFields[kProduct]), dv);
+                m_r.txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
+                m_r.txtFields[kDonorValue] = plainNumber(*w * dblDVPerPound / q);
             }
-            txtFields[kReceivedWeight] = formatNumber(*w, 0);
+            m_r.txtFields[kReceivedWeight] = formatNumber(*w, 0);
             break;
         }
         case 12:
             if (!truthy(productField("MixedProduct"))
-                && (txtFields[kQuantityReceived].trimmed().isEmpty() || number(12)))
-                txtFields[kReceivedWeight] =
+                && (m_r.txtFields[kQuantityReceived].trimmed().isEmpty() || number(12)))
+                m_r.txtFields[kReceivedWeight] =
                     plainNumber(number(12).value_or(0)
                                 * (productField("UnitWeight").isNull()
                                        ? 0
                                        : productField("UnitWeight").toDouble()));
             break;
         case 4:
-            if (txtTag[4].isEmpty())
-                txtTag[4] = txtFields[kQuantityRequested];
+            if (m_r.txtTag[4].isEmpty())
+                m_r.txtTag[4] = m_r.txtFields[kQuantityRequested];
             break;
         default:
             break;
@@ -931,11 +952,11 @@ void LogDetLogic::cmbFields0_LostFocus(const QString &text)
                 return;
             }
         }
-        cmbFields[kProduct] = Variant(qint64(found));
+        m_r.cmbFields[kProduct] = Variant(qint64(found));
         booChanged = true;
         Check_ProductSelection(found);
         if (m_productRow < 0 || longOf(productField("ProductID")) != found) {
-            cmbFields[kProduct] = Variant::null();
+            m_r.cmbFields[kProduct] = Variant::null();
             return;
         }
         if (logType() == QLatin1String("DebitMemo"))

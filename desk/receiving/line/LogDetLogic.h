@@ -4,6 +4,7 @@
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
+#include "desk/receiving/line/LogDetLine.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace quiv {
 class clsDataServer;
@@ -27,11 +29,11 @@ namespace quiv::desk::receiving {
 class LogDetLogic : public common::EntryLogic
 {
 public:
-    static constexpr int kTexts = 22;
-    static constexpr int kChecks = 4;
-    static constexpr int kCombos = 5;
-    static constexpr int kDates = 4;
-    static constexpr int kLabels = 32;
+    static constexpr int kTexts = LogDetLine::kTexts;
+    static constexpr int kChecks = LogDetLine::kChecks;
+    static constexpr int kCombos = LogDetLine::kCombos;
+    static constexpr int kDates = LogDetLine::kDates;
+    static constexpr int kLabels = LogDetLook::kLabels;
     static constexpr int kTabs = 5;
     static const std::array<const char *, kTabs> kTabCaptions;
 
@@ -67,16 +69,23 @@ public:
     explicit LogDetLogic(Services services);
     ~LogDetLogic();
 
-    // ---- Open properties
-    Variant PassSelected;             // LogID of the receipt
-    Variant PassSelectedProductID;    // ProductID, or a new-line verb
-    Variant PassSelectedProductCatID; // ProductCatID of an existing line
-    Variant PassSelectedLog;          // LogRef, kept for the caller
+    // ---- What the form is opened on
+    struct Opening
+    {
+        Opening(Variant log = {}, Variant product = {}, Variant category = {}, Variant logRef = {})
+            : PassSelected(std::move(log)), PassSelectedProductID(std::move(product)),
+              PassSelectedProductCatID(std::move(category)), PassSelectedLog(std::move(logRef))
+        {}
+        Variant PassSelected;             // LogID of the receipt
+        Variant PassSelectedProductID;    // ProductID, or a new-line verb
+        Variant PassSelectedProductCatID; // ProductCatID of an existing line
+        Variant PassSelectedLog;          // LogRef, kept for the caller
+    };
 
     // Form set-up: lists of the combos (the FA categories follow the header read last).
     void Form_Load();
     // Opening: true when the form may be shown.
-    bool Pop_frmForm();
+    bool Pop_frmForm(const Opening &opening);
     void New_frmLogDet();
     void Load_frmLogDet();
     // The save of the line; true when the line may be left.
@@ -137,37 +146,21 @@ public:
     };
     QList<ListItem> feeLevels() const;
     QList<ListItem> markupLevels() const;
-    // The fee lists beside the grid (tab 2), for reference.
-    QStringList List1_0, List1_1;
-
-    // ---- Values of the controls
-    std::array<QString, kTexts> txtFields;
-    std::array<QString, kTexts> txtTag;
-    std::array<bool, kTexts> txtEnabled;
-    std::array<bool, kTexts> txtVisible;
-    std::array<bool, kChecks> chkFields{};
-    std::array<bool, kChecks> chkVisible;
-    std::array<Variant, kCombos> cmbFields; // the chosen entry's key; Null when none
-    std::array<bool, kCombos> cmbEnabled;
-    std::array<bool, kCombos> cmbVisible;
-    QString cmbFields2; // "Meets Nutrition Policy"
-    bool cmbFields2Visible = true;
-    std::array<QDate, kDates> dtpFields; // null: no date
-    std::array<bool, kDates> dtpEnabled;
-    std::array<QString, kLabels> Label1;
-    std::array<bool, kLabels> labelVisible;
-    QString chkCaption2;
-    bool deleteVisible = false;
-    bool printVisible = true;
+    // ---- The line as the form's controls hold it, and what the window shows of it.
+    const LogDetLine &line() const { return m_r; }
+    const LogDetLook &look() const { return m_look; }
     const QList<ListItem> &comboList(int index) const { return m_lists[index]; }
     // The entry of the product box's list shown for a key.
     QString productRef(const Variant &key) const;
-    // The control that wants the focus after a refusal ("txtFields(12)"), empty when none.
-    QString focusRequest;
+    // The control that wants the focus after a refusal ("txtFields(12)"), empty when none;
+    // asking forgets it.
+    QString takeFocusRequest();
+    // The window has been through the closing questions already: nothing is left to ask.
+    void closeAsked() { booChanged = false; }
+    // A stored line is shown (not a new one, nor none).
+    bool showsStoredLine() const { return editMode == common::EditMode::Update; }
 
     // ---- Form state
-    double dblDVPerPound = 0;
-    double dblUnitWeight = 0;
     const Recordset &rstLog() const { return m_log; }
     const Recordset &rstLogDet() const { return m_line; }
     const Recordset &rstDebit() const { return m_debit; }
@@ -184,6 +177,8 @@ private:
     Dialogs &dlg() const;
     clsDataServer &data() const;
     QString user() const { return m_s.common.userName; }
+    // The opening with the properties held (again after a pre-receipt's placement).
+    bool open();
     bool refuse(const QString &text, const QString &focus, Dialogs::Icon icon);
     void releaseLock();
     void releaseEntryLock() override { releaseLock(); }
@@ -208,6 +203,19 @@ private:
     bool printPalletTags();
     void recordFeeChange(const QString &table, const QString &mode, const Variant &before,
                          const Variant &after, long levelID);
+
+    // ---- Opening
+    Variant PassSelected;
+    Variant PassSelectedProductID;
+    Variant PassSelectedProductCatID;
+    Variant PassSelectedLog;
+
+    // ---- Form state
+    LogDetLine m_r;
+    LogDetLook m_look;
+    QString focusRequest;
+    double dblDVPerPound = 0;
+    double dblUnitWeight = 0;
 
     Services m_s;
     Recordset m_log;

@@ -44,33 +44,34 @@ bool LogDetLogic::checks(Plan &plan)
     auto over = [](double v, const Variant &lim) { return !lim.isNull() && v > lim.toDouble(); };
 
     // C1
-    if (cmbFields[kProduct].isNull() || cmbFields[kProduct].isEmpty())
+    if (m_r.cmbFields[kProduct].isNull() || m_r.cmbFields[kProduct].isEmpty())
         return refuse(QStringLiteral("Item No cannot be blank!"), QStringLiteral("cmbFields(0)"),
                       Icon::Warning);
     // C2
     if (plan.isNew
-        && !Q::line(data().connection(), longOf(PassSelected), longOf(cmbFields[kProduct]),
-                    longOf(cmbFields[kCategory]))
+        && !Q::line(data().connection(), longOf(PassSelected), longOf(m_r.cmbFields[kProduct]),
+                    longOf(m_r.cmbFields[kCategory]))
                 .eof())
         return refuse(QStringLiteral("This Item and Category are already on this Log!"),
                       QStringLiteral("cmbFields(0)"), Icon::Warning);
     // C3, C4
-    if (type == QLatin1String("PO") && txtFields[kQuantityRequested].isEmpty())
-        txtFields[kQuantityRequested] = txtTag[4] = QStringLiteral("0");
-    if (txtEnabled[12] && txtFields[kQuantityReceived].isEmpty())
-        txtFields[kQuantityReceived] = QStringLiteral("0");
+    if (type == QLatin1String("PO") && m_r.txtFields[kQuantityRequested].isEmpty())
+        m_r.txtFields[kQuantityRequested] = m_r.txtTag[4] = QStringLiteral("0");
+    if (m_look.txtEnabled[12] && m_r.txtFields[kQuantityReceived].isEmpty())
+        m_r.txtFields[kQuantityReceived] = QStringLiteral("0");
     // C5
-    if (txtEnabled[12] && over(amount(txtFields[kQuantityReceived]), limit("MaxQuantity")))
+    if (m_look.txtEnabled[12]
+        && over(amount(m_r.txtFields[kQuantityReceived]), limit("MaxQuantity")))
         return refuse(QStringLiteral("You cannot have a Quantity greater than ")
                           + plain(limit("MaxQuantity")),
                       QStringLiteral("txtFields(12)"), Icon::None);
     // C6
-    if (cmbFields[kFaProductCat].isNull() || cmbFields[kFaProductCat].isEmpty())
+    if (m_r.cmbFields[kFaProductCat].isNull() || m_r.cmbFields[kFaProductCat].isEmpty())
         return refuse(QStringLiteral("FA Product Category cannot be blank!"),
                       QStringLiteral("cmbFields(1)"), Icon::Warning);
     // C7
-    if (txtEnabled[12]) {
-        const double q = bankers(amountOrZero(txtFields[kQuantityReceived]));
+    if (m_look.txtEnabled[12]) {
+        const double q = bankers(amountOrZero(m_r.txtFields[kQuantityReceived]));
         if (type == QLatin1String("DebitMemo") && q > 0)
             return refuse(QStringLiteral("Quantity must be a negative number!"),
                           QStringLiteral("txtFields(12)"), Icon::Warning);
@@ -81,11 +82,12 @@ bool LogDetLogic::checks(Plan &plan)
     // C8
     const bool purchased = truthy(productField("Purchased"));
     const Variant dvLimit = limit(purchased ? "MaxFoodbankCost" : "MaxDonorValue");
-    if (over(amount(txtFields[kDonorValue]), dvLimit))
+    if (over(amount(m_r.txtFields[kDonorValue]), dvLimit))
         return refuse((purchased ? QStringLiteral("You cannot have a Food Bank Cost greater than $")
                                  : QStringLiteral("You cannot have a Donor Value greater than $"))
                           + plain(dvLimit),
-                      txtEnabled[5] ? QStringLiteral("txtFields(5)") : QString(), Icon::None);
+                      m_look.txtEnabled[5] ? QStringLiteral("txtFields(5)") : QString(),
+                      Icon::None);
     // C9
     struct Lim
     {
@@ -98,33 +100,33 @@ bool LogDetLogic::checks(Plan &plan)
           Lim{11, "MaxPrice", "You cannot have an Override Price greater than $"},
           Lim{21, "MaxUnitWeight", "You cannot have a Unit Weight greater than "},
           Lim{18, "MaxReceivedWeight", "You cannot have a Received Weight greater than "}}) {
-        if (txtFields[l.box].isEmpty())
+        if (m_r.txtFields[l.box].isEmpty())
             continue;
-        if (over(amount(txtFields[l.box]), limit(l.col)))
+        if (over(amount(m_r.txtFields[l.box]), limit(l.col)))
             return refuse(QString::fromLatin1(l.text) + plain(limit(l.col)),
                           QStringLiteral("txtFields(%1)").arg(l.box), Icon::None);
     }
     // C10
-    if (!txtFields[kVapValue].isEmpty()) {
-        QString t = txtFields[kVapValue];
+    if (!m_r.txtFields[kVapValue].isEmpty()) {
+        QString t = m_r.txtFields[kVapValue];
         t.remove(QLatin1Char(' '));
         if (!t.isEmpty() && !isAmount(t)) {
-            txtFields[kVapValue] = t;
+            m_r.txtFields[kVapValue] = t;
             return refuse(QStringLiteral("VAP must be numeric!"), QStringLiteral("txtFields(20)"),
                           Icon::Warning);
         }
-        txtFields[kVapValue] = t.remove(QLatin1Char(','));
+        m_r.txtFields[kVapValue] = t.remove(QLatin1Char(','));
     }
     // C11
-    if (chkFields[kPalletTagsPrinted]
-        && (!isAmount(txtFields[kPallets]) || amount(txtFields[kPallets]) == 0))
+    if (m_r.chkFields[kPalletTagsPrinted]
+        && (!isAmount(m_r.txtFields[kPallets]) || amount(m_r.txtFields[kPallets]) == 0))
         return refuse(QStringLiteral("Please enter the number of Pallets!"),
                       QStringLiteral("txtFields(10)"), Icon::Warning);
     // C12
     const Variant closeV = limit("TransCloseDate"), endV = limit("TransEndDate");
     const QDate close = closeV.isNull() ? QDate() : closeV.toDate().date();
     const QDate end = endV.isNull() ? QDate() : endV.toDate().date();
-    const QDate received = dtpFields[kReceiptDate];
+    const QDate received = m_r.dtpFields[kReceiptDate];
     if (received.isValid()
         && ((close.isValid() && received <= close) || (end.isValid() && received >= end))) {
         const bool unchangedOld = !plan.isNew && m_line.isOpen() && !m_line.eof()
@@ -145,16 +147,16 @@ bool LogDetLogic::checks(Plan &plan)
     // C13
     if (type == QLatin1String("PO") && truthy(m_log.Fields("Approved"))) {
         auto changed = [this](int box) {
-            const QString a = noCommas(txtFields[box]), b = noCommas(txtTag[box]);
+            const QString a = noCommas(m_r.txtFields[box]), b = noCommas(m_r.txtTag[box]);
             if (isAmount(a) && isAmount(b))
                 return amount(a) != amount(b);
             return a != b;
         };
         const bool priceChanged =
-            isAmount(noCommas(txtFields[kBasePrice])) && isAmount(noCommas(txtTag[9]))
-                ? bankers(amount(noCommas(txtFields[kBasePrice])))
-                      != bankers(amount(noCommas(txtTag[9])))
-                : noCommas(txtFields[kBasePrice]) != noCommas(txtTag[9]);
+            isAmount(noCommas(m_r.txtFields[kBasePrice])) && isAmount(noCommas(m_r.txtTag[9]))
+                ? bankers(amount(noCommas(m_r.txtFields[kBasePrice])))
+                      != bankers(amount(noCommas(m_r.txtTag[9])))
+                : noCommas(m_r.txtFields[kBasePrice]) != noCommas(m_r.txtTag[9]);
         const bool needs = changed(4) || changed(5) || priceChanged || plan.isNew;
         if (needs
             && !common::Check_Permission(m_s.common, QStringLiteral("mnuMaintPOApproval"), false)) {
@@ -169,33 +171,34 @@ bool LogDetLogic::checks(Plan &plan)
     // C14
     const bool mixed = truthy(productField("MixedProduct"));
     auto dvChanged = [this] {
-        const QString a = noCommas(txtFields[kDonorValue]), b = noCommas(txtTag[5]);
+        const QString a = noCommas(m_r.txtFields[kDonorValue]), b = noCommas(m_r.txtTag[5]);
         return isAmount(a) && isAmount(b) ? amount(a) != amount(b) : a != b;
     };
     if (type == QLatin1String("Receipt") && !mixed && dvChanged()) {
-        const double was = isAmount(txtTag[5]) ? amount(txtTag[5]) : 0;
+        const double was = isAmount(m_r.txtTag[5]) ? amount(m_r.txtTag[5]) : 0;
         const Dialogs::Answer a = dlg().askYesNoCancel(
             QStringLiteral("The Donor Value/Food Bank Cost has been changed from ")
             + formatNumber(was, 4) + QStringLiteral(" to ")
-            + formatNumber(amount(noCommas(txtFields[kDonorValue])), 4)
+            + formatNumber(amount(noCommas(m_r.txtFields[kDonorValue])), 4)
             + QStringLiteral("\r\n\r\nDo you want to keep this change?"));
         if (a == Dialogs::Answer::Cancel)
             return false;
         if (a == Dialogs::Answer::No)
-            txtFields[kDonorValue] = formatNumber(was, 4);
+            m_r.txtFields[kDonorValue] = formatNumber(was, 4);
     }
     // C15
-    if (type == QLatin1String("Receipt") && amountOrZero(txtFields[kQuantityReceived]) > 0
-        && amountOrZero(txtFields[kReceivedWeight]) == 0 && mixed)
+    if (type == QLatin1String("Receipt") && amountOrZero(m_r.txtFields[kQuantityReceived]) > 0
+        && amountOrZero(m_r.txtFields[kReceivedWeight]) == 0 && mixed)
         return refuse(
             QStringLiteral("Since you entered a quantity for this mixed product, you must enter a "
                            "weight!"),
             QStringLiteral("txtFields(18)"), Icon::Warning);
     // C16 to C18: the product master's defaults, written with the line.
     if (!fb.eof() && truthy(fb.Fields("PromptUpdateProductDVUC"))) {
-        const Recordset master = Q::productMaster(data().connection(), longOf(cmbFields[kProduct]));
+        const Recordset master =
+            Q::productMaster(data().connection(), longOf(m_r.cmbFields[kProduct]));
         if (!master.eof() && !truthy(master.Fields("MixedProduct"))) {
-            const double dv = amount(noCommas(txtFields[kDonorValue]));
+            const double dv = amount(noCommas(m_r.txtFields[kDonorValue]));
             if (dvChanged() && master.Fields("DefaultDonorValue").toDouble() != dv
                 && truthy(master.Fields("UseProductDV"))) {
                 plan.updateDV =
@@ -206,7 +209,7 @@ bool LogDetLogic::checks(Plan &plan)
                         + QStringLiteral("\r\n\r\nDo you want to update the Product master?"))
                     == Dialogs::Answer::Yes;
             }
-            const QString a = noCommas(txtFields[kBasePrice]), b = noCommas(txtTag[9]);
+            const QString a = noCommas(m_r.txtFields[kBasePrice]), b = noCommas(m_r.txtTag[9]);
             const bool ucChanged = isAmount(a) && isAmount(b) ? amount(a) != amount(b) : a != b;
             if (ucChanged && isAmount(a) && master.Fields("DefaultUnitCost").toDouble() != amount(a)
                 && truthy(master.Fields("UseDefaultRecpt"))) {
@@ -236,23 +239,23 @@ bool LogDetLogic::Save_frmLogDet()
         // A: the received quantity or weight of an existing receipt or pre-receipt line.
         if ((type == QLatin1String("Receipt") || type == QLatin1String("PreReceipt"))
             && !plan.isNew) {
-            plan.newQty = long(amountOrZero(txtFields[kQuantityReceived]));
+            plan.newQty = long(amountOrZero(m_r.txtFields[kQuantityReceived]));
             const double loadedQty = m_line.Fields("QuantityReceived").toDouble();
             const double loadedWeight = m_line.Fields("ReceivedWeight").toDouble();
-            plan.newWeight = amountOrZero(txtFields[kReceivedWeight]);
+            plan.newWeight = amountOrZero(m_r.txtFields[kReceivedWeight]);
             const double wDiff = std::round((plan.newWeight - loadedWeight) * 1e10) / 1e10;
             if (plan.newQty != loadedQty || wDiff != 0) {
                 if (plan.newQty == 0) {
-                    txtFields[kReceivedWeight] = QStringLiteral("0");
+                    m_r.txtFields[kReceivedWeight] = QStringLiteral("0");
                     plan.newWeight = 0;
                 }
                 plan.lineChanged = plan.newQty != loadedQty || plan.newWeight != loadedWeight;
             }
         }
         // Checked here and read by the write.
-        plan.newUnitWeight = amount(formatNumber(amount(txtFields[kUnitWeight]), 3));
-        plan.weightChanged =
-            formatNumber(amount(txtFields[kUnitWeight]), 3) != formatNumber(amount(txtTag[21]), 3);
+        plan.newUnitWeight = amount(formatNumber(amount(m_r.txtFields[kUnitWeight]), 3));
+        plan.weightChanged = formatNumber(amount(m_r.txtFields[kUnitWeight]), 3)
+                             != formatNumber(amount(m_r.txtTag[21]), 3);
     } catch (const TypeMismatch &) {
         m_s.common.setPointer(false);
         dlg().inform(common::kNotANumber, {}, Icon::None);
@@ -280,8 +283,8 @@ bool LogDetLogic::writeLine(Plan &plan)
             // The product's stock first, in the lock order of every stock writer; the line
             // and its placements come after it.
             const long product =
-                longOf(cmbFields[kProduct]) != 0
-                    ? longOf(cmbFields[kProduct])
+                longOf(m_r.cmbFields[kProduct]) != 0
+                    ? longOf(m_r.cmbFields[kProduct])
                     : (m_line.isOpen() && !m_line.eof() ? longOf(m_line.Fields("ProductID")) : 0);
             if (product != 0)
                 c.execute(stock::lockStock(warehouseID(), product));
@@ -311,7 +314,7 @@ bool LogDetLogic::writeLine(Plan &plan)
         m_s.common.setPointer(false);
         booChanged = changedBefore;
         if (r.box >= 0)
-            txtFields[r.box] = r.loaded;
+            m_r.txtFields[r.box] = r.loaded;
         if (!r.text.isEmpty()) // empty: the refusal was shown where it was met
             dlg().inform(r.text, r.title, Icon::Warning);
         focusRequest = r.focus;
@@ -319,8 +322,8 @@ bool LogDetLogic::writeLine(Plan &plan)
     } catch (const DebitShort &d) {
         m_s.common.setPointer(false);
         // Nothing was posted: the memo shows what it had taken before.
-        txtFields[kQuantityReceived] = QString::number(qint64(bankers(d.quantity)));
-        txtFields[kReceivedWeight] = plainNumber(d.weight);
+        m_r.txtFields[kQuantityReceived] = QString::number(qint64(bankers(d.quantity)));
+        m_r.txtFields[kReceivedWeight] = plainNumber(d.weight);
         booChanged = true;
         dlg().inform(
             QStringLiteral("There is not enough product available to complete this transaction!"),
@@ -340,17 +343,17 @@ bool LogDetLogic::writeLine(Plan &plan)
 
     // The save is in: the form holds the written line.
     booChanged = false;
-    txtTag[12] = txtFields[kQuantityReceived];
-    txtTag[18] = txtFields[kReceivedWeight];
+    m_r.txtTag[12] = m_r.txtFields[kQuantityReceived];
+    m_r.txtTag[18] = m_r.txtFields[kReceivedWeight];
     if (plan.weightChanged)
-        txtTag[21] = plainNumber(plan.newUnitWeight);
+        m_r.txtTag[21] = plainNumber(plan.newUnitWeight);
     if (plan.clearApproval && m_s.headerApprovalCleared)
         m_s.headerApprovalCleared(logID());
     m_auditBefore.clear();
     editMode = EditMode::Update;
     if (plan.isNew) {
-        cmbEnabled[0] = false;
-        txtEnabled[4] = false;
+        m_look.cmbEnabled[0] = false;
+        m_look.txtEnabled[4] = false;
         if (!plan.lockHolder.isEmpty())
             dlg().inform(QStringLiteral("Record locked by ") + plan.lockHolder + QLatin1Char('.'),
                          {}, Icon::None);
@@ -421,24 +424,25 @@ void LogDetLogic::writeFields(Plan &plan)
 {
     PgConnection &c = data().connection();
     // Entry 5: an empty requested quantity takes the received one.
-    if (txtFields[kQuantityRequested].isEmpty())
-        txtFields[kQuantityRequested] = txtTag[4] = txtFields[kQuantityReceived];
-    const qint64 received = qint64(bankers(amountOrZero(txtFields[kQuantityReceived])));
+    if (m_r.txtFields[kQuantityRequested].isEmpty())
+        m_r.txtFields[kQuantityRequested] = m_r.txtTag[4] = m_r.txtFields[kQuantityReceived];
+    const qint64 received = qint64(bankers(amountOrZero(m_r.txtFields[kQuantityReceived])));
     if (received == 0)
-        txtFields[kReceivedWeight] = QStringLiteral("0");
-    if (!txtFields[kReceivedWeight].isEmpty())
-        txtFields[kReceivedWeight].remove(QLatin1Char(','));
+        m_r.txtFields[kReceivedWeight] = QStringLiteral("0");
+    if (!m_r.txtFields[kReceivedWeight].isEmpty())
+        m_r.txtFields[kReceivedWeight].remove(QLatin1Char(','));
     auto numOrNull = [](const QString &t) -> Variant {
         return isAmount(t) ? Variant(amount(t)) : Variant::null();
     };
-    const double dv = amount(noCommas(txtFields[kDonorValue]));
+    const double dv = amount(noCommas(m_r.txtFields[kDonorValue]));
     const bool postDonated = !m_settings.eof() && truthy(m_settings.Fields("PostDonated"));
     const bool purchased = truthy(productField("Purchased"));
     const bool showVAP = !m_settings.eof() && truthy(m_settings.Fields("ShowVAP"));
     Variant original;
     if (plan.isNew)
-        original = txtFields[kReceivedWeight].isEmpty() ? Variant::null()
-                                                        : numOrNull(txtFields[kReceivedWeight]);
+        original = m_r.txtFields[kReceivedWeight].isEmpty()
+                       ? Variant::null()
+                       : numOrNull(m_r.txtFields[kReceivedWeight]);
     else
         original = m_line.Fields("OriginalWeight");
     const Variant logDetRef = plan.isNew ? Variant(QString()) : m_line.Fields("LogDetRef");
@@ -448,40 +452,40 @@ void LogDetLogic::writeFields(Plan &plan)
     };
     const QList<Variant> values{
         qint64(longOf(PassSelected)),
-        qint64(longOf(cmbFields[kProduct])),
-        qint64(longOf(cmbFields[kCategory])),
+        qint64(longOf(m_r.cmbFields[kProduct])),
+        qint64(longOf(m_r.cmbFields[kCategory])),
         logDetRef,
-        qint64(bankers(amountOrZero(txtFields[kQuantityRequested]))),
+        qint64(bankers(amountOrZero(m_r.txtFields[kQuantityRequested]))),
         dv,
-        txtFields[kSpecialCode],
-        txtFields[kCondition],
-        whole(txtFields[kAgencyLimit]),
-        numOrNull(txtFields[kBasePrice]),
-        whole(txtFields[kPallets]),
-        numOrNull(txtFields[kOverridePrice]),
-        qint64(chkFields[kOnHold] ? 1 : 0),
-        qint64(chkFields[kAvailableToOrder] ? 1 : 0),
-        qint64(chkFields[kPalletTagsPrinted] ? 1 : 0),
-        qint64(chkFields[kUseOverridePrice] ? 1 : 0),
-        dateOrNull(dtpFields[kExpireDate]),
-        dateOrNull(dtpFields[kLastShipped]),
-        dateOrNull(dtpFields[kReceiptDate]),
+        m_r.txtFields[kSpecialCode],
+        m_r.txtFields[kCondition],
+        whole(m_r.txtFields[kAgencyLimit]),
+        numOrNull(m_r.txtFields[kBasePrice]),
+        whole(m_r.txtFields[kPallets]),
+        numOrNull(m_r.txtFields[kOverridePrice]),
+        qint64(m_r.chkFields[kOnHold] ? 1 : 0),
+        qint64(m_r.chkFields[kAvailableToOrder] ? 1 : 0),
+        qint64(m_r.chkFields[kPalletTagsPrinted] ? 1 : 0),
+        qint64(m_r.chkFields[kUseOverridePrice] ? 1 : 0),
+        dateOrNull(m_r.dtpFields[kExpireDate]),
+        dateOrNull(m_r.dtpFields[kLastShipped]),
+        dateOrNull(m_r.dtpFields[kReceiptDate]),
         received,
-        cmbFields[kFaProductCat].isNull() || cmbFields[kFaProductCat].isEmpty()
+        m_r.cmbFields[kFaProductCat].isNull() || m_r.cmbFields[kFaProductCat].isEmpty()
             ? Variant::null()
-            : Variant(qint64(longOf(cmbFields[kFaProductCat]))),
+            : Variant(qint64(longOf(m_r.cmbFields[kFaProductCat]))),
         qint64(0),
         dblUnitWeight,
-        txtFields[kValueSource],
-        numOrNull(txtFields[kReceivedWeight]),
+        m_r.txtFields[kValueSource],
+        numOrNull(m_r.txtFields[kReceivedWeight]),
         (postDonated || purchased) ? dv * double(received) : 0.0,
         original,
         dblDVPerPound,
-        showVAP && !txtFields[kVapValue].isEmpty() && isAmount(txtFields[kVapValue])
-            ? std::round(amount(txtFields[kVapValue]) * 1000.0) / 1000.0
+        showVAP && !m_r.txtFields[kVapValue].isEmpty() && isAmount(m_r.txtFields[kVapValue])
+            ? std::round(amount(m_r.txtFields[kVapValue]) * 1000.0) / 1000.0
             : 0.0,
-        qint64(longOf(cmbFields[kNutrition])),
-        cmbFields2};
+        qint64(longOf(m_r.cmbFields[kNutrition])),
+        m_r.cmbFields2};
 
     // The before-image of an existing line, once per load.
     if (!plan.isNew && !m_auditBefore.isEmpty()) {
@@ -497,22 +501,22 @@ void LogDetLogic::writeFields(Plan &plan)
 
     // The unit weight carried into the product master.
     if (plan.weightChanged
-        && !common::Update_ProductWeight(m_s.common, longOf(cmbFields[kProduct]),
+        && !common::Update_ProductWeight(m_s.common, longOf(m_r.cmbFields[kProduct]),
                                          plan.newUnitWeight))
         throw Refused{QStringLiteral("The unit weight could not be changed!"),
                       {},
                       QStringLiteral("txtFields(21)")};
     if (plan.updateDV)
-        Q::setDefaultDonorValue(c, longOf(cmbFields[kProduct]), dv);
+        Q::setDefaultDonorValue(c, longOf(m_r.cmbFields[kProduct]), dv);
     if (plan.updateUC)
-        Q::setDefaultUnitCost(c, longOf(cmbFields[kProduct]),
-                              amount(noCommas(txtFields[kBasePrice])));
+        Q::setDefaultUnitCost(c, longOf(m_r.cmbFields[kProduct]),
+                              amount(noCommas(m_r.txtFields[kBasePrice])));
     if (plan.clearApproval)
         Q::clearApproval(c, logID());
 
     // The form now stands on the written row.
-    const long log = longOf(PassSelected), product = longOf(cmbFields[kProduct]),
-               category = longOf(cmbFields[kCategory]);
+    const long log = longOf(PassSelected), product = longOf(m_r.cmbFields[kProduct]),
+               category = longOf(m_r.cmbFields[kCategory]);
     m_line = Q::line(c, log, product, category);
     PassSelectedProductID = Variant(qint64(product));
     PassSelectedProductCatID = Variant(qint64(category));
@@ -534,9 +538,9 @@ void LogDetLogic::debitMemo(Plan &plan)
     const QString memoKey = QString::number(logID());
     const Recordset earlier = Q::earlierDebits(c, debitLog, debitProduct, kDebitReason, memoKey);
     const Variant eq = earlier.Fields("AdjQty"), ew = earlier.Fields("AdjWeight");
-    const double wanted = amount(txtFields[kQuantityReceived]);
+    const double wanted = amount(m_r.txtFields[kQuantityReceived]);
     const double wantedWeight =
-        txtFields[kReceivedWeight].isEmpty() ? 0 : amount(txtFields[kReceivedWeight]);
+        m_r.txtFields[kReceivedWeight].isEmpty() ? 0 : amount(m_r.txtFields[kReceivedWeight]);
     const long qDiff = long(bankers(wanted - (eq.isNull() ? 0 : eq.toDouble())));
     const double wDiff = wantedWeight - (ew.isNull() ? 0 : ew.toDouble());
     const double avail = m_debit.Fields("SumAvailable").toDouble();
@@ -551,8 +555,8 @@ void LogDetLogic::debitMemo(Plan &plan)
         QString error;
         const QString comment = QStringLiteral("Debited with ") + plain(m_log.Fields("LogRef"))
                                 + QStringLiteral(" for Receipt ") + plain(m_debit.Fields("LogRef"));
-        if (!data().Master_Inv_Adj(warehouseID(), longOf(cmbFields[kProduct]),
-                                   longOf(cmbFields[kCategory]), log, location, 0, user(),
+        if (!data().Master_Inv_Adj(warehouseID(), longOf(m_r.cmbFields[kProduct]),
+                                   longOf(m_r.cmbFields[kCategory]), log, location, 0, user(),
                                    kDebitReason, comment, qty, weight, error,
                                    QDateTime::currentDateTime()))
             throw Refused{error + QStringLiteral("\nAdjustment failed! Check receipt ")
@@ -561,7 +565,7 @@ void LogDetLogic::debitMemo(Plan &plan)
                           QStringLiteral("Debit Memo Adjustment"), QStringLiteral("txtFields(12)")};
         Q::markDebits(c, memoKey, lastBefore, debitLog, debitProduct, kDebitReason);
     }
-    Q::updateSums(c, qint64(logID()), qint64(longOf(cmbFields[kProduct])));
+    Q::updateSums(c, qint64(logID()), qint64(longOf(m_r.cmbFields[kProduct])));
 }
 
 void LogDetLogic::receiptLine(Plan &plan)
@@ -571,11 +575,11 @@ void LogDetLogic::receiptLine(Plan &plan)
     const long log = longOf(m_line.Fields("LogID"));
     const long product = longOf(m_line.Fields("ProductID"));
     const long category = longOf(m_line.Fields("ProductCatID"));
-    const qint64 received = qint64(bankers(amountOrZero(txtFields[kQuantityReceived])));
+    const qint64 received = qint64(bankers(amountOrZero(m_r.txtFields[kQuantityReceived])));
     // 1: stock of a new pre-receipt line.
     if (type == QLatin1String("PreReceipt") && plan.isNew && received > 0) {
         long l = log, location = 0, qty = long(received);
-        double weight = amountOrZero(txtFields[kReceivedWeight]);
+        double weight = amountOrZero(m_r.txtFields[kReceivedWeight]);
         QString error;
         if (!data().Master_Inv_Adj(warehouseID(), product, category, l, location, 0, user(), {}, {},
                                    qty, weight, error, QDateTime::currentDateTime()))
@@ -612,12 +616,12 @@ void LogDetLogic::receiptLine(Plan &plan)
                                        qint64(expected), qint64(diff), diff * avgWeight});
         } else if (diff < 0) {
             const bool mixed = truthy(productField("MixedProduct"));
-            const double wholeQty = isAmount(txtFields[kQuantityReceived])
-                                        ? bankers(amount(txtFields[kQuantityReceived]))
+            const double wholeQty = isAmount(m_r.txtFields[kQuantityReceived])
+                                        ? bankers(amount(m_r.txtFields[kQuantityReceived]))
                                         : 0;
             if (mixed && wholeQty != 0)
                 data().Insert_tblLogDetDet(m_line, long(-diff), warehouseID(), 0,
-                                           amount(txtFields[kReceivedWeight]) / wholeQty);
+                                           amount(m_r.txtFields[kReceivedWeight]) / wholeQty);
             else
                 data().Insert_tblLogDetDet(m_line, long(-diff), warehouseID());
         }
@@ -627,7 +631,7 @@ void LogDetLogic::receiptLine(Plan &plan)
     }
     m_line = Q::line(c, log, product, category);
     // 10: the pallet count, unless the user typed one.
-    if (txtFields[kPallets] == txtTag[10])
+    if (m_r.txtFields[kPallets] == m_r.txtTag[10])
         palletCount();
 }
 
@@ -645,12 +649,12 @@ void LogDetLogic::palletCount()
     const double capacity = hi == 0 ? perLayer : perLayer * hi;
     const qint64 count = qint64(r.Fields("PalletCount").toDouble())
                          + qint64(std::ceil(r.Fields("Quantity").toDouble() / capacity));
-    const bool loadedEmpty = txtTag[10].isEmpty();
-    const double loaded = amountOrZero(txtTag[10]);
-    txtFields[kPallets] = QString::number(count);
+    const bool loadedEmpty = m_r.txtTag[10].isEmpty();
+    const double loaded = amountOrZero(m_r.txtTag[10]);
+    m_r.txtFields[kPallets] = QString::number(count);
     if (loadedEmpty || double(count) > loaded)
         Q::setPallets(c, count, log, product, category);
-    txtTag[10] = txtFields[kPallets];
+    m_r.txtTag[10] = m_r.txtFields[kPallets];
 }
 
 void LogDetLogic::reReadLine()

@@ -106,7 +106,7 @@ void LogDetLogic::openPlacement(long logDetDetID)
         return;
     try {
         if (logType() == QLatin1String("PreReceipt")) {
-            Pop_frmForm();
+            open();
         } else {
             reReadLine();
             Load_TabGrids();
@@ -127,10 +127,11 @@ void LogDetLogic::recordFeeChange(const QString &table, const QString &mode, con
                         QStringLiteral("Change Service Fee (") + mode + QLatin1Char(')'),
                         before.isNull() || before.isEmpty() ? Variant(0.0) : before,
                         after.isNull() || after.isEmpty() ? Variant(0.0) : after);
-    txtFields[kChangeFrom] =
+    m_r.txtFields[kChangeFrom] =
         before.isNull() || before.isEmpty() ? QStringLiteral("0") : plain(before);
-    txtFields[kChangeTo] = after.isNull() || after.isEmpty() ? QStringLiteral("0") : plain(after);
-    Label1[23] = QStringLiteral("Change Service Fee");
+    m_r.txtFields[kChangeTo] =
+        after.isNull() || after.isEmpty() ? QStringLiteral("0") : plain(after);
+    m_look.Label1[23] = QStringLiteral("Change Service Fee");
 }
 
 bool LogDetLogic::Save_ServiceFeeRow(const QString &table, int oldRow, long levelID,

@@ -96,7 +96,6 @@ LogDetLogic::Services programServices()
     return s;
 }
 
-
 } // namespace
 
 frmLogDet::frmLogDet(LogDetLogic::Services services, QWidget *parent)
@@ -132,11 +131,8 @@ bool frmLogDet::open(const OpenRequest &request)
                 return Variant(v.toString());
             return Variant(qint64(v.toLongLong()));
         };
-        m_logic.PassSelected = request.selected;
-        m_logic.PassSelectedProductID = pass("PassSelectedProductID");
-        m_logic.PassSelectedProductCatID = pass("PassSelectedProductCatID");
-        m_logic.PassSelectedLog = pass("PassSelectedLog");
-        shown = m_logic.Pop_frmForm();
+        shown = m_logic.Pop_frmForm({request.selected, pass("PassSelectedProductID"),
+                                     pass("PassSelectedProductCatID"), pass("PassSelectedLog")});
     });
     if (shown)
         refresh();
@@ -197,7 +193,7 @@ QWidget *frmLogDet::field(int label, QWidget *control)
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(1);
-    m_label[label] = new QLabel(m_logic.Label1[label], box);
+    m_label[label] = new QLabel(m_logic.look().Label1[label], box);
     m_label[label]->setBuddy(control);
     l->addWidget(m_label[label]);
     l->addWidget(control);
@@ -433,25 +429,25 @@ void frmLogDet::refresh()
     for (int i = 0; i < LogDetLogic::kTexts; ++i) {
         if (!m_txt[i])
             continue;
-        if (m_txt[i]->text() != m_logic.txtFields[i])
-            m_txt[i]->setText(m_logic.txtFields[i]);
-        m_txt[i]->setEnabled(m_logic.txtEnabled[i]);
+        if (m_txt[i]->text() != m_logic.line().txtFields[i])
+            m_txt[i]->setText(m_logic.line().txtFields[i]);
+        m_txt[i]->setEnabled(m_logic.look().txtEnabled[i]);
         m_txt[i]->setReadOnly(i <= kProductName || i == kUnitOfMeasure || i == kDvPerPound);
     }
     for (int i = kProductName; i < LogDetLogic::kTexts; ++i)
         if (m_txt[i] && i != kChangeFrom && i != kChangeTo && i != kChangeComments)
-            m_txt[i]->setVisible(m_logic.txtVisible[i]);
+            m_txt[i]->setVisible(m_logic.look().txtVisible[i]);
     for (int i = 0; i < LogDetLogic::kChecks; ++i)
-        m_chk[i]->setVisible(i != kAvailableToOrder && m_logic.chkVisible[i]);
+        m_chk[i]->setVisible(i != kAvailableToOrder && m_logic.look().chkVisible[i]);
     for (int i = 0; i < LogDetLogic::kLabels; ++i)
         if (m_label[i]) {
-            m_label[i]->setText(m_logic.Label1[i]);
+            m_label[i]->setText(m_logic.look().Label1[i]);
             if (i != 23)
-                m_label[i]->setVisible(m_logic.labelVisible[i]);
+                m_label[i]->setVisible(m_logic.look().labelVisible[i]);
         }
     for (int i = 0; i < LogDetLogic::kCombos; ++i) {
         QComboBox *box = m_cmb[i];
-        const Variant key = m_logic.cmbFields[i];
+        const Variant key = m_logic.line().cmbFields[i];
         const int row = key.isNull() || key.isEmpty() ? -1 : box->findData(QVariant(key.toLong()));
         if (i == kProduct) {
             box->setCurrentIndex(row);
@@ -459,28 +455,29 @@ void frmLogDet::refresh()
         } else {
             box->setCurrentIndex(row < 0 ? 0 : row);
         }
-        box->setEnabled(m_logic.cmbEnabled[i]);
+        box->setEnabled(m_logic.look().cmbEnabled[i]);
     }
     for (int i = 0; i < LogDetLogic::kCombos; ++i)
         if (i != kChangeReason)
-            m_cmb[i]->setVisible(m_logic.cmbVisible[i]);
-    m_cmb2->setCurrentIndex(std::max(0, m_cmb2->findText(m_logic.cmbFields2)));
-    m_cmb2->setVisible(m_logic.cmbFields2Visible);
+            m_cmb[i]->setVisible(m_logic.look().cmbVisible[i]);
+    m_cmb2->setCurrentIndex(std::max(0, m_cmb2->findText(m_logic.line().cmbFields2)));
+    m_cmb2->setVisible(m_logic.look().cmbFields2Visible);
     for (int i = 0; i < LogDetLogic::kChecks; ++i)
-        m_chk[i]->setChecked(m_logic.chkFields[i]);
-    m_chk[kPalletTagsPrinted]->setText(m_logic.chkCaption2);
+        m_chk[i]->setChecked(m_logic.line().chkFields[i]);
+    m_chk[kPalletTagsPrinted]->setText(m_logic.look().chkCaption2);
     for (int i = 0; i < LogDetLogic::kDates; ++i) {
-        m_dtp[i]->setDate(m_logic.dtpFields[i].isValid() ? m_logic.dtpFields[i] : kNoDate);
-        m_dtp[i]->setEnabled(m_logic.dtpEnabled[i]);
+        m_dtp[i]->setDate(m_logic.line().dtpFields[i].isValid() ? m_logic.line().dtpFields[i]
+                                                                : kNoDate);
+        m_dtp[i]->setEnabled(m_logic.look().dtpEnabled[i]);
     }
-    cmdAction(1)->setVisible(m_logic.deleteVisible);
-    cmdAction(5)->setVisible(m_logic.printVisible);
+    cmdAction(1)->setVisible(m_logic.look().deleteVisible);
+    cmdAction(5)->setVisible(m_logic.look().printVisible);
     cmdAction(5)->setEnabled(m_logic.printTagsAvailable());
     m_addLocation->setEnabled(m_logic.placementAvailable());
     m_list0->clear();
-    m_list0->addItems(m_logic.List1_0);
+    m_list0->addItems(m_logic.look().List1_0);
     m_list1->clear();
-    m_list1->addItems(m_logic.List1_1);
+    m_list1->addItems(m_logic.look().List1_1);
     m_gridPlacements->setRecordset(m_logic.placements());
     m_gridPlacements->hideIdColumns();
     formatCells(m_gridPlacements, false);
@@ -498,7 +495,7 @@ void frmLogDet::refresh()
     // A debit-memo line shows only the General tab.
     const bool memo = m_logic.logType() == QLatin1String("DebitMemo");
     for (int t = 1; t < LogDetLogic::kTabs; ++t)
-        m_tabs->setTabEnabled(t, !memo && m_logic.editMode == common::EditMode::Update);
+        m_tabs->setTabEnabled(t, !memo && m_logic.showsStoredLine());
     m_tabs->setCurrentIndex(m_logic.currentTab());
     m_filling = false;
     applyFocus();
@@ -506,8 +503,7 @@ void frmLogDet::refresh()
 
 void frmLogDet::applyFocus()
 {
-    const QString f = m_logic.focusRequest;
-    m_logic.focusRequest.clear();
+    const QString f = m_logic.takeFocusRequest();
     static const QRegularExpression re(QStringLiteral("^(txtFields|cmbFields)\\((\\d+)\\)$"));
     const auto m = re.match(f);
     if (!m.hasMatch())
@@ -528,7 +524,7 @@ common::EntryForm::After frmLogDet::command(int index)
 {
     if (!m_logic.cmdAction_Click(index))
         return After::Stay;
-    m_logic.booChanged = false;
+    m_logic.closeAsked();
     return After::Close;
 }
 
@@ -596,7 +592,7 @@ void frmLogDet::showEvent(QShowEvent *event)
 {
     EntryForm::showEvent(event);
     // A new line starts on the first tab, in the product box.
-    if (m_logic.editMode != common::EditMode::Update) {
+    if (!m_logic.showsStoredLine()) {
         m_tabs->setCurrentIndex(0);
         m_cmb[kProduct]->setFocus();
     }

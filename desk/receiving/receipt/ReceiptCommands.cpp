@@ -67,7 +67,7 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
             voidReceipt(after);
             break;
         case 2:
-            if (settingOn("UseBarCode") && cmbFields1[kReceiptType] == kReceipt) {
+            if (settingOn("UseBarCode") && m_h.cmbFields1[kReceiptType] == kReceipt) {
                 dlg().inform(QStringLiteral("You are using the Bar Code Option. Please enter a "
                                             "Pre-Receipt!"),
                              QStringLiteral("New Receipt"), Dialogs::Icon::Information);
@@ -121,7 +121,7 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
 
 void ReceiptLogic::voidReceipt(After &after)
 {
-    if (editMode == EditMode::AddNew || txtFields[kReceiptRef].isEmpty()) {
+    if (editMode == EditMode::AddNew || m_h.txtFields[kReceiptRef].isEmpty()) {
         booChanged = false;
         after = After::Unload;
         return;
@@ -197,7 +197,7 @@ bool ReceiptLogic::runReport(const QString &file)
 
 void ReceiptLogic::printReport(bool notice)
 {
-    const QString t = cmbFields1[kReceiptType];
+    const QString t = m_h.cmbFields1[kReceiptType];
     QString file;
     if (notice)
         file = t == kReceipt ? QStringLiteral("rptDonorReceiptNotice.rpt")
@@ -232,7 +232,7 @@ void ReceiptLogic::receive(After &after)
     const qint64 key = logID();
     PgConnection &c = conn();
     if (textOf(rstLog, "LogType") == kPO) {
-        if (chkFields[kApproved] != 1) {
+        if (m_h.chkFields[kApproved] != 1) {
             dlg().inform(QStringLiteral("Cannot create PreReceipt! This PO must be Approved!"), {},
                          Dialogs::Icon::Warning);
             return;
@@ -294,10 +294,10 @@ void ReceiptLogic::receive(After &after)
             queries::raiseLastDonation(c, key);
     });
     rstLog = queries::header(c, key);
-    cmbFields1[kReceiptType] = kReceipt;
-    look.totalsHeading = QStringLiteral("Total LBS");
-    look.dtpVisible[1] = false;
-    look.cmdVisible[6] = false;
+    m_h.cmbFields1[kReceiptType] = kReceipt;
+    m_look.totalsHeading = QStringLiteral("Total LBS");
+    m_look.dtpVisible[1] = false;
+    m_look.cmdVisible[6] = false;
     booChanged = false;
     if (dlg().askYesNo(QStringLiteral("Do you want to print this receipt?"))) {
         cmdAction_Click(5);
@@ -335,10 +335,10 @@ void ReceiptLogic::createOrder()
         return;
     // The order may have confirmed the receipt: its printed flag is kept, not overwritten.
     rstLog = queries::header(conn(), key);
-    chkFields[kReceiptPrinted] = flagOf(rstLog, "PrintedReceipt");
-    cmbFields1[kReceiptType] = kReceipt;
-    look.dtpVisible[1] = false;
-    look.cmdVisible[6] = false;
+    m_h.chkFields[kReceiptPrinted] = flagOf(rstLog, "PrintedReceipt");
+    m_h.cmbFields1[kReceiptType] = kReceipt;
+    m_look.dtpVisible[1] = false;
+    m_look.cmdVisible[6] = false;
     booChanged = true;
     Save_frmLog();
 }
@@ -368,7 +368,8 @@ void ReceiptLogic::printPalletTags()
         setPointer(false);
         return;
     }
-    const bool automatic = queries::autoAssignPallets(c, cmbFields[kWarehouse].bound.toLongLong());
+    const bool automatic =
+        queries::autoAssignPallets(c, m_h.cmbFields[kWarehouse].bound.toLongLong());
     const QString user = m_s.common.userName;
     const qint64 warehouse = fieldOf(rstLog, "WarehouseID").toLong();
     clsDataServer &data = m_s.common.dataServer();

@@ -52,32 +52,32 @@ ReceiptLogic::Services ReceiptLogic::fromGlobals()
 
 ReceiptLogic::ReceiptLogic(Services services) : m_s(std::move(services))
 {
-    look.cmdVisible.fill(true);
-    look.cmdEnabled.fill(true);
-    look.cmdCaption = {QStringLiteral("     &Save and Close"),
-                       QStringLiteral("     &Delete"),
-                       QStringLiteral("    &New Receipt"),
-                       QStringLiteral("     &UnDo"),
-                       QStringLiteral("     Search &Grid"),
-                       QStringLiteral("     &Print"),
-                       QStringLiteral("Receive"),
-                       QStringLiteral("E-Mail Receipt"),
-                       QStringLiteral("Print Pallet Tags"),
-                       QStringLiteral("View Pallet IDs"),
-                       QStringLiteral("&Notice"),
-                       QStringLiteral("Create an Order"),
-                       QStringLiteral("Confirm")};
-    look.chkVisible.fill(true);
-    look.chkVisible[3] = false; // "FA Blue Printed (DNR)" is hidden as designed
-    look.chkEnabled.fill(true);
-    look.chkEnabled[6] = false;
-    look.txtVisible.fill(true);
-    look.txtVisible[8] = false;
-    look.txtEnabled.fill(true);
+    m_look.cmdVisible.fill(true);
+    m_look.cmdEnabled.fill(true);
+    m_look.cmdCaption = {QStringLiteral("     &Save and Close"),
+                         QStringLiteral("     &Delete"),
+                         QStringLiteral("    &New Receipt"),
+                         QStringLiteral("     &UnDo"),
+                         QStringLiteral("     Search &Grid"),
+                         QStringLiteral("     &Print"),
+                         QStringLiteral("Receive"),
+                         QStringLiteral("E-Mail Receipt"),
+                         QStringLiteral("Print Pallet Tags"),
+                         QStringLiteral("View Pallet IDs"),
+                         QStringLiteral("&Notice"),
+                         QStringLiteral("Create an Order"),
+                         QStringLiteral("Confirm")};
+    m_look.chkVisible.fill(true);
+    m_look.chkVisible[3] = false; // "FA Blue Printed (DNR)" is hidden as designed
+    m_look.chkEnabled.fill(true);
+    m_look.chkEnabled[6] = false;
+    m_look.txtVisible.fill(true);
+    m_look.txtVisible[8] = false;
+    m_look.txtEnabled.fill(true);
     for (int i : {1, 7, 8, 9, 10, 11, 12, 13, 14, 22})
-        look.txtEnabled[i] = false;
-    look.dtpVisible.fill(true);
-    look.totalsHeading =
+        m_look.txtEnabled[i] = false;
+    m_look.dtpVisible.fill(true);
+    m_look.totalsHeading =
         QStringLiteral("----------------------------- Totals -----------------------------");
 }
 
@@ -103,7 +103,7 @@ qint64 ReceiptLogic::logID() const
     return v.isNull() ? 0 : v.toLong();
 }
 
-QString ReceiptLogic::logType() const { return cmbFields1[kReceiptType]; }
+QString ReceiptLogic::logType() const { return m_h.cmbFields1[kReceiptType]; }
 
 ReceiptLogic::Focus ReceiptLogic::takeFocusRequest()
 {
@@ -161,7 +161,7 @@ void ReceiptLogic::Form_Load()
     ++m_listsVersion;
 
     const Variant begin = fieldOf(m_settings, "ReceiptRefBegin");
-    look.referenceEnabled =
+    m_look.referenceEnabled =
         !((begin.isNull() || begin.toLong() != -1) && settingOn("LockReferences"));
 
     // The site's relabelling: captions of labels, hidden labels and fields.
@@ -172,21 +172,21 @@ void ReceiptLogic::Form_Load()
             f.Fields(3).toString().compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0;
         const int label = int(f.Fields(4).toLong());
         if (!visible && named)
-            look.labelHidden.insert(label);
+            m_look.labelHidden.insert(label);
         if (f.Fields(5).toLong() != 0 && named) {
-            look.labelCaption.insert(label, f.Fields(6).toString());
+            m_look.labelCaption.insert(label, f.Fields(6).toString());
             if (label == 12)
-                look.totalsHeading = f.Fields(6).toString();
+                m_look.totalsHeading = f.Fields(6).toString();
         }
         if (visible)
             continue;
         const QString name = f.Fields(0).toString();
         const int i = int(f.Fields(1).toLong());
         if (name == QLatin1String("txtFields") && i >= 0 && i < kTxt)
-            look.txtVisible[i] = false;
+            m_look.txtVisible[i] = false;
         else if (name == QLatin1String("chkFields") && i >= 0 && i < kChk) {
-            look.chkVisible[i] = false;
-            chkTags[i] = QStringLiteral("WLB");
+            m_look.chkVisible[i] = false;
+            m_h.chkTags[i] = QStringLiteral("WLB");
         }
     }
     booChanged = false;
@@ -199,10 +199,6 @@ bool ReceiptLogic::Pop_frmForm(const OpenRequest &request)
     if (!common::Check_Permission(m_s.common, QStringLiteral("mnuMaintReceipt"), true))
         return false;
     busy = 1;
-    PassParent = request.parent;
-    PassInteropIndex = request.pass.value(QStringLiteral("PassInteropIndex")).toInt();
-    PassInteropBand = request.pass.value(QStringLiteral("PassInteropBand")).toInt();
-    PassInteropID = request.pass.value(QStringLiteral("PassInteropID")).toInt();
     releaseLock();
 
     PassSelected = request.selected;
@@ -329,22 +325,22 @@ void ReceiptLogic::Form_Activate()
 {
     busy = 0;
     if (editMode == EditMode::Update && !booChanged && rstDonor.isOpen() && !rstDonor.eof()) {
-        cmbFields[kDonor].bound = textOf(rstDonor, "DonorID");
-        cmbFields[kDonor].text = textOf(rstDonor, "DonorRef");
+        m_h.cmbFields[kDonor].bound = textOf(rstDonor, "DonorID");
+        m_h.cmbFields[kDonor].text = textOf(rstDonor, "DonorRef");
     }
 }
 
 void ReceiptLogic::Form_Deactivate()
 {
-    askOnLeaving(QStringLiteral("Do you want to save changes to Log No= ") + txtFields[kReceiptRef]
-                 + QStringLiteral("?"));
+    askOnLeaving(QStringLiteral("Do you want to save changes to Log No= ")
+                 + m_h.txtFields[kReceiptRef] + QStringLiteral("?"));
 }
 
 // ---- Display
 
 void ReceiptLogic::setComboKey(int index, const QString &key)
 {
-    Combo &c = cmbFields[index];
+    Combo &c = m_h.cmbFields[index];
     c.bound = key;
     c.text.clear();
     for (const queries::ListRow &r : m_lists[index])
@@ -354,7 +350,7 @@ void ReceiptLogic::setComboKey(int index, const QString &key)
 
 void ReceiptLogic::setComboText(int index, const QString &text)
 {
-    Combo &c = cmbFields[index];
+    Combo &c = m_h.cmbFields[index];
     c.text = text;
     c.bound.clear();
     for (const queries::ListRow &r : m_lists[index])
@@ -366,22 +362,22 @@ void ReceiptLogic::setComboText(int index, const QString &text)
 
 void ReceiptLogic::resetControls()
 {
-    for (QString &t : txtFields)
+    for (QString &t : m_h.txtFields)
         t.clear();
-    chkFields.fill(0);
-    for (Combo &c : cmbFields) {
+    m_h.chkFields.fill(0);
+    for (Combo &c : m_h.cmbFields) {
         c.text.clear();
         c.bound.clear();
     }
-    dtpFields[kContainerDropoff] = QDateTime();
-    dtpFields[kFoodDriveEnd] = QDateTime();
-    cmbFields[kWarehouse].enabled = false;
-    look.cmdEnabled[12] = true;
-    look.cmdEnabled[11] = true;
-    currentTab = 0;
-    look.status.clear();
-    look.order.clear();
-    look.cmdVisible[9] = settingOn("UseBarCode");
+    m_h.dtpFields[kContainerDropoff] = QDateTime();
+    m_h.dtpFields[kFoodDriveEnd] = QDateTime();
+    m_h.cmbFields[kWarehouse].enabled = false;
+    m_look.cmdEnabled[12] = true;
+    m_look.cmdEnabled[11] = true;
+    m_h.currentTab = 0;
+    m_look.status.clear();
+    m_look.order.clear();
+    m_look.cmdVisible[9] = settingOn("UseBarCode");
     m_lines = Recordset();
     // Filling the boxes counts as editing them until the load ends.
     booChanged = true;
@@ -404,9 +400,9 @@ void ReceiptLogic::showExisting()
     const Recordset &r = rstLog;
     const QString type = textOf(r, "LogType");
     if (types().contains(type))
-        cmbFields1[kReceiptType] = type;
-    typeTag = type == kDebitMemo ? textOf(r, "InternalLogRef") : QString();
-    txtFields[kReceiptRef] = textOf(r, "LogRef");
+        m_h.cmbFields1[kReceiptType] = type;
+    m_h.typeTag = type == kDebitMemo ? textOf(r, "InternalLogRef") : QString();
+    m_h.txtFields[kReceiptRef] = textOf(r, "LogRef");
     const Variant donor = fieldOf(r, "DonorID");
     if (!donor.isNull()) {
         qint64 id = donor.toLong();
@@ -414,81 +410,81 @@ void ReceiptLogic::showExisting()
     }
     // An empty column leaves the box as the donor look-up filled it.
     if (!fieldOf(r, "OriginCity").isNull())
-        txtFields[kCityOfOrigin] = textOf(r, "OriginCity");
-    txtFields[kDeliveredBy] = textOf(r, "DeliveredBy");
+        m_h.txtFields[kCityOfOrigin] = textOf(r, "OriginCity");
+    m_h.txtFields[kDeliveredBy] = textOf(r, "DeliveredBy");
     if (!fieldOf(r, "TotalFreight").isNull())
-        txtFields[kTotalFreight] = twoDecimals(fieldOf(r, "TotalFreight").toDouble());
-    txtFields[kFaNumber] = textOf(r, "SecHarvNo");
-    txtFields[kComments] = textOf(r, "Comment");
-    txtFields[kTotalLbs] = grid::weightText(fieldOf(r, "TotalPounds"));
-    txtFields[kEnteredBy] = textOf(r, "EnteredBy");
-    chkFields[kFromOffSite] = flagOf(r, "FromOffSite");
-    chkFields[kReceiptPrinted] = flagOf(r, "PrintedReceipt");
-    chkFields[kNoticePrinted] = flagOf(r, "PrintedNotice");
-    chkFields[kFaBluePrinted] = flagOf(r, "PrintedSHBlue");
-    chkFields[kApproved] = flagOf(r, "Approved");
-    txtFields[kApprovedBy] = textOf(r, "ApprovedBy");
+        m_h.txtFields[kTotalFreight] = twoDecimals(fieldOf(r, "TotalFreight").toDouble());
+    m_h.txtFields[kFaNumber] = textOf(r, "SecHarvNo");
+    m_h.txtFields[kComments] = textOf(r, "Comment");
+    m_h.txtFields[kTotalLbs] = grid::weightText(fieldOf(r, "TotalPounds"));
+    m_h.txtFields[kEnteredBy] = textOf(r, "EnteredBy");
+    m_h.chkFields[kFromOffSite] = flagOf(r, "FromOffSite");
+    m_h.chkFields[kReceiptPrinted] = flagOf(r, "PrintedReceipt");
+    m_h.chkFields[kNoticePrinted] = flagOf(r, "PrintedNotice");
+    m_h.chkFields[kFaBluePrinted] = flagOf(r, "PrintedSHBlue");
+    m_h.chkFields[kApproved] = flagOf(r, "Approved");
+    m_h.txtFields[kApprovedBy] = textOf(r, "ApprovedBy");
     const bool approver =
         common::Check_Permission(m_s.common, QStringLiteral("mnuMaintPOApproval"), false);
-    look.chkEnabled[5] = approver;
-    look.approvedByLabelEnabled = approver;
+    m_look.chkEnabled[5] = approver;
+    m_look.approvedByLabelEnabled = approver;
     setComboKey(0, textOf(r, "WarehouseID"));
     if (fieldOf(r, "WarehouseID").toLong() != m_s.common.warehouseID)
         dlg().inform(QStringLiteral("Warning: This receipt's warehouse is not the same as the "
                                     "one you logged into. This is just a warning."),
                      {}, Dialogs::Icon::Information);
-    cmbFields[kWarehouse].tag = textOf(r, "EntryOrigin");
+    m_h.cmbFields[kWarehouse].tag = textOf(r, "EntryOrigin");
     setComboText(2, textOf(r, "DonationType"));
     const QString status = textOf(r, "DeliveryStatusID");
     if (deliveryStatuses().contains(status))
-        cmbFields1[kDeliveryStatus] = status;
+        m_h.cmbFields1[kDeliveryStatus] = status;
     setComboText(3, textOf(r, "DeliveryMethodID"));
     setComboKey(4, textOf(r, "ReceiptTypeID"));
     if (!fieldOf(r, "LogDate").isNull())
-        dtpFields[kReceiptDate] = fieldOf(r, "LogDate").toDate();
+        m_h.dtpFields[kReceiptDate] = fieldOf(r, "LogDate").toDate();
     if (!fieldOf(r, "ExpectedDate").isNull())
-        dtpFields[kExpectedDate] = fieldOf(r, "ExpectedDate").toDate();
+        m_h.dtpFields[kExpectedDate] = fieldOf(r, "ExpectedDate").toDate();
     const qint64 drive = fieldOf(r, "FoodDriveID").toLong();
     if (drive != 0) {
         const QString name = queries::foodDriveName(conn(), drive);
         if (!name.isEmpty())
-            cmbFields1[kFoodDriveName] = name;
+            m_h.cmbFields1[kFoodDriveName] = name;
     }
     if (!fieldOf(r, "ContainerPUDDate").isNull())
-        dtpFields[kContainerDropoff] = fieldOf(r, "ContainerPUDDate").toDate();
+        m_h.dtpFields[kContainerDropoff] = fieldOf(r, "ContainerPUDDate").toDate();
     if (textOf(r, "Comment") == kDeleted || type == kDebitMemo)
-        look.status = type == kDebitMemo
-                          ? QStringLiteral("Debit Memo for ") + textOf(r, "InternalLogRef")
-                          : QStringLiteral("VOIDED!");
-    chkFields[kClosed] = flagOf(r, "Closed");
+        m_look.status = type == kDebitMemo
+                            ? QStringLiteral("Debit Memo for ") + textOf(r, "InternalLogRef")
+                            : QStringLiteral("VOIDED!");
+    m_h.chkFields[kClosed] = flagOf(r, "Closed");
     const bool confirmed = flagOf(r, "LogConfirmed");
     if (confirmed && type == kReceipt)
-        look.status =
+        m_look.status =
             QStringLiteral("Confirmed on ") + generalDate(fieldOf(r, "ConfirmedDate").toDate());
-    strLogRef = txtFields[kReceiptRef];
+    strLogRef = m_h.txtFields[kReceiptRef];
     m_auditMode = EditMode::Update;
     if (queries::blueToA2H(conn(), logID()))
-        chkFields[kBlueEmailToFa] = 1;
-    txtFields[kBarrels] = textOf(r, "Barrels");
-    txtFields[kCans] = textOf(r, "Cans");
-    txtFields[kBoxes] = textOf(r, "Boxes");
-    txtFields[kTotes] = textOf(r, "Totes");
-    txtFields[kBags] = textOf(r, "Bags");
-    txtFields[kMoneyBox] = textOf(r, "MoneyBox");
+        m_h.chkFields[kBlueEmailToFa] = 1;
+    m_h.txtFields[kBarrels] = textOf(r, "Barrels");
+    m_h.txtFields[kCans] = textOf(r, "Cans");
+    m_h.txtFields[kBoxes] = textOf(r, "Boxes");
+    m_h.txtFields[kTotes] = textOf(r, "Totes");
+    m_h.txtFields[kBags] = textOf(r, "Bags");
+    m_h.txtFields[kMoneyBox] = textOf(r, "MoneyBox");
     if (!fieldOf(r, "DonationAmount").isNull())
-        txtFields[kDonationAmount] =
+        m_h.txtFields[kDonationAmount] =
             amountLocale().toString(fieldOf(r, "DonationAmount").toDouble(), 'f', 2);
-    txtFields[kEnteredByShown] = textOf(r, "EnteredBy");
+    m_h.txtFields[kEnteredByShown] = textOf(r, "EnteredBy");
     if (!fieldOf(r, "FoodDriveEndDate").isNull())
-        dtpFields[kFoodDriveEnd] = fieldOf(r, "FoodDriveEndDate").toDate();
-    chkFields[kRetailPickup] = flagOf(r, "RetailPUD");
-    chkFields[kFoodDrive] = flagOf(r, "FoodDrive");
+        m_h.dtpFields[kFoodDriveEnd] = fieldOf(r, "FoodDriveEndDate").toDate();
+    m_h.chkFields[kRetailPickup] = flagOf(r, "RetailPUD");
+    m_h.chkFields[kFoodDrive] = flagOf(r, "FoodDrive");
     if (confirmed)
-        look.cmdEnabled[12] = false;
+        m_look.cmdEnabled[12] = false;
     const QString order = queries::orderFromReceipt(conn(), logID());
     if (!order.isEmpty()) {
-        look.order = QStringLiteral("See Order ") + order;
-        look.cmdEnabled[11] = false;
+        m_look.order = QStringLiteral("See Order ") + order;
+        m_look.cmdEnabled[11] = false;
     }
     Calc_LogTotals();
     requestFocus(kTxtName, 2);
@@ -497,41 +493,41 @@ void ReceiptLogic::showExisting()
 
 void ReceiptLogic::newDefaults()
 {
-    txtFields[kTotalLbs] = QStringLiteral("0");
-    txtFields[kTotalQuantity] = QStringLiteral("0");
-    txtFields[kTotalCases] = QStringLiteral("0");
-    txtFields[kTotalPallets].clear();
-    txtFields[kEnteredBy] = m_s.common.userName;
+    m_h.txtFields[kTotalLbs] = QStringLiteral("0");
+    m_h.txtFields[kTotalQuantity] = QStringLiteral("0");
+    m_h.txtFields[kTotalCases] = QStringLiteral("0");
+    m_h.txtFields[kTotalPallets].clear();
+    m_h.txtFields[kEnteredBy] = m_s.common.userName;
     setComboKey(0, QString::number(m_s.common.warehouseID));
-    cmbFields[kWarehouse].tag = QStringLiteral("Orvindale");
+    m_h.cmbFields[kWarehouse].tag = QStringLiteral("Orvindale");
     const QString verb =
         PassSelected.isNull() || PassSelected.isEmpty() ? QString() : PassSelected.toString();
     if (verb == QLatin1String("NewPO"))
-        cmbFields1[kReceiptType] = kPO;
+        m_h.cmbFields1[kReceiptType] = kPO;
     else if (verb == QLatin1String("NewLog"))
-        cmbFields1[kReceiptType] = kReceipt;
+        m_h.cmbFields1[kReceiptType] = kReceipt;
     else if (verb == QLatin1String("NewPreLog"))
-        cmbFields1[kReceiptType] = kPreReceipt;
+        m_h.cmbFields1[kReceiptType] = kPreReceipt;
     else if (verb == QLatin1String("NewDebitMemo"))
-        cmbFields1[kReceiptType] = kDebitMemo;
+        m_h.cmbFields1[kReceiptType] = kDebitMemo;
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
-    dtpFields[kReceiptDate] = today;
-    dtpFields[kExpectedDate] = today;
-    dtpFields[kContainerDropoff] = QDateTime();
-    dtpFields[kFoodDriveEnd] = QDateTime();
-    cmbFields1[kDeliveryStatus] = setting("CustomerType") == QLatin1String("KELM")
-                                      ? QStringLiteral("Pickup")
-                                      : QStringLiteral("Delivery");
-    cmbFields1[kFoodDriveName].clear();
-    cmbFields[kWarehouse].enabled = true;
+    m_h.dtpFields[kReceiptDate] = today;
+    m_h.dtpFields[kExpectedDate] = today;
+    m_h.dtpFields[kContainerDropoff] = QDateTime();
+    m_h.dtpFields[kFoodDriveEnd] = QDateTime();
+    m_h.cmbFields1[kDeliveryStatus] = setting("CustomerType") == QLatin1String("KELM")
+                                          ? QStringLiteral("Pickup")
+                                          : QStringLiteral("Delivery");
+    m_h.cmbFields1[kFoodDriveName].clear();
+    m_h.cmbFields[kWarehouse].enabled = true;
     if (!m_lists[2].isEmpty())
         setComboKey(2, m_lists[2].first().key);
     if (!m_lists[3].isEmpty())
         setComboKey(3, m_lists[3].first().key);
     setComboKey(4, QStringLiteral("1"));
     for (int i = 15; i <= 20; ++i)
-        txtFields[i] = QStringLiteral("0");
-    txtFields[kApprovedBy].clear();
+        m_h.txtFields[i] = QStringLiteral("0");
+    m_h.txtFields[kApprovedBy].clear();
     lngPrevDonor = 0;
     m_auditMode = EditMode::None;
     rstDonor = Recordset();
@@ -539,8 +535,8 @@ void ReceiptLogic::newDefaults()
 
 void ReceiptLogic::layoutByType()
 {
-    const QString t = cmbFields1[kReceiptType];
-    Look &l = look;
+    const QString t = m_h.cmbFields1[kReceiptType];
+    Look &l = m_look;
     auto approval = [&](bool shown) {
         l.chkVisible[5] = shown;
         l.txtVisible[14] = shown;
@@ -573,7 +569,7 @@ void ReceiptLogic::layoutByType()
             l.deleteVisible = false;
         l.chkVisible[1] = l.chkVisible[2] = true;
         l.chkVisible[4] = false;
-        l.chkVisible[6] = chkTags[6].isEmpty();
+        l.chkVisible[6] = m_h.chkTags[6].isEmpty();
         approval(false);
     } else if (t == kPO) {
         l.cmdVisible[6] = true;
@@ -597,7 +593,7 @@ void ReceiptLogic::layoutByType()
 
 void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
 {
-    Combo &box = cmbFields[kDonor];
+    Combo &box = m_h.cmbFields[kDonor];
     try {
         if (donorID == 0) {
             Variant key;
@@ -646,21 +642,21 @@ void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
         box.bound = QString::number(found);
         if (booChanged) {
             box.text = textOf(row, "DonorRef");
-            txtFields[kDonorName] = textOf(row, "DonorName");
-            txtFields[kCityOfOrigin] = textOf(row, "City");
+            m_h.txtFields[kDonorName] = textOf(row, "DonorName");
+            m_h.txtFields[kCityOfOrigin] = textOf(row, "City");
         }
         if (editMode == EditMode::AddNew) {
-            txtFields[kComments] = textOf(row, "Comments");
+            m_h.txtFields[kComments] = textOf(row, "Comments");
             setComboKey(4, textOf(row, "ReceiptTypeID"));
             if (flagOf(row, "DefaultRetailPUD"))
-                chkFields[kRetailPickup] = 1;
+                m_h.chkFields[kRetailPickup] = 1;
             if (flagOf(row, "DefaultFoodDrive"))
-                chkFields[kFoodDrive] = 1;
+                m_h.chkFields[kFoodDrive] = 1;
             setComboKey(2, textOf(row, "DefRecDonationType"));
             setComboKey(3, textOf(row, "DefDeliveryMethodID"));
             const qint64 last = queries::lastDonorWarehouse(conn(), found);
             if (last != 0 && settingOn("receiptWarehouseWarn")
-                && cmbFields[kWarehouse].bound.toLongLong() != last
+                && m_h.cmbFields[kWarehouse].bound.toLongLong() != last
                 && dlg().askYesNo(
                     QStringLiteral("The warehouse selected for this receipt is different from "
                                    "the warehouse used on the last receipt from this donor. "
@@ -689,17 +685,17 @@ void ReceiptLogic::Calc_LogTotals()
     if (key == 0 || editMode == EditMode::AddNew)
         return;
     const bool changed = booChanged;
-    const Recordset t = queries::totals(conn(), key, cmbFields1[kReceiptType] == kPO);
+    const Recordset t = queries::totals(conn(), key, m_h.cmbFields1[kReceiptType] == kPO);
     if (fieldOf(t, "FBCost").isNull())
         return;
-    txtFields[kTotalFbCost] =
+    m_h.txtFields[kTotalFbCost] =
         amountLocale().toCurrencyString(fieldOf(t, "FBCost").toDouble(), QStringLiteral("$"), 2);
-    txtFields[kTotalBasePrice] =
+    m_h.txtFields[kTotalBasePrice] =
         amountLocale().toCurrencyString(fieldOf(t, "BasePrice").toDouble(), QStringLiteral("$"), 2);
-    txtFields[kTotalLbs] = grid::weightText(fieldOf(t, "TotalWeight"));
-    txtFields[kTotalQuantity] = grid::countText(fieldOf(t, "Quantity"));
-    txtFields[kTotalCases] = grid::countText(fieldOf(t, "Cases"));
-    txtFields[kTotalPallets].clear();
+    m_h.txtFields[kTotalLbs] = grid::weightText(fieldOf(t, "TotalWeight"));
+    m_h.txtFields[kTotalQuantity] = grid::countText(fieldOf(t, "Quantity"));
+    m_h.txtFields[kTotalCases] = grid::countText(fieldOf(t, "Cases"));
+    m_h.txtFields[kTotalPallets].clear();
     if (settingOn("UseBarCode")) {
         const Recordset p = queries::palletCounts(conn(), key);
         qint64 pallets = fieldOf(p, "Pallets").toLong();
@@ -709,7 +705,7 @@ void ReceiptLogic::Calc_LogTotals()
             pallets = queries::linePallets(conn(), key);
             some = true;
         }
-        txtFields[kTotalPallets] =
+        m_h.txtFields[kTotalPallets] =
             QString::number(pallets) + (some ? QStringLiteral(" **") : QString());
     }
     // Totals are not edits of the header; edits made before stay marked.
@@ -726,7 +722,8 @@ void ReceiptLogic::Load_LogDetsGrid()
                                                                : QStringLiteral("FA Type");
     try {
         m_lines = conn().query(
-            queries::linesQuery(cmbFields1[kReceiptType], caption, settingOn("ShowVAP")), {key});
+            queries::linesQuery(m_h.cmbFields1[kReceiptType], caption, settingOn("ShowVAP")),
+            {key});
     } catch (const DataServerError &) {
         m_lines = Recordset();
     }
@@ -735,9 +732,9 @@ void ReceiptLogic::Load_LogDetsGrid()
 
 QString ReceiptLogic::linesLayoutName() const
 {
-    QString type = cmbFields1[kReceiptType];
+    QString type = m_h.cmbFields1[kReceiptType];
     type.remove(QLatin1Char(' '));
-    return QStringLiteral("frmReceiptTab%1%2.ugd").arg(currentTab).arg(type);
+    return QStringLiteral("frmReceiptTab%1%2.ugd").arg(m_h.currentTab).arg(type);
 }
 
 void ReceiptLogic::openLine(int row)
@@ -777,8 +774,8 @@ void ReceiptLogic::refreshApproval()
     const Recordset r = queries::header(conn(), logID());
     if (r.eof())
         return;
-    chkFields[kApproved] = flagOf(r, "Approved");
-    txtFields[kApprovedBy] = textOf(r, "ApprovedBy");
+    m_h.chkFields[kApproved] = flagOf(r, "Approved");
+    m_h.txtFields[kApprovedBy] = textOf(r, "ApprovedBy");
 }
 
 void ReceiptLogic::addLine()
@@ -805,7 +802,7 @@ void ReceiptLogic::addLine()
     setPointer(true);
     OpenRequest r;
     r.selected = Variant(logID());
-    const QString t = cmbFields1[kReceiptType];
+    const QString t = m_h.cmbFields1[kReceiptType];
     const QString verb = t == kReceipt      ? QStringLiteral("NewLogDet")
                          : t == kPreReceipt ? QStringLiteral("NewPreLogDet")
                          : t == kPO         ? QStringLiteral("NewPOLogDet")
@@ -826,7 +823,7 @@ void ReceiptLogic::addLine()
 
 bool ReceiptLogic::editQtyToReceive(int row, const QString &text)
 {
-    if (cmbFields1[kReceiptType] != kPO || !m_lines.isOpen() || row < 0
+    if (m_h.cmbFields1[kReceiptType] != kPO || !m_lines.isOpen() || row < 0
         || row >= m_lines.RecordCount())
         return false;
     m_lines.setAbsolutePosition(row + 1);
@@ -853,7 +850,7 @@ void ReceiptLogic::txtFields_Change(int index, const QString &value)
 {
     if (index < 0 || index >= kTxt)
         return;
-    txtFields[index] = value;
+    m_h.txtFields[index] = value;
     booChanged = true;
 }
 
@@ -861,14 +858,14 @@ void ReceiptLogic::chkFields_Click(int index, int state)
 {
     if (index < 0 || index >= kChk)
         return;
-    chkFields[index] = state;
+    m_h.chkFields[index] = state;
     booChanged = true;
     if (index == 5) {
         if (state == 1) {
-            if (txtFields[kApprovedBy].isEmpty())
-                txtFields[kApprovedBy] = m_s.common.userName;
+            if (m_h.txtFields[kApprovedBy].isEmpty())
+                m_h.txtFields[kApprovedBy] = m_s.common.userName;
         } else {
-            txtFields[kApprovedBy].clear();
+            m_h.txtFields[kApprovedBy].clear();
         }
     }
 }
@@ -887,8 +884,8 @@ void ReceiptLogic::cmbFields_Change(int index, const QString &text)
         return;
     if (index == 1) {
         // A typed donor reference is resolved when the box is left.
-        cmbFields[kDonor].text = text;
-        cmbFields[kDonor].bound = text;
+        m_h.cmbFields[kDonor].text = text;
+        m_h.cmbFields[kDonor].bound = text;
     } else {
         setComboText(index, text);
     }
@@ -899,7 +896,7 @@ void ReceiptLogic::cmbFields1_Change(int index, const QString &text)
 {
     if (index < 0 || index >= kCmb1)
         return;
-    cmbFields1[index] = text;
+    m_h.cmbFields1[index] = text;
     booChanged = true;
 }
 
@@ -907,24 +904,25 @@ void ReceiptLogic::dtpFields_Change(int index, const QDateTime &value)
 {
     if (index < 0 || index >= kDtp)
         return;
-    dtpFields[index] = value;
+    m_h.dtpFields[index] = value;
     booChanged = true;
 }
 
 void ReceiptLogic::txtFields_LostFocus(int index)
 {
     if (index == 4) {
-        if (const auto n = numbers::money(txtFields[kTotalFreight], numbers::Sign::NotNegative)) {
-            txtFields[kTotalFreight] = twoDecimals(*n);
+        if (const auto n =
+                numbers::money(m_h.txtFields[kTotalFreight], numbers::Sign::NotNegative)) {
+            m_h.txtFields[kTotalFreight] = twoDecimals(*n);
         } else {
-            dlg().inform(negativeNumber(txtFields[kTotalFreight])
+            dlg().inform(negativeNumber(m_h.txtFields[kTotalFreight])
                              ? QStringLiteral("Total Freight cannot be negative!")
                              : QStringLiteral("Must be a number"),
                          {}, Dialogs::Icon::None);
             requestFocus(kTxtName, 4);
         }
     } else if (index == 6) {
-        QString &t = txtFields[kComments];
+        QString &t = m_h.txtFields[kComments];
         if (t.size() < 2)
             return;
         while (!t.isEmpty() && (t.front() == QLatin1Char('\r') || t.front() == QLatin1Char('\n')))
@@ -936,7 +934,7 @@ ReceiptLogic::After ReceiptLogic::cmbFields_LostFocus(int index)
 {
     if (index != 1)
         return After::Stay;
-    const QString text = cmbFields[kDonor].text;
+    const QString text = m_h.cmbFields[kDonor].text;
     if (text.isEmpty()) {
         requestFocus(kCmbName, 1);
         return After::Stay;
@@ -944,17 +942,17 @@ ReceiptLogic::After ReceiptLogic::cmbFields_LostFocus(int index)
     if (text.startsWith(QLatin1Char('?'))) {
         const QString statement = queries::donorPickSql();
         const long chosen = m_s.pickList ? m_s.pickList(QStringLiteral("Donor"), statement) : 0;
-        cmbFields[kDonor].text.clear();
-        cmbFields[kDonor].bound.clear();
+        m_h.cmbFields[kDonor].text.clear();
+        m_h.cmbFields[kDonor].bound.clear();
         qint64 donor = chosen;
         Load_DonorDefaults(donor);
-        if (cmbFields1[kReceiptType] == kDebitMemo)
+        if (m_h.cmbFields1[kReceiptType] == kDebitMemo)
             requestFocus(kCmbName, 1);
         return After::Stay;
     }
     qint64 donor = 0;
     Load_DonorDefaults(donor);
-    if (cmbFields1[kReceiptType] != kDebitMemo)
+    if (m_h.cmbFields1[kReceiptType] != kDebitMemo)
         return After::Stay;
     if (editMode == EditMode::Update && !textOf(rstLog, "InternalLogRef").isEmpty())
         return After::Stay;
@@ -974,13 +972,13 @@ bool ReceiptLogic::debitMemoPrompt()
         if (answer.isEmpty())
             return false;
         const Recordset r = queries::debitedReceipt(conn(), answer);
-        if (!r.eof() && textOf(r, "DonorRef") == cmbFields[kDonor].text) {
-            if (textOf(r, "WarehouseID") != cmbFields[kWarehouse].bound)
+        if (!r.eof() && textOf(r, "DonorRef") == m_h.cmbFields[kDonor].text) {
+            if (textOf(r, "WarehouseID") != m_h.cmbFields[kWarehouse].bound)
                 dlg().inform(QStringLiteral("Please verify that the warehouse is correct!"), {},
                              Dialogs::Icon::Warning);
             setComboKey(4, textOf(r, "ReceiptTypeID"));
-            look.status = QStringLiteral("Debit Memo for ") + answer;
-            typeTag = answer;
+            m_look.status = QStringLiteral("Debit Memo for ") + answer;
+            m_h.typeTag = answer;
             return true;
         }
         dlg().inform(QStringLiteral("This receipt is not for this donor!"), {},
@@ -991,7 +989,7 @@ bool ReceiptLogic::debitMemoPrompt()
 ReceiptLogic::Enter ReceiptLogic::txtFields_Enter(int index, bool controlOnly)
 {
     if (index == 5) {
-        currentTab = 1;
+        m_h.currentTab = 1;
         requestFocus(kTxtName, 6);
         return Enter::Handled;
     }
@@ -1007,7 +1005,7 @@ ReceiptLogic::Enter ReceiptLogic::txtFields_Enter(int index, bool controlOnly)
 
 void ReceiptLogic::SSTab1_Click(int tab)
 {
-    currentTab = tab;
+    m_h.currentTab = tab;
     if (tab == 0) {
         Calc_LogTotals();
     } else if (tab == 2) {
@@ -1020,7 +1018,7 @@ void ReceiptLogic::SSTab1_Click(int tab)
         if (booChanged && !Save_frmLog())
             return;
         if (textOf(rstLog, "LogType") == kDebitMemo)
-            currentTab = 0;
+            m_h.currentTab = 0;
     }
     busy = 0;
 }

@@ -4,6 +4,7 @@
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
+#include "desk/receiving/receipt/ReceiptHeader.h"
 #include "desk/receiving/receipt/ReceiptQueries.h"
 #include "desk/shell/FormRegistry.h"
 
@@ -44,12 +45,12 @@ struct ReceiptHooks
 class ReceiptLogic : public common::EntryLogic
 {
 public:
-    static constexpr int kTxt = 23;
-    static constexpr int kChk = 9;
-    static constexpr int kCmb = 5;
-    static constexpr int kCmb1 = 3;
-    static constexpr int kDtp = 4;
-    static constexpr int kCmd = 13;
+    static constexpr int kTxt = ReceiptHeader::kTexts;
+    static constexpr int kChk = ReceiptHeader::kChecks;
+    static constexpr int kCmb = ReceiptHeader::kCombos;
+    static constexpr int kCmb1 = ReceiptHeader::kTextCombos;
+    static constexpr int kDtp = ReceiptHeader::kDates;
+    static constexpr int kCmd = ReceiptLook::kCommands;
     static constexpr int kTabs = 4;
 
     struct Services
@@ -83,46 +84,12 @@ public:
 
     explicit ReceiptLogic(Services services);
 
-    // ---- Controls, by the indexes of the form's control arrays.
-    struct Combo
-    {
-        QString bound; // key of the chosen row; empty: none
-        QString text;  // what the combo shows
-        QString tag;
-        bool enabled = true;
-    };
-    std::array<QString, kTxt> txtFields;
-    std::array<int, kChk> chkFields{}; // 0 clear, 1 ticked, 2 grey
-    std::array<QString, kChk> chkTags;
-    std::array<Combo, kCmb> cmbFields;
-    std::array<QString, kCmb1> cmbFields1; // Type, Receipt PU/D, food drive
-    QString typeTag;                       // the debited reference of a debit memo
-    std::array<QDateTime, kDtp> dtpFields; // invalid: no date
-    int currentTab = 0;
-
-    // What the window shows and hides; the load and display set it.
-    struct Look
-    {
-        std::array<bool, kCmd> cmdVisible{};
-        std::array<bool, kCmd> cmdEnabled{};
-        std::array<QString, kCmd> cmdCaption;
-        std::array<bool, kChk> chkVisible{};
-        std::array<bool, kChk> chkEnabled{};
-        std::array<bool, kTxt> txtVisible{};
-        std::array<bool, kTxt> txtEnabled{};
-        std::array<bool, kDtp> dtpVisible{};
-        bool deleteVisible = true;
-        QString totalsHeading;
-        QString status; // Label1(14), red; empty: hidden
-        QString order;  // Label1(34), red; empty: hidden
-        bool approvedByLabelEnabled = true;
-        bool approvedByLabelVisible = true;
-        bool referenceEnabled = true;
-        // The site's relabelling of the labels Label1(i): new captions and hidden labels.
-        QMap<int, QString> labelCaption;
-        QSet<int> labelHidden;
-    };
-    Look look;
+    // ---- The header as the form's controls hold it, and what the window shows of it.
+    using Combo = ReceiptHeader::Combo;
+    using Look = ReceiptLook;
+    const ReceiptHeader &header() const { return m_h; }
+    const ReceiptLook &look() const { return m_look; }
+    int currentTab() const { return m_h.currentTab; }
     static const QStringList &types();
     static const QStringList &deliveryStatuses();
     const QList<queries::ListRow> &list(int combo) const { return m_lists[combo]; }
@@ -132,23 +99,13 @@ public:
     bool commandAvailable(int index) const;
     bool lineFormAvailable() const { return m_s.hasLineForm && m_s.hasLineForm(); }
 
-    // ---- Entry-form protocol
-    Variant PassSelected;
-    QWidget *PassParent = nullptr;
-    long PassInteropIndex = 0;
-    long PassInteropBand = 0;
-    long PassInteropID = 0;
-
-    // ---- Form state
-    Recordset rstLog;   // the header row
-    Recordset rstDonor; // the donor shown
-    QString strLogSQL;
-    QString strLockUser;
-    QString strNewRef;
-    QString strLogRef;
-    int busy = 0;
-    bool loadingGrid = false;
-    qint64 lngPrevDonor = 0;
+    // What the opening was asked for: the key or the verb, as the new-header step left it.
+    const Variant &selected() const { return PassSelected; }
+    // A step is running; the window's close and commands wait for it.
+    bool isBusy() const { return busy != 0; }
+    void setBusy(bool on) { busy = on ? 1 : 0; }
+    // The window has been through the closing questions already: nothing is left to ask.
+    void closeAsked() { booChanged = false; }
 
     Dialogs &dialogs() const { return dlg(); }
     bool saveEntry() override { return Save_frmLog(); }
@@ -263,7 +220,23 @@ private:
     bool debitMemoPrompt();
     bool runReport(const QString &file);
 
+    // ---- Opening
+    Variant PassSelected;
+
+    // ---- Form state
+    Recordset rstLog;   // the header row
+    Recordset rstDonor; // the donor shown
+    QString strLogSQL;
+    QString strLockUser;
+    QString strNewRef;
+    QString strLogRef;
+    int busy = 0;
+    bool loadingGrid = false;
+    qint64 lngPrevDonor = 0;
+
     Services m_s;
+    ReceiptHeader m_h;
+    ReceiptLook m_look;
     std::array<QList<queries::ListRow>, kCmb> m_lists;
     QList<queries::ListRow> m_foodDrives;
     Recordset m_settings;

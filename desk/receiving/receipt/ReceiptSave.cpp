@@ -41,14 +41,14 @@ bool ReceiptLogic::periodAllows(const QDate &date, const QString &message)
 bool ReceiptLogic::checkHeader()
 {
     bool whole = false;
-    const qint64 warehouse = cmbFields[kWarehouse].bound.toLongLong(&whole);
+    const qint64 warehouse = m_h.cmbFields[kWarehouse].bound.toLongLong(&whole);
     if (whole && queries::warehouseInactive(conn(), warehouse)) {
         setPointer(false);
         dlg().inform(QStringLiteral("This warehouse is inactive!"), {}, Dialogs::Icon::None);
         return false;
     }
     setPointer(false);
-    if (cmbFields1[kReceiptType].isEmpty()) {
+    if (m_h.cmbFields1[kReceiptType].isEmpty()) {
         dlg().inform(QStringLiteral("Type cannot be blank!"), {}, Dialogs::Icon::Warning);
         return false;
     }
@@ -58,7 +58,7 @@ bool ReceiptLogic::checkHeader()
          {std::pair{4, "Total Freight"}, std::pair{15, "Barrels"}, std::pair{16, "Cans"},
           std::pair{17, "Boxes"}, std::pair{18, "Totes"}, std::pair{19, "Bags"},
           std::pair{20, "Money Box"}}) {
-        const QString &typed = txtFields[box];
+        const QString &typed = m_h.txtFields[box];
         if (typed.trimmed().isEmpty()
             || (box == 4 ? numbers::money(typed, numbers::Sign::NotNegative).has_value()
                          : numbers::wholeNumber(typed, numbers::Sign::NotNegative).has_value()))
@@ -70,7 +70,7 @@ bool ReceiptLogic::checkHeader()
         requestFocus(kTxtName, box);
         return false;
     }
-    if (cmbFields[kDonor].text.isEmpty()) {
+    if (m_h.cmbFields[kDonor].text.isEmpty()) {
         dlg().inform(QStringLiteral("Donor No cannot be blank!"), {}, Dialogs::Icon::Warning);
         requestFocus(kCmbName, 1);
         return false;
@@ -79,7 +79,7 @@ bool ReceiptLogic::checkHeader()
     // key that is not on file.
     const auto donorResolved = [this] {
         return rstDonor.isOpen() && !rstDonor.eof()
-               && textOf(rstDonor, "DonorID") == cmbFields[kDonor].bound;
+               && textOf(rstDonor, "DonorID") == m_h.cmbFields[kDonor].bound;
     };
     if (!donorResolved()) {
         qint64 donor = 0;
@@ -92,43 +92,44 @@ bool ReceiptLogic::checkHeader()
         requestFocus(kCmbName, 1);
         return false;
     }
-    if (txtFields[kReceiptRef].isEmpty()) {
+    if (m_h.txtFields[kReceiptRef].isEmpty()) {
         Variant ref;
         m_s.common.dataServer().Get_NewRef(QStringLiteral("RECEIPT"), ref);
         strNewRef = ref.toString();
         if (strNewRef != QLatin1String("NoRef")) {
-            if (cmbFields1[kReceiptType] == kDebitMemo)
-                txtFields[kReceiptRef] = settingOn("CRDMAsSuffix")
-                                             ? strNewRef + QStringLiteral("DB")
-                                             : QStringLiteral("DB") + strNewRef;
+            if (m_h.cmbFields1[kReceiptType] == kDebitMemo)
+                m_h.txtFields[kReceiptRef] = settingOn("CRDMAsSuffix")
+                                                 ? strNewRef + QStringLiteral("DB")
+                                                 : QStringLiteral("DB") + strNewRef;
             else
-                txtFields[kReceiptRef] = strNewRef;
+                m_h.txtFields[kReceiptRef] = strNewRef;
         }
     }
-    if (txtFields[kReceiptRef].isEmpty()) {
+    if (m_h.txtFields[kReceiptRef].isEmpty()) {
         dlg().inform(QStringLiteral("Please enter a receipt reference!"), {},
                      Dialogs::Icon::Warning);
         requestFocus(kTxtName, 0);
         return false;
     }
-    if (cmbFields[kOriginated].text.isEmpty()) {
+    if (m_h.cmbFields[kOriginated].text.isEmpty()) {
         dlg().inform(QStringLiteral("Please enter an originated code!"), {},
                      Dialogs::Icon::Warning);
         requestFocus(kCmbName, 4);
         return false;
     }
     const QDateTime stored = fieldOf(rstLog, "LogDate").toDate();
-    if (!(editMode == EditMode::Update && stored.isValid() && stored == dtpFields[kReceiptDate])) {
+    if (!(editMode == EditMode::Update && stored.isValid()
+          && stored == m_h.dtpFields[kReceiptDate])) {
         const QDateTime close = fieldOf(m_settings, "TransCloseDate").toDate();
         const QDateTime end = fieldOf(m_settings, "TransEndDate").toDate();
-        if (!periodAllows(dtpFields[kReceiptDate].date(),
+        if (!periodAllows(m_h.dtpFields[kReceiptDate].date(),
                           QStringLiteral("The Log Date is outside the period ") + shortDate(close)
                               + QStringLiteral(" to ") + shortDate(end) + QStringLiteral(".")))
             return false;
     }
-    if (!txtFields[kDonationAmount].trimmed().isEmpty()
-        && !numbers::money(txtFields[kDonationAmount], numbers::Sign::NotNegative)) {
-        dlg().inform(negativeNumber(txtFields[kDonationAmount])
+    if (!m_h.txtFields[kDonationAmount].trimmed().isEmpty()
+        && !numbers::money(m_h.txtFields[kDonationAmount], numbers::Sign::NotNegative)) {
+        dlg().inform(negativeNumber(m_h.txtFields[kDonationAmount])
                          ? QStringLiteral("Donation Amount cannot be negative!")
                          : QStringLiteral("Please enter a valid amount!"),
                      {}, Dialogs::Icon::None);
@@ -136,8 +137,8 @@ bool ReceiptLogic::checkHeader()
         return false;
     }
     // The blue-receipt check only warns.
-    if (queries::lacksBlueReceiptDonorID(conn(), cmbFields[kOriginated].bound,
-                                         cmbFields[kDonor].bound))
+    if (queries::lacksBlueReceiptDonorID(conn(), m_h.cmbFields[kOriginated].bound,
+                                         m_h.cmbFields[kDonor].bound))
         dlg().inform(QStringLiteral("Please enter a Feeding America Donor ID for this donor!"), {},
                      Dialogs::Icon::Warning);
     return true;
@@ -149,14 +150,14 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
     const qint64 shown = addNew ? 0 : logID();
     const QString user = m_s.common.userName;
     clsDataServer &data = m_s.common.dataServer();
-    const auto flag = [&](int i) { return Variant(chkFields[i] == 1 ? 1 : 0); };
+    const auto flag = [&](int i) { return Variant(m_h.chkFields[i] == 1 ? 1 : 0); };
     // The checks passed: an amount box holds the amount read here, an empty one 0.
     const auto amountOf = [](const QString &typed) {
         return Variant(numbers::money(typed, numbers::Sign::NotNegative).value_or(0.0));
     };
     const auto whole = [&](int i) {
         return Variant(
-            qint64(numbers::wholeNumber(txtFields[i], numbers::Sign::NotNegative).value_or(0)));
+            qint64(numbers::wholeNumber(m_h.txtFields[i], numbers::Sign::NotNegative).value_or(0)));
     };
     Recordset written;
 
@@ -164,7 +165,7 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
         // The donor: the box's key, or the donor whose reference the box holds.
         qint64 donor = 0;
         bool numeric = false;
-        const Combo &box = cmbFields[kDonor];
+        const Combo &box = m_h.cmbFields[kDonor];
         donor = box.bound.toLongLong(&numeric);
         if (!numeric || box.bound == box.text) {
             const Recordset d = queries::donorByRef(conn(), box.text);
@@ -174,53 +175,54 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
                 throw Refusal{QStringLiteral("Donor Not On File!"), kCmbName, 1};
         }
         qint64 foodDrive = 0;
-        if (!cmbFields1[kFoodDriveName].isEmpty())
+        if (!m_h.cmbFields1[kFoodDriveName].isEmpty())
             for (const queries::ListRow &r : m_foodDrives)
-                if (r.name == cmbFields1[kFoodDriveName]) {
+                if (r.name == m_h.cmbFields1[kFoodDriveName]) {
                     foodDrive = r.key.toLongLong();
                     break;
                 }
-        const QString typeKey = cmbFields[kOriginated].bound;
+        const QString typeKey = m_h.cmbFields[kOriginated].bound;
         const qint64 receiptType =
             typeKey.isEmpty() || typeKey == QLatin1String("0") ? 1 : typeKey.toLongLong();
-        const QString enteredBy = !txtFields[kEnteredByShown].isEmpty()
-                                          && txtFields[kEnteredByShown] != txtFields[kEnteredBy]
-                                      ? txtFields[kEnteredByShown]
-                                      : txtFields[kEnteredBy];
-        const qint64 warehouse = cmbFields[kWarehouse].bound.toLongLong(&numeric);
+        const QString enteredBy =
+            !m_h.txtFields[kEnteredByShown].isEmpty()
+                    && m_h.txtFields[kEnteredByShown] != m_h.txtFields[kEnteredBy]
+                ? m_h.txtFields[kEnteredByShown]
+                : m_h.txtFields[kEnteredBy];
+        const qint64 warehouse = m_h.cmbFields[kWarehouse].bound.toLongLong(&numeric);
         if (!numeric)
             throw DataServerError(13, QStringLiteral("frmReceipt"),
                                   QStringLiteral("Warehouse cannot be blank!"));
 
         FieldList f;
-        f.add(QStringLiteral("LogType"), cmbFields1[kReceiptType]);
-        f.add(QStringLiteral("LogRef"), txtFields[kReceiptRef]);
+        f.add(QStringLiteral("LogType"), m_h.cmbFields1[kReceiptType]);
+        f.add(QStringLiteral("LogRef"), m_h.txtFields[kReceiptRef]);
         f.add(QStringLiteral("DonorID"), Variant(donor));
-        f.add(QStringLiteral("OriginCity"), txtFields[kCityOfOrigin]);
-        f.add(QStringLiteral("DeliveredBy"), txtFields[kDeliveredBy]);
-        f.add(QStringLiteral("TotalFreight"), amountOf(txtFields[kTotalFreight]));
-        f.add(QStringLiteral("SecHarvNo"), txtFields[kFaNumber]);
-        f.add(QStringLiteral("Comment"), txtFields[kComments]);
+        f.add(QStringLiteral("OriginCity"), m_h.txtFields[kCityOfOrigin]);
+        f.add(QStringLiteral("DeliveredBy"), m_h.txtFields[kDeliveredBy]);
+        f.add(QStringLiteral("TotalFreight"), amountOf(m_h.txtFields[kTotalFreight]));
+        f.add(QStringLiteral("SecHarvNo"), m_h.txtFields[kFaNumber]);
+        f.add(QStringLiteral("Comment"), m_h.txtFields[kComments]);
         f.add(QStringLiteral("FromOffSite"), flag(0));
         f.add(QStringLiteral("WarehouseID"), Variant(warehouse));
-        f.add(QStringLiteral("DonationType"), cmbFields[kDonationType].text);
-        f.add(QStringLiteral("DeliveryStatusID"), cmbFields1[kDeliveryStatus]);
-        f.add(QStringLiteral("DeliveryMethodID"), cmbFields[kDeliveredByCode].text);
+        f.add(QStringLiteral("DonationType"), m_h.cmbFields[kDonationType].text);
+        f.add(QStringLiteral("DeliveryStatusID"), m_h.cmbFields1[kDeliveryStatus]);
+        f.add(QStringLiteral("DeliveryMethodID"), m_h.cmbFields[kDeliveredByCode].text);
         f.add(QStringLiteral("ReceiptTypeID"), Variant(receiptType));
-        f.add(QStringLiteral("LogDate"), dateOf(dtpFields[kReceiptDate]));
+        f.add(QStringLiteral("LogDate"), dateOf(m_h.dtpFields[kReceiptDate]));
         f.add(QStringLiteral("PrintFlag"), Variant(0));
         f.add(QStringLiteral("PrintedReceipt"), flag(1));
         f.add(QStringLiteral("PrintedNotice"), flag(2));
         f.add(QStringLiteral("PrintedSHBlue"), flag(3));
-        f.add(QStringLiteral("ExpectedDate"), dateOf(dtpFields[kExpectedDate]));
+        f.add(QStringLiteral("ExpectedDate"), dateOf(m_h.dtpFields[kExpectedDate]));
         f.add(QStringLiteral("EnteredBy"), enteredBy);
         f.add(QStringLiteral("Closed"), flag(4));
-        f.add(QStringLiteral("EntryOrigin"), cmbFields[kWarehouse].tag);
+        f.add(QStringLiteral("EntryOrigin"), m_h.cmbFields[kWarehouse].tag);
         f.add(QStringLiteral("Approved"), flag(5));
         f.add(QStringLiteral("InternalLogRef"),
-              cmbFields1[kReceiptType] == kDebitMemo ? typeTag : QString());
+              m_h.cmbFields1[kReceiptType] == kDebitMemo ? m_h.typeTag : QString());
         f.add(QStringLiteral("FoodDriveID"), Variant(foodDrive));
-        f.add(QStringLiteral("ContainerPUDDate"), dateOf(dtpFields[kContainerDropoff]));
+        f.add(QStringLiteral("ContainerPUDDate"), dateOf(m_h.dtpFields[kContainerDropoff]));
         f.add(QStringLiteral("Barrels"), whole(15));
         f.add(QStringLiteral("Cans"), whole(16));
         f.add(QStringLiteral("Boxes"), whole(17));
@@ -229,9 +231,9 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
         f.add(QStringLiteral("MoneyBox"), whole(20));
         f.add(QStringLiteral("RetailPUD"), flag(7));
         f.add(QStringLiteral("FoodDrive"), flag(8));
-        f.add(QStringLiteral("FoodDriveEndDate"), dateOf(dtpFields[kFoodDriveEnd]));
-        f.add(QStringLiteral("DonationAmount"), amountOf(txtFields[kDonationAmount]));
-        f.add(QStringLiteral("ApprovedBy"), txtFields[kApprovedBy]);
+        f.add(QStringLiteral("FoodDriveEndDate"), dateOf(m_h.dtpFields[kFoodDriveEnd]));
+        f.add(QStringLiteral("DonationAmount"), amountOf(m_h.txtFields[kDonationAmount]));
+        f.add(QStringLiteral("ApprovedBy"), m_h.txtFields[kApprovedBy]);
 
         if (!addNew) {
             const QString holder =
@@ -252,9 +254,10 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
                                                          : m_auditMode));
         }
         if (addNew
-            || txtFields[kReceiptRef].compare(textOf(rstLog, "LogRef"), Qt::CaseInsensitive) != 0) {
+            || m_h.txtFields[kReceiptRef].compare(textOf(rstLog, "LogRef"), Qt::CaseInsensitive)
+                   != 0) {
             queries::lockReferences(conn());
-            if (queries::referenceTaken(conn(), txtFields[kReceiptRef], shown))
+            if (queries::referenceTaken(conn(), m_h.txtFields[kReceiptRef], shown))
                 throw Refusal{QStringLiteral("This Receipt Ref is already in use. Please select "
                                              "another!"),
                               kTxtName, 0};
@@ -315,10 +318,10 @@ bool ReceiptLogic::Save_frmLog()
     } else {
         m_auditMode = EditMode::Update;
     }
-    strLogRef = txtFields[kReceiptRef];
+    strLogRef = m_h.txtFields[kReceiptRef];
     booChanged = false;
     editMode = EditMode::Update;
-    cmbFields[kWarehouse].enabled = false;
+    m_h.cmbFields[kWarehouse].enabled = false;
     busy = 0;
     setPointer(false);
     common::recordChanged(QStringLiteral("tblLog"), key);

@@ -142,7 +142,7 @@ void frmReceipt::build()
 
     // The command bar; the other commands sit on the tabs.
     const auto commandOf = [this](int i) -> Command {
-        return {i, m_logic.look.cmdCaption[i].trimmed()};
+        return {i, m_logic.look().cmdCaption[i].trimmed()};
     };
     outer->addWidget(commandBar(
         {commandOf(0), commandOf(1), commandOf(2), commandOf(3), commandOf(4), commandOf(5)}));
@@ -422,20 +422,21 @@ void frmReceipt::display()
     QScopedValueRollback guard(m_showing, true);
     fillLists();
     const ReceiptLogic &l = m_logic;
-    const ReceiptLogic::Look &look = l.look;
+    const ReceiptHeader &h = l.header();
+    const ReceiptLook &look = l.look();
     for (int i = 0; i < ReceiptLogic::kTxt; ++i) {
-        if (txtFields[i]->text() != l.txtFields[i])
-            txtFields[i]->setText(l.txtFields[i]);
+        if (txtFields[i]->text() != h.txtFields[i])
+            txtFields[i]->setText(h.txtFields[i]);
         txtFields[i]->setReadOnly(!look.txtEnabled[i]);
         txtFields[i]->setEnabled(look.txtEnabled[i] || i == kTotalLbs
                                  || (i >= kTotalBasePrice && i <= kTotalCases));
     }
     txtFields[kReceiptRef]->setEnabled(look.referenceEnabled);
     txtFields[kApprovedBy]->setVisible(look.txtVisible[kApprovedBy]);
-    if (comments->toPlainText() != l.txtFields[kComments])
-        comments->setPlainText(l.txtFields[kComments]);
+    if (comments->toPlainText() != h.txtFields[kComments])
+        comments->setPlainText(h.txtFields[kComments]);
     for (int i = 0; i < ReceiptLogic::kChk; ++i) {
-        chkFields[i]->setChecked(l.chkFields[i] == 1);
+        chkFields[i]->setChecked(h.chkFields[i] == 1);
         chkFields[i]->setVisible(look.chkVisible[i]);
         chkFields[i]->setEnabled(look.chkEnabled[i]);
     }
@@ -450,18 +451,18 @@ void frmReceipt::display()
     for (int i = 0; i < ReceiptLogic::kCmb; ++i) {
         QComboBox *c = cmbFields[i];
         if (i == kDonor) {
-            if (c->currentText() != l.cmbFields[kDonor].text)
-                c->setEditText(l.cmbFields[kDonor].text);
+            if (c->currentText() != h.cmbFields[kDonor].text)
+                c->setEditText(h.cmbFields[kDonor].text);
         } else {
-            const int at = l.cmbFields[i].bound.isEmpty() ? -1 : c->findData(l.cmbFields[i].bound);
+            const int at = h.cmbFields[i].bound.isEmpty() ? -1 : c->findData(h.cmbFields[i].bound);
             c->setCurrentIndex(at >= 0 ? at : 0);
         }
-        c->setEnabled(l.cmbFields[i].enabled);
+        c->setEnabled(h.cmbFields[i].enabled);
     }
     for (int i = 0; i < ReceiptLogic::kCmb1; ++i)
-        cmbFields1[i]->setCurrentIndex(cmbFields1[i]->findText(l.cmbFields1[i]));
+        cmbFields1[i]->setCurrentIndex(cmbFields1[i]->findText(h.cmbFields1[i]));
     for (int i = 0; i < ReceiptLogic::kDtp; ++i) {
-        dtpFields[i]->setValue(l.dtpFields[i]);
+        dtpFields[i]->setValue(h.dtpFields[i]);
         dtpFields[i]->setVisible(look.dtpVisible[i]);
     }
     for (int i = 0; i < ReceiptLogic::kCmd; ++i) {
@@ -476,9 +477,9 @@ void frmReceipt::display()
     m_order->setText(look.order);
     m_order->setVisible(!look.order.isEmpty());
     m_totalsHeading->setText(look.totalsHeading);
-    if (SSTab1->currentIndex() != l.currentTab) {
-        SSTab1->setCurrentIndex(l.currentTab);
-        m_shownTab = l.currentTab;
+    if (SSTab1->currentIndex() != h.currentTab) {
+        SSTab1->setCurrentIndex(h.currentTab);
+        m_shownTab = h.currentTab;
     }
 }
 
@@ -536,7 +537,7 @@ common::EntryForm::After frmReceipt::closing(ReceiptLogic::After a)
     if (a != ReceiptLogic::After::Unload)
         return After::Stay;
     // The form has been through its closing questions already.
-    m_logic.booChanged = false;
+    m_logic.closeAsked();
     return After::Close;
 }
 

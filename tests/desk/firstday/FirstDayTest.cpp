@@ -179,9 +179,8 @@ protected:
                   const QString &pallets)
     {
         receiving::LogDetLogic line(formServices<receiving::LogDetLogic>());
-        line.PassSelected = Variant(log);
-        line.PassSelectedProductID = Variant(QStringLiteral("NewLogDet"));
-        ASSERT_TRUE(line.Pop_frmForm()) << shown();
+        ASSERT_TRUE(line.Pop_frmForm({Variant(log), Variant(QStringLiteral("NewLogDet"))}))
+            << shown();
         line.cmbFields0_LostFocus(productRef);
         line.txtFields_Change(receiving::kQuantityReceived, quantity);
         line.txtFields_LostFocus(receiving::kQuantityReceived);

@@ -98,14 +98,16 @@ std::unique_ptr<LogDetLogic> LogDetDb::opened(long logID, long productID, long c
                                               const QString &user)
 {
     auto logic = form(user);
-    logic->PassSelected = Variant(qint64(logID));
+    LogDetLogic::Opening opening;
+    opening.PassSelected = Variant(qint64(logID));
     if (productID == 0) {
-        logic->PassSelectedProductID = Variant(QStringLiteral("NewLogDet"));
+        opening.PassSelectedProductID = Variant(QStringLiteral("NewLogDet"));
     } else {
-        logic->PassSelectedProductID = Variant(qint64(productID));
-        logic->PassSelectedProductCatID = Variant(qint64(categoryID ? categoryID : category));
+        opening.PassSelectedProductID = Variant(qint64(productID));
+        opening.PassSelectedProductCatID = Variant(qint64(categoryID ? categoryID : category));
     }
-    EXPECT_TRUE(logic->Pop_frmForm()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(logic->Pop_frmForm(opening))
+        << dialogs.texts().join(QLatin1Char('|')).toStdString();
     return logic;
 }
 

@@ -27,14 +27,12 @@ TEST_F(LogDetDb, OpeningTakesTheLineLockAndRefusesOthersAndInactiveWarehouses)
                     "KeyField1 = $1 AND UserName = 'ann'",
                     {QStringLiteral("%1:%2:%3").arg(warehouse).arg(p1).arg(category)}),
               1);
-    EXPECT_EQ(ann->txtFields[12], QStringLiteral("10"));
-    EXPECT_EQ(ann->Label1[18], QStringLiteral("Qty Received"));
+    EXPECT_EQ(ann->line().txtFields[12], QStringLiteral("10"));
+    EXPECT_EQ(ann->look().Label1[18], QStringLiteral("Qty Received"));
 
     auto bob = form(QStringLiteral("bob"));
-    bob->PassSelected = Variant(qint64(log));
-    bob->PassSelectedProductID = Variant(qint64(p1));
-    bob->PassSelectedProductCatID = Variant(qint64(category));
-    EXPECT_FALSE(bob->Pop_frmForm());
+    EXPECT_FALSE(
+        bob->Pop_frmForm({Variant(qint64(log)), Variant(qint64(p1)), Variant(qint64(category))}));
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Record locked by ann.")));
 
     // Closing gives the lock back.
@@ -45,10 +43,7 @@ TEST_F(LogDetDb, OpeningTakesTheLineLockAndRefusesOthersAndInactiveWarehouses)
     dialogs.clear();
     for (const Variant &product : {Variant(qint64(p1)), Variant(QStringLiteral("NewLogDet"))}) {
         auto f = form();
-        f->PassSelected = Variant(qint64(log));
-        f->PassSelectedProductID = product;
-        f->PassSelectedProductCatID = Variant(qint64(category));
-        EXPECT_FALSE(f->Pop_frmForm());
+        EXPECT_FALSE(f->Pop_frmForm({Variant(qint64(log)), product, Variant(qint64(category))}));
     }
     EXPECT_EQ(dialogs.texts(), QStringList(2, QStringLiteral("This warehouse is inactive!")));
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblRecordLocks"), 0);
@@ -58,24 +53,24 @@ TEST_F(LogDetDb, FieldEventsWorkOutWeightAndValuePerPound)
 {
     const long log = receipt(QStringLiteral("R1"));
     auto f = typed(opened(log), QStringLiteral("P1"), QStringLiteral("12"));
-    EXPECT_EQ(f->txtFields[3], QStringLiteral("P1"));
-    EXPECT_EQ(f->txtFields[21], QStringLiteral("1.500"));
-    EXPECT_EQ(f->txtFields[18], QStringLiteral("18"));
+    EXPECT_EQ(f->line().txtFields[3], QStringLiteral("P1"));
+    EXPECT_EQ(f->line().txtFields[21], QStringLiteral("1.500"));
+    EXPECT_EQ(f->line().txtFields[18], QStringLiteral("18"));
 
     const long p2 = product(QStringLiteral("P2"), 2.5);
     auto g =
         typed(opened(receipt(QStringLiteral("R2"))), QStringLiteral("P2"), QStringLiteral("4"));
-    ASSERT_EQ(g->cmbFields[0].toLong(), p2);
+    ASSERT_EQ(g->line().cmbFields[0].toLong(), p2);
     g->txtFields_Change(5, QStringLiteral("10"));
     g->txtFields_LostFocus(5);
-    EXPECT_EQ(g->txtFields[19], QStringLiteral("4.00"));
-    EXPECT_EQ(g->txtFields[5], QStringLiteral("10.0000"));
+    EXPECT_EQ(g->line().txtFields[19], QStringLiteral("4.00"));
+    EXPECT_EQ(g->line().txtFields[5], QStringLiteral("10.0000"));
 
     // A unit weight changed on the line goes into the product with the save.
     const long log3 = receipt(QStringLiteral("R3"));
     receivedLine(log3, p1, 10);
     auto h = opened(log3, p1);
-    ASSERT_TRUE(h->txtEnabled[21]);
+    ASSERT_TRUE(h->look().txtEnabled[21]);
     auto weight = [&] {
         return dataValue("SELECT UnitWeight FROM tblProduct WHERE ProductID = $1", {qint64(p1)})
             .toDouble();
@@ -83,7 +78,7 @@ TEST_F(LogDetDb, FieldEventsWorkOutWeightAndValuePerPound)
     h->txtFields_Change(21, QStringLiteral("1.3"));
     ASSERT_TRUE(h->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_DOUBLE_EQ(weight(), 1.3);
-    EXPECT_EQ(h->txtTag[21], QStringLiteral("1.3"));
+    EXPECT_EQ(h->line().txtTag[21], QStringLiteral("1.3"));
     // 1.3004 shows as the weight already carried: nothing more is changed.
     db.data_db().execute(QStringLiteral("UPDATE tblProduct SET UnitWeight = 1.7"));
     h->txtFields_Change(21, QStringLiteral("1.3004"));
@@ -106,7 +101,7 @@ TEST_F(LogDetDb, NewReceiptLineIsPlacedAndQuantityChangesGoThroughTheStock)
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogAdjust"), 0);
     EXPECT_EQ(count("SELECT QuantityRequested FROM tblLogDet WHERE LogID = $1", {qint64(log)}), 40);
     EXPECT_EQ(count("SELECT Pallets FROM tblLogDet WHERE LogID = $1", {qint64(log)}), 4);
-    EXPECT_EQ(f->txtFields[10], QStringLiteral("4"));
+    EXPECT_EQ(f->line().txtFields[10], QStringLiteral("4"));
     // The new line's lock is taken by its first save.
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblRecordLocks WHERE KeyField1 = $1",
                     {QStringLiteral("%1:%2:%3").arg(warehouse).arg(p1).arg(category)}),
@@ -125,7 +120,7 @@ TEST_F(LogDetDb, NewReceiptLineIsPlacedAndQuantityChangesGoThroughTheStock)
     EXPECT_FALSE(g->Save_frmLogDet());
     EXPECT_TRUE(dialogs.wasShown(
         QStringLiteral("There is not enough available inventory to make this change!")));
-    EXPECT_EQ(g->txtFields[12], QStringLiteral("100"));
+    EXPECT_EQ(g->line().txtFields[12], QStringLiteral("100"));
     EXPECT_EQ(count("SELECT QuantityReceived FROM tblLogDet WHERE LogID = $1", {qint64(log2)}),
               100);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogDetAudit"), 0);
@@ -233,7 +228,7 @@ TEST_F(LogDetDb, QuantityAndWeightAreStoredAsTypedOrRefused)
         }
         // Leaving the box never turns its text into the number it starts with.
         if (!c.message.isEmpty()) {
-            EXPECT_EQ(f->txtFields[c.box], QString::fromLatin1(c.typed));
+            EXPECT_EQ(f->line().txtFields[c.box], QString::fromLatin1(c.typed));
         }
         dialogs.clear();
         const bool saved = f->Save_frmLogDet();
@@ -269,15 +264,15 @@ TEST_F(LogDetDb, DonorValueQuestionAndClosedPeriod)
     EXPECT_EQ(dialogs.texts(), QStringList{question});
     dialogs.queueNo();
     ASSERT_TRUE(f->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(f->txtFields[5], QStringLiteral("0.0000"));
+    EXPECT_EQ(f->line().txtFields[5], QStringLiteral("0.0000"));
     EXPECT_EQ(count("SELECT DonorValue FROM tblLogDet WHERE LogID = $1", {qint64(log)}), 0);
     EXPECT_TRUE(f->Form_Unload());
 
     // A closed period locks the old line and refuses a new one dated in it.
     settings(QStringLiteral("TransCloseDate = '2024-06-01'"));
     auto old = opened(log, p1);
-    EXPECT_FALSE(old->txtEnabled[12]);
-    EXPECT_FALSE(old->dtpEnabled[2]);
+    EXPECT_FALSE(old->look().txtEnabled[12]);
+    EXPECT_FALSE(old->look().dtpEnabled[2]);
     auto n =
         typed(opened(receipt(QStringLiteral("R2"))), QStringLiteral("P1"), QStringLiteral("3"));
     dialogs.clear();
@@ -295,8 +290,8 @@ TEST_F(LogDetDb, ApprovedOrderLosesItsApprovalOnlyWhenTheLineIsSaved)
     const long po = receipt(QStringLiteral("PO1"), QStringLiteral("PO"));
     db.data_db().execute(QStringLiteral("UPDATE tblLog SET Approved = 1, ApprovedBy = 'sue'"));
     auto f = opened(po);
-    EXPECT_EQ(f->Label1[4], QStringLiteral("Order Qty"));
-    EXPECT_FALSE(f->txtEnabled[12]);
+    EXPECT_EQ(f->look().Label1[4], QStringLiteral("Order Qty"));
+    EXPECT_FALSE(f->look().txtEnabled[12]);
     f->cmbFields0_LostFocus(QStringLiteral("P1"));
     f->txtFields_Change(4, QStringLiteral("30"));
     dialogs.queueNo();
@@ -320,9 +315,9 @@ TEST_F(LogDetDb, PreReceiptLinePlacesItsStockAndOpensThePlacementWindow)
         "('frmReceiptDet', 'NONE', 'txtFields', 9, 0)"));
     const long pre = receipt(QStringLiteral("PR1"), QStringLiteral("PreReceipt"));
     auto f = typed(opened(pre), QStringLiteral("P1"), QStringLiteral("12"));
-    EXPECT_FALSE(f->txtVisible[9]);
-    EXPECT_EQ(f->Label1[10], QStringLiteral("Base Price"));
-    EXPECT_TRUE(f->deleteVisible); // pre-receipt lines may always be deleted
+    EXPECT_FALSE(f->look().txtVisible[9]);
+    EXPECT_EQ(f->look().Label1[10], QStringLiteral("Base Price"));
+    EXPECT_TRUE(f->look().deleteVisible); // pre-receipt lines may always be deleted
     ASSERT_TRUE(f->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(rows.units(QStringLiteral("LogID = %1").arg(pre)), 12);
     const Recordset line = db.data_db().query(
@@ -343,10 +338,8 @@ TEST_F(LogDetDb, PreReceiptLinePlacesItsStockAndOpensThePlacementWindow)
     };
     EXPECT_TRUE(f->Form_Unload());
     LogDetLogic g(s);
-    g.PassSelected = Variant(qint64(pre));
-    g.PassSelectedProductID = Variant(qint64(p1));
-    g.PassSelectedProductCatID = Variant(qint64(category));
-    ASSERT_TRUE(g.Pop_frmForm());
+    ASSERT_TRUE(
+        g.Pop_frmForm({Variant(qint64(pre)), Variant(qint64(p1)), Variant(qint64(category))}));
     g.openPlacement(0);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].selected.toString(), QStringLiteral("NewLogDetDet"));
@@ -363,8 +356,9 @@ TEST_F(LogDetDb, DebitMemoTakesOnlyTheDifferenceAndOwnsItsJournalRows)
     db.data_db().execute(
         QStringLiteral("UPDATE tblLog SET InternalLogRef = 'R100' WHERE LogID = $1"),
         {qint64(memo)});
-    auto f = opened(memo);
-    f->PassSelectedProductID = Variant(QStringLiteral("NewDebitMemo"));
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm({Variant(qint64(memo)), Variant(QStringLiteral("NewDebitMemo"))}))
+        << dialogs.texts().join(QLatin1Char('|')).toStdString();
     f = typed(std::move(f), QStringLiteral("P1"), QStringLiteral("-5"));
     ASSERT_TRUE(f->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     auto debited = [&] { return rows.units(QStringLiteral("LogID = %1").arg(source)); };
@@ -407,7 +401,7 @@ TEST_F(LogDetDb, DebitMemoTakesOnlyTheDifferenceAndOwnsItsJournalRows)
     EXPECT_FALSE(f->Save_frmLogDet());
     EXPECT_TRUE(dialogs.wasShown(
         QStringLiteral("There is not enough product available to complete this transaction!")));
-    EXPECT_EQ(f->txtFields[12], QStringLiteral("-6"));
+    EXPECT_EQ(f->line().txtFields[12], QStringLiteral("-6"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogAdjust"), journal);
     EXPECT_EQ(count("SELECT QuantityReceived FROM tblLogDet WHERE LogID = $1", {qint64(memo)}), -6);
 }
@@ -468,7 +462,7 @@ TEST_F(LogDetDb, FeeLimitFoodBoxesAndDisposition)
                     "NewSFAmount = 3"),
               1);
     EXPECT_EQ(g->currentTab(), 4);
-    EXPECT_EQ(g->txtFields[14], QStringLiteral("25"));
+    EXPECT_EQ(g->line().txtFields[14], QStringLiteral("25"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogSFeeAudit WHERE Amount = 25 AND UserName = 'ann' "
                     "AND EditMode = 'Update'"),
               1);
@@ -480,7 +474,7 @@ TEST_F(LogDetDb, FeeLimitFoodBoxesAndDisposition)
     n->Check_ProductSelection(box);
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("You cannot receive this product. It is a Food Box!")});
-    EXPECT_EQ(n->focusRequest, QStringLiteral("cmbFields(0)"));
+    EXPECT_EQ(n->takeFocusRequest(), QStringLiteral("cmbFields(0)"));
 
     const long disp = insert(QStringLiteral("INSERT INTO tblDisposition (DispositionName, "
                                             "QtyPastExpireDate, QtyMeasure) VALUES ('30 days', "
@@ -490,7 +484,7 @@ TEST_F(LogDetDb, FeeLimitFoodBoxesAndDisposition)
     db.data_db().execute(QStringLiteral("UPDATE tblLogDet SET ExpireDate = '2024-03-01'"));
     g->Form_Unload();
     auto d = opened(log, p1);
-    EXPECT_EQ(d->dtpFields[3], QDate(2024, 3, 31));
+    EXPECT_EQ(d->line().dtpFields[3], QDate(2024, 3, 31));
 }
 
 } // namespace

@@ -236,15 +236,15 @@ TEST_F(ReceiptForm, ANewDebitMemoIsNumberedMarkedAndChecked)
         dialogs.queueInput(QStringLiteral("R0"));
         auto f = newHeader(QStringLiteral("NewDebitMemo"), QStringLiteral("123"));
         EXPECT_TRUE(dialogs.wasShown(QStringLiteral("This receipt is not for this donor!")));
-        EXPECT_EQ(f->look.status, QStringLiteral("Debit Memo for R0"));
-        EXPECT_EQ(f->cmbFields[1].text, QStringLiteral("000123"));
-        EXPECT_EQ(f->txtFields[1], QStringLiteral("Green Grocer"));
+        EXPECT_EQ(f->look().status, QStringLiteral("Debit Memo for R0"));
+        EXPECT_EQ(f->header().cmbFields[1].text, QStringLiteral("000123"));
+        EXPECT_EQ(f->header().txtFields[1], QStringLiteral("Green Grocer"));
         EXPECT_EQ(f->logType(), QStringLiteral("DebitMemo"));
         const qint64 next =
             dataValue(QStringLiteral("SELECT ReceiptRef + 1 FROM tblFoodBank")).toLong();
         ASSERT_TRUE(f->Save_frmLog()) << shown();
         const QString ref = c.expected.arg(next);
-        EXPECT_EQ(f->txtFields[0], ref);
+        EXPECT_EQ(f->header().txtFields[0], ref);
         EXPECT_EQ(
             dataValue(QStringLiteral("SELECT InternalLogRef FROM tblLog WHERE LogRef = $1"), {ref})
                 .toString(),
@@ -293,7 +293,7 @@ TEST_F(ReceiptForm, ANewDebitMemoIsNumberedMarkedAndChecked)
     dialogs.clear();
     auto g = newHeader(QStringLiteral("NewLog"), QStringLiteral("?"));
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Donor is suspended or inactive!"))) << shown();
-    EXPECT_TRUE(g->cmbFields[1].text.isEmpty());
+    EXPECT_TRUE(g->header().cmbFields[1].text.isEmpty());
 }
 
 TEST_F(ReceiptForm, ADonorTypedButNeverLeftIsResolvedAtTheSave)
@@ -323,8 +323,8 @@ TEST_F(ReceiptForm, EachSaveAuditsItsOwnBeforeImageButTheFirstStoreNone)
     f->txtFields_Change(6, QStringLiteral("one"));
     ASSERT_TRUE(f->Save_frmLog()) << shown();
     const qint64 log = f->logID();
-    EXPECT_EQ(f->PassSelected.toLong(), log);
-    EXPECT_FALSE(f->cmbFields[0].enabled);
+    EXPECT_EQ(f->selected().toLong(), log);
+    EXPECT_FALSE(f->header().cmbFields[0].enabled);
     EXPECT_EQ(lockHolders(log), QStringList{QStringLiteral("ann")});
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLogAudit")), 0);
 
@@ -384,7 +384,8 @@ TEST_F(ReceiptForm, VoidEmptiesTheReceiptInOneUnitOrNotAtAll)
     db.data_db().execute(
         QStringLiteral("UPDATE tblLogDetDet SET FBODetID = 5 WHERE LogDetDetID = $1"), {free});
     auto f = form();
-    f->look.cmdVisible.fill(true);
+    for (bool shown : f->look().cmdVisible)
+        ASSERT_TRUE(shown); // Delete among them
     ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
     EXPECT_EQ(f->cmdAction_Click(1), ReceiptLogic::After::Stay);
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Your system configuration does not allow you to "
@@ -466,7 +467,7 @@ TEST_F(ReceiptForm, ReceiveTurnsAPreReceiptIntoAReceiptWithItsDates)
                     {log}),
               1);
     EXPECT_EQ(f->logType(), QStringLiteral("Receipt"));
-    EXPECT_FALSE(f->look.cmdVisible[6]);
+    EXPECT_FALSE(f->look().cmdVisible[6]);
 }
 
 TEST_F(ReceiptForm, FreightAndTotalsReadAsTheClerkTypesAndSeesThem)
@@ -479,8 +480,8 @@ TEST_F(ReceiptForm, FreightAndTotalsReadAsTheClerkTypesAndSeesThem)
     db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET UseBarCode = 1"));
     auto f = form();
     ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
-    EXPECT_EQ(f->txtFields[11], QStringLiteral("3 **"));
-    EXPECT_EQ(f->txtFields[12], QStringLiteral("7"));
+    EXPECT_EQ(f->header().txtFields[11], QStringLiteral("3 **"));
+    EXPECT_EQ(f->header().txtFields[12], QStringLiteral("7"));
 
     f->txtFields_Change(4, QString());
     f->txtFields_LostFocus(4);
@@ -488,7 +489,7 @@ TEST_F(ReceiptForm, FreightAndTotalsReadAsTheClerkTypesAndSeesThem)
     EXPECT_EQ(f->takeFocusRequest().index, 4);
     f->txtFields_Change(4, QStringLiteral("1,250"));
     f->txtFields_LostFocus(4);
-    EXPECT_EQ(f->txtFields[4], QStringLiteral("1250.00"));
+    EXPECT_EQ(f->header().txtFields[4], QStringLiteral("1250.00"));
     ASSERT_TRUE(f->Save_frmLog()) << shown();
     EXPECT_EQ(
         dataValue(QStringLiteral("SELECT TotalFreight::text FROM tblLog WHERE LogID = $1"), {log})
@@ -706,7 +707,7 @@ TEST_F(PalletTags, WithoutAutomaticPalletsTheLooseStockGoesOnTheNewPalletsAFullP
             return out.join(QLatin1Char(' '));
         };
         if (answer) {
-            EXPECT_EQ(f->txtFields[11], QStringLiteral("4")) << "the header counts them";
+            EXPECT_EQ(f->header().txtFields[11], QStringLiteral("4")) << "the header counts them";
             EXPECT_EQ(onPallets(product), QStringLiteral("40/40 40/40 20/20"));
             EXPECT_EQ(onPallets(rice), QStringLiteral("10/10")) << "a pallet of its own";
             EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE LogID = $1 "
@@ -817,19 +818,19 @@ TEST_F(ReceiptForm, EachVerbStartsItsKindWithTheButtonsOfThatKind)
         auto f = form();
         ASSERT_TRUE(f->Pop_frmForm(request(Variant(QLatin1String(r.verb)))));
         EXPECT_EQ(f->logType(), QLatin1String(r.type));
-        EXPECT_EQ(f->PassSelected.toString(), QLatin1String(r.leftInPass));
+        EXPECT_EQ(f->selected().toString(), QLatin1String(r.leftInPass));
         EXPECT_EQ(f->editMode, desk::common::EditMode::AddNew);
         EXPECT_TRUE(f->booChanged);
-        EXPECT_EQ(f->look.cmdVisible[6], r.receive);
+        EXPECT_EQ(f->look().cmdVisible[6], r.receive);
         if (r.receive) {
-            EXPECT_EQ(f->look.cmdCaption[6], QLatin1String(r.receiveCaption));
+            EXPECT_EQ(f->look().cmdCaption[6], QLatin1String(r.receiveCaption));
         }
-        EXPECT_EQ(f->look.cmdCaption[7], QLatin1String(r.mailCaption));
-        EXPECT_EQ(f->look.cmdVisible[12], r.confirm);
-        EXPECT_EQ(f->look.chkVisible[4], r.closed);
-        EXPECT_EQ(f->cmbFields[0].bound, QString::number(warehouse));
-        EXPECT_EQ(f->cmbFields[4].bound, QStringLiteral("1"));
-        EXPECT_EQ(f->cmbFields1[1], QStringLiteral("Delivery"));
+        EXPECT_EQ(f->look().cmdCaption[7], QLatin1String(r.mailCaption));
+        EXPECT_EQ(f->look().cmdVisible[12], r.confirm);
+        EXPECT_EQ(f->look().chkVisible[4], r.closed);
+        EXPECT_EQ(f->header().cmbFields[0].bound, QString::number(warehouse));
+        EXPECT_EQ(f->header().cmbFields[4].bound, QStringLiteral("1"));
+        EXPECT_EQ(f->header().cmbFields1[1], QStringLiteral("Delivery"));
         EXPECT_EQ(f->takeFocusRequest().array, QStringLiteral("cmbFields"));
     }
     // A verb in other letters is taken for a key, which cannot load.
@@ -922,11 +923,11 @@ TEST_F(ReceiptForm, ALineThatWithdrawsApprovalLeavesThePurchaseOrderUnapproved)
     ReceiptLogic f(s);
     f.Form_Load();
     ASSERT_TRUE(f.Pop_frmForm(request(Variant(log))));
-    ASSERT_EQ(f.chkFields[5], 1);
+    ASSERT_EQ(f.header().chkFields[5], 1);
     f.SSTab1_Click(2);
     f.openLine(0);
-    EXPECT_EQ(f.chkFields[5], 0);
-    EXPECT_EQ(f.txtFields[14], QString());
+    EXPECT_EQ(f.header().chkFields[5], 0);
+    EXPECT_EQ(f.header().txtFields[14], QString());
     // A later save keeps the order unapproved.
     f.txtFields_Change(2, QStringLiteral("Dover"));
     ASSERT_TRUE(f.Save_frmLog()) << shown();
@@ -973,11 +974,11 @@ TEST_F(ReceiptForm, TheDonorBoxResolvesRefusesAndGivesItsDefaults)
     auto f = newHeader(QStringLiteral("NewLog"), QStringLiteral("000123"));
     EXPECT_TRUE(dialogs.shown().first().text.startsWith(
         QStringLiteral("The warehouse selected for this receipt is different")));
-    EXPECT_EQ(f->cmbFields[0].bound, QString::number(north));
-    EXPECT_EQ(f->txtFields[6], QStringLiteral("Dock 4"));
-    EXPECT_EQ(f->chkFields[7], 1);
-    EXPECT_EQ(f->cmbFields[2].text, QStringLiteral("Food"));
-    EXPECT_EQ(f->cmbFields[3].text, QStringLiteral("Truck"));
+    EXPECT_EQ(f->header().cmbFields[0].bound, QString::number(north));
+    EXPECT_EQ(f->header().txtFields[6], QStringLiteral("Dock 4"));
+    EXPECT_EQ(f->header().chkFields[7], 1);
+    EXPECT_EQ(f->header().cmbFields[2].text, QStringLiteral("Food"));
+    EXPECT_EQ(f->header().cmbFields[3].text, QStringLiteral("Truck"));
 }
 
 TEST_F(ReceiptForm, TheCommandBarUndoesRefusesAndCloses)
@@ -989,13 +990,13 @@ TEST_F(ReceiptForm, TheCommandBarUndoesRefusesAndCloses)
     // UnDo shows the stored header again; out-of-range and busy clicks do nothing.
     f->txtFields_Change(6, QStringLiteral("typed"));
     EXPECT_EQ(f->cmdAction_Click(13), ReceiptLogic::After::Stay);
-    f->busy = 1;
+    f->setBusy(true);
     f->cmdAction_Click(3);
-    EXPECT_EQ(f->txtFields[6], QStringLiteral("typed"));
+    EXPECT_EQ(f->header().txtFields[6], QStringLiteral("typed"));
     EXPECT_FALSE(f->Form_Unload()); // not while busy
-    f->busy = 0;
+    f->setBusy(false);
     f->cmdAction_Click(3);
-    EXPECT_EQ(f->txtFields[6], QStringLiteral("first"));
+    EXPECT_EQ(f->header().txtFields[6], QStringLiteral("first"));
     EXPECT_FALSE(f->booChanged);
 
     // New Receipt under bar coding is refused on a receipt.
@@ -1030,9 +1031,9 @@ TEST_F(ReceiptForm, TheSiteRelabelsAndHidesFieldsForGood)
     const qint64 log = receipt(QStringLiteral("R6"));
     auto f = form();
     ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
-    EXPECT_FALSE(f->look.chkVisible[6]); // a receipt would show it
-    EXPECT_FALSE(f->look.labelCaption.contains(33));
-    EXPECT_EQ(f->look.labelCaption.value(18), QStringLiteral("Signed off by"));
+    EXPECT_FALSE(f->look().chkVisible[6]); // a receipt would show it
+    EXPECT_FALSE(f->look().labelCaption.contains(33));
+    EXPECT_EQ(f->look().labelCaption.value(18), QStringLiteral("Signed off by"));
 }
 
 } // namespace
