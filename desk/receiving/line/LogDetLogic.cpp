@@ -9,6 +9,7 @@
 #include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
 #include "desk/receiving/line/LogDetFields.h"
+#include "desk/receiving/line/LogDetLayout.h"
 #include "desk/receiving/line/LogDetQueries.h"
 #include "desk/receiving/line/LogDetShared.h"
 
@@ -199,14 +200,7 @@ void LogDetLogic::loadLists()
         c, m_log.isOpen() && !m_log.eof() ? m_log.Fields("ReceiptTypeID") : Variant::null());
     fill(m_lists[1], fa, 2, 3);
 
-    m_look.List1_0.clear();
-    m_look.List1_0 << QStringLiteral("  ** System Service Fees **")
-                   << QStringLiteral("Level                  Amount");
-    const Recordset fees = Q::serviceFeeLevels(c);
-    for (int r = 0; r < fees.RecordCount(); ++r)
-        m_look.List1_0 << plain(fees.value(r, 1)).leftJustified(25, QLatin1Char(' '), true)
-                              + formatNumber(
-                                  fees.value(r, 2).isNull() ? 0 : fees.value(r, 2).toDouble(), 3);
+    m_look.List1_0 = systemFeeList(Q::serviceFeeLevels(c));
     m_look.List1_1 = {QStringLiteral("  ** Product Service Fees **")};
 }
 
@@ -386,33 +380,7 @@ void LogDetLogic::clearForm()
     dblUnitWeight = 0;
 }
 
-void LogDetLogic::setCaptionsByType()
-{
-    const QString type = logType();
-    // The design state, for a type the form does not know.
-    m_look.labelVisible[4] = true;
-    m_look.txtVisible[4] = true;
-    m_look.txtEnabled[4] = true;
-    m_look.Label1[4] = QStringLiteral("See Code!");
-    m_look.Label1[18] = QStringLiteral("Received");
-    m_look.txtEnabled[12] = true;
-    if (type == QLatin1String("PreReceipt")) {
-        m_look.labelVisible[4] = m_look.txtVisible[4] = false;
-        m_look.Label1[18] = QStringLiteral("Qty Received");
-        m_look.deleteVisible = true;
-    } else if (type == QLatin1String("Receipt")) {
-        m_look.labelVisible[4] = m_look.txtVisible[4] = false;
-        m_look.Label1[18] = QStringLiteral("Qty Received");
-    } else if (type == QLatin1String("PO")) {
-        m_look.Label1[4] = QStringLiteral("Order Qty");
-        m_look.Label1[18] = QStringLiteral("Received");
-        m_look.txtEnabled[12] = false;
-        m_look.deleteVisible = true;
-    } else if (type == QLatin1String("DebitMemo")) {
-        m_look.labelVisible[4] = m_look.txtVisible[4] = false;
-        m_look.Label1[18] = QStringLiteral("Returned");
-    }
-}
+void LogDetLogic::setCaptionsByType() { layOutByType(m_look, logType()); }
 
 void LogDetLogic::Load_frmLogDet()
 {
@@ -638,18 +606,7 @@ void LogDetLogic::Check_ProductSelection(long productID)
     if (!truthy(productField("ChargeServiceFee"))) {
         m_look.List1_0 = m_look.List1_1 = {QStringLiteral("  ** Charge NO Service Fees **")};
     } else {
-        m_look.List1_1 = {QStringLiteral("  ** Product Service Fees **"),
-                          QStringLiteral("Level                  Amount\tUse ?")};
-        const Recordset fees = Q::productFees(data().connection(), productID);
-        for (int r = 0; r < fees.RecordCount(); ++r)
-            m_look.List1_1 << plain(fees.value(r, 0)).leftJustified(30, QLatin1Char(' ')).left(20)
-                                  + QLatin1Char('\t')
-                                  + formatNumber(
-                                      fees.value(r, 1).isNull() ? 0 : fees.value(r, 1).toDouble(),
-                                      3)
-                                  + QLatin1Char('\t')
-                                  + (truthy(fees.value(r, 2)) ? QStringLiteral("True")
-                                                              : QStringLiteral("False"));
+        m_look.List1_1 = productFeeList(Q::productFees(data().connection(), productID));
     }
     m_r.txtFields[kUnitWeight] = m_r.txtTag[21] = formatNumber(dblUnitWeight, 3);
     m_look.txtEnabled[21] = common::Check_ProductInUse(m_s.common, productID);

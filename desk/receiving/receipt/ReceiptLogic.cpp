@@ -9,7 +9,9 @@
 #include "desk/common/Numbers.h"
 #include "desk/common/Reports.h"
 #include "desk/receiving/receipt/ReceiptFields.h"
+#include "desk/receiving/receipt/ReceiptLayout.h"
 #include "desk/receiving/receipt/ReceiptShared.h"
+#include "desk/receiving/receipt/ReceiptTotals.h"
 #include "desk/shell/Globals.h"
 #include "grid/ColumnLook.h"
 #include "platform/dialogs/Dialogs.h"
@@ -535,58 +537,8 @@ void ReceiptLogic::newDefaults()
 
 void ReceiptLogic::layoutByType()
 {
-    const QString t = m_h.cmbFields1[kReceiptType];
-    Look &l = m_look;
-    auto approval = [&](bool shown) {
-        l.chkVisible[5] = shown;
-        l.txtVisible[14] = shown;
-        l.approvedByLabelVisible = shown;
-    };
-    if (t == kPreReceipt) {
-        l.totalsHeading = QStringLiteral("Expected Receipt LBS ");
-        l.dtpVisible[1] = true;
-        l.cmdVisible[6] = true;
-        l.cmdCaption[6] = QStringLiteral("Receive");
-        l.cmdVisible[7] = true;
-        l.cmdCaption[7] = QStringLiteral("EMail Receipt");
-        l.cmdVisible[10] = true;
-        l.cmdVisible[11] = true;
-        l.cmdVisible[12] = false;
-        l.chkVisible[1] = l.chkVisible[2] = true;
-        l.chkVisible[4] = false;
-        l.chkVisible[6] = false;
-        approval(false);
-    } else if (t == kReceipt || t == kDebitMemo) {
-        l.totalsHeading = QStringLiteral("Total LBS");
-        l.dtpVisible[1] = false;
-        l.cmdVisible[6] = false;
-        l.cmdVisible[7] = true;
-        l.cmdCaption[7] = QStringLiteral("EMail Receipt");
-        l.cmdVisible[10] = true;
-        l.cmdVisible[11] = true;
-        l.cmdVisible[12] = true;
-        if (settingOn("UseGLInventory"))
-            l.deleteVisible = false;
-        l.chkVisible[1] = l.chkVisible[2] = true;
-        l.chkVisible[4] = false;
-        l.chkVisible[6] = m_h.chkTags[6].isEmpty();
-        approval(false);
-    } else if (t == kPO) {
-        l.cmdVisible[6] = true;
-        l.cmdCaption[6] = QStringLiteral("Create PreReceipt");
-        l.cmdVisible[7] = true;
-        l.cmdCaption[7] = QStringLiteral("EMail PO");
-        l.cmdVisible[8] = false;
-        l.cmdVisible[9] = false;
-        l.cmdVisible[10] = false;
-        l.cmdVisible[11] = false;
-        l.cmdVisible[12] = false;
-        l.chkVisible[1] = l.chkVisible[2] = false;
-        l.chkVisible[4] = true;
-        l.chkVisible[6] = false;
-        approval(true);
-        l.txtEnabled[14] = false;
-    }
+    layOutByType(m_look, m_h.cmbFields1[kReceiptType], settingOn("UseGLInventory"),
+                 m_h.chkTags[kBlueEmailToFa].isEmpty());
 }
 
 // ---- Donor
@@ -685,29 +637,16 @@ void ReceiptLogic::Calc_LogTotals()
     if (key == 0 || editMode == EditMode::AddNew)
         return;
     const bool changed = booChanged;
-    const Recordset t = queries::totals(conn(), key, m_h.cmbFields1[kReceiptType] == kPO);
-    if (fieldOf(t, "FBCost").isNull())
+    const std::optional<ReceiptTotals> t =
+        readTotals(conn(), key, m_h.cmbFields1[kReceiptType] == kPO, settingOn("UseBarCode"));
+    if (!t)
         return;
-    m_h.txtFields[kTotalFbCost] =
-        amountLocale().toCurrencyString(fieldOf(t, "FBCost").toDouble(), QStringLiteral("$"), 2);
-    m_h.txtFields[kTotalBasePrice] =
-        amountLocale().toCurrencyString(fieldOf(t, "BasePrice").toDouble(), QStringLiteral("$"), 2);
-    m_h.txtFields[kTotalLbs] = grid::weightText(fieldOf(t, "TotalWeight"));
-    m_h.txtFields[kTotalQuantity] = grid::countText(fieldOf(t, "Quantity"));
-    m_h.txtFields[kTotalCases] = grid::countText(fieldOf(t, "Cases"));
-    m_h.txtFields[kTotalPallets].clear();
-    if (settingOn("UseBarCode")) {
-        const Recordset p = queries::palletCounts(conn(), key);
-        qint64 pallets = fieldOf(p, "Pallets").toLong();
-        const Variant unassigned = fieldOf(p, "UNAssigned");
-        bool some = !unassigned.isNull() && unassigned.toLong() != 0;
-        if (unassigned.isNull()) {
-            pallets = queries::linePallets(conn(), key);
-            some = true;
-        }
-        m_h.txtFields[kTotalPallets] =
-            QString::number(pallets) + (some ? QStringLiteral(" **") : QString());
-    }
+    m_h.txtFields[kTotalFbCost] = t->fbCost;
+    m_h.txtFields[kTotalBasePrice] = t->basePrice;
+    m_h.txtFields[kTotalLbs] = t->pounds;
+    m_h.txtFields[kTotalQuantity] = t->quantity;
+    m_h.txtFields[kTotalCases] = t->cases;
+    m_h.txtFields[kTotalPallets] = t->pallets;
     // Totals are not edits of the header; edits made before stay marked.
     booChanged = changed;
 }

@@ -208,14 +208,6 @@ private:
     void createOrder();
     void confirm(After &after);
     void printPalletTags();
-    // The missing pallets of the lines, in one unit; `fill` puts the stock on no pallet on
-    // the empty pallets as well (fillPallets). `newPallet` makes a numbered pallet of a line.
-    void makePallets(bool fill, bool automatic,
-                     const std::function<qint64(qint64, qint64)> &newPallet);
-    // Each product's free stock on no pallet, in key order, onto its empty pallets of the
-    // receipt, a full pallet (the product's pallet quantity) on each and the rest on the last;
-    // a product with no such pallet gets one.
-    void fillPallets(Recordset &loose, const std::function<qint64(qint64, qint64)> &newPallet);
     void viewPalletIDs();
     bool debitMemoPrompt();
     bool runReport(const QString &file);
