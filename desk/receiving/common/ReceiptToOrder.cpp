@@ -1,6 +1,7 @@
 #include "desk/receiving/common/ReceiptToOrder.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
@@ -415,7 +416,7 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
         return true;
     } catch (const DataServerError &e) {
         s.setPointer(false);
-        dlg.inform(e.display(), QStringLiteral("Receipt to Order"), Dialogs::Icon::Critical);
+        showError(dlg, e, Dialogs::Icon::Critical, QStringLiteral("Receipt to Order"));
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "desk/receiving/common/Receipts.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
@@ -238,7 +239,7 @@ void SendReceiptEMail(const ReceiptServices &rs, long logID)
         s.dlg().inform(QStringLiteral("Email Sent via Default Email Client!"), kProgramTitle,
                        Dialogs::Icon::Warning);
     } catch (const DataServerError &e) {
-        s.dlg().inform(e.display(), QStringLiteral("SendReceiptEMail"), Dialogs::Icon::Information);
+        showError(s.dlg(), e, Dialogs::Icon::Information, QStringLiteral("SendReceiptEMail"));
     }
 }
 

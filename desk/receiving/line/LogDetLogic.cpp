@@ -1,6 +1,7 @@
 #include "desk/receiving/line/LogDetLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -148,15 +149,15 @@ bool LogDetLogic::refuse(const QString &text, const QString &focus, Icon icon)
     return false;
 }
 
-void LogDetLogic::showError(const DataServerError &e, const QString &separator)
+void LogDetLogic::tellFailure(const DataServerError &e)
 {
     m_s.common.setPointer(false);
-    dlg().inform(e.display(), {}, Icon::None);
+    showError(dlg(), e);
 }
 
 QString LogDetLogic::productRef(const Variant &key) const
 {
-    for (const ListItem &item : m_lists[0])
+    for (const ListItem &item : m_lists[kProduct])
         if (!key.isNull() && !key.isEmpty() && item.key.toLong() == key.toLong())
             return item.text;
     return {};
@@ -188,17 +189,17 @@ void LogDetLogic::loadLists()
             list.append({rs.value(r, key), plain(rs.value(r, text))});
     };
     m_products = Q::productList(c);
-    fill(m_lists[0], m_products, m_products.fieldIndex("ProductID"),
+    fill(m_lists[kProduct], m_products, m_products.fieldIndex("ProductID"),
          m_products.fieldIndex("ProductRef"));
     const Recordset cats = Q::categories(c);
-    fill(m_lists[2], cats, 0, 1);
+    fill(m_lists[kCategory], cats, 0, 1);
     const Recordset reasons = Q::adjustReasons(c);
-    fill(m_lists[3], reasons, 0, 1);
+    fill(m_lists[kChangeReason], reasons, 0, 1);
     const Recordset nutrition = Q::nutrition(c);
-    fill(m_lists[4], nutrition, 0, 1);
+    fill(m_lists[kNutrition], nutrition, 0, 1);
     const Recordset fa = Q::faCategories(
         c, m_log.isOpen() && !m_log.eof() ? m_log.Fields("ReceiptTypeID") : Variant::null());
-    fill(m_lists[1], fa, 2, 3);
+    fill(m_lists[kFaProductCat], fa, 2, 3);
 
     m_look.List1_0 = systemFeeList(Q::serviceFeeLevels(c));
     m_look.List1_1 = {QStringLiteral("  ** Product Service Fees **")};
@@ -353,7 +354,7 @@ void LogDetLogic::New_frmLogDet()
     m_s.common.setPointer(true);
     editMode = EditMode::AddNew;
     Load_frmLogDet();
-    focusRequest = QStringLiteral("cmbFields(0)");
+    focusRequest = comboBox(kProduct);
     m_s.common.setPointer(false);
 }
 
@@ -371,7 +372,7 @@ void LogDetLogic::clearForm()
     m_r.cmbFields2.clear();
     m_r.dtpFields.fill(QDate());
     m_look.txtEnabled.fill(true);
-    for (int i : {0, 1, 2, 3, 13, 19})
+    for (int i : {kLogRef, kWarehouseName, kDonorName, kProductName, kUnitOfMeasure, kDvPerPound})
         m_look.txtEnabled[i] = false;
     m_look.dtpEnabled.fill(true);
     m_look.cmbEnabled.fill(true);
@@ -386,15 +387,15 @@ void LogDetLogic::Load_frmLogDet()
 {
     m_s.common.setPointer(true);
     clearForm();
-    m_look.cmbEnabled[2] = false;
+    m_look.cmbEnabled[kCategory] = false;
     m_look.deleteVisible = false;
     const bool nutritionHidden =
         truthy(m_settings.eof() ? Variant() : m_settings.Fields("UseProductNutritionFields"));
     m_look.cmbFields2Visible = !nutritionHidden;
-    m_look.cmbVisible[4] = !nutritionHidden;
+    m_look.cmbVisible[kNutrition] = !nutritionHidden;
     m_look.labelVisible[29] = m_look.labelVisible[31] = !nutritionHidden;
     setCaptionsByType();
-    m_look.cmbEnabled[0] = false;
+    m_look.cmbEnabled[kProduct] = false;
     const bool useBarcode = !m_settings.eof() && truthy(m_settings.Fields("UseBarCode"));
     m_look.printVisible = useBarcode;
     m_look.chkCaption2 = useBarcode ? QStringLiteral("Pallet Tags Printed")
@@ -407,12 +408,12 @@ void LogDetLogic::Load_frmLogDet()
         const Recordset &d = m_line;
         const Variant dv = d.Fields("DonorValue");
         if (dv.isNull()) {
-            m_r.txtFields[kDonorValue] = m_r.txtTag[5] = QStringLiteral("0");
+            m_r.txtFields[kDonorValue] = m_r.txtTag[kDonorValue] = QStringLiteral("0");
             dblDVPerPound = 0;
             m_r.txtFields[kDvPerPound] = QStringLiteral("0");
         } else {
             m_r.txtFields[kDonorValue] = formatNumber(dv.toDouble(), 4);
-            m_r.txtTag[5] = dv.toString();
+            m_r.txtTag[kDonorValue] = dv.toString();
             dblDVPerPound = d.Fields("DVPerPound").toDouble();
             m_r.txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
         }
@@ -425,7 +426,7 @@ void LogDetLogic::Load_frmLogDet()
         const Variant cost = d.Fields("UnitCost");
         m_r.txtFields[kBasePrice] =
             cost.isNull() ? QStringLiteral("0") : formatNumber(cost.toDouble(), 2);
-        m_r.txtTag[9] = cost.isNull() ? QStringLiteral("0") : cost.toString();
+        m_r.txtTag[kBasePrice] = cost.isNull() ? QStringLiteral("0") : cost.toString();
         const Variant over = d.Fields("OverrideSellPrice");
         m_r.txtFields[kOverridePrice] =
             over.isNull() ? QString() : formatNumber(over.toDouble(), 2);
@@ -438,10 +439,12 @@ void LogDetLogic::Load_frmLogDet()
         m_loadedA2H = m_r.cmbFields[kFaProductCat];
         m_r.cmbFields[kCategory] = d.Fields("ProductCatID");
         Check_ProductSelection(longOf(d.Fields("ProductID")));
-        m_r.txtFields[kQuantityRequested] = m_r.txtTag[4] = plain(d.Fields("QuantityRequested"));
+        m_r.txtFields[kQuantityRequested] = m_r.txtTag[kQuantityRequested] =
+            plain(d.Fields("QuantityRequested"));
         m_r.txtFields[kQuantityReceived] = plain(d.Fields("QuantityReceived"));
-        m_r.txtFields[kReceivedWeight] = m_r.txtTag[18] = plain(d.Fields("ReceivedWeight"));
-        m_r.txtFields[kPallets] = m_r.txtTag[10] = plain(d.Fields("Pallets"));
+        m_r.txtFields[kReceivedWeight] = m_r.txtTag[kReceivedWeight] =
+            plain(d.Fields("ReceivedWeight"));
+        m_r.txtFields[kPallets] = m_r.txtTag[kPallets] = plain(d.Fields("Pallets"));
         if (showVAP) {
             const Variant vap = d.Fields("VAP");
             m_r.txtFields[kVapValue] = vap.isNull() ? QString() : formatNumber(vap.toDouble(), 3);
@@ -459,12 +462,13 @@ void LogDetLogic::Load_frmLogDet()
         if ((type == QLatin1String("Receipt") || type == QLatin1String("DebitMemo"))
             && !d.Fields("ReceivedDate").isNull() && !closeDate.isNull()
             && d.Fields("ReceivedDate").toDate() <= closeDate.toDate() && !m_transOverride) {
-            m_look.dtpEnabled[2] = false;
-            m_look.txtEnabled[12] = m_look.txtEnabled[18] = m_look.txtEnabled[4] = false;
+            m_look.dtpEnabled[kReceiptDate] = false;
+            m_look.txtEnabled[kQuantityReceived] = m_look.txtEnabled[kReceivedWeight] =
+                m_look.txtEnabled[kQuantityRequested] = false;
         }
         Calc_LastShipDate();
         Load_TabGrids();
-        m_look.cmbEnabled[0] = false;
+        m_look.cmbEnabled[kProduct] = false;
         // The before-image, as the form shows the line.
         auto num = [](const QString &t) -> Variant {
             return isAmount(t) ? Variant(amount(t)) : Variant::null();
@@ -506,35 +510,36 @@ void LogDetLogic::Load_frmLogDet()
                          dateOrNull(m_r.dtpFields[kLastShipped]),
                          dateOrNull(m_r.dtpFields[kReceiptDate])};
         if ((m_r.cmbFields[kFaProductCat].isNull() || m_r.cmbFields[kFaProductCat].isEmpty())
-            && !m_lists[1].isEmpty())
-            m_r.cmbFields[kFaProductCat] = m_lists[1].first().key;
+            && !m_lists[kFaProductCat].isEmpty())
+            m_r.cmbFields[kFaProductCat] = m_lists[kFaProductCat].first().key;
         // Confirmed lock-out.
         if (truthy(m_log.Fields("LogConfirmed")) && !m_settings.eof()
             && !m_settings.Fields("AllowChangesToConfirmedReceipts").isNull()
             && !truthy(m_settings.Fields("AllowChangesToConfirmedReceipts"))) {
-            m_look.txtEnabled[12] = m_look.txtEnabled[5] = m_look.txtEnabled[18] = false;
+            m_look.txtEnabled[kQuantityReceived] = m_look.txtEnabled[kDonorValue] =
+                m_look.txtEnabled[kReceivedWeight] = false;
         }
     } else {
-        m_look.cmbEnabled[0] = true;
-        m_r.txtTag[4].clear();
-        m_r.txtFields[kDonorValue] = m_r.txtTag[5] = QStringLiteral("0");
+        m_look.cmbEnabled[kProduct] = true;
+        m_r.txtTag[kQuantityRequested].clear();
+        m_r.txtFields[kDonorValue] = m_r.txtTag[kDonorValue] = QStringLiteral("0");
         m_r.txtFields[kAgencyLimit] = QStringLiteral("0");
         m_r.txtFields[kOverridePrice] = QStringLiteral("0");
-        m_r.txtFields[kReceivedWeight] = m_r.txtTag[18] = QStringLiteral("0");
+        m_r.txtFields[kReceivedWeight] = m_r.txtTag[kReceivedWeight] = QStringLiteral("0");
         const Variant logDate =
             m_log.isOpen() && !m_log.eof() ? m_log.Fields("LogDate") : Variant::null();
         m_r.dtpFields[kExpireDate] = QDate();
         m_r.dtpFields[kLastShipped] = QDate();
         m_r.dtpFields[kReceiptDate] =
             logDate.isNull() ? QDate::currentDate() : logDate.toDate().date();
-        m_r.txtFields[kBasePrice] = m_r.txtTag[9] = QStringLiteral("0");
+        m_r.txtFields[kBasePrice] = m_r.txtTag[kBasePrice] = QStringLiteral("0");
         m_r.txtFields[kDvPerPound] = QStringLiteral("0");
         m_r.cmbFields2.clear();
         m_placements = m_fees = m_markups = m_adjustments = Recordset();
     }
     if (!m_user.eof() && truthy(m_user.Fields("UserAllowDeleteLogDet")))
         m_look.deleteVisible = true;
-    m_look.labelVisible[28] = m_look.txtVisible[20] = showVAP;
+    m_look.labelVisible[28] = m_look.txtVisible[kVapValue] = showVAP;
     if (m_log.isOpen() && !m_log.eof() && truthy(m_log.Fields("LogConfirmed")))
         m_look.deleteVisible = false;
     booChanged = false;
@@ -560,7 +565,7 @@ void LogDetLogic::Check_ProductSelection(long productID)
     if (!selectProduct(productID)) {
         m_productRow = before;
         refuse(QStringLiteral("You cannot receive this product. It is a Food Box!"),
-               QStringLiteral("cmbFields(0)"), Icon::Information);
+               comboBox(kProduct), Icon::Information);
         return;
     }
     if (truthy(productField("Inactive")))
@@ -569,38 +574,38 @@ void LogDetLogic::Check_ProductSelection(long productID)
     if (logType() == QLatin1String("DebitMemo") && mixed) {
         m_productRow = before;
         refuse(QStringLiteral("Mixed Product can not be placed on a debit memo"),
-               QStringLiteral("cmbFields(0)"), Icon::Warning);
+               comboBox(kProduct), Icon::Warning);
         return;
     }
     const bool purchased = truthy(productField("Purchased"));
     const bool mayChangeDV = !m_user.eof() && truthy(m_user.Fields("UserAllowChangeDV"));
-    m_look.txtEnabled[5] = !mixed && (purchased || mayChangeDV);
-    m_look.txtEnabled[9] = truthy(productField("ChargePurchaseCost"));
+    m_look.txtEnabled[kDonorValue] = !mixed && (purchased || mayChangeDV);
+    m_look.txtEnabled[kBasePrice] = truthy(productField("ChargePurchaseCost"));
     m_r.txtFields[kProductName] = plain(productField("ProductName"));
     if (editMode == EditMode::AddNew) {
         m_r.cmbFields[kCategory] = productField("ProductCatID");
         double dv = 0;
         dblDVPerPound = data().Get_DonorValuePerPound(productID, dv);
         m_r.txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
-        m_r.txtFields[kDonorValue] = m_r.txtTag[5] = formatNumber(dv, 4);
+        m_r.txtFields[kDonorValue] = m_r.txtTag[kDonorValue] = formatNumber(dv, 4);
         const double cost = data().Get_LogUnitCost(productID, longOf(m_r.cmbFields[kCategory]));
-        m_r.txtFields[kBasePrice] = m_r.txtTag[9] = formatNumber(cost, 2);
+        m_r.txtFields[kBasePrice] = m_r.txtTag[kBasePrice] = formatNumber(cost, 2);
         const Variant fa = productField("A2HProdCatID");
         bool known = false;
-        for (const ListItem &item : m_lists[1])
+        for (const ListItem &item : m_lists[kFaProductCat])
             known = known || (!fa.isNull() && item.key.toLong() == fa.toLong());
         if (known)
             m_r.cmbFields[kFaProductCat] = fa;
-        else if (!m_lists[1].isEmpty())
-            m_r.cmbFields[kFaProductCat] = m_lists[1].first().key;
+        else if (!m_lists[kFaProductCat].isEmpty())
+            m_r.cmbFields[kFaProductCat] = m_lists[kFaProductCat].first().key;
         m_r.cmbFields[kNutrition] = productField("NutritionID");
         if (!plain(productField("MeetsNutritionPolicy")).isEmpty())
             m_r.cmbFields2 = plain(productField("MeetsNutritionPolicy"));
     }
     m_r.txtFields[kUnitOfMeasure] = plain(productField("UnitMeasureName"));
     dblUnitWeight = productField("UnitWeight").isNull() ? 0 : productField("UnitWeight").toDouble();
-    m_look.txtEnabled[18] = mixed;
-    m_r.txtFields[kPallets] = m_r.txtTag[10] =
+    m_look.txtEnabled[kReceivedWeight] = mixed;
+    m_r.txtFields[kPallets] = m_r.txtTag[kPallets] =
         (editMode == EditMode::AddNew && mixed) ? QStringLiteral("1") : QStringLiteral("0");
     m_r.txtFields[kQuantityReceived].clear();
     if (!truthy(productField("ChargeServiceFee"))) {
@@ -608,9 +613,9 @@ void LogDetLogic::Check_ProductSelection(long productID)
     } else {
         m_look.List1_1 = productFeeList(Q::productFees(data().connection(), productID));
     }
-    m_r.txtFields[kUnitWeight] = m_r.txtTag[21] = formatNumber(dblUnitWeight, 3);
-    m_look.txtEnabled[21] = common::Check_ProductInUse(m_s.common, productID);
-    focusRequest = QStringLiteral("txtFields(12)");
+    m_r.txtFields[kUnitWeight] = m_r.txtTag[kUnitWeight] = formatNumber(dblUnitWeight, 3);
+    m_look.txtEnabled[kUnitWeight] = common::Check_ProductInUse(m_s.common, productID);
+    focusRequest = textBox(kQuantityReceived);
 }
 
 bool LogDetLogic::Find_DebitSource(bool tell)
@@ -669,7 +674,7 @@ bool LogDetLogic::cmdAction_Click(int index)
         releaseLock();
         New_frmLogDet();
         m_tab = 0;
-        focusRequest = QStringLiteral("cmbFields(0)");
+        focusRequest = comboBox(kProduct);
         return false;
     case 3:
         if (editMode != EditMode::AddNew)
@@ -710,7 +715,7 @@ bool LogDetLogic::deleteLine()
             return QString();
         });
     } catch (const DataServerError &e) {
-        showError(e, QStringLiteral(", "));
+        tellFailure(e);
         return false;
     }
     if (!refusal.isEmpty()) {
@@ -754,7 +759,7 @@ bool LogDetLogic::printPalletTags()
         if (Save_frmLogDet())
             dlg().inform(QStringLiteral("Pallet tags printed!"), {}, Icon::None);
     } catch (const DataServerError &e) {
-        showError(e, QStringLiteral(", "));
+        tellFailure(e);
     }
     return false;
 }
@@ -875,14 +880,14 @@ void LogDetLogic::txtFields_LostFocus(int index)
                                        : productField("UnitWeight").toDouble()));
             break;
         case 4:
-            if (m_r.txtTag[4].isEmpty())
-                m_r.txtTag[4] = m_r.txtFields[kQuantityRequested];
+            if (m_r.txtTag[kQuantityRequested].isEmpty())
+                m_r.txtTag[kQuantityRequested] = m_r.txtFields[kQuantityRequested];
             break;
         default:
             break;
         }
     } catch (const DataServerError &e) {
-        showError(e, QStringLiteral(" - "));
+        tellFailure(e);
     }
 }
 
@@ -890,7 +895,7 @@ void LogDetLogic::cmbFields0_LostFocus(const QString &text)
 {
     try {
         if (text.isEmpty()) {
-            focusRequest = QStringLiteral("cmbFields(0)");
+            focusRequest = comboBox(kProduct);
             return;
         }
         long found = 0;
@@ -898,14 +903,14 @@ void LogDetLogic::cmbFields0_LostFocus(const QString &text)
             const long chosen =
                 m_s.pickList ? m_s.pickList(QStringLiteral("Products"), Q::productPickSql()) : 0;
             if (chosen == 0) {
-                focusRequest = QStringLiteral("cmbFields(0)");
+                focusRequest = comboBox(kProduct);
                 return;
             }
             found = chosen;
         } else {
             QString mode;
             if (!common::Find_Product(m_s.common, text, found, mode) || found == 0) {
-                focusRequest = QStringLiteral("cmbFields(0)");
+                focusRequest = comboBox(kProduct);
                 return;
             }
         }
@@ -920,7 +925,7 @@ void LogDetLogic::cmbFields0_LostFocus(const QString &text)
             Find_DebitSource();
     } catch (const DataServerError &) {
         // The look-up keeps quiet; the product box keeps the focus.
-        focusRequest = QStringLiteral("cmbFields(0)");
+        focusRequest = comboBox(kProduct);
     }
 }
 

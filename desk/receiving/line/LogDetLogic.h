@@ -198,7 +198,8 @@ private:
     void receiptLine(Plan &plan);
     void palletCount();
     void reReadLine();
-    void showError(const DataServerError &e, const QString &separator);
+    // A failure of the data server told to the user, the pointer back to normal.
+    void tellFailure(const DataServerError &e);
     bool deleteLine();
     bool printPalletTags();
     void recordFeeChange(const QString &table, const QString &mode, const Variant &before,

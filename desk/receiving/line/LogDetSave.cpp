@@ -45,7 +45,7 @@ bool LogDetLogic::checks(Plan &plan)
 
     // C1
     if (m_r.cmbFields[kProduct].isNull() || m_r.cmbFields[kProduct].isEmpty())
-        return refuse(QStringLiteral("Item No cannot be blank!"), QStringLiteral("cmbFields(0)"),
+        return refuse(QStringLiteral("Item No cannot be blank!"), comboBox(kProduct),
                       Icon::Warning);
     // C2
     if (plan.isNew
@@ -53,31 +53,31 @@ bool LogDetLogic::checks(Plan &plan)
                     longOf(m_r.cmbFields[kCategory]))
                 .eof())
         return refuse(QStringLiteral("This Item and Category are already on this Log!"),
-                      QStringLiteral("cmbFields(0)"), Icon::Warning);
+                      comboBox(kProduct), Icon::Warning);
     // C3, C4
     if (type == QLatin1String("PO") && m_r.txtFields[kQuantityRequested].isEmpty())
-        m_r.txtFields[kQuantityRequested] = m_r.txtTag[4] = QStringLiteral("0");
-    if (m_look.txtEnabled[12] && m_r.txtFields[kQuantityReceived].isEmpty())
+        m_r.txtFields[kQuantityRequested] = m_r.txtTag[kQuantityRequested] = QStringLiteral("0");
+    if (m_look.txtEnabled[kQuantityReceived] && m_r.txtFields[kQuantityReceived].isEmpty())
         m_r.txtFields[kQuantityReceived] = QStringLiteral("0");
     // C5
-    if (m_look.txtEnabled[12]
+    if (m_look.txtEnabled[kQuantityReceived]
         && over(amount(m_r.txtFields[kQuantityReceived]), limit("MaxQuantity")))
         return refuse(QStringLiteral("You cannot have a Quantity greater than ")
                           + plain(limit("MaxQuantity")),
-                      QStringLiteral("txtFields(12)"), Icon::None);
+                      textBox(kQuantityReceived), Icon::None);
     // C6
     if (m_r.cmbFields[kFaProductCat].isNull() || m_r.cmbFields[kFaProductCat].isEmpty())
         return refuse(QStringLiteral("FA Product Category cannot be blank!"),
-                      QStringLiteral("cmbFields(1)"), Icon::Warning);
+                      comboBox(kFaProductCat), Icon::Warning);
     // C7
-    if (m_look.txtEnabled[12]) {
+    if (m_look.txtEnabled[kQuantityReceived]) {
         const double q = bankers(amountOrZero(m_r.txtFields[kQuantityReceived]));
         if (type == QLatin1String("DebitMemo") && q > 0)
             return refuse(QStringLiteral("Quantity must be a negative number!"),
-                          QStringLiteral("txtFields(12)"), Icon::Warning);
+                          textBox(kQuantityReceived), Icon::Warning);
         if (type != QLatin1String("DebitMemo") && q < 0)
             return refuse(QStringLiteral("Quantity must be a positive number!"),
-                          QStringLiteral("txtFields(12)"), Icon::Warning);
+                          textBox(kQuantityReceived), Icon::Warning);
     }
     // C8
     const bool purchased = truthy(productField("Purchased"));
@@ -86,7 +86,7 @@ bool LogDetLogic::checks(Plan &plan)
         return refuse((purchased ? QStringLiteral("You cannot have a Food Bank Cost greater than $")
                                  : QStringLiteral("You cannot have a Donor Value greater than $"))
                           + plain(dvLimit),
-                      m_look.txtEnabled[5] ? QStringLiteral("txtFields(5)") : QString(),
+                      m_look.txtEnabled[kDonorValue] ? textBox(kDonorValue) : QString(),
                       Icon::None);
     // C9
     struct Lim
@@ -112,7 +112,7 @@ bool LogDetLogic::checks(Plan &plan)
         t.remove(QLatin1Char(' '));
         if (!t.isEmpty() && !isAmount(t)) {
             m_r.txtFields[kVapValue] = t;
-            return refuse(QStringLiteral("VAP must be numeric!"), QStringLiteral("txtFields(20)"),
+            return refuse(QStringLiteral("VAP must be numeric!"), textBox(kVapValue),
                           Icon::Warning);
         }
         m_r.txtFields[kVapValue] = t.remove(QLatin1Char(','));
@@ -120,8 +120,8 @@ bool LogDetLogic::checks(Plan &plan)
     // C11
     if (m_r.chkFields[kPalletTagsPrinted]
         && (!isAmount(m_r.txtFields[kPallets]) || amount(m_r.txtFields[kPallets]) == 0))
-        return refuse(QStringLiteral("Please enter the number of Pallets!"),
-                      QStringLiteral("txtFields(10)"), Icon::Warning);
+        return refuse(QStringLiteral("Please enter the number of Pallets!"), textBox(kPallets),
+                      Icon::Warning);
     // C12
     const Variant closeV = limit("TransCloseDate"), endV = limit("TransEndDate");
     const QDate close = closeV.isNull() ? QDate() : closeV.toDate().date();
@@ -153,10 +153,11 @@ bool LogDetLogic::checks(Plan &plan)
             return a != b;
         };
         const bool priceChanged =
-            isAmount(noCommas(m_r.txtFields[kBasePrice])) && isAmount(noCommas(m_r.txtTag[9]))
+            isAmount(noCommas(m_r.txtFields[kBasePrice]))
+                    && isAmount(noCommas(m_r.txtTag[kBasePrice]))
                 ? bankers(amount(noCommas(m_r.txtFields[kBasePrice])))
-                      != bankers(amount(noCommas(m_r.txtTag[9])))
-                : noCommas(m_r.txtFields[kBasePrice]) != noCommas(m_r.txtTag[9]);
+                      != bankers(amount(noCommas(m_r.txtTag[kBasePrice])))
+                : noCommas(m_r.txtFields[kBasePrice]) != noCommas(m_r.txtTag[kBasePrice]);
         const bool needs = changed(4) || changed(5) || priceChanged || plan.isNew;
         if (needs
             && !common::Check_Permission(m_s.common, QStringLiteral("mnuMaintPOApproval"), false)) {
@@ -171,11 +172,12 @@ bool LogDetLogic::checks(Plan &plan)
     // C14
     const bool mixed = truthy(productField("MixedProduct"));
     auto dvChanged = [this] {
-        const QString a = noCommas(m_r.txtFields[kDonorValue]), b = noCommas(m_r.txtTag[5]);
+        const QString a = noCommas(m_r.txtFields[kDonorValue]),
+                      b = noCommas(m_r.txtTag[kDonorValue]);
         return isAmount(a) && isAmount(b) ? amount(a) != amount(b) : a != b;
     };
     if (type == QLatin1String("Receipt") && !mixed && dvChanged()) {
-        const double was = isAmount(m_r.txtTag[5]) ? amount(m_r.txtTag[5]) : 0;
+        const double was = isAmount(m_r.txtTag[kDonorValue]) ? amount(m_r.txtTag[kDonorValue]) : 0;
         const Dialogs::Answer a = dlg().askYesNoCancel(
             QStringLiteral("The Donor Value/Food Bank Cost has been changed from ")
             + formatNumber(was, 4) + QStringLiteral(" to ")
@@ -192,7 +194,7 @@ bool LogDetLogic::checks(Plan &plan)
         return refuse(
             QStringLiteral("Since you entered a quantity for this mixed product, you must enter a "
                            "weight!"),
-            QStringLiteral("txtFields(18)"), Icon::Warning);
+            textBox(kReceivedWeight), Icon::Warning);
     // C16 to C18: the product master's defaults, written with the line.
     if (!fb.eof() && truthy(fb.Fields("PromptUpdateProductDVUC"))) {
         const Recordset master =
@@ -209,7 +211,8 @@ bool LogDetLogic::checks(Plan &plan)
                         + QStringLiteral("\r\n\r\nDo you want to update the Product master?"))
                     == Dialogs::Answer::Yes;
             }
-            const QString a = noCommas(m_r.txtFields[kBasePrice]), b = noCommas(m_r.txtTag[9]);
+            const QString a = noCommas(m_r.txtFields[kBasePrice]),
+                          b = noCommas(m_r.txtTag[kBasePrice]);
             const bool ucChanged = isAmount(a) && isAmount(b) ? amount(a) != amount(b) : a != b;
             if (ucChanged && isAmount(a) && master.Fields("DefaultUnitCost").toDouble() != amount(a)
                 && truthy(master.Fields("UseDefaultRecpt"))) {
@@ -255,13 +258,13 @@ bool LogDetLogic::Save_frmLogDet()
         // Checked here and read by the write.
         plan.newUnitWeight = amount(formatNumber(amount(m_r.txtFields[kUnitWeight]), 3));
         plan.weightChanged = formatNumber(amount(m_r.txtFields[kUnitWeight]), 3)
-                             != formatNumber(amount(m_r.txtTag[21]), 3);
+                             != formatNumber(amount(m_r.txtTag[kUnitWeight]), 3);
     } catch (const TypeMismatch &) {
         m_s.common.setPointer(false);
         dlg().inform(common::kNotANumber, {}, Icon::None);
         return false;
     } catch (const DataServerError &e) {
-        showError(e, QStringLiteral(" ' "));
+        tellFailure(e);
         return false;
     }
     return writeLine(plan);
@@ -337,23 +340,23 @@ bool LogDetLogic::writeLine(Plan &plan)
     } catch (const DataServerError &e) {
         m_line = lineBefore;
         booChanged = changedBefore;
-        showError(e, QStringLiteral(" ' "));
+        tellFailure(e);
         return false;
     }
 
     // The save is in: the form holds the written line.
     booChanged = false;
-    m_r.txtTag[12] = m_r.txtFields[kQuantityReceived];
-    m_r.txtTag[18] = m_r.txtFields[kReceivedWeight];
+    m_r.txtTag[kQuantityReceived] = m_r.txtFields[kQuantityReceived];
+    m_r.txtTag[kReceivedWeight] = m_r.txtFields[kReceivedWeight];
     if (plan.weightChanged)
-        m_r.txtTag[21] = plainNumber(plan.newUnitWeight);
+        m_r.txtTag[kUnitWeight] = plainNumber(plan.newUnitWeight);
     if (plan.clearApproval && m_s.headerApprovalCleared)
         m_s.headerApprovalCleared(logID());
     m_auditBefore.clear();
     editMode = EditMode::Update;
     if (plan.isNew) {
-        m_look.cmbEnabled[0] = false;
-        m_look.txtEnabled[4] = false;
+        m_look.cmbEnabled[kProduct] = false;
+        m_look.txtEnabled[kQuantityRequested] = false;
         if (!plan.lockHolder.isEmpty())
             dlg().inform(QStringLiteral("Record locked by ") + plan.lockHolder + QLatin1Char('.'),
                          {}, Icon::None);
@@ -395,7 +398,7 @@ void LogDetLogic::quantityChange(Plan &plan)
         throw Refused{
             QStringLiteral("There is not enough available inventory to make this change!"),
             {},
-            QStringLiteral("txtFields(12)"),
+            textBox(kQuantityReceived),
             12,
             plain(m_line.Fields("QuantityReceived"))};
     const Variant sumWeight = now.Fields("SumWeight");
@@ -403,7 +406,7 @@ void LogDetLogic::quantityChange(Plan &plan)
         && (sumWeight.isNull() || loadedWeight - plan.newWeight > sumWeight.toDouble()))
         throw Refused{QStringLiteral("There is not enough available weight to make this change!"),
                       {},
-                      QStringLiteral("txtFields(18)"),
+                      textBox(kReceivedWeight),
                       18,
                       plain(m_line.Fields("ReceivedWeight"))};
     long logID = log, location = 0;
@@ -415,7 +418,7 @@ void LogDetLogic::quantityChange(Plan &plan)
                                weight, error, QDateTime::currentDateTime()))
         throw Refused{error.isEmpty() ? QStringLiteral("The stock could not be adjusted!") : error,
                       {},
-                      QStringLiteral("txtFields(12)"),
+                      textBox(kQuantityReceived),
                       12,
                       plain(m_line.Fields("QuantityReceived"))};
 }
@@ -425,7 +428,8 @@ void LogDetLogic::writeFields(Plan &plan)
     PgConnection &c = data().connection();
     // Entry 5: an empty requested quantity takes the received one.
     if (m_r.txtFields[kQuantityRequested].isEmpty())
-        m_r.txtFields[kQuantityRequested] = m_r.txtTag[4] = m_r.txtFields[kQuantityReceived];
+        m_r.txtFields[kQuantityRequested] = m_r.txtTag[kQuantityRequested] =
+            m_r.txtFields[kQuantityReceived];
     const qint64 received = qint64(bankers(amountOrZero(m_r.txtFields[kQuantityReceived])));
     if (received == 0)
         m_r.txtFields[kReceivedWeight] = QStringLiteral("0");
@@ -503,9 +507,8 @@ void LogDetLogic::writeFields(Plan &plan)
     if (plan.weightChanged
         && !common::Update_ProductWeight(m_s.common, longOf(m_r.cmbFields[kProduct]),
                                          plan.newUnitWeight))
-        throw Refused{QStringLiteral("The unit weight could not be changed!"),
-                      {},
-                      QStringLiteral("txtFields(21)")};
+        throw Refused{
+            QStringLiteral("The unit weight could not be changed!"), {}, textBox(kUnitWeight)};
     if (plan.updateDV)
         Q::setDefaultDonorValue(c, longOf(m_r.cmbFields[kProduct]), dv);
     if (plan.updateUC)
@@ -532,7 +535,7 @@ void LogDetLogic::debitMemo(Plan &plan)
     Q_UNUSED(plan);
     PgConnection &c = data().connection();
     if (!Find_DebitSource(false) || m_debit.eof())
-        throw Refused{kNoDebitSource, {}, QStringLiteral("cmbFields(0)")};
+        throw Refused{kNoDebitSource, {}, comboBox(kProduct)};
     const long debitLog = longOf(m_debit.Fields("LogID"));
     const long debitProduct = longOf(m_debit.Fields("ProductID"));
     const QString memoKey = QString::number(logID());
@@ -562,7 +565,7 @@ void LogDetLogic::debitMemo(Plan &plan)
             throw Refused{error + QStringLiteral("\nAdjustment failed! Check receipt ")
                               + plain(m_debit.Fields("LogRef"))
                               + QStringLiteral(" and make a manual adjustment if necessary"),
-                          QStringLiteral("Debit Memo Adjustment"), QStringLiteral("txtFields(12)")};
+                          QStringLiteral("Debit Memo Adjustment"), textBox(kQuantityReceived)};
         Q::markDebits(c, memoKey, lastBefore, debitLog, debitProduct, kDebitReason);
     }
     Q::updateSums(c, qint64(logID()), qint64(longOf(m_r.cmbFields[kProduct])));
@@ -583,7 +586,7 @@ void LogDetLogic::receiptLine(Plan &plan)
         QString error;
         if (!data().Master_Inv_Adj(warehouseID(), product, category, l, location, 0, user(), {}, {},
                                    qty, weight, error, QDateTime::currentDateTime()))
-            throw Refused{error, {}, QStringLiteral("txtFields(12)")};
+            throw Refused{error, {}, textBox(kQuantityReceived)};
     }
     // 2: last donation and the product's default fees of a new line.
     if (plan.isNew) {
@@ -631,7 +634,7 @@ void LogDetLogic::receiptLine(Plan &plan)
     }
     m_line = Q::line(c, log, product, category);
     // 10: the pallet count, unless the user typed one.
-    if (m_r.txtFields[kPallets] == m_r.txtTag[10])
+    if (m_r.txtFields[kPallets] == m_r.txtTag[kPallets])
         palletCount();
 }
 
@@ -649,12 +652,12 @@ void LogDetLogic::palletCount()
     const double capacity = hi == 0 ? perLayer : perLayer * hi;
     const qint64 count = qint64(r.Fields("PalletCount").toDouble())
                          + qint64(std::ceil(r.Fields("Quantity").toDouble() / capacity));
-    const bool loadedEmpty = m_r.txtTag[10].isEmpty();
-    const double loaded = amountOrZero(m_r.txtTag[10]);
+    const bool loadedEmpty = m_r.txtTag[kPallets].isEmpty();
+    const double loaded = amountOrZero(m_r.txtTag[kPallets]);
     m_r.txtFields[kPallets] = QString::number(count);
     if (loadedEmpty || double(count) > loaded)
         Q::setPallets(c, count, log, product, category);
-    m_r.txtTag[10] = m_r.txtFields[kPallets];
+    m_r.txtTag[kPallets] = m_r.txtFields[kPallets];
 }
 
 void LogDetLogic::reReadLine()

@@ -89,6 +89,10 @@ inline QString plain(const Variant &v)
 
 inline QString plainNumber(double v) { return QString::number(v, 'g', 15); }
 
+// The control a refusal hands the focus to, as the window reads it ("txtFields(12)").
+inline QString textBox(int index) { return QStringLiteral("txtFields(%1)").arg(index); }
+inline QString comboBox(int index) { return QStringLiteral("cmbFields(%1)").arg(index); }
+
 inline Variant dateOrNull(const QDate &d)
 {
     return d.isValid() ? Variant(QDateTime(d, QTime())) : Variant::null();

@@ -112,7 +112,7 @@ void LogDetLogic::openPlacement(long logDetDetID)
             Load_TabGrids();
         }
     } catch (const DataServerError &e) {
-        showError(e, QStringLiteral(" - "));
+        tellFailure(e);
     }
 }
 
@@ -179,7 +179,7 @@ bool LogDetLogic::Save_ServiceFeeRow(const QString &table, int oldRow, long leve
             Update_LocationServiceFees();
         tx.commit();
     } catch (const DataServerError &e) {
-        showError(e, QStringLiteral(", "));
+        tellFailure(e);
         return false;
     }
     if (fees && truthy(m_log.Fields("PrintFlag")))
@@ -217,7 +217,7 @@ bool LogDetLogic::Delete_ServiceFeeRow(const QString &table, int row)
             Update_LocationServiceFees();
         tx.commit();
     } catch (const DataServerError &e) {
-        showError(e, QStringLiteral(", "));
+        tellFailure(e);
         return false;
     }
     if (fees && truthy(m_log.Fields("PrintFlag")))

@@ -1,6 +1,7 @@
 #include "desk/receiving/placement/MoveProductLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
@@ -226,7 +227,7 @@ bool MoveProductLogic::Move()
         return refuse(refusal.text, {}, 2);
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dialogs().inform(e.display(), QStringLiteral("Error_cmdAction_Click"), Icon::Critical);
+        showError(dialogs(), e, Icon::Critical, QStringLiteral("Error_cmdAction_Click"));
         return false;
     }
     m_s.common.setPointer(false);

@@ -1,6 +1,7 @@
 #include "desk/receiving/placement/PlacementLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/stock/StockSql.h"
@@ -574,7 +575,7 @@ bool PlacementLogic::Save_frmLogDetDet()
         }
         if (e.source() == QLatin1String("PlacementLogic"))
             return refuse(e.description(), {}, 1);
-        dialogs().inform(e.display(), {}, Icon::None);
+        showError(dialogs(), e);
         return false;
     }
     if (adjustRefused)
@@ -727,7 +728,7 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
         if (e.source() == QLatin1String("Master_Inv_Adj"))
             dialogs().inform(e.description(), {}, Icon::Warning);
         else
-            dialogs().inform(e.display(), {}, Icon::None);
+            showError(dialogs(), e);
         return false;
     }
     dialogs().inform(QStringLiteral("Pallets Combined!"), {}, Icon::None);
@@ -781,7 +782,7 @@ bool PlacementLogic::Write_LogAdjust(double, double, const QString &reasonCode)
         perform(data().connection(), [&] { writeJournal(reasonCode); });
         return true;
     } catch (const DataServerError &e) {
-        dialogs().inform(e.display(), {}, Icon::None);
+        showError(dialogs(), e);
         return false;
     }
 }
@@ -834,7 +835,7 @@ bool PlacementLogic::deletePlacement()
             });
         }
     } catch (const DataServerError &e) {
-        dialogs().inform(e.display(), {}, Icon::None);
+        showError(dialogs(), e);
         return false;
     }
     booChanged = false;

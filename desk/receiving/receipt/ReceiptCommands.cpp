@@ -1,6 +1,7 @@
 #include "desk/receiving/receipt/ReceiptLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/stock/AdjReasons.h"
@@ -114,7 +115,7 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
         }
     } catch (const DataServerError &e) {
         busy = 0;
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         setPointer(false);
     }
     return after;
@@ -213,10 +214,10 @@ void ReceiptLogic::printReport(bool notice)
         file = QStringLiteral("rptDebitMemo.rpt");
     if (file.isEmpty())
         return;
-    requestFocus(kTxtName, 2);
+    requestFocus(kTxtName, kCityOfOrigin);
     if (!runReport(file))
         return;
-    requestFocus(kTxtName, 2);
+    requestFocus(kTxtName, kCityOfOrigin);
     if (notice) {
         chkFields_Click(2, 1);
         queries::setNoticePrinted(conn(), logID());
@@ -297,7 +298,7 @@ void ReceiptLogic::receive(After &after)
     rstLog = queries::header(c, key);
     m_h.cmbFields1[kReceiptType] = kReceipt;
     m_look.totalsHeading = QStringLiteral("Total LBS");
-    m_look.dtpVisible[1] = false;
+    m_look.dtpVisible[kExpectedDate] = false;
     m_look.cmdVisible[6] = false;
     booChanged = false;
     if (dlg().askYesNo(QStringLiteral("Do you want to print this receipt?"))) {
@@ -338,7 +339,7 @@ void ReceiptLogic::createOrder()
     rstLog = queries::header(conn(), key);
     m_h.chkFields[kReceiptPrinted] = flagOf(rstLog, "PrintedReceipt");
     m_h.cmbFields1[kReceiptType] = kReceipt;
-    m_look.dtpVisible[1] = false;
+    m_look.dtpVisible[kExpectedDate] = false;
     m_look.cmdVisible[6] = false;
     booChanged = true;
     Save_frmLog();
@@ -363,7 +364,7 @@ void ReceiptLogic::printPalletTags()
     const qint64 key = logID();
     PgConnection &c = conn();
     if (!settingOn("UseBarCode")) {
-        requestFocus(kTxtName, 2);
+        requestFocus(kTxtName, kCityOfOrigin);
         if (runReport(QStringLiteral("rptPalletTagsVer2.rpt")))
             queries::clearPalletTagFlags(c, key);
         setPointer(false);

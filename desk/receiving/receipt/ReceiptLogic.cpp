@@ -1,6 +1,7 @@
 #include "desk/receiving/receipt/ReceiptLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/FieldList.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -70,13 +71,14 @@ ReceiptLogic::ReceiptLogic(Services services) : m_s(std::move(services))
                          QStringLiteral("Create an Order"),
                          QStringLiteral("Confirm")};
     m_look.chkVisible.fill(true);
-    m_look.chkVisible[3] = false; // "FA Blue Printed (DNR)" is hidden as designed
+    m_look.chkVisible[kFaBluePrinted] = false; // "FA Blue Printed (DNR)" is hidden as designed
     m_look.chkEnabled.fill(true);
-    m_look.chkEnabled[6] = false;
+    m_look.chkEnabled[kBlueEmailToFa] = false;
     m_look.txtVisible.fill(true);
-    m_look.txtVisible[8] = false;
+    m_look.txtVisible[kEnteredBy] = false;
     m_look.txtEnabled.fill(true);
-    for (int i : {1, 7, 8, 9, 10, 11, 12, 13, 14, 22})
+    for (int i : {kDonorName, kTotalLbs, kEnteredBy, kTotalBasePrice, kTotalFbCost, kTotalPallets,
+                  kTotalQuantity, kTotalCases, kApprovedBy, kEnteredByShown})
         m_look.txtEnabled[i] = false;
     m_look.dtpVisible.fill(true);
     m_look.totalsHeading =
@@ -155,10 +157,10 @@ void ReceiptLogic::Form_Load()
 {
     PgConnection &c = conn();
     m_settings = queries::settings(c);
-    m_lists[0] = queries::warehouses(c);
-    m_lists[2] = queries::codes(c, QStringLiteral("RecDonationType"));
-    m_lists[3] = queries::codes(c, QStringLiteral("RecDel"));
-    m_lists[4] = queries::receiptTypes(c);
+    m_lists[kWarehouse] = queries::warehouses(c);
+    m_lists[kDonationType] = queries::codes(c, QStringLiteral("RecDonationType"));
+    m_lists[kDeliveredByCode] = queries::codes(c, QStringLiteral("RecDel"));
+    m_lists[kOriginated] = queries::receiptTypes(c);
     m_foodDrives = queries::foodDrives(c);
     ++m_listsVersion;
 
@@ -299,7 +301,7 @@ void ReceiptLogic::New_frmLog()
     rstLog = Recordset();
     strNewRef.clear();
     Load_frmLog();
-    requestFocus(kCmbName, 1);
+    requestFocus(kCmbName, kDonor);
 }
 
 void ReceiptLogic::releaseLock()
@@ -428,20 +430,20 @@ void ReceiptLogic::showExisting()
     m_h.txtFields[kApprovedBy] = textOf(r, "ApprovedBy");
     const bool approver =
         common::Check_Permission(m_s.common, QStringLiteral("mnuMaintPOApproval"), false);
-    m_look.chkEnabled[5] = approver;
+    m_look.chkEnabled[kApproved] = approver;
     m_look.approvedByLabelEnabled = approver;
-    setComboKey(0, textOf(r, "WarehouseID"));
+    setComboKey(kWarehouse, textOf(r, "WarehouseID"));
     if (fieldOf(r, "WarehouseID").toLong() != m_s.common.warehouseID)
         dlg().inform(QStringLiteral("Warning: This receipt's warehouse is not the same as the "
                                     "one you logged into. This is just a warning."),
                      {}, Dialogs::Icon::Information);
     m_h.cmbFields[kWarehouse].tag = textOf(r, "EntryOrigin");
-    setComboText(2, textOf(r, "DonationType"));
+    setComboText(kDonationType, textOf(r, "DonationType"));
     const QString status = textOf(r, "DeliveryStatusID");
     if (deliveryStatuses().contains(status))
         m_h.cmbFields1[kDeliveryStatus] = status;
-    setComboText(3, textOf(r, "DeliveryMethodID"));
-    setComboKey(4, textOf(r, "ReceiptTypeID"));
+    setComboText(kDeliveredByCode, textOf(r, "DeliveryMethodID"));
+    setComboKey(kOriginated, textOf(r, "ReceiptTypeID"));
     if (!fieldOf(r, "LogDate").isNull())
         m_h.dtpFields[kReceiptDate] = fieldOf(r, "LogDate").toDate();
     if (!fieldOf(r, "ExpectedDate").isNull())
@@ -489,7 +491,7 @@ void ReceiptLogic::showExisting()
         m_look.cmdEnabled[11] = false;
     }
     Calc_LogTotals();
-    requestFocus(kTxtName, 2);
+    requestFocus(kTxtName, kCityOfOrigin);
     booChanged = false;
 }
 
@@ -500,7 +502,7 @@ void ReceiptLogic::newDefaults()
     m_h.txtFields[kTotalCases] = QStringLiteral("0");
     m_h.txtFields[kTotalPallets].clear();
     m_h.txtFields[kEnteredBy] = m_s.common.userName;
-    setComboKey(0, QString::number(m_s.common.warehouseID));
+    setComboKey(kWarehouse, QString::number(m_s.common.warehouseID));
     m_h.cmbFields[kWarehouse].tag = QStringLiteral("Orvindale");
     const QString verb =
         PassSelected.isNull() || PassSelected.isEmpty() ? QString() : PassSelected.toString();
@@ -522,12 +524,12 @@ void ReceiptLogic::newDefaults()
                                           : QStringLiteral("Delivery");
     m_h.cmbFields1[kFoodDriveName].clear();
     m_h.cmbFields[kWarehouse].enabled = true;
-    if (!m_lists[2].isEmpty())
-        setComboKey(2, m_lists[2].first().key);
-    if (!m_lists[3].isEmpty())
-        setComboKey(3, m_lists[3].first().key);
-    setComboKey(4, QStringLiteral("1"));
-    for (int i = 15; i <= 20; ++i)
+    if (!m_lists[kDonationType].isEmpty())
+        setComboKey(kDonationType, m_lists[kDonationType].first().key);
+    if (!m_lists[kDeliveredByCode].isEmpty())
+        setComboKey(kDeliveredByCode, m_lists[kDeliveredByCode].first().key);
+    setComboKey(kOriginated, QStringLiteral("1"));
+    for (int i = kBarrels; i <= kMoneyBox; ++i)
         m_h.txtFields[i] = QStringLiteral("0");
     m_h.txtFields[kApprovedBy].clear();
     lngPrevDonor = 0;
@@ -553,7 +555,7 @@ void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
             common::Find_Donor(m_s.common, Variant(box.text), key, message);
             if (!message.isEmpty()) {
                 dlg().inform(message, {}, Dialogs::Icon::Warning);
-                requestFocus(kCmbName, 1);
+                requestFocus(kCmbName, kDonor);
                 return;
             }
             if (!key.isNull() && !key.isEmpty())
@@ -577,7 +579,7 @@ void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
                                           QString::number(n).rightJustified(6, QLatin1Char('0')));
                 if (row.eof()) {
                     dlg().inform(QStringLiteral("Not on File!"), {}, Dialogs::Icon::Warning);
-                    requestFocus(kCmbName, 1);
+                    requestFocus(kCmbName, kDonor);
                     return;
                 }
             }
@@ -587,7 +589,7 @@ void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
             rstDonor = row;
             dlg().inform(QStringLiteral("Donor is suspended or inactive!"), {},
                          Dialogs::Icon::None);
-            requestFocus(kCmbName, 1);
+            requestFocus(kCmbName, kDonor);
             return;
         }
         rstDonor = row;
@@ -599,13 +601,13 @@ void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
         }
         if (editMode == EditMode::AddNew) {
             m_h.txtFields[kComments] = textOf(row, "Comments");
-            setComboKey(4, textOf(row, "ReceiptTypeID"));
+            setComboKey(kOriginated, textOf(row, "ReceiptTypeID"));
             if (flagOf(row, "DefaultRetailPUD"))
                 m_h.chkFields[kRetailPickup] = 1;
             if (flagOf(row, "DefaultFoodDrive"))
                 m_h.chkFields[kFoodDrive] = 1;
-            setComboKey(2, textOf(row, "DefRecDonationType"));
-            setComboKey(3, textOf(row, "DefDeliveryMethodID"));
+            setComboKey(kDonationType, textOf(row, "DefRecDonationType"));
+            setComboKey(kDeliveredByCode, textOf(row, "DefDeliveryMethodID"));
             const qint64 last = queries::lastDonorWarehouse(conn(), found);
             if (last != 0 && settingOn("receiptWarehouseWarn")
                 && m_h.cmbFields[kWarehouse].bound.toLongLong() != last
@@ -615,7 +617,7 @@ void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
                                    "\r\n\r\nDo you want to use the warehouse from the last "
                                    "receipt for this donor?"),
                     QStringLiteral("Change Warehouse")))
-                setComboKey(0, QString::number(last));
+                setComboKey(kWarehouse, QString::number(last));
         }
         if (lngPrevDonor != 0 && lngPrevDonor != found) {
             m_s.common.dataServer().Update_LastDonation(long(lngPrevDonor));
@@ -625,7 +627,7 @@ void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
         donorID = found;
     } catch (const DataServerError &) {
         dlg().inform(QStringLiteral("Not on File! - ERROR"), {}, Dialogs::Icon::Warning);
-        requestFocus(kCmbName, 1);
+        requestFocus(kCmbName, kDonor);
     }
 }
 
@@ -700,7 +702,7 @@ void ReceiptLogic::openLine(int row)
         Calc_LogTotals();
         Load_LogDetsGrid();
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
     }
     busy = 0;
     setPointer(false);
@@ -799,7 +801,7 @@ void ReceiptLogic::chkFields_Click(int index, int state)
         return;
     m_h.chkFields[index] = state;
     booChanged = true;
-    if (index == 5) {
+    if (index == kApproved) {
         if (state == 1) {
             if (m_h.txtFields[kApprovedBy].isEmpty())
                 m_h.txtFields[kApprovedBy] = m_s.common.userName;
@@ -821,7 +823,7 @@ void ReceiptLogic::cmbFields_Change(int index, const QString &text)
 {
     if (index < 0 || index >= kCmb)
         return;
-    if (index == 1) {
+    if (index == kDonor) {
         // A typed donor reference is resolved when the box is left.
         m_h.cmbFields[kDonor].text = text;
         m_h.cmbFields[kDonor].bound = text;
@@ -849,7 +851,7 @@ void ReceiptLogic::dtpFields_Change(int index, const QDateTime &value)
 
 void ReceiptLogic::txtFields_LostFocus(int index)
 {
-    if (index == 4) {
+    if (index == kTotalFreight) {
         if (const auto n =
                 numbers::money(m_h.txtFields[kTotalFreight], numbers::Sign::NotNegative)) {
             m_h.txtFields[kTotalFreight] = twoDecimals(*n);
@@ -858,9 +860,9 @@ void ReceiptLogic::txtFields_LostFocus(int index)
                              ? QStringLiteral("Total Freight cannot be negative!")
                              : QStringLiteral("Must be a number"),
                          {}, Dialogs::Icon::None);
-            requestFocus(kTxtName, 4);
+            requestFocus(kTxtName, kTotalFreight);
         }
-    } else if (index == 6) {
+    } else if (index == kComments) {
         QString &t = m_h.txtFields[kComments];
         if (t.size() < 2)
             return;
@@ -871,11 +873,11 @@ void ReceiptLogic::txtFields_LostFocus(int index)
 
 ReceiptLogic::After ReceiptLogic::cmbFields_LostFocus(int index)
 {
-    if (index != 1)
+    if (index != kDonor)
         return After::Stay;
     const QString text = m_h.cmbFields[kDonor].text;
     if (text.isEmpty()) {
-        requestFocus(kCmbName, 1);
+        requestFocus(kCmbName, kDonor);
         return After::Stay;
     }
     if (text.startsWith(QLatin1Char('?'))) {
@@ -886,7 +888,7 @@ ReceiptLogic::After ReceiptLogic::cmbFields_LostFocus(int index)
         qint64 donor = chosen;
         Load_DonorDefaults(donor);
         if (m_h.cmbFields1[kReceiptType] == kDebitMemo)
-            requestFocus(kCmbName, 1);
+            requestFocus(kCmbName, kDonor);
         return After::Stay;
     }
     qint64 donor = 0;
@@ -915,7 +917,7 @@ bool ReceiptLogic::debitMemoPrompt()
             if (textOf(r, "WarehouseID") != m_h.cmbFields[kWarehouse].bound)
                 dlg().inform(QStringLiteral("Please verify that the warehouse is correct!"), {},
                              Dialogs::Icon::Warning);
-            setComboKey(4, textOf(r, "ReceiptTypeID"));
+            setComboKey(kOriginated, textOf(r, "ReceiptTypeID"));
             m_look.status = QStringLiteral("Debit Memo for ") + answer;
             m_h.typeTag = answer;
             return true;
@@ -927,12 +929,12 @@ bool ReceiptLogic::debitMemoPrompt()
 
 ReceiptLogic::Enter ReceiptLogic::txtFields_Enter(int index, bool controlOnly)
 {
-    if (index == 5) {
+    if (index == kFaNumber) {
         m_h.currentTab = 1;
-        requestFocus(kTxtName, 6);
+        requestFocus(kTxtName, kComments);
         return Enter::Handled;
     }
-    if (index == 6) {
+    if (index == kComments) {
         if (controlOnly)
             return Enter::NewLine;
         SSTab1_Click(2);

@@ -1,6 +1,7 @@
 #include "desk/receiving/receipt/ReceiptLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/FieldList.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -72,7 +73,7 @@ bool ReceiptLogic::checkHeader()
     }
     if (m_h.cmbFields[kDonor].text.isEmpty()) {
         dlg().inform(QStringLiteral("Donor No cannot be blank!"), {}, Dialogs::Icon::Warning);
-        requestFocus(kCmbName, 1);
+        requestFocus(kCmbName, kDonor);
         return false;
     }
     // A typed donor the box never resolved is resolved now: the header never stores a donor
@@ -89,7 +90,7 @@ bool ReceiptLogic::checkHeader()
     }
     if (flagOf(rstDonor, "Suspended")) {
         dlg().inform(QStringLiteral("Donor is Suspended!"), {}, Dialogs::Icon::Warning);
-        requestFocus(kCmbName, 1);
+        requestFocus(kCmbName, kDonor);
         return false;
     }
     if (m_h.txtFields[kReceiptRef].isEmpty()) {
@@ -108,13 +109,13 @@ bool ReceiptLogic::checkHeader()
     if (m_h.txtFields[kReceiptRef].isEmpty()) {
         dlg().inform(QStringLiteral("Please enter a receipt reference!"), {},
                      Dialogs::Icon::Warning);
-        requestFocus(kTxtName, 0);
+        requestFocus(kTxtName, kReceiptRef);
         return false;
     }
     if (m_h.cmbFields[kOriginated].text.isEmpty()) {
         dlg().inform(QStringLiteral("Please enter an originated code!"), {},
                      Dialogs::Icon::Warning);
-        requestFocus(kCmbName, 4);
+        requestFocus(kCmbName, kOriginated);
         return false;
     }
     const QDateTime stored = fieldOf(rstLog, "LogDate").toDate();
@@ -133,7 +134,7 @@ bool ReceiptLogic::checkHeader()
                          ? QStringLiteral("Donation Amount cannot be negative!")
                          : QStringLiteral("Please enter a valid amount!"),
                      {}, Dialogs::Icon::None);
-        requestFocus(kTxtName, 21);
+        requestFocus(kTxtName, kDonationAmount);
         return false;
     }
     // The blue-receipt check only warns.
@@ -287,7 +288,7 @@ bool ReceiptLogic::Save_frmLog()
             return false;
     } catch (const DataServerError &e) {
         setPointer(false);
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         return false;
     }
     setPointer(true);
@@ -307,7 +308,7 @@ bool ReceiptLogic::Save_frmLog()
         // Nothing of the save stays: the form keeps its mode and values and may save again.
         busy = 0;
         setPointer(false);
-        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dlg(), e);
         return false;
     }
     strLogSQL = queries::headerSql(key);

@@ -1,6 +1,7 @@
 #include "desk/receiving/transfer/TransferLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/receiving/transfer/TransferFields.h"
@@ -201,8 +202,8 @@ void TransferLogic::Load_TransferGrids()
 {
     try {
         data().GetRst_Static(Q::fromStockSql(m_useBarcode, fromWarehouse), m_gridFrom);
-        data().GetRst_Static(Q::linesSql(m_useBarcode, editMode == EditMode::AddNew ? 0 : transferID()),
-                             m_gridList);
+        data().GetRst_Static(
+            Q::linesSql(m_useBarcode, editMode == EditMode::AddNew ? 0 : transferID()), m_gridList);
     } catch (const DataServerError &) {
         // The grids keep what they showed.
     }
@@ -252,7 +253,7 @@ bool TransferLogic::Save_frmLogTransfer()
         }
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dialogs().inform(e.display(), {}, Icon::None);
+        showError(dialogs(), e);
         return false;
     }
     booChanged = false;
@@ -434,7 +435,7 @@ void TransferLogic::addStock(int row)
         dialogs().inform(refusal.text, {}, Icon::Warning);
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dialogs().inform(e.display(), {}, Icon::Warning);
+        showError(dialogs(), e, Icon::Warning);
     }
     Load_TransferGrids();
     m_s.common.setPointer(false);
@@ -464,7 +465,7 @@ void TransferLogic::removeLine(int row)
                              QStringLiteral("Remove"), 0, weight);
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dialogs().inform(e.display(), {}, Icon::Warning);
+        showError(dialogs(), e, Icon::Warning);
     }
     Load_TransferGrids();
     m_s.common.setPointer(false);
@@ -512,7 +513,7 @@ void TransferLogic::transferAll()
         });
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dialogs().inform(e.display(), {}, Icon::Warning);
+        showError(dialogs(), e, Icon::Warning);
     }
     Load_TransferGrids();
     m_s.common.setPointer(false);
@@ -539,7 +540,7 @@ void TransferLogic::receive()
             Q::closeTransfer(data(), transfer);
         });
     } catch (const DataServerError &e) {
-        dialogs().inform(e.display(), {}, Icon::Warning);
+        showError(dialogs(), e, Icon::Warning);
         return;
     }
     readRecord(transfer);
@@ -573,7 +574,7 @@ void TransferLogic::printTags()
         });
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dialogs().inform(e.display(), {}, Icon::Warning);
+        showError(dialogs(), e, Icon::Warning);
         return;
     }
     QString type = QStringLiteral("OutBoundPalletTag");
