@@ -1,5 +1,6 @@
 #include "desk/receiving/placement/frmProductMove.h"
 
+#include "desk/receiving/placement/MoveProductFields.h"
 #include "desk/receiving/placement/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
@@ -55,7 +56,7 @@ frmProductMove::frmProductMove(MoveProductLogic::Services services, QWidget *par
     const std::array<const char *, 5> captions{"Location", "Pallet", "", "Location", "Pallet"};
     for (size_t i = 0; i < optFields.size(); ++i)
         optFields[i] = new QRadioButton(QLatin1String(captions[i]), this);
-    optFields[2]->setVisible(false);
+    optFields[kUnusedOption]->setVisible(false);
     cmdMove = new QPushButton(QStringLiteral("&Move"), this);
 
     const auto frame = [this](const QString &title, QRadioButton *loc, QRadioButton *pal,
@@ -74,20 +75,21 @@ frmProductMove::frmProductMove(MoveProductLogic::Services services, QWidget *par
     auto *top = new QVBoxLayout(this);
     auto *wh = new QHBoxLayout;
     wh->addWidget(new QLabel(QStringLiteral("Warehouse"), this));
-    wh->addWidget(cmbFields[1], 1);
+    wh->addWidget(cmbFields[kMoveWarehouse], 1);
     top->addLayout(wh);
-    top->addWidget(frame(QStringLiteral(" Move From "), optFields[0], optFields[1], cmbFields[0],
-                         txtFields[0]));
-    top->addWidget(
-        frame(QStringLiteral(" Move To "), optFields[3], optFields[4], cmbFields[2], txtFields[1]));
+    top->addWidget(frame(QStringLiteral(" Move From "), optFields[kFromLocationOption],
+                         optFields[kFromPalletOption], cmbFields[kFromLocation],
+                         txtFields[kFromPallet]));
+    top->addWidget(frame(QStringLiteral(" Move To "), optFields[kToLocationOption],
+                         optFields[kToPalletOption], cmbFields[kToLocation], txtFields[kToPallet]));
     auto *bar = new QHBoxLayout;
     bar->addStretch();
     bar->addWidget(cmdMove);
     top->addLayout(bar);
     top->addStretch();
 
-    connect(cmbFields[1], &QComboBox::activated, this, [this] {
-        m_logic.setWarehouse(cmbFields[1]->currentData().toInt());
+    connect(cmbFields[kMoveWarehouse], &QComboBox::activated, this, [this] {
+        m_logic.setWarehouse(cmbFields[kMoveWarehouse]->currentData().toInt());
         toWidgets();
     });
     for (int i : {0, 1, 3, 4})
@@ -119,45 +121,46 @@ void frmProductMove::toWidgets()
 {
     m_filling = true;
     const MoveProductLogic &l = m_logic;
-    if (cmbFields[1]->count() != l.warehouses().size())
-        fill(cmbFields[1], l.warehouses());
-    cmbFields[1]->setCurrentIndex(cmbFields[1]->findData(int(l.warehouse)));
-    fill(cmbFields[0], l.locations());
-    fill(cmbFields[2], l.locations());
-    cmbFields[0]->setCurrentIndex(cmbFields[0]->findData(int(l.fromLocation)));
-    cmbFields[2]->setCurrentIndex(cmbFields[2]->findData(int(l.toLocation)));
-    optFields[0]->setChecked(!l.fromPallet);
-    optFields[1]->setChecked(l.fromPallet);
-    optFields[3]->setChecked(!l.toPallet);
-    optFields[4]->setChecked(l.toPallet);
-    cmbFields[0]->setVisible(!l.fromPallet);
-    txtFields[0]->setVisible(l.fromPallet);
-    cmbFields[2]->setVisible(!l.toPallet);
-    txtFields[1]->setVisible(l.toPallet);
-    txtFields[0]->setText(l.fromPalletText);
-    txtFields[1]->setText(l.toPalletText);
+    if (cmbFields[kMoveWarehouse]->count() != l.warehouses().size())
+        fill(cmbFields[kMoveWarehouse], l.warehouses());
+    cmbFields[kMoveWarehouse]->setCurrentIndex(
+        cmbFields[kMoveWarehouse]->findData(int(l.warehouse)));
+    fill(cmbFields[kFromLocation], l.locations());
+    fill(cmbFields[kToLocation], l.locations());
+    cmbFields[kFromLocation]->setCurrentIndex(
+        cmbFields[kFromLocation]->findData(int(l.fromLocation)));
+    cmbFields[kToLocation]->setCurrentIndex(cmbFields[kToLocation]->findData(int(l.toLocation)));
+    optFields[kFromLocationOption]->setChecked(!l.fromPallet);
+    optFields[kFromPalletOption]->setChecked(l.fromPallet);
+    optFields[kToLocationOption]->setChecked(!l.toPallet);
+    optFields[kToPalletOption]->setChecked(l.toPallet);
+    cmbFields[kFromLocation]->setVisible(!l.fromPallet);
+    txtFields[kFromPallet]->setVisible(l.fromPallet);
+    cmbFields[kToLocation]->setVisible(!l.toPallet);
+    txtFields[kToPallet]->setVisible(l.toPallet);
+    txtFields[kFromPallet]->setText(l.fromPalletText);
+    txtFields[kToPallet]->setText(l.toPalletText);
     m_filling = false;
     if (l.focusRequest == QLatin1String("txtFields(0)"))
-        txtFields[0]->setFocus();
+        txtFields[kFromPallet]->setFocus();
     else if (l.focusRequest == QLatin1String("txtFields(1)"))
-        txtFields[1]->setFocus();
+        txtFields[kToPallet]->setFocus();
     m_logic.focusRequest.clear();
 }
 
 void frmProductMove::fromWidgets()
 {
     MoveProductLogic &l = m_logic;
-    l.fromLocation = cmbFields[0]->currentData().toInt();
-    l.toLocation = cmbFields[2]->currentData().toInt();
-    l.fromPalletText = txtFields[0]->text();
-    l.toPalletText = txtFields[1]->text();
+    l.fromLocation = cmbFields[kFromLocation]->currentData().toInt();
+    l.toLocation = cmbFields[kToLocation]->currentData().toInt();
+    l.fromPalletText = txtFields[kFromPallet]->text();
+    l.toPalletText = txtFields[kToPallet]->text();
 }
 
 void registerProductMove()
 {
-    MenuCommands::instance().add(QStringLiteral("mnuActionsInvMove"), [] {
-        FormRegistry::instance().host(frmProductMove::instance());
-    });
+    MenuCommands::instance().add(QStringLiteral("mnuActionsInvMove"),
+                                 [] { FormRegistry::instance().host(frmProductMove::instance()); });
     FormRegistry::instance().add(
         QStringLiteral("frmProductMove"),
         [](const OpenRequest &) -> QWidget * { return frmProductMove::instance(); });
