@@ -9,6 +9,7 @@
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
+#include "desk/receiving/line/LogDetAudit.h"
 #include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetLayout.h"
 #include "desk/receiving/line/LogDetQueries.h"
@@ -470,45 +471,7 @@ void LogDetLogic::Load_frmLogDet()
         Load_TabGrids();
         m_look.cmbEnabled[kProduct] = false;
         // The before-image, as the form shows the line.
-        auto num = [](const QString &t) -> Variant {
-            return isAmount(t) ? Variant(amount(t)) : Variant::null();
-        };
-        m_auditBefore = {user(),
-                         QDateTime::currentDateTime(),
-                         common::editModeName(editMode),
-                         d.Fields("LogID"),
-                         d.Fields("ProductID"),
-                         m_r.cmbFields[kCategory],
-                         num(m_r.txtFields[kQuantityRequested]).isNull()
-                             ? Variant::null()
-                             : Variant(qint64(bankers(amount(m_r.txtFields[kQuantityRequested])))),
-                         num(m_r.txtFields[kQuantityReceived]).isNull()
-                             ? Variant::null()
-                             : Variant(qint64(bankers(amount(m_r.txtFields[kQuantityReceived])))),
-                         d.Fields("Weight"),
-                         d.Fields("OriginatedID"),
-                         m_r.txtFields[kSpecialCode],
-                         num(m_r.txtFields[kDonorValue]),
-                         m_r.txtFields[kCondition],
-                         qint64(truthy(d.Fields("PublishFlag")) ? 1 : 0),
-                         qint64(m_r.chkFields[kOnHold] ? 1 : 0),
-                         qint64(m_r.chkFields[kAvailableToOrder] ? 1 : 0),
-                         qint64(m_r.chkFields[kPalletTagsPrinted] ? 1 : 0),
-                         num(m_r.txtFields[kBasePrice]),
-                         qint64(m_r.chkFields[kUseOverridePrice] ? 1 : 0),
-                         num(m_r.txtFields[kOverridePrice]),
-                         num(m_r.txtFields[kPallets]).isNull()
-                             ? Variant::null()
-                             : Variant(qint64(bankers(amount(m_r.txtFields[kPallets])))),
-                         num(m_r.txtFields[kAgencyLimit]).isNull()
-                             ? Variant::null()
-                             : Variant(qint64(bankers(amount(m_r.txtFields[kAgencyLimit])))),
-                         m_r.txtFields[kLogRef],
-                         m_loadedA2H,
-                         m_r.txtFields[kValueSource],
-                         dateOrNull(m_r.dtpFields[kExpireDate]),
-                         dateOrNull(m_r.dtpFields[kLastShipped]),
-                         dateOrNull(m_r.dtpFields[kReceiptDate])};
+        m_auditBefore = auditImage(m_r, d, user(), editMode, m_loadedA2H);
         if ((m_r.cmbFields[kFaProductCat].isNull() || m_r.cmbFields[kFaProductCat].isEmpty())
             && !m_lists[kFaProductCat].isEmpty())
             m_r.cmbFields[kFaProductCat] = m_lists[kFaProductCat].first().key;

@@ -9,6 +9,7 @@
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/Reports.h"
+#include "desk/receiving/receipt/ReceiptDonor.h"
 #include "desk/receiving/receipt/ReceiptFields.h"
 #include "desk/receiving/receipt/ReceiptLayout.h"
 #include "desk/receiving/receipt/ReceiptShared.h"
@@ -561,28 +562,11 @@ void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
             if (!key.isNull() && !key.isEmpty())
                 donorID = key.toLong();
         }
-        Recordset row;
-        if (donorID != 0) {
-            row = queries::donorByID(conn(), donorID);
-            if (row.eof())
-                throw DataServerError(3021, QStringLiteral("frmReceipt"),
-                                      QStringLiteral("No current record."));
-        } else {
-            row = queries::donorByRef(conn(), box.text);
-            if (row.eof()) {
-                bool whole = false;
-                const qint64 n = box.text.trimmed().toLongLong(&whole);
-                if (!whole)
-                    throw DataServerError(13, QStringLiteral("frmReceipt"),
-                                          QStringLiteral("Type mismatch"));
-                row = queries::donorByRef(conn(),
-                                          QString::number(n).rightJustified(6, QLatin1Char('0')));
-                if (row.eof()) {
-                    dlg().inform(QStringLiteral("Not on File!"), {}, Dialogs::Icon::Warning);
-                    requestFocus(kCmbName, kDonor);
-                    return;
-                }
-            }
+        const Recordset row = donorRow(conn(), donorID, box.text);
+        if (row.eof()) {
+            dlg().inform(QStringLiteral("Not on File!"), {}, Dialogs::Icon::Warning);
+            requestFocus(kCmbName, kDonor);
+            return;
         }
         const qint64 found = row.Fields(QStringLiteral("DonorID")).toLong();
         if (editMode == EditMode::AddNew && (flagOf(row, "Suspended") || flagOf(row, "Inactive"))) {

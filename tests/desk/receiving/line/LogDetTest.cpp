@@ -1,10 +1,12 @@
 #include "desk/common/Numbers.h"
+#include "desk/receiving/line/LogDetFields.h"
 #include "tests/desk/receiving/line/LogDetFixture.h"
 #include "tests/fixtures/TypedNumbers.h"
 
 namespace quiv::test {
 namespace {
 
+using desk::receiving::kQuantityReceived;
 using desk::receiving::LogDetLogic;
 
 // A new line of a product with the received quantity typed as the user does it.
@@ -143,6 +145,47 @@ TEST_F(LogDetDb, NewReceiptLineIsPlacedAndQuantityChangesGoThroughTheStock)
                     "QuantityReceived = 100",
                     {qint64(log2)}),
               1);
+}
+
+// The audit row of a changed line keeps the line as it was opened, each value in its column.
+TEST_F(LogDetDb, TheAuditRowKeepsTheLineAsItWasOpened)
+{
+    const long log = receipt(QStringLiteral("R3"));
+    receivedLine(log, p1, 100);
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblLogDet SET Pallets = 3, AgencyLimit = 12, OnHold = 1, "
+                       "SpecialCode = 'SC', ProductCondition = 'Good', DonorValue = 2.5, "
+                       "UnitCost = 1.25, QuantityRequested = 90 WHERE LogID = $1"),
+        {qint64(log)});
+    auto f = opened(log, p1);
+    f->txtFields_Change(kQuantityReceived, QStringLiteral("80"));
+    f->txtFields_LostFocus(kQuantityReceived);
+    ASSERT_TRUE(f->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    const struct
+    {
+        const char *column;
+        const char *was;
+    } columns[] = {
+        {"UserName", "ann"},
+        {"EditMode", "Update"},
+        {"QuantityRequested", "90"},
+        {"QuantityReceived", "100"},
+        {"Pallets", "3"},
+        {"AgencyLimit", "12"},
+        {"OnHold", "1"},
+        {"SpecialCode", "SC"},
+        {"ProductCondition", "Good"},
+        {"DonorValue::numeric", "2.5"},
+        {"UnitCost::numeric", "1.25"},
+    };
+    for (const auto &c : columns) {
+        const Recordset r =
+            db.data_db().query(QStringLiteral("SELECT %1 FROM tblLogDetAudit WHERE LogID = $1")
+                                   .arg(QLatin1String(c.column)),
+                               {qint64(log)});
+        ASSERT_EQ(r.RecordCount(), 1) << c.column;
+        EXPECT_EQ(r.Fields(0).toString(), QLatin1String(c.was)) << c.column;
+    }
 }
 
 // A receipt confirmed on another workstation after the line was opened closes its quantities
