@@ -451,8 +451,7 @@ private:
         s.common.warehouseID = back ? north : m_warehouse;
         desk::receiving::transfer::TransferLogic form(s);
         form.Form_Load();
-        form.PassSelected = Variant(desk::receiving::transfer::TransferLogic::kNewVerb);
-        if (!form.Pop_frmForm())
+        if (!form.Pop_frmForm(Variant(desk::receiving::transfer::TransferLogic::kNewVerb)))
             return true;
         form.setToWarehouse(back ? m_warehouse : north);
         const int rows = form.gridFrom().RecordCount();

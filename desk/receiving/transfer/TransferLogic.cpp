@@ -102,8 +102,9 @@ void TransferLogic::releaseLock()
 
 void TransferLogic::readRecord(long id) { m_record = Q::transfer(data(), id); }
 
-bool TransferLogic::Pop_frmForm()
+bool TransferLogic::Pop_frmForm(const Variant &selected)
 {
+    PassSelected = selected;
     releaseLock();
     if (PassSelected.toString() == kNewVerb) {
         New_frmLogTransfer();
@@ -132,22 +133,22 @@ void TransferLogic::New_frmLogTransfer()
     Load_frmLogTransfer();
     Variant ref;
     data().Get_NewRef(QStringLiteral("TRANSFER"), ref);
-    txtFields[kTransferRef] = ref.toString();
+    m_r.txtFields[kTransferRef] = ref.toString();
     booChanged = true; // the reference counts as a change
     m_s.common.setPointer(false);
 }
 
 void TransferLogic::setFromWarehouse(long key)
 {
-    fromWarehouse = key;
+    m_r.fromWarehouse = key;
     Load_TransferGrids();
-    outboundVisible = Q::usesOutboundPalletTags(data(), key);
+    m_look.outboundVisible = Q::usesOutboundPalletTags(data(), key);
     booChanged = true;
 }
 
 void TransferLogic::setToWarehouse(long key)
 {
-    toWarehouse = key;
+    m_r.toWarehouse = key;
     m_toLocations.clear();
     if (key == 0)
         return;
@@ -156,43 +157,47 @@ void TransferLogic::setToWarehouse(long key)
     const long def = Q::defaultLocation(data(), key);
     const bool listed = std::any_of(m_toLocations.begin(), m_toLocations.end(),
                                     [def](const ListItem &i) { return i.key == def; });
-    toLocation = def != 0 && listed ? def : m_toLocations.isEmpty() ? 0 : m_toLocations.first().key;
+    m_r.toLocation = def != 0 && listed        ? def
+                     : m_toLocations.isEmpty() ? 0
+                                               : m_toLocations.first().key;
     booChanged = true;
 }
 
 void TransferLogic::Load_frmLogTransfer()
 {
     m_s.common.setPointer(true);
-    for (QString &t : txtFields)
+    for (QString &t : m_r.txtFields)
         t.clear();
-    chkFields = {};
+    m_r.chkFields = {};
     if (editMode != EditMode::AddNew && !m_record.eof()) {
-        txtFields[kTransferRef] = m_record.Fields(QStringLiteral("TransferRef")).toString();
+        m_r.txtFields[kTransferRef] = m_record.Fields(QStringLiteral("TransferRef")).toString();
         const Variant date = m_record.Fields(QStringLiteral("TransferDate"));
-        txtFields[kTransferDate] =
+        m_r.txtFields[kTransferDate] =
             date.isNull() ? QString() : date.toDate().date().toString(Qt::ISODate);
-        txtFields[kEnteredBy] = m_record.Fields(QStringLiteral("EnteredBy")).toString();
+        m_r.txtFields[kEnteredBy] = m_record.Fields(QStringLiteral("EnteredBy")).toString();
         setFromWarehouse(asLong(m_record.Fields(QStringLiteral("FromWarehouseID"))));
         setToWarehouse(asLong(m_record.Fields(QStringLiteral("ToWarehouseID"))));
-        chkFields[kClosed] = asLong(m_record.Fields(QStringLiteral("Closed"))) != 0;
+        m_r.chkFields[kClosed] = asLong(m_record.Fields(QStringLiteral("Closed"))) != 0;
         const long loc = asLong(m_record.Fields(QStringLiteral("ToLocationID")));
         if (loc != 0)
-            toLocation = loc;
-        chkFields[kPickedComplete] = asLong(m_record.Fields(QStringLiteral("PickedComplete"))) != 0;
-        txtFields[kOutboundPallets] =
+            m_r.toLocation = loc;
+        m_r.chkFields[kPickedComplete] =
+            asLong(m_record.Fields(QStringLiteral("PickedComplete"))) != 0;
+        m_r.txtFields[kOutboundPallets] =
             QString::number(asLong(m_record.Fields(QStringLiteral("NumPalletTags"))));
-        warehousesEnabled = false;
+        m_look.warehousesEnabled = false;
     } else {
         setFromWarehouse(m_s.common.warehouseID);
-        toWarehouse = 0;
-        toLocation = 0;
+        m_r.toWarehouse = 0;
+        m_r.toLocation = 0;
         m_toLocations.clear();
-        txtFields[kTransferDate] = QDate::currentDate().toString(Qt::ISODate);
-        txtFields[kEnteredBy] = m_s.common.userName;
-        warehousesEnabled = true;
-        txtFields[kOutboundPallets] = QStringLiteral("0");
+        m_r.txtFields[kTransferDate] = QDate::currentDate().toString(Qt::ISODate);
+        m_r.txtFields[kEnteredBy] = m_s.common.userName;
+        m_look.warehousesEnabled = true;
+        m_r.txtFields[kOutboundPallets] = QStringLiteral("0");
     }
-    transferCaption = m_useBarcode ? QStringLiteral("Transfer") : QStringLiteral("Transfer ALL");
+    m_look.transferCaption =
+        m_useBarcode ? QStringLiteral("Transfer") : QStringLiteral("Transfer ALL");
     booChanged = false;
     Load_TransferGrids();
     m_s.common.setPointer(false);
@@ -201,7 +206,7 @@ void TransferLogic::Load_frmLogTransfer()
 void TransferLogic::Load_TransferGrids()
 {
     try {
-        data().GetRst_Static(Q::fromStockSql(m_useBarcode, fromWarehouse), m_gridFrom);
+        data().GetRst_Static(Q::fromStockSql(m_useBarcode, m_r.fromWarehouse), m_gridFrom);
         data().GetRst_Static(
             Q::linesSql(m_useBarcode, editMode == EditMode::AddNew ? 0 : transferID()), m_gridList);
     } catch (const DataServerError &) {
@@ -220,26 +225,28 @@ bool TransferLogic::Save_frmLogTransfer()
         focusRequest = focus;
         return false;
     };
-    if (fromWarehouse == 0 || warehouseName(fromWarehouse).isEmpty())
+    if (m_r.fromWarehouse == 0 || warehouseName(m_r.fromWarehouse).isEmpty())
         return refuse(QStringLiteral("From Warehouse cannot be blank!"),
                       QStringLiteral("cmbFields(0)"));
-    if (toWarehouse == 0 || warehouseName(toWarehouse).isEmpty())
+    if (m_r.toWarehouse == 0 || warehouseName(m_r.toWarehouse).isEmpty())
         return refuse(QStringLiteral("To Warehouse cannot be blank!"),
                       QStringLiteral("cmbFields(1)"));
-    if (toWarehouse == fromWarehouse || warehouseName(toWarehouse) == warehouseName(fromWarehouse))
+    if (m_r.toWarehouse == m_r.fromWarehouse
+        || warehouseName(m_r.toWarehouse) == warehouseName(m_r.fromWarehouse))
         return refuse(QStringLiteral("You cannot transfer within the same Warehouse!"),
                       QStringLiteral("cmbFields(1)"));
     const auto typedTags =
-        numbers::wholeNumber(txtFields[kOutboundPallets], numbers::Sign::NotNegative);
+        numbers::wholeNumber(m_r.txtFields[kOutboundPallets], numbers::Sign::NotNegative);
     const long tags = typedTags.value_or(0);
     if (!typedTags || tags > 32767)
         return refuse(QStringLiteral("OB Pallets must be a whole number from 0 to 32767!"),
                       QStringLiteral("txtFields(3)"));
     m_s.common.setPointer(true);
-    const QDate date = QDate::fromString(txtFields[kTransferDate], Qt::ISODate);
-    const Q::Header header{txtFields[kTransferRef],   fromWarehouse,      toWarehouse, date,
-                           txtFields[kEnteredBy],     chkFields[kClosed], toLocation,  qint64(tags),
-                           chkFields[kPickedComplete]};
+    const QDate date = QDate::fromString(m_r.txtFields[kTransferDate], Qt::ISODate);
+    const Q::Header header{
+        m_r.txtFields[kTransferRef],   m_r.fromWarehouse,      m_r.toWarehouse, date,
+        m_r.txtFields[kEnteredBy],     m_r.chkFields[kClosed], m_r.toLocation,  qint64(tags),
+        m_r.chkFields[kPickedComplete]};
     try {
         if (editMode == EditMode::AddNew) {
             const long id = Q::insertTransfer(data(), header);
@@ -257,7 +264,7 @@ bool TransferLogic::Save_frmLogTransfer()
         return false;
     }
     booChanged = false;
-    warehousesEnabled = false;
+    m_look.warehousesEnabled = false;
     editMode = EditMode::Update;
     m_s.common.setPointer(false);
     return true;
@@ -267,7 +274,7 @@ void TransferLogic::addStock(int row)
 {
     if (row < 0 || row >= m_gridFrom.RecordCount())
         return;
-    if (toWarehouse == 0) {
+    if (m_r.toWarehouse == 0) {
         dialogs().inform(QStringLiteral("Please select a warehouse!"), {}, Icon::Warning);
         focusRequest = QStringLiteral("cmbFields(1)");
         return;
@@ -293,7 +300,7 @@ void TransferLogic::addStock(int row)
     const long rowLog = m_useBarcode ? 0 : cell(m_gridFrom, row, QStringLiteral("LogID")).toLong();
     const QString counting =
         QStringLiteral("This product is being inventoried! You cannot make changes at this time!");
-    if (Q::productCounted(data(), productID, fromWarehouse)) {
+    if (Q::productCounted(data(), productID, m_r.fromWarehouse)) {
         dialogs().inform(counting, {}, Icon::None);
         return;
     }
@@ -396,12 +403,12 @@ void TransferLogic::addStock(int row)
         perform(data().connection(), [&] {
             // Both warehouses' stock of the product in the posting's own order, then everything
             // is read again: what was seen before the questions may have gone meanwhile.
-            Q::lockStock(data(), fromWarehouse, toWarehouse, {productID});
+            Q::lockStock(data(), m_r.fromWarehouse, m_r.toWarehouse, {productID});
             Recordset check = Q::lockTransfer(data(), transfer);
             if (check.eof() || asLong(check.Fields(0)) != 0)
                 throw Refusal{QStringLiteral("This transefer is closed! You will have to start a "
                                              "new one.")};
-            if (Q::productCounted(data(), productID, fromWarehouse))
+            if (Q::productCounted(data(), productID, m_r.fromWarehouse))
                 throw Refusal{counting};
             check = totals(fromLocation);
             const long now = check.eof() ? 0 : asLong(check.Fields(QStringLiteral("SumAvailable")));
@@ -424,10 +431,11 @@ void TransferLogic::addStock(int row)
                 toPallet = asLong(number);
             }
             withHeldRowsAside(data(), rowWarehouse, productID, [&] {
-                data().Post_Transfer(rowWarehouse, warehouseName(fromWarehouse), QString(), rowLog,
-                                     toWarehouse, warehouseName(toWarehouse), productID, catID, qty,
-                                     transfer, fromLocation, toLocation, rowPallet,
-                                     m_s.common.userName, QStringLiteral("Add"), toPallet, wt);
+                data().Post_Transfer(rowWarehouse, warehouseName(m_r.fromWarehouse), QString(),
+                                     rowLog, m_r.toWarehouse, warehouseName(m_r.toWarehouse),
+                                     productID, catID, qty, transfer, fromLocation, m_r.toLocation,
+                                     rowPallet, m_s.common.userName, QStringLiteral("Add"),
+                                     toPallet, wt);
             });
         });
     } catch (const Refusal &refusal) {
@@ -457,11 +465,11 @@ void TransferLogic::removeLine(int row)
         return;
     m_s.common.setPointer(true);
     try {
-        data().Post_Transfer(toWarehouse, warehouseName(toWarehouse), QString(), log, fromWarehouse,
-                             warehouseName(fromWarehouse),
+        data().Post_Transfer(m_r.toWarehouse, warehouseName(m_r.toWarehouse), QString(), log,
+                             m_r.fromWarehouse, warehouseName(m_r.fromWarehouse),
                              cell(m_gridList, row, QStringLiteral("ProductID")).toLong(),
                              cell(m_gridList, row, QStringLiteral("ProductCatID")).toLong(),
-                             quantity, transferID(), toLocation, 0, pallet, m_s.common.userName,
+                             quantity, transferID(), m_r.toLocation, 0, pallet, m_s.common.userName,
                              QStringLiteral("Remove"), 0, weight);
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
@@ -473,13 +481,13 @@ void TransferLogic::removeLine(int row)
 
 void TransferLogic::transferAll()
 {
-    const QString from = warehouseName(fromWarehouse);
+    const QString from = warehouseName(m_r.fromWarehouse);
     if (!from.left(8).toUpper().startsWith(QLatin1String("TRANSFER"))) {
         dialogs().inform(QStringLiteral("You cannot Transfer ALL from this warehouse!,"), {},
                          Icon::Critical);
         return;
     }
-    const QString to = warehouseName(toWarehouse);
+    const QString to = warehouseName(m_r.toWarehouse);
     if (!dialogs().askYesNo(QStringLiteral("Do you want to transfer all product to the to ") + to
                             + QLatin1Char('?'))
         || !dialogs().askYesNo(QStringLiteral("Are you sure you want transfer all products to ")
@@ -499,16 +507,16 @@ void TransferLogic::transferAll()
             // What is there now, product by product under the stock locks, not the grid's rows;
             // stock on hold goes too (the truck is emptied), stock under a count stays.
             QList<long> products;
-            for (Recordset p = Q::productsToTransferAll(data(), fromWarehouse); !p.eof();
+            for (Recordset p = Q::productsToTransferAll(data(), m_r.fromWarehouse); !p.eof();
                  p.MoveNext())
                 products << asLong(p.Fields(0));
-            Q::lockStock(data(), fromWarehouse, toWarehouse, products);
-            Recordset rows = Q::stockToTransferAll(data(), fromWarehouse);
+            Q::lockStock(data(), m_r.fromWarehouse, m_r.toWarehouse, products);
+            Recordset rows = Q::stockToTransferAll(data(), m_r.fromWarehouse);
             for (; !rows.eof(); rows.MoveNext())
-                data().Post_Transfer(fromWarehouse, from, QString(), asLong(rows.Fields(0)),
-                                     toWarehouse, to, asLong(rows.Fields(1)),
+                data().Post_Transfer(m_r.fromWarehouse, from, QString(), asLong(rows.Fields(0)),
+                                     m_r.toWarehouse, to, asLong(rows.Fields(1)),
                                      asLong(rows.Fields(2)), asLong(rows.Fields(4)), transferID(),
-                                     asLong(rows.Fields(3)), toLocation, 0, m_s.common.userName,
+                                     asLong(rows.Fields(3)), m_r.toLocation, 0, m_s.common.userName,
                                      QStringLiteral("Add"), 0, rows.Fields(5).toDouble());
         });
     } catch (const DataServerError &e) {
@@ -521,7 +529,7 @@ void TransferLogic::transferAll()
 
 void TransferLogic::receive()
 {
-    const QString from = warehouseName(fromWarehouse);
+    const QString from = warehouseName(m_r.fromWarehouse);
     if (!dialogs().askYesNo(QStringLiteral("Do you want to receive this transfer from ") + from
                             + QLatin1Char('?'))
         || !dialogs().askYesNo(
@@ -534,7 +542,7 @@ void TransferLogic::receive()
     try {
         perform(data().connection(), [&] {
             Q::releasePallets(data(), transfer);
-            for (Recordset pairs = Q::palletLines(data(), toWarehouse, transfer); !pairs.eof();
+            for (Recordset pairs = Q::palletLines(data(), m_r.toWarehouse, transfer); !pairs.eof();
                  pairs.MoveNext())
                 Q::updateSums(data(), asLong(pairs.Fields(0)), asLong(pairs.Fields(1)));
             Q::closeTransfer(data(), transfer);
@@ -545,7 +553,7 @@ void TransferLogic::receive()
     }
     readRecord(transfer);
     Load_TransferGrids();
-    chkFields[kClosed] = true;
+    m_r.chkFields[kClosed] = true;
     booChanged = true;
     dialogs().inform(QStringLiteral("Transfer Complete!"), {}, Icon::None);
 }
@@ -570,7 +578,7 @@ void TransferLogic::printTags()
                 data().Get_NewRef(QStringLiteral("OPALLETID"), number);
                 Q::insertOutboundPallet(data(), asLong(number), transfer);
             }
-            Q::stageOutboundPallets(data(), fromWarehouse, transfer);
+            Q::stageOutboundPallets(data(), m_r.fromWarehouse, transfer);
         });
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
@@ -628,7 +636,7 @@ bool TransferLogic::cmdAction_Click(int index)
             return false;
         const Recordset r = Q::reportCopies(data());
         m_s.printList(QStringLiteral("{tblLogTransfer.TransferRef} = ")
-                          + reports::formulaText(txtFields[kTransferRef]),
+                          + reports::formulaText(m_r.txtFields[kTransferRef]),
                       r.eof() ? 1 : int(asLong(r.Fields(0))));
         return false;
     }
@@ -644,5 +652,24 @@ bool TransferLogic::cmdAction_Click(int index)
 }
 
 bool TransferLogic::Form_Unload() { return unloadEntry(); }
+
+void TransferLogic::setText(int index, const QString &text)
+{
+    if (index >= 0 && index < int(m_r.txtFields.size()))
+        m_r.txtFields[size_t(index)] = text;
+}
+
+void TransferLogic::setCheck(int index, bool checked)
+{
+    if (index >= 0 && index < int(m_r.chkFields.size()))
+        m_r.chkFields[size_t(index)] = checked;
+}
+
+QString TransferLogic::takeFocusRequest()
+{
+    QString f = focusRequest;
+    focusRequest.clear();
+    return f;
+}
 
 } // namespace quiv::desk::receiving::transfer

@@ -4,6 +4,7 @@
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
+#include "desk/receiving/transfer/TransferRecord.h"
 
 #include <QList>
 #include <QString>
@@ -41,11 +42,11 @@ public:
 
     explicit TransferLogic(Services services);
 
-    // ---- Entry-form protocol
-    Variant PassSelected;
-
     void Form_Load();
-    bool Pop_frmForm();
+    // Opening on a transfer's key, or on kNewVerb for a new one: true when the form may show.
+    bool Pop_frmForm(const Variant &selected);
+    // What the form shows now: the key of the transfer, or the verb it was opened with.
+    const Variant &selected() const { return PassSelected; }
     void New_frmLogTransfer();
     void Load_frmLogTransfer();
     bool Save_frmLogTransfer();
@@ -54,7 +55,10 @@ public:
     // ---- Field events: the form set a combo's key (also by the user's choice).
     void setFromWarehouse(long key);
     void setToWarehouse(long key);
-    void setToLocation(long key) { toLocation = key; }
+    void setToLocation(long key) { m_r.toLocation = key; }
+    // The window's boxes as typed, handed over before a command (no edit of their own).
+    void setText(int index, const QString &text);
+    void setCheck(int index, bool checked);
     void edited() { booChanged = true; }
 
     // ---- Row commands: the row of the grid's recordset (0-based).
@@ -64,15 +68,9 @@ public:
     bool cmdAction_Click(int index);
     bool Form_Unload();
 
-    // ---- Values of the controls
-    std::array<QString, 4> txtFields; // Transfer Ref, Date, Entered By, OB Pallets
-    std::array<bool, 2> chkFields{};  // Closed, Picked Complete
-    long fromWarehouse = 0;
-    long toWarehouse = 0;
-    long toLocation = 0;
-    bool warehousesEnabled = true;
-    bool outboundVisible = true;
-    QString transferCaption = QStringLiteral("Transfer ALL");
+    // ---- The transfer as the form's controls hold it, and what the window shows of it.
+    const TransferRecord &record() const { return m_r; }
+    const TransferLook &look() const { return m_look; }
     const QList<ListItem> &warehouses() const { return m_warehouses; }
     const QList<ListItem> &toLocations() const { return m_toLocations; }
     QString warehouseName(long key) const;
@@ -80,7 +78,9 @@ public:
     const Recordset &gridList() const { return m_gridList; }
     // Bumped whenever the grids were bound again.
     int gridGeneration() const { return m_generation; }
-    QString focusRequest;
+    // The control that wants the focus ("cmbFields(1)", "gridFrom"), empty when none; asking
+    // forgets it.
+    QString takeFocusRequest();
 
     // ---- Form state
     bool useBarcode() const { return m_useBarcode; }
@@ -103,6 +103,11 @@ private:
     void receive();
     void printTags();
     void viewTags();
+
+    Variant PassSelected;
+    TransferRecord m_r;
+    TransferLook m_look;
+    QString focusRequest;
 
     Services m_s;
     Recordset m_record;

@@ -154,8 +154,7 @@ void frmLogTransfer::run(const QString &name, const std::function<void()> &comma
 
 bool frmLogTransfer::Pop_frmForm(const OpenRequest &request)
 {
-    m_logic.PassSelected = request.selected;
-    if (!m_logic.Pop_frmForm()) {
+    if (!m_logic.Pop_frmForm(request.selected)) {
         hideForm();
         return false;
     }
@@ -216,24 +215,26 @@ void frmLogTransfer::refresh()
             for (const auto &w : l.warehouses())
                 c->addItem(w.name, int(w.key));
         }
-        c->setCurrentIndex(c->findData(int(i == kFromWarehouse ? l.fromWarehouse : l.toWarehouse)));
-        c->setEnabled(l.warehousesEnabled);
+        c->setCurrentIndex(c->findData(
+            int(i == kFromWarehouse ? l.record().fromWarehouse : l.record().toWarehouse)));
+        c->setEnabled(l.look().warehousesEnabled);
     }
     cmbFields[kToLocation]->clear();
     for (const auto &loc : l.toLocations())
         cmbFields[kToLocation]->addItem(loc.name, int(loc.key));
-    cmbFields[kToLocation]->setCurrentIndex(cmbFields[kToLocation]->findData(int(l.toLocation)));
+    cmbFields[kToLocation]->setCurrentIndex(
+        cmbFields[kToLocation]->findData(int(l.record().toLocation)));
     for (int i = 0; i < 4; ++i)
-        if (txtFields[size_t(i)]->text() != l.txtFields[size_t(i)])
-            txtFields[size_t(i)]->setText(l.txtFields[size_t(i)]);
+        if (txtFields[size_t(i)]->text() != l.record().txtFields[size_t(i)])
+            txtFields[size_t(i)]->setText(l.record().txtFields[size_t(i)]);
     for (int i = 0; i < 2; ++i)
-        chkFields[size_t(i)]->setChecked(l.chkFields[size_t(i)]);
+        chkFields[size_t(i)]->setChecked(l.record().chkFields[size_t(i)]);
     for (QWidget *w :
          {static_cast<QWidget *>(lblPallets), static_cast<QWidget *>(txtFields[kOutboundPallets]),
           static_cast<QWidget *>(chkFields[kPickedComplete]), static_cast<QWidget *>(cmdAction(6)),
           static_cast<QWidget *>(cmdAction(7))})
-        w->setVisible(l.outboundVisible);
-    cmdAction(1)->setText(QStringLiteral("     ") + l.transferCaption);
+        w->setVisible(l.look().outboundVisible);
+    cmdAction(1)->setText(QStringLiteral("     ") + l.look().transferCaption);
     // Commands whose windows are not there are greyed.
     cmdAction(4)->setEnabled(l.canSearch());
     cmdAction(5)->setEnabled(l.canPrintList());
@@ -244,8 +245,7 @@ void frmLogTransfer::refresh()
         gridList->setRecordset(l.gridList());
     }
     m_filling = false;
-    const QString f = m_logic.focusRequest;
-    m_logic.focusRequest.clear();
+    const QString f = m_logic.takeFocusRequest();
     if (f == QLatin1String("cmbFields(1)"))
         cmbFields[kToWarehouse]->setFocus();
     else if (f == QLatin1String("cmbFields(0)"))
@@ -257,11 +257,11 @@ void frmLogTransfer::refresh()
 void frmLogTransfer::pull()
 {
     TransferLogic &l = m_logic;
-    l.txtFields[kOutboundPallets] = txtFields[kOutboundPallets]->text();
-    l.chkFields[kClosed] = chkFields[kClosed]->isChecked();
-    l.chkFields[kPickedComplete] = chkFields[kPickedComplete]->isChecked();
+    l.setText(kOutboundPallets, txtFields[kOutboundPallets]->text());
+    l.setCheck(kClosed, chkFields[kClosed]->isChecked());
+    l.setCheck(kPickedComplete, chkFields[kPickedComplete]->isChecked());
     if (cmbFields[kToLocation]->currentIndex() >= 0)
-        l.toLocation = cmbFields[kToLocation]->currentData().toInt();
+        l.setToLocation(cmbFields[kToLocation]->currentData().toInt());
 }
 
 void registerTransferForm()

@@ -1,3 +1,4 @@
+#include "desk/receiving/transfer/TransferFields.h"
 #include "desk/receiving/transfer/TransferLogic.h"
 #include "desk/receiving/transfer/frmLogTransfer.h"
 #include "grid/GridView.h"
@@ -16,6 +17,7 @@
 namespace quiv::test {
 namespace {
 
+using desk::receiving::transfer::kTransferRef;
 using desk::receiving::transfer::TransferLogic;
 
 // Answers like ScriptedDialogs, but lets something happen while the input box is open.
@@ -92,8 +94,7 @@ protected:
                                            clsDataServer *server = nullptr)
     {
         auto f = form(answers, server);
-        f->PassSelected = Variant(TransferLogic::kNewVerb);
-        EXPECT_TRUE(f->Pop_frmForm());
+        EXPECT_TRUE(f->Pop_frmForm(Variant(TransferLogic::kNewVerb)));
         f->setToWarehouse(to);
         return f;
     }
@@ -205,8 +206,7 @@ TEST_F(TransferDb, ReceivingReleasesTheHoldAndClosesTheTransfer)
     // Opened again, the closed transfer takes no more stock.
     place(3, 100002);
     auto again = form();
-    again->PassSelected = Variant(qint64(id));
-    ASSERT_TRUE(again->Pop_frmForm());
+    ASSERT_TRUE(again->Pop_frmForm(Variant(qint64(id))));
     dialogs.clear();
     again->addStock(0);
     EXPECT_TRUE(dialogs.wasShown(
@@ -254,8 +254,7 @@ TEST_F(TransferDb, TransferAllPostsWhatIsThereHeldStockIncluded)
     s.common.warehouseID = truck;
     TransferLogic f(s);
     f.Form_Load();
-    f.PassSelected = Variant(TransferLogic::kNewVerb);
-    ASSERT_TRUE(f.Pop_frmForm());
+    ASSERT_TRUE(f.Pop_frmForm(Variant(TransferLogic::kNewVerb)));
     f.setToWarehouse(north);
     onTruck(2, false); // arrives after the grid was read
     dialogs.queueYes();
@@ -340,9 +339,9 @@ TEST_F(TransferDb, PrintListSelectsTheWholeReference)
         s.printList = [&printed](const QString &formula, int) { printed = formula; };
         TransferLogic f(s);
         f.Form_Load();
-        f.PassSelected = Variant(TransferLogic::kNewVerb);
-        ASSERT_TRUE(f.Pop_frmForm());
-        f.txtFields[0] = QString::fromUtf8(r.reference); // a site's reference prefix may hold one
+        ASSERT_TRUE(f.Pop_frmForm(Variant(TransferLogic::kNewVerb)));
+        f.setText(kTransferRef,
+                  QString::fromUtf8(r.reference)); // a site's reference prefix may hold one
         f.cmdAction_Click(5);
         EXPECT_EQ(reports::formulaToSql(printed), QString::fromUtf8(r.where)) << r.reference;
         f.booChanged = false;
