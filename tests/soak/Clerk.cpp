@@ -423,15 +423,11 @@ private:
         s.common = common();
         s.permitted = [](const QString &) { return true; };
         desk::receiving::placement::PlacementLogic form(s);
-        form.PassSelected = row.Fields(0);
-        form.PassSelectedLog = row.Fields(1);
-        form.PassSelectedProductID = row.Fields(2);
-        form.PassSelectedProductCatID = row.Fields(3);
-        if (!form.Pop_frmForm())
+        if (!form.Pop_frmForm({row.Fields(0), row.Fields(1), row.Fields(2), row.Fields(3)}))
             return true;
-        form.location = Variant(
-            qint64(locationKey(row.Fields(4).toLong() == locationKey("B1") ? "B2" : "B1")));
-        form.txtFields[1] = QStringLiteral("Soak move");
+        form.setLocation(Variant(
+            qint64(locationKey(row.Fields(4).toLong() == locationKey("B1") ? "B2" : "B1"))));
+        form.setText(1, QStringLiteral("Soak move"));
         form.edited();
         form.Save_frmLogDetDet();
         form.booChanged = false;

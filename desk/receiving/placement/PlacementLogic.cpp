@@ -61,8 +61,8 @@ long asLong(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.to
 
 PlacementLogic::PlacementLogic(Services services) : m_s(std::move(services))
 {
-    txtEnabled.fill(true);
-    txtEnabled[2] = txtEnabled[4] = txtEnabled[14] = false;
+    m_look.txtEnabled.fill(true);
+    m_look.txtEnabled[2] = m_look.txtEnabled[4] = m_look.txtEnabled[14] = false;
 }
 
 clsDataServer &PlacementLogic::data() const { return m_s.common.dataServer(); }
@@ -162,8 +162,16 @@ void PlacementLogic::loadLists()
             {r.Fields(QStringLiteral("CodeID")), r.Fields(QStringLiteral("CodeName")).toString()});
 }
 
-bool PlacementLogic::Pop_frmForm()
+bool PlacementLogic::Pop_frmForm(const Opening &opening)
 {
+    PassSelected = opening.PassSelected;
+    if (opening.PassSelectedLog)
+        PassSelectedLog = *opening.PassSelectedLog;
+    if (opening.PassSelectedProductID)
+        PassSelectedProductID = *opening.PassSelectedProductID;
+    if (opening.PassSelectedProductCatID)
+        PassSelectedProductCatID = *opening.PassSelectedProductCatID;
+    PassSelectedAuditYN = opening.PassSelectedAuditYN;
     if (!permitted(QStringLiteral("mnuMaintReceiptDet"))
         || !permitted(QStringLiteral("tabReceiptDetLocations")))
         return false;
@@ -190,9 +198,9 @@ bool PlacementLogic::Pop_frmForm()
             releaseLock();
             return false;
         }
-        productRef = m_line.Fields(QStringLiteral("ProductRef")).toString();
-        productName = m_line.Fields(QStringLiteral("ProductName")).toString();
-        logRef = m_line.Fields(QStringLiteral("LogRef")).toString();
+        m_look.productRef = m_line.Fields(QStringLiteral("ProductRef")).toString();
+        m_look.productName = m_line.Fields(QStringLiteral("ProductName")).toString();
+        m_look.logRef = m_line.Fields(QStringLiteral("LogRef")).toString();
         loadLists();
         // Only a receipt's own type decides; a value left from an earlier opening does not.
         PassSelectedAuditYN =
@@ -234,90 +242,92 @@ void PlacementLogic::Load_frmLogDetDet()
     m_s.common.setPointer(true);
     for (int i = 0; i < kTexts; ++i)
         if (i != 14)
-            txtFields[size_t(i)].clear();
-    location = Variant::null();
-    reason = Variant::null();
-    onHold = false;
-    expireDate = QDate();
+            m_r.txtFields[size_t(i)].clear();
+    m_r.location = Variant::null();
+    m_r.reason = Variant::null();
+    m_r.onHold = false;
+    m_r.expireDate = QDate();
     m_newPalletDue = false;
-    txtEnabled[0] = txtEnabled[3] = true;
+    m_look.txtEnabled[0] = m_look.txtEnabled[3] = true;
     const bool mixed = lineLong("MixedProduct") != 0;
     const double unitWeight =
         m_line.eof() ? 0.0 : m_line.Fields(QStringLiteral("UnitWeight")).toDouble();
-    txtEnabled[5] = txtEnabled[7] = mixed;
+    m_look.txtEnabled[5] = m_look.txtEnabled[7] = mixed;
     if (!mixed)
-        txtFields[kBoxWeight] = plain(unitWeight);
-    txtFields[kQtyPerPallet] = QString::number(lineLong("QtyPerPallet"));
-    barcodeFieldsVisible = m_useBarcode;
-    caption = m_useBarcode ? QStringLiteral("Pallet Adjustment Maintenance")
-                           : QStringLiteral("Location Maintenance");
-    qtyCaption = m_useBarcode ? QStringLiteral("Quantity") : QStringLiteral("Qty Per Pallet");
-    weightCaption =
+        m_r.txtFields[kBoxWeight] = plain(unitWeight);
+    m_r.txtFields[kQtyPerPallet] = QString::number(lineLong("QtyPerPallet"));
+    m_look.barcodeFieldsVisible = m_useBarcode;
+    m_look.caption = m_useBarcode ? QStringLiteral("Pallet Adjustment Maintenance")
+                                  : QStringLiteral("Location Maintenance");
+    m_look.qtyCaption =
+        m_useBarcode ? QStringLiteral("Quantity") : QStringLiteral("Qty Per Pallet");
+    m_look.weightCaption =
         m_useBarcode ? QStringLiteral("Total Pallet Weight") : QStringLiteral("Box Weight");
-    txtFields[kEnteredBy] = m_s.common.userName;
+    m_r.txtFields[kEnteredBy] = m_s.common.userName;
     const QString logType =
         m_line.eof() ? QString() : m_line.Fields(QStringLiteral("LogType")).toString();
 
     if (editMode == EditMode::AddNew) {
-        orderRef = QStringLiteral("0");
-        location = m_line.Fields(QStringLiteral("DefaultLocationID"));
+        m_look.orderRef = QStringLiteral("0");
+        m_r.location = m_line.Fields(QStringLiteral("DefaultLocationID"));
         if (lineLong("UseDefaultRecpt") != 0) {
             const Recordset r =
                 Q::locationNamed(data(), lineLong("WarehouseID"),
                                  m_line.Fields(QStringLiteral("DefaultWHLoc")).toString());
             if (!r.eof())
-                location = r.Fields(0);
+                m_r.location = r.Fields(0);
         }
-        m_startLocation = location;
+        m_startLocation = m_r.location;
         m_startQuantity = QStringLiteral("0");
         const Recordset placed =
             Q::placed(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID),
                       asLong(PassSelectedProductCatID));
         const long received = lineLong("QuantityReceived");
-        txtFields[kQuantity] =
+        m_r.txtFields[kQuantity] =
             QString::number(received - (placed.eof() ? 0 : asLong(placed.Fields(0))));
-        txtFields[kPalletID] = QStringLiteral("0");
+        m_r.txtFields[kPalletID] = QStringLiteral("0");
         if (lineLong("QtyPerPallet") > 0 && m_useBarcode && logType != kPreReceipt) {
             if (mixed) {
                 const Recordset top =
                     Q::lastPallet(data(), asLong(PassSelectedProductID), asLong(PassSelectedLog));
                 if (!top.eof() && !top.Fields(0).isNull())
-                    txtFields[kPalletID] = QString::number(asLong(top.Fields(0)));
+                    m_r.txtFields[kPalletID] = QString::number(asLong(top.Fields(0)));
             }
             // The number is drawn when the placement is saved, so an abandoned one uses none.
-            if (txtFields[kPalletID] == QLatin1String("0")) {
-                txtFields[kPalletID].clear();
+            if (m_r.txtFields[kPalletID] == QLatin1String("0")) {
+                m_r.txtFields[kPalletID].clear();
                 m_newPalletDue = true;
             }
         }
         if (mixed)
-            txtFields[kQuantity] = QStringLiteral("1");
+            m_r.txtFields[kQuantity] = QStringLiteral("1");
         else if (unitWeight != 0)
-            txtFields[kTotalWeight] = plain(leading(txtFields[kQuantity]) * unitWeight);
-        m_startPallet = txtFields[kPalletID];
+            m_r.txtFields[kTotalWeight] = plain(leading(m_r.txtFields[kQuantity]) * unitWeight);
+        m_startPallet = m_r.txtFields[kPalletID];
     } else {
-        location = m_placement.Fields(QStringLiteral("LocationID"));
-        m_startLocation = location;
+        m_r.location = m_placement.Fields(QStringLiteral("LocationID"));
+        m_startLocation = m_r.location;
         m_startQuantity = QString::number(placementLong("Quantity"));
         if (m_useBarcode || mixed) {
-            txtFields[kBoxWeight] = QString::number(
+            m_r.txtFields[kBoxWeight] = QString::number(
                 qint64(std::llround(placementDouble("Weight") * placementDouble("Quantity"))));
-            txtFields[kQtyPerPallet] = QString::number(placementLong("Quantity"));
+            m_r.txtFields[kQtyPerPallet] = QString::number(placementLong("Quantity"));
         }
-        txtFields[kPalletID] = QString::number(placementLong("PalletID"));
-        m_startPallet = txtFields[kPalletID];
+        m_r.txtFields[kPalletID] = QString::number(placementLong("PalletID"));
+        m_startPallet = m_r.txtFields[kPalletID];
         const Variant expires = m_placement.Fields(QStringLiteral("ExpireDate"));
-        expireDate = expires.isNull() ? QDate() : expires.toDate().date();
-        orderRef = QStringLiteral("0");
+        m_r.expireDate = expires.isNull() ? QDate() : expires.toDate().date();
+        m_look.orderRef = QStringLiteral("0");
         if (committed()) {
-            txtEnabled[0] = txtEnabled[5] = txtEnabled[7] = txtEnabled[3] = false;
+            m_look.txtEnabled[0] = m_look.txtEnabled[5] = m_look.txtEnabled[7] =
+                m_look.txtEnabled[3] = false;
             const Recordset o = Q::orderOf(data(), placementLong("OrderDetID"));
             if (!o.eof())
-                orderRef = o.Fields(0).toString();
+                m_look.orderRef = o.Fields(0).toString();
         }
-        onHold = placementLong("OnHold") != 0;
+        m_r.onHold = placementLong("OnHold") != 0;
     }
-    reasonVisible = PassSelectedAuditYN;
+    m_look.reasonVisible = PassSelectedAuditYN;
     booChanged = false;
     m_s.common.setPointer(false);
 }
@@ -327,26 +337,26 @@ void PlacementLogic::txtFields_LostFocus(int index)
     const bool mixed = lineLong("MixedProduct") != 0;
     if (index == 0 || index == 5) {
         double q = 0, w = 0;
-        if (!txtFields[kQuantity].isEmpty() && !txtFields[kCaseWeight].isEmpty()) {
-            if (!strictNumber(txtFields[kQuantity], q)
-                || !strictNumber(txtFields[kCaseWeight], w)) {
+        if (!m_r.txtFields[kQuantity].isEmpty() && !m_r.txtFields[kCaseWeight].isEmpty()) {
+            if (!strictNumber(m_r.txtFields[kQuantity], q)
+                || !strictNumber(m_r.txtFields[kCaseWeight], w)) {
                 dialogs().inform(QStringLiteral("Quantity and Weight must be numbers!"), {},
                                  Icon::None);
                 return;
             }
-            txtFields[kTotalWeight] = plain(q * w);
+            m_r.txtFields[kTotalWeight] = plain(q * w);
         }
         if (!mixed) {
-            if (strictNumber(txtFields[kQuantity], q))
-                txtFields[kTotalWeight] =
+            if (strictNumber(m_r.txtFields[kQuantity], q))
+                m_r.txtFields[kTotalWeight] =
                     plain(q * m_line.Fields(QStringLiteral("UnitWeight")).toDouble());
-            else if (txtFields[kQuantity].isEmpty())
-                txtFields[kTotalWeight].clear();
+            else if (m_r.txtFields[kQuantity].isEmpty())
+                m_r.txtFields[kTotalWeight].clear();
         }
     } else if (index == 7) {
-        const double q = leading(txtFields[kQuantity]);
+        const double q = leading(m_r.txtFields[kQuantity]);
         if (q != 0)
-            txtFields[kCaseWeight] = plain(leading(txtFields[kTotalWeight]) / q);
+            m_r.txtFields[kCaseWeight] = plain(leading(m_r.txtFields[kTotalWeight]) / q);
     }
 }
 
@@ -379,63 +389,66 @@ bool PlacementLogic::Save_frmLogDetDet()
     const std::array<int, 3> numbers{0, 5, 7};
     for (int i : numbers) {
         double v = 0;
-        if (!txtFields[size_t(i)].trimmed().isEmpty() && !strictNumber(txtFields[size_t(i)], v))
+        if (!m_r.txtFields[size_t(i)].trimmed().isEmpty()
+            && !strictNumber(m_r.txtFields[size_t(i)], v))
             return refuse(QStringLiteral("Please enter a number!"),
                           QStringLiteral("txtFields(%1)").arg(i));
     }
     long pallet = 0;
-    if (!txtFields[kPalletID].trimmed().isEmpty() && !wholeNumber(txtFields[kPalletID], pallet))
+    if (!m_r.txtFields[kPalletID].trimmed().isEmpty()
+        && !wholeNumber(m_r.txtFields[kPalletID], pallet))
         return refuse(QStringLiteral("Please enter a number!"), QStringLiteral("txtFields(3)"));
 
     const bool mixed = lineLong("MixedProduct") != 0;
     const QString logType = m_line.Fields(QStringLiteral("LogType")).toString();
-    const double qtyLenient = leading(txtFields[kQuantity]);
-    const double totalLenient = leading(txtFields[kTotalWeight]);
+    const double qtyLenient = leading(m_r.txtFields[kQuantity]);
+    const double totalLenient = leading(m_r.txtFields[kTotalWeight]);
     if (addNew) {
         if (qtyLenient == 0) {
-            txtFields[kQuantity].clear();
+            m_r.txtFields[kQuantity].clear();
             return refuse(QStringLiteral("Cannot add with a quantity of 0!"),
                           QStringLiteral("txtFields(0)"), 1);
         }
         if (mixed && totalLenient == 0) {
-            txtFields[kCaseWeight].clear();
+            m_r.txtFields[kCaseWeight].clear();
             return refuse(QStringLiteral("Cannot add with a weight of 0!"),
                           QStringLiteral("txtFields(5)"), 1);
         }
         if (totalLenient < 0 || qtyLenient < 0) {
-            txtFields[kQuantity].clear();
+            m_r.txtFields[kQuantity].clear();
             return refuse(QStringLiteral("Cannot add with a quantity or weight less than 0!"),
                           QStringLiteral("txtFields(0)"), 1);
         }
     }
-    const double caseLenient = leading(txtFields[kCaseWeight]);
-    const double boxLenient = leading(txtFields[kBoxWeight]);
+    const double caseLenient = leading(m_r.txtFields[kCaseWeight]);
+    const double boxLenient = leading(m_r.txtFields[kBoxWeight]);
     if (caseLenient <= 0 && boxLenient > 0 && boxLenient < std::fabs(caseLenient))
         return refuse(QStringLiteral("You cannot reduce the weight by more than what is available"),
                       QStringLiteral("txtFields(5)"), 1);
-    const bool reasonEmpty = reason.isNull() || reason.isEmpty() || reason.toString().isEmpty();
+    const bool reasonEmpty =
+        m_r.reason.isNull() || m_r.reason.isEmpty() || m_r.reason.toString().isEmpty();
     if (booChanged && logType != kPreReceipt
-        && ((!txtFields[kQuantity].isEmpty() && qtyLenient != 0)
-            || (!txtFields[kTotalWeight].isEmpty() && totalLenient != 0))
+        && ((!m_r.txtFields[kQuantity].isEmpty() && qtyLenient != 0)
+            || (!m_r.txtFields[kTotalWeight].isEmpty() && totalLenient != 0))
         && reasonEmpty)
         return refuse(QStringLiteral("Please select a reason code!"),
                       QStringLiteral("cmbFields(1)"));
     // Comments keep what the user typed; they reach SQL only as literals.
-    if (txtFields[kQuantity].isEmpty())
-        txtFields[kQuantity] = QStringLiteral("0");
-    if (txtFields[kTotalWeight].isEmpty())
-        txtFields[kTotalWeight] = QStringLiteral("0");
-    if (addNew && m_useBarcode && txtFields[kPalletID].trimmed().isEmpty() && !m_newPalletDue)
+    if (m_r.txtFields[kQuantity].isEmpty())
+        m_r.txtFields[kQuantity] = QStringLiteral("0");
+    if (m_r.txtFields[kTotalWeight].isEmpty())
+        m_r.txtFields[kTotalWeight] = QStringLiteral("0");
+    if (addNew && m_useBarcode && m_r.txtFields[kPalletID].trimmed().isEmpty() && !m_newPalletDue)
         return refuse(QStringLiteral("Pallet ID cannot be blank!"), QStringLiteral("txtFields(3)"));
 
     double qty = 0, weight = 0;
-    strictNumber(txtFields[kQuantity], qty);
-    strictNumber(txtFields[kTotalWeight], weight);
-    if (!addNew && m_useBarcode && txtFields[kPalletID].trimmed() != m_startPallet)
+    strictNumber(m_r.txtFields[kQuantity], qty);
+    strictNumber(m_r.txtFields[kTotalWeight], weight);
+    if (!addNew && m_useBarcode && m_r.txtFields[kPalletID].trimmed() != m_startPallet)
         return changePallet(pallet, qty, weight);
 
-    const bool adjust =
-        txtFields[kQuantity] != QLatin1String("0") || txtFields[kTotalWeight] != QLatin1String("0");
+    const bool adjust = m_r.txtFields[kQuantity] != QLatin1String("0")
+                        || m_r.txtFields[kTotalWeight] != QLatin1String("0");
     // The refusals of the adjustment come before anything is written.
     if (adjust && !addNew && ((qty < 0 && weight > 0) || (qty > 0 && weight < 0)))
         return refuse(QStringLiteral("Both weight and quantity must be negative or positive!"),
@@ -443,7 +456,7 @@ bool PlacementLogic::Save_frmLogDetDet()
     if (adjust && addNew && !mixed && m_line.Fields(QStringLiteral("UnitWeight")).toDouble() != 0
         && weight == 0)
         return refuse(QStringLiteral("Weight cannot be zero!"), QStringLiteral("txtFields(0)"), 1);
-    const long newLocation = asLong(location);
+    const long newLocation = asLong(m_r.location);
     const bool moved = !addNew && newLocation != asLong(m_startLocation);
     enum class MoveKind { Pallet, Line, Row } moveKind = MoveKind::Row;
     if (moved) {
@@ -483,14 +496,14 @@ bool PlacementLogic::Save_frmLogDetDet()
 
     m_s.common.setPointer(true);
     QCoreApplication::processEvents();
-    if (txtFields[kCaseWeight].isEmpty())
-        txtFields[kCaseWeight] = QStringLiteral("0");
+    if (m_r.txtFields[kCaseWeight].isEmpty())
+        m_r.txtFields[kCaseWeight] = QStringLiteral("0");
     const long warehouse = lineLong("WarehouseID");
     const long logID = asLong(PassSelectedLog);
     const long productID = asLong(PassSelectedProductID);
     const long catID = asLong(PassSelectedProductCatID);
-    const QString comment = txtFields[kComments];
-    const QString reasonCode = reasonEmpty ? QString() : reason.toString();
+    const QString comment = m_r.txtFields[kComments];
+    const QString reasonCode = reasonEmpty ? QString() : m_r.reason.toString();
     QString failure;
     bool adjustRefused = false;
     long savedPallet = pallet;
@@ -508,7 +521,7 @@ bool PlacementLogic::Save_frmLogDetDet()
                                      "$3::integer <> 0 AND PalletID = $3 ORDER BY 1, 2) s"),
                 {qint64(warehouse), qint64(productID), qint64(pallet)});
             if (!addNew && m_useBarcode && pallet != 0) {
-                Q::setPalletHold(data(), pallet, onHold, expireDate);
+                Q::setPalletHold(data(), pallet, m_r.onHold, m_r.expireDate);
                 for (Recordset pairs = Q::palletLines(data(), pallet); !pairs.eof();
                      pairs.MoveNext())
                     Q::updateSums(data(), asLong(pairs.Fields(0)), asLong(pairs.Fields(1)));
@@ -551,7 +564,7 @@ bool PlacementLogic::Save_frmLogDetDet()
                     Q::updateSums(data(), logID, productID);
                 }
             } else {
-                if (m_newPalletDue && txtFields[kPalletID].trimmed().isEmpty()) {
+                if (m_newPalletDue && m_r.txtFields[kPalletID].trimmed().isEmpty()) {
                     Variant number;
                     data().Get_NewRef(QStringLiteral("PALLETID"), number);
                     savedPallet = asLong(number);
@@ -591,15 +604,16 @@ bool PlacementLogic::Save_frmLogDetDet()
                                             "them will need to be adjusted!"),
                              {}, Icon::Information);
     }
-    if (mixed && leading(txtFields[kQuantity]) > 0 && leading(txtFields[kTotalWeight]) > 0) {
+    if (mixed && leading(m_r.txtFields[kQuantity]) > 0
+        && leading(m_r.txtFields[kTotalWeight]) > 0) {
         if (dialogs().askYesNoDefaultNo(QStringLiteral("Do you want to print Mixed Product tags?"),
                                         QStringLiteral("Receipt Detail Locations"))) {
             long l = logID, p = productID, c = catID, w = warehouse, pl = savedPallet;
-            double caseWeight = leading(txtFields[kCaseWeight]);
+            double caseWeight = leading(m_r.txtFields[kCaseWeight]);
             long q = long(std::llround(qty));
             data().Setup_MPTagPrint(m_s.common.userName, l, p, c, w, pl, caseWeight, q,
                                     QStringLiteral("RECEIPT"));
-            txtFields[kCaseWeight] = plain(caseWeight * qty);
+            m_r.txtFields[kCaseWeight] = plain(caseWeight * qty);
         }
     }
     // The form now shows the placement as saved: its key and row are read back.
@@ -673,10 +687,10 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
                 dialogs().inform(QStringLiteral("You cannot make an adjustment and change the "
                                                 "PalletID in the same transaction!"),
                                  {}, Icon::None);
-                txtFields[kQuantity] = txtFields[kTotalWeight] = QStringLiteral("0");
+                m_r.txtFields[kQuantity] = m_r.txtFields[kTotalWeight] = QStringLiteral("0");
             }
             // A location chosen in the same save moves the relabelled stock there as well.
-            const long newLocation = asLong(location);
+            const long newLocation = asLong(m_r.location);
             const bool moved = newLocation != asLong(m_startLocation);
             perform(data().connection(), [&] {
                 data().connection().query(
@@ -744,16 +758,16 @@ void PlacementLogic::writeJournal(const QString &reasonCode)
         return;
     const bool move = reasonCode == kMove;
     const QString startName = locationName(m_startLocation);
-    const QString nowName = locationName(location);
-    const bool moved = asLong(location) != asLong(m_startLocation);
+    const QString nowName = locationName(m_r.location);
+    const bool moved = asLong(m_r.location) != asLong(m_startLocation);
     const QString comment = move ? QStringLiteral("Warehouse Move")
-                            : txtFields[kComments].isEmpty()
+                            : m_r.txtFields[kComments].isEmpty()
                                 ? QStringLiteral("Adjust before printed")
-                                : txtFields[kComments];
+                                : m_r.txtFields[kComments];
     QString code = reasonCode;
     if (!move) {
-        code = reason.isNull() || reason.isEmpty() ? QString() : reason.toString();
-        if (code.isEmpty() && txtFields[kComments].isEmpty())
+        code = m_r.reason.isNull() || m_r.reason.isEmpty() ? QString() : m_r.reason.toString();
+        if (code.isEmpty() && m_r.txtFields[kComments].isEmpty())
             code = QStringLiteral("**ABP**");
     }
     Q::JournalRow row;
@@ -799,7 +813,7 @@ bool PlacementLogic::deletePlacement()
             QStringLiteral("txtFields(0)"));
         return false;
     }
-    if (asLong(location) != asLong(m_startLocation)) {
+    if (asLong(m_r.location) != asLong(m_startLocation)) {
         refuse(QStringLiteral("You cannot delete and change locations at the same time!"), {});
         return false;
     }
@@ -811,7 +825,7 @@ bool PlacementLogic::deletePlacement()
         return false;
     try {
         if (PassSelectedAuditYN) {
-            if (reason.isNull() || reason.isEmpty() || reason.toString().isEmpty()) {
+            if (m_r.reason.isNull() || m_r.reason.isEmpty() || m_r.reason.toString().isEmpty()) {
                 refuse(QStringLiteral("Please select a reason code!"),
                        QStringLiteral("cmbFields(1)"));
                 return false;
@@ -824,9 +838,9 @@ bool PlacementLogic::deletePlacement()
             if (!data().Master_Inv_Adj(placementLong("WarehouseID"), placementLong("ProductID"),
                                        placementLong("ProductCatID"), log, loc,
                                        placementLong("PalletID"), m_s.common.userName,
-                                       reason.toString(),
-                                       txtFields[kComments] + QStringLiteral("DELETE"), qty, weight,
-                                       failure, QDateTime::currentDateTime()))
+                                       m_r.reason.toString(),
+                                       m_r.txtFields[kComments] + QStringLiteral("DELETE"), qty,
+                                       weight, failure, QDateTime::currentDateTime()))
                 dialogs().inform(failure, {}, Icon::Warning);
         } else {
             perform(data().connection(), [&] {
@@ -883,5 +897,18 @@ bool PlacementLogic::cmdAction_Click(int index)
 }
 
 bool PlacementLogic::Form_Unload() { return unloadEntry(); }
+
+void PlacementLogic::setText(int index, const QString &text)
+{
+    if (index >= 0 && index < kTexts)
+        m_r.txtFields[size_t(index)] = text;
+}
+
+QString PlacementLogic::takeFocusRequest()
+{
+    QString f = focusRequest;
+    focusRequest.clear();
+    return f;
+}
 
 } // namespace quiv::desk::receiving::placement

@@ -4,6 +4,7 @@
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
+#include "desk/receiving/placement/PlacementRecord.h"
 
 #include <QDate>
 #include <QList>
@@ -12,6 +13,8 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace quiv::desk::receiving::placement {
 
@@ -21,7 +24,7 @@ namespace quiv::desk::receiving::placement {
 class PlacementLogic : public common::EntryLogic
 {
 public:
-    static constexpr int kTexts = 15;
+    static constexpr int kTexts = PlacementRecord::kTexts;
 
     struct Services
     {
@@ -38,15 +41,28 @@ public:
 
     explicit PlacementLogic(Services services);
 
-    // ---- Entry-form protocol
-    Variant PassSelected; // LogDetDetID, or "NewLogDetDet"
-    Variant PassSelectedLog;
-    Variant PassSelectedProductID;
-    Variant PassSelectedProductCatID;
-    bool PassSelectedAuditYN = false;
+    // ---- What the form is opened on: a placement's LogDetDetID or "NewLogDetDet", and the
+    // receipt line; a line property not given keeps what the form held.
+    struct Opening
+    {
+        Opening(Variant selected = {}, std::optional<Variant> log = {},
+                std::optional<Variant> product = {}, std::optional<Variant> category = {},
+                bool auditYN = false)
+            : PassSelected(std::move(selected)), PassSelectedLog(std::move(log)),
+              PassSelectedProductID(std::move(product)),
+              PassSelectedProductCatID(std::move(category)), PassSelectedAuditYN(auditYN)
+        {}
+        Variant PassSelected;
+        std::optional<Variant> PassSelectedLog;
+        std::optional<Variant> PassSelectedProductID;
+        std::optional<Variant> PassSelectedProductCatID;
+        bool PassSelectedAuditYN = false;
+    };
 
     // Opening: true when the form may be shown.
-    bool Pop_frmForm();
+    bool Pop_frmForm(const Opening &opening);
+    // The placement shown (its LogDetDetID once stored), or the verb it was opened with.
+    const Variant &selected() const { return PassSelected; }
     void New_frmLogDetDet();
     void Load_frmLogDetDet();
     bool Save_frmLogDetDet();
@@ -62,25 +78,21 @@ public:
     // Any edit of a field.
     void edited() { booChanged = true; }
 
-    // ---- Values of the controls
-    std::array<QString, kTexts> txtFields;
-    std::array<bool, kTexts> txtEnabled{};
-    Variant location; // cmbFields(0): LocationID, Null when none
-    Variant reason;   // cmbFields(1): CodeID, Null when none
-    bool onHold = false;
-    QDate expireDate; // null: no date
-    QString productRef, productName, logRef, orderRef = QStringLiteral("0");
-    QString donorValue = QStringLiteral("0");
-    QString caption = QStringLiteral("Location Maintenance");
-    QString qtyCaption = QStringLiteral("Qty Per Pallet");
-    QString weightCaption = QStringLiteral("Box Weight");
-    bool barcodeFieldsVisible = false; // expiry date and hold box
-    bool reasonVisible = false;        // reason and comment
+    // ---- The placement as the form's controls hold it, and what the window shows of it.
+    const PlacementRecord &record() const { return m_r; }
+    const PlacementLook &look() const { return m_look; }
+    // The window's boxes as typed, handed over before a command (no edit of their own).
+    void setText(int index, const QString &text);
+    void setLocation(const Variant &key) { m_r.location = key; }
+    void setReason(const Variant &key) { m_r.reason = key; }
+    void setOnHold(bool on) { m_r.onHold = on; }
+    void setExpireDate(const QDate &date) { m_r.expireDate = date; }
     const QList<ListItem> &locations() const { return m_locations; }
     const QList<ListItem> &reasons() const { return m_reasons; }
     QString locationName(const Variant &key) const;
-    // The control that wants the focus ("txtFields(0)", "cmbFields(1)"); empty when none.
-    QString focusRequest;
+    // The control that wants the focus ("txtFields(0)", "cmbFields(1)"), empty when none;
+    // asking forgets it.
+    QString takeFocusRequest();
 
     // ---- Form state
     bool lockTaken() const { return m_locked; }
@@ -114,6 +126,15 @@ private:
     double placementDouble(const char *column) const;
     long lineLong(const char *column) const;
     void writeJournal(const QString &reason);
+
+    Variant PassSelected; // LogDetDetID, or "NewLogDetDet"
+    Variant PassSelectedLog;
+    Variant PassSelectedProductID;
+    Variant PassSelectedProductCatID;
+    bool PassSelectedAuditYN = false;
+    PlacementRecord m_r;
+    PlacementLook m_look;
+    QString focusRequest;
 
     Services m_s;
     Recordset m_placement;

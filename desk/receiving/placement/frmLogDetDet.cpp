@@ -20,7 +20,6 @@
 namespace quiv::desk::receiving::placement {
 namespace {
 
-
 Variant fromPass(const QVariantMap &pass, const char *name)
 {
     const QVariant v = pass.value(QLatin1String(name));
@@ -37,7 +36,7 @@ frmLogDetDet::frmLogDetDet(PlacementLogic::Services services, QWidget *parent)
     : EntryForm(QStringLiteral("frmLogDetDet"), QString(), Lifetime::Closes, parent, Qt::Dialog),
       m_logic(std::move(services))
 {
-    setWindowTitle(m_logic.caption);
+    setWindowTitle(m_logic.look().caption);
     setWindowModality(Qt::ApplicationModal);
     resize(600, 380);
 
@@ -179,16 +178,16 @@ frmLogDetDet::frmLogDetDet(PlacementLogic::Services services, QWidget *parent)
 
 bool frmLogDetDet::Pop_frmForm(const OpenRequest &request)
 {
-    PlacementLogic &l = m_logic;
-    l.PassSelected = request.selected;
-    if (request.pass.contains(QStringLiteral("PassSelectedLog")))
-        l.PassSelectedLog = fromPass(request.pass, "PassSelectedLog");
-    if (request.pass.contains(QStringLiteral("PassSelectedProductID")))
-        l.PassSelectedProductID = fromPass(request.pass, "PassSelectedProductID");
-    if (request.pass.contains(QStringLiteral("PassSelectedProductCatID")))
-        l.PassSelectedProductCatID = fromPass(request.pass, "PassSelectedProductCatID");
-    l.PassSelectedAuditYN = request.pass.value(QStringLiteral("PassSelectedAuditYN")).toBool();
-    if (!l.Pop_frmForm())
+    const auto given = [&request](const char *name) -> std::optional<Variant> {
+        if (!request.pass.contains(QString::fromLatin1(name)))
+            return std::nullopt;
+        return fromPass(request.pass, name);
+    };
+    PlacementLogic::Opening opening(
+        request.selected, given("PassSelectedLog"), given("PassSelectedProductID"),
+        given("PassSelectedProductCatID"),
+        request.pass.value(QStringLiteral("PassSelectedAuditYN")).toBool());
+    if (!m_logic.Pop_frmForm(opening))
         return false;
     refresh();
     return true;
@@ -212,11 +211,11 @@ void frmLogDetDet::refresh()
 {
     m_filling = true;
     const PlacementLogic &l = m_logic;
-    setWindowTitle(l.caption);
+    setWindowTitle(l.look().caption);
     for (int i = 0; i < PlacementLogic::kTexts; ++i) {
-        if (txtFields[size_t(i)]->text() != l.txtFields[size_t(i)])
-            txtFields[size_t(i)]->setText(l.txtFields[size_t(i)]);
-        txtFields[size_t(i)]->setEnabled(l.txtEnabled[size_t(i)]);
+        if (txtFields[size_t(i)]->text() != l.record().txtFields[size_t(i)])
+            txtFields[size_t(i)]->setText(l.record().txtFields[size_t(i)]);
+        txtFields[size_t(i)]->setEnabled(l.look().txtEnabled[size_t(i)]);
     }
     if (cmbFields[kLocation]->count() != l.locations().size()) {
         cmbFields[kLocation]->clear();
@@ -229,30 +228,33 @@ void frmLogDetDet::refresh()
             cmbFields[kReason]->addItem(i.name, i.key.toString());
     }
     cmbFields[kLocation]->setCurrentIndex(
-        l.location.isNull() || l.location.isEmpty()
+        l.record().location.isNull() || l.record().location.isEmpty()
             ? -1
-            : cmbFields[kLocation]->findData(QVariant::fromValue(qlonglong(l.location.toLong()))));
-    cmbFields[kReason]->setCurrentIndex(l.reason.isNull() || l.reason.isEmpty()
-                                            ? -1
-                                            : cmbFields[kReason]->findData(l.reason.toString()));
-    chkOnHold->setChecked(l.onHold);
-    chkExpire->setChecked(l.expireDate.isValid());
-    dtpExpire->setEnabled(l.expireDate.isValid());
-    dtpExpire->setDate(l.expireDate.isValid() ? l.expireDate : QDate::currentDate());
+            : cmbFields[kLocation]->findData(
+                QVariant::fromValue(qlonglong(l.record().location.toLong()))));
+    cmbFields[kReason]->setCurrentIndex(
+        l.record().reason.isNull() || l.record().reason.isEmpty()
+            ? -1
+            : cmbFields[kReason]->findData(l.record().reason.toString()));
+    chkOnHold->setChecked(l.record().onHold);
+    chkExpire->setChecked(l.record().expireDate.isValid());
+    dtpExpire->setEnabled(l.record().expireDate.isValid());
+    dtpExpire->setDate(l.record().expireDate.isValid() ? l.record().expireDate
+                                                       : QDate::currentDate());
     for (QWidget *w : {static_cast<QWidget *>(chkOnHold), static_cast<QWidget *>(chkExpire),
                        static_cast<QWidget *>(dtpExpire), static_cast<QWidget *>(Label1[22])})
-        w->setVisible(l.barcodeFieldsVisible);
+        w->setVisible(l.look().barcodeFieldsVisible);
     for (QWidget *w :
          {static_cast<QWidget *>(cmbFields[kReason]), static_cast<QWidget *>(txtFields[kComments]),
           static_cast<QWidget *>(Label1[1]), static_cast<QWidget *>(Label1[2])})
-        w->setVisible(l.reasonVisible);
-    Label1[12]->setText(l.qtyCaption);
-    Label1[14]->setText(l.weightCaption);
-    Label1[7]->setText(l.productRef);
-    Label1[8]->setText(l.productName);
-    Label1[26]->setText(l.logRef);
-    Label1[29]->setText(l.orderRef);
-    Label1[9]->setText(l.donorValue);
+        w->setVisible(l.look().reasonVisible);
+    Label1[12]->setText(l.look().qtyCaption);
+    Label1[14]->setText(l.look().weightCaption);
+    Label1[7]->setText(l.look().productRef);
+    Label1[8]->setText(l.look().productName);
+    Label1[26]->setText(l.look().logRef);
+    Label1[29]->setText(l.look().orderRef);
+    Label1[9]->setText(l.look().donorValue);
     m_filling = false;
     applyFocus();
 }
@@ -261,21 +263,20 @@ void frmLogDetDet::pull()
 {
     PlacementLogic &l = m_logic;
     for (int i = 0; i < PlacementLogic::kTexts; ++i)
-        l.txtFields[size_t(i)] = txtFields[size_t(i)]->text();
-    l.location = cmbFields[kLocation]->currentIndex() < 0
-                     ? Variant::null()
-                     : Variant(qint64(cmbFields[kLocation]->currentData().toLongLong()));
-    l.reason = cmbFields[kReason]->currentIndex() < 0
-                   ? Variant::null()
-                   : Variant(cmbFields[kReason]->currentData().toString());
-    l.onHold = chkOnHold->isChecked();
-    l.expireDate = chkExpire->isChecked() ? dtpExpire->date() : QDate();
+        l.setText(i, txtFields[size_t(i)]->text());
+    l.setLocation(cmbFields[kLocation]->currentIndex() < 0
+                      ? Variant::null()
+                      : Variant(qint64(cmbFields[kLocation]->currentData().toLongLong())));
+    l.setReason(cmbFields[kReason]->currentIndex() < 0
+                    ? Variant::null()
+                    : Variant(cmbFields[kReason]->currentData().toString()));
+    l.setOnHold(chkOnHold->isChecked());
+    l.setExpireDate(chkExpire->isChecked() ? dtpExpire->date() : QDate());
 }
 
 void frmLogDetDet::applyFocus()
 {
-    const QString f = m_logic.focusRequest;
-    m_logic.focusRequest.clear();
+    const QString f = m_logic.takeFocusRequest();
     if (f.startsWith(QLatin1String("txtFields("))) {
         const int i = f.mid(10, f.size() - 11).toInt();
         if (i >= 0 && i < PlacementLogic::kTexts)

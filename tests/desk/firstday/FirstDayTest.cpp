@@ -205,11 +205,8 @@ protected:
                                                                       qint64 log, qint64 productID)
     {
         auto f = std::make_unique<receiving::placement::PlacementLogic>(placements());
-        f->PassSelected = row;
-        f->PassSelectedLog = Variant(log);
-        f->PassSelectedProductID = Variant(productID);
-        f->PassSelectedProductCatID = Variant(category());
-        EXPECT_TRUE(f->Pop_frmForm()) << shown();
+        EXPECT_TRUE(f->Pop_frmForm({row, Variant(log), Variant(productID), Variant(category())}))
+            << shown();
         return f;
     }
 
@@ -228,7 +225,7 @@ protected:
                                          {log, productID, dock});
         ASSERT_FALSE(placed.isNull()) << "the line is received at the warehouse's dock";
         const auto placement = placementOf(placed, log, productID);
-        placement->location = Variant(aisle);
+        placement->setLocation(Variant(aisle));
         placement->edited();
         ASSERT_TRUE(placement->Save_frmLogDetDet()) << shown();
         ASSERT_TRUE(placement->Form_Unload());

@@ -81,11 +81,9 @@ protected:
                                            const QString &user = QStringLiteral("ann"))
     {
         auto f = form(user);
-        f->PassSelected = selected;
-        f->PassSelectedLog = Variant(qint64(log));
-        f->PassSelectedProductID = Variant(qint64(product));
-        f->PassSelectedProductCatID = Variant(qint64(cat));
-        EXPECT_TRUE(f->Pop_frmForm()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(f->Pop_frmForm(
+            {selected, Variant(qint64(log)), Variant(qint64(product)), Variant(qint64(cat))}))
+            << dialogs.texts().join(QLatin1Char('|')).toStdString();
         return f;
     }
     // Location Maintenance shown on a placement; it deletes itself when it closes.
@@ -123,13 +121,12 @@ TEST_F(PlacementDb, OpeningTakesTheLineLockAndACountRefusesWithoutOne)
     EXPECT_EQ(locks(), 1);
     EXPECT_EQ(dataValue(QStringLiteral("SELECT KeyField1 FROM tblRecordLocks")).toString(),
               QStringLiteral("%1:%2:%3").arg(log).arg(product).arg(cat));
-    EXPECT_EQ(f->txtFields[3], QStringLiteral("0"));
-    EXPECT_TRUE(f->reasonVisible) << "a receipt's changes are journalled";
+    EXPECT_EQ(f->record().txtFields[3], QStringLiteral("0"));
+    EXPECT_TRUE(f->look().reasonVisible) << "a receipt's changes are journalled";
 
     // Another clerk is refused with the holder's name; the holder keeps the lock.
     auto other = form(QStringLiteral("bob"));
-    other->PassSelected = Variant(qint64(first));
-    EXPECT_FALSE(other->Pop_frmForm());
+    EXPECT_FALSE(other->Pop_frmForm(Variant(qint64(first))));
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Record locked by ann.")));
     EXPECT_EQ(locks(), 1);
     EXPECT_TRUE(f->Form_Unload());
@@ -143,8 +140,7 @@ TEST_F(PlacementDb, OpeningTakesTheLineLockAndACountRefusesWithoutOne)
              .arg(wh)
              .arg(b1));
     auto counted = form();
-    counted->PassSelected = Variant(qint64(first));
-    EXPECT_FALSE(counted->Pop_frmForm());
+    EXPECT_FALSE(counted->Pop_frmForm(Variant(qint64(first))));
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral(
         "This product is being inventoried! You cannot make changes at this time!")));
     EXPECT_EQ(locks(), 0);
@@ -154,17 +150,17 @@ TEST_F(PlacementDb, ANewPlacementDefaultsToTheUnplacedQuantityAndLearnsItsKey)
 {
     auto f = opened(Variant(QStringLiteral("NewLogDetDet")));
     EXPECT_EQ(f->editMode, desk::common::EditMode::AddNew);
-    EXPECT_EQ(f->txtFields[0], QStringLiteral("40"));
-    EXPECT_EQ(f->location.toLong(), b1);
+    EXPECT_EQ(f->record().txtFields[0], QStringLiteral("40"));
+    EXPECT_EQ(f->record().location.toLong(), b1);
     EXPECT_EQ(locks(), 0) << "a new placement takes no lock";
     // Saved untouched: the quantity was the form's own, so no reason is asked.
-    f->location = Variant(qint64(b2));
+    f->setLocation(Variant(qint64(b2)));
     ASSERT_TRUE(f->Save_frmLogDetDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(placed(), 100);
     const long added = number(QStringLiteral("SELECT LogDetDetID FROM tblLogDetDet WHERE "
                                              "LocationID = %1")
                                   .arg(b2));
-    EXPECT_EQ(f->PassSelected.toLong(), added);
+    EXPECT_EQ(f->selected().toLong(), added);
     EXPECT_EQ(f->editMode, desk::common::EditMode::Update);
     EXPECT_EQ(f->placement().Fields(QStringLiteral("Quantity")).toLong(), 40);
     EXPECT_EQ(number(QStringLiteral("SELECT SumOnHand FROM tblLogDet")), 100);
@@ -174,8 +170,8 @@ TEST_F(PlacementDb, ALocationChangeMovesThatRowOnlyWithOneMoveRow)
 {
     const long second = place(10, b1, 0);
     auto f = opened(Variant(qint64(first)));
-    f->location = Variant(qint64(b2));
-    f->txtFields[1] = QStringLiteral("Bob's move");
+    f->setLocation(Variant(qint64(b2)));
+    f->setText(1, QStringLiteral("Bob's move"));
     f->edited();
     ASSERT_TRUE(f->Save_frmLogDetDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(number(QStringLiteral("SELECT LocationID FROM tblLogDetDet WHERE LogDetDetID = %1")
@@ -228,10 +224,10 @@ TEST_F(PlacementDb, RefusalsWriteNothing)
     };
     for (const Case &c : cases) {
         auto f = opened(Variant(qint64(first)));
-        f->txtFields[0] = QLatin1String(c.quantity);
-        f->txtFields[7] = QLatin1String(c.weight);
-        f->txtFields[3] = QLatin1String(c.pallet);
-        f->reason = c.reason ? Variant(QStringLiteral("DMG")) : Variant::null();
+        f->setText(0, QLatin1String(c.quantity));
+        f->setText(7, QLatin1String(c.weight));
+        f->setText(3, QLatin1String(c.pallet));
+        f->setReason(c.reason ? Variant(QStringLiteral("DMG")) : Variant::null());
         f->edited();
         dialogs.clear();
         EXPECT_FALSE(f->Save_frmLogDetDet()) << c.message;
@@ -260,7 +256,7 @@ TEST_F(PlacementDb, APalletOfTheSameLineCombinesAsOneStep)
         "END IF; RETURN NEW; END $$; CREATE TRIGGER refuse_in BEFORE INSERT ON tblLogAdjust "
         "FOR EACH ROW EXECUTE FUNCTION refuse_in()"));
     auto f = opened(Variant(qint64(first)));
-    f->txtFields[3] = QStringLiteral("100002");
+    f->setText(3, QStringLiteral("100002"));
     f->edited();
     EXPECT_FALSE(f->Save_frmLogDetDet());
     EXPECT_EQ(
@@ -291,7 +287,7 @@ TEST_F(PlacementDb, ARelabelKeepsTheOldNumberInItsJournalRow)
     rows.settings(false, true);
     exec(QStringLiteral("UPDATE tblLogDetDet SET PalletID = 100001"));
     auto f = opened(Variant(qint64(first)));
-    f->txtFields[3] = QStringLiteral("100005");
+    f->setText(3, QStringLiteral("100005"));
     f->edited();
     ASSERT_TRUE(f->Save_frmLogDetDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     const Recordset row = db.data_db().query(
@@ -305,8 +301,8 @@ TEST_F(PlacementDb, ARelabelKeepsTheOldNumberInItsJournalRow)
 TEST_F(PlacementDb, DeletePostsTheCommentWithDeleteAndANewPalletNumberWaitsForTheSave)
 {
     auto f = opened(Variant(qint64(first)));
-    f->reason = Variant(QStringLiteral("DMG"));
-    f->txtFields[1] = QStringLiteral("Ann's count");
+    f->setReason(Variant(QStringLiteral("DMG")));
+    f->setText(1, QStringLiteral("Ann's count"));
     dialogs.queueYes();
     EXPECT_TRUE(f->cmdAction_Click(1));
     const Recordset row =
@@ -322,8 +318,8 @@ TEST_F(PlacementDb, DeletePostsTheCommentWithDeleteAndANewPalletNumberWaitsForTh
     auto n = opened(Variant(QStringLiteral("NewLogDetDet")));
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblPallet")), pallets)
         << "no number is drawn until the placement is saved";
-    n->txtFields[0] = QStringLiteral("10");
-    n->txtFields[7] = QStringLiteral("20");
+    n->setText(0, QStringLiteral("10"));
+    n->setText(7, QStringLiteral("20"));
     ASSERT_TRUE(n->Save_frmLogDetDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     const long pallet = n->placement().Fields(QStringLiteral("PalletID")).toLong();
     EXPECT_NE(pallet, 0);
@@ -433,7 +429,7 @@ TEST_F(PlacementDb, RowsOfOtherLinesChangeOnlyUnderTheirLocks)
     data->RecordLockAdd(QStringLiteral("tblLogDetDet"), holder,
                         QStringLiteral("%1:%2:%3").arg(log).arg(otherProduct).arg(cat));
     auto f = opened(Variant(qint64(first)));
-    f->onHold = true;
+    f->setOnHold(true);
     f->edited();
     EXPECT_FALSE(f->Save_frmLogDetDet());
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Record locked by bob.")));
@@ -471,11 +467,10 @@ TEST_F(PlacementDb, ASecondClickWhileASaveRunsAppliesNothing)
     s.common.dialogs = &answers;
     s.permitted = [](const QString &) { return true; };
     PlacementLogic f(s);
-    f.PassSelected = Variant(qint64(first));
-    ASSERT_TRUE(f.Pop_frmForm());
-    f.location = Variant(qint64(b2));
-    f.txtFields[0] = QStringLiteral("-5");
-    f.reason = Variant(QStringLiteral("DMG"));
+    ASSERT_TRUE(f.Pop_frmForm(Variant(qint64(first))));
+    f.setLocation(Variant(qint64(b2)));
+    f.setText(0, QStringLiteral("-5"));
+    f.setReason(Variant(QStringLiteral("DMG")));
     f.edited();
     bool second = true;
     answers.meanwhile = [&] { second = f.Save_frmLogDetDet(); };
