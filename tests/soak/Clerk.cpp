@@ -402,8 +402,8 @@ private:
         desk::receiving::placement::MoveProductLogic form(s);
         form.Form_Load();
         const long from = locationKey(pick(2) == 0 ? "B1" : "B2");
-        form.fromLocation = from;
-        form.toLocation = locationKey(from == locationKey("B1") ? "B2" : "B1");
+        form.setFromLocation(from);
+        form.setToLocation(locationKey(from == locationKey("B1") ? "B2" : "B1"));
         m_dialogs.queueYes();
         form.Move();
         return true;

@@ -59,32 +59,32 @@ void MoveProductLogic::Form_Load()
 
 void MoveProductLogic::setWarehouse(long key)
 {
-    warehouse = key;
+    m_c.warehouse = key;
     Recordset r = Q::locations(data(), key);
     m_locations.clear();
     for (; !r.eof(); r.MoveNext())
         m_locations.append({asLong(r.Fields(0)), r.Fields(1).toString()});
-    fromLocation = toLocation = m_locations.isEmpty() ? 0 : m_locations.first().key;
+    m_c.fromLocation = m_c.toLocation = m_locations.isEmpty() ? 0 : m_locations.first().key;
 }
 
 void MoveProductLogic::setFromPallet(bool pallet)
 {
-    fromPallet = pallet;
+    m_c.fromPallet = pallet;
     if (pallet) {
-        fromPalletText.clear();
+        m_c.fromPalletText.clear();
         focusRequest = QStringLiteral("txtFields(0)");
     } else {
-        fromLocation = m_locations.isEmpty() ? 0 : m_locations.first().key;
+        m_c.fromLocation = m_locations.isEmpty() ? 0 : m_locations.first().key;
     }
 }
 
 void MoveProductLogic::setToPallet(bool pallet)
 {
-    toPallet = pallet;
+    m_c.toPallet = pallet;
     if (pallet)
-        toPalletText.clear();
+        m_c.toPalletText.clear();
     else
-        toLocation = m_locations.isEmpty() ? 0 : m_locations.first().key;
+        m_c.toLocation = m_locations.isEmpty() ? 0 : m_locations.first().key;
 }
 
 bool MoveProductLogic::refuse(const QString &text, const QString &focus, int icon)
@@ -105,7 +105,7 @@ bool MoveProductLogic::Move()
         return false;
     m_s.common.setPointer(true);
     // With no location to take a key from there is nothing to move.
-    if ((!fromPallet && fromLocation == 0) || (!toPallet && toLocation == 0)) {
+    if ((!m_c.fromPallet && m_c.fromLocation == 0) || (!m_c.toPallet && m_c.toLocation == 0)) {
         m_s.common.setPointer(false);
         return false;
     }
@@ -115,40 +115,40 @@ bool MoveProductLogic::Move()
         return typed.has_value();
     };
     // A move onto its own place moves nothing: it would only journal every row as moved.
-    if (!fromPallet && !toPallet && fromLocation == toLocation)
+    if (!m_c.fromPallet && !m_c.toPallet && m_c.fromLocation == m_c.toLocation)
         return refuse(QStringLiteral("The product is already in this location. Choose another "
                                      "location to move it to."),
                       {}, 2);
-    if (fromPallet && toPallet) {
-        const auto from = numbers::wholeNumber(fromPalletText, numbers::Sign::NotNegative);
-        const auto into = numbers::wholeNumber(toPalletText, numbers::Sign::NotNegative);
+    if (m_c.fromPallet && m_c.toPallet) {
+        const auto from = numbers::wholeNumber(m_c.fromPalletText, numbers::Sign::NotNegative);
+        const auto into = numbers::wholeNumber(m_c.toPalletText, numbers::Sign::NotNegative);
         if (from && into && *from == *into)
             return refuse(QStringLiteral("The product is already on this pallet. Choose another "
                                          "pallet to move it to."),
                           QStringLiteral("txtFields(1)"), 2);
     }
-    Q::Place to{toPallet, toLocation};
+    Q::Place to{m_c.toPallet, m_c.toLocation};
     QString confirmTo, commentTo;
     long targetProduct = 0;
     Recordset r;
-    if (!toPallet) {
-        if (Q::locationHolds(data(), toLocation, warehouse)
+    if (!m_c.toPallet) {
+        if (Q::locationHolds(data(), m_c.toLocation, m_c.warehouse)
             && !dialogs().askYesNo(QStringLiteral("There is already product in this location. "
                                                   "Do you want to continue?"))) {
             m_s.common.setPointer(false);
             return false;
         }
-        confirmTo =
-            QStringLiteral(" to warehouse Location ") + locationName(toLocation) + QLatin1Char('?');
-        commentTo = QStringLiteral(" to Location ") + locationName(toLocation);
+        confirmTo = QStringLiteral(" to warehouse Location ") + locationName(m_c.toLocation)
+                    + QLatin1Char('?');
+        commentTo = QStringLiteral(" to Location ") + locationName(m_c.toLocation);
     } else {
         double v = 0;
         const QString focus = QStringLiteral("txtFields(1)");
-        if (!palletNumber(toPalletText, v))
+        if (!palletNumber(m_c.toPalletText, v))
             return refuse(QStringLiteral("Pallet ID must be a number!"), focus, 0);
         if (v < 99999 || v > 2147483647.0)
             return refuse(QStringLiteral("Invalid Pallet ID!"), focus, 0);
-        r = Q::palletRows(data(), long(v), warehouse);
+        r = Q::palletRows(data(), long(v), m_c.warehouse);
         if (r.eof())
             return refuse(QStringLiteral("There is no product on the TO pallet or pallet is in a "
                                          "different warehouse!"),
@@ -160,38 +160,38 @@ bool MoveProductLogic::Move()
         }
         targetProduct = asLong(r.Fields(QStringLiteral("ProductID")));
         to.key = long(v);
-        confirmTo = QStringLiteral(" to Pallet ID ") + toPalletText + QLatin1Char('?');
-        commentTo = QStringLiteral(" to Pallet ") + toPalletText;
+        confirmTo = QStringLiteral(" to Pallet ID ") + m_c.toPalletText + QLatin1Char('?');
+        commentTo = QStringLiteral(" to Pallet ") + m_c.toPalletText;
     }
 
-    Q::Place from{fromPallet, fromLocation};
+    Q::Place from{m_c.fromPallet, m_c.fromLocation};
     QString confirmFrom, commentFrom;
-    if (!fromPallet) {
-        if (Q::firstFree(data(), from, warehouse).eof())
+    if (!m_c.fromPallet) {
+        if (Q::firstFree(data(), from, m_c.warehouse).eof())
             return refuse(QStringLiteral("There is no product in this location."), {}, 2);
         confirmFrom = QStringLiteral(" Do you want to move all of the product in warehouse "
                                      "Location ")
-                      + locationName(fromLocation);
-        commentFrom = QStringLiteral("Move location ") + locationName(fromLocation);
+                      + locationName(m_c.fromLocation);
+        commentFrom = QStringLiteral("Move location ") + locationName(m_c.fromLocation);
     } else {
         double v = 0;
         const QString focus = QStringLiteral("txtFields(0)");
-        if (!palletNumber(fromPalletText, v))
+        if (!palletNumber(m_c.fromPalletText, v))
             return refuse(QStringLiteral("Pallet ID must be a number!"), focus, 0);
         if (v < 99999 || v > 2147483647.0)
             return refuse(QStringLiteral("Invalid Pallet ID!"), focus, 0);
         from.key = long(v);
-        r = Q::firstFree(data(), from, warehouse);
+        r = Q::firstFree(data(), from, m_c.warehouse);
         if (r.eof())
             return refuse(QStringLiteral("There is no product on this pallet or pallet is in a "
                                          "different warehouse."),
                           focus, 2);
-        if (toPallet && asLong(r.Fields(0)) != targetProduct)
+        if (m_c.toPallet && asLong(r.Fields(0)) != targetProduct)
             return refuse(QStringLiteral("The product on the from pallet does not match the "
                                          "product on the to pallet."),
                           focus, 2);
         confirmFrom = QStringLiteral(" Do you want to move all of the product on Pallet ID ")
-                      + fromPalletText;
+                      + m_c.fromPalletText;
         commentFrom = QStringLiteral("Move pallet ") + QString::number(qint64(v));
     }
     if (!dialogs().askYesNo(confirmFrom + confirmTo)) {
@@ -200,9 +200,9 @@ bool MoveProductLogic::Move()
     }
     try {
         perform(data().connection(), [&] {
-            if (Q::counted(data(), from, warehouse))
+            if (Q::counted(data(), from, m_c.warehouse))
                 throw Refusal{kCounting};
-            Recordset rows = Q::lockFree(data(), from, warehouse);
+            Recordset rows = Q::lockFree(data(), from, m_c.warehouse);
             if (rows.eof())
                 throw Refusal{QStringLiteral("There is no product in this location.")};
             QList<long> ids;
@@ -213,9 +213,9 @@ bool MoveProductLogic::Move()
             for (rows.MoveFirst(); !rows.eof(); rows.MoveNext()) {
                 const QString before = rows.Fields(3).toString();
                 // The row's units moved (none added or taken) and the pallet they are on now.
-                const long pallet = toPallet ? to.key : asLong(rows.Fields(5));
+                const long pallet = m_c.toPallet ? to.key : asLong(rows.Fields(5));
                 data().Save_tblLogAdjust(asLong(rows.Fields(0)), 0, commentFrom + commentTo, before,
-                                         toPallet ? before : locationName(toLocation),
+                                         m_c.toPallet ? before : locationName(m_c.toLocation),
                                          asLong(rows.Fields(4)), 0, QStringLiteral("**MOVE**"),
                                          m_s.common.userName, pallet);
                 pairs.insert({asLong(rows.Fields(1)), asLong(rows.Fields(2))});
@@ -233,6 +233,13 @@ bool MoveProductLogic::Move()
     m_s.common.setPointer(false);
     dialogs().inform(QStringLiteral("Product Moved!"), {}, Icon::None);
     return true;
+}
+
+QString MoveProductLogic::takeFocusRequest()
+{
+    QString f = focusRequest;
+    focusRequest.clear();
+    return f;
 }
 
 } // namespace quiv::desk::receiving::placement

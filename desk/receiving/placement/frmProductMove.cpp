@@ -124,37 +124,38 @@ void frmProductMove::toWidgets()
     if (cmbFields[kMoveWarehouse]->count() != l.warehouses().size())
         fill(cmbFields[kMoveWarehouse], l.warehouses());
     cmbFields[kMoveWarehouse]->setCurrentIndex(
-        cmbFields[kMoveWarehouse]->findData(int(l.warehouse)));
+        cmbFields[kMoveWarehouse]->findData(int(l.choice().warehouse)));
     fill(cmbFields[kFromLocation], l.locations());
     fill(cmbFields[kToLocation], l.locations());
     cmbFields[kFromLocation]->setCurrentIndex(
-        cmbFields[kFromLocation]->findData(int(l.fromLocation)));
-    cmbFields[kToLocation]->setCurrentIndex(cmbFields[kToLocation]->findData(int(l.toLocation)));
-    optFields[kFromLocationOption]->setChecked(!l.fromPallet);
-    optFields[kFromPalletOption]->setChecked(l.fromPallet);
-    optFields[kToLocationOption]->setChecked(!l.toPallet);
-    optFields[kToPalletOption]->setChecked(l.toPallet);
-    cmbFields[kFromLocation]->setVisible(!l.fromPallet);
-    txtFields[kFromPallet]->setVisible(l.fromPallet);
-    cmbFields[kToLocation]->setVisible(!l.toPallet);
-    txtFields[kToPallet]->setVisible(l.toPallet);
-    txtFields[kFromPallet]->setText(l.fromPalletText);
-    txtFields[kToPallet]->setText(l.toPalletText);
+        cmbFields[kFromLocation]->findData(int(l.choice().fromLocation)));
+    cmbFields[kToLocation]->setCurrentIndex(
+        cmbFields[kToLocation]->findData(int(l.choice().toLocation)));
+    optFields[kFromLocationOption]->setChecked(!l.choice().fromPallet);
+    optFields[kFromPalletOption]->setChecked(l.choice().fromPallet);
+    optFields[kToLocationOption]->setChecked(!l.choice().toPallet);
+    optFields[kToPalletOption]->setChecked(l.choice().toPallet);
+    cmbFields[kFromLocation]->setVisible(!l.choice().fromPallet);
+    txtFields[kFromPallet]->setVisible(l.choice().fromPallet);
+    cmbFields[kToLocation]->setVisible(!l.choice().toPallet);
+    txtFields[kToPallet]->setVisible(l.choice().toPallet);
+    txtFields[kFromPallet]->setText(l.choice().fromPalletText);
+    txtFields[kToPallet]->setText(l.choice().toPalletText);
     m_filling = false;
-    if (l.focusRequest == QLatin1String("txtFields(0)"))
+    const QString focus = m_logic.takeFocusRequest();
+    if (focus == QLatin1String("txtFields(0)"))
         txtFields[kFromPallet]->setFocus();
-    else if (l.focusRequest == QLatin1String("txtFields(1)"))
+    else if (focus == QLatin1String("txtFields(1)"))
         txtFields[kToPallet]->setFocus();
-    m_logic.focusRequest.clear();
 }
 
 void frmProductMove::fromWidgets()
 {
     MoveProductLogic &l = m_logic;
-    l.fromLocation = cmbFields[kFromLocation]->currentData().toInt();
-    l.toLocation = cmbFields[kToLocation]->currentData().toInt();
-    l.fromPalletText = txtFields[kFromPallet]->text();
-    l.toPalletText = txtFields[kToPallet]->text();
+    l.setFromLocation(cmbFields[kFromLocation]->currentData().toInt());
+    l.setToLocation(cmbFields[kToLocation]->currentData().toInt());
+    l.setFromPalletText(txtFields[kFromPallet]->text());
+    l.setToPalletText(txtFields[kToPallet]->text());
 }
 
 void registerProductMove()

@@ -559,8 +559,8 @@ TEST_F(MoveDb, ALocationMovesItsFreeRowsWithAMoveRowEach)
     exec(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = 77 WHERE LogDetDetID = %1")
              .arg(committed));
     auto m = mover();
-    EXPECT_EQ(m->fromLocation, b1);
-    m->toLocation = b2;
+    EXPECT_EQ(m->choice().fromLocation, b1);
+    m->setToLocation(b2);
     dialogs.queueYes();
     ASSERT_TRUE(m->Move()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral(
@@ -592,7 +592,7 @@ TEST_F(MoveDb, APalletMoveJournalsTheUnitsAndTheirNewPallet)
     place(7, b2, 100002);
     auto m = mover();
     m->setToPallet(true);
-    m->toPalletText = QStringLiteral("100002");
+    m->setToPalletText(QStringLiteral("100002"));
     dialogs.queueYes();
     dialogs.queueYes();
     ASSERT_TRUE(m->Move()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
@@ -649,9 +649,9 @@ TEST_F(MoveDb, RefusalsMoveNothing)
         auto m = mover();
         m->setFromPallet(c.fromPallet);
         m->setToPallet(c.toPallet);
-        m->fromPalletText = QLatin1String(c.from);
-        m->toPalletText = QLatin1String(c.to);
-        m->toLocation = c.onItself ? m->fromLocation : b2;
+        m->setFromPalletText(QLatin1String(c.from));
+        m->setToPalletText(QLatin1String(c.to));
+        m->setToLocation(c.onItself ? m->choice().fromLocation : b2);
         dialogs.clear();
         dialogs.queueYes();
         dialogs.queueYes();
@@ -671,8 +671,8 @@ TEST_F(MoveDb, APalletMovesAloneAndTheRowsWithoutPalletStay)
     const long loose = place(4, b1, 0);
     auto m = mover();
     m->setFromPallet(true);
-    m->fromPalletText = QStringLiteral("100001");
-    m->toLocation = b2;
+    m->setFromPalletText(QStringLiteral("100001"));
+    m->setToLocation(b2);
     dialogs.queueYes();
     ASSERT_TRUE(m->Move()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(number(QStringLiteral("SELECT LocationID FROM tblLogDetDet WHERE LogDetDetID = %1")
