@@ -799,31 +799,31 @@ void LogDetLogic::txtFields_LostFocus(int index)
     };
     try {
         switch (index) {
-        case 5: {
-            const std::optional<double> dv = number(5);
+        case kDonorValue: {
+            const std::optional<double> dv = number(kDonorValue);
             if (!dv)
                 break;
             if (!truthy(productField("Purchased"))) {
                 const double uw =
                     productField("UnitWeight").isNull() ? 0 : productField("UnitWeight").toDouble();
                 dblDVPerPound = uw > 0 ? *dv / uw : 0;
-                if (number(12) && bankers(*number(12)) > 0)
+                if (number(kQuantityReceived) && bankers(*number(kQuantityReceived)) > 0)
                     m_r.txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
             }
             m_r.txtFields[kDonorValue] = formatNumber(*dv, 4);
             break;
         }
-        case 8:
-        case 9:
-        case 11:
+        case kAgencyLimit:
+        case kBasePrice:
+        case kOverridePrice:
             if (const std::optional<double> n = number(index))
                 m_r.txtFields[index] = formatNumber(*n, 2);
             break;
-        case 18: {
-            const std::optional<double> w = number(18);
+        case kReceivedWeight: {
+            const std::optional<double> w = number(kReceivedWeight);
             if (!w)
                 break;
-            const double q = number(12).value_or(0);
+            const double q = number(kQuantityReceived).value_or(0);
             if (*w > 0 && q > 0) {
                 double dv = 0;
                 dblDVPerPound = data().Get_DonorValuePerPound(longOf(m_r.cmbFields[kProduct]), dv);
@@ -833,16 +833,17 @@ void LogDetLogic::txtFields_LostFocus(int index)
             m_r.txtFields[kReceivedWeight] = formatNumber(*w, 0);
             break;
         }
-        case 12:
+        case kQuantityReceived:
             if (!truthy(productField("MixedProduct"))
-                && (m_r.txtFields[kQuantityReceived].trimmed().isEmpty() || number(12)))
+                && (m_r.txtFields[kQuantityReceived].trimmed().isEmpty()
+                    || number(kQuantityReceived)))
                 m_r.txtFields[kReceivedWeight] =
-                    plainNumber(number(12).value_or(0)
+                    plainNumber(number(kQuantityReceived).value_or(0)
                                 * (productField("UnitWeight").isNull()
                                        ? 0
                                        : productField("UnitWeight").toDouble()));
             break;
-        case 4:
+        case kQuantityRequested:
             if (m_r.txtTag[kQuantityRequested].isEmpty())
                 m_r.txtTag[kQuantityRequested] = m_r.txtFields[kQuantityRequested];
             break;
