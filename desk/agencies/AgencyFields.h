@@ -103,4 +103,10 @@ enum AgencyDate : int {
     kSuspendedOn = 8,
 };
 
+// The recurring order's two drop-downs (cmbFields2): its pickup day and its offset in days.
+enum AgencyRecurring : int {
+    kRecurringPickupDay = 0,
+    kRecurringOffsetDays = 1,
+};
+
 } // namespace quiv::desk::agencies

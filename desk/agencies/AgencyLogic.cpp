@@ -129,7 +129,7 @@ AgencyLogic::AgencyLogic(Services services) : m_s(std::move(services))
     m_tabs = std::make_unique<tabs::AgencyTabs>(std::move(t));
     for (Check &c : chkFields)
         c.tag = kUnchecked;
-    cmbFields2[0] = pickupDays().first();
+    cmbFields2[kRecurringPickupDay] = pickupDays().first();
 }
 
 Dialogs &AgencyLogic::dlg() const { return m_s.common.dlg(); }
@@ -139,30 +139,30 @@ PgConnection &AgencyLogic::conn() const { return m_s.common.dataServer().connect
 int AgencyLogic::maxLength(int i)
 {
     switch (i) {
-    case 0:
+    case kAgencyRef:
         return 18;
-    case 1:
+    case kAgencyName:
         return 60;
-    case 2:
-    case 3:
-    case 7:
+    case kAddress1:
+    case kAddress2:
+    case kContact:
         return 35;
-    case 4:
+    case kCity:
         return 24;
-    case 5:
+    case kZip:
         return 10;
-    case 6:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 31:
-    case 32:
-    case 37:
+    case kEmail:
+    case kLocalesServed:
+    case kSchedPickup:
+    case kCreditLimit:
+    case kArBalance:
+    case kMonthlyCreditLimit:
+    case kMonthlyWeightLimit:
+    case kMaxDeliveries:
         return 50;
-    case 15:
+    case kCarrierRoute:
         return 4;
-    case 33:
+    case kSuspendReason:
         return 250;
     default:
         return 0;
@@ -197,7 +197,7 @@ qint64 AgencyLogic::agencyID() const
     return id.isNull() ? 0 : id.toLong();
 }
 
-bool AgencyLogic::passwordTyped() const { return txtFields[28] != kPasswordKept; }
+bool AgencyLogic::passwordTyped() const { return txtFields[kPortalPassword] != kPasswordKept; }
 
 // ---- Opening and loading
 
@@ -379,7 +379,7 @@ void AgencyLogic::AddNewAgency()
     LoadAgency();
     // A numbering site draws the reference when the agency is saved, so a save refused or a new
     // agency closed unsaved uses up no number; a reference typed meanwhile is kept as typed.
-    txtFields[0].clear();
+    txtFields[kAgencyRef].clear();
     setPointer(false);
 }
 
@@ -404,7 +404,7 @@ void AgencyLogic::LoadAgency()
         loadExisting();
     m_loading = false;
     booChanged = false;
-    requestFocus(kTxtName, 1);
+    requestFocus(kTxtName, kAgencyName);
     setPointer(false);
 }
 
@@ -425,11 +425,11 @@ void AgencyLogic::resetControls()
         m = {};
     for (QDateTime &d : dtpFields)
         d = QDateTime();
-    cmbFields2[0] = pickupDays().first();
-    dtpFields[7] = QDateTime::currentDateTime();
+    cmbFields2[kRecurringPickupDay] = pickupDays().first();
+    dtpFields[kPickupTime] = QDateTime::currentDateTime();
     // Nothing of the agency shown before stays in the State and offset boxes either.
     cmbFields1.clear();
-    cmbFields2[1].clear();
+    cmbFields2[kRecurringOffsetDays].clear();
 }
 
 void AgencyLogic::setCombo(int index, const QString &key)
@@ -475,26 +475,26 @@ void AgencyLogic::setMasked(int index, const QString &mask, const QString &store
 
 void AgencyLogic::newAgencyDefaults()
 {
-    dtpFields[4] = QDateTime(QDate::currentDate(), QTime(0, 0));
-    setCombo(14, QString::number(m_s.common.warehouseID));
-    setCombo(15, {});
-    setCombo(16, {});
-    setCombo(17, {});
+    dtpFields[kAcctOpened] = QDateTime(QDate::currentDate(), QTime(0, 0));
+    setCombo(kDefaultWarehouse, QString::number(m_s.common.warehouseID));
+    setCombo(kDefaultPickup, {});
+    setCombo(kDefaultProject, {});
+    setCombo(kDefaultShipVia, {});
     setMasked(0, kPhoneMask, {});
     setMasked(1, kPhoneMask, {});
     setMasked(2, kEINMask, {});
     cmbFields1.clear();
-    txtFields[18] = QStringLiteral("0.00");
-    txtFields[19] = QStringLiteral("0.00");
-    txtFields[31] = QStringLiteral("0.00");
-    txtFields[32] = QStringLiteral("0");
-    txtFields[34] = QStringLiteral("0.00");
-    txtFields[35] = QStringLiteral("0.00");
-    txtFields[37] = QStringLiteral("0");
-    setCombo(13, {});
-    cmbFields[13].tag = QStringLiteral("0");
-    cmbFields[13].enabled = true;
-    setCombo(21, QStringLiteral("Original"));
+    txtFields[kCreditLimit] = QStringLiteral("0.00");
+    txtFields[kArBalance] = QStringLiteral("0.00");
+    txtFields[kMonthlyCreditLimit] = QStringLiteral("0.00");
+    txtFields[kMonthlyWeightLimit] = QStringLiteral("0");
+    txtFields[kLongitude] = QStringLiteral("0.00");
+    txtFields[kLatitude] = QStringLiteral("0.00");
+    txtFields[kMaxDeliveries] = QStringLiteral("0");
+    setCombo(kParent, {});
+    cmbFields[kParent].tag = QStringLiteral("0");
+    cmbFields[kParent].enabled = true;
+    setCombo(kStatGroup, QStringLiteral("Original"));
     for (int i : {4, 5, 6, 7, 8, 3, 10})
         setCombo(i, m_lists[i].isEmpty() ? QString() : m_lists[i].first().key);
 }
@@ -551,7 +551,8 @@ void AgencyLogic::loadExisting()
     amountTo(19, "Balance", 2);
     text(20, "OrderComments");
     // The portal password stays in the row: the box shows only that there is one.
-    txtFields[28] = fieldOf(r, "WEBPassword").toString().isEmpty() ? QString() : kPasswordKept;
+    txtFields[kPortalPassword] =
+        fieldOf(r, "WEBPassword").toString().isEmpty() ? QString() : kPasswordKept;
     text(29, "AltState");
     amountTo(31, "MonthlyCreditLimit", 2);
     amountTo(32, "MonthlyWeightLimit", 0);
@@ -559,8 +560,8 @@ void AgencyLogic::loadExisting()
     key(20, "AssignedTo");
     key(21, "StatGroup");
     check(0, "Suspended");
-    if (chkFields[0].value)
-        chkFields[0].tag = kChecked;
+    if (chkFields[kSuspended].value)
+        chkFields[kSuspended].tag = kChecked;
     check(1, "Inactive");
     check(2, "OnSite");
     check(3, "OffSite");
@@ -596,14 +597,14 @@ void AgencyLogic::loadExisting()
     try {
         programs = queries::hasPrograms(conn(), fieldOf(r, "AgencyID").toLong());
     } catch (const DataServerError &) {}
-    Combo &parentBox = cmbFields[13];
+    Combo &parentBox = cmbFields[kParent];
     if (programs) {
         parentBox.enabled = false;
-        setCombo(13, {});
+        setCombo(kParent, {});
         parentBox.tag = QStringLiteral("0");
     } else {
         parentBox.enabled = true;
-        setCombo(13, parent.isNull() ? QString() : parent.toString());
+        setCombo(kParent, parent.isNull() ? QString() : parent.toString());
         parentBox.tag = parent.isNull() ? QString() : parent.toString();
     }
 
@@ -636,18 +637,18 @@ void AgencyLogic::loadExisting()
     keyUnlessZero(15, "DefPUWarehouseID");
     keyUnlessZero(16, "DefProjectID");
     if (!fieldOf(r, "DefShipViaID").toString().isEmpty())
-        setCombo(17, fieldOf(r, "DefShipViaID").toString());
+        setCombo(kDefaultShipVia, fieldOf(r, "DefShipViaID").toString());
     check(24, "StatisticsRequired");
-    if (chkFields[24].value)
+    if (chkFields[kStatisticsRequired].value)
         statisticsRule();
     const Variant day = fieldOf(r, "PickUpDay");
     if (!day.isNull() && day.toLong() >= 0 && day.toLong() <= 7)
-        cmbFields2[0] = pickupDays().at(int(day.toLong()));
+        cmbFields2[kRecurringPickupDay] = pickupDays().at(int(day.toLong()));
     date(7, "PickupTime");
     check(25, "RecurringOrders");
     const QString offset = fieldOf(r, "ROOffsetDays").toString();
     if (offsetDays().contains(offset))
-        cmbFields2[1] = offset;
+        cmbFields2[kRecurringOffsetDays] = offset;
     key(18, "SchedLocatID");
     check(30, "HomeDelivery");
     setMasked(2, kEINMask, fieldOf(r, "EIN").toString());
@@ -663,12 +664,13 @@ void AgencyLogic::loadExisting()
 
 void AgencyLogic::suspendedRule()
 {
-    dtpFields[8] = chkFields[0].value ? QDateTime::currentDateTime() : QDateTime();
+    dtpFields[kSuspendedOn] =
+        chkFields[kSuspended].value ? QDateTime::currentDateTime() : QDateTime();
 }
 
 void AgencyLogic::statisticsRule()
 {
-    if (!chkFields[24].value)
+    if (!chkFields[kStatisticsRequired].value)
         return;
     const Variant days = fieldOf(m_settings, "DaysBetweenStats");
     if (days.isNull())
@@ -685,7 +687,8 @@ void AgencyLogic::txtFields_Change(int index, const QString &value)
     QUIV_ASSERT(index >= 0 && index < kTxt, return );
     QString v = value;
     // Typing over the placeholder of a kept password leaves only what was typed.
-    if (index == 28 && txtFields[28] == kPasswordKept && v != kPasswordKept)
+    if (index == kPortalPassword && txtFields[kPortalPassword] == kPasswordKept
+        && v != kPasswordKept)
         v.remove(QChar(0x2022));
     txtFields[index] = v;
     booChanged = true;
@@ -696,9 +699,9 @@ void AgencyLogic::chkFields_Click(int index, bool checked)
     QUIV_ASSERT(index >= 0 && index < kChk, return );
     chkFields[index].value = checked;
     booChanged = true;
-    if (index == 0)
+    if (index == kSuspended)
         suspendedRule();
-    else if (index == 24)
+    else if (index == kStatisticsRequired)
         statisticsRule();
 }
 
@@ -737,18 +740,18 @@ void AgencyLogic::cmbFields1_Change(const QString &value)
 
 void AgencyLogic::cmbFields2_Click(int index, const QString &value)
 {
-    QUIV_ASSERT(index == 0 || index == 1, return );
+    QUIV_ASSERT(index == kRecurringPickupDay || index == kRecurringOffsetDays, return );
     cmbFields2[index] = value;
     booChanged = true;
 }
 
 void AgencyLogic::txtFields_LostFocus(int index)
 {
-    if (index != 1)
+    if (index != kAgencyName)
         return;
     const Variant begin = fieldOf(m_settings, "AgencyRefBegin");
-    if (!begin.isNull() && begin.toLong() == -1 && txtFields[0].isEmpty())
-        requestFocus(kTxtName, 0);
+    if (!begin.isNull() && begin.toLong() == -1 && txtFields[kAgencyRef].isEmpty())
+        requestFocus(kTxtName, kAgencyRef);
 }
 
 std::optional<AgencyLogic::PickList> AgencyLogic::pickListOf(int combo)
@@ -758,37 +761,37 @@ std::optional<AgencyLogic::PickList> AgencyLogic::pickListOf(int combo)
     };
     const QString warehouses = queries::warehousePickSql();
     switch (combo) {
-    case 0:
+    case kActivity:
         return PickList{QStringLiteral("Activity"), code("Activity Name", "AgActivity")};
-    case 2:
+    case kGroup:
         return PickList{QStringLiteral("Group ID"), code("Group Name", "AgGrp")};
-    case 3:
+    case kType:
         return PickList{QStringLiteral("Type ID"), code("Type Name", "AgTyp")};
-    case 4:
+    case kAgencySize:
         return PickList{QStringLiteral("Agency Size"), code("Size Name", "AgSiz")};
-    case 5:
+    case kPantrySize:
         return PickList{QStringLiteral("Pantry Size"), code("Size Name", "AgPsz")};
-    case 6:
+    case kOnSiteSize:
         return PickList{QStringLiteral("On Site Size"), code("Size Name", "AgSsz")};
-    case 7:
+    case kServiceFee:
         return PickList{QStringLiteral("Service Fee"), queries::serviceFeePickSql()};
-    case 8:
+    case kMarkup:
         return PickList{QStringLiteral("Markup"), queries::markupPickSql()};
-    case 9:
+    case kCityCode:
         return PickList{QStringLiteral("City ID"), code("City Name", "AgCity")};
-    case 10:
+    case kCountyCode:
         return PickList{QStringLiteral("County ID"), code("County Name", "AgCounty")};
-    case 11:
+    case kStateDistrict:
         return PickList{QStringLiteral("State District"), code("State District Name", "AgState")};
-    case 12:
+    case kFedDistrict:
         return PickList{QStringLiteral("Federal District"), code("Federal District Name", "AgFed")};
-    case 13:
+    case kParent:
         return PickList{QStringLiteral("Agency"), queries::agencyPickSql()};
-    case 14:
+    case kDefaultWarehouse:
         return PickList{QStringLiteral("Default Warehouse"), warehouses};
-    case 15:
+    case kDefaultPickup:
         return PickList{QStringLiteral("Default Pickup Warehouse"), warehouses};
-    case 17:
+    case kDefaultShipVia:
         return PickList{QStringLiteral("Default Ship Via"), code("Ship Via", "OrdShipVia")};
     default:
         return std::nullopt;
@@ -811,7 +814,7 @@ bool AgencyLogic::pickListWrite(const QString &control, int index, bool held, co
         || value.isEmpty())
         return false;
     QString key = value;
-    if (held && (index == 15 || index == 16)) {
+    if (held && (index == kDefaultPickup || index == kDefaultProject)) {
         // The held answer of the warehouse combos is the warehouse's name.
         key.clear();
         for (const queries::ListRow &row : m_lists[index])
@@ -857,7 +860,7 @@ bool AgencyLogic::commandAvailable(int index) const
 void AgencyLogic::deleteAgency(After &after)
 {
     after = After::Stay;
-    if (editMode == EditMode::AddNew || txtFields[0].isEmpty()) {
+    if (editMode == EditMode::AddNew || txtFields[kAgencyRef].isEmpty()) {
         booChanged = false;
         after = After::Unload;
         return;
@@ -961,12 +964,12 @@ AgencyLogic::After AgencyLogic::cmdAction_Click(int index)
 
 // ---- Window events
 
-void AgencyLogic::Form_Activate() { requestFocus(kTxtName, 1); }
+void AgencyLogic::Form_Activate() { requestFocus(kTxtName, kAgencyName); }
 
 void AgencyLogic::Form_Deactivate()
 {
-    askOnLeaving(QStringLiteral("Do you want to save changes to Agency No= ") + txtFields[0]
-                 + QStringLiteral("?"));
+    askOnLeaving(QStringLiteral("Do you want to save changes to Agency No= ")
+                 + txtFields[kAgencyRef] + QStringLiteral("?"));
 }
 
 bool AgencyLogic::Form_Unload()

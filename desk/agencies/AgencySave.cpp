@@ -5,6 +5,7 @@
 #include "dataserver/FieldList.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/agencies/AgencyFields.h"
 #include "desk/agencies/AgencyShared.h"
 #include "desk/common/EmailList.h"
 #include "desk/common/MasterRecordQueries.h"
@@ -39,20 +40,21 @@ bool AgencyLogic::checkFields()
         return false;
     };
     const bool drawnAtSave = editMode == EditMode::AddNew && numbersAgencies();
-    if (txtFields[0].trimmed().isEmpty() && !drawnAtSave)
-        return refuse(QStringLiteral("Agency No cannot be blank!"), kTxtName, 0);
-    if (!common::validZip(txtFields[5]))
-        return refuse(common::kZipRefused, kTxtName, 5);
+    if (txtFields[kAgencyRef].trimmed().isEmpty() && !drawnAtSave)
+        return refuse(QStringLiteral("Agency No cannot be blank!"), kTxtName, kAgencyRef);
+    if (!common::validZip(txtFields[kZip]))
+        return refuse(common::kZipRefused, kTxtName, kZip);
     // Every code the agency lacks is named at once; a list with no code in it yet says where a
     // new site sets it up.
     const std::array<std::tuple<int, const char *, const char *>, 7> required = {
-        std::tuple{4, "Agency Size Cannot be blank!", "Setup > General, code type AGSiz"},
-        {5, "Pantry Size cannot be blank!", "Setup > General, code type AgPsz"},
-        {6, "On Site Size cannot be blank!", "Setup > General, code type AgSsz"},
-        {7, "Service Fee cannot be blank!", "Setup > Service Fee"},
-        {8, "Markup cannot be blank!", "Setup > Markup"},
-        {3, "Agency Type cannot be blank! Needed for QPR", "Setup > General, code type AgTyp"},
-        {10, "County ID cannot be blank! Needed for QPR", "Setup > General, code type AgCounty"}};
+        std::tuple{kAgencySize, "Agency Size Cannot be blank!", "Setup > General, code type AGSiz"},
+        {kPantrySize, "Pantry Size cannot be blank!", "Setup > General, code type AgPsz"},
+        {kOnSiteSize, "On Site Size cannot be blank!", "Setup > General, code type AgSsz"},
+        {kServiceFee, "Service Fee cannot be blank!", "Setup > Service Fee"},
+        {kMarkup, "Markup cannot be blank!", "Setup > Markup"},
+        {kType, "Agency Type cannot be blank! Needed for QPR", "Setup > General, code type AgTyp"},
+        {kCountyCode, "County ID cannot be blank! Needed for QPR",
+         "Setup > General, code type AgCounty"}};
     QStringList missing;
     int firstMissing = -1;
     for (const auto &[combo, message, where] : required)
@@ -79,51 +81,56 @@ bool AgencyLogic::checkFields()
         const std::optional<double> n = numbers::rate(txtFields[box], Sign::Any);
         return n && *n < 0.0;
     };
-    if (!numbers::money(txtFields[31], Sign::NotNegative)) {
-        if (negative(31))
-            return refuse(notNegative.arg(QStringLiteral("Monthly Credit Limit")), kTxtName, 31);
-        return refuseNumber(31, QStringLiteral("Credit Limit Must Be a Number!"), "0.00");
+    if (!numbers::money(txtFields[kMonthlyCreditLimit], Sign::NotNegative)) {
+        if (negative(kMonthlyCreditLimit))
+            return refuse(notNegative.arg(QStringLiteral("Monthly Credit Limit")), kTxtName,
+                          kMonthlyCreditLimit);
+        return refuseNumber(kMonthlyCreditLimit, QStringLiteral("Credit Limit Must Be a Number!"),
+                            "0.00");
     }
-    if (!numbers::wholeQuantity(txtFields[32], Sign::NotNegative)) {
-        if (negative(32))
-            return refuse(notNegative.arg(QStringLiteral("Monthly Weight Limit")), kTxtName, 32);
-        return refuseNumber(32, QStringLiteral("Weight Limit Must Be a Number!"), "0");
+    if (!numbers::wholeQuantity(txtFields[kMonthlyWeightLimit], Sign::NotNegative)) {
+        if (negative(kMonthlyWeightLimit))
+            return refuse(notNegative.arg(QStringLiteral("Monthly Weight Limit")), kTxtName,
+                          kMonthlyWeightLimit);
+        return refuseNumber(kMonthlyWeightLimit, QStringLiteral("Weight Limit Must Be a Number!"),
+                            "0");
     }
-    if (!numbers::rate(txtFields[34], Sign::Any))
-        return refuseNumber(34, QStringLiteral("Longitude Must Be a Number!"), "0.00");
-    if (!numbers::rate(txtFields[35], Sign::Any))
-        return refuseNumber(35, QStringLiteral("Latitude Must Be a Number!"), "0.00");
+    if (!numbers::rate(txtFields[kLongitude], Sign::Any))
+        return refuseNumber(kLongitude, QStringLiteral("Longitude Must Be a Number!"), "0.00");
+    if (!numbers::rate(txtFields[kLatitude], Sign::Any))
+        return refuseNumber(kLatitude, QStringLiteral("Latitude Must Be a Number!"), "0.00");
     // Two boxes the write reads as numbers: an empty one is 0, anything else must be a number.
-    if (!txtFields[18].trimmed().isEmpty() && !numbers::money(txtFields[18], Sign::NotNegative)) {
-        if (negative(18))
-            return refuse(notNegative.arg(QStringLiteral("Credit Limit")), kTxtName, 18);
-        return refuseNumber(18, QStringLiteral("Credit Limit Must Be a Number!"), "0.00");
+    if (!txtFields[kCreditLimit].trimmed().isEmpty()
+        && !numbers::money(txtFields[kCreditLimit], Sign::NotNegative)) {
+        if (negative(kCreditLimit))
+            return refuse(notNegative.arg(QStringLiteral("Credit Limit")), kTxtName, kCreditLimit);
+        return refuseNumber(kCreditLimit, QStringLiteral("Credit Limit Must Be a Number!"), "0.00");
     }
-    if (!txtFields[37].trimmed().isEmpty()
-        && !numbers::wholeNumber(txtFields[37], Sign::NotNegative)) {
-        if (negative(37))
+    if (!txtFields[kMaxDeliveries].trimmed().isEmpty()
+        && !numbers::wholeNumber(txtFields[kMaxDeliveries], Sign::NotNegative)) {
+        if (negative(kMaxDeliveries))
             return refuse(notNegative.arg(QStringLiteral("Allocations Max Deliveries per Period")),
-                          kTxtName, 37);
-        return refuseNumber(37,
+                          kTxtName, kMaxDeliveries);
+        return refuseNumber(kMaxDeliveries,
                             QStringLiteral("Allocations Max Deliveries per Period Must Be a "
                                            "Number!"),
                             "0");
     }
-    if (txtFields[0] != strAgencyRef
-        && queries::referenceInUse(conn(), txtFields[0].trimmed(), agencyID())) {
-        txtFields[0] = strAgencyRef;
+    if (txtFields[kAgencyRef] != strAgencyRef
+        && queries::referenceInUse(conn(), txtFields[kAgencyRef].trimmed(), agencyID())) {
+        txtFields[kAgencyRef] = strAgencyRef;
         return refuse(QStringLiteral("This Agency No is already in use. Please select another!"),
-                      kTxtName, 0);
+                      kTxtName, kAgencyRef);
     }
-    if (!txtFields[28].isEmpty() && cmbFields[14].text.isEmpty())
+    if (!txtFields[kPortalPassword].isEmpty() && cmbFields[kDefaultWarehouse].text.isEmpty())
         return refuse(QStringLiteral("Since the On Line Password has been set, the Default "
                                      "Warehouse must be set also!"),
-                      kCmbName, 14);
-    if (!cmbFields[13].text.isEmpty() && !cmbFields[13].bound.isEmpty()
-        && cmbFields[13].bound == PassSelected.toString()) {
-        setCombo(13, {});
+                      kCmbName, kDefaultWarehouse);
+    if (!cmbFields[kParent].text.isEmpty() && !cmbFields[kParent].bound.isEmpty()
+        && cmbFields[kParent].bound == PassSelected.toString()) {
+        setCombo(kParent, {});
         return refuse(QStringLiteral("Parent Agency cannot be the same as this Agency!"), kCmbName,
-                      13, Dialogs::Icon::None);
+                      kParent, Dialogs::Icon::None);
     }
     return true;
 }
@@ -158,105 +165,109 @@ FieldList AgencyLogic::fieldList() const
     };
     const std::array<const char *, 7> days = {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"};
 
-    f.add(QStringLiteral("AgencyRef"), Variant(txtFields[0].trimmed().toUpper()));
+    f.add(QStringLiteral("AgencyRef"), Variant(txtFields[kAgencyRef].trimmed().toUpper()));
     const std::array<const char *, 7> header = {"AgencyName", "Addr1", "Addr2",  "City",
                                                 "Zip",        "EMail", "Contact"};
     for (int i = 0; i < 7; ++i)
-        textOf(header[i], i + 1);
+        textOf(header[i], kAgencyName + i);
     for (int d = 0; d < 7; ++d)
-        f.add(QLatin1String(days[d]) + QStringLiteral("From"), Variant(txtFields[8 + d]));
-    textOf("CarrierRoute", 15);
-    textOf("LocaleServiced", 16);
-    textOf("SchedPickup", 17);
-    amountOf("CreditLimit", 18);
-    codeOrZero("ParentAgencyID", 13);
-    textOf("OrderComments", 20);
-    flag("Suspended", 0);
-    flag("Inactive", 1);
-    flag("OnSite", 2);
-    flag("OffSite", 3);
+        f.add(QLatin1String(days[d]) + QStringLiteral("From"),
+              Variant(txtFields[kHoursFromSunday + d]));
+    textOf("CarrierRoute", kCarrierRoute);
+    textOf("LocaleServiced", kLocalesServed);
+    textOf("SchedPickup", kSchedPickup);
+    amountOf("CreditLimit", kCreditLimit);
+    codeOrZero("ParentAgencyID", kParent);
+    textOf("OrderComments", kOrderComments);
+    flag("Suspended", kSuspended);
+    flag("Inactive", kInactive);
+    flag("OnSite", kOnSite);
+    flag("OffSite", kOffSite);
     for (int d = 0; d < 7; ++d)
         f.add(QStringLiteral("Open") + QLatin1String(days[d]) + QStringLiteral("AM"),
-              Variant(chkFields[4 + d].value ? 1 : 0));
-    flag("GetStatements", 11);
+              Variant(chkFields[kAmSunday + d].value ? 1 : 0));
+    flag("GetStatements", kGetStatements);
     f.add(QStringLiteral("State"), Variant(cmbFields1.trimmed()));
-    codeOrZero("BranchID", 1);
-    code("AgencyGroupID", 2);
-    code("AgencyTypeID", 3);
-    code("AgencySizeID", 4);
-    code("PantrySizeID", 5);
-    code("OnSiteSizeID", 6);
-    codeOrZero("ServiceFeeID", 7);
-    f.add(QStringLiteral("MarkupID"), Variant(qint64(valOf(cmbFields[8].bound))));
-    code("CityID", 9);
-    code("CountyID", 10);
-    code("FedDistrict_Code", 12);
-    code("StateDistrict_Code", 11);
-    code("Activity_Code", 0);
-    f.add(QStringLiteral("Phone"), Variant(mskFields[0].text));
-    f.add(QStringLiteral("FaxNumber"), Variant(mskFields[1].text));
-    date("LastPickup", 0);
-    date("NextMonitored", 1);
-    date("LastMonitored", 2);
-    date("LastSiteVisit", 3);
-    date("Opened", 4);
-    date("LastSold", 5);
-    date("LastPaid", 6);
+    codeOrZero("BranchID", kBranch);
+    code("AgencyGroupID", kGroup);
+    code("AgencyTypeID", kType);
+    code("AgencySizeID", kAgencySize);
+    code("PantrySizeID", kPantrySize);
+    code("OnSiteSizeID", kOnSiteSize);
+    codeOrZero("ServiceFeeID", kServiceFee);
+    f.add(QStringLiteral("MarkupID"), Variant(qint64(valOf(cmbFields[kMarkup].bound))));
+    code("CityID", kCityCode);
+    code("CountyID", kCountyCode);
+    code("FedDistrict_Code", kFedDistrict);
+    code("StateDistrict_Code", kStateDistrict);
+    code("Activity_Code", kActivity);
+    f.add(QStringLiteral("Phone"), Variant(mskFields[kPhone].text));
+    f.add(QStringLiteral("FaxNumber"), Variant(mskFields[kFax].text));
+    date("LastPickup", kLastPickup);
+    date("NextMonitored", kNextMonitored);
+    date("LastMonitored", kLastMonitored);
+    date("LastSiteVisit", kLastSiteVisit);
+    date("Opened", kAcctOpened);
+    date("LastSold", kLastOrder);
+    date("LastPaid", kLastPayment);
     for (int d = 0; d < 7; ++d)
-        f.add(QLatin1String(days[d]) + QStringLiteral("To"), Variant(txtFields[21 + d]));
+        f.add(QLatin1String(days[d]) + QStringLiteral("To"),
+              Variant(txtFields[kHoursToSunday + d]));
     for (int d = 0; d < 7; ++d)
         f.add(QStringLiteral("Open") + QLatin1String(days[d]) + QStringLiteral("PM"),
-              Variant(chkFields[12 + d].value ? 1 : 0));
-    flag("Open24", 19);
-    flag("LateCharge", 20);
+              Variant(chkFields[kPmSunday + d].value ? 1 : 0));
+    flag("Open24", kOpen24Hours);
+    flag("LateCharge", kLateCharges);
     f.add(QStringLiteral("DeliveriesPerPeriod"),
-          Variant(
-              qint64(numbers::wholeNumber(txtFields[37], numbers::Sign::NotNegative).value_or(0))));
+          Variant(qint64(numbers::wholeNumber(txtFields[kMaxDeliveries], numbers::Sign::NotNegative)
+                             .value_or(0))));
     // The stored portal password is written only when a new one was typed.
     if (passwordTyped())
-        textOf("WEBPassword", 28);
-    textOf("AltState", 29);
-    flag("FreeFoodOnly", 21);
-    textOf("HoursComments", 30);
-    flag("OFR", 22);
-    flag("CashAndCarry", 23);
-    codeOrZero("DefaultWarehouseID", 14);
-    codeOrZero("DefPUWarehouseID", 15);
-    codeOrZero("DefProjectID", 16);
-    code("DefShipViaID", 17);
-    flag("StatisticsRequired", 24);
+        textOf("WEBPassword", kPortalPassword);
+    textOf("AltState", kStateAsTyped);
+    flag("FreeFoodOnly", kFreeFoodOnly);
+    textOf("HoursComments", kHoursComments);
+    flag("OFR", kFoodRescue);
+    flag("CashAndCarry", kCashAndCarryOnly);
+    codeOrZero("DefaultWarehouseID", kDefaultWarehouse);
+    codeOrZero("DefPUWarehouseID", kDefaultPickup);
+    codeOrZero("DefProjectID", kDefaultProject);
+    code("DefShipViaID", kDefaultShipVia);
+    flag("StatisticsRequired", kStatisticsRequired);
     f.add(QStringLiteral("PickupDay"),
-          Variant(qint64(qMax(0, pickupDays().indexOf(cmbFields2[0])))));
-    date("PickupTime", 7);
-    flag("RecurringOrders", 25);
+          Variant(qint64(qMax(0, pickupDays().indexOf(cmbFields2[kRecurringPickupDay])))));
+    date("PickupTime", kPickupTime);
+    flag("RecurringOrders", kRecurringOrder);
     // An offset the box does not show leaves the stored one as it is.
-    if (!cmbFields2[1].isEmpty())
-        f.add(QStringLiteral("ROOffsetDays"), Variant(qint64(cmbFields2[1].toInt())));
-    codeOrZero("SchedLocatID", 18);
-    code("StateSenator", 19);
-    amountOf("MonthlyCreditLimit", 31);
+    if (!cmbFields2[kRecurringOffsetDays].isEmpty())
+        f.add(QStringLiteral("ROOffsetDays"),
+              Variant(qint64(cmbFields2[kRecurringOffsetDays].toInt())));
+    codeOrZero("SchedLocatID", kScheduleLocation);
+    code("StateSenator", kStateSenator);
+    amountOf("MonthlyCreditLimit", kMonthlyCreditLimit);
     // Half goes to the even neighbour.
     f.add(QStringLiteral("MonthlyWeightLimit"),
           Variant(qint64(
-              numbers::wholeQuantity(txtFields[32], numbers::Sign::NotNegative).value_or(0))));
-    textOf("SuspendedReason", 33);
-    date("DateSuspended", 8);
-    code("AssignedTo", 20);
-    flag("IsWarehouse", 26);
-    flag("DefaultRetailPUD", 27);
-    flag("GiveFood", 28);
-    flag("GetFood", 29);
-    coordinateOf("Latitude", 35);
-    coordinateOf("Longitude", 34);
-    textOf("DonationHours", 36);
-    flag("HomeDelivery", 30);
-    f.add(QStringLiteral("EIN"), Variant(mskFields[2].text));
-    code("StatGroup", 21);
-    flag("DefaultMobilePantryDrop", 31);
-    code("CityRep", 22);
-    code("CountyRep", 23);
-    flag("RP", 32);
-    flag("RPAGENCY", 33);
+              numbers::wholeQuantity(txtFields[kMonthlyWeightLimit], numbers::Sign::NotNegative)
+                  .value_or(0))));
+    textOf("SuspendedReason", kSuspendReason);
+    date("DateSuspended", kSuspendedOn);
+    code("AssignedTo", kAssignedTo);
+    flag("IsWarehouse", kIsWarehouse);
+    flag("DefaultRetailPUD", kDefaultRetailPickup);
+    flag("GiveFood", kGiveFood);
+    flag("GetFood", kGetFood);
+    coordinateOf("Latitude", kLatitude);
+    coordinateOf("Longitude", kLongitude);
+    textOf("DonationHours", kDonationHours);
+    flag("HomeDelivery", kHomeDelivery);
+    f.add(QStringLiteral("EIN"), Variant(mskFields[kEin].text));
+    code("StatGroup", kStatGroup);
+    flag("DefaultMobilePantryDrop", kDefaultMobilePantryDrop);
+    code("CityRep", kCityRep);
+    code("CountyRep", kCountyRep);
+    flag("RP", kRetailPickup);
+    flag("RPAGENCY", kAgencyPickup);
     return f;
 }
 
@@ -266,10 +277,10 @@ void AgencyLogic::writeAgency(qint64 &newKey)
     const qint64 shown = agencyID();
     const QString user = m_s.common.userName;
     FieldList fields = fieldList();
-    const bool drawRef = addNew && txtFields[0].trimmed().isEmpty();
+    const bool drawRef = addNew && txtFields[kAgencyRef].trimmed().isEmpty();
     QString drawn;
-    const QString &tag = cmbFields[13].tag;
-    const QString &chosen = cmbFields[13].bound;
+    const QString &tag = cmbFields[kParent].tag;
+    const QString &chosen = cmbFields[kParent].bound;
     const qint64 formerParent = tag.isEmpty() ? 0 : qint64(valOf(tag));
     const qint64 newParent = chosen.isEmpty() ? 0 : qint64(valOf(chosen));
     const bool parentChanged = tag != chosen;
@@ -295,14 +306,14 @@ void AgencyLogic::writeAgency(qint64 &newKey)
             if (!addNew && queries::parentMakesCycle(conn(), shown, newParent))
                 throw Refusal{QStringLiteral("Parent Agency cannot be one of this Agency's "
                                              "Programs!"),
-                              kCmbName, 13};
+                              kCmbName, kParent};
         }
         if (drawRef) {
             // Taken in the save's transaction: a failed save gives the number back.
             Variant ref;
             data.Get_NewRef(QStringLiteral("AGENCY"), ref);
             if (ref.toString() == QLatin1String("NoRef"))
-                throw Refusal{QStringLiteral("Agency No cannot be blank!"), kTxtName, 0};
+                throw Refusal{QStringLiteral("Agency No cannot be blank!"), kTxtName, kAgencyRef};
             drawn = ref.toString().trimmed().toUpper();
             fields.set(1, QStringLiteral("AgencyRef"), Variant(drawn));
         }
@@ -326,7 +337,7 @@ void AgencyLogic::writeAgency(qint64 &newKey)
     });
     rstAgency = written;
     if (drawRef)
-        txtFields[0] = drawn;
+        txtFields[kAgencyRef] = drawn;
 }
 
 bool AgencyLogic::SaveAgency()
@@ -357,10 +368,10 @@ bool AgencyLogic::SaveAgency()
         setPointer(false);
         if (e.kind() == ErrorKind::UniqueViolation) {
             // Another workstation stored the same number since the check.
-            txtFields[0] = strAgencyRef;
+            txtFields[kAgencyRef] = strAgencyRef;
             dlg().inform(QStringLiteral("This Agency No is already in use. Please select another!"),
                          {}, Dialogs::Icon::Warning);
-            requestFocus(kTxtName, 0);
+            requestFocus(kTxtName, kAgencyRef);
             return false;
         }
         // Nothing of the save stays: the form keeps its values and may save again.
@@ -368,23 +379,24 @@ bool AgencyLogic::SaveAgency()
         return false;
     }
 
-    strAgencyRef = txtFields[0].trimmed().toUpper();
-    txtFields[0] = strAgencyRef;
+    strAgencyRef = txtFields[kAgencyRef].trimmed().toUpper();
+    txtFields[kAgencyRef] = strAgencyRef;
     strAgencySQL = queries::agencySql(key);
     if (addNew)
         PassSelected = Variant(key);
-    cmbFields[13].tag = cmbFields[13].bound;
+    cmbFields[kParent].tag = cmbFields[kParent].bound;
     // A password written is kept from now on like a stored one.
-    if (!txtFields[28].isEmpty())
-        txtFields[28] = kPasswordKept;
+    if (!txtFields[kPortalPassword].isEmpty())
+        txtFields[kPortalPassword] = kPasswordKept;
     booChanged = false;
     editMode = EditMode::Update;
     setPointer(false);
     common::recordChanged(QStringLiteral("tblAgency"), key);
 
     // Asked only now, with nothing of the save waiting on the answer.
-    const bool suspendedChanged = (chkFields[0].value && chkFields[0].tag == kUnchecked)
-                                  || (!chkFields[0].value && chkFields[0].tag == kChecked);
+    const bool suspendedChanged =
+        (chkFields[kSuspended].value && chkFields[kSuspended].tag == kUnchecked)
+        || (!chkFields[kSuspended].value && chkFields[kSuspended].tag == kChecked);
     if (!addNew && suspendedChanged
         && dlg().askYesNoDefaultNo(QStringLiteral("This agency's suspended status has changed. "
                                                   "Do you want to send them an email "

@@ -393,11 +393,11 @@ void frmAgency::build()
                 check(kRecurringOrder, QStringLiteral("Recurring Order"))});
         pair(g, 3, 0, label(QStringLiteral("Sched Pickup"), kTxt, kSchedPickup),
              line(kSchedPickup));
-        cmbFields2[0] = new QComboBox(this);
-        cmbFields2[1] = new QComboBox(this);
-        cmbFields2[0]->addItems(AgencyLogic::pickupDays());
-        cmbFields2[1]->addItem(QString());
-        cmbFields2[1]->addItems(AgencyLogic::offsetDays());
+        cmbFields2[kRecurringPickupDay] = new QComboBox(this);
+        cmbFields2[kRecurringOffsetDays] = new QComboBox(this);
+        cmbFields2[kRecurringPickupDay]->addItems(AgencyLogic::pickupDays());
+        cmbFields2[kRecurringOffsetDays]->addItem(QString());
+        cmbFields2[kRecurringOffsetDays]->addItems(AgencyLogic::offsetDays());
         for (int i = 0; i < 2; ++i) {
             cmbFields2[i]->setObjectName(QStringLiteral("cmbFields2_%1").arg(i));
             QComboBox *c = cmbFields2[i];
@@ -405,7 +405,7 @@ void frmAgency::build()
                     [this, i, c](int row) { m_logic.cmbFields2_Click(i, c->itemText(row)); });
         }
         pair(g, 3, 1, label(QStringLiteral("Pickup Day"), QStringLiteral("cmbFields2"), 0),
-             cmbFields2[0]);
+             cmbFields2[kRecurringPickupDay]);
         pair(g, 3, 2, label(QStringLiteral("Pickup Time"), kDtp, kPickupTime),
              picker(kPickupTime, QStringLiteral("hh:mm AP")));
         pair(g, 4, 0, label(QStringLiteral("Last Pickup"), kDtp, kLastPickup),
@@ -417,7 +417,7 @@ void frmAgency::build()
         pair(g, 5, 0, label(QStringLiteral("Last Site Visit"), kDtp, kLastSiteVisit),
              picker(kLastSiteVisit, dateFormat));
         pair(g, 5, 1, label(QStringLiteral("RO Offset Days"), QStringLiteral("cmbFields2"), 1),
-             cmbFields2[1]);
+             cmbFields2[kRecurringOffsetDays]);
         pair(g, 5, 2, label(QStringLiteral("Schedule Location"), kCmb, kScheduleLocation),
              combo(kScheduleLocation));
         for (int c : {1, 3, 5})

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/agencies/inventory/AgencyInvFields.h"
 #include "desk/agencies/inventory/AgencyInvLines.h"
 #include "desk/agencies/inventory/AgencyInvQueries.h"
 #include "desk/common/Services.h"

@@ -88,11 +88,11 @@ frmAgencyInventory::frmAgencyInventory(AgencyInvLogic::Services services, QWidge
 
     auto *g = new QGridLayout;
     top->addLayout(g);
-    txtFields[0] = new QLineEdit(this);
-    txtFields[0]->setMaxLength(50);
-    txtFields[0]->setEnabled(false);
+    txtFields[kInvAgency] = new QLineEdit(this);
+    txtFields[kInvAgency]->setMaxLength(50);
+    txtFields[kInvAgency]->setEnabled(false);
     g->addWidget(new QLabel(QStringLiteral("Agency"), this), 0, 0);
-    g->addWidget(txtFields[0], 0, 1, 1, 3);
+    g->addWidget(txtFields[kInvAgency], 0, 1, 1, 3);
     Label1 = new QLabel(this);
     Label1->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     g->addWidget(Label1, 0, 4, 1, 2);
@@ -115,13 +115,13 @@ frmAgencyInventory::frmAgencyInventory(AgencyInvLogic::Services services, QWidge
         dtpLabels[size_t(i)] = new QLabel(QLatin1String(captions[i]), this);
     }
     g->addWidget(dtpLabels[2], 1, 2);
-    g->addWidget(dtpFields[2], 1, 3);
+    g->addWidget(dtpFields[kBeginDate], 1, 3);
     g->addWidget(dtpLabels[3], 1, 4);
-    g->addWidget(dtpFields[3], 1, 5);
+    g->addWidget(dtpFields[kEndDate], 1, 5);
     g->addWidget(dtpLabels[0], 2, 2);
-    g->addWidget(dtpFields[0], 2, 3);
+    g->addWidget(dtpFields[kReportDate], 2, 3);
     g->addWidget(dtpLabels[1], 2, 4);
-    g->addWidget(dtpFields[1], 2, 5);
+    g->addWidget(dtpFields[kSubmittedOn], 2, 5);
     Command1 = new QPushButton(QStringLiteral("Add Inventory"), this);
     Command1->setAutoDefault(false);
     g->addWidget(Command1, 2, 1, Qt::AlignLeft);
@@ -212,7 +212,7 @@ void frmAgencyInventory::display()
     QScopedValueRollback guard(m_showing, true);
     const AgencyInvLogic &l = m_logic;
     const bool isNew = l.isNew();
-    txtFields[0]->setText(l.agencyName);
+    txtFields[kInvAgency]->setText(l.agencyName);
     cmbFields1->clear();
     if (isNew) {
         for (const queries::Entry &e : l.categories)
@@ -229,16 +229,16 @@ void frmAgencyInventory::display()
             dtpFields[size_t(i)]->setDateTime(shown(value));
         dtpFields[size_t(i)]->setEnabled(isNew);
     }
-    dtpFields[0]->setDateTime(shown(l.reportDate));
+    dtpFields[kReportDate]->setDateTime(shown(l.reportDate));
     if (l.submitted.isValid())
-        dtpFields[1]->setDateTime(shown(l.submitted));
-    dtpFields[0]->setVisible(!isNew);
+        dtpFields[kSubmittedOn]->setDateTime(shown(l.submitted));
+    dtpFields[kReportDate]->setVisible(!isNew);
     dtpLabels[0]->setVisible(!isNew);
-    dtpFields[1]->setVisible(!isNew && l.submittedShown);
+    dtpFields[kSubmittedOn]->setVisible(!isNew && l.submittedShown);
     dtpLabels[1]->setVisible(!isNew && l.submittedShown);
     // The stored dates are not written back from these two.
-    dtpFields[0]->setReadOnly(true);
-    dtpFields[1]->setReadOnly(true);
+    dtpFields[kReportDate]->setReadOnly(true);
+    dtpFields[kSubmittedOn]->setReadOnly(true);
     Label1->setText(l.status);
     Label1->setVisible(!isNew && l.statusShown);
     Command1->setVisible(isNew);

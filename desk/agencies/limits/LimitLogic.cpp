@@ -170,7 +170,7 @@ void LimitLogic::LoadLimit()
                                               : QStringLiteral("ExpirationDate"));
             dtpFields[size_t(i)] = d.isNull() ? QDateTime() : d.toDate();
         }
-        if (chkFields[2])
+        if (chkFields[kLimitByMonth])
             datesEnabled = false;
         booChanged = false;
         ShowLimitCodes();
@@ -199,7 +199,7 @@ void LimitLogic::cmbFields1_Click(const QString &type)
     applyType();
     if (!datesEnabled || limitType == kSystemOrder)
         return;
-    if (chkFields[2])
+    if (chkFields[kLimitByMonth])
         datesEnabled = false;
 }
 
@@ -209,10 +209,10 @@ void LimitLogic::chkFields_Click(int index, bool checked)
         return;
     chkFields[size_t(index)] = checked;
     booChanged = true;
-    if (index == 2) {
+    if (index == kLimitByMonth) {
         datesEnabled = !checked && limitType != kSystemOrder;
         if (checked)
-            chkFields[0] = false;
+            chkFields[kUseDates] = false;
     }
 }
 
@@ -287,11 +287,11 @@ bool LimitLogic::SaveLimit()
     h.limitType = limitType;
     h.productID = productText.trimmed().isEmpty() ? 0 : productID;
     h.productCatID = productCatID;
-    h.useDates = chkFields[0];
-    h.allowOver = chkFields[1];
-    h.byMonth = chkFields[2];
-    h.effective = dtpFields[0];
-    h.expires = dtpFields[1];
+    h.useDates = chkFields[kUseDates];
+    h.allowOver = chkFields[kAllowOverLimit];
+    h.byMonth = chkFields[kLimitByMonth];
+    h.effective = dtpFields[kEffectiveDate];
+    h.expires = dtpFields[kExpiresDate];
     try {
         if (system) {
             // One "System Order" limit: the window works on the stored one, unchanged.

@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "desk/agencies/limits/LimitFields.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
 #include "desk/shell/FormRegistry.h"

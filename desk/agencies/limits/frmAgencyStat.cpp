@@ -153,7 +153,7 @@ void frmAgencyStat::display()
         m_details->appendRow(
             {cat, group, new QStandardItem(d.quantity), new QStandardItem(d.comment)});
     }
-    txtFields[0]->setFocus();
+    txtFields[StatLogic::kMeals]->setFocus();
 }
 
 void frmAgencyStat::reject()

@@ -113,11 +113,11 @@ frmLimit::frmLimit(LimitLogic::Services services, QWidget *parent)
     {
         QScopedValueRollback guard(m_showing, true);
         for (const LimitLogic::Category &c : m_logic.categories())
-            cmbFields[1]->addItem(c.name, c.id);
+            cmbFields[kLimitCategory]->addItem(c.name, c.id);
         const QList<LimitLogic::Product> &products = m_logic.products();
         for (int i = 0; i < products.size(); ++i) {
             const LimitLogic::Product &p = products[i];
-            cmbFields[0]->addItem(p.ref, p.id);
+            cmbFields[kLimitProduct]->addItem(p.ref, p.id);
             auto *key = new QStandardItem(QString::number(p.id));
             key->setData(i, Qt::UserRole); // the product's place in the logic's list
             m_products->appendRow({key, new QStandardItem(p.ref), new QStandardItem(p.name),
@@ -154,13 +154,13 @@ void frmLimit::build()
         watchBox(cmbFields[size_t(i)]);
     }
     g->addWidget(new QLabel(QStringLiteral("Product (?)"), this), 1, 0);
-    g->addWidget(cmbFields[0], 1, 1);
+    g->addWidget(cmbFields[kLimitProduct], 1, 1);
     txtFields0 = new QLineEdit(this);
     txtFields0->setEnabled(false);
     txtFields0->setMaxLength(50);
     g->addWidget(txtFields0, 1, 2, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Category"), this), 2, 0);
-    g->addWidget(cmbFields[1], 2, 1);
+    g->addWidget(cmbFields[kLimitCategory], 2, 1);
     const char *dates[] = {"Effective Date", "Expires"};
     for (int i = 0; i < 2; ++i) {
         dtpFields[size_t(i)] = new common::DatePicker(QStringLiteral("MM/dd/yyyy"), this);
@@ -173,7 +173,7 @@ void frmLimit::build()
         chkFields[size_t(i)] = new QCheckBox(QLatin1String(checks[i]), this);
         watchBox(chkFields[size_t(i)]);
     }
-    g->addWidget(chkFields[2], 3, 4);
+    g->addWidget(chkFields[kLimitByMonth], 3, 4);
     auto *lower = new QHBoxLayout;
     top->addLayout(lower, 1);
     m_amounts = new QStandardItemModel(0, 3, this);
@@ -195,8 +195,8 @@ void frmLimit::build()
     amounts->addWidget(lblSum);
     lower->addLayout(amounts, 1);
     auto *side = new QVBoxLayout;
-    side->addWidget(chkFields[0]);
-    side->addWidget(chkFields[1]);
+    side->addWidget(chkFields[kUseDates]);
+    side->addWidget(chkFields[kAllowOverLimit]);
     side->addStretch(1);
     side->addWidget(commandButton({6, QStringLiteral("&Add Codes")}));
     lower->addLayout(side);
@@ -237,24 +237,25 @@ void frmLimit::build()
                         step(QStringLiteral("frmLimit.dtpFields_Change"),
                              [&] { m_logic.dtpFields_Change(i, d); });
                 });
-    connect(cmbFields[1], &QComboBox::activated, this, [this](int row) {
-        step(QStringLiteral("frmLimit.cmbFields_Click"),
-             [&] { m_logic.categoryChosen(cmbFields[1]->itemData(row).toLongLong()); });
+    connect(cmbFields[kLimitCategory], &QComboBox::activated, this, [this](int row) {
+        step(QStringLiteral("frmLimit.cmbFields_Click"), [&] {
+            m_logic.categoryChosen(cmbFields[kLimitCategory]->itemData(row).toLongLong());
+        });
     });
-    connect(cmbFields[0], &QComboBox::activated, this, [this](int row) {
+    connect(cmbFields[kLimitProduct], &QComboBox::activated, this, [this](int row) {
         step(QStringLiteral("frmLimit.cmbFields_Click"), [&] { m_logic.chooseProduct(row); });
     });
     // Leaving the product box looks the typed reference up; "?" opens the pick grid.
-    connect(cmbFields[0]->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (m_showing || cmbFields[0]->currentText() == m_logic.productText)
+    connect(cmbFields[kLimitProduct]->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (m_showing || cmbFields[kLimitProduct]->currentText() == m_logic.productText)
             return;
         bool found = true;
         step(QStringLiteral("frmLimit.cmbFields_LostFocus"),
-             [&] { found = m_logic.productLeft(cmbFields[0]->currentText()); });
+             [&] { found = m_logic.productLeft(cmbFields[kLimitProduct]->currentText()); });
         if (m_logic.pickRequested && !gridProduct->isHidden())
             gridProduct->setFocus();
         else if (!found)
-            cmbFields[0]->setFocus();
+            cmbFields[kLimitProduct]->setFocus();
     });
     connect(gridProduct, &QTableView::doubleClicked, this, [this] { choosePick(); });
     connect(gridProduct->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -305,11 +306,11 @@ void frmLimit::refresh()
     const LimitLogic &l = m_logic;
     cmbFields1->setCurrentIndex(LimitLogic::limitTypes().indexOf(l.limitType));
     cmbFields1->setEnabled(l.typeEnabled);
-    cmbFields[0]->setEditText(l.productText);
-    cmbFields[0]->setEnabled(l.productEnabled);
+    cmbFields[kLimitProduct]->setEditText(l.productText);
+    cmbFields[kLimitProduct]->setEnabled(l.productEnabled);
     txtFields0->setText(l.productName);
-    cmbFields[1]->setCurrentIndex(cmbFields[1]->findData(l.productCatID));
-    cmbFields[1]->setEnabled(l.categoryEnabled);
+    cmbFields[kLimitCategory]->setCurrentIndex(cmbFields[kLimitCategory]->findData(l.productCatID));
+    cmbFields[kLimitCategory]->setEnabled(l.categoryEnabled);
     for (int i = 0; i < 3; ++i) {
         chkFields[size_t(i)]->setChecked(l.chkFields[size_t(i)]);
         chkFields[size_t(i)]->setEnabled(l.checksEnabled);
@@ -389,7 +390,7 @@ void frmLimit::choosePick()
         return;
     const int product = m_products->item(row.row(), kPickProductID)->data(Qt::UserRole).toInt();
     step(QStringLiteral("frmLimit.gridProduct_DblClick"), [&] { m_logic.chooseProduct(product); });
-    cmbFields[1]->setFocus();
+    cmbFields[kLimitCategory]->setFocus();
 }
 
 void frmLimit::sortPick(int column)
@@ -437,7 +438,7 @@ bool frmLimit::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Escape) {
             m_logic.hidePick();
             gridProduct->hide();
-            cmbFields[0]->setFocus();
+            cmbFields[kLimitProduct]->setFocus();
             return true;
         }
         if (isEnter(key)) {

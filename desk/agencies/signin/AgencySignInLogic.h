@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Variant.h"
+#include "desk/agencies/AgencyFields.h"
 #include "desk/common/Services.h"
 
 #include <QString>

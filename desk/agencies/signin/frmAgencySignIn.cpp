@@ -67,27 +67,27 @@ frmAgencySignIn::frmAgencySignIn(AgencySignInLogic::Services services, QWidget *
     top->addLayout(header);
     auto label = [this](const char *text) { return new QLabel(QLatin1String(text), this); };
     header->addWidget(label("Name"), 0, 0);
-    header->addWidget(txtFields[1], 0, 1, 1, 5);
+    header->addWidget(txtFields[kAgencyName], 0, 1, 1, 5);
     header->addWidget(label("Addr 1"), 1, 0);
-    header->addWidget(txtFields[2], 1, 1, 1, 5);
+    header->addWidget(txtFields[kAddress1], 1, 1, 1, 5);
     header->addWidget(label("Addr 2"), 2, 0);
-    header->addWidget(txtFields[3], 2, 1, 1, 5);
+    header->addWidget(txtFields[kAddress2], 2, 1, 1, 5);
     header->addWidget(label("City"), 3, 0);
-    header->addWidget(txtFields[4], 3, 1, 1, 5);
+    header->addWidget(txtFields[kCity], 3, 1, 1, 5);
     header->addWidget(label("State"), 4, 0);
     header->addWidget(cmbFields1, 4, 1);
     header->addWidget(label("Zip"), 4, 2);
-    header->addWidget(txtFields[5], 4, 3);
+    header->addWidget(txtFields[kZip], 4, 3);
     header->addWidget(label("E Mail"), 4, 4);
-    header->addWidget(txtFields[6], 4, 5);
+    header->addWidget(txtFields[kEmail], 4, 5);
     header->addWidget(label("Agency Ref"), 0, 6);
-    header->addWidget(txtFields[0], 0, 7);
+    header->addWidget(txtFields[kAgencyRef], 0, 7);
     header->addWidget(label("Phone"), 1, 6);
-    header->addWidget(mskFields[0], 1, 7);
+    header->addWidget(mskFields[kPhone], 1, 7);
     header->addWidget(label("Fax #"), 2, 6);
-    header->addWidget(mskFields[1], 2, 7);
+    header->addWidget(mskFields[kFax], 2, 7);
     header->addWidget(label("Contact"), 3, 6);
-    header->addWidget(txtFields[7], 3, 7);
+    header->addWidget(txtFields[kContact], 3, 7);
     header->setColumnStretch(5, 1);
     header->setColumnStretch(7, 1);
 
@@ -171,7 +171,7 @@ void frmAgencySignIn::Form_Load()
         for (int i = 0; i < AgencySignInLogic::kTxt; ++i)
             if (txtFields[size_t(i)])
                 txtFields[size_t(i)]->setText(m_logic.txtFields[size_t(i)]);
-        txtComments->setPlainText(m_logic.txtFields[30]);
+        txtComments->setPlainText(m_logic.txtFields[kHoursComments]);
         for (int i = 0; i < AgencySignInLogic::kChk; ++i)
             if (chkFields[size_t(i)])
                 chkFields[size_t(i)]->setChecked(m_logic.chkFields[size_t(i)]);
@@ -183,7 +183,7 @@ void frmAgencySignIn::Form_Load()
         }
         showTab(currentTab());
     }
-    txtFields[1]->setFocus();
+    txtFields[kAgencyName]->setFocus();
     m_logic.services().common.setPointer(false);
     m_loading = false;
 }

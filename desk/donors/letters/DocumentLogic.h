@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/common/Services.h"
+#include "desk/donors/letters/LetterFields.h"
 
 #include <QString>
 #include <QStringList>

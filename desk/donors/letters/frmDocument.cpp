@@ -26,14 +26,14 @@ frmDocument::frmDocument(DocumentLogic &logic, QWidget *parent) : QDialog(parent
     txtDocument = new QLineEdit(this);
     txtDocument->setObjectName(QStringLiteral("txtDocument"));
     txtDocument->installEventFilter(this);
-    chkFields[0] =
+    chkFields[kUseWithoutAsking] =
         new QCheckBox(QStringLiteral("Use this document without asking for future merges"), this);
-    chkFields[0]->setObjectName(QStringLiteral("chkFields_0"));
-    chkFields[0]->setVisible(false);
+    chkFields[kUseWithoutAsking]->setObjectName(QStringLiteral("chkFields_0"));
+    chkFields[kUseWithoutAsking]->setVisible(false);
     cmdAct[0] = new QPushButton(QStringLiteral("&OK"), this);
     cmdAct[1] = new QPushButton(QStringLiteral("&Cancel"), this);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(chkFields[0]);
+    buttons->addWidget(chkFields[kUseWithoutAsking]);
     buttons->addStretch();
     for (std::size_t i = 0; i < cmdAct.size(); ++i) {
         cmdAct[i]->setObjectName(QStringLiteral("cmdAct_%1").arg(i));
@@ -49,7 +49,7 @@ frmDocument::frmDocument(DocumentLogic &logic, QWidget *parent) : QDialog(parent
     connect(File1, &QListWidget::itemClicked, this, take);
     connect(File1, &QListWidget::itemActivated, this, take);
     connect(cmdAct[0], &QPushButton::clicked, this, [this] {
-        if (m_logic.ok(txtDocument->text(), chkFields[0]->isChecked()))
+        if (m_logic.ok(txtDocument->text(), chkFields[kUseWithoutAsking]->isChecked()))
             accept();
     });
     // Esc comes here too (QDialog::reject).

@@ -22,8 +22,8 @@ frmFile::frmFile(FileLogic &logic, QWidget *parent) : QDialog(parent), m_logic(l
     Dir1->setObjectName(QStringLiteral("Dir1"));
     File1 = new QListWidget(this);
     File1->setObjectName(QStringLiteral("File1"));
-    txtFields[0] = new QLineEdit(this);
-    txtFields[0]->setObjectName(QStringLiteral("txtFields_0"));
+    txtFields[kMergeFileName] = new QLineEdit(this);
+    txtFields[kMergeFileName]->setObjectName(QStringLiteral("txtFields_0"));
     cmdAct[0] = new QPushButton(QStringLiteral("&OK"), this);
     cmdAct[1] = new QPushButton(QStringLiteral("&Cancel"), this);
     grid->addWidget(lblFolder, 0, 0);
@@ -33,7 +33,7 @@ frmFile::frmFile(FileLogic &logic, QWidget *parent) : QDialog(parent), m_logic(l
     grid->addWidget(
         new QLabel(QStringLiteral("Base file name to save as (Will keep same extension):"), this),
         2, 0, 1, 2);
-    grid->addWidget(txtFields[0], 3, 0, 1, 2);
+    grid->addWidget(txtFields[kMergeFileName], 3, 0, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     for (std::size_t i = 0; i < cmdAct.size(); ++i) {
@@ -48,10 +48,10 @@ frmFile::frmFile(FileLogic &logic, QWidget *parent) : QDialog(parent), m_logic(l
             showFolder();
     });
     connect(File1, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        txtFields[0]->setText(FileLogic::baseName(item->text()));
+        txtFields[kMergeFileName]->setText(FileLogic::baseName(item->text()));
     });
     connect(cmdAct[0], &QPushButton::clicked, this, [this] {
-        if (m_logic.ok(txtFields[0]->text()))
+        if (m_logic.ok(txtFields[kMergeFileName]->text()))
             accept();
     });
     connect(cmdAct[1], &QPushButton::clicked, this, &QDialog::reject);

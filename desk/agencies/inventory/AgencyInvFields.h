@@ -1,0 +1,17 @@
+#pragma once
+
+namespace quiv::desk::agencies::inventory {
+
+// The indexes of the agency inventory form's control arrays (txtFields, dtpFields).
+enum AgencyInvText : int {
+    kInvAgency = 0,
+};
+
+enum AgencyInvDate : int {
+    kReportDate = 0,
+    kSubmittedOn = 1,
+    kBeginDate = 2,
+    kEndDate = 3,
+};
+
+} // namespace quiv::desk::agencies::inventory

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace quiv::desk::agencies::limits {
+
+// The indexes of the limit form's control arrays (cmbFields, chkFields, dtpFields).
+enum LimitCombo : int {
+    kLimitProduct = 0,
+    kLimitCategory = 1,
+};
+
+enum LimitCheck : int {
+    kUseDates = 0,
+    kAllowOverLimit = 1,
+    kLimitByMonth = 2,
+};
+
+enum LimitDate : int {
+    kEffectiveDate = 0,
+    kExpiresDate = 1,
+};
+
+} // namespace quiv::desk::agencies::limits
