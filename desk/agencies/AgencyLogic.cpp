@@ -9,6 +9,7 @@
 #include "desk/agencies/AgencyFields.h"
 #include "desk/agencies/AgencyShared.h"
 #include "desk/common/Access.h"
+#include "desk/common/MasterRecord.h"
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/RecordChanges.h"
@@ -41,53 +42,9 @@ QString amount(const Variant &v, int decimals)
     return common::amountLocale().toString(v.toDouble(), 'f', decimals);
 }
 
+using common::fieldOf;
+using common::FirstFailure;
 using common::typedNumber;
-
-// Whether the text stands in the mask: a digit for every "#", the other characters as they are;
-// an unfilled digit may show as a blank or "_".
-bool fitsMask(const QString &text, const QString &mask)
-{
-    if (text.size() != mask.size())
-        return false;
-    for (qsizetype i = 0; i < mask.size(); ++i) {
-        const QChar m = mask[i];
-        const QChar c = text[i];
-        if (m == QLatin1Char('#')) {
-            if (!c.isDigit() && c != QLatin1Char(' ') && c != QLatin1Char('_'))
-                return false;
-        } else if (c != m) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Bare digits poured into a mask, when there are exactly as many as it has places.
-QString intoMask(const QString &text, const QString &mask)
-{
-    QString digits;
-    for (QChar c : text)
-        if (c.isDigit())
-            digits += c;
-        else if (c != QLatin1Char(' ') && c != QLatin1Char('-') && c != QLatin1Char('(')
-                 && c != QLatin1Char(')') && c != QLatin1Char('.'))
-            return {};
-    if (digits.size() != mask.count(QLatin1Char('#')))
-        return {};
-    QString out;
-    qsizetype d = 0;
-    for (QChar m : mask)
-        out += m == QLatin1Char('#') ? digits[d++] : m;
-    return out;
-}
-
-Variant fieldOf(const Recordset &r, const char *column)
-{
-    const QString name = QLatin1String(column);
-    if (!r.isOpen() || r.eof() || !r.hasField(name))
-        return Variant::null();
-    return r.Fields(name);
-}
 
 } // namespace
 
@@ -235,25 +192,6 @@ void AgencyLogic::readLists(const std::function<void(const std::function<void()>
     });
 }
 
-namespace {
-
-// Runs the steps of a load one after another; the first failure is told once, at the end.
-struct FirstFailure
-{
-    QString text;
-    void operator()(const std::function<void()> &step)
-    {
-        try {
-            step();
-        } catch (const DataServerError &e) {
-            if (text.isEmpty())
-                text = e.display();
-        }
-    }
-};
-
-} // namespace
-
 void AgencyLogic::rereadLists()
 {
     FirstFailure failure;
@@ -333,15 +271,8 @@ bool AgencyLogic::Pop_frmForm(const OpenRequest &request)
     const qint64 key = PassSelected.toString().trimmed().toLongLong(&numeric);
     QUIV_ASSERT(numeric, return false);
 
-    strLockUser = m_s.common.userName;
-    if (!m_s.common.dataServer()
-             .RecordLockAdd(kTable, strLockUser, QString::number(key))
-             .toBool()) {
-        setPointer(false);
-        dlg().inform(QStringLiteral("Record locked by ") + strLockUser + QStringLiteral("."), {},
-                     Dialogs::Icon::None);
+    if (!common::lockForEdit(m_s.common, kTable, key, strLockUser))
         return false;
-    }
     const Recordset row = queries::agency(conn(), key);
     if (row.eof()) {
         // Deleted since the list was read: nothing to show or save.
@@ -454,23 +385,7 @@ void AgencyLogic::setCombo(int index, const QString &key)
 
 void AgencyLogic::setMasked(int index, const QString &mask, const QString &stored)
 {
-    Masked &m = mskFields[index];
-    m.mask = mask;
-    m.text.clear();
-    if (stored.isEmpty())
-        return;
-    if (mask.isEmpty() || fitsMask(stored, mask)) {
-        m.text = stored;
-        return;
-    }
-    const QString poured = intoMask(stored, mask);
-    if (!poured.isEmpty()) {
-        m.text = poured;
-        return;
-    }
-    // A stored value the mask cannot show is shown as it is, so that no save loses it.
-    m.mask.clear();
-    m.text = stored;
+    mskFields[index] = common::maskedForShow(mask, stored, common::MaskBlanks::SpaceOrUnderscore);
 }
 
 void AgencyLogic::newAgencyDefaults()
@@ -835,13 +750,7 @@ bool AgencyLogic::pickListWrite(const QString &control, int index, bool held, co
 
 void AgencyLogic::releaseLock()
 {
-    const Variant id = fieldOf(rstAgency, "AgencyID");
-    if (id.isNull())
-        return;
-    try {
-        m_s.common.dataServer().RecordLockRemove(kTable, m_s.common.userName,
-                                                 id.toString().trimmed());
-    } catch (const DataServerError &) {}
+    common::releaseEditLock(m_s.common, kTable, fieldOf(rstAgency, "AgencyID"));
 }
 
 bool AgencyLogic::commandAvailable(int index) const
@@ -866,45 +775,19 @@ void AgencyLogic::deleteAgency(After &after)
         return;
     }
     const qint64 id = agencyID();
-    const QString user = m_s.common.userName;
-    auto refusal = [&]() -> std::optional<QString> {
-        if (queries::hasOrders(conn(), id))
+    const auto keptBy = [id](PgConnection &c) -> std::optional<QString> {
+        if (queries::hasOrders(c, id))
             return QStringLiteral("Agency cannot be deleted because there are Orders on file!");
-        if (queries::hasPrograms(conn(), id))
+        if (queries::hasPrograms(c, id))
             return QStringLiteral("Agency cannot be deleted because there are Programs "
                                   "associated with this Agency!");
-        const QString holder =
-            m_s.common.dataServer().liveLockHolder(kTable, QString::number(id), user);
-        if (!holder.isEmpty())
-            return QStringLiteral("Record locked by ") + holder + QStringLiteral(".");
         return std::nullopt;
     };
-    try {
-        if (const auto refused = refusal()) {
-            dlg().inform(*refused, {}, Dialogs::Icon::Warning);
-            return;
-        }
-        if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Agency?")))
-            return;
-        setPointer(true);
-        perform(conn(), [&] {
-            // Again under the row's lock: an order or a lock may have come meanwhile.
-            queries::lockRow(conn(), id);
-            if (const auto refused = refusal())
-                throw Refusal{*refused, {}, 0};
-            queries::deleteAgency(conn(), id);
-        });
-        setPointer(false);
-    } catch (const Refusal &r) {
-        setPointer(false);
-        dlg().inform(r.message, {}, Dialogs::Icon::Warning);
+    if (!common::deleteRecord(m_s.common,
+                              {kTable, id, QStringLiteral("Do you want to delete this Agency?"),
+                               keptBy, [id](PgConnection &c) { queries::lockRow(c, id); },
+                               [id](PgConnection &c) { queries::deleteAgency(c, id); }}))
         return;
-    } catch (const DataServerError &e) {
-        setPointer(false);
-        showError(dlg(), e);
-        return;
-    }
-    common::recordChanged(kTable, id);
     booChanged = false;
     after = After::Hide;
 }

@@ -7,6 +7,7 @@
 #include "desk/agencies/tabs/AgencyTabs.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/FieldLayout.h"
+#include "desk/common/MasterRecord.h"
 #include "desk/common/Services.h"
 #include "desk/shell/FormRegistry.h"
 
@@ -95,11 +96,7 @@ public:
         QString tag;
         bool enabled = true;
     };
-    struct Masked
-    {
-        QString mask; // "#" a digit; empty: no mask
-        QString text; // as shown, the mask's characters included; empty when no digit typed
-    };
+    using Masked = common::MaskedBox;
     std::array<QString, kTxt> txtFields;
     std::array<Check, kChk> chkFields;
     std::array<Combo, kCmb> cmbFields;

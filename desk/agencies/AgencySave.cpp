@@ -24,11 +24,7 @@ namespace quiv::desk::agencies {
 using namespace agencyform;
 using common::EditMode;
 
-namespace {
-
-Variant dateOf(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }
-
-} // namespace
+using common::dateOrNull;
 
 bool AgencyLogic::checkFields()
 {
@@ -152,7 +148,7 @@ FieldList AgencyLogic::fieldList() const
         f.add(QLatin1String(column), b.isEmpty() ? Variant(0) : Variant(b));
     };
     auto date = [&](const char *column, int picker) {
-        f.add(QLatin1String(column), dateOf(dtpFields[picker]));
+        f.add(QLatin1String(column), dateOrNull(dtpFields[picker]));
     };
     // The checks passed: every number box holds the value read here, an empty one 0.
     auto amountOf = [&](const char *column, int box) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desk/common/MasterRecord.h"
+
 #include <QString>
 
 // What the units of "Agency Maintenance" share: its constants and the refusal its save throws.
@@ -11,12 +13,7 @@ inline const QString kCmbName = QStringLiteral("cmbFields");
 inline const QString kUnchecked = QStringLiteral("UnChecked");
 inline const QString kChecked = QStringLiteral("Checked");
 
-// A check refused inside the save's transaction: the message, and the box that takes the focus.
-struct Refusal
-{
-    QString message;
-    QString array;
-    int index = 0;
-};
+// A check refused inside the save's transaction.
+using Refusal = common::FieldRefusal;
 
 } // namespace quiv::desk::agencies::agencyform

@@ -4,11 +4,12 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/facade/clsDataServer.h"
 #include "dataserver/clsSYSServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
-#include "desk/common/DetailGrid.h"
 #include "desk/common/Desktop.h"
+#include "desk/common/DetailGrid.h"
+#include "desk/common/MasterRecord.h"
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/Reports.h"
 #include "desk/donors/DonorFields.h"
@@ -44,49 +45,9 @@ const QString kNewDonor = QStringLiteral("NewDonor");
 const QString kTxtName = QStringLiteral("txtFields");
 const QString kCmbName = QStringLiteral("cmbFields1");
 
-Variant fieldOf(const Recordset &r, const char *column)
-{
-    const QString name = QLatin1String(column);
-    if (!r.isOpen() || r.eof() || !r.hasField(name))
-        return Variant::null();
-    return r.Fields(name);
-}
-
-// Whether the text stands in the mask: a digit for every "#", the other characters as they are.
-bool fitsMask(const QString &text, const QString &mask)
-{
-    if (text.size() != mask.size())
-        return false;
-    for (qsizetype i = 0; i < mask.size(); ++i) {
-        const QChar m = mask[i];
-        const QChar c = text[i];
-        if (m == QLatin1Char('#') ? !(c.isDigit() || c == QLatin1Char(' ')) : c != m)
-            return false;
-    }
-    return true;
-}
-
-// Bare digits poured into a mask, when there are exactly as many as it has places.
-QString intoMask(const QString &text, const QString &mask)
-{
-    QString digits;
-    for (QChar c : text) {
-        if (c.isDigit())
-            digits += c;
-        else if (!QStringLiteral(" -().").contains(c))
-            return {};
-    }
-    if (digits.size() != mask.count(QLatin1Char('#')))
-        return {};
-    QString out;
-    qsizetype d = 0;
-    for (QChar m : mask)
-        out += m == QLatin1Char('#') ? digits[d++] : m;
-    return out;
-}
-
 const QString kGridPhoneMask = QStringLiteral("(###) ###-####");
 
+using common::fieldOf;
 using common::inMask;
 
 } // namespace
@@ -228,15 +189,7 @@ qint64 DonorLogic::donorID() const
 void DonorLogic::Form_Load()
 {
     booChanged = false;
-    QString firstFailure;
-    auto attempt = [&](const std::function<void()> &step) {
-        try {
-            step();
-        } catch (const DataServerError &e) {
-            if (firstFailure.isEmpty())
-                firstFailure = e.display();
-        }
-    };
+    common::FirstFailure attempt;
     attempt([&] { m_settings = common::foodBankSettings(conn()); });
     attempt([&] { m_lists[kParentDonor] = queries::donorNames(conn()); });
     attempt([&] { m_lists[kDefaultOriginated] = queries::receiptTypes(conn()); });
@@ -268,8 +221,8 @@ void DonorLogic::Form_Load()
                                  {QStringLiteral("Label1"), QString()});
     });
     ++m_listsVersion;
-    if (!firstFailure.isEmpty())
-        dlg().inform(firstFailure, {}, Dialogs::Icon::Warning);
+    if (!attempt.text.isEmpty())
+        dlg().inform(attempt.text, {}, Dialogs::Icon::Warning);
 }
 
 // ---------------------------------------------------------------------------------- opening
@@ -332,15 +285,8 @@ bool DonorLogic::Pop_frmForm(const OpenRequest &request)
         bool numeric = false;
         const qint64 id = key.trimmed().toLongLong(&numeric);
         QUIV_ASSERT(numeric, return false);
-        LockHolder = m_s.common.userName;
-        if (!m_s.common.dataServer()
-                 .RecordLockAdd(kTable, LockHolder, QString::number(id))
-                 .toBool()) {
-            setPointer(false);
-            dlg().inform(QStringLiteral("Record locked by ") + LockHolder + QStringLiteral("."), {},
-                         Dialogs::Icon::None);
+        if (!common::lockForEdit(m_s.common, kTable, id, LockHolder))
             return false;
-        }
         const Recordset row = queries::donor(conn(), id);
         if (row.eof()) {
             // Deleted since the list was read: nothing to show or save.
@@ -424,22 +370,7 @@ void DonorLogic::setCombo(int index, const QString &key)
 
 void DonorLogic::setMasked(int index, const QString &stored)
 {
-    Masked &m = mskFields[size_t(index)];
-    m = {kPhoneMask, {}};
-    if (stored.isEmpty())
-        return;
-    if (fitsMask(stored, kPhoneMask)) {
-        m.text = stored;
-        return;
-    }
-    const QString poured = intoMask(stored, kPhoneMask);
-    if (!poured.isEmpty()) {
-        m.text = poured;
-        return;
-    }
-    // A stored number the mask cannot show is shown as it is, so that no save loses it.
-    m.mask.clear();
-    m.text = stored;
+    mskFields[size_t(index)] = common::maskedForShow(kPhoneMask, stored, common::MaskBlanks::Space);
 }
 
 void DonorLogic::newDonorDefaults()
@@ -732,15 +663,7 @@ bool DonorLogic::pickListWrite(const QString &control, int index, const QString 
 
 void DonorLogic::releaseLock()
 {
-    const Variant id = fieldOf(rstDonor, "DonorID");
-    if (id.isNull())
-        return;
-    try {
-        m_s.common.dataServer().RecordLockRemove(kTable, m_s.common.userName,
-                                                 id.toString().trimmed());
-    } catch (const DataServerError &) {
-        // A lock that cannot be given back goes with the user's next sign-in.
-    }
+    common::releaseEditLock(m_s.common, kTable, fieldOf(rstDonor, "DonorID"));
 }
 
 bool DonorLogic::commandAvailable(int index) const

@@ -5,6 +5,7 @@
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/FieldLayout.h"
+#include "desk/common/MasterRecord.h"
 #include "desk/common/Services.h"
 #include "desk/donors/DonorQueries.h"
 #include "desk/shell/FormRegistry.h"
@@ -88,11 +89,7 @@ public:
         QString bound; // key of the chosen row; empty: none
         QString text;  // what the combo shows
     };
-    struct Masked
-    {
-        QString mask; // "#" a digit; empty: no mask
-        QString text; // as shown, the mask's characters included; empty when no digit typed
-    };
+    using Masked = common::MaskedBox;
     std::array<QString, kTxt> txtFields;
     std::array<bool, kChk> chkFields{};
     std::array<Masked, kMsk> mskFields;

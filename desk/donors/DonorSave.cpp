@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/MasterRecord.h"
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/ZipCode.h"
@@ -27,15 +28,9 @@ const QString kTable = QStringLiteral("tblDonor");
 const QString kTxtName = QStringLiteral("txtFields");
 const QString kInUse = QStringLiteral("This Donor No is already in use. Please select another!");
 
-// A check refused inside the save's transaction: the message, and the box that takes the focus.
-struct Refusal
-{
-    QString message;
-    QString array;
-    int index = 0;
-};
-
-Variant dateOf(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }
+// A check refused inside the save's transaction.
+using Refusal = common::FieldRefusal;
+using common::dateOrNull;
 
 // The stop number as a whole number; none for a box that holds no number or a fraction.
 std::optional<qint64> stopNumber(const QString &text)
@@ -111,7 +106,7 @@ FieldList DonorLogic::fieldList() const
         f.add(QLatin1String(column), Variant(cmbFields1[size_t(combo)].bound));
     };
     auto date = [&](const char *column, int picker) {
-        f.add(QLatin1String(column), dateOf(dtpFields[size_t(picker)]));
+        f.add(QLatin1String(column), dateOrNull(dtpFields[size_t(picker)]));
     };
     f.add(QStringLiteral("DonorRef"), Variant(txtFields[kDonorRef].trimmed().toUpper()));
     text("ASHDonorID", kFADonorID);
@@ -261,42 +256,16 @@ DonorLogic::After DonorLogic::deleteDonor()
         return After::Unload;
     }
     const qint64 id = donorID();
-    const QString user = m_s.common.userName;
-    auto refusal = [&]() -> std::optional<QString> {
-        if (queries::hasReceipts(conn(), id))
+    const auto keptBy = [id](PgConnection &c) -> std::optional<QString> {
+        if (queries::hasReceipts(c, id))
             return QStringLiteral("Donor cannot be deleted because there are Receipts on file!");
-        const QString holder =
-            m_s.common.dataServer().liveLockHolder(kTable, QString::number(id), user);
-        if (!holder.isEmpty())
-            return QStringLiteral("Record locked by ") + holder + QStringLiteral(".");
         return std::nullopt;
     };
-    try {
-        if (const auto refused = refusal()) {
-            dlg().inform(*refused, {}, Dialogs::Icon::Warning);
-            return After::Stay;
-        }
-        if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Donor?")))
-            return After::Stay;
-        setPointer(true);
-        perform(conn(), [&] {
-            // Again under the row's lock: a receipt or a lock may have come meanwhile.
-            queries::lockRow(conn(), id);
-            if (const auto refused = refusal())
-                throw Refusal{*refused, {}, 0};
-            queries::deleteDonor(conn(), id);
-        });
-        setPointer(false);
-    } catch (const Refusal &r) {
-        setPointer(false);
-        dlg().inform(r.message, {}, Dialogs::Icon::Warning);
+    if (!common::deleteRecord(m_s.common,
+                              {kTable, id, QStringLiteral("Do you want to delete this Donor?"),
+                               keptBy, [id](PgConnection &c) { queries::lockRow(c, id); },
+                               [id](PgConnection &c) { queries::deleteDonor(c, id); }}))
         return After::Stay;
-    } catch (const DataServerError &e) {
-        setPointer(false);
-        showError(dlg(), e);
-        return After::Stay;
-    }
-    common::recordChanged(kTable, id);
     // Its lock went with it; the form holds no donor now.
     rstDonor = Recordset();
     m_gridKind = GridKind::None;

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quiv {
+class PgConnection;
+} // namespace quiv
+
+// What the agency and donor forms do alike with the record they show: read its columns, show
+// its masked numbers, load their lists, lock it while it is edited and delete it.
+namespace quiv::desk::common {
+
+struct Services;
+
+// The column of the current row; null when the recordset is closed, at its end or lacks it.
+Variant fieldOf(const Recordset &r, const char *column);
+
+// A date as it is written: null when the picker holds none.
+inline Variant dateOrNull(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }
+
+// A masked box: its mask ("#" a digit; empty: none) and its text as shown, the mask's characters
+// included; empty when no digit is typed.
+struct MaskedBox
+{
+    QString mask;
+    QString text;
+};
+
+// How a stored value may fill a digit place of the mask besides a digit: a blank, or a blank or
+// "_".
+enum class MaskBlanks { Space, SpaceOrUnderscore };
+
+// A stored value as its masked box shows it: as it is when it fits the mask, else its digits
+// poured into the mask when there are as many as it has places; a value the mask cannot show
+// is shown as it is, without the mask, so that no save loses it.
+MaskedBox maskedForShow(const QString &mask, const QString &stored, MaskBlanks blanks);
+
+// Runs the steps of a load one after another; the first failure is told once, at the end.
+struct FirstFailure
+{
+    QString text;
+    void operator()(const std::function<void()> &step);
+};
+
+// A check refused inside a save's transaction: the message, and the box that takes the focus.
+struct FieldRefusal
+{
+    QString message;
+    QString array;
+    int index = 0;
+};
+
+// Takes the record's edit lock for the user; `holder` is then the user who holds it. Refused:
+// says "Record locked by <holder>." and gives false.
+bool lockForEdit(const Services &s, const QString &table, qint64 key, QString &holder);
+// Gives back the user's lock of the record whose key is `id`; nothing for a null key. A lock
+// that cannot be given back goes with the user's next sign-in.
+void releaseEditLock(const Services &s, const QString &table, const Variant &id);
+
+// The delete of a master record: the checks that keep it (rows that name it), asked before the
+// question and again in the delete's unit under the row's lock, beside the lock of another
+// user.
+struct RecordDelete
+{
+    QString table;
+    qint64 id = 0;
+    QString question; // "Do you want to delete this Agency?"
+    // The text of the first row that keeps the record; none when it may go.
+    std::function<std::optional<QString>(PgConnection &)> keptBy;
+    std::function<void(PgConnection &)> lockRow;
+    std::function<void(PgConnection &)> deleteRow;
+};
+
+// Refuses, asks and deletes; says what refused it or failed. True when the record is gone (and
+// its change announced).
+bool deleteRecord(const Services &s, const RecordDelete &d);
+
+} // namespace quiv::desk::common

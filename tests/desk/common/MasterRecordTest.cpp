@@ -1,0 +1,126 @@
+#include "desk/common/MasterRecord.h"
+#include "dataserver/PgConnection.h"
+#include "tests/desk/common/CommonFixture.h"
+
+using namespace quiv;
+using namespace quiv::desk::common;
+using namespace quiv::test;
+
+namespace {
+
+class MasterRecord : public CommonDb
+{
+protected:
+    void SetUp() override
+    {
+        CommonDb::SetUp();
+        db.data_db().execute(QStringLiteral("CREATE TABLE tblParty (PartyID bigint PRIMARY KEY)"));
+        db.data_db().execute(QStringLiteral("CREATE TABLE tblPartyUse (PartyID bigint)"));
+        db.data_db().execute(QStringLiteral("INSERT INTO tblParty VALUES (7)"));
+    }
+
+    RecordDelete partyDelete()
+    {
+        RecordDelete d;
+        d.table = QStringLiteral("tblParty");
+        d.id = 7;
+        d.question = QStringLiteral("Do you want to delete this Party?");
+        d.keptBy = [](PgConnection &c) -> std::optional<QString> {
+            if (c.query(QStringLiteral("SELECT 1 FROM tblPartyUse WHERE PartyID = 7")).eof())
+                return std::nullopt;
+            return QStringLiteral("Party cannot be deleted because it is in use!");
+        };
+        d.lockRow = [](PgConnection &c) {
+            c.query(QStringLiteral("SELECT PartyID FROM tblParty WHERE PartyID = 7 FOR UPDATE"));
+        };
+        d.deleteRow = [](PgConnection &c) {
+            c.execute(QStringLiteral("DELETE FROM tblParty WHERE PartyID = 7"));
+        };
+        return d;
+    }
+
+    bool partyThere()
+    {
+        return dataValue(QStringLiteral("SELECT count(*) FROM tblParty")).toLong() != 0;
+    }
+};
+
+} // namespace
+
+TEST(MaskedBoxes, AStoredValueIsShownInItsMaskWhereItFitsOrItsDigitsDo)
+{
+    const QString phone = QStringLiteral("(###) ###-####");
+    struct Case
+    {
+        const char *stored;
+        MaskBlanks blanks;
+        const char *mask; // the mask the box keeps
+        const char *text;
+    };
+    const Case cases[] = {
+        {"", MaskBlanks::Space, "(###) ###-####", ""},
+        {"(555) 123-4567", MaskBlanks::Space, "(###) ###-####", "(555) 123-4567"},
+        {"(555) 123-45  ", MaskBlanks::Space, "(###) ###-####", "(555) 123-45  "},
+        // "_" stands for a blank only where the form takes it so.
+        {"(555) 123-45__", MaskBlanks::SpaceOrUnderscore, "(###) ###-####", "(555) 123-45__"},
+        {"(555) 123-45__", MaskBlanks::Space, "", "(555) 123-45__"},
+        {"5551234567", MaskBlanks::Space, "(###) ###-####", "(555) 123-4567"},
+        {"555-123-4567", MaskBlanks::SpaceOrUnderscore, "(###) ###-####", "(555) 123-4567"},
+        {"555.123.4567", MaskBlanks::Space, "(###) ###-####", "(555) 123-4567"},
+        // Too few or too many digits, or a letter: shown as stored, without the mask.
+        {"123-4567", MaskBlanks::Space, "", "123-4567"},
+        {"1 (555) 123-4567", MaskBlanks::Space, "", "1 (555) 123-4567"},
+        {"555-CALL-NOW", MaskBlanks::Space, "", "555-CALL-NOW"},
+    };
+    for (const Case &c : cases) {
+        const MaskedBox box = maskedForShow(phone, QLatin1String(c.stored), c.blanks);
+        EXPECT_EQ(box.mask, QLatin1String(c.mask)) << c.stored;
+        EXPECT_EQ(box.text, QLatin1String(c.text)) << c.stored;
+    }
+    // A box without a mask shows any value.
+    const MaskedBox plain = maskedForShow({}, QStringLiteral("12-AB"), MaskBlanks::Space);
+    EXPECT_EQ(plain.mask, QString());
+    EXPECT_EQ(plain.text, QStringLiteral("12-AB"));
+}
+
+TEST_F(MasterRecord, ARecordInUseOrLockedElsewhereIsNotDeletedAndNothingIsAsked)
+{
+    db.data_db().execute(QStringLiteral("INSERT INTO tblPartyUse VALUES (7)"));
+    EXPECT_FALSE(deleteRecord(services(), partyDelete()));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Party cannot be deleted because it is in use!")});
+
+    db.data_db().execute(QStringLiteral("DELETE FROM tblPartyUse"));
+    dialogs.clear();
+    lockElsewhere(QStringLiteral("tblParty"), 7, QStringLiteral("bob"), false);
+    EXPECT_FALSE(deleteRecord(services(), partyDelete()));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Record locked by bob.")});
+    EXPECT_TRUE(partyThere());
+}
+
+TEST_F(MasterRecord, ARowThatComesWhileTheUserIsAskedKeepsTheRecord)
+{
+    // Another workstation uses the record while the question is on screen.
+    dialogs.onShown([this](const ScriptedDialogs::Shown &shown) {
+        if (shown.kind == ScriptedDialogs::Shown::YesNo)
+            db.data_db().execute(QStringLiteral("INSERT INTO tblPartyUse VALUES (7)"));
+    });
+    dialogs.queueYes();
+    EXPECT_FALSE(deleteRecord(services(), partyDelete()));
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Do you want to delete this Party?"),
+                                            QStringLiteral("Party cannot be deleted because it is "
+                                                           "in use!")}));
+    EXPECT_TRUE(partyThere());
+    EXPECT_EQ(pointer, (QList<bool>{true, false}));
+}
+
+TEST_F(MasterRecord, AnAnsweredDeleteRemovesTheRecord)
+{
+    dialogs.queueNo();
+    EXPECT_FALSE(deleteRecord(services(), partyDelete()));
+    EXPECT_TRUE(partyThere());
+
+    dialogs.queueYes();
+    EXPECT_TRUE(deleteRecord(services(), partyDelete()));
+    EXPECT_FALSE(partyThere());
+}
