@@ -4,16 +4,17 @@
 #include "desk/agencies/AgencyFields.h"
 #include "desk/agencies/Registration.h"
 #include "desk/agencies/tabs/AgencyGrantsTab.h"
-#include "desk/shell/ContextCommands.h"
+#include "desk/common/MasterRecordWidgets.h"
 #include "desk/common/WidgetHelpers.h"
+#include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "grid/BandTreeModel.h"
 #include "grid/BandTreeView.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
-#include "platform/ui/CommandGuard.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -59,15 +60,7 @@ QString key(const QString &array, int index)
     return array + QLatin1Char(':') + QString::number(index);
 }
 
-// "#" of the form's masks is a digit that may be left out.
-QString inputMaskOf(const QString &mask)
-{
-    if (mask.isEmpty())
-        return {};
-    QString m = mask;
-    m.replace(QLatin1Char('#'), QLatin1Char('0'));
-    return m + QStringLiteral(";_");
-}
+using common::inputMaskOf;
 
 // The shared pick list, shown modally. Its choice comes back through the list's write-back
 // into AgencyLogic::pickListWrite.
@@ -558,17 +551,11 @@ void frmAgency::buildGrid()
     adds->addWidget(passwordButton);
     adds->addStretch(1);
     box->addLayout(adds);
-    gridOpen = new grid::EditableTreeView(m_gridBox);
-    gridOpen->setObjectName(QStringLiteral("gridOpen"));
-    gridOpen->setGridModel(&t.grid());
-    gridOpen->setWordWrap(true);
+    gridOpen = common::detailGrid(m_gridBox, t.grid());
     box->addWidget(gridOpen, 1);
     watchRightClick(gridOpen->viewport());
     gridOpen->installEventFilter(this); // Ctrl+F
-    gridActions = new grid::BandTreeView(m_gridBox);
-    gridActions->setObjectName(QStringLiteral("gridActions"));
-    gridActions->setBandModel(&t.actions());
-    gridActions->setWordWrap(true);
+    gridActions = common::actionsGrid(m_gridBox, t.actions());
     watchRightClick(gridActions->viewport());
     box->addWidget(gridActions, 1);
     gridActions->hide();
@@ -626,47 +613,18 @@ void frmAgency::buildGrid()
         if (!written)
             display(); // the tab was read again
     });
-    connect(gridOpen, &grid::EditableTreeView::listPicked, this,
-            [this](const QModelIndex &) { gridOpen->moveToNextCell(); });
-    connect(gridOpen, &grid::EditableTreeView::characterTyped, this, [this](int character) {
-        gridOpen->editActiveCell();
-        if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
-            editor->setText(QString(QChar(character)));
-    });
-    QHeaderView *head = gridOpen->header();
-    head->setSectionsMovable(true);
-    head->setSectionsClickable(true);
-    head->setSortIndicatorShown(true);
-    head->setSortIndicator(-1, Qt::AscendingOrder);
-    connect(head, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        grid::EditableTreeModel &model = m_logic.tabs().grid();
-        if (m_showing || !m_logic.tabs().isBound() || model.topRowCount() == 0)
-            return;
-        if (grid::BandColumn *column = model.column(0, model.keyAt(model.index(0, section)))) {
-            column->width = size;
-            m_logic.tabs().saveLayout();
-        }
-    });
-    connect(head, &QHeaderView::sectionMoved, this, [this, head](int, int from, int to) {
-        if (m_showing || !m_logic.tabs().isBound())
-            return;
-        const QStringList order =
-            common::movedColumnOrder(*head, m_logic.tabs().grid(), from, to);
+    common::DetailGridLayout layout;
+    layout.quiet = [this] { return m_showing || !m_logic.tabs().isBound(); };
+    layout.saveLayout = [this] { m_logic.tabs().saveLayout(); };
+    layout.moveColumns = [this](const QStringList &order) {
         step(QStringLiteral("frmAgency.gridOpen_AfterColPosChanged"),
              [&] { m_logic.tabs().moveColumn(order); });
-    });
-    connect(head, &QHeaderView::sortIndicatorChanged, this,
-            [this](int section, Qt::SortOrder order) {
-                grid::EditableTreeModel &model = m_logic.tabs().grid();
-                if (m_showing || !m_logic.tabs().isBound())
-                    return;
-                const QList<int> &shown = model.visibleColumns(0);
-                if (section >= 0 && section < shown.size())
-                    step(QStringLiteral("frmAgency.gridOpen_AfterSortChange"), [&] {
-                        m_logic.tabs().sortColumn(model.columnKey(0, shown[section]),
-                                                  order == Qt::DescendingOrder);
-                    });
-            });
+    };
+    layout.sortColumn = [this](const QString &column, bool descending) {
+        step(QStringLiteral("frmAgency.gridOpen_AfterSortChange"),
+             [&] { m_logic.tabs().sortColumn(column, descending); });
+    };
+    common::wireDetailGrid(*gridOpen, t.grid(), std::move(layout));
 }
 
 void frmAgency::placeGrid()
@@ -972,19 +930,13 @@ bool frmAgency::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         const int combo = cmbIndex(watched);
-        if (combo >= 0
-            && (key->key() == Qt::Key_Question
-                || (key->key() == Qt::Key_Slash && key->modifiers() == Qt::ShiftModifier))) {
+        if (combo >= 0 && common::isPickListKey(*key)) {
             step(QStringLiteral("frmAgency.cmbFields_KeyDown"),
                  [&] { m_logic.openPickList(combo); });
             return true;
         }
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (auto *p = qobject_cast<QPlainTextEdit *>(watched);
-            p && enter && key->modifiers() == Qt::ControlModifier) {
-            p->insertPlainText(QStringLiteral("\n"));
+        if (common::breakLineOnCtrlEnter(watched, *key))
             return true;
-        }
     }
     return EntryForm::eventFilter(watched, event);
 }

@@ -1,9 +1,10 @@
 #include "desk/donors/frmDonor.h"
 
+#include "desk/common/MasterRecordWidgets.h"
+#include "desk/common/WidgetHelpers.h"
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/Registration.h"
 #include "desk/lists/PickList.h"
-#include "desk/common/WidgetHelpers.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/BandTreeModel.h"
 #include "grid/BandTreeView.h"
@@ -41,15 +42,7 @@ const QString kChk = QStringLiteral("chkFields");
 const QString kCmb = QStringLiteral("cmbFields");
 const QString kCmb1 = QStringLiteral("cmbFields1");
 
-// "#" of the form's masks is a digit that may be left out.
-QString inputMaskOf(const QString &mask)
-{
-    if (mask.isEmpty())
-        return {};
-    QString m = mask;
-    m.replace(QLatin1Char('#'), QLatin1Char('0'));
-    return m + QStringLiteral(";_");
-}
+using common::inputMaskOf;
 
 DonorLogic::Services withPickList(DonorLogic::Services s)
 {
@@ -392,16 +385,10 @@ void frmDonor::buildGrids()
     adds->addStretch(1);
     box->addLayout(adds);
 
-    gridOpen = new grid::EditableTreeView(m_gridBox);
-    gridOpen->setObjectName(QStringLiteral("gridOpen"));
-    gridOpen->setGridModel(&m_logic.grid());
-    gridOpen->setWordWrap(true);
+    gridOpen = common::detailGrid(m_gridBox, m_logic.grid());
     watchRightClick(gridOpen->viewport());
     box->addWidget(gridOpen, 1);
-    gridActions = new grid::BandTreeView(m_gridBox);
-    gridActions->setObjectName(QStringLiteral("gridActions"));
-    gridActions->setBandModel(&m_logic.actions());
-    gridActions->setWordWrap(true);
+    gridActions = common::actionsGrid(m_gridBox, m_logic.actions());
     watchRightClick(gridActions->viewport());
     box->addWidget(gridActions, 1);
     m_gridBox->hide();
@@ -432,47 +419,15 @@ void frmDonor::buildGrids()
                        [&] { written = m_logic.writeGridRow(row); });
         *cancel = !written;
     });
-    // Picking from a list moves on, as Enter does.
-    connect(gridOpen, &grid::EditableTreeView::listPicked, this,
-            [this](const QModelIndex &) { gridOpen->moveToNextCell(); });
-    connect(gridOpen, &grid::EditableTreeView::characterTyped, this, [this](int character) {
-        // Typing over a cell starts its edit with what was typed.
-        gridOpen->editActiveCell();
-        if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
-            editor->setText(QString(QChar(character)));
-    });
-    QHeaderView *head = gridOpen->header();
-    head->setSectionsMovable(true);
-    head->setSectionsClickable(true);
-    head->setSortIndicatorShown(true);
-    head->setSortIndicator(-1, Qt::AscendingOrder);
-    connect(head, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        grid::EditableTreeModel &model = m_logic.grid();
-        if (m_showing || m_logic.gridKind() != DonorLogic::GridKind::Rows
-            || model.topRowCount() == 0)
-            return;
-        if (grid::BandColumn *column = model.column(0, model.keyAt(model.index(0, section)))) {
-            column->width = size;
-            m_logic.saveLayout();
-        }
-    });
-    connect(head, &QHeaderView::sectionMoved, this, [this, head](int, int from, int to) {
-        if (m_showing || m_logic.gridKind() != DonorLogic::GridKind::Rows)
-            return;
-        m_logic.moveColumn(0, common::movedColumnOrder(*head, m_logic.grid(), from, to));
-    });
-    connect(head, &QHeaderView::sortIndicatorChanged, this,
-            [this](int section, Qt::SortOrder order) {
-                if (m_showing || m_logic.gridKind() != DonorLogic::GridKind::Rows)
-                    return;
-                grid::EditableTreeModel &model = m_logic.grid();
-                const QList<int> &shown = model.visibleColumns(0);
-                if (section >= 0 && section < shown.size())
-                    step(QStringLiteral("frmDonor.gridOpen_AfterSortChange"), [&] {
-                        m_logic.sortColumn(0, model.columnKey(0, shown[section]),
-                                           order == Qt::DescendingOrder);
-                    });
-            });
+    common::DetailGridLayout layout;
+    layout.quiet = [this] { return m_showing || m_logic.gridKind() != DonorLogic::GridKind::Rows; };
+    layout.saveLayout = [this] { m_logic.saveLayout(); };
+    layout.moveColumns = [this](const QStringList &order) { m_logic.moveColumn(0, order); };
+    layout.sortColumn = [this](const QString &column, bool descending) {
+        step(QStringLiteral("frmDonor.gridOpen_AfterSortChange"),
+             [&] { m_logic.sortColumn(0, column, descending); });
+    };
+    common::wireDetailGrid(*gridOpen, m_logic.grid(), std::move(layout));
     connect(gridActions, &grid::BandTreeView::userLayoutChanged, this, [this] {
         if (!m_showing)
             m_logic.saveLayout();
@@ -755,19 +710,13 @@ bool frmDonor::eventFilter(QObject *watched, QEvent *event)
                 return true;
         }
         const int combo = comboIndex(watched);
-        if (combo >= 0 && !enter
-            && (key->key() == Qt::Key_Question
-                || (key->key() == Qt::Key_Slash && key->modifiers() == Qt::ShiftModifier))
-            && DonorLogic::pickListOf(combo)) {
+        if (combo >= 0 && common::isPickListKey(*key) && DonorLogic::pickListOf(combo)) {
             step(QStringLiteral("frmDonor.cmbFields1_KeyDown"),
                  [&] { m_logic.openPickList(combo); });
             return true;
         }
-        if (auto *p = qobject_cast<QPlainTextEdit *>(watched);
-            p && enter && key->modifiers() == Qt::ControlModifier) {
-            p->insertPlainText(QStringLiteral("\n"));
+        if (common::breakLineOnCtrlEnter(watched, *key))
             return true;
-        }
     }
     return EntryForm::eventFilter(watched, event);
 }

@@ -1,0 +1,101 @@
+#include "desk/common/MasterRecordWidgets.h"
+
+#include "desk/common/WidgetHelpers.h"
+#include "grid/BandTreeModel.h"
+#include "grid/BandTreeView.h"
+#include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace quiv::desk::common {
+
+QString inputMaskOf(const QString &mask)
+{
+    if (mask.isEmpty())
+        return {};
+    QString m = mask;
+    m.replace(QLatin1Char('#'), QLatin1Char('0'));
+    return m + QStringLiteral(";_");
+}
+
+bool isPickListKey(const QKeyEvent &key)
+{
+    return key.key() == Qt::Key_Question
+           || (key.key() == Qt::Key_Slash && key.modifiers() == Qt::ShiftModifier);
+}
+
+bool breakLineOnCtrlEnter(QObject *watched, const QKeyEvent &key)
+{
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    auto *p = qobject_cast<QPlainTextEdit *>(watched);
+    if (!p || !enter || key.modifiers() != Qt::ControlModifier)
+        return false;
+    p->insertPlainText(QStringLiteral("\n"));
+    return true;
+}
+
+grid::EditableTreeView *detailGrid(QWidget *parent, grid::EditableTreeModel &model)
+{
+    auto *view = new grid::EditableTreeView(parent);
+    view->setObjectName(QStringLiteral("gridOpen"));
+    view->setGridModel(&model);
+    view->setWordWrap(true);
+    return view;
+}
+
+grid::BandTreeView *actionsGrid(QWidget *parent, grid::BandTreeModel &model)
+{
+    auto *view = new grid::BandTreeView(parent);
+    view->setObjectName(QStringLiteral("gridActions"));
+    view->setBandModel(&model);
+    view->setWordWrap(true);
+    return view;
+}
+
+void wireDetailGrid(grid::EditableTreeView &view, grid::EditableTreeModel &model,
+                    DetailGridLayout layout)
+{
+    grid::EditableTreeView *v = &view;
+    grid::EditableTreeModel *m = &model;
+    QObject::connect(v, &grid::EditableTreeView::listPicked, v,
+                     [v](const QModelIndex &) { v->moveToNextCell(); });
+    QObject::connect(v, &grid::EditableTreeView::characterTyped, v, [v](int character) {
+        v->editActiveCell();
+        if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            editor->setText(QString(QChar(character)));
+    });
+    QHeaderView *head = v->header();
+    head->setSectionsMovable(true);
+    head->setSectionsClickable(true);
+    head->setSortIndicatorShown(true);
+    head->setSortIndicator(-1, Qt::AscendingOrder);
+    QObject::connect(
+        head, &QHeaderView::sectionResized, v, [m, layout](int section, int, int size) {
+            if (layout.quiet() || m->topRowCount() == 0)
+                return;
+            if (grid::BandColumn *column = m->column(0, m->keyAt(m->index(0, section)))) {
+                column->width = size;
+                layout.saveLayout();
+            }
+        });
+    QObject::connect(head, &QHeaderView::sectionMoved, v, [m, head, layout](int, int from, int to) {
+        if (layout.quiet())
+            return;
+        layout.moveColumns(movedColumnOrder(*head, *m, from, to));
+    });
+    QObject::connect(
+        head, &QHeaderView::sortIndicatorChanged, v, [m, layout](int section, Qt::SortOrder order) {
+            if (layout.quiet())
+                return;
+            const QList<int> &shown = m->visibleColumns(0);
+            if (section >= 0 && section < shown.size())
+                layout.sortColumn(m->columnKey(0, shown[section]), order == Qt::DescendingOrder);
+        });
+}
+
+} // namespace quiv::desk::common

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QKeyEvent;
+class QObject;
+class QWidget;
+
+namespace quiv::grid {
+class BandTreeModel;
+class BandTreeView;
+class EditableTreeModel;
+class EditableTreeView;
+} // namespace quiv::grid
+
+// What the agency and donor windows build alike: their masked boxes, their keys and the two
+// grids of their detail tabs.
+namespace quiv::desk::common {
+
+// A form's mask ("#" a digit that may be left out) as a line edit's input mask; empty: none.
+QString inputMaskOf(const QString &mask);
+
+// "?" (or Shift+"/"): the key that opens a combo's pick list.
+bool isPickListKey(const QKeyEvent &key);
+// Ctrl+Enter in a multi-line box breaks the line there instead of moving on; true when it did.
+bool breakLineOnCtrlEnter(QObject *watched, const QKeyEvent &key);
+
+// The editable grid of the list tabs, over `model`, word-wrapped.
+grid::EditableTreeView *detailGrid(QWidget *parent, grid::EditableTreeModel &model);
+// The Actions tab's grid of follow-ups and correspondence, over `model`, word-wrapped.
+grid::BandTreeView *actionsGrid(QWidget *parent, grid::BandTreeModel &model);
+
+// What the detail grid's header does to the tab's layout: a column widened, moved or sorted by
+// the user is kept, while the tab shows rows of its own.
+struct DetailGridLayout
+{
+    // The header is being set up, or the tab shows no rows of its own: nothing is kept.
+    std::function<bool()> quiet;
+    std::function<void()> saveLayout;
+    std::function<void(const QStringList &order)> moveColumns;
+    std::function<void(const QString &column, bool descending)> sortColumn;
+};
+
+// Typing over a cell starts its edit with what was typed; a pick from a cell's list moves on as
+// Enter does; the header's columns move and sort, and what the user does to them goes to the
+// layout.
+void wireDetailGrid(grid::EditableTreeView &view, grid::EditableTreeModel &model,
+                    DetailGridLayout layout);
+
+} // namespace quiv::desk::common
