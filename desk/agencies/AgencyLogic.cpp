@@ -24,6 +24,7 @@
 #include <QScopedValueRollback>
 
 #include <cmath>
+#include <utility>
 
 namespace quiv::desk::agencies {
 
@@ -139,12 +140,7 @@ const QStringList &AgencyLogic::offsetDays()
     return days;
 }
 
-AgencyLogic::Focus AgencyLogic::takeFocusRequest()
-{
-    Focus f = m_focus;
-    m_focus = {};
-    return f;
-}
+AgencyLogic::Focus AgencyLogic::takeFocusRequest() { return std::exchange(m_focus, {}); }
 
 qint64 AgencyLogic::agencyID() const
 {
@@ -210,10 +206,7 @@ void AgencyLogic::Form_Load()
     readLists(attempt);
 
     // Numbered references may not be edited when the settings lock them.
-    const Variant lockRefs = fieldOf(m_settings, "LockReferences");
-    const Variant refBegin = fieldOf(m_settings, "AgencyRefBegin");
-    m_referenceEnabled = !(!lockRefs.isNull() && lockRefs.toLong() != 0
-                           && (refBegin.isNull() || refBegin.toLong() != -1));
+    m_referenceEnabled = common::referenceTypable(m_settings, "AgencyRefBegin");
 
     m_fieldChanges.clear();
     attempt([&] {

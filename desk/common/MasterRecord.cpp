@@ -70,6 +70,14 @@ MaskedBox maskedForShow(const QString &mask, const QString &stored, MaskBlanks b
     return {{}, stored};
 }
 
+bool referenceTypable(const Recordset &settings, const char *beginColumn)
+{
+    const Variant lockRefs = fieldOf(settings, "LockReferences");
+    const Variant refBegin = fieldOf(settings, beginColumn);
+    return !(!lockRefs.isNull() && lockRefs.toLong() != 0
+             && (refBegin.isNull() || refBegin.toLong() != -1));
+}
+
 void FirstFailure::operator()(const std::function<void()> &step)
 {
     try {

@@ -49,6 +49,17 @@ struct FirstFailure
     void operator()(const std::function<void()> &step);
 };
 
+// The control that wants the focus after a step ("txtFields", 0); empty array: none.
+struct FocusRequest
+{
+    QString array;
+    int index = 0;
+};
+
+// Whether the user may type a record's reference: not when the settings row (tblFoodBank) locks
+// the references and its counter column (`beginColumn`, e.g. "AgencyRefBegin") gives them.
+bool referenceTypable(const Recordset &settings, const char *beginColumn);
+
 // A check refused inside a save's transaction: the message, and the box that takes the focus.
 struct FieldRefusal
 {

@@ -30,6 +30,8 @@
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 
+#include <utility>
+
 namespace quiv::desk::donors {
 
 using common::EditMode;
@@ -169,12 +171,7 @@ int DonorLogic::maxLength(int i)
     }
 }
 
-DonorLogic::Focus DonorLogic::takeFocusRequest()
-{
-    Focus f = m_focus;
-    m_focus = {};
-    return f;
-}
+DonorLogic::Focus DonorLogic::takeFocusRequest() { return std::exchange(m_focus, {}); }
 
 qint64 DonorLogic::donorID() const
 {
@@ -208,10 +205,7 @@ void DonorLogic::Form_Load()
     attempt([&] { m_states = common::stateCodes(m_s.common.sysServer().connection()); });
 
     // References given only by the counter cannot be typed.
-    const Variant lockRefs = fieldOf(m_settings, "LockReferences");
-    const Variant refBegin = fieldOf(m_settings, "DonorRefBegin");
-    m_referenceEnabled = !(!lockRefs.isNull() && lockRefs.toLong() != 0
-                           && (refBegin.isNull() || refBegin.toLong() != -1));
+    m_referenceEnabled = common::referenceTypable(m_settings, "DonorRefBegin");
 
     m_fieldChanges.clear();
     attempt([&] {

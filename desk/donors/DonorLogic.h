@@ -111,12 +111,8 @@ public:
     using FieldChange = common::FieldChange;
     const QList<FieldChange> &fieldChanges() const { return m_fieldChanges; }
 
-    // The control that wants the focus after a step ("txtFields", 0); empty array: none.
-    struct Focus
-    {
-        QString array;
-        int index = 0;
-    };
+    // The control that wants the focus after a step; empty array: none.
+    using Focus = common::FocusRequest;
     Focus takeFocusRequest();
 
     // ---- Entry-form protocol
