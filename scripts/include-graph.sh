@@ -20,6 +20,7 @@ dataserver
 reports
 database
 grid
+client
 desk/updater
 desk/shell
 desk/common
@@ -39,7 +40,7 @@ if [[ ${1-} == --edges ]]; then
   shift
 fi
 roots=("$@")
-((${#roots[@]})) || roots=(platform dataserver reports database grid desk console engine)
+((${#roots[@]})) || roots=(platform dataserver reports database grid client desk console engine)
 existing=()
 for root in "${roots[@]}"; do
   root=${root%/}

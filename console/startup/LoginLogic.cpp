@@ -19,7 +19,9 @@ const QString kAdministrator = QStringLiteral("ADMINISTRATOR");
 } // namespace
 
 LoginLogic::LoginLogic(Globals &g, Dialogs &dialogs, QString programDir)
-    : m_g(g), m_dialogs(dialogs), m_programDir(std::move(programDir))
+    : SignInLogic({kProgramTitle, kProgramTitle,
+                   QStringLiteral("Username not on file. See System Administrator!")}),
+      m_g(g), m_dialogs(dialogs), m_programDir(std::move(programDir))
 {}
 
 bool LoginLogic::Form_Load()
@@ -83,11 +85,8 @@ bool LoginLogic::changePassword(const QString &userName, long sysID)
                              QStringLiteral("Login"), Dialogs::Icon::None);
             return false;
         }
-        // The rules' own order: length, then the confirmation, then the characters.
-        PasswordRuleBreach breach = checkPasswordRules(newPassword, rules);
-        if (newPassword != confirmation
-            && (!breach.broken() || !breach.message.startsWith(QLatin1String("New password"))))
-            breach = {kPasswordMismatch};
+        const PasswordRuleBreach breach =
+            client::newPasswordBreach(newPassword, confirmation, rules);
         if (breach.broken()) {
             m_dialogs.inform(breach.message, QStringLiteral("Login"),
                              breach.exclamation ? Dialogs::Icon::Warning : Dialogs::Icon::None);
@@ -97,70 +96,69 @@ bool LoginLogic::changePassword(const QString &userName, long sysID)
                                    "PasswordChangeRequired = 0, LastPasswordChange = CURRENT_DATE "
                                    "WHERE UserName = $2 AND SysID = $3"),
                     {passwordHash(newPassword), userName, qint64(sysID)});
-        m_dialogs.inform(QStringLiteral("Your password has been changed!"), QStringLiteral("Login"),
-                         Dialogs::Icon::None);
+        m_dialogs.inform(client::kPasswordChanged, QStringLiteral("Login"), Dialogs::Icon::None);
         return true;
     }
+}
+
+bool LoginLogic::systemOpen() const { return m_g.gSysServer != nullptr; }
+
+Recordset LoginLogic::findUser(const QString &userName, long sysID)
+{
+    return m_g.gSysServer->connection().query(
+        QStringLiteral("SELECT UserName, GroupID, UserDisabled, PasswordChangeRequired, "
+                       "HashPassword FROM tblUser WHERE UserName = $1 AND SysID = $2"),
+        {userName, qint64(sysID)});
+}
+
+std::optional<LoginLogic::Result> LoginLogic::checkBeforePassword(const Recordset &user)
+{
+    // Before the password: the group is told whatever was typed as password.
+    if (user.Fields(QStringLiteral("GroupID")).toString() == kAdministrator)
+        return std::nullopt;
+    m_dialogs.inform(QStringLiteral("You are not an ADMINISTRATOR, try again!"),
+                     QStringLiteral("ADMINISTRATOR Failure"), Dialogs::Icon::None);
+    return Result::RetryUserName;
+}
+
+bool LoginLogic::passwordMatches(const Recordset &user, const QString &userName, long sysID,
+                                 const QString &password)
+{
+    return verifyAndUpgradePassword(m_g.gSysServer->connection(), userName, sysID,
+                                    user.Fields(QStringLiteral("HashPassword")).toString(),
+                                    password);
+}
+
+std::optional<LoginLogic::Result> LoginLogic::passwordChangeRequired(const QString &userName,
+                                                                     long sysID)
+{
+    if (changePassword(userName, sysID))
+        return std::nullopt;
+    return Result::RetryPassword;
+}
+
+void LoginLogic::checksFailed(const DataServerError &e)
+{
+    m_dialogs.inform(e.display() + QStringLiteral("\nUser Login"), kProgramTitle,
+                     Dialogs::Icon::None);
 }
 
 LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &password,
                                      std::optional<long> sysID)
 {
-    if (userName.isEmpty() && password.isEmpty())
-        return Result::EndProgram;
+    Recordset user;
+    if (const std::optional<Result> refused = checkUser(userName, password, sysID, user))
+        return *refused;
+    if (const std::optional<Result> refused = checkAccount(user, userName, *sysID))
+        return *refused;
 
-    try {
-        if (!sysID)
-            throw DataServerError(err::InvalidUseOfNull, kProgramTitle,
-                                  QStringLiteral("Invalid use of Null (no database chosen)"));
-        if (!m_g.gSysServer)
-            throw DataServerError(err::ConnectionFailed, kProgramTitle,
-                                  QStringLiteral("The system database is not open."));
-        PgConnection &sys = m_g.gSysServer->connection();
-        const Recordset user = sys.query(
-            QStringLiteral("SELECT UserName, GroupID, UserDisabled, PasswordChangeRequired, "
-                           "HashPassword FROM tblUser WHERE UserName = $1 AND SysID = $2"),
-            {userName, qint64(*sysID)});
-        if (user.eof()) {
-            m_dialogs.inform(QStringLiteral("Username not on file. See System Administrator!"),
-                             kProgramTitle, Dialogs::Icon::Warning);
-            return Result::RetryUserName;
-        }
-        // Before the password: the group is told whatever was typed as password.
-        if (user.Fields(QStringLiteral("GroupID")).toString() != kAdministrator) {
-            m_dialogs.inform(QStringLiteral("You are not an ADMINISTRATOR, try again!"),
-                             QStringLiteral("ADMINISTRATOR Failure"), Dialogs::Icon::None);
-            return Result::RetryUserName;
-        }
-        if (!verifyAndUpgradePassword(sys, userName, *sysID,
-                                      user.Fields(QStringLiteral("HashPassword")).toString(),
-                                      password)) {
-            m_dialogs.inform(QStringLiteral("Invalid Password, try again!"),
-                             QStringLiteral("Login"), Dialogs::Icon::None);
-            return Result::RetryPassword;
-        }
-        if (user.Fields(QStringLiteral("UserDisabled")).toBool()) {
-            m_dialogs.inform(QStringLiteral("Your account is disabled. Please see your system "
-                                            "Administrator"),
-                             kProgramTitle, Dialogs::Icon::None);
-            return Result::EndProgram;
-        }
-        if (user.Fields(QStringLiteral("PasswordChangeRequired")).toBool()
-            && !changePassword(userName, *sysID))
-            return Result::RetryPassword;
-
-        m_g.gUserName = userName;
-        m_g.gSysID = *sysID;
-        const QString key = QString::number(*sysID);
-        settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Default"),
-                              QStringLiteral("CurrentSystemID"), key);
-        settings::saveSetting(QStringLiteral("QUIVDataServer"), userName,
-                              QStringLiteral("CurrentSystemID"), key);
-    } catch (const DataServerError &e) {
-        m_dialogs.inform(e.display() + QStringLiteral("\nUser Login"), kProgramTitle,
-                         Dialogs::Icon::None);
-        return Result::EndProgram;
-    }
+    m_g.gUserName = userName;
+    m_g.gSysID = *sysID;
+    const QString key = QString::number(*sysID);
+    settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Default"),
+                          QStringLiteral("CurrentSystemID"), key);
+    settings::saveSetting(QStringLiteral("QUIVDataServer"), userName,
+                          QStringLiteral("CurrentSystemID"), key);
 
     try {
         if (!m_g.gDataServer) {

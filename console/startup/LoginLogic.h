@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/SignInLogic.h"
 #include "console/core/Globals.h"
 
 #include <QList>
@@ -14,23 +15,13 @@ class Dialogs;
 
 namespace quiv::console {
 
-struct ConnectionChoice
-{
-    long sysID = 0;
-    QString name;
-};
+using client::ConnectionChoice;
 
-// What the sign-in window does: the connections to choose from and the checks of OK.
-class LoginLogic
+// What the sign-in window does: the connections to choose from and the checks of OK, of which
+// only administrators pass.
+class LoginLogic : public client::SignInLogic
 {
 public:
-    enum class Result {
-        SignedIn,      // the main window is open
-        RetryUserName, // refused: focus and selection to the user-name box
-        RetryPassword, // refused: focus and selection to the password box
-        EndProgram,
-    };
-
     LoginLogic(Globals &g, Dialogs &dialogs, QString programDir);
 
     // Load of the window: the system database again and the active connections. False when the
@@ -55,6 +46,14 @@ public:
     std::function<void()> showMainWindow;
 
 private:
+    Dialogs &messages() const override { return m_dialogs; }
+    bool systemOpen() const override;
+    Recordset findUser(const QString &userName, long sysID) override;
+    std::optional<Result> checkBeforePassword(const Recordset &user) override;
+    bool passwordMatches(const Recordset &user, const QString &userName, long sysID,
+                         const QString &password) override;
+    std::optional<Result> passwordChangeRequired(const QString &userName, long sysID) override;
+    void checksFailed(const DataServerError &e) override;
     bool changePassword(const QString &userName, long sysID);
 
     Globals &m_g;

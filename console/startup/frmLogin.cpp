@@ -2,6 +2,7 @@
 
 #include "console/core/Program.h"
 #include "console/core/WindowHost.h"
+#include "console/startup/LoginFields.h"
 #include "console/startup/frmSplash.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
@@ -51,21 +52,14 @@ bool askNewPasswordDialog(QWidget *parent, QString &newPassword, QString &confir
 }
 
 frmLogin::frmLogin(Globals &g, Dialogs &dialogs, const QString &programDir, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint),
-      m_logic(g, dialogs, programDir)
+    : SignInWindow(QStringLiteral("Login"),
+                   Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                       | Qt::WindowCloseButtonHint,
+                   QStringLiteral("txtUserName"), parent),
+      txtUserName(userBox()), m_logic(g, dialogs, programDir)
 {
-    setObjectName(QStringLiteral("frmLogin"));
-    setWindowTitle(QStringLiteral("Login"));
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    txtUserName = new QLineEdit(this);
-    txtUserName->setObjectName(QStringLiteral("txtUserName"));
-    txtPassword = new QLineEdit(this);
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setEchoMode(QLineEdit::Password);
-    cmbFields[0] = new QComboBox(this);
-    cmbFields[0]->setObjectName(QStringLiteral("cmbFields_0"));
+    cmbFields[kDatabase] = new QComboBox(this);
+    cmbFields[kDatabase]->setObjectName(QStringLiteral("cmbFields_0"));
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
@@ -78,10 +72,10 @@ frmLogin::frmLogin(Globals &g, Dialogs &dialogs, const QString &programDir, QWid
     auto *passwordLabel = new QLabel(QStringLiteral("&Password:"), this);
     passwordLabel->setBuddy(txtPassword);
     auto *databaseLabel = new QLabel(QStringLiteral("&Database:"), this);
-    databaseLabel->setBuddy(cmbFields[0]);
+    databaseLabel->setBuddy(cmbFields[kDatabase]);
     form->addRow(userLabel, txtUserName);
     form->addRow(passwordLabel, txtPassword);
-    form->addRow(databaseLabel, cmbFields[0]);
+    form->addRow(databaseLabel, cmbFields[kDatabase]);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdOK);
@@ -109,10 +103,11 @@ bool frmLogin::Form_Load()
 {
     if (!m_logic.Form_Load())
         return false;
-    cmbFields[0]->clear();
+    QComboBox *databases = cmbFields[kDatabase];
+    databases->clear();
     for (const ConnectionChoice &c : m_logic.connections())
-        cmbFields[0]->addItem(c.name, qlonglong(c.sysID));
-    cmbFields[0]->setCurrentIndex(m_logic.preselectedIndex());
+        databases->addItem(c.name, qlonglong(c.sysID));
+    databases->setCurrentIndex(m_logic.preselectedIndex());
     if (frmSplash *splash = frmSplash::current())
         splash->lblConnection->clear();
     return true;
@@ -120,37 +115,17 @@ bool frmLogin::Form_Load()
 
 void frmLogin::cmdOK_Click()
 {
+    const QComboBox *databases = cmbFields[kDatabase];
     std::optional<long> sysID;
-    if (cmbFields[0]->currentIndex() >= 0)
-        sysID = long(cmbFields[0]->currentData().toLongLong());
-    switch (m_logic.cmdOK(txtUserName->text(), txtPassword->text(), sysID)) {
-    case LoginLogic::Result::SignedIn:
-        QCoreApplication::processEvents();
-        frmSplash::unload();
-        hide();
-        deleteLater();
-        break;
-    case LoginLogic::Result::RetryUserName:
-        txtUserName->setFocus();
-        txtUserName->selectAll();
-        break;
-    case LoginLogic::Result::RetryPassword:
-        txtPassword->setFocus();
-        txtPassword->selectAll();
-        break;
-    case LoginLogic::Result::EndProgram:
-        endProgram();
-        hide();
-        deleteLater();
-        break;
-    }
+    if (databases->currentIndex() >= 0)
+        sysID = long(databases->currentData().toLongLong());
+    afterOK(m_logic.cmdOK(txtUserName->text(), txtPassword->text(), sysID));
 }
 
-void frmLogin::cmdCancel_Click()
+void frmLogin::signedIn()
 {
-    endProgram();
-    hide();
-    deleteLater();
+    QCoreApplication::processEvents();
+    frmSplash::unload();
 }
 
 void frmLogin::quickSignIn()
@@ -192,7 +167,5 @@ void frmLogin::showEvent(QShowEvent *event)
     at.setY(qBound(area.top(), at.y(), area.bottom() - me.height()));
     move(at);
 }
-
-void frmLogin::reject() { cmdCancel_Click(); }
 
 } // namespace quiv::console

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "client/SignInWindow.h"
 #include "console/core/Globals.h"
 #include "console/startup/LoginLogic.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <array>
 
 class QComboBox;
-class QLineEdit;
 class QPushButton;
 
 namespace quiv {
@@ -18,8 +17,8 @@ class Dialogs;
 
 namespace quiv::console {
 
-// The sign-in window.
-class frmLogin : public QDialog
+// The sign-in window: user name, password and database; F8 fills the quick sign-in's user.
+class frmLogin : public client::SignInWindow
 {
     Q_OBJECT
 
@@ -32,11 +31,9 @@ public:
     LoginLogic &logic() { return m_logic; }
 
     void cmdOK_Click();
-    void cmdCancel_Click();
     void quickSignIn();
 
     QLineEdit *txtUserName;
-    QLineEdit *txtPassword;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
     std::array<QComboBox *, 1> cmbFields{};
@@ -44,7 +41,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void reject() override;
+    void signedIn() override;
 
 private:
     LoginLogic m_logic;

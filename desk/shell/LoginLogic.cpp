@@ -20,15 +20,13 @@ void saveSetting(const QString &key, const QString &value)
     settings::saveSetting(kProgramTitle, kSettings, key, value);
 }
 
-bool flagOf(const Recordset &r, const char *column)
-{
-    return r.hasField(QLatin1String(column)) && !r.eof()
-           && r.Fields(QLatin1String(column)).toLong() != 0;
-}
-
 } // namespace
 
-LoginLogic::LoginLogic(Services services) : m_s(std::move(services)) {}
+LoginLogic::LoginLogic(Services services)
+    : SignInLogic(
+        {kProgramTitle, {}, QStringLiteral("UserID not on file. See System Administrator!")}),
+      m_s(std::move(services))
+{}
 
 Dialogs &LoginLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
 
@@ -121,53 +119,43 @@ void LoginLogic::Select_System(long sysID)
     m_rstSystem = LoginQueries::connectionRecord(*g().gSysServer, sysID);
 }
 
+bool LoginLogic::systemOpen() const { return g().gSysServer != nullptr; }
+
+Recordset LoginLogic::findUser(const QString &userName, long sysID)
+{
+    return LoginQueries::userRow(*g().gSysServer, userName, sysID);
+}
+
+bool LoginLogic::passwordMatches(const Recordset &user, const QString &, long,
+                                 const QString &password)
+{
+    return LoginQueries::passwordMatches(*g().gSysServer, user, password);
+}
+
+std::optional<LoginLogic::Result> LoginLogic::passwordChangeRequired(const QString &, long)
+{
+    dlg().inform(QStringLiteral("Your must change your password before you can log in. "
+                                "Please press change password"),
+                 {}, Dialogs::Icon::None);
+    return Result::Stay;
+}
+
+void LoginLogic::checksFailed(const DataServerError &) { loginFailed(); }
+
 LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &password,
                                      std::optional<long> sysID,
                                      std::optional<WarehouseChoice> warehouse)
 {
-    if (userName.isEmpty() && password.isEmpty())
-        return Result::EndProgram;
-
     Recordset user;
-    bool passwordGood = false;
-    try {
-        if (!sysID || !g().gSysServer)
-            throw DataServerError(err::InvalidUseOfNull, kProgramTitle,
-                                  QStringLiteral("Invalid use of Null (no database chosen)"));
-        user = LoginQueries::userRow(*g().gSysServer, userName, *sysID);
-        passwordGood =
-            !user.eof() && LoginQueries::passwordMatches(*g().gSysServer, user, password);
-    } catch (const DataServerError &) {
-        loginFailed();
-        return Result::EndProgram;
-    }
-    if (user.eof()) {
-        dlg().inform(QStringLiteral("UserID not on file. See System Administrator!"), {},
-                     Dialogs::Icon::Warning);
-        return Result::RetryUserName;
-    }
-    if (!passwordGood) {
-        dlg().inform(QStringLiteral("Invalid Password, try again!"), QStringLiteral("Login"),
-                     Dialogs::Icon::None);
-        return Result::RetryPassword;
-    }
+    if (const std::optional<Result> refused = checkUser(userName, password, sysID, user))
+        return *refused;
     if (!warehouse) {
         dlg().inform(QStringLiteral("Please select a warehouse!"), QStringLiteral("Login"),
                      Dialogs::Icon::None);
         return Result::RetryWarehouse;
     }
-    if (flagOf(user, "UserDisabled")) {
-        dlg().inform(QStringLiteral("Your account is disabled. Please see your system "
-                                    "Administrator"),
-                     {}, Dialogs::Icon::None);
-        return Result::EndProgram;
-    }
-    if (flagOf(user, "PasswordChangeRequired")) {
-        dlg().inform(QStringLiteral("Your must change your password before you can log in. "
-                                    "Please press change password"),
-                     {}, Dialogs::Icon::None);
-        return Result::Stay;
-    }
+    if (const std::optional<Result> refused = checkAccount(user, userName, *sysID))
+        return *refused;
 
     try {
         Globals &gl = g();
@@ -265,13 +253,8 @@ LoginLogic::ChangeResult LoginLogic::confirmPasswordChange(const QString &userNa
         }
 
         const PasswordRules rules = PasswordRules::read(g().gSysServer->connection(), key);
-        const PasswordRuleBreach breach = checkPasswordRules(newPassword, rules);
-        const bool tooShort = newPassword.size() < qMax(rules.minChars, 1);
-        // The length first, then the confirmation, then the characters and their counts.
-        if (!tooShort && newPassword != confirmation) {
-            dlg().inform(kPasswordMismatch, {}, Dialogs::Icon::Warning);
-            return ChangeResult::Refused;
-        }
+        const PasswordRuleBreach breach =
+            client::newPasswordBreach(newPassword, confirmation, rules);
         if (breach.broken()) {
             dlg().inform(breach.message, {},
                          breach.exclamation ? Dialogs::Icon::Warning : Dialogs::Icon::None);
@@ -288,7 +271,7 @@ LoginLogic::ChangeResult LoginLogic::confirmPasswordChange(const QString &userNa
 
 void LoginLogic::passwordChanged()
 {
-    dlg().inform(QStringLiteral("Your password has been changed!"), {}, Dialogs::Icon::None);
+    dlg().inform(client::kPasswordChanged, {}, Dialogs::Icon::None);
 }
 
 } // namespace quiv::desk

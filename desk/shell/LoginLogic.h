@@ -18,7 +18,7 @@ namespace quiv::desk {
 
 // The sign-in window without its widgets: the lists to choose from, the values remembered in
 // the settings, the checks of OK, the password change and the jobs of a good sign-in.
-class LoginLogic
+class LoginLogic : public client::SignInLogic
 {
 public:
     struct Services
@@ -35,15 +35,6 @@ public:
         std::function<void()> showMainWindow;
         // Show_Reminders("ShowAllReminders"), when the user has reminders due.
         std::function<void()> showReminders;
-    };
-
-    enum class Result {
-        SignedIn,       // the main window is open; the sign-in window goes
-        RetryUserName,  // refused: focus and selection to the user name
-        RetryPassword,  // refused: focus and selection to the password
-        RetryWarehouse, // refused: focus to the warehouse
-        Stay,           // refused; the window stays as it is (a password change is due)
-        EndProgram,
     };
 
     enum class ChangeResult {
@@ -95,6 +86,14 @@ public:
     static QString setting(const QString &key, const QString &fallback = {});
 
 private:
+    Dialogs &messages() const override { return dlg(); }
+    bool systemOpen() const override;
+    Recordset findUser(const QString &userName, long sysID) override;
+    bool passwordMatches(const Recordset &user, const QString &userName, long sysID,
+                         const QString &password) override;
+    std::optional<Result> passwordChangeRequired(const QString &userName, long sysID) override;
+    void checksFailed(const DataServerError &e) override;
+
     Globals &g() const { return *m_s.globals; }
     QDateTime now() const;
     void loginFailed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/SignInLogic.h"
 #include "dataserver/Recordset.h"
 
 #include <QDate>
@@ -19,11 +20,7 @@ struct WarehouseChoice
     QString name;
 };
 
-struct ConnectionChoice
-{
-    long sysID = 0;
-    QString name;
-};
+using client::ConnectionChoice;
 
 // The statements of the sign-in window. User names and passwords reach the database only as
 // parameters; a password only in its stored form.

@@ -1,9 +1,9 @@
 #include "desk/shell/frmLogin.h"
 
 #include "desk/shell/HttpFetch.h"
+#include "desk/shell/LoginFields.h"
 #include "desk/shell/VersionCheck.h"
 #include "platform/settings/Paths.h"
-#include "platform/startup/ProgramEnd.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -37,17 +37,12 @@ QLineEdit *passwordBox(QWidget *parent, const char *name)
 } // namespace
 
 frmLogin::frmLogin(LoginLogic::Services services, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::MSWindowsFixedSizeDialogHint),
-      m_logic(std::move(services))
+    : SignInWindow(QStringLiteral("Orvindale Login"),
+                   Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                       | Qt::MSWindowsFixedSizeDialogHint,
+                   QStringLiteral("txtUserID"), parent),
+      txtUserID(userBox()), m_logic(std::move(services))
 {
-    setObjectName(QStringLiteral("frmLogin"));
-    setWindowTitle(QStringLiteral("Orvindale Login"));
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    txtUserID = new QLineEdit(this);
-    txtUserID->setObjectName(QStringLiteral("txtUserID"));
-    txtPassword = passwordBox(this, "txtPassword");
     txtPassword1 = passwordBox(this, "txtPassword1");
     txtPassword2 = passwordBox(this, "txtPassword2");
     for (int i = 0; i < 2; ++i) {
@@ -61,17 +56,18 @@ frmLogin::frmLogin(LoginLogic::Services services, QWidget *parent)
         lblLabels[i]->setObjectName(QStringLiteral("lblLabels_%1").arg(i));
     }
     // Wide enough for the change mode's captions, so the window keeps its size.
-    lblLabels[0]->setMinimumWidth(
-        lblLabels[0]->fontMetrics().horizontalAdvance(QStringLiteral("New Password")) + 8);
-    lblLabels[0]->setBuddy(txtUserID);
-    lblLabels[1]->setBuddy(txtPassword);
+    lblLabels[kUserNameCaption]->setMinimumWidth(
+        lblLabels[kUserNameCaption]->fontMetrics().horizontalAdvance(QStringLiteral("New Password"))
+        + 8);
+    lblLabels[kUserNameCaption]->setBuddy(txtUserID);
+    lblLabels[kPasswordCaption]->setBuddy(txtPassword);
 
     // The new password's boxes take the places of the two lists in change mode.
     auto *row2 = new QStackedWidget(this);
-    row2->addWidget(cmbFields[0]);
+    row2->addWidget(cmbFields[kWarehouse]);
     row2->addWidget(txtPassword1);
     auto *row3 = new QStackedWidget(this);
-    row3->addWidget(cmbFields[1]);
+    row3->addWidget(cmbFields[kDatabase]);
     row3->addWidget(txtPassword2);
     for (QStackedWidget *row : {row2, row3})
         row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -103,13 +99,13 @@ frmLogin::frmLogin(LoginLogic::Services services, QWidget *parent)
     status->setFixedHeight(96);
 
     auto *form = new QGridLayout;
-    form->addWidget(lblLabels[0], 0, 0);
+    form->addWidget(lblLabels[kUserNameCaption], 0, 0);
     form->addWidget(txtUserID, 0, 1);
-    form->addWidget(lblLabels[1], 1, 0);
+    form->addWidget(lblLabels[kPasswordCaption], 1, 0);
     form->addWidget(txtPassword, 1, 1);
-    form->addWidget(lblLabels[2], 2, 0);
+    form->addWidget(lblLabels[kWarehouseCaption], 2, 0);
     form->addWidget(row2, 2, 1);
-    form->addWidget(lblLabels[3], 3, 0);
+    form->addWidget(lblLabels[kDatabaseCaption], 3, 0);
     form->addWidget(row3, 3, 1);
     form->setColumnStretch(1, 1);
     auto *buttons = new QHBoxLayout;
@@ -131,7 +127,7 @@ frmLogin::frmLogin(LoginLogic::Services services, QWidget *parent)
             ui::guarded(QStringLiteral("cmdCancel"), [this] { cmdCancel_Click(); }));
     connect(cmdChange, &QPushButton::clicked, this,
             ui::guarded(QStringLiteral("cmdChange"), [this] { cmdChange_Click(); }));
-    connect(cmbFields[1], &QComboBox::activated, this, [this](int index) {
+    connect(cmbFields[kDatabase], &QComboBox::activated, this, [this](int index) {
         ui::runCommand(QStringLiteral("cmbFields"),
                        [this, index] { cmbDatabase_Activated(index); });
     });
@@ -141,22 +137,24 @@ frmLogin::~frmLogin() = default;
 
 void frmLogin::fillWarehouses()
 {
-    cmbFields[0]->clear();
+    QComboBox *warehouses = cmbFields[kWarehouse];
+    warehouses->clear();
     for (const WarehouseChoice &w : m_logic.warehouses())
-        cmbFields[0]->addItem(w.name, qlonglong(w.id));
+        warehouses->addItem(w.name, qlonglong(w.id));
     const std::optional<long> chosen = m_logic.selectedWarehouseID();
-    cmbFields[0]->setCurrentIndex(chosen ? cmbFields[0]->findData(qlonglong(*chosen)) : -1);
+    warehouses->setCurrentIndex(chosen ? warehouses->findData(qlonglong(*chosen)) : -1);
 }
 
 void frmLogin::Form_Load()
 {
     m_logic.Form_Load();
-    cmbFields[1]->clear();
+    QComboBox *databases = cmbFields[kDatabase];
+    databases->clear();
     for (const ConnectionChoice &c : m_logic.connections())
-        cmbFields[1]->addItem(c.name, qlonglong(c.sysID));
+        databases->addItem(c.name, qlonglong(c.sysID));
     txtUserID->setText(m_logic.storedUserName());
     const std::optional<long> sysID = m_logic.selectedSysID();
-    cmbFields[1]->setCurrentIndex(sysID ? cmbFields[1]->findData(qlonglong(*sysID)) : -1);
+    databases->setCurrentIndex(sysID ? databases->findData(qlonglong(*sysID)) : -1);
     fillWarehouses();
     if (!txtUserID->text().isEmpty())
         txtPassword->setFocus();
@@ -207,56 +205,38 @@ void frmLogin::showVersionStatus(const QString &text)
 
 std::optional<long> frmLogin::chosenSysID() const
 {
-    if (cmbFields[1]->currentIndex() < 0)
+    const QComboBox *databases = cmbFields[kDatabase];
+    if (databases->currentIndex() < 0)
         return std::nullopt;
-    return long(cmbFields[1]->currentData().toLongLong());
+    return long(databases->currentData().toLongLong());
 }
 
 void frmLogin::cmbDatabase_Activated(int index)
 {
     if (index < 0)
         return;
-    const long sysID = long(cmbFields[1]->itemData(index).toLongLong());
+    QComboBox *databases = cmbFields[kDatabase];
+    const long sysID = long(databases->itemData(index).toLongLong());
     if (m_logic.cmbDatabase_Change(sysID)) {
         fillWarehouses();
         return;
     }
     // Not opened: the list shows the database still in use.
     const std::optional<long> current = m_logic.selectedSysID();
-    cmbFields[1]->setCurrentIndex(current ? cmbFields[1]->findData(qlonglong(*current)) : -1);
+    databases->setCurrentIndex(current ? databases->findData(qlonglong(*current)) : -1);
 }
 
 void frmLogin::cmdOK_Click()
 {
+    const QComboBox *warehouses = cmbFields[kWarehouse];
     std::optional<WarehouseChoice> warehouse;
-    if (cmbFields[0]->currentIndex() >= 0)
-        warehouse = WarehouseChoice{long(cmbFields[0]->currentData().toLongLong()),
-                                    cmbFields[0]->currentText()};
-    const LoginLogic::Result result =
-        m_logic.cmdOK(txtUserID->text(), txtPassword->text(), chosenSysID(), warehouse);
-    switch (result) {
-    case LoginLogic::Result::SignedIn:
-        hide();
-        deleteLater();
-        break;
-    case LoginLogic::Result::RetryUserName:
-        txtUserID->setFocus();
-        txtUserID->selectAll();
-        break;
-    case LoginLogic::Result::RetryPassword:
-        txtPassword->setFocus();
-        txtPassword->selectAll();
-        break;
-    case LoginLogic::Result::RetryWarehouse:
-        cmbFields[0]->setFocus();
-        break;
-    case LoginLogic::Result::Stay:
-        break;
-    case LoginLogic::Result::EndProgram:
-        endProgram();
-        break;
-    }
+    if (warehouses->currentIndex() >= 0)
+        warehouse = WarehouseChoice{long(warehouses->currentData().toLongLong()),
+                                    warehouses->currentText()};
+    afterOK(m_logic.cmdOK(txtUserID->text(), txtPassword->text(), chosenSysID(), warehouse));
 }
+
+void frmLogin::focusWarehouse() { cmbFields[kWarehouse]->setFocus(); }
 
 bool frmLogin::inChangeMode() const { return cmdChange->text() == QLatin1String("Confirm Change"); }
 
@@ -267,11 +247,11 @@ void frmLogin::cmdChange_Click()
             endProgram();
             return;
         }
-        lblLabels[1]->setText(QStringLiteral("Old Password"));
-        lblLabels[2]->setText(QStringLiteral("New Password"));
-        lblLabels[3]->setText(QStringLiteral("Confirm New"));
-        lblLabels[2]->setBuddy(txtPassword1);
-        lblLabels[3]->setBuddy(txtPassword2);
+        lblLabels[kPasswordCaption]->setText(QStringLiteral("Old Password"));
+        lblLabels[kWarehouseCaption]->setText(QStringLiteral("New Password"));
+        lblLabels[kDatabaseCaption]->setText(QStringLiteral("Confirm New"));
+        lblLabels[kWarehouseCaption]->setBuddy(txtPassword1);
+        lblLabels[kDatabaseCaption]->setBuddy(txtPassword2);
         clearPasswords();
         for (QLineEdit *box : {txtPassword1, txtPassword2})
             static_cast<QStackedWidget *>(box->parentWidget())->setCurrentWidget(box);
@@ -301,9 +281,9 @@ void frmLogin::cmdChange_Click()
 
 void frmLogin::Show_LoginMode()
 {
-    lblLabels[1]->setText(QStringLiteral("Password"));
-    lblLabels[2]->setText(QStringLiteral("Warehouse"));
-    lblLabels[3]->setText(QStringLiteral("Database"));
+    lblLabels[kPasswordCaption]->setText(QStringLiteral("Password"));
+    lblLabels[kWarehouseCaption]->setText(QStringLiteral("Warehouse"));
+    lblLabels[kDatabaseCaption]->setText(QStringLiteral("Database"));
     for (QComboBox *combo : cmbFields)
         static_cast<QStackedWidget *>(combo->parentWidget())->setCurrentWidget(combo);
     cmdChange->setText(QStringLiteral("Change Password"));
@@ -328,15 +308,6 @@ void frmLogin::cmdCancel_Click()
     }
     endProgram();
 }
-
-void frmLogin::endProgram()
-{
-    quiv::endProgram();
-    hide();
-    deleteLater();
-}
-
-void frmLogin::reject() { cmdCancel_Click(); }
 
 void frmLogin::showEvent(QShowEvent *event)
 {

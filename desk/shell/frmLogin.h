@@ -1,8 +1,7 @@
 #pragma once
 
+#include "client/SignInWindow.h"
 #include "desk/shell/LoginLogic.h"
-
-#include <QDialog>
 
 #include <array>
 #include <memory>
@@ -20,7 +19,7 @@ class VersionCheck;
 
 // The sign-in window "Orvindale Login": user, password, warehouse and database; in change mode
 // the old password and the new one twice in place of the two lists.
-class frmLogin : public QDialog
+class frmLogin : public client::SignInWindow
 {
     Q_OBJECT
 
@@ -32,13 +31,12 @@ public:
     LoginLogic &logic() { return m_logic; }
 
     void cmdOK_Click();
-    void cmdCancel_Click();
+    void cmdCancel_Click() override;
     void cmdChange_Click();
     void Show_LoginMode();
     bool inChangeMode() const;
 
     QLineEdit *txtUserID;
-    QLineEdit *txtPassword;
     QLineEdit *txtPassword1;
     QLineEdit *txtPassword2;
     std::array<QComboBox *, 2> cmbFields{};
@@ -53,7 +51,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void reject() override;
+    void focusWarehouse() override;
 
 private:
     void fillWarehouses();
@@ -61,7 +59,6 @@ private:
     void cmbDatabase_Activated(int index);
     void showVersionStatus(const QString &text);
     void clearPasswords();
-    void endProgram();
 
     LoginLogic m_logic;
     std::unique_ptr<VersionCheck> m_versionCheck;
