@@ -1,25 +1,15 @@
 #include "console/startup/frmSplash.h"
 
-#include "console/core/Program.h"
-
-
 #include <QApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace quiv::console {
-namespace {
-QPointer<frmSplash> g_current;
-}
 
-frmSplash::frmSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+frmSplash::frmSplash(QWidget *parent) : SplashWindow({}, parent)
 {
-    setObjectName(QStringLiteral("frmSplash"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x1f, 0x4e, 0x79));
@@ -39,13 +29,9 @@ frmSplash::frmSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     lblConnection = new QLabel(this);
     lblConnection->setAlignment(Qt::AlignCenter);
     lblConnection->hide();
-    Label1 = new QLabel(revisionLabel(), this);
-    Label1->setAlignment(Qt::AlignCenter);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->hide();
-    cmdSplash = new QPushButton(QStringLiteral("&OK"), this);
-    cmdSplash->setDefault(true);
-    connect(cmdSplash, &QPushButton::clicked, this, &QWidget::close);
+    makeRevisionLabel();
+    makeProgressBar();
+    makeOKButton();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 24, 32, 24);
@@ -56,17 +42,12 @@ frmSplash::frmSplash(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     layout->addStretch();
     layout->addWidget(ProgressBar1);
     layout->addWidget(cmdSplash, 0, Qt::AlignCenter);
-    resize(480, 300);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-
-    if (!g_current)
-        g_current = this;
+    place();
 }
 
 frmSplash::~frmSplash() = default;
 
-frmSplash *frmSplash::current() { return g_current.data(); }
+frmSplash *frmSplash::current() { return qobject_cast<frmSplash *>(startup()); }
 
 void frmSplash::showProgress(const QString &connection, const QString &status)
 {
@@ -87,12 +68,6 @@ void frmSplash::showAbout(const QString &database)
                                               : QStringLiteral("Database: ") + database);
     lblConnection->setWordWrap(true);
     lblConnection->show();
-}
-
-void frmSplash::unload()
-{
-    if (g_current)
-        g_current->close();
 }
 
 } // namespace quiv::console

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "client/SplashWindow.h"
 
 class QLabel;
-class QProgressBar;
-class QPushButton;
 
 namespace quiv::console {
 
 // The splash form: the program's revision while it starts, and the upgrade's progress.
-class frmSplash : public QWidget
+class frmSplash : public client::SplashWindow
 {
     Q_OBJECT
 
@@ -22,16 +20,11 @@ public:
 
     // The upgrade's connection and step lines; repaints at once.
     void showProgress(const QString &connection, const QString &status);
-    // Unloads the start-up splash form, if it is still there.
-    static void unload();
     // As the About box: the program's name and version, and the database it works on.
     void showAbout(const QString &database);
 
-    QLabel *Label1;
     QLabel *lblStatus; // the status line above lblConnection
     QLabel *lblConnection;
-    QProgressBar *ProgressBar1;
-    QPushButton *cmdSplash;
 };
 
 } // namespace quiv::console

@@ -1,8 +1,8 @@
 #include "desk/shell/frmSplash.h"
 
+#include "desk/shell/SplashFields.h"
 #include "desk/shell/Workstation.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/startup/ProgramVersion.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -10,24 +10,16 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace quiv::desk {
-namespace {
-QPointer<frmSplash> g_current;
-}
 
 frmSplash::frmSplash(QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowTransparentForInput
-                          | Qt::WindowDoesNotAcceptFocus)
+    : SplashWindow(Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus, parent)
 {
-    setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("*"));
-    setAttribute(Qt::WA_DeleteOnClose);
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(8.25);
     setFont(f);
@@ -35,27 +27,21 @@ frmSplash::frmSplash(QWidget *parent)
     pal.setColor(QPalette::WindowText, Qt::white);
     setPalette(pal);
 
-    Label1 = new QLabel(revisionLabel(), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->hide();
+    makeRevisionLabel();
+    makeProgressBar();
     Label2 = new QLabel(QStringLiteral("Orvindale Help Comments Path:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->hide();
-    txtFields[0] = new QLineEdit(this);
-    txtFields[0]->setObjectName(QStringLiteral("txtFields_0"));
-    txtFields[0]->setReadOnly(true);
-    txtFields[0]->hide();
-    cmdSplash = new QPushButton(QStringLiteral("&OK"), this);
-    cmdSplash->setObjectName(QStringLiteral("cmdSplash"));
-    cmdSplash->setDefault(true);
+    auto *helpPath = new QLineEdit(this);
+    txtFields[kHelpCommentsPath] = helpPath;
+    helpPath->setObjectName(QStringLiteral("txtFields_0"));
+    helpPath->setReadOnly(true);
+    helpPath->hide();
+    makeOKButton();
     cmdSplash->hide();
     cmdActDelUGD = new QPushButton(QStringLiteral("Delete &UGD Files"), this);
     cmdActDelUGD->setObjectName(QStringLiteral("cmdActDelUGD"));
     cmdActDelUGD->hide();
-    connect(cmdSplash, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdActDelUGD, &QPushButton::clicked, this, &frmSplash::cmdActDelUGD_Click);
 
     auto *buttons = new QHBoxLayout;
@@ -67,26 +53,15 @@ frmSplash::frmSplash(QWidget *parent)
     layout->addWidget(Label1);
     layout->addStretch();
     layout->addWidget(Label2);
-    layout->addWidget(txtFields[0]);
+    layout->addWidget(helpPath);
     layout->addWidget(ProgressBar1);
     layout->addLayout(buttons);
-    resize(480, 300);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-
-    if (!g_current)
-        g_current = this;
+    place();
 }
 
 frmSplash::~frmSplash() = default;
 
-frmSplash *frmSplash::current() { return g_current.data(); }
-
-void frmSplash::unload()
-{
-    if (g_current)
-        g_current->close();
-}
+frmSplash *frmSplash::current() { return qobject_cast<frmSplash *>(startup()); }
 
 void frmSplash::cmdActDelUGD_Click()
 {

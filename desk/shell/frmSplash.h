@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "client/SplashWindow.h"
 
 #include <array>
 #include <functional>
 
 class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
 
 namespace quiv::desk {
 
@@ -16,7 +14,7 @@ namespace quiv::desk {
 // window's load steps its progress bar and unloads it. The About box shows the same form with its
 // buttons and the help comments path made visible. As the start-up splash it takes no input and
 // no focus, so it never comes over the sign-in window.
-class frmSplash : public QWidget
+class frmSplash : public client::SplashWindow
 {
     Q_OBJECT
 
@@ -26,17 +24,12 @@ public:
 
     // The one shown during start-up; null when there is none.
     static frmSplash *current();
-    // Unloads the start-up splash form, if it is still there.
-    static void unload();
 
     void cmdActDelUGD_Click();
 
     // The user folder whose layout files "Delete UGD Files" deletes; set by the About command.
     std::function<QString()> userFolder;
 
-    QLabel *Label1;
-    QProgressBar *ProgressBar1;
-    QPushButton *cmdSplash;
     QPushButton *cmdActDelUGD;
     QLabel *Label2;
     std::array<QLineEdit *, 1> txtFields{};
