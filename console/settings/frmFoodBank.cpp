@@ -60,7 +60,7 @@ void fitWidth(QWidget *w, int chars)
 } // namespace
 
 frmFoodBank::frmFoodBank(FoodBankLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(services))
+    : EntryWindow(parent), m_logic(std::move(services))
 {
     setObjectName(QStringLiteral("frmFoodBank"));
     setWindowTitle(QStringLiteral("Food Bank Setup"));
@@ -828,15 +828,9 @@ bool frmFoodBank::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmFoodBank::closeEvent(QCloseEvent *event)
-{
-    if (!m_logic.QueryUnload()) {
-        event->ignore();
-        display();
-        return;
-    }
-    event->accept();
-}
+bool frmFoodBank::mayClose() { return m_logic.QueryUnload(); }
+
+void frmFoodBank::closeRefused() { display(); }
 
 void frmFoodBank::subWindowActivated(QMdiSubWindow *window)
 {

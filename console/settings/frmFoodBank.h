@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/EntryWindow.h"
 #include "console/settings/FoodBankLogic.h"
 
 #include <QVariant>
@@ -29,7 +30,7 @@ class OptionalDateEdit;
 // "Food Bank Setup": the settings row, the appointment hours, the closed days and the settings
 // audit on fifteen pages under the food bank's identity. Its work is done by FoodBankLogic; the
 // widget shows the logic's values and hands edits and commands to it.
-class frmFoodBank : public QWidget
+class frmFoodBank : public client::EntryWindow<QWidget>
 {
     Q_OBJECT
 
@@ -68,7 +69,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    bool mayClose() override;
+    void closeRefused() override;
 
 private:
     friend frmFoodBank *ShowFoodBank(QMdiArea &area, FoodBankLogic::Services services);

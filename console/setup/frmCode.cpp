@@ -24,7 +24,7 @@ const QStyle::StandardPixmap kPictures[5] = {QStyle::SP_DialogSaveButton, QStyle
 } // namespace
 
 frmCode::frmCode(SetupServices services, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(services))
+    : EntryWindow(parent), m_logic(std::move(services))
 {
     setObjectName(QStringLiteral("frmCode"));
     setWindowTitle(CodeFormLogic::kCaption);
@@ -141,14 +141,7 @@ void frmCode::cmdAction_Click(int index)
     }
 }
 
-void frmCode::closeEvent(QCloseEvent *event)
-{
-    if (!m_logic.QueryUnload()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-}
+bool frmCode::mayClose() { return m_logic.QueryUnload(); }
 
 bool frmCode::event(QEvent *event)
 {

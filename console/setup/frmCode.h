@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/EntryWindow.h"
 #include "console/setup/CodeFormLogic.h"
 
 #include <QWidget>
@@ -17,7 +18,7 @@ namespace quiv::console::setup {
 
 // "Code Maintenance": the button band over the editable grid of one setup table. Layout and
 // wiring only; CodeFormLogic holds the rest.
-class frmCode : public QWidget
+class frmCode : public client::EntryWindow<QWidget>
 {
     Q_OBJECT
 
@@ -35,7 +36,7 @@ public:
     std::array<QPushButton *, CodeFormLogic::kButtons> cmdAction{};
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    bool mayClose() override;
     bool event(QEvent *event) override;
 
 private:

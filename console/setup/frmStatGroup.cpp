@@ -15,7 +15,7 @@
 namespace quiv::console::setup {
 
 frmStatGroup::frmStatGroup(SetupServices services, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(services))
+    : EntryWindow(parent), m_logic(std::move(services))
 {
     setObjectName(QStringLiteral("frmStatGroup"));
     setWindowTitle(StatGroupLogic::kCaption);
@@ -83,7 +83,7 @@ void frmStatGroup::cmdAction_Click(int index)
     }
 }
 
-void frmStatGroup::closeEvent(QCloseEvent *event)
+void frmStatGroup::closing()
 {
     // The layout of the grid, as it was at closing; nothing reads it back.
     grid::GridLayout layout;
@@ -100,7 +100,6 @@ void frmStatGroup::closeEvent(QCloseEvent *event)
     const QString dir = paths::userDataDir();
     QDir().mkpath(dir);
     layout.save(dir + QLatin1Char('/') + StatGroupLogic::kLayoutFile);
-    event->accept();
 }
 
 } // namespace quiv::console::setup

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/EntryWindow.h"
 #include "console/setup/StatGroupLogic.h"
 
 #include <QWidget>
@@ -15,7 +16,7 @@ class EditableTreeView;
 namespace quiv::console::setup {
 
 // "Agency Stat Groups": the button band over the groups and their lines. Layout and wiring only.
-class frmStatGroup : public QWidget
+class frmStatGroup : public client::EntryWindow<QWidget>
 {
     Q_OBJECT
 
@@ -29,7 +30,7 @@ public:
     std::array<QPushButton *, StatGroupLogic::kButtons> cmdAction{};
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    void closing() override;
 
 private:
     void cmdAction_Click(int index);

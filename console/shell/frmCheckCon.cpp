@@ -38,7 +38,7 @@ CheckConLogic::Services programServices()
 frmCheckCon::frmCheckCon(QWidget *parent) : frmCheckCon(programServices(), parent) {}
 
 frmCheckCon::frmCheckCon(CheckConLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(services))
+    : EntryWindow(parent), m_logic(std::move(services))
 {
     setObjectName(QStringLiteral("frmCheckCon"));
     setWindowTitle(m_logic.caption());
@@ -177,16 +177,13 @@ void frmCheckCon::cmdAction_Click(int index)
     }
 }
 
-void frmCheckCon::closeEvent(QCloseEvent *event)
+bool frmCheckCon::mayClose() { return m_logic.queryUnload(); }
+
+void frmCheckCon::closeRefused()
 {
-    if (!m_logic.queryUnload()) {
-        displayChecks();
-        if (m_logic.focusField() >= 0)
-            txtFields[m_logic.focusField()]->setFocus();
-        event->ignore();
-        return;
-    }
-    event->accept();
+    displayChecks();
+    if (m_logic.focusField() >= 0)
+        txtFields[m_logic.focusField()]->setFocus();
 }
 
 } // namespace quiv::console

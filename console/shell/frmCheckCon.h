@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/EntryWindow.h"
 #include "console/shell/CheckConLogic.h"
 #include "console/shell/EntryForm.h"
 
@@ -16,7 +17,7 @@ namespace quiv::console {
 
 // "Check Database Connection": the editor of one connection record, opened from the
 // connections list. Its work is done by CheckConLogic.
-class frmCheckCon : public QWidget, public EntryForm
+class frmCheckCon : public client::EntryWindow<QWidget>, public EntryForm
 {
     Q_OBJECT
 
@@ -43,7 +44,8 @@ public:
     std::array<QAction *, 2> cmdAction{};
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    bool mayClose() override;
+    void closeRefused() override;
 
 private:
     void build();

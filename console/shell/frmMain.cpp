@@ -5,9 +5,9 @@
 #include "console/core/StartEnv.h"
 #include "console/maintenance/FADonors.h"
 #include "console/maintenance/LocationLabels.h"
-#include "console/maintenance/modExecuteFile.h"
 #include "console/maintenance/conversion/ConversionLogic.h"
 #include "console/maintenance/conversion/frmARCorrect.h"
+#include "console/maintenance/modExecuteFile.h"
 #include "console/maintenance/modMaintenance.h"
 #include "console/maintenance/purge/PurgeLogic.h"
 #include "console/maintenance/sums/frmUpdateData.h"
@@ -46,10 +46,10 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QSysInfo>
 #include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
+#include <QSysInfo>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTime>
@@ -297,7 +297,7 @@ purge::Services purgeServices(QMainWindow *main, clsDataServer &data)
 
 } // namespace
 
-frmMain::frmMain(QWidget *parent) : QMainWindow(parent), m_mdi(new QMdiArea(this))
+frmMain::frmMain(QWidget *parent) : EntryWindow(parent), m_mdi(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kCaption);
@@ -362,8 +362,9 @@ void frmMain::buildMenus()
          withData([this](clsDataServer &d) { SetLastDonation(d, dlg()); })},
         {QStringLiteral("mnuZeroBalanceGrants"),
          withData([this](clsDataServer &d) { UpdateSumInventory(d, dlg()); })},
-        {QStringLiteral("mnuActionsSum"),
-         withData([this](clsDataServer &d) { sums::UpdateSummaryFields(this, {&d, &dlg()}); })},
+        {QStringLiteral("mnuActionsSum"), withData([this](clsDataServer &d) {
+             sums::UpdateSummaryFields(this, {&d, &dlg()});
+         })},
         {QStringLiteral("mnuActionsSetProdInactive"), withData([this](clsDataServer &d) {
              const TitleKept title(this);
              purge::SetProductsInactive(purgeServices(this, d));
@@ -584,17 +585,16 @@ void frmMain::Form_Unload()
     saveSetting("MainHeight", height());
 }
 
-void frmMain::closeEvent(QCloseEvent *event)
+bool frmMain::mayClose()
 {
     m_mdi->closeAllSubWindows();
     for (QMdiSubWindow *sub : m_mdi->subWindowList())
-        if (sub->isVisible()) { // a child kept itself open (unsaved changes)
-            event->ignore();
-            return;
-        }
-    Form_Unload();
-    event->accept();
+        if (sub->isVisible()) // a child kept itself open (unsaved changes)
+            return false;
+    return true;
 }
+
+void frmMain::closing() { Form_Unload(); }
 
 QMdiSubWindow *frmMain::addChild(QWidget *form, bool deleteOnClose)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/EntryWindow.h"
 #include "console/core/WindowHost.h"
 #include "dataserver/Recordset.h"
 
@@ -25,7 +26,7 @@ class frmSearch;
 // The administration program's main window: the menus through which all its work is reached,
 // a tool bar and status bar, child windows in an MDI area, and its place on the screen kept
 // between runs in the settings "MainLeft", "MainTop", "MainWidth" and "MainHeight" (twips).
-class frmMain : public QMainWindow, public WindowHost
+class frmMain : public client::EntryWindow<QMainWindow>, public WindowHost
 {
     Q_OBJECT
 
@@ -69,7 +70,8 @@ public:
     QString connectionDescription() const;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    bool mayClose() override;
+    void closing() override;
 
 private:
     void buildMenus();

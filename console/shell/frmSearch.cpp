@@ -69,7 +69,7 @@ QString errorText(const std::exception &e)
 } // namespace
 
 frmSearch::frmSearch(QWidget *parent, Dialogs *dialogs)
-    : QWidget(parent), m_dialogs(dialogs), m_userName(g().gUserName)
+    : EntryWindow(parent), m_dialogs(dialogs), m_userName(g().gUserName)
 {
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(QStringLiteral("Search"));
@@ -173,13 +173,12 @@ void frmSearch::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void frmSearch::closeEvent(QCloseEvent *event)
+void frmSearch::closing()
 {
     // Rows still on their way are not wanted any more. A kept window loads afresh, at its first
     // query, when it is shown again.
     gridSearch->cancelLoad();
     m_loaded = false;
-    QWidget::closeEvent(event);
 }
 
 void frmSearch::setAction(int index, bool visible, const QString &caption)

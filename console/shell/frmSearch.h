@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/EntryWindow.h"
 #include "dataserver/Variant.h"
 
 #include <QPointer>
@@ -29,7 +30,7 @@ class EntryForm;
 // opened for the chosen row or for a new record.
 //
 // An opener sets the Pass properties, then the buttons, then calls Setup_Grid.
-class frmSearch : public QWidget
+class frmSearch : public client::EntryWindow<QWidget>
 {
     Q_OBJECT
 
@@ -82,7 +83,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void closing() override;
 
 private:
     void ensureLoaded();

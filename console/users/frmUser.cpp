@@ -38,7 +38,7 @@ UserLogic::Services programServices()
 frmUser::frmUser(QWidget *parent) : frmUser(programServices(), parent) {}
 
 frmUser::frmUser(UserLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(services))
+    : EntryWindow(parent), m_logic(std::move(services))
 {
     setObjectName(QStringLiteral("frmUser"));
     setWindowTitle(QStringLiteral("User Maintenance"));
@@ -215,14 +215,11 @@ void frmUser::closeWindow()
         close();
 }
 
-void frmUser::closeEvent(QCloseEvent *event)
+bool frmUser::mayClose()
 {
     const bool ok = m_logic.QueryUnload();
     display();
-    if (!ok)
-        event->ignore();
-    else
-        event->accept();
+    return ok;
 }
 
 void ShowUserMaintenance(WindowHost &host)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/EntryWindow.h"
 #include "console/users/UserLogic.h"
 
 #include <QWidget>
@@ -18,7 +19,7 @@ class WindowHost;
 
 // "User Maintenance": the users of the current connection, one at a time. Its work is done by
 // UserLogic; the widget shows the logic's values and hands edits and commands to it.
-class frmUser : public QWidget
+class frmUser : public client::EntryWindow<QWidget>
 {
     Q_OBJECT
 
@@ -44,7 +45,7 @@ public:
     std::array<QAction *, 4> cmdAction{};
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    bool mayClose() override;
 
 private:
     void build();

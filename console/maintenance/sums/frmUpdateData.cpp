@@ -21,7 +21,7 @@ constexpr int kRowStep = 32;
 } // namespace
 
 frmUpdateData::frmUpdateData(UpdateDataLogic::Services services, QWidget *parent)
-    : QDialog(parent), m_logic(std::move(services))
+    : EntryWindow(parent), m_logic(std::move(services))
 {
     setObjectName(QStringLiteral("frmUpdateData"));
     setWindowTitle(QStringLiteral("Update Data"));
@@ -113,14 +113,7 @@ void frmUpdateData::mouseDoubleClickEvent(QMouseEvent *event)
     QDialog::mouseDoubleClickEvent(event);
 }
 
-void frmUpdateData::closeEvent(QCloseEvent *event)
-{
-    if (m_logic.running()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
+bool frmUpdateData::mayClose() { return !m_logic.running(); }
 
 void frmUpdateData::reject()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/EntryWindow.h"
 #include "console/maintenance/sums/UpdateDataLogic.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@ namespace quiv::console::sums {
 // "Update Data": a check box and a start date per recomputation, Process and the status line.
 // A double-click on the window's surface, outside its controls, starts the date shift. Its
 // work is done by UpdateDataLogic.
-class frmUpdateData : public QDialog
+class frmUpdateData : public client::EntryWindow<QDialog>
 {
     Q_OBJECT
 
@@ -35,7 +36,7 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    bool mayClose() override;
     void reject() override;
 
 private:

@@ -8,7 +8,7 @@
 namespace quiv::console::weborders {
 
 frmWEBOrderProcess::frmWEBOrderProcess(WebOrderProcessLogic::Services services, QWidget *parent)
-    : QDialog(parent), m_logic(std::move(services))
+    : EntryWindow(parent), m_logic(std::move(services))
 {
     setObjectName(QStringLiteral("frmWEBOrderProcess"));
     setWindowTitle(WebOrderProcessLogic::kCaption);
@@ -55,15 +55,9 @@ void frmWEBOrderProcess::refresh()
     cmdAction->setEnabled(m_logic.buttonEnabled());
 }
 
-void frmWEBOrderProcess::closeEvent(QCloseEvent *event)
-{
-    if (!m_logic.canClose()) {
-        event->ignore();
-        return;
-    }
-    m_logic.timer().stop();
-    QDialog::closeEvent(event);
-}
+bool frmWEBOrderProcess::mayClose() { return m_logic.canClose(); }
+
+void frmWEBOrderProcess::closing() { m_logic.timer().stop(); }
 
 void frmWEBOrderProcess::reject()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/EntryWindow.h"
 #include "console/maintenance/weborders/WebOrderProcessLogic.h"
 
 #include <QDialog>
@@ -13,7 +14,7 @@ namespace quiv::console::weborders {
 
 // "Orvindale WEB Order Processing": the countdown, the status line and the one button that
 // starts the cycles and, once they run, stops them. Layout and wiring only.
-class frmWEBOrderProcess : public QDialog
+class frmWEBOrderProcess : public client::EntryWindow<QDialog>
 {
     Q_OBJECT
 
@@ -29,7 +30,8 @@ public:
     QPushButton *cmdAction = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    bool mayClose() override;
+    void closing() override;
     void reject() override;
 
 private:
