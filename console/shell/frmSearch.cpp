@@ -1,5 +1,7 @@
 #include "console/shell/frmSearch.h"
 
+#include "client/ActionStrip.h"
+#include "client/ListLayout.h"
 #include "console/core/Globals.h"
 #include "console/core/Program.h"
 #include "console/shell/EntryForm.h"
@@ -15,13 +17,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace quiv::console {
@@ -75,47 +75,11 @@ frmSearch::frmSearch(QWidget *parent, Dialogs *dialogs)
     setWindowTitle(QStringLiteral("Search"));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    auto *picture1 = new QWidget(this);
-    picture1->setObjectName(QStringLiteral("Picture1"));
-    picture1->setFixedHeight(390 / kTwipsPerPixel);
-    auto *bar = new QHBoxLayout(picture1);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(0);
-
-    const QIcon newIcon = style()->standardIcon(QStyle::SP_FileDialogNewFolder);
-    const QIcon searchIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
-    const std::array<QString, 5> captions = {
-        QStringLiteral("       &Search"), QStringLiteral("   &Search"),
-        QStringLiteral("   &Search"), QStringLiteral("   &Search"),
-        QStringLiteral("   &New Thing")};
-    for (int i = 0; i < 5; ++i) {
-        auto *b = new QPushButton(captions[i], picture1);
-        b->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        b->setMinimumWidth(1530 / kTwipsPerPixel);
-        b->setFixedHeight(325 / kTwipsPerPixel);
-        // The button's picture sits at its left end, part of the button.
-        b->setIcon(i == 4 ? newIcon : searchIcon);
-        b->setIconSize(QSize(14, 14));
-        connect(b, &QPushButton::clicked, this,
-                ui::guarded(b->objectName(), [this, i] { cmdAction_Click(i); }));
-        cmdAction[i] = b;
-    }
-    for (int i = 0; i < 4; ++i) {
-        auto *s = new QPushButton(picture1);
-        s->setObjectName(QStringLiteral("cmdSeparator_%1").arg(i));
-        s->setFixedSize(75 / kTwipsPerPixel, 325 / kTwipsPerPixel);
-        s->setFocusPolicy(Qt::NoFocus);
-        s->setEnabled(i < 2);
-        connect(s, &QPushButton::clicked, this,
-                ui::guarded(s->objectName(), [this, i] { cmdSeparator_Click(i); }));
-        cmdSeparator[i] = s;
-    }
-    bar->addWidget(cmdAction[4]);
-    for (int i = 0; i < 4; ++i) {
-        bar->addWidget(cmdSeparator[i]);
-        bar->addWidget(cmdAction[i]);
-    }
-    bar->addStretch(1);
+    const client::ActionStrip strip = client::ActionStrip::build(
+        this, client::ActionStrip::Height::Fixed, [this](int i) { cmdAction_Click(i); },
+        [this](int i) { cmdSeparator_Click(i); });
+    cmdAction = strip.actions;
+    cmdSeparator = strip.separators;
 
     gridSearch = new grid::GridView(this);
     gridSearch->setObjectName(QStringLiteral("gridSearch"));
@@ -138,7 +102,7 @@ frmSearch::frmSearch(QWidget *parent, Dialogs *dialogs)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(picture1);
+    layout->addWidget(strip.picture);
     layout->addWidget(gridSearch, 1);
     resize(8070 / kTwipsPerPixel, 4290 / kTwipsPerPixel);
 }
@@ -226,12 +190,7 @@ void frmSearch::initialiseLayout()
 
 QString frmSearch::Get_LayoutName(const QString &caption)
 {
-    const int p = int(caption.indexOf(QLatin1Char(':'))) + 1; // 1-based, 0 when none
-    QString name = p - 2 > 0 ? caption.left(p - 2) : QString();
-    if (name.isEmpty())
-        name = caption;
-    name.remove(QLatin1Char(' '));
-    return name;
+    return client::Get_LayoutName(caption);
 }
 
 QString frmSearch::layoutFolder(const QString &userName)

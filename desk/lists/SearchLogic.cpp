@@ -1,5 +1,6 @@
 #include "desk/lists/SearchLogic.h"
 
+#include "client/ListLayout.h"
 #include "desk/common/Access.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
@@ -129,10 +130,7 @@ bool SearchLogic::follows(const QString &statement, const QSet<QString> &tables)
 
 QString SearchLogic::Get_LayoutName(const QString &caption)
 {
-    const int p = int(caption.indexOf(QLatin1Char(':'))) + 1; // 1-based, 0 when none
-    QString name = p >= 3 ? caption.left(p - 2) : caption;
-    name.remove(QLatin1Char(' '));
-    return name;
+    return client::Get_LayoutName(caption);
 }
 
 QString SearchLogic::layoutFilePath(const QString &caption, int query) const

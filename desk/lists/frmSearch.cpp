@@ -1,7 +1,7 @@
 #include "desk/lists/frmSearch.h"
 
+#include "client/ActionStrip.h"
 #include "desk/common/CodeWatch.h"
-#include "desk/lists/ActionStrip.h"
 #include "desk/lists/GridPlace.h"
 #include "desk/lists/GridSearchRows.h"
 #include "desk/lists/ListFollower.h"
@@ -141,8 +141,9 @@ void frmSearch::build()
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(QStringLiteral("Search"));
 
-    const ActionStrip strip = ActionStrip::build(
-        this, [this](int i) { cmdAction_Click(i); }, [this](int i) { cmdSeparator_Click(i); });
+    const client::ActionStrip strip = client::ActionStrip::build(
+        this, client::ActionStrip::Height::Grows, [this](int i) { cmdAction_Click(i); },
+        [this](int i) { cmdSeparator_Click(i); });
     Picture1 = strip.picture;
     cmdAction = strip.actions;
     cmdSeparator = strip.separators;

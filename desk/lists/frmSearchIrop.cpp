@@ -1,7 +1,7 @@
 #include "desk/lists/frmSearchIrop.h"
 
+#include "client/ActionStrip.h"
 #include "dataserver/PgConnection.h"
-#include "desk/lists/ActionStrip.h"
 #include "desk/lists/GridPlace.h"
 #include "desk/lists/GridSearchRows.h"
 #include "desk/lists/ListFollower.h"
@@ -45,8 +45,9 @@ frmSearchIrop::frmSearchIrop(InteropServices services, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSearchIrop"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    const ActionStrip strip = ActionStrip::build(
-        this, [this](int i) { cmdAction_Click(i); }, [this](int i) { cmdSeparator_Click(i); });
+    const client::ActionStrip strip = client::ActionStrip::build(
+        this, client::ActionStrip::Height::Grows, [this](int i) { cmdAction_Click(i); },
+        [this](int i) { cmdSeparator_Click(i); });
     Picture1 = strip.picture;
     cmdAction = strip.actions;
     cmdSeparator = strip.separators;

@@ -1,4 +1,4 @@
-#include "desk/lists/ActionStrip.h"
+#include "client/ActionStrip.h"
 
 #include "platform/ui/CommandGuard.h"
 
@@ -7,21 +7,30 @@
 #include <QPushButton>
 #include <QStyle>
 
-namespace quiv::desk::lists {
+namespace quiv::client {
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
 } // namespace
 
-ActionStrip ActionStrip::build(QWidget *owner, const std::function<void(int)> &actionClicked,
+ActionStrip ActionStrip::build(QWidget *owner, Height height,
+                               const std::function<void(int)> &actionClicked,
                                const std::function<void(int)> &separatorClicked)
 {
+    const bool grows = height == Height::Grows;
+    const auto setButtonHeight = [grows](QPushButton *button) {
+        if (grows)
+            button->setMinimumHeight(325 / kTwipsPerPixel);
+        else
+            button->setFixedHeight(325 / kTwipsPerPixel);
+    };
     ActionStrip strip;
     strip.picture = new QWidget(owner);
     strip.picture->setObjectName(QStringLiteral("Picture1"));
-    strip.picture->setFixedHeight(390 / kTwipsPerPixel + 4);
-    strip.picture->setAutoFillBackground(true);
+    strip.picture->setFixedHeight(390 / kTwipsPerPixel + (grows ? 4 : 0));
+    if (grows)
+        strip.picture->setAutoFillBackground(true);
     auto *bar = new QHBoxLayout(strip.picture);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(0);
@@ -36,7 +45,7 @@ ActionStrip ActionStrip::build(QWidget *owner, const std::function<void(int)> &a
         auto *b = new QPushButton(captions[size_t(i)], strip.picture);
         b->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
         b->setMinimumWidth(1530 / kTwipsPerPixel);
-        b->setMinimumHeight(325 / kTwipsPerPixel);
+        setButtonHeight(b);
         // The picture beside the caption is part of the button: a click on it is a click.
         b->setIcon(i == 4 ? newIcon : searchIcon);
         b->setIconSize(QSize(14, 14));
@@ -48,7 +57,7 @@ ActionStrip ActionStrip::build(QWidget *owner, const std::function<void(int)> &a
         auto *s = new QPushButton(strip.picture);
         s->setObjectName(QStringLiteral("cmdSeparator_%1").arg(i));
         s->setFixedWidth(75 / kTwipsPerPixel);
-        s->setMinimumHeight(325 / kTwipsPerPixel);
+        setButtonHeight(s);
         s->setFocusPolicy(Qt::NoFocus);
         s->setEnabled(i < 2);
         QObject::connect(
@@ -65,4 +74,4 @@ ActionStrip ActionStrip::build(QWidget *owner, const std::function<void(int)> &a
     return strip;
 }
 
-} // namespace quiv::desk::lists
+} // namespace quiv::client
