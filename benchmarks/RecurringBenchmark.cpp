@@ -98,8 +98,7 @@ ROLogic::Services services()
 bool open(ROLogic &form)
 {
     form.Form_Load();
-    form.PassSelected = quiv::Variant(qint64(1));
-    return form.Pop_frmForm() && form.crossTab().isBuilt();
+    return form.open(quiv::Variant(qint64(1))) && form.crossTab().isBuilt();
 }
 
 void BM_SaveBatchOf300AgenciesBy20Products(benchmark::State &state)
