@@ -8,6 +8,7 @@
 #include "desk/orders/line/OrderDetPricing.h"
 #include "desk/orders/line/OrderDetQueries.h"
 #include "desk/orders/line/OrderDetShared.h"
+#include "desk/orders/line/OrderRecheck.h"
 
 #include <cmath>
 #include <optional>
@@ -62,21 +63,8 @@ QString lockOrderForLine(const LineWrite &write, bool deleting, Recordset *state
         write.ds->LockOrderLinesForWrite(write.orderID, then, thenRows ? *thenRows : unread);
     if (state)
         *state = order;
-    if (order.eof())
-        return QStringLiteral("Order %1 is no longer on file.").arg(write.orderID);
-    if (order["Void"].toLong() != 0)
-        return QStringLiteral("This order was voided on another workstation; the line was not "
-                              "saved.");
-    if (long(order["AgencyID"].toLong()) != write.agencyID)
-        return QStringLiteral("This order was moved to another agency on another workstation; "
-                              "the line was not saved. Close the order and open it again.");
-    if (order["PickedUp"].toLong() != 0 && (deleting || !orderPickedUp(write.order)))
-        return deleting ? QStringLiteral("You cannot delete because the Order has been "
-                                         "Confirmed/Picked Up!")
-                        : QStringLiteral("This order was confirmed on another workstation; the "
-                                         "line was not saved. Close the order and open it again "
-                                         "to change it.");
-    return {};
+    return orderChangedRefusal(order, write.orderID, write.agencyID, orderPickedUp(write.order),
+                               deleting, QStringLiteral("line"), QStringLiteral("saved"));
 }
 
 LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,

@@ -7,6 +7,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/line/OrderDetPricing.h"
 #include "desk/orders/line/OrderMiscQueries.h"
+#include "desk/orders/line/OrderRecheck.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 
@@ -296,24 +297,9 @@ bool OrderMiscLogic::DeleteOrderMisc()
 QString OrderMiscLogic::lockAndRecheck(bool deleting)
 {
     const Recordset o = s.common.dataServer().LockOrderForWrite(orderID());
-    const QString done = deleting ? QStringLiteral("deleted") : QStringLiteral("saved");
-    if (o.eof())
-        return QStringLiteral("Order %1 is no longer on file.").arg(orderID());
-    if (o["Void"].toLong() != 0)
-        return QStringLiteral("This order was voided on another workstation; the misc charge was "
-                              "not %1.")
-            .arg(done);
-    if (long(o["AgencyID"].toLong()) != m_opened.agencyID)
-        return QStringLiteral("This order was moved to another agency on another workstation; "
-                              "the misc charge was not %1. Close the order and open it again.")
-            .arg(done);
-    if (o["PickedUp"].toLong() != 0 && (deleting || !m_opened.pickedUp))
-        return deleting ? QStringLiteral("You cannot delete because the Order has been "
-                                         "Confirmed/Picked Up!")
-                        : QStringLiteral("This order was confirmed on another workstation; the "
-                                         "misc charge was not saved. Close the order and open it "
-                                         "again to change it.");
-    return {};
+    return orderChangedRefusal(o, orderID(), m_opened.agencyID, m_opened.pickedUp, deleting,
+                               QStringLiteral("misc charge"),
+                               deleting ? QStringLiteral("deleted") : QStringLiteral("saved"));
 }
 
 bool OrderMiscLogic::cmdAction_Click(int index)

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+
+#include <QString>
+
+namespace quiv::desk::orders::line {
+
+// Why a write of one of an order's lines may not go on, the order read again under its lock
+// (`order`, at its end when the order is gone): voided, moved to another agency than
+// `agencyID`, or confirmed since the form opened on it (`pickedUpWhenOpened`; a delete: confirmed
+// at all). `what` names the line in the texts ("line", "misc charge"), `notDone` what was then
+// not done to it ("saved", "deleted"). Empty when the write may go on.
+QString orderChangedRefusal(const Recordset &order, long orderID, long agencyID,
+                            bool pickedUpWhenOpened, bool deleting, const QString &what,
+                            const QString &notDone);
+
+} // namespace quiv::desk::orders::line
