@@ -146,6 +146,25 @@ TEST_F(QuickEntry, TheKeyboardEntersALineAndEnterSavesIt)
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
 }
 
+// The main window's context commands read the open line's product from the window: the key
+// chosen in the product box with its category, and none once a new line starts.
+TEST_F(QuickEntry, TheWindowNamesTheProductChosen)
+{
+    const qlonglong beans =
+        dataValue(QStringLiteral("SELECT ProductID FROM tblProduct WHERE ProductRef = 'BEANS'"))
+            .toLong();
+    EXPECT_EQ(form->property("ProductID").toLongLong(), 0);
+    QTest::keyClicks(form->productBox(), QStringLiteral("BEANS"));
+    emit form->productBox()->editingFinished();
+    EXPECT_EQ(form->property("ProductID").toLongLong(), beans);
+    EXPECT_EQ(form->property("ProductCatID").toLongLong(), category);
+    EXPECT_EQ(form->property("WarehouseID").toLongLong(), warehouse);
+    EXPECT_EQ(form->logic().draft().productID, beans);
+    form->logic().AddNewOrderDet();
+    EXPECT_EQ(form->property("ProductID").toLongLong(), 0);
+    EXPECT_EQ(form->property("ProductCatID").toLongLong(), 0);
+}
+
 // The grid's column layout is written when the user changes it and read when it opens again.
 TEST_F(QuickEntry, LayoutFile)
 {
