@@ -54,4 +54,16 @@ enum OrderDate : int {
     kOrderDates = 3,
 };
 
+// The tabs of SSTab1: two of header fields, then the six that share the grid.
+enum OrderTab : int {
+    kGeneralTab = 0,
+    kNotesTab = 1,
+    kProductTab = 2,
+    kMiscChargeTab = 3,
+    kGrantsProductTab = 4,
+    kGrantsMiscTab = 5,
+    kPaymentTab = 6,
+    kCreditTab = 7,
+};
+
 } // namespace quiv::desk::orders

@@ -67,16 +67,16 @@ void OrderLogic::saveLayout()
 QString OrderLogic::addCaption() const
 {
     switch (m_tab) {
-    case 2:
+    case kProductTab:
         return QStringLiteral("&Add Product");
-    case 3:
+    case kMiscChargeTab:
         return QStringLiteral("&Add Misc Charge");
-    case 4:
-    case 5:
+    case kGrantsProductTab:
+    case kGrantsMiscTab:
         return QStringLiteral("&Add Grant");
-    case 6:
+    case kPaymentTab:
         return QStringLiteral("&Add Payment");
-    case 7:
+    case kCreditTab:
         return QStringLiteral("&Add Credit");
     default:
         return {};
@@ -86,15 +86,15 @@ QString OrderLogic::addCaption() const
 bool OrderLogic::addAvailable() const
 {
     switch (m_tab) {
-    case 2:
+    case kProductTab:
         return hasForm(QStringLiteral("frmOrderDet"));
-    case 3:
+    case kMiscChargeTab:
         return hasForm(QStringLiteral("frmOrderMisc"));
-    case 4:
-    case 5:
+    case kGrantsProductTab:
+    case kGrantsMiscTab:
         return hasForm(QStringLiteral("frmOrderGrant"));
-    case 6:
-    case 7:
+    case kPaymentTab:
+    case kCreditTab:
         return true;
     default:
         return false;
@@ -116,7 +116,7 @@ void OrderLogic::SSTab1_Click(int previous, int tab)
 {
     if (tab < 0 || tab >= kTabs)
         return;
-    if (previous == 6 || previous == 7)
+    if (previous == kPaymentTab || previous == kCreditTab)
         commitGrid();
     m_gridShown = false;
     m_tab = tab;
@@ -127,31 +127,31 @@ void OrderLogic::SSTab1_Click(int previous, int tab)
             return;
     }
     try {
-        if ((previous == 6 || previous == 7) && orderID() != 0) {
+        if ((previous == kPaymentTab || previous == kCreditTab) && orderID() != 0) {
             perform(conn(), [&] { data().Update_Sum_Payment(orderID()); });
             ShowOrderTotals();
         }
     } catch (const DataServerError &e) {
         showError(dlg(), e);
     }
-    if (tab == 0) {
+    if (tab == kGeneralTab) {
         if (m_h.rstOrder.isOpen() && !m_h.rstOrder.eof())
             ShowAgencyInfo(long(m_h.rstOrder.Fields(QStringLiteral("AgencyID")).toLong()));
         return;
     }
-    if (tab == 1)
+    if (tab == kNotesTab)
         return;
     if (!permission(QString::fromLatin1(kTabRights[tab]), true)) {
         m_h.tabRequest = previous;
         m_tab = previous;
-        if (previous >= 2)
+        if (previous >= kProductTab)
             bindTab(previous);
         return;
     }
     bindTab(tab);
     // An order without lines starts its first line at once.
-    if (tab == 2 && m_grid->topRowCount() == 0 && m_h.rstAgency.isOpen() && !m_h.rstAgency.eof()
-        && !m_h.rstAgency.Fields(QStringLiteral("Suspended")).toBool()
+    if (tab == kProductTab && m_grid->topRowCount() == 0 && m_h.rstAgency.isOpen()
+        && !m_h.rstAgency.eof() && !m_h.rstAgency.Fields(QStringLiteral("Suspended")).toBool()
         && !m_h.rstOrder.Fields(QStringLiteral("PickedUp")).toBool() && addAvailable())
         gridAdd();
 }
@@ -172,12 +172,12 @@ void OrderLogic::bindTab(int tab)
         return;
     }
     grid::EditableTreeModel::Hooks hooks;
-    if (tab == 2)
+    if (tab == kProductTab)
         hooks.beforeCellUpdate = [this](const QModelIndex &row, const QString &key,
                                         const Variant &value) {
             return weightEdit(row, key, value);
         };
-    if (tab == 6 || tab == 7) {
+    if (tab == kPaymentTab || tab == kCreditTab) {
         hooks.beforeCellUpdate = [this](const QModelIndex &row, const QString &key,
                                         const Variant &value) {
             return paymentCellCheck(row, key, value);
@@ -222,20 +222,20 @@ void OrderLogic::bindTab(int tab)
         if (key.right(2).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
             g.setColumnHidden(0, key, true);
     }
-    if (tab >= 2 && tab <= 5) {
+    if (tab >= kProductTab && tab <= kGrantsMiscTab) {
         for (int c = 0; c < g.columnCount(0); ++c) {
             const QString key = g.columnKey(0, c);
-            g.setColumnLocked(0, key, tab != 2 || key != QLatin1String("Weight"));
+            g.setColumnLocked(0, key, tab != kProductTab || key != QLatin1String("Weight"));
         }
-        if (tab == 2)
+        if (tab == kProductTab)
             g.setColumnHidden(0, QStringLiteral("MixedProduct"), true);
     } else {
         for (const char *hidden : {"GLARAcct", "CreditRecord", "PostedAmount", "DepositRef"})
             g.setColumnHidden(0, QString::fromLatin1(hidden), true);
-        g.setColumnHidden(0, QStringLiteral("GL Account"), tab == 6);
+        g.setColumnHidden(0, QStringLiteral("GL Account"), tab == kPaymentTab);
         g.setColumnLocked(0, QStringLiteral("PostedAmount"), true);
         // With the ledger in use a credit's account is chosen from the ledger's accounts.
-        if (tab == 7 && on(QStringLiteral("ZARNGLInuse"))) {
+        if (tab == kCreditTab && on(QStringLiteral("ZARNGLInuse"))) {
             QString name;
             grid::ValueList accounts;
             try {
@@ -269,7 +269,7 @@ bool OrderLogic::signedOrder()
 
 bool OrderLogic::changeGuard(bool adding)
 {
-    if (m_tab != 2 && m_tab != 3)
+    if (m_tab != kProductTab && m_tab != kMiscChargeTab)
         return true;
     const bool pickedUp = m_h.rstOrder.Fields(QStringLiteral("PickedUp")).toBool();
     if (!on(QStringLiteral("AllowPostConfirmOrderChange")) && pickedUp)
@@ -298,7 +298,7 @@ void OrderLogic::afterLinesChanged()
         const long id = orderID();
         const bool lines = Q::lineCount(conn(), id) > 0;
         const bool misc = Q::miscCount(conn(), id) > 0;
-        if ((m_tab == 2 && lines) || (m_tab == 3 && misc)) {
+        if ((m_tab == kProductTab && lines) || (m_tab == kMiscChargeTab && misc)) {
             m_h.cmbFields[kWarehouse].enabled = false;
             m_h.cmbFields[kAgency].enabled = false;
         }
@@ -314,7 +314,7 @@ void OrderLogic::gridAdd()
 {
     if (!m_gridShown || !addAvailable())
         return;
-    if (m_tab == 6 || m_tab == 7) {
+    if (m_tab == kPaymentTab || m_tab == kCreditTab) {
         addPayment();
         return;
     }
@@ -331,20 +331,21 @@ void OrderLogic::gridAdd()
     setPointer(true);
     OpenRequest request;
     request.pass.insert(QStringLiteral("PassSelectedOrder"), qlonglong(orderID()));
-    if (m_tab == 2) {
+    if (m_tab == kProductTab) {
         request.selected = Variant(QStringLiteral("NewOrderDet"));
         request.pass.insert(QStringLiteral("PassSelectedWarehouse"),
                             m_h.cmbFields[kWarehouse].bound.toString());
         const bool shown = openModal(QStringLiteral("frmOrderDet"), request);
         if (shown && Q::lineCount(conn(), orderID()) > 0)
             m_h.chkEnabled[kHandBill] = false;
-    } else if (m_tab == 3) {
+    } else if (m_tab == kMiscChargeTab) {
         request.selected = Variant(QStringLiteral("NewOrderMisc"));
         passMiscHeading(request);
         openModal(QStringLiteral("frmOrderMisc"), request);
     } else {
-        request.pass.insert(QStringLiteral("PassType"),
-                            m_tab == 4 ? QStringLiteral("OrderDet") : QStringLiteral("OrderMisc"));
+        request.pass.insert(QStringLiteral("PassType"), m_tab == kGrantsProductTab
+                                                            ? QStringLiteral("OrderDet")
+                                                            : QStringLiteral("OrderMisc"));
         openModal(QStringLiteral("frmOrderGrant"), request);
     }
     afterLinesChanged();
@@ -366,25 +367,26 @@ void OrderLogic::passMiscHeading(OpenRequest &request) const
 
 void OrderLogic::gridOpenRow(const QModelIndex &row)
 {
-    if (!row.isValid() || m_tab < 2 || m_tab > 5)
+    if (!row.isValid() || m_tab < kProductTab || m_tab > kGrantsMiscTab)
         return;
     if (!signedOrder() || !changeGuard(false))
         return;
     setPointer(true);
     OpenRequest request;
     request.pass.insert(QStringLiteral("PassSelectedOrder"), qlonglong(orderID()));
-    if (m_tab == 2) {
+    if (m_tab == kProductTab) {
         request.selected = m_grid->value(row, QStringLiteral("OrderDetID"));
         request.pass.insert(QStringLiteral("PassSelectedWarehouse"),
                             m_h.cmbFields[kWarehouse].bound.toString());
         openModal(QStringLiteral("frmOrderDet"), request);
-    } else if (m_tab == 3) {
+    } else if (m_tab == kMiscChargeTab) {
         request.selected = m_grid->value(row, QStringLiteral("OrderMiscID"));
         passMiscHeading(request);
         openModal(QStringLiteral("frmOrderMisc"), request);
     } else {
-        request.pass.insert(QStringLiteral("PassType"),
-                            m_tab == 4 ? QStringLiteral("OrderDet") : QStringLiteral("OrderMisc"));
+        request.pass.insert(QStringLiteral("PassType"), m_tab == kGrantsProductTab
+                                                            ? QStringLiteral("OrderDet")
+                                                            : QStringLiteral("OrderMisc"));
         openModal(QStringLiteral("frmOrderGrant"), request);
     }
     afterLinesChanged();
@@ -460,10 +462,10 @@ void OrderLogic::gridRightClick()
     if (!SaveOrder())
         return;
     const QModelIndex row = m_grid->activeRow();
-    if (m_tab == 3 && row.isValid() && m_s.popUpMenu)
+    if (m_tab == kMiscChargeTab && row.isValid() && m_s.popUpMenu)
         m_s.popUpMenu(QStringLiteral("AOrderMisc"), orderID(),
                       long(m_grid->value(row, QStringLiteral("OrderMiscID")).toLong()));
-    if ((m_tab == 6 || m_tab == 7) && row.isValid() && m_s.popUpMenu)
+    if ((m_tab == kPaymentTab || m_tab == kCreditTab) && row.isValid() && m_s.popUpMenu)
         m_s.popUpMenu(QStringLiteral("CashReceiptPrint"),
                       long(m_grid->value(row, QStringLiteral("PaymentID")).toLong()), 0);
 }
@@ -496,7 +498,7 @@ void OrderLogic::addPayment()
                 return;
             }
         }
-        const bool credit = m_tab == 7;
+        const bool credit = m_tab == kCreditTab;
         const QDateTime t = now();
         const QString deposit = credit
                                     ? QStringLiteral("CREDIT")
@@ -653,7 +655,8 @@ bool OrderLogic::paymentCellCheck(const QModelIndex &row, const QString &key, co
 void OrderLogic::paymentRowWrite(const QModelIndex &row)
 {
     const Variant close = m_h.rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
-    const QString dateKey = m_tab == 7 ? QStringLiteral("Credit Date") : QStringLiteral("PayDate");
+    const QString dateKey =
+        m_tab == kCreditTab ? QStringLiteral("Credit Date") : QStringLiteral("PayDate");
     const Variant date = m_grid->storedValue(row, dateKey);
     if (!m_s.transDatesOverride && !close.isNull() && !date.isNull() && !date.isEmpty()
         && date.toDate() <= close.toDate()) {
@@ -681,7 +684,7 @@ void OrderLogic::paymentSums()
 
 void OrderLogic::paymentDiscountKey()
 {
-    if (m_tab != 6 || !m_gridShown)
+    if (m_tab != kPaymentTab || !m_gridShown)
         return;
     const QModelIndex row = m_grid->activeRow();
     if (!row.isValid() || m_grid->activeColumn() != QLatin1String("Discount"))

@@ -263,8 +263,8 @@ bool OrderLogic::openOrder(const QString &selected)
         editMode = EditMode::Update;
     }
     ShowOrder();
-    m_h.tabRequest = 0;
-    m_tab = 0;
+    m_h.tabRequest = kGeneralTab;
+    m_tab = kGeneralTab;
     m_gridShown = false;
     return true;
 }
@@ -272,9 +272,9 @@ bool OrderLogic::openOrder(const QString &selected)
 void OrderLogic::AddNewOrder()
 {
     setPointer(true);
-    if (m_tab != 0) {
-        m_tab = 0;
-        m_h.tabRequest = 0;
+    if (m_tab != kGeneralTab) {
+        m_tab = kGeneralTab;
+        m_h.tabRequest = kGeneralTab;
         m_gridShown = false;
     }
     editMode = EditMode::AddNew;
@@ -486,8 +486,8 @@ void OrderLogic::ShowOrder()
     defaultShipVia();
     warehouseChanged();
     m_h.lngWindowLocked = 0;
-    m_tab = 0;
-    m_h.tabRequest = 0;
+    m_tab = kGeneralTab;
+    m_h.tabRequest = kGeneralTab;
     m_gridShown = false;
     m_h.focusRequest = editMode != EditMode::AddNew ? QStringLiteral("txtFields(1)")
                                                     : QStringLiteral("cmbFields(1)");
@@ -1038,8 +1038,8 @@ void OrderLogic::agencyChosen()
             }
         }
     }
-    if (m_tab != 0)
-        m_h.tabRequest = 0;
+    if (m_tab != kGeneralTab)
+        m_h.tabRequest = kGeneralTab;
     if (addNew) {
         if (m_h.PassSelected.toString() == kNewCreditMemo) {
             if (!creditMemoReference())

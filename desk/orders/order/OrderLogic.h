@@ -171,7 +171,7 @@ public:
     // The grid of the tab shown; nullptr on the first two tabs.
     grid::EditableTreeModel *grid() { return m_gridShown ? m_grid.get() : nullptr; }
     grid::EditableTreeModel &gridModel() { return *m_grid; }
-    bool gridIsPayments() const { return m_tab == 6 || m_tab == 7; }
+    bool gridIsPayments() const { return m_tab == kPaymentTab || m_tab == kCreditTab; }
     QString addCaption() const;
     bool addAvailable() const;
     // The add button under the grid.
@@ -242,7 +242,7 @@ private:
     std::array<QList<OrderQueries::ListItem>, kCombos> m_lists;
     std::unique_ptr<grid::EditableTreeModel> m_grid;
     std::function<void()> m_commitEdit;
-    int m_tab = 0;
+    int m_tab = kGeneralTab;
     bool m_gridShown = false;
     bool m_loaded = false;
     bool m_referenceLocked = false;

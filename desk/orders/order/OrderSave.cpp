@@ -155,7 +155,7 @@ bool OrderLogic::SaveOrder()
                 completeEntry = !m_h.rstOrder.Fields(QStringLiteral("EntryComplete")).toBool();
             }
         }
-        const bool paymentSums = !addNew && (m_tab == 6 || m_tab == 7);
+        const bool paymentSums = !addNew && (m_tab == kPaymentTab || m_tab == kCreditTab);
         if (!booChanged) {
             if (completeEntry || paymentSums) {
                 perform(conn(), [&] {

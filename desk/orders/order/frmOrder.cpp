@@ -668,11 +668,11 @@ bool frmOrder::eventFilter(QObject *watched, QEvent *event)
         if (enter && watched == m_notes) {
             if (key->modifiers() & Qt::ControlModifier)
                 return false;
-            m_tabs->setCurrentIndex(2);
+            m_tabs->setCurrentIndex(kProductTab);
             return true;
         }
         if (enter && watched == m_cmb[kPickUpBy]) {
-            m_tabs->setCurrentIndex(1);
+            m_tabs->setCurrentIndex(kNotesTab);
             m_notes->setFocus();
             m_notes->moveCursor(QTextCursor::End);
             return true;
