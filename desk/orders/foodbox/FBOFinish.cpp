@@ -1,6 +1,7 @@
 // The food-box order's last steps, Transform and Complete. Each is one operation: the checks and
 // questions come first, the tags and messages after the commit or rollback.
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/foodbox/BOMQueries.h"
@@ -108,7 +109,7 @@ void FBOLogic::transform()
         failed(kChangedElsewhere, Dialogs::Icon::Warning);
         return;
     } catch (const DataServerError &e) {
-        failed(e.display(), Dialogs::Icon::Critical);
+        failed(e, Dialogs::Icon::Critical);
         return;
     }
     m_h.txtFields[kStatus] = QStringLiteral("5-Transformed");
@@ -130,7 +131,7 @@ void FBOLogic::complete()
     try {
         order = Q::finishing(conn(), m_fboID);
     } catch (const DataServerError &e) {
-        failed(e.display(), Dialogs::Icon::Critical);
+        failed(e, Dialogs::Icon::Critical);
         return;
     }
     if (order.eof()) {
@@ -166,8 +167,7 @@ void FBOLogic::complete()
         return;
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dlg.inform(e.display(), QStringLiteral("Adjust Food Box Inventory"),
-                   Dialogs::Icon::Critical);
+        showError(dlg, e, Dialogs::Icon::Critical, QStringLiteral("Adjust Food Box Inventory"));
         return;
     }
     data().PrintFoodBoxTags(m_fboID, m_s.common.userName);
@@ -209,7 +209,7 @@ bool FBOLogic::completeFinishedGood(const Recordset &order)
     try {
         line = Q::finishedGoodLine(conn(), logRef, product, warehouse);
     } catch (const DataServerError &e) {
-        failed(e.display(), Dialogs::Icon::Critical);
+        failed(e, Dialogs::Icon::Critical);
         return false;
     }
     if (line.eof()) {
@@ -295,7 +295,7 @@ bool FBOLogic::completeFinishedGood(const Recordset &order)
         failed(kChangedElsewhere, Dialogs::Icon::Warning);
         return false;
     } catch (const DataServerError &e) {
-        failed(e.display(), Dialogs::Icon::Critical);
+        failed(e, Dialogs::Icon::Critical);
         return false;
     }
 

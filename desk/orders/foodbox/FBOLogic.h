@@ -17,6 +17,7 @@
 #include <utility>
 
 namespace quiv {
+class DataServerError;
 class PgConnection;
 namespace grid {
 class BandTreeModel;
@@ -132,6 +133,7 @@ private:
     bool completeFinishedGood(const Recordset &order);
     bool report(const QString &file);
     void failed(const QString &text, Dialogs::Icon icon);
+    void failed(const DataServerError &e, Dialogs::Icon icon);
 
     void releaseEntryLock() override;
     void releaseLock(long fboID);

@@ -1,6 +1,7 @@
 // The food-box order's delete and its process steps Build, Analyze, Commit and Pick List. Each
 // step that writes is one operation: it asks first and tells after the commit or rollback.
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Reports.h"
@@ -14,6 +15,12 @@ void FBOLogic::failed(const QString &text, Dialogs::Icon icon)
 {
     m_s.common.setPointer(false);
     m_s.common.dlg().inform(text, {}, icon);
+}
+
+void FBOLogic::failed(const DataServerError &e, Dialogs::Icon icon)
+{
+    m_s.common.setPointer(false);
+    showError(m_s.common.dlg(), e, icon);
 }
 
 bool FBOLogic::report(const QString &file)
@@ -46,7 +53,7 @@ bool FBOLogic::deleteFBO()
         ordered = long(stored.Fields(QStringLiteral("OrderQuantity")).toLong());
         shipped = long(stored.Fields(QStringLiteral("ShippedQuantity")).toLong());
     } catch (const DataServerError &e) {
-        failed(e.display(), Dialogs::Icon::None);
+        failed(e, Dialogs::Icon::None);
         return false;
     }
     Dialogs &dlg = m_s.common.dlg();
@@ -81,7 +88,7 @@ bool FBOLogic::deleteFBO()
         failed(kChangedElsewhere, Dialogs::Icon::Warning);
         return false;
     } catch (const DataServerError &e) {
-        failed(e.display(), Dialogs::Icon::None);
+        failed(e, Dialogs::Icon::None);
         return false;
     }
     m_s.common.setPointer(false);
@@ -106,7 +113,7 @@ bool FBOLogic::build()
     try {
         status = perform(conn(), [&] { return Q::build(conn(), m_fboID); });
     } catch (const DataServerError &e) {
-        failed(e.display(), Dialogs::Icon::None);
+        failed(e, Dialogs::Icon::None);
         return false;
     }
     m_h.txtFields[kStatus] = status;
@@ -157,7 +164,7 @@ void FBOLogic::commit()
         if (e.number() == clsDataServer::kFoodBoxRefusal)
             failed(e.description(), Dialogs::Icon::Critical);
         else
-            failed(e.display(), Dialogs::Icon::None);
+            failed(e, Dialogs::Icon::None);
         return;
     }
     m_h.txtFields[kStatus] = QStringLiteral("3-Committed");
@@ -178,7 +185,7 @@ void FBOLogic::pickList()
     try {
         m_h.txtFields[kStatus] = perform(conn(), [&] { return Q::setPrinted(conn(), m_fboID); });
     } catch (const DataServerError &e) {
-        failed(e.display(), Dialogs::Icon::None);
+        failed(e, Dialogs::Icon::None);
     }
 }
 
