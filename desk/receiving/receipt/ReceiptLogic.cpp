@@ -12,6 +12,7 @@
 #include "desk/receiving/receipt/ReceiptDonor.h"
 #include "desk/receiving/receipt/ReceiptFields.h"
 #include "desk/receiving/receipt/ReceiptLayout.h"
+#include "desk/receiving/receipt/ReceiptRead.h"
 #include "desk/receiving/receipt/ReceiptShared.h"
 #include "desk/receiving/receipt/ReceiptTotals.h"
 #include "desk/shell/Globals.h"
@@ -413,22 +414,7 @@ void ReceiptLogic::showExisting()
         qint64 id = donor.toLong();
         Load_DonorDefaults(id);
     }
-    // An empty column leaves the box as the donor look-up filled it.
-    if (!fieldOf(r, "OriginCity").isNull())
-        m_h.txtFields[kCityOfOrigin] = textOf(r, "OriginCity");
-    m_h.txtFields[kDeliveredBy] = textOf(r, "DeliveredBy");
-    if (!fieldOf(r, "TotalFreight").isNull())
-        m_h.txtFields[kTotalFreight] = twoDecimals(fieldOf(r, "TotalFreight").toDouble());
-    m_h.txtFields[kFaNumber] = textOf(r, "SecHarvNo");
-    m_h.txtFields[kComments] = textOf(r, "Comment");
-    m_h.txtFields[kTotalLbs] = grid::weightText(fieldOf(r, "TotalPounds"));
-    m_h.txtFields[kEnteredBy] = textOf(r, "EnteredBy");
-    m_h.chkFields[kFromOffSite] = flagOf(r, "FromOffSite");
-    m_h.chkFields[kReceiptPrinted] = flagOf(r, "PrintedReceipt");
-    m_h.chkFields[kNoticePrinted] = flagOf(r, "PrintedNotice");
-    m_h.chkFields[kFaBluePrinted] = flagOf(r, "PrintedSHBlue");
-    m_h.chkFields[kApproved] = flagOf(r, "Approved");
-    m_h.txtFields[kApprovedBy] = textOf(r, "ApprovedBy");
+    readStoredBoxes(r, m_h);
     const bool approver =
         common::Check_Permission(m_s.common, QStringLiteral("mnuMaintPOApproval"), false);
     m_look.chkEnabled[kApproved] = approver;
@@ -445,23 +431,16 @@ void ReceiptLogic::showExisting()
         m_h.cmbFields1[kDeliveryStatus] = status;
     setComboText(kDeliveredByCode, textOf(r, "DeliveryMethodID"));
     setComboKey(kOriginated, textOf(r, "ReceiptTypeID"));
-    if (!fieldOf(r, "LogDate").isNull())
-        m_h.dtpFields[kReceiptDate] = fieldOf(r, "LogDate").toDate();
-    if (!fieldOf(r, "ExpectedDate").isNull())
-        m_h.dtpFields[kExpectedDate] = fieldOf(r, "ExpectedDate").toDate();
     const qint64 drive = fieldOf(r, "FoodDriveID").toLong();
     if (drive != 0) {
         const QString name = queries::foodDriveName(conn(), drive);
         if (!name.isEmpty())
             m_h.cmbFields1[kFoodDriveName] = name;
     }
-    if (!fieldOf(r, "ContainerPUDDate").isNull())
-        m_h.dtpFields[kContainerDropoff] = fieldOf(r, "ContainerPUDDate").toDate();
     if (textOf(r, "Comment") == kDeleted || type == kDebitMemo)
         m_look.status = type == kDebitMemo
                             ? QStringLiteral("Debit Memo for ") + textOf(r, "InternalLogRef")
                             : QStringLiteral("VOIDED!");
-    m_h.chkFields[kClosed] = flagOf(r, "Closed");
     const bool confirmed = flagOf(r, "LogConfirmed");
     if (confirmed && type == kReceipt)
         m_look.status =
@@ -470,20 +449,6 @@ void ReceiptLogic::showExisting()
     m_auditMode = EditMode::Update;
     if (queries::blueToA2H(conn(), logID()))
         m_h.chkFields[kBlueEmailToFa] = 1;
-    m_h.txtFields[kBarrels] = textOf(r, "Barrels");
-    m_h.txtFields[kCans] = textOf(r, "Cans");
-    m_h.txtFields[kBoxes] = textOf(r, "Boxes");
-    m_h.txtFields[kTotes] = textOf(r, "Totes");
-    m_h.txtFields[kBags] = textOf(r, "Bags");
-    m_h.txtFields[kMoneyBox] = textOf(r, "MoneyBox");
-    if (!fieldOf(r, "DonationAmount").isNull())
-        m_h.txtFields[kDonationAmount] =
-            amountLocale().toString(fieldOf(r, "DonationAmount").toDouble(), 'f', 2);
-    m_h.txtFields[kEnteredByShown] = textOf(r, "EnteredBy");
-    if (!fieldOf(r, "FoodDriveEndDate").isNull())
-        m_h.dtpFields[kFoodDriveEnd] = fieldOf(r, "FoodDriveEndDate").toDate();
-    m_h.chkFields[kRetailPickup] = flagOf(r, "RetailPUD");
-    m_h.chkFields[kFoodDrive] = flagOf(r, "FoodDrive");
     if (confirmed)
         m_look.cmdEnabled[12] = false;
     const QString order = queries::orderFromReceipt(conn(), logID());

@@ -1,5 +1,6 @@
 // "Receipt Maintenance" driven through its logic (and once through its window) on a real schema.
 #include "dataserver/PgConnection.h"
+#include "desk/receiving/receipt/ReceiptFields.h"
 #include "desk/receiving/receipt/ReceiptLogic.h"
 #include "desk/receiving/receipt/frmReceipt.h"
 #include "grid/GridView.h"
@@ -979,6 +980,63 @@ TEST_F(ReceiptForm, TheDonorBoxResolvesRefusesAndGivesItsDefaults)
     EXPECT_EQ(f->header().chkFields[7], 1);
     EXPECT_EQ(f->header().cmbFields[2].text, QStringLiteral("Food"));
     EXPECT_EQ(f->header().cmbFields[3].text, QStringLiteral("Truck"));
+}
+
+// A stored header shows each of its columns in its own box.
+TEST_F(ReceiptForm, AStoredHeaderShowsEachColumnInItsBox)
+{
+    const qint64 log = receipt(QStringLiteral("R11"));
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblLog SET OriginCity = 'Dover', DeliveredBy = 'Sam', "
+                       "TotalFreight = 12.5, SecHarvNo = 'FA7', EnteredBy = 'cy', "
+                       "ApprovedBy = 'dee', Barrels = 1, Cans = 2, Boxes = 3, Totes = 4, Bags = 5, "
+                       "MoneyBox = 6, DonationAmount = 234.5, FromOffSite = 1, PrintedReceipt = 1, "
+                       "PrintedNotice = 0, PrintedSHBlue = 1, Approved = 1, Closed = 1, "
+                       "RetailPUD = 1, FoodDrive = 0, ExpectedDate = '2024-05-03', "
+                       "ContainerPUDDate = '2024-05-04', FoodDriveEndDate = '2024-05-05' "
+                       "WHERE LogID = $1"),
+        {log});
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
+    const ReceiptHeader &h = f->header();
+    const struct
+    {
+        int box;
+        const char *shown;
+    } texts[] = {
+        {kCityOfOrigin, "Dover"},
+        {kDeliveredBy, "Sam"},
+        {kTotalFreight, "12.50"},
+        {kFaNumber, "FA7"},
+        {kComments, "first"},
+        {kEnteredBy, "cy"},
+        {kApprovedBy, "dee"},
+        {kBarrels, "1"},
+        {kCans, "2"},
+        {kBoxes, "3"},
+        {kTotes, "4"},
+        {kBags, "5"},
+        {kMoneyBox, "6"},
+        {kDonationAmount, "234.50"},
+        {kEnteredByShown, "cy"},
+    };
+    for (const auto &t : texts)
+        EXPECT_EQ(h.txtFields[t.box], QLatin1String(t.shown)) << "txtFields " << t.box;
+    const struct
+    {
+        int box;
+        int shown;
+    } checks[] = {
+        {kFromOffSite, 1}, {kReceiptPrinted, 1}, {kNoticePrinted, 0}, {kFaBluePrinted, 1},
+        {kApproved, 1},    {kClosed, 1},         {kRetailPickup, 1},  {kFoodDrive, 0},
+    };
+    for (const auto &c : checks)
+        EXPECT_EQ(h.chkFields[c.box], c.shown) << "chkFields " << c.box;
+    EXPECT_EQ(h.dtpFields[kReceiptDate].date(), QDate(2024, 5, 1));
+    EXPECT_EQ(h.dtpFields[kExpectedDate].date(), QDate(2024, 5, 3));
+    EXPECT_EQ(h.dtpFields[kContainerDropoff].date(), QDate(2024, 5, 4));
+    EXPECT_EQ(h.dtpFields[kFoodDriveEnd].date(), QDate(2024, 5, 5));
+    EXPECT_TRUE(f->Form_Unload());
 }
 
 TEST_F(ReceiptForm, TheCommandBarUndoesRefusesAndCloses)

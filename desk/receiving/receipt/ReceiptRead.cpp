@@ -1,0 +1,67 @@
+#include "desk/receiving/receipt/ReceiptRead.h"
+
+#include "dataserver/Recordset.h"
+#include "desk/receiving/receipt/ReceiptFields.h"
+#include "desk/receiving/receipt/ReceiptShared.h"
+#include "grid/ColumnLook.h"
+
+#include <utility>
+
+namespace quiv::desk::receiving::receipt {
+namespace {
+
+// Each box with the column it shows.
+using Column = std::pair<int, const char *>;
+
+constexpr Column kTexts[] = {
+    {kDeliveredBy, "DeliveredBy"},
+    {kFaNumber, "SecHarvNo"},
+    {kComments, "Comment"},
+    {kEnteredBy, "EnteredBy"},
+    {kApprovedBy, "ApprovedBy"},
+    {kBarrels, "Barrels"},
+    {kCans, "Cans"},
+    {kBoxes, "Boxes"},
+    {kTotes, "Totes"},
+    {kBags, "Bags"},
+    {kMoneyBox, "MoneyBox"},
+    {kEnteredByShown, "EnteredBy"},
+};
+
+constexpr Column kChecks[] = {
+    {kFromOffSite, "FromOffSite"},     {kReceiptPrinted, "PrintedReceipt"},
+    {kNoticePrinted, "PrintedNotice"}, {kFaBluePrinted, "PrintedSHBlue"},
+    {kApproved, "Approved"},           {kClosed, "Closed"},
+    {kRetailPickup, "RetailPUD"},      {kFoodDrive, "FoodDrive"},
+};
+
+constexpr Column kDates[] = {
+    {kReceiptDate, "LogDate"},
+    {kExpectedDate, "ExpectedDate"},
+    {kContainerDropoff, "ContainerPUDDate"},
+    {kFoodDriveEnd, "FoodDriveEndDate"},
+};
+
+} // namespace
+
+void readStoredBoxes(const Recordset &r, ReceiptHeader &h)
+{
+    // An empty column leaves the box as the donor look-up filled it.
+    if (!fieldOf(r, "OriginCity").isNull())
+        h.txtFields[kCityOfOrigin] = textOf(r, "OriginCity");
+    if (!fieldOf(r, "TotalFreight").isNull())
+        h.txtFields[kTotalFreight] = twoDecimals(fieldOf(r, "TotalFreight").toDouble());
+    h.txtFields[kTotalLbs] = grid::weightText(fieldOf(r, "TotalPounds"));
+    if (!fieldOf(r, "DonationAmount").isNull())
+        h.txtFields[kDonationAmount] =
+            amountLocale().toString(fieldOf(r, "DonationAmount").toDouble(), 'f', 2);
+    for (const auto &[box, column] : kTexts)
+        h.txtFields[box] = textOf(r, column);
+    for (const auto &[box, column] : kChecks)
+        h.chkFields[box] = flagOf(r, column);
+    for (const auto &[box, column] : kDates)
+        if (!fieldOf(r, column).isNull())
+            h.dtpFields[box] = fieldOf(r, column).toDate();
+}
+
+} // namespace quiv::desk::receiving::receipt
