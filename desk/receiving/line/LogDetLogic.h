@@ -23,9 +23,9 @@ class DataServerError;
 namespace quiv::desk::receiving {
 
 // "Receipt Detail Maintenance" without its widgets: one line of a receipt, pre-receipt, purchase
-// order or debit memo under its record lock; its fields as the controls hold them, the save with
-// its checks and its stock consequences (all in one transaction), the commands of the bar, the
-// field events and the tab grids.
+// order or debit memo under its record lock, held as a LogDetLine; the save with its checks and
+// its stock consequences (all in one transaction), the commands of the bar, the field events and
+// the tab grids. The window shows line() and look() and hands every edit and command to it.
 class LogDetLogic : public common::EntryLogic
 {
 public:

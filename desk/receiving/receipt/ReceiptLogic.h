@@ -38,10 +38,10 @@ struct ReceiptHooks
 };
 
 // "Receipt Maintenance" without its widgets: one receipt header (a receipt, pre-receipt,
-// purchase order or debit memo) in the form's controls, its opening under the record lock, the
+// purchase order or debit memo) held as a ReceiptHeader, its opening under the record lock, the
 // donor look-up and defaults, the checks and save with its audit row, the display by kind and
 // state, the command bar, the lines and totals, the pallet tags and the field events. The window
-// shows the values held here and hands every edit, key and command to it.
+// shows header() and look() and hands every edit, key and command to it.
 class ReceiptLogic : public common::EntryLogic
 {
 public:
@@ -89,7 +89,6 @@ public:
     using Look = ReceiptLook;
     const ReceiptHeader &header() const { return m_h; }
     const ReceiptLook &look() const { return m_look; }
-    int currentTab() const { return m_h.currentTab; }
     static const QStringList &types();
     static const QStringList &deliveryStatuses();
     const QList<queries::ListRow> &list(int combo) const { return m_lists[combo]; }
@@ -101,8 +100,8 @@ public:
 
     // What the opening was asked for: the key or the verb, as the new-header step left it.
     const Variant &selected() const { return PassSelected; }
-    // A step is running; the window's close and commands wait for it.
-    bool isBusy() const { return busy != 0; }
+    // A step is running (set by tests that play a click arriving during one); the window's close
+    // and commands wait for it.
     void setBusy(bool on) { busy = on ? 1 : 0; }
     // The window has been through the closing questions already: nothing is left to ask.
     void closeAsked() { booChanged = false; }
