@@ -1,6 +1,7 @@
 #include "grid/ColumnLook.h"
 
 #include "grid/ColumnCaptions.h"
+#include "platform/text/TextFormats.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -186,7 +187,7 @@ QString formatValue(const Variant &value, DisplayFormat format)
             if (!d.isValid())
                 break;
             if (d.time() == QTime(0, 0) || format == DisplayFormat::DateOnly)
-                return d.toString(QStringLiteral("MM/dd/yyyy"));
+                return text::paddedDate(d);
             return d.toString(format == DisplayFormat::DateTime
                                   ? QStringLiteral("MM/dd/yyyy h:mm:ss AP")
                                   : QStringLiteral("MM/dd/yyyy h:mm AP"));

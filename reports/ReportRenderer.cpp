@@ -1,4 +1,5 @@
 #include "reports/ReportRenderer.h"
+#include "platform/text/TextFormats.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
@@ -19,7 +20,7 @@ QString formatCell(const Variant &value, const ReportColumn &column)
     case ColumnFormat::Text:
         if (value.type() == Variant::Type::Date) {
             const QDateTime d = value.toDate();
-            return d.time() == QTime(0, 0) ? d.toString(QStringLiteral("MM/dd/yyyy"))
+            return d.time() == QTime(0, 0) ? text::paddedDate(d)
                                            : d.toString(QStringLiteral("MM/dd/yyyy HH:mm"));
         }
         return value.toString();
@@ -27,14 +28,13 @@ QString formatCell(const Variant &value, const ReportColumn &column)
         return value.isNumeric() ? en.toString(qint64(std::llround(value.toDouble())))
                                  : value.toString();
     case ColumnFormat::Number:
-        return value.isNumeric() ? en.toString(value.toDouble(), 'f', column.decimals)
+        return value.isNumeric() ? text::groupedNumber(value.toDouble(), column.decimals)
                                  : value.toString();
     case ColumnFormat::Money:
-        return value.isNumeric() ? en.toString(value.toDouble(), 'f', 2) : value.toString();
+        return value.isNumeric() ? text::groupedNumber(value.toDouble(), 2) : value.toString();
     case ColumnFormat::Date:
-        return value.type() == Variant::Type::Date
-                   ? value.toDate().toString(QStringLiteral("MM/dd/yyyy"))
-                   : value.toString();
+        return value.type() == Variant::Type::Date ? text::paddedDate(value.toDate())
+                                                   : value.toString();
     case ColumnFormat::DateTime:
         return value.type() == Variant::Type::Date
                    ? value.toDate().toString(QStringLiteral("MM/dd/yyyy HH:mm"))

@@ -11,6 +11,7 @@
 #include "dataserver/gl/Ledger.h"
 #include "dataserver/gl/PostGL.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -128,9 +129,9 @@ QDate askCutOff(ARToGLContext &ctx, bool &cancelled)
 {
     const QDate proposed = proposedCutOff(ctx.today);
     for (;;) {
-        const QString answer = ctx.dlg.input(QStringLiteral("Post AR to GL up to date"),
-                                             QStringLiteral("AR to GL"),
-                                             proposed.toString(QStringLiteral("MM/dd/yyyy")))
+        const QString answer = ctx.dlg
+                                   .input(QStringLiteral("Post AR to GL up to date"),
+                                          QStringLiteral("AR to GL"), text::paddedDate(proposed))
                                    .trimmed();
         if (answer.isEmpty()) {
             cancelled = true;
@@ -385,8 +386,7 @@ bool PostARToGL(ARToGLContext &ctx)
             if (ctx.reportMode)
                 *ctx.reportMode = mode;
             if (!report(detail,
-                        QStringLiteral("{tblGLInterface.GLDate}<=#")
-                            + cutOff.toString(QStringLiteral("MM/dd/yyyy"))
+                        QStringLiteral("{tblGLInterface.GLDate}<=#") + text::paddedDate(cutOff)
                             + QStringLiteral(" 23:59:59#"),
                         *out)) {
                 clear();

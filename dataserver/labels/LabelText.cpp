@@ -1,4 +1,5 @@
 #include "dataserver/labels/LabelText.h"
+#include "platform/text/TextFormats.h"
 
 #include <QRegularExpression>
 
@@ -54,15 +55,7 @@ QString zplField(const QString &command, const QString &data)
     return head + QStringLiteral("^FH") + fd + escaped + QStringLiteral("^FS");
 }
 
-QString generalDate(const QDateTime &value)
-{
-    if (!value.isValid())
-        return {};
-    // The format-string overloads use the C locale, so AM/PM read the same everywhere.
-    if (value.time() == QTime(0, 0))
-        return value.date().toString(QStringLiteral("M/d/yyyy"));
-    return value.toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
-}
+QString generalDate(const QDateTime &value) { return text::usDateTime(value); }
 
 QString valueText(const Variant &value)
 {

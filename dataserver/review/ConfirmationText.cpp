@@ -5,6 +5,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "platform/text/TextFormats.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,23 +16,11 @@ namespace quiv::review {
 
 namespace confirmation {
 
-QString number(double value, int decimals)
-{
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale.toString(value, 'f', decimals);
-}
+QString number(double value, int decimals) { return text::groupedNumber(value, decimals); }
 
-QString plain(double value) { return QString::number(value, 'g', 15); }
+QString plain(double value) { return text::plainNumber(value); }
 
-QString date(const QDateTime &value)
-{
-    if (!value.isValid())
-        return {};
-    QString out = value.date().toString(QStringLiteral("M/d/yyyy"));
-    if (value.time() != QTime(0, 0))
-        out += QLatin1Char(' ') + value.time().toString(QStringLiteral("h:mm:ss AP"));
-    return out;
-}
+QString date(const QDateTime &value) { return text::usDateTime(value); }
 
 } // namespace confirmation
 

@@ -1,6 +1,7 @@
 #include "dataserver/review/LimitRules.h"
 
 #include "dataserver/Recordset.h"
+#include "platform/text/TextFormats.h"
 
 #include <cmath>
 
@@ -13,7 +14,7 @@ long wholeNumber(double value)
     return long(std::nearbyint(value)); // the default rounding mode: halves to even
 }
 
-QString amountText(double value) { return QString::number(value, 'g', 15); }
+using text::plainNumber;
 
 // What an order counts toward its agency's credit and monthly limits: cost, fee and misc charges
 // less the grants on cost and fee. An empty sum is nothing of its part, so the rest of the
@@ -135,11 +136,11 @@ QString LimitVerdict::describe(const AgencySizes &sizes) const
     return (limit.isCategoryLimit() ? QStringLiteral("For Category: ")
                                     : QStringLiteral("For Product: "))
            + crlf + QStringLiteral("Pantry Size: ") + sizes.pantrySizeID + QStringLiteral(" =  ")
-           + amountText(limit.pantryAmount) + crlf + QStringLiteral("On Site Size: ")
-           + sizes.onSiteSizeID + QStringLiteral(" =  ") + amountText(limit.onSiteAmount) + crlf
-           + crlf + QStringLiteral("Total = ") + amountText(total) + crlf
+           + plainNumber(limit.pantryAmount) + crlf + QStringLiteral("On Site Size: ")
+           + sizes.onSiteSizeID + QStringLiteral(" =  ") + plainNumber(limit.onSiteAmount) + crlf
+           + crlf + QStringLiteral("Total = ") + plainNumber(total) + crlf
            + QStringLiteral("Used = ") + QString::number(used) + crlf
-           + QStringLiteral("Available = ") + amountText(total - double(used)) + crlf;
+           + QStringLiteral("Available = ") + plainNumber(total - double(used)) + crlf;
 }
 
 QList<LimitVerdict> overLimits(PgConnection &c, long productID, long productCatID, long quantity,

@@ -5,9 +5,10 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "dataserver/review/LimitRules.h"
 #include "dataserver/review/ConfirmationMail.h"
+#include "dataserver/review/LimitRules.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <cmath>
 #include <optional>
@@ -37,7 +38,7 @@ bool flag(const Recordset &r, const char *column)
     return !v.isNull() && !v.isEmpty() && v.toDouble() != 0;
 }
 
-QString plain(double value) { return QString::number(value, 'g', 15); }
+using text::plainNumber;
 
 // What is committed to a line; Null when nothing is.
 Variant committed(PgConnection &c, long orderDetID)
@@ -466,13 +467,13 @@ bool OrderReview::Check_MonthlyLimits(long orderID)
     if (s.overMonthlyCredit)
         m_s.dialogs->inform(
             QStringLiteral("Over Monthly Credit Limit by ")
-                + plain(s.month.credit.toDouble() - s.governing.monthlyCreditLimit.toDouble())
+                + plainNumber(s.month.credit.toDouble() - s.governing.monthlyCreditLimit.toDouble())
                 + QStringLiteral("! Adjust order manually."),
             {}, Icon::None);
     if (s.overMonthlyWeight)
         m_s.dialogs->inform(
             QStringLiteral("Over Monthly Weight Limit by ")
-                + plain(s.month.weight.toDouble() - s.governing.monthlyWeightLimit.toDouble())
+                + plainNumber(s.month.weight.toDouble() - s.governing.monthlyWeightLimit.toDouble())
                 + QStringLiteral("! Adjust order manually."),
             {}, Icon::None);
     return !s.overMonthlyCredit && !s.overMonthlyWeight;

@@ -19,6 +19,7 @@
 #include "desk/lists/SearchLogic.h"
 #include "platform/diag/Diag.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 #include "reports/SelectionFormula.h"
 
 #include <QScopedValueRollback>
@@ -36,12 +37,6 @@ const QString AgencyLogic::kPasswordKept = QString(8, QChar(0x2022));
 namespace {
 
 const QString kNewAgency = QStringLiteral("NewAgency");
-
-// Amounts as the form shows them.
-QString amount(const Variant &v, int decimals)
-{
-    return common::amountLocale().toString(v.toDouble(), 'f', decimals);
-}
 
 using common::fieldOf;
 using common::FirstFailure;
@@ -422,7 +417,7 @@ void AgencyLogic::loadExisting()
     auto amountTo = [&](int box, const char *column, int decimals) {
         const Variant v = fieldOf(r, column);
         if (!v.isNull())
-            txtFields[box] = amount(v, decimals);
+            txtFields[box] = text::groupedNumber(v.toDouble(), decimals);
     };
     auto check = [&](int box, const char *column) {
         const Variant v = fieldOf(r, column);

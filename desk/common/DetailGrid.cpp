@@ -5,6 +5,7 @@
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 #include "platform/ui/BusyCursor.h"
 
 #include <QDateTime>
@@ -191,7 +192,7 @@ QString shownDateText(const grid::BandColumn &column, const Variant &value, cons
         && !column.key.contains(QLatin1String("DATE"), Qt::CaseInsensitive))
         return text;
     const QDateTime when = value.toDate();
-    return when.isValid() ? when.toString(QStringLiteral("MM/dd/yyyy")) : text;
+    return when.isValid() ? text::paddedDate(when) : text;
 }
 
 bool deleteGridRows(grid::EditableTreeModel &g, Dialogs &dlg)

@@ -5,6 +5,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <QDate>
 #include <QStringList>
@@ -57,7 +58,7 @@ QString labelQuery(long logID, long productID, const QString &inJob)
                           "QtyPerPallet, 0 AS HiValue, %1 AS ReceivedDate, NULL AS ExpireDate "
                           "FROM tblPallet INNER JOIN tblWarehouse ON tblWarehouse.WarehouseID = "
                           "tblPallet.WarehouseID WHERE ")
-               .arg(sql::text(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"))))
+               .arg(sql::text(text::paddedDate(QDate::currentDate())))
            + inJob + QStringLiteral(" ORDER BY tblPallet.PalletID");
 }
 

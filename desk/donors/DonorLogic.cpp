@@ -24,6 +24,7 @@
 #include "grid/EditableTreeModel.h"
 #include "platform/diag/Diag.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <QDir>
 #include <QLocale>
@@ -415,7 +416,7 @@ void DonorLogic::loadExisting()
     if (!last.isNull()) {
         const QDateTime when = last.toDate();
         const QLocale locale;
-        txtFields[kLastDonation] = locale.toString(when.date(), QLocale::ShortFormat);
+        txtFields[kLastDonation] = text::localShortDate(when);
         if (when.time() != QTime(0, 0))
             txtFields[kLastDonation] +=
                 QLatin1Char(' ') + locale.toString(when.time(), QLocale::LongFormat);

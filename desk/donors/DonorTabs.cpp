@@ -18,6 +18,7 @@
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -504,7 +505,7 @@ QString DonorLogic::shownText(const QString &key, bool isDate, bool isFlag, bool
     if (!isDate && !key.contains(QLatin1String("DATE"), Qt::CaseInsensitive))
         return text;
     const QDateTime when = value.toDate();
-    return when.isValid() ? when.toString(QStringLiteral("MM/dd/yyyy")) : text;
+    return when.isValid() ? text::paddedDate(when) : text;
 }
 
 bool DonorLogic::multiLine(const QString &key)

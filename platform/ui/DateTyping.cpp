@@ -1,6 +1,7 @@
 #include "platform/ui/DateTyping.h"
 
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -24,8 +25,6 @@ int fullYear(const QString &digits)
         return y;
     return y < 80 ? 2000 + y : 1900 + y; // "26" is 2026, "85" 1985
 }
-
-QString shownDate(const QDate &d) { return d.toString(QStringLiteral("MM/dd/yyyy")); }
 
 // The day, month and year of the date part; false when the text has no such shape.
 bool dateParts(const QString &text, const DateRule &rule, int &year, int &month, int &day)
@@ -136,8 +135,8 @@ TypedDate readTypedDate(const QString &text, const DateRule &rule)
         || (rule.maximum.isValid() && date > rule.maximum)) {
         r.refusal = quoted
                     + QStringLiteral(" is outside the dates this box takes, %1 to %2.")
-                          .arg(shownDate(rule.minimum.isValid() ? rule.minimum : date),
-                               shownDate(rule.maximum.isValid() ? rule.maximum : date));
+                          .arg(text::paddedDate(rule.minimum.isValid() ? rule.minimum : date),
+                               text::paddedDate(rule.maximum.isValid() ? rule.maximum : date));
         return r;
     }
     if (!timePart.isEmpty() && !timeOfDay(timePart, r.time)) {

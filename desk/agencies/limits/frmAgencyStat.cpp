@@ -1,6 +1,7 @@
 #include "desk/agencies/limits/frmAgencyStat.h"
 
 #include "desk/shell/FormRegistry.h"
+#include "platform/text/TextFormats.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QApplication>
@@ -138,7 +139,7 @@ void frmAgencyStat::display()
     QScopedValueRollback guard(m_showing, true);
     const StatLogic &l = m_logic;
     txtDisplay[0]->setText(l.agencyName);
-    txtDisplay[1]->setText(l.PassStatsDate.toString(QStringLiteral("MM/dd/yyyy")));
+    txtDisplay[1]->setText(text::paddedDate(l.PassStatsDate));
     mskFields0->setText(l.phone);
     dtpFields0->setDate(l.effectiveDate);
     for (int i = 0; i < 4; ++i)

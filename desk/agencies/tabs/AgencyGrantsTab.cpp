@@ -5,13 +5,13 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
-#include "desk/common/Numbers.h"
 #include "desk/common/SqlText.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/GridView.h"
 #include "grid/RecordsetModel.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -150,8 +150,7 @@ void AgencyGrantsTab::ShowAgencyGrants(qint64 agencyID)
     if (!total.eof()) {
         const Variant balance = total.Fields(QStringLiteral("Balance"));
         txtTotal->setText(balance.isNull() ? QString()
-                                           : common::amountLocale().toString(balance.toDouble(),
-                                                                             'f', 2));
+                                           : text::groupedNumber(balance.toDouble(), 2));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QDateTime>
@@ -104,7 +105,7 @@ AgencyTabs::AgencyTabs(Services services)
             && !c.key.contains(QLatin1String("DATE"), Qt::CaseInsensitive))
             return text;
         const QDateTime when = value.toDate();
-        return when.isValid() ? when.toString(QStringLiteral("MM/dd/yyyy")) : text;
+        return when.isValid() ? text::paddedDate(when) : text;
     };
     m_grid->setHooks(std::move(hooks));
     QObject::connect(m_grid.get(), &grid::EditableTreeModel::activeRowChanged, m_grid.get(),

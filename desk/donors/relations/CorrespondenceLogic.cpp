@@ -7,6 +7,7 @@
 #include "desk/donors/relations/RelationsQueries.h"
 #include "desk/donors/relations/RelationsShared.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 namespace quiv::desk::donors::relations {
 
@@ -113,7 +114,7 @@ void CorrespondenceLogic::Load_Correspondence()
     booChanged = false;
     if (party)
         caption = modeWord(addingNew(), viewOnly) + QLatin1Char(' ') + PassTransDesc
-                  + QStringLiteral(" for ") + shortDate(PassDate) + QLatin1Char(' ')
+                  + QStringLiteral(" for ") + text::localShortDate(PassDate) + QLatin1Char(' ')
                   + PassDate.time().toString(QStringLiteral("hh:mm AP")) + QStringLiteral(" for ")
                   + *party;
     actionFocus = false;

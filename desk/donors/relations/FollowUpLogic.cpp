@@ -9,6 +9,7 @@
 #include "desk/donors/relations/RelationsQueries.h"
 #include "desk/donors/relations/RelationsShared.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 namespace quiv::desk::donors::relations {
 
@@ -158,7 +159,7 @@ void FollowUpLogic::LoadFollowUp()
     PassDate = box.date;
     if (party)
         caption = modeWord(addingNew(), readOnly) + QStringLiteral(" Reminder for ")
-                  + shortDate(PassDate) + QStringLiteral(" for ") + *party;
+                  + text::localShortDate(PassDate) + QStringLiteral(" for ") + *party;
     focus = Focus::Action;
 }
 
@@ -271,7 +272,7 @@ bool FollowUpLogic::SaveFollowUp()
     if (adding) {
         if (const auto party = queries::partyName(conn, PassChoice, PassPeople))
             caption = modeWord(false, false) + QStringLiteral(" Reminder for ")
-                      + shortDate(box.date) + QStringLiteral(" for ") + *party;
+                      + text::localShortDate(box.date) + QStringLiteral(" for ") + *party;
     }
     booChanged = false;
     c.setPointer(false);

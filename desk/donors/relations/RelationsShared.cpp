@@ -49,11 +49,6 @@ QString modeWord(bool adding, bool viewOnly)
     return adding ? QStringLiteral("Create") : QStringLiteral("Edit");
 }
 
-QString shortDate(const QDateTime &when)
-{
-    return QLocale().toString(when.date(), QLocale::ShortFormat);
-}
-
 QString lockedBy(const QString &holder)
 {
     return QStringLiteral("This record was locked by the user '") + holder + QStringLiteral("'.");

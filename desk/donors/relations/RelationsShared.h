@@ -39,7 +39,6 @@ void partyOfRow(const Recordset &row, BothKeys both, QString &partyKind, long &p
 // "Create" for a new entry, "Edit" for a stored one, "View" when another user holds it.
 QString modeWord(bool adding, bool viewOnly);
 // The workstation's short date.
-QString shortDate(const QDateTime &when);
 // The refusal of a save whose lock another user took.
 QString lockedBy(const QString &holder);
 

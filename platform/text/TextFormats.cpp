@@ -1,0 +1,36 @@
+#include "platform/text/TextFormats.h"
+
+#include <QLocale>
+
+namespace quiv::text {
+
+QString usDate(const QDate &d) { return d.toString(QStringLiteral("M/d/yyyy")); }
+
+QString usDateTime(const QDateTime &d)
+{
+    if (!d.isValid())
+        return {};
+    // The format-string overloads use the C locale, so AM/PM read the same everywhere.
+    if (d.time() == QTime(0, 0))
+        return usDate(d.date());
+    return d.toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
+}
+
+QString paddedDate(const QDate &d) { return d.toString(QStringLiteral("MM/dd/yyyy")); }
+
+QString isoDate(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString localShortDate(const QDate &d)
+{
+    return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString();
+}
+
+QString groupedNumber(double v, int decimals)
+{
+    static const QLocale us(QLocale::English, QLocale::UnitedStates);
+    return us.toString(v, 'f', decimals);
+}
+
+QString plainNumber(double v) { return QString::number(v, 'g', 15); }
+
+} // namespace quiv::text

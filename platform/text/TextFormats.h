@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// How the programs write a date or a plain number as text where no grid column or money box
+// chooses the form: one home for the forms several places share. A form that differs on
+// purpose (a label's two-digit year, a wire or SQL form) stays with its place. Each gives an
+// empty text for an invalid date.
+namespace quiv::text {
+
+// "3/7/2026": month and day without a leading zero, the year in four digits.
+QString usDate(const QDate &d);
+inline QString usDate(const QDateTime &d) { return usDate(d.date()); }
+
+// "3/7/2026", and "3/7/2026 2:05:09 PM" when it holds a time of day.
+QString usDateTime(const QDateTime &d);
+
+// "03/07/2026": month and day in two digits, the year in four.
+QString paddedDate(const QDate &d);
+inline QString paddedDate(const QDateTime &d) { return paddedDate(d.date()); }
+
+// "2026-03-07".
+QString isoDate(const QDate &d);
+
+// The workstation's short date form (QLocale's ShortFormat of the default locale).
+QString localShortDate(const QDate &d);
+inline QString localShortDate(const QDateTime &d) { return localShortDate(d.date()); }
+
+// A number with US digit grouping and `decimals` decimals, whatever the workstation's region
+// (food banks keep their books in dollars): "1,234.50", "-0.25".
+QString groupedNumber(double v, int decimals);
+
+// A number as it is, to 15 significant digits in its shortest form: "2.5", "1000", "1e+20".
+QString plainNumber(double v);
+
+} // namespace quiv::text

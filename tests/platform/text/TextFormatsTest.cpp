@@ -1,0 +1,140 @@
+#include "platform/text/TextFormats.h"
+
+#include <QLocale>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace quiv;
+
+namespace {
+
+// Dates and times where forms part: no date, the first and last years, one-digit months and
+// days, midnight, a second past it, an afternoon, the last millisecond of a day.
+QList<QDateTime> moments()
+{
+    QList<QDateTime> out{QDateTime()};
+    const QDate dates[] = {QDate(1, 1, 1),     QDate(1999, 12, 31), QDate(2026, 3, 7),
+                           QDate(2026, 10, 1), QDate(2024, 2, 29),  QDate(9999, 12, 31)};
+    const QTime times[] = {QTime(0, 0), QTime(0, 0, 1), QTime(13, 5, 9), QTime(23, 59, 59, 999),
+                           QTime(12, 0)};
+    for (const QDate &d : dates)
+        for (const QTime &t : times)
+            out << QDateTime(d, t);
+    return out;
+}
+
+// The general date as the confirmation text wrote it before it shared the home.
+QString generalDateBuiltUp(const QDateTime &value)
+{
+    if (!value.isValid())
+        return {};
+    QString out = value.date().toString(QStringLiteral("M/d/yyyy"));
+    if (value.time() != QTime(0, 0))
+        out += QLatin1Char(' ') + value.time().toString(QStringLiteral("h:mm:ss AP"));
+    return out;
+}
+
+// ... and as the label texts and the receipt wrote it.
+QString generalDateAtOnce(const QDateTime &value)
+{
+    if (!value.isValid())
+        return {};
+    if (value.time() == QTime(0, 0))
+        return value.date().toString(QStringLiteral("M/d/yyyy"));
+    return value.toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
+}
+
+} // namespace
+
+TEST(TextFormats, EachDateFormWritesWhatTheHelpersItReplacesWrote)
+{
+    for (const QDateTime &m : moments()) {
+        const std::string at = m.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(text::usDate(m), m.date().toString(QStringLiteral("M/d/yyyy"))) << at;
+        EXPECT_EQ(text::usDate(m), m.isValid() ? m.toString(QStringLiteral("M/d/yyyy")) : QString())
+            << at;
+        EXPECT_EQ(text::usDate(m.date()), m.date().toString(QStringLiteral("M/d/yyyy"))) << at;
+        EXPECT_EQ(text::paddedDate(m), m.toString(QStringLiteral("MM/dd/yyyy"))) << at;
+        EXPECT_EQ(text::paddedDate(m.date()), m.date().toString(QStringLiteral("MM/dd/yyyy")))
+            << at;
+        EXPECT_EQ(text::isoDate(m.date()), m.date().toString(QStringLiteral("yyyy-MM-dd"))) << at;
+        EXPECT_EQ(text::usDateTime(m), generalDateBuiltUp(m)) << at;
+        EXPECT_EQ(text::usDateTime(m), generalDateAtOnce(m)) << at;
+    }
+    EXPECT_EQ(text::usDate(QDate(2026, 3, 7)), QStringLiteral("3/7/2026"));
+    EXPECT_EQ(text::paddedDate(QDate(2026, 3, 7)), QStringLiteral("03/07/2026"));
+    EXPECT_EQ(text::usDateTime(QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9))),
+              QStringLiteral("3/7/2026 2:05:09 PM"));
+    EXPECT_EQ(text::usDate(QDate()), QString());
+}
+
+TEST(TextFormats, TheShortDateFollowsTheWorkstationsRegion)
+{
+    const QLocale kept;
+    for (const char *name : {"en_US", "de_DE", "en_GB", "ja_JP"}) {
+        QLocale::setDefault(QLocale(QLatin1String(name)));
+        for (const QDateTime &m : moments()) {
+            EXPECT_EQ(text::localShortDate(m), QLocale().toString(m.date(), QLocale::ShortFormat))
+                << name << ' ' << m.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(text::localShortDate(m.date()),
+                      QLocale().toString(m.date(), QLocale::ShortFormat))
+                << name;
+        }
+    }
+    QLocale::setDefault(kept);
+}
+
+TEST(TextFormats, APlainNumberHasFifteenSignificantDigitsInItsShortestForm)
+{
+    const double values[] = {0.0,
+                             -0.0,
+                             1.0,
+                             -2.5,
+                             1500.0,
+                             125.4,
+                             0.1 + 0.2,
+                             1.0 / 3.0,
+                             123456789012345.0,
+                             1234567890123456.0,
+                             1e20,
+                             -1e-7,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::infinity(),
+                             std::nan("")};
+    for (double v : values)
+        EXPECT_EQ(text::plainNumber(v), QString::number(v, 'g', 15)) << v;
+    EXPECT_EQ(text::plainNumber(0.1 + 0.2), QStringLiteral("0.3"));
+    EXPECT_EQ(text::plainNumber(1500.0), QStringLiteral("1500"));
+}
+
+TEST(TextFormats, AGroupedNumberIsWrittenTheUsWayWhateverTheRegion)
+{
+    const QLocale kept;
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const double values[] = {0.0,
+                             -0.0,
+                             0.005,
+                             0.125,
+                             -0.25,
+                             2.675,
+                             999.995,
+                             1234.5,
+                             -1234567.891,
+                             1e15,
+                             std::numeric_limits<double>::infinity(),
+                             std::nan("")};
+    for (const char *name : {"en_US", "de_DE", "fr_CH"}) {
+        QLocale::setDefault(QLocale(QLatin1String(name)));
+        for (double v : values)
+            for (int decimals : {0, 2, 6})
+                EXPECT_EQ(text::groupedNumber(v, decimals), us.toString(v, 'f', decimals))
+                    << name << ' ' << v << ' ' << decimals;
+    }
+    QLocale::setDefault(kept);
+    EXPECT_EQ(text::groupedNumber(1234.5, 2), QStringLiteral("1,234.50"));
+    EXPECT_EQ(text::groupedNumber(-0.25, 2), QStringLiteral("-0.25"));
+}
