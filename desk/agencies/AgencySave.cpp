@@ -285,14 +285,8 @@ void AgencyLogic::writeAgency(qint64 &newKey)
 
     perform(conn(), [&] {
         if (!addNew) {
-            const QString holder = data.liveLockHolder(kTable, QString::number(shown), user);
-            if (!holder.isEmpty())
-                throw Refusal{
-                    QStringLiteral("Record locked by ") + holder + QStringLiteral("."), {}, 0};
-            if (!queries::lockRow(conn(), shown))
-                throw Refusal{QStringLiteral("Agency not on file!"), {}, 0};
-            QString me = user;
-            data.RecordLockAdd(kTable, me, QString::number(shown)); // taken again when lost
+            common::holdForSave(m_s.common, kTable, shown, QStringLiteral("Agency not on file!"),
+                                [shown](PgConnection &c) { return queries::lockRow(c, shown); });
             // The before-image: the row as stored at this save.
             queries::writeAudit(conn(), shown, user);
         }
@@ -319,8 +313,7 @@ void AgencyLogic::writeAgency(qint64 &newKey)
         newKey = keys.value(0).toLong();
         written = queries::agency(conn(), newKey);
         if (addNew) {
-            QString me = user;
-            data.RecordLockAdd(kTable, me, QString::number(newKey));
+            common::lockAdded(m_s.common, kTable, newKey);
             common::linkAutoAddGroups(conn(), newKey, QStringLiteral("UserDefAgency"));
         }
         if (parentChanged) {

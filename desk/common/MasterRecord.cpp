@@ -108,6 +108,25 @@ void releaseEditLock(const Services &s, const QString &table, const Variant &id)
     } catch (const DataServerError &) {}
 }
 
+void holdForSave(const Services &s, const QString &table, qint64 key, const QString &notOnFile,
+                 const std::function<bool(PgConnection &)> &lockRow)
+{
+    clsDataServer &data = s.dataServer();
+    const QString holder = data.liveLockHolder(table, QString::number(key), s.userName);
+    if (!holder.isEmpty())
+        throw FieldRefusal{
+            QStringLiteral("Record locked by ") + holder + QStringLiteral("."), {}, 0};
+    if (!lockRow(data.connection()))
+        throw FieldRefusal{notOnFile, {}, 0};
+    lockAdded(s, table, key); // taken again when lost
+}
+
+void lockAdded(const Services &s, const QString &table, qint64 key)
+{
+    QString me = s.userName;
+    s.dataServer().RecordLockAdd(table, me, QString::number(key));
+}
+
 bool deleteRecord(const Services &s, const RecordDelete &d)
 {
     PgConnection &conn = s.dataServer().connection();

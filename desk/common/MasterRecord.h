@@ -75,6 +75,14 @@ bool lockForEdit(const Services &s, const QString &table, qint64 key, QString &h
 // that cannot be given back goes with the user's next sign-in.
 void releaseEditLock(const Services &s, const QString &table, const Variant &id);
 
+// Inside a save's unit, before the shown record is written again: refuses (FieldRefusal) when
+// another user holds its lock, or when `lockRow` finds it gone ("Agency not on file!"); takes the
+// user's lock again, in case it was lost.
+void holdForSave(const Services &s, const QString &table, qint64 key, const QString &notOnFile,
+                 const std::function<bool(PgConnection &)> &lockRow);
+// The user's edit lock of a record the save has just added.
+void lockAdded(const Services &s, const QString &table, qint64 key);
+
 // The delete of a master record: the checks that keep it (rows that name it), asked before the
 // question and again in the delete's unit under the row's lock, beside the lock of another
 // user.

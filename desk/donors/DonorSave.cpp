@@ -166,14 +166,8 @@ qint64 DonorLogic::writeDonor()
     // of them, so the form stays as it was and a second try writes the donor once.
     perform(conn(), [&] {
         if (!adding) {
-            const QString holder = data.liveLockHolder(kTable, QString::number(shown), user);
-            if (!holder.isEmpty())
-                throw Refusal{
-                    QStringLiteral("Record locked by ") + holder + QStringLiteral("."), {}, 0};
-            if (!queries::lockRow(conn(), shown))
-                throw Refusal{QStringLiteral("Donor not on file!"), {}, 0};
-            QString me = user;
-            data.RecordLockAdd(kTable, me, QString::number(shown)); // taken again when lost
+            common::holdForSave(m_s.common, kTable, shown, QStringLiteral("Donor not on file!"),
+                                [shown](PgConnection &c) { return queries::lockRow(c, shown); });
             // The before-image: the row as stored at this save.
             queries::writeAudit(conn(), shown, user);
             data.PutRst(DonorSQL, fields, fields.count(), common::editModeName(EditMode::Update));
@@ -183,8 +177,7 @@ qint64 DonorLogic::writeDonor()
         data.PutRst(DonorSQL, fields, fields.count(), common::editModeName(EditMode::AddNew),
                     {QStringLiteral("DonorID")}, 1, &keys);
         key = keys.value(0).toLong();
-        QString me = user;
-        data.RecordLockAdd(kTable, me, QString::number(key));
+        common::lockAdded(m_s.common, kTable, key);
         common::linkAutoAddGroups(conn(), key, QStringLiteral("UserDefDonor"));
     });
     return key;

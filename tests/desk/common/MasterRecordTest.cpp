@@ -124,3 +124,38 @@ TEST_F(MasterRecord, AnAnsweredDeleteRemovesTheRecord)
     EXPECT_TRUE(deleteRecord(services(), partyDelete()));
     EXPECT_FALSE(partyThere());
 }
+
+TEST_F(MasterRecord, ASaveHoldsTheRecordOnlyWhenNoOtherUserHasItAndItIsStillThere)
+{
+    const desk::common::Services s = services();
+    PgConnection &c = data->connection();
+    const auto lockParty = [](PgConnection &conn) {
+        return !conn.query(QStringLiteral("SELECT PartyID FROM tblParty WHERE PartyID = 7 FOR "
+                                          "UPDATE"))
+                    .eof();
+    };
+    const auto refusalOf = [&]() -> QString {
+        try {
+            perform(c, [&] {
+                holdForSave(s, QStringLiteral("tblParty"), 7, QStringLiteral("Party not on file!"),
+                            lockParty);
+            });
+        } catch (const FieldRefusal &r) {
+            return r.message;
+        }
+        return {};
+    };
+    EXPECT_EQ(refusalOf(), QString());
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblRecordLocks WHERE TableName = "
+                                       "'tblParty' AND UserName = 'ann'"))
+                  .toLong(),
+              1);
+
+    db.data_db().execute(QStringLiteral("DELETE FROM tblParty"));
+    EXPECT_EQ(refusalOf(), QStringLiteral("Party not on file!"));
+
+    db.data_db().execute(QStringLiteral("INSERT INTO tblParty VALUES (7)"));
+    releaseEditLock(s, QStringLiteral("tblParty"), Variant(qint64(7)));
+    lockElsewhere(QStringLiteral("tblParty"), 7, QStringLiteral("bob"), false);
+    EXPECT_EQ(refusalOf(), QStringLiteral("Record locked by bob."));
+}
