@@ -104,9 +104,6 @@ enum AgencyDate : int {
 };
 
 // The recurring order's two drop-downs (cmbFields2): its pickup day and its offset in days.
-enum AgencyRecurring : int {
-    kRecurringPickupDay = 0,
-    kRecurringOffsetDays = 1,
-};
+enum AgencyRecurring : int { kRecurringPickupDay = 0, kRecurringOffsetDays = 1 };
 
 } // namespace quiv::desk::agencies

@@ -24,29 +24,12 @@ struct Field
     const char *column;
 };
 
-constexpr Field kText[] = {{kAgencyRef, "AgencyRef"},
-                           {kAgencyName, "AgencyName"},
-                           {kAddress1, "Addr1"},
-                           {kAddress2, "Addr2"},
-                           {kCity, "City"},
-                           {kZip, "Zip"},
-                           {kEmail, "Email"},
-                           {kContact, "Contact"},
-                           {kHoursFromSunday, "SunFrom"},
-                           {kHoursFromSunday + 1, "MonFrom"},
-                           {kHoursFromSunday + 2, "TueFrom"},
-                           {kHoursFromSunday + 3, "WedFrom"},
-                           {kHoursFromSunday + 4, "ThrFrom"},
-                           {kHoursFromSunday + 5, "FriFrom"},
-                           {kHoursFromSunday + 6, "SatFrom"},
-                           {kHoursToSunday, "SunTo"},
-                           {kHoursToSunday + 1, "MonTo"},
-                           {kHoursToSunday + 2, "TueTo"},
-                           {kHoursToSunday + 3, "WedTo"},
-                           {kHoursToSunday + 4, "ThrTo"},
-                           {kHoursToSunday + 5, "FriTo"},
-                           {kHoursToSunday + 6, "SatTo"},
-                           {kHoursComments, "HoursComments"}};
+constexpr Field kText[] = {
+    {0, "AgencyRef"}, {1, "AgencyName"}, {2, "Addr1"},         {3, "Addr2"},    {4, "City"},
+    {5, "Zip"},       {6, "Email"},      {7, "Contact"},       {8, "SunFrom"},  {9, "MonFrom"},
+    {10, "TueFrom"},  {11, "WedFrom"},   {12, "ThrFrom"},      {13, "FriFrom"}, {14, "SatFrom"},
+    {21, "SunTo"},    {22, "MonTo"},     {23, "TueTo"},        {24, "WedTo"},   {25, "ThrTo"},
+    {26, "FriTo"},    {27, "SatTo"},     {30, "HoursComments"}};
 
 constexpr Field kTicks[] = {
     {4, "OpenSunAM"},  {5, "OpenMonAM"},  {6, "OpenTueAM"},  {7, "OpenWedAM"},
