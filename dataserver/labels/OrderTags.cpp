@@ -3,6 +3,7 @@
 #include "dataserver/labels/LabelWriters.h"
 
 #include "dataserver/PgConnection.h"
+#include "platform/text/TextFormats.h"
 
 #include <QHash>
 #include <QPair>
@@ -129,7 +130,7 @@ QString shortDate(const Variant &v)
 
 QString mediumTime(const Variant &v)
 {
-    return v.isNull() || v.isEmpty() ? QString() : v.toDate().toString(QStringLiteral("hh:mm AP"));
+    return v.isNull() || v.isEmpty() ? QString() : text::clockTime(v.toDate());
 }
 
 struct PickInfo

@@ -5,6 +5,7 @@
 #include "grid/ColumnCaptions.h"
 #include "grid/GridView.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 #include "reports/ReportError.h"
 #include "reports/Spreadsheet.h"
 
@@ -69,7 +70,7 @@ QString Export_ToExcel(const Services &s, const grid::GridView &grid, const QStr
     const QString folder = Get_UserFolder(s.userName) + QStringLiteral("/exports");
     QDir().mkpath(folder);
     const QString proposed = folder + QLatin1Char('/') + base + QLatin1Char('-')
-                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))
+                             + text::fileStamp(QDateTime::currentDateTime())
                              + QStringLiteral(".xlsx");
     s.setPointer(false); // the rows are read: the rest waits for the user
     QString path = s.dlg().saveFileName(proposed, QStringLiteral("Export to Excel"),

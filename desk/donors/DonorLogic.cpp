@@ -724,10 +724,10 @@ void DonorLogic::letter()
     QTextDocument document;
     document.setPlainText(heading);
     const QString folder = common::Get_UserFolder(m_s.common.userName);
-    const QString path = QDir(folder).filePath(
-        QStringLiteral("DonorLetter-%1-%2.odt")
-            .arg(donorID())
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString path =
+        QDir(folder).filePath(QStringLiteral("DonorLetter-%1-%2.odt")
+                                  .arg(donorID())
+                                  .arg(text::fileStamp(QDateTime::currentDateTime())));
     QTextDocumentWriter writer(path, "odf");
     if (!writer.write(&document)) {
         dlg().inform(QStringLiteral("The letter could not be written to ") + path

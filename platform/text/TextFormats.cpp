@@ -25,6 +25,10 @@ QString localShortDate(const QDate &d)
     return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString();
 }
 
+QString clockTime(const QTime &t) { return t.toString(QStringLiteral("hh:mm AP")); }
+
+QString fileStamp(const QDateTime &d) { return d.toString(QStringLiteral("yyyyMMdd-HHmmss")); }
+
 QString groupedNumber(double v, int decimals)
 {
     static const QLocale us(QLocale::English, QLocale::UnitedStates);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTime>
 
 // How the programs write a date or a plain number as text where no grid column or money box
 // chooses the form: one home for the forms several places share. A form that differs on
@@ -27,6 +28,13 @@ QString isoDate(const QDate &d);
 // The workstation's short date form (QLocale's ShortFormat of the default locale).
 QString localShortDate(const QDate &d);
 inline QString localShortDate(const QDateTime &d) { return localShortDate(d.date()); }
+
+// "02:05 PM": the time of day to the minute, hours in two digits of twelve.
+QString clockTime(const QTime &t);
+inline QString clockTime(const QDateTime &d) { return clockTime(d.time()); }
+
+// "20260307-140509": a moment in a file name, sorting as it happened.
+QString fileStamp(const QDateTime &d);
 
 // A number with US digit grouping and `decimals` decimals, whatever the workstation's region
 // (food banks keep their books in dollars): "1,234.50", "-0.25".

@@ -1,4 +1,5 @@
 #include "desk/agencies/schedule/ScheduleDay.h"
+#include "platform/text/TextFormats.h"
 
 #include <QTime>
 
@@ -34,10 +35,7 @@ QString longTime(int minutes)
     return QTime(0, 0).addSecs(minutes * 60).toString(QStringLiteral("h:mm:ss AP"));
 }
 
-QString ruleTime(int minutes)
-{
-    return QTime(0, 0).addSecs(minutes * 60).toString(QStringLiteral("hh:mm AP"));
-}
+QString ruleTime(int minutes) { return text::clockTime(QTime(0, 0).addSecs(minutes * 60)); }
 
 QList<RuleLine> timeRule(const AppointmentHours &hours)
 {

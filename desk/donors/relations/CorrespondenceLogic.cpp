@@ -115,8 +115,7 @@ void CorrespondenceLogic::Load_Correspondence()
     if (party)
         caption = modeWord(addingNew(), viewOnly) + QLatin1Char(' ') + PassTransDesc
                   + QStringLiteral(" for ") + text::localShortDate(PassDate) + QLatin1Char(' ')
-                  + PassDate.time().toString(QStringLiteral("hh:mm AP")) + QStringLiteral(" for ")
-                  + *party;
+                  + text::clockTime(PassDate) + QStringLiteral(" for ") + *party;
     actionFocus = false;
 }
 

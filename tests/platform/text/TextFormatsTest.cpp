@@ -138,3 +138,20 @@ TEST(TextFormats, AGroupedNumberIsWrittenTheUsWayWhateverTheRegion)
     EXPECT_EQ(text::groupedNumber(1234.5, 2), QStringLiteral("1,234.50"));
     EXPECT_EQ(text::groupedNumber(-0.25, 2), QStringLiteral("-0.25"));
 }
+
+TEST(TextFormats, TheClockTimeAndTheFileStampWriteWhatTheirPlacesWrote)
+{
+    for (const QDateTime &m : moments()) {
+        const std::string at = m.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(text::clockTime(m), m.time().toString(QStringLiteral("hh:mm AP"))) << at;
+        EXPECT_EQ(text::clockTime(m), m.toString(QStringLiteral("hh:mm AP"))) << at;
+        EXPECT_EQ(text::fileStamp(m), m.toString(QStringLiteral("yyyyMMdd-HHmmss"))) << at;
+    }
+    for (int minutes : {0, 1, 59, 60, 719, 720, 721, 1439})
+        EXPECT_EQ(text::clockTime(QTime(0, 0).addSecs(minutes * 60)),
+                  QTime(0, 0).addSecs(minutes * 60).toString(QStringLiteral("hh:mm AP")))
+            << minutes;
+    EXPECT_EQ(text::clockTime(QTime(14, 5)), QStringLiteral("02:05 PM"));
+    EXPECT_EQ(text::fileStamp(QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9))),
+              QStringLiteral("20260307-140509"));
+}
