@@ -224,6 +224,8 @@ public:
         }
         return m_form;
     }
+    // The window when it was made and is not gone; nullptr otherwise. Never makes one.
+    Form *current() const { return m_form; }
 
 private:
     Make m_make;

@@ -2,6 +2,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "desk/common/Desktop.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/BusyCursor.h"
@@ -16,6 +17,11 @@ reports::ReportComponent *g_report = nullptr;
 Dialogs &Services::dlg() const { return dialogs ? *dialogs : quiv::dialogs(); }
 
 Desktop &Services::desk() const { return desktop ? *desktop : common::desktop(); }
+
+KeptWindows &Services::keptWindows() const
+{
+    return windows ? *windows : KeptWindows::programWide();
+}
 
 clsDataServer &Services::dataServer() const
 {

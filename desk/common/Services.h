@@ -16,6 +16,7 @@ class ReportComponent;
 namespace quiv::desk::common {
 
 class Desktop;
+class KeptWindows;
 
 // What the shared client routines need of the program: the servers, the signed-in user and a
 // few hooks into the main window. Forms build it with fromGlobals(); tests fill it themselves.
@@ -46,6 +47,8 @@ struct Services
     QString programTitle = QStringLiteral("quivdesk");
 
     Desktop *desktop = nullptr; // nullptr: the program-wide one
+    // The windows kept one of a kind (the list windows); nullptr: the program-wide owner.
+    KeptWindows *windows = nullptr;
     // The main window's mouse pointer: true the hourglass, false the default.
     std::function<void(bool busy)> pointer;
     // The current warehouse changed: the main window's caption follows it.
@@ -53,6 +56,7 @@ struct Services
 
     Dialogs &dlg() const;
     Desktop &desk() const;
+    KeptWindows &keptWindows() const;
     clsDataServer &dataServer() const;
     clsSYSServer &sysServer() const;
     void setPointer(bool busy) const

@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/donors/Registration.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/receiving/lists/ReceiptViews.h"
@@ -19,8 +20,6 @@
 
 namespace quiv::desk::donors {
 namespace {
-
-QPointer<lists::frmSearch> g_donors;
 
 const QString kAddressColumns = QStringLiteral(
     "tblDonor.DonorID, tblDonor.DonorRef, tblDonor.DonorName, tblDonor.Addr1, tblDonor.Addr2, "
@@ -117,20 +116,23 @@ lists::frmSearch *ShowDonorList(const lists::SearchServices &services, const QSt
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
-    const bool created = !g_donors;
+    bool created = false;
+    lists::frmSearch *w = nullptr;
     try {
-        if (created) {
-            auto *w = new lists::frmSearch(services, parent);
-            // The settings as they read now decide the columns for the rest of the run.
-            setDonorListProperties(w->logic(), services.dataServer(), services.connectData);
-            g_donors = w;
-        }
+        w = services.keptWindows().keep<lists::frmSearch>(
+            QStringLiteral("frmDonorList"),
+            [&] {
+                auto *made = new lists::frmSearch(services, parent);
+                // The settings as they read now decide the columns for the rest of the run.
+                setDonorListProperties(made->logic(), services.dataServer(), services.connectData);
+                return made;
+            },
+            &created);
     } catch (const DataServerError &e) {
         services.setPointer(false);
         showError(services.dlg(), e, Dialogs::Icon::Warning);
         return nullptr;
     }
-    lists::frmSearch *w = g_donors;
     QString statement;
     if (mode == QLatin1String("DonorInquiry")) {
         try {

@@ -1,5 +1,6 @@
 #include "desk/lists/ActiveInactiveList.h"
 
+#include "desk/common/KeptWindows.h"
 #include "desk/lists/InteropListLogic.h"
 #include "desk/shell/FormRegistry.h"
 
@@ -9,25 +10,24 @@
 
 namespace quiv::desk::lists {
 
-frmSearchIrop *showActiveInactiveList(QPointer<frmSearchIrop> &kept,
-                                      const ActiveInactiveList &list,
+frmSearchIrop *showActiveInactiveList(const ActiveInactiveList &list,
                                       const SearchServices &services, QWidget *parent)
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
-    if (!kept) {
+    frmSearchIrop *w = services.keptWindows().keep<frmSearchIrop>(list.name, [&] {
         InteropServices s = interopServicesFromGlobals();
         static_cast<SearchServices &>(s) = services;
-        kept = new frmSearchIrop(std::move(s), parent);
-        InteropListLogic &l = kept->logic();
+        auto *made = new frmSearchIrop(std::move(s), parent);
+        InteropListLogic &l = made->logic();
         l.PassName = list.name;
         l.PassColID = list.idColumn;
         l.PassConnect = services.connectData;
         l.PassForm = list.form;
         l.PassCAP = {list.activeCaption, list.inactiveCaption, {}, {}};
         l.PassSQL = {list.activeSQL, list.inactiveSQL, {}, {}};
-    }
-    frmSearchIrop *w = kept;
+        return made;
+    });
     w->setAction(0, true, list.activeAction);
     w->setAction(1, true, QStringLiteral("&2 Inactive"));
     w->setAction(2, false);

@@ -2,7 +2,6 @@
 
 #include "desk/lists/frmSearchIrop.h"
 
-#include <QPointer>
 #include <QString>
 
 namespace quiv::desk::lists {
@@ -21,10 +20,9 @@ struct ActiveInactiveList
     QString newAction;       // caption of the New button
 };
 
-// Shows the list in `kept` (made at the first call) on its active view, hosted by the main
-// window unless a parent holds it.
-frmSearchIrop *showActiveInactiveList(QPointer<frmSearchIrop> &kept,
-                                      const ActiveInactiveList &list,
+// Shows the list on its active view, hosted by the main window unless a parent holds it: one
+// window of it, kept under its name, made at the first call and again once it is gone.
+frmSearchIrop *showActiveInactiveList(const ActiveInactiveList &list,
                                       const SearchServices &services, QWidget *parent);
 
 } // namespace quiv::desk::lists

@@ -1,4 +1,5 @@
 #include "desk/lists/ReminderLists.h"
+#include "desk/common/KeptWindows.h"
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
@@ -45,20 +46,15 @@ QString common(const QString &columns, int completed)
                  .arg(completed);
 }
 
-QPointer<frmSearchIrop> g_reminders;
-QPointer<frmSearchIrop> g_completedReminders;
-
 // The kept window, made once; a window the user closed is shown again.
-frmSearchIrop *keptWindow(QPointer<frmSearchIrop> &kept, const SearchServices &services,
-                          QWidget *parent)
+frmSearchIrop *keptWindow(const QString &name, const SearchServices &services, QWidget *parent)
 {
-    if (!kept) {
+    return services.keptWindows().keep<frmSearchIrop>(name, [&] {
         // The strip's hooks are the running client's; the list's own services as given.
         InteropServices s = interopServicesFromGlobals();
         static_cast<SearchServices &>(s) = services;
-        kept = new frmSearchIrop(std::move(s), parent);
-    }
-    return kept;
+        return new frmSearchIrop(std::move(s), parent);
+    });
 }
 
 // Query 0 again, whichever was shown before, in the main window's area as every list.
@@ -119,7 +115,7 @@ frmSearchIrop *Show_Reminders(const SearchServices &services, const QDate &today
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
-    frmSearchIrop *w = keptWindow(g_reminders, services, parent);
+    frmSearchIrop *w = keptWindow(QStringLiteral("Reminders"), services, parent);
     w->logic().PassConnect = services.connectData;
     setReminderQueries(w->logic(), services.userName, today);
     w->setAction(0, true, QStringLiteral("&My Current"));
@@ -135,7 +131,7 @@ frmSearchIrop *Show_CompletedReminders(const SearchServices &services, QWidget *
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
-    frmSearchIrop *w = keptWindow(g_completedReminders, services, parent);
+    frmSearchIrop *w = keptWindow(QStringLiteral("Completed Reminders"), services, parent);
     w->logic().PassConnect = services.connectData;
     setCompletedReminderQueries(w->logic(), services.userName);
     w->setAction(0, true, QStringLiteral("&My Complete"));

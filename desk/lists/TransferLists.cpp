@@ -1,4 +1,5 @@
 #include "desk/lists/TransferLists.h"
+#include "desk/common/KeptWindows.h"
 
 #include "dataserver/SqlLiteral.h"
 #include "desk/lists/frmSearch.h"
@@ -79,8 +80,6 @@ QString lines(bool withPallet)
                "RELATE 'TransferID' TO 'TransferID') AS TransfersDet");
 }
 
-QPointer<frmSearch> g_transfers;
-
 } // namespace
 
 void setTransferQueries(SearchLogic &l, bool useBarcode, const QDate &today)
@@ -120,9 +119,8 @@ frmSearch *Show_WarehouseTransfers(const SearchServices &services, const QDate &
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
-    if (!g_transfers)
-        g_transfers = new frmSearch(services, parent);
-    frmSearch *w = g_transfers;
+    frmSearch *w = services.keptWindows().keep<frmSearch>(
+        QStringLiteral("frmTransferList"), [&] { return new frmSearch(services, parent); });
     SearchLogic &l = w->logic();
     l.PassName = QStringLiteral("Warehouse Transfers");
     l.PassColID = QStringLiteral("TransferID");

@@ -2,6 +2,7 @@
 
 #include "client/ActionStrip.h"
 #include "desk/common/CodeWatch.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/lists/GridPlace.h"
 #include "desk/lists/GridSearchRows.h"
 #include "desk/lists/ListFollower.h"
@@ -51,7 +52,8 @@ struct UpdateLock : ui::UpdateLock
     UpdateLock() : ui::UpdateLock(g().mainWindow) {}
 };
 
-QPointer<frmSearch> g_menuList;
+// The name the list whose context menu is up is kept under.
+const QString kMenuList = QStringLiteral("list with its menu up");
 
 // Whether the list is the window the user works in: the active one, or in the main window the
 // active sub-window.
@@ -542,7 +544,10 @@ void frmSearch::markSelectedRows(bool checked)
 
 QList<int> frmSearch::checkedRows() { return SearchLogic::checkedRows(rows()); }
 
-frmSearch *frmSearch::menuList() { return g_menuList.data(); }
+frmSearch *frmSearch::menuList(const common::KeptWindows &windows)
+{
+    return windows.find<frmSearch>(kMenuList);
+}
 
 void frmSearch::runOwnAction(const QString &action)
 {
@@ -729,7 +734,7 @@ SearchRows &frmSearch::rows()
 void frmSearch::contextMenu()
 {
     const SearchServices &s = m_logic.services();
-    g_menuList = this;
+    s.keptWindows().put(kMenuList, this);
     if (s.popUpMenu)
         s.popUpMenu(m_logic.PassName);
 }

@@ -30,15 +30,15 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
-QPointer<frmSearchIrop> &active()
-{
-    static QPointer<frmSearchIrop> window;
-    return window;
-}
+// The name the interop list that last had the focus is kept under.
+const QString kActiveList = QStringLiteral("interop list last active");
 
 } // namespace
 
-frmSearchIrop *activeInteropList() { return active(); }
+frmSearchIrop *activeInteropList(const common::KeptWindows &windows)
+{
+    return windows.find<frmSearchIrop>(kActiveList);
+}
 
 frmSearchIrop::frmSearchIrop(InteropServices services, QWidget *parent)
     : QWidget(parent), m_logic(std::move(services))
@@ -125,7 +125,7 @@ void frmSearchIrop::showEvent(QShowEvent *event)
 {
     ensureLoaded();
     m_follower->shown();
-    active() = this;
+    m_logic.services().keptWindows().put(kActiveList, this);
     QWidget::showEvent(event);
 }
 
@@ -141,7 +141,7 @@ void frmSearchIrop::closeEvent(QCloseEvent *event)
 bool frmSearchIrop::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == gridInterop && event->type() == QEvent::FocusIn) {
-        active() = this;
+        m_logic.services().keptWindows().put(kActiveList, this);
         m_logic.reportCount(m_count);
     }
     if (watched == gridInterop && event->type() == QEvent::KeyPress) {

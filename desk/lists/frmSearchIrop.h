@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/KeptWindows.h"
 #include "desk/lists/InteropListLogic.h"
 
 #include <QMenu>
@@ -107,6 +108,7 @@ private:
 };
 
 // The interop list window that last had the focus; nullptr when none is open.
-frmSearchIrop *activeInteropList();
+frmSearchIrop *
+activeInteropList(const common::KeptWindows &windows = common::KeptWindows::programWide());
 
 } // namespace quiv::desk::lists

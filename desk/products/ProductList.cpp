@@ -5,6 +5,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/InventoryQueries.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/products/Registration.h"
 #include "desk/shell/FormRegistry.h"
@@ -18,7 +19,6 @@
 namespace quiv::desk::products {
 namespace {
 
-QPointer<lists::frmSearch> g_products;
 ReceiptSQL g_receiptSQL;
 
 QWidget *openInquiry(const OpenRequest &request)
@@ -110,12 +110,15 @@ lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidge
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
-    const bool created = !g_products;
-    if (created) {
-        g_products = new lists::frmSearch(services, parent);
-        setProductListProperties(g_products->logic(), services.connectData);
-    }
-    lists::frmSearch *w = g_products;
+    bool created = false;
+    lists::frmSearch *w = services.keptWindows().keep<lists::frmSearch>(
+        QStringLiteral("frmProductList"),
+        [&] {
+            auto *made = new lists::frmSearch(services, parent);
+            setProductListProperties(made->logic(), services.connectData);
+            return made;
+        },
+        &created);
     lists::SearchLogic &l = w->logic();
     QString statement;
     QString caption;

@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/common/WidgetHelpers.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
@@ -15,11 +16,6 @@
 #include <QPushButton>
 
 namespace quiv::desk::agencies::limits {
-namespace {
-
-QPointer<desk::lists::frmSearch> g_list;
-
-} // namespace
 
 QString allLimitsSQL()
 {
@@ -72,19 +68,21 @@ desk::lists::frmSearch *ShowLimitList(const desk::lists::SearchServices &service
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
-    const bool created = !g_list;
-    if (created) {
-        auto *w = new desk::lists::frmSearch(services, parent);
-        desk::lists::SearchLogic &l = w->logic();
-        l.PassName = QStringLiteral("Limit");
-        l.PassColID = QStringLiteral("LimitID");
-        l.PassCAP = {QStringLiteral("Limits"), {}, {}, {}};
-        l.PassSQL = {allLimitsSQL(), {}, {}, {}};
-        l.PassConnect = services.connectData;
-        l.PassForm = QStringLiteral("frmLimit");
-        g_list = w;
-    }
-    desk::lists::frmSearch *w = g_list;
+    bool created = false;
+    desk::lists::frmSearch *w = services.keptWindows().keep<desk::lists::frmSearch>(
+        QStringLiteral("frmLimitList"),
+        [&] {
+            auto *made = new desk::lists::frmSearch(services, parent);
+            desk::lists::SearchLogic &l = made->logic();
+            l.PassName = QStringLiteral("Limit");
+            l.PassColID = QStringLiteral("LimitID");
+            l.PassCAP = {QStringLiteral("Limits"), {}, {}, {}};
+            l.PassSQL = {allLimitsSQL(), {}, {}, {}};
+            l.PassConnect = services.connectData;
+            l.PassForm = QStringLiteral("frmLimit");
+            return made;
+        },
+        &created);
     QString statement, title;
     try {
         PgConnection &conn = services.dataServer().connection();

@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/lists/AgencyListQueries.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/common/WidgetHelpers.h"
 #include "desk/lists/InteropListLogic.h"
 #include "desk/lists/frmSearch.h"
@@ -22,9 +23,6 @@ namespace {
 
 using desk::lists::frmSearchIrop;
 using desk::lists::SearchServices;
-
-QPointer<frmSearchIrop> g_list;
-QPointer<frmSearchIrop> g_userGroups;
 
 // A new window with the agency list's settings; the site's customer type as it reads now
 // decides the first list for the window's life.
@@ -64,20 +62,19 @@ void setButtons(frmSearchIrop *w)
 
 // Creates the kept window at the first call; nullptr (after a message) when the settings row
 // cannot be read.
-frmSearchIrop *kept(QPointer<frmSearchIrop> &slot, const SearchServices &services,
-                    QWidget *parent)
+frmSearchIrop *kept(const QString &name, const SearchServices &services, QWidget *parent)
 {
-    if (slot)
-        return slot;
     try {
-        slot = makeWindow(services, parent);
+        return services.keptWindows().keep<frmSearchIrop>(name, [&] {
+            frmSearchIrop *made = makeWindow(services, parent);
+            if (!parent)
+                services.registry().host(made);
+            return made;
+        });
     } catch (const DataServerError &e) {
         showError(services.dlg(), e, Dialogs::Icon::Warning);
         return nullptr;
     }
-    if (!parent)
-        services.registry().host(slot);
-    return slot;
 }
 
 long selectedOf(const OpenRequest &request)
@@ -93,7 +90,7 @@ frmSearchIrop *ShowAgencyList(const SearchServices &services, QWidget *parent)
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
-    frmSearchIrop *w = kept(g_list, services, parent);
+    frmSearchIrop *w = kept(QStringLiteral("frmAgencyList"), services, parent);
     if (!w) {
         services.setPointer(false);
         return nullptr;
@@ -113,7 +110,7 @@ frmSearchIrop *ShowAgencyUserGroups(const SearchServices &services, long agencyI
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
-    frmSearchIrop *w = kept(g_userGroups, services, parent);
+    frmSearchIrop *w = kept(QStringLiteral("Agency User Groups"), services, parent);
     if (!w) {
         services.setPointer(false);
         return nullptr;

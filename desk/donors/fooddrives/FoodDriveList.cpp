@@ -5,15 +5,7 @@
 #include "desk/lists/ActiveInactiveList.h"
 #include "desk/shell/MenuCommands.h"
 
-#include <QPointer>
-
 namespace quiv::desk::donors::fooddrives {
-namespace {
-
-QPointer<lists::frmSearchIrop> g_list;
-
-} // namespace
-
 lists::frmSearchIrop *ShowFoodDriveList(const lists::SearchServices &services, QWidget *parent)
 {
     lists::ActiveInactiveList list;
@@ -26,7 +18,7 @@ lists::frmSearchIrop *ShowFoodDriveList(const lists::SearchServices &services, Q
     list.inactiveSQL = inactiveDrivesQuery();
     list.activeAction = QStringLiteral("&1 Food Drives");
     list.newAction = QStringLiteral("   &New Drive");
-    return lists::showActiveInactiveList(g_list, list, services, parent);
+    return lists::showActiveInactiveList(list, services, parent);
 }
 
 void registerFoodDriveList()

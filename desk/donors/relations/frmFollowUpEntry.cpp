@@ -1,6 +1,7 @@
 #include "desk/donors/relations/frmFollowUpEntry.h"
 
 #include "desk/common/DatePicker.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/lists/CorrespondenceLists.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
@@ -21,8 +22,10 @@
 namespace quiv::desk::donors::relations {
 namespace {
 
-QPointer<frmFollowUpEntry> g_shared;
-QPointer<frmFollowUpEntry> g_raising;
+// The names the shared reminder window and the window that raised the reminder commands last
+// are kept under.
+const QString kShared = QStringLiteral("frmFollowUpEntry");
+const QString kRaising = QStringLiteral("reminder window raising commands");
 
 } // namespace
 
@@ -237,13 +240,14 @@ common::EntryForm::After frmFollowUpEntry::command(int index)
 void frmFollowUpEntry::rightClick(QWidget *)
 {
     // The reminder commands act on the reminder of the window that raised them.
-    g_raising = this;
+    m_logic.entryServices().keptWindows().put(kRaising, this);
     step(QStringLiteral("frmFollowUpEntry.Form_MouseUp"), [this] { m_logic.rightClick(); });
 }
 
 long frmFollowUpEntry::reminderOfRaisingWindow()
 {
-    return g_raising ? g_raising->m_logic.PassTrans : 0;
+    const auto *raising = common::KeptWindows::programWide().find<frmFollowUpEntry>(kRaising);
+    return raising ? raising->m_logic.PassTrans : 0;
 }
 
 bool frmFollowUpEntry::eventFilter(QObject *watched, QEvent *event)
@@ -274,9 +278,10 @@ void registerFollowUpForm()
                 delete form;
                 return nullptr;
             }
-            if (!g_shared)
-                g_shared = new frmFollowUpEntry(frmFollowUpEntry::servicesFromGlobals());
-            frmFollowUpEntry *form = g_shared;
+            frmFollowUpEntry *form =
+                common::KeptWindows::programWide().keep<frmFollowUpEntry>(kShared, [] {
+                    return new frmFollowUpEntry(frmFollowUpEntry::servicesFromGlobals());
+                });
             if (!form->leaveShown())
                 return nullptr;
             if (form->open(request))

@@ -1,5 +1,7 @@
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/gl/GLLookups.h"
 #include "desk/common/EntryForm.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/common/Reports.h"
 #include "desk/common/Services.h"
 #include "desk/finance/cash/ARQueries.h"
@@ -13,7 +15,6 @@
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
-#include "dataserver/gl/GLLookups.h"
 
 #include <QCoreApplication>
 #include <QMdiSubWindow>
@@ -22,8 +23,8 @@
 namespace quiv::desk::finance::cash {
 namespace {
 
-QPointer<lists::frmSearch> g_cashReceipts;
-QPointer<frmARDeposit> g_deposit;
+// The name the cash receipt list is kept under.
+const QString kCashReceipts = QStringLiteral("Cash Receipts");
 
 CashServices cashServices()
 {
@@ -57,9 +58,9 @@ void Show_CashReceipts()
     const lists::SearchServices services = lists::searchServicesFromGlobals();
     services.setPointer(true);
     QCoreApplication::processEvents();
-    if (!g_cashReceipts) {
-        auto *w = new lists::frmSearch(services);
-        lists::SearchLogic &l = w->logic();
+    lists::frmSearch *w = services.keptWindows().keep<lists::frmSearch>(kCashReceipts, [&] {
+        auto *made = new lists::frmSearch(services);
+        lists::SearchLogic &l = made->logic();
         const QDate today = QDate::currentDate();
         const bool grantsProjects =
             gl::Use_GLGrantsProjects(services.dataServer().connection());
@@ -73,9 +74,8 @@ void Show_CashReceipts()
                      cashReceiptsSQL(3, grantsProjects, today)};
         l.PassConnect = services.connectData;
         l.PassForm = QStringLiteral("frmARDeposit");
-        g_cashReceipts = w;
-    }
-    lists::frmSearch *w = g_cashReceipts;
+        return made;
+    });
     const char *const captions[] = {"   &1 Unposted", "   &2 90 Days", "   &3 180 Days",
                                     "   &4 365 Days", "   &New Deposit"};
     for (int i = 0; i < 5; ++i)
@@ -99,10 +99,7 @@ void registerCashReceipts()
 {
     static const common::SingleWindow<frmARDeposit> deposit{
         {QStringLiteral("frmARDeposit")},
-        [] {
-            g_deposit = new frmARDeposit(cashServices());
-            return g_deposit.data();
-        },
+        [] { return new frmARDeposit(cashServices()); },
         [](frmARDeposit &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
     static const common::SingleWindow<frmFinanceCharge> charges{
         {QStringLiteral("frmFinanceCharge")},
@@ -113,7 +110,8 @@ void registerCashReceipts()
         [](frmFinanceCharge &, const OpenRequest &) { return true; }};
     addContextServices([](ContextServices &s) {
         s.depositAgencyChosen = [](long agencyID) {
-            return !g_deposit || !g_deposit->isVisible() || g_deposit->agencyChosen(agencyID);
+            frmARDeposit *shown = deposit.current();
+            return !shown || !shown->isVisible() || shown->agencyChosen(agencyID);
         };
     });
     MenuCommands &commands = MenuCommands::instance();

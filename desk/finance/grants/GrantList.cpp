@@ -4,6 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/ContextCommands.h"
@@ -18,8 +19,6 @@
 
 namespace quiv::desk::finance::grants {
 namespace {
-
-QPointer<lists::frmSearch> g_grants;
 
 const char *const kGrantColumns =
     "GrantID, GrantRef, GrantName, AgencyPooled, Active, FirstPriority, Effective, Expires, "
@@ -139,21 +138,23 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
-    const bool created = !g_grants;
-    if (created) {
-        auto *w = new lists::frmSearch(services, parent);
-        lists::SearchLogic &l = w->logic();
-        l.PassName = QStringLiteral("Grant");
-        l.PassColID = QStringLiteral("GrantID");
-        l.PassCAP = {QStringLiteral("Grants"), QStringLiteral("Grants and Agencys"),
-                     QStringLiteral("Inactive Grants"), QString()};
-        l.PassSQL = {activeGrantsSQL(true), grantsAndAgenciesSQL(), activeGrantsSQL(false),
-                     QString()};
-        l.PassConnect = services.connectData;
-        l.PassForm = QStringLiteral("frmGrant");
-        g_grants = w;
-    }
-    lists::frmSearch *w = g_grants;
+    bool created = false;
+    lists::frmSearch *w = services.keptWindows().keep<lists::frmSearch>(
+        QStringLiteral("frmGrantList"),
+        [&] {
+            auto *made = new lists::frmSearch(services, parent);
+            lists::SearchLogic &l = made->logic();
+            l.PassName = QStringLiteral("Grant");
+            l.PassColID = QStringLiteral("GrantID");
+            l.PassCAP = {QStringLiteral("Grants"), QStringLiteral("Grants and Agencys"),
+                         QStringLiteral("Inactive Grants"), QString()};
+            l.PassSQL = {activeGrantsSQL(true), grantsAndAgenciesSQL(), activeGrantsSQL(false),
+                         QString()};
+            l.PassConnect = services.connectData;
+            l.PassForm = QStringLiteral("frmGrant");
+            return made;
+        },
+        &created);
     QString statement, caption;
     try {
         PgConnection &c = services.dataServer().connection();

@@ -1,5 +1,6 @@
 #include "desk/orders/foodbox/FoodBoxLists.h"
 
+#include "desk/common/KeptWindows.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/orders/foodbox/Registration.h"
@@ -14,9 +15,6 @@
 
 namespace quiv::desk::orders::foodbox {
 namespace {
-
-QPointer<lists::frmSearchIrop> g_bills;
-QPointer<lists::frmSearch> g_orders;
 
 // The products listed as bills: every product of the category "Food Box" and every product
 // with lines, active or not as the condition says. The interop grid shows one level: the
@@ -69,19 +67,22 @@ QString ordersSQL(const char *comparison)
 // The list window kept for the run, made with its settings at the first call, then its buttons
 // (the first two queries and the new record) and the window in front with its current query.
 template<typename List, typename ListServices>
-List *showKept(QPointer<List> &kept, const ListServices &services, QWidget *parent,
+List *showKept(const QString &name, const ListServices &services, QWidget *parent,
                void (*setProperties)(lists::SearchLogic &, const QString &),
                const std::array<const char *, 3> &captions)
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
-    const bool created = !kept;
-    if (created) {
-        kept = new List(services, parent);
-        setProperties(kept->logic(), services.connectData);
-        kept->setWindowTitle(kept->logic().PassCAP[0]);
-    }
-    List *w = kept;
+    bool created = false;
+    List *w = services.keptWindows().template keep<List>(
+        name,
+        [&] {
+            auto *made = new List(services, parent);
+            setProperties(made->logic(), services.connectData);
+            made->setWindowTitle(made->logic().PassCAP[0]);
+            return made;
+        },
+        &created);
     w->setAction(0, true, QLatin1String(captions[0]));
     w->setAction(1, true, QLatin1String(captions[1]));
     w->setAction(2, false);
@@ -129,8 +130,9 @@ void setFBOListProperties(lists::SearchLogic &l, const QString &connectData)
 
 lists::frmSearchIrop *Show_BOMList(const lists::InteropServices &services, QWidget *parent)
 {
-    lists::frmSearchIrop *w = showKept(g_bills, services, parent, &setBOMListProperties,
-                                       {"&1 Bills of Material", "&2 Inactive", "   &New BOM"});
+    lists::frmSearchIrop *w = showKept<lists::frmSearchIrop>(
+        QStringLiteral("frmBOMList"), services, parent, &setBOMListProperties,
+        {"&1 Bills of Material", "&2 Inactive", "   &New BOM"});
     // The active bills again, under their own caption, whichever list was shown before.
     w->showQuery(0);
     services.setPointer(false);
@@ -139,8 +141,9 @@ lists::frmSearchIrop *Show_BOMList(const lists::InteropServices &services, QWidg
 
 lists::frmSearch *ShowFBOList(const lists::SearchServices &services, QWidget *parent)
 {
-    lists::frmSearch *w = showKept(g_orders, services, parent, &setFBOListProperties,
-                                   {" &1 Open FBOs", "  &2 Closed FBOs", "   &New FBO"});
+    lists::frmSearch *w = showKept<lists::frmSearch>(
+        QStringLiteral("frmFBOList"), services, parent, &setFBOListProperties,
+        {" &1 Open FBOs", "  &2 Closed FBOs", "   &New FBO"});
     services.setPointer(false);
     return w;
 }

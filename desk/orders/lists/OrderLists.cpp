@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/common/SqlText.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
@@ -53,8 +54,6 @@ void setOrderProtocol(lists::SearchLogic &l, const QString &connectData)
     l.PassConnect = connectData;
     l.PassForm = QStringLiteral("frmOrder");
 }
-
-QPointer<lists::frmSearchIrop> g_orderLists;
 
 // The hourglass while a command runs, the default pointer on every way out.
 struct Hourglass
@@ -310,14 +309,17 @@ lists::frmSearchIrop *OrderLists(const lists::SearchServices &services,
             services.dlg().inform(QStringLiteral("The record for these orders is not on file."));
         return nullptr;
     }
-    const bool created = !g_orderLists;
-    if (created) {
-        lists::InteropServices s = lists::interopServicesFromGlobals();
-        static_cast<lists::SearchServices &>(s) = services;
-        g_orderLists = new lists::frmSearchIrop(std::move(s));
-        setOrderProtocol(g_orderLists->logic(), services.connectData);
-    }
-    lists::frmSearchIrop *w = g_orderLists;
+    bool created = false;
+    lists::frmSearchIrop *w = services.keptWindows().keep<lists::frmSearchIrop>(
+        QStringLiteral("frmOrderList"),
+        [&] {
+            lists::InteropServices s = lists::interopServicesFromGlobals();
+            static_cast<lists::SearchServices &>(s) = services;
+            auto *made = new lists::frmSearchIrop(std::move(s));
+            setOrderProtocol(made->logic(), services.connectData);
+            return made;
+        },
+        &created);
     lists::InteropListLogic &l = w->logic();
     // The date windows count back from the day the lists are shown, not from the day the window
     // was first made.

@@ -1,6 +1,7 @@
 #include "desk/orders/recurring/ROList.h"
 
 #include "dataserver/SqlLiteral.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/orders/lists/OrderListSQL.h"
 #include "desk/orders/recurring/Registration.h"
@@ -13,8 +14,6 @@
 
 namespace quiv::desk::orders::recurring {
 namespace {
-
-QPointer<lists::frmSearch> g_batches;
 
 // The batches whose completed flag matches, each with its lines and their agency orders.
 QString batchesSQL(const char *completed)
@@ -64,13 +63,16 @@ lists::frmSearch *ShowROList(const lists::SearchServices &services, QWidget *par
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
-    const bool created = !g_batches;
-    if (created) {
-        g_batches = new lists::frmSearch(services, parent);
-        setROListProperties(g_batches->logic(), services.connectData);
-        g_batches->setWindowTitle(g_batches->logic().PassCAP[0]);
-    }
-    lists::frmSearch *w = g_batches;
+    bool created = false;
+    lists::frmSearch *w = services.keptWindows().keep<lists::frmSearch>(
+        QStringLiteral("frmROList"),
+        [&] {
+            auto *made = new lists::frmSearch(services, parent);
+            setROListProperties(made->logic(), services.connectData);
+            made->setWindowTitle(made->logic().PassCAP[0]);
+            return made;
+        },
+        &created);
     w->setAction(0, true, QStringLiteral("    &1 Open ROs"));
     w->setAction(1, true, QStringLiteral("   &2 Closed"));
     w->setAction(2, false);

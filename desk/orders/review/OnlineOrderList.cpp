@@ -3,6 +3,7 @@
 #include "dataserver/grants/GrantApplication.h"
 #include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/orders/review/OrderMailLogic.h"
 #include "desk/orders/review/Registration.h"
@@ -18,20 +19,15 @@
 #include <QPushButton>
 
 namespace quiv::desk::orders {
-namespace {
-
-QPointer<lists::frmSearch> g_reviewList;
-
-} // namespace
 
 lists::frmSearch *ListOOLOrdersForReview(const lists::SearchServices &s,
                                          const OrderListOptions &options, QWidget *parent)
 {
     s.setPointer(true);
     QCoreApplication::processEvents();
-    if (!g_reviewList) {
-        auto *w = new lists::frmSearch(s, parent);
-        lists::SearchLogic &l = w->logic();
+    lists::frmSearch *w = s.keptWindows().keep<lists::frmSearch>(QStringLiteral("OOLOrders"), [&] {
+        auto *made = new lists::frmSearch(s, parent);
+        lists::SearchLogic &l = made->logic();
         l.PassName = QStringLiteral("OOLOrders");
         l.PassColID = QStringLiteral("OrderID");
         l.PassCAP = {kReviewOrdersCaption, {}, {}, {}};
@@ -42,12 +38,11 @@ lists::frmSearch *ListOOLOrdersForReview(const lists::SearchServices &s,
                      {}};
         l.PassConnect = s.connectData;
         l.PassForm = QStringLiteral("frmOrder");
-        w->setWindowTitle(l.PassCAP[0]);
-        g_reviewList = w;
+        made->setWindowTitle(l.PassCAP[0]);
         if (!parent)
-            s.registry().host(w);
-    }
-    lists::frmSearch *w = g_reviewList;
+            s.registry().host(made);
+        return made;
+    });
     w->logic().setQueryIndex(0);
     // One button, the review; no query buttons and no new record.
     w->setAction(0, true, QStringLiteral("&1 Review"));

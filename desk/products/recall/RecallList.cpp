@@ -5,15 +5,7 @@
 #include "desk/lists/ActiveInactiveList.h"
 #include "desk/shell/MenuCommands.h"
 
-#include <QPointer>
-
 namespace quiv::desk::products::recall {
-namespace {
-
-QPointer<lists::frmSearchIrop> g_list;
-
-} // namespace
-
 lists::frmSearchIrop *Show_RecallList(const lists::SearchServices &services, QWidget *parent)
 {
     lists::ActiveInactiveList list;
@@ -26,7 +18,7 @@ lists::frmSearchIrop *Show_RecallList(const lists::SearchServices &services, QWi
     list.inactiveSQL = inactiveRecallsQuery();
     list.activeAction = QStringLiteral("&1 Recalls");
     list.newAction = QStringLiteral("   &New Recall");
-    return lists::showActiveInactiveList(g_list, list, services, parent);
+    return lists::showActiveInactiveList(list, services, parent);
 }
 
 void registerRecallList()

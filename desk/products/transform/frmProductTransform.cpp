@@ -1,6 +1,7 @@
 #include "desk/products/transform/frmProductTransform.h"
 
 #include "desk/common/Access.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/lists/GridSearchRows.h"
 #include "desk/lists/PickList.h"
 #include "desk/products/transform/Registration.h"
@@ -60,25 +61,25 @@ QLabel *heading(const QString &text, QWidget *parent)
 
 frmProductTransform *frmProductTransform::instance(bool *made)
 {
-    static QPointer<frmProductTransform> form;
-    if (made)
-        *made = !form;
-    if (!form) {
-        TransformLogic::Services s;
-        s.common = common::fromGlobals();
-        const Recordset &bank = g().rstFoodBank;
-        s.useBarcode = flagOf(bank, "UseBarcode");
-        s.showVAP = flagOf(bank, "ShowVAP");
-        s.pickList = [](const QString &name, const QString &sql, Variant &logID) {
-            const long chosen = lists::ShowPickList(name, sql);
-            if (chosen != 0 && name == QLatin1String("Location/Receipt"))
-                logID = Variant(qint64(g().gSelectedLogID));
-            return chosen;
-        };
-        form = new frmProductTransform(std::move(s), g().gWarehouseID);
-        form->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    return form;
+    return common::KeptWindows::programWide().keep<frmProductTransform>(
+        QStringLiteral("frmProductTransform"),
+        [] {
+            TransformLogic::Services s;
+            s.common = common::fromGlobals();
+            const Recordset &bank = g().rstFoodBank;
+            s.useBarcode = flagOf(bank, "UseBarcode");
+            s.showVAP = flagOf(bank, "ShowVAP");
+            s.pickList = [](const QString &name, const QString &sql, Variant &logID) {
+                const long chosen = lists::ShowPickList(name, sql);
+                if (chosen != 0 && name == QLatin1String("Location/Receipt"))
+                    logID = Variant(qint64(g().gSelectedLogID));
+                return chosen;
+            };
+            auto *form = new frmProductTransform(std::move(s), g().gWarehouseID);
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            return form;
+        },
+        made);
 }
 
 frmProductTransform::frmProductTransform(TransformLogic::Services services, long warehouseID,

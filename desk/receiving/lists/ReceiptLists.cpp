@@ -4,6 +4,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/InventoryQueries.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/receiving/lists/ReceiptViews.h"
 #include "desk/receiving/lists/Registration.h"
@@ -33,20 +34,19 @@ QString shape(const QString &parent, const QString &parentName, const QString &c
            + QStringLiteral(" RELATE ") + relation + QStringLiteral(") AS ") + childName;
 }
 
-QPointer<lists::frmSearch> g_receipts;
-QPointer<lists::frmSearch> g_preReceipts;
-QPointer<lists::frmSearch> g_pos;
-QPointer<lists::frmSearch> g_approval;
-
-// Makes the window of a kind on first use; true when it is new.
-bool ensure(QPointer<lists::frmSearch> &slot, const lists::SearchServices &s, QWidget *parent)
+// The window of a kind, made on first use; `created` says whether it is new.
+lists::frmSearch *ensure(const QString &kind, const lists::SearchServices &s, QWidget *parent,
+                         bool &created)
 {
-    if (slot)
-        return false;
-    slot = new lists::frmSearch(s, parent);
-    if (!parent)
-        s.registry().host(slot);
-    return true;
+    return s.keptWindows().keep<lists::frmSearch>(
+        kind,
+        [&] {
+            auto *made = new lists::frmSearch(s, parent);
+            if (!parent)
+                s.registry().host(made);
+            return made;
+        },
+        &created);
 }
 
 void common(lists::SearchLogic &l, const QString &name, const lists::SearchServices &s)
@@ -213,8 +213,8 @@ lists::frmSearch *Show_ReceiptSearch(const lists::SearchServices &s, const QStri
         return nullptr;
     s.setPointer(true);
     QCoreApplication::processEvents();
-    const bool created = ensure(g_receipts, s, parent);
-    lists::frmSearch *w = g_receipts;
+    bool created = false;
+    lists::frmSearch *w = ensure(QStringLiteral("Receipts"), s, parent, created);
     lists::SearchLogic &l = w->logic();
     if (created) {
         common(l, QStringLiteral("Receipt"), s);
@@ -272,9 +272,10 @@ lists::frmSearch *Show_PreReceipts(const lists::SearchServices &s, QWidget *pare
 {
     s.setPointer(true);
     QCoreApplication::processEvents();
-    lists::frmSearch *w = nullptr;
-    if (ensure(g_preReceipts, s, parent)) {
-        lists::SearchLogic &l = g_preReceipts->logic();
+    bool created = false;
+    lists::frmSearch *w = ensure(QStringLiteral("PreReceipts"), s, parent, created);
+    if (created) {
+        lists::SearchLogic &l = w->logic();
         common(l, QStringLiteral("PreReceipt"), s);
         l.PassCAP = {QStringLiteral("Pre-Receipts"), {}, {}, {}};
         l.PassSQL = {Get_ReceiptSQL(s.dataServer(), QStringLiteral("LogHdrSum"))
@@ -282,9 +283,8 @@ lists::frmSearch *Show_PreReceipts(const lists::SearchServices &s, QWidget *pare
                      {},
                      {},
                      {}};
-        g_preReceipts->setWindowTitle(l.PassCAP[0]);
+        w->setWindowTitle(l.PassCAP[0]);
     }
-    w = g_preReceipts;
     w->logic().setQueryIndex(0);
     w->setAction(0, true, QStringLiteral("    &1 Pre-Receipts"));
     hideTabs(w, 1);
@@ -297,8 +297,10 @@ lists::frmSearch *Show_POs(const lists::SearchServices &s, QWidget *parent)
 {
     s.setPointer(true);
     QCoreApplication::processEvents();
-    if (ensure(g_pos, s, parent)) {
-        lists::SearchLogic &l = g_pos->logic();
+    bool created = false;
+    lists::frmSearch *w = ensure(QStringLiteral("POs"), s, parent, created);
+    if (created) {
+        lists::SearchLogic &l = w->logic();
         common(l, QStringLiteral("PO"), s);
         const QString base = Get_ReceiptSQL(s.dataServer(), QStringLiteral("LogHdrSum"))
                              + QStringLiteral("AND tblLog.LogType = 'PO' AND ");
@@ -309,9 +311,8 @@ lists::frmSearch *Show_POs(const lists::SearchServices &s, QWidget *parent)
                          + QStringLiteral(") OR tblLog.Closed <> 0)"),
                      {},
                      {}};
-        g_pos->setWindowTitle(l.PassCAP[0]);
+        w->setWindowTitle(l.PassCAP[0]);
     }
-    lists::frmSearch *w = g_pos;
     w->logic().setQueryIndex(0);
     w->setAction(0, true, QStringLiteral("    &1 PO"));
     w->setAction(1, true, QStringLiteral(" &2 Closed"));
@@ -325,8 +326,10 @@ lists::frmSearch *Show_POApproval(const lists::SearchServices &s, QWidget *paren
 {
     s.setPointer(true);
     QCoreApplication::processEvents();
-    if (ensure(g_approval, s, parent)) {
-        lists::SearchLogic &l = g_approval->logic();
+    bool created = false;
+    lists::frmSearch *w = ensure(QStringLiteral("POApproval"), s, parent, created);
+    if (created) {
+        lists::SearchLogic &l = w->logic();
         common(l, QStringLiteral("POApproval"), s);
         l.PassCAP = {QStringLiteral("PO Approval Needed"), {}, {}, {}};
         l.PassSQL = {Get_ReceiptSQL(s.dataServer(), QStringLiteral("LogHdrSum"))
@@ -336,9 +339,8 @@ lists::frmSearch *Show_POApproval(const lists::SearchServices &s, QWidget *paren
                      {},
                      {},
                      {}};
-        g_approval->setWindowTitle(l.PassCAP[0]);
+        w->setWindowTitle(l.PassCAP[0]);
     }
-    lists::frmSearch *w = g_approval;
     w->logic().setQueryIndex(0);
     w->setAction(0, true, QStringLiteral("    &1 PO Approval"));
     hideTabs(w, 1);

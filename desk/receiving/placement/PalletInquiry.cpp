@@ -2,6 +2,7 @@
 
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/receiving/placement/Registration.h"
@@ -101,12 +102,6 @@ QString foodBoxPart(bool location)
     return s;
 }
 
-QPointer<lists::frmSearch> &theWindow()
-{
-    static QPointer<lists::frmSearch> w;
-    return w;
-}
-
 QWidget *openInquiry(const OpenRequest &request)
 {
     return Show_PalletInquiry(lists::searchServicesFromGlobals(),
@@ -168,16 +163,17 @@ lists::frmSearch *Show_PalletInquiry(const lists::SearchServices &services, cons
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
-    QPointer<lists::frmSearch> &w = theWindow();
-    if (!w) {
-        w = new lists::frmSearch(services);
-        lists::SearchLogic &l = w->logic();
-        l.PassName = QStringLiteral("Inventory Detail");
-        l.PassColID = QStringLiteral("LogDetDetID");
-        l.PassCAP[0] = QStringLiteral("Available Inventory");
-        l.PassConnect = services.connectData;
-        l.PassForm = QStringLiteral("frmReceiptDetDet");
-    }
+    lists::frmSearch *w =
+        services.keptWindows().keep<lists::frmSearch>(QStringLiteral("Inventory Detail"), [&] {
+            auto *made = new lists::frmSearch(services);
+            lists::SearchLogic &l = made->logic();
+            l.PassName = QStringLiteral("Inventory Detail");
+            l.PassColID = QStringLiteral("LogDetDetID");
+            l.PassCAP[0] = QStringLiteral("Available Inventory");
+            l.PassConnect = services.connectData;
+            l.PassForm = QStringLiteral("frmReceiptDetDet");
+            return made;
+        });
     lists::SearchLogic &l = w->logic();
     const bool pallet = mode == QLatin1String("PalletInquiry");
     const bool location = mode == QLatin1String("LocationInquiry");

@@ -1,5 +1,6 @@
 #include "desk/receiving/placement/frmProductMove.h"
 
+#include "desk/common/KeptWindows.h"
 #include "desk/receiving/placement/MoveProductFields.h"
 #include "desk/receiving/placement/Registration.h"
 #include "desk/shell/FormRegistry.h"
@@ -31,14 +32,14 @@ void fill(QComboBox *box, const QList<MoveProductLogic::ListItem> &items)
 
 frmProductMove *frmProductMove::instance()
 {
-    static QPointer<frmProductMove> form;
-    if (!form) {
-        MoveProductLogic::Services s;
-        s.common = common::fromGlobals();
-        form = new frmProductMove(s);
-        form->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    return form;
+    return common::KeptWindows::programWide().keep<frmProductMove>(
+        QStringLiteral("frmProductMove"), [] {
+            MoveProductLogic::Services s;
+            s.common = common::fromGlobals();
+            auto *form = new frmProductMove(s);
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            return form;
+        });
 }
 
 frmProductMove::frmProductMove(MoveProductLogic::Services services, QWidget *parent)
