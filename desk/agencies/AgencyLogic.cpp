@@ -14,8 +14,6 @@
 #include "desk/common/Numbers.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
-#include "desk/lists/CorrespondenceLists.h"
-#include "desk/lists/ReminderLists.h"
 #include "desk/lists/SearchLogic.h"
 #include "platform/diag/Diag.h"
 #include "platform/dialogs/Dialogs.h"
@@ -43,29 +41,6 @@ using common::FirstFailure;
 using common::typedNumber;
 
 } // namespace
-
-AgencyLogic::Services AgencyLogic::fromGlobals()
-{
-    Services s;
-    s.common = common::fromGlobals();
-    s.openForm = [](const QString &name, const OpenRequest &request) {
-        return FormRegistry::instance().open(name, request) != nullptr;
-    };
-    s.openModal = [](const QString &name, const OpenRequest &request) {
-        return FormRegistry::instance().openModal(name, request);
-    };
-    s.hasForm = [](const QString &name) { return FormRegistry::instance().has(name); };
-    s.showFollowUp = [](long agencyID, const QDateTime &date, long followUpID) {
-        lists::Show_FollowUpEntry(lists::searchServicesFromGlobals(), agencyID, date, followUpID,
-                                  QStringLiteral("Agency"));
-    };
-    s.showCorrespondence = [](long agencyID, long correspondenceID) {
-        lists::Show_CorrespondenceEntry(lists::searchServicesFromGlobals(), agencyID,
-                                        Variant(qint64(correspondenceID)), {}, 0, {}, {},
-                                        {{QStringLiteral("PassChoice"), QStringLiteral("Agency")}});
-    };
-    return s;
-}
 
 AgencyLogic::AgencyLogic(Services services) : m_s(std::move(services))
 {

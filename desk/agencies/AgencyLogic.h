@@ -78,8 +78,6 @@ public:
         std::function<void(long agencyID, const QDateTime &date, long followUpID)> showFollowUp;
         std::function<void(long agencyID, long correspondenceID)> showCorrespondence;
     };
-    // The running client's services.
-    static Services fromGlobals();
 
     explicit AgencyLogic(Services services);
 

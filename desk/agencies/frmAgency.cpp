@@ -6,6 +6,9 @@
 #include "desk/agencies/tabs/AgencyGrantsTab.h"
 #include "desk/common/MasterRecordWidgets.h"
 #include "desk/common/WidgetHelpers.h"
+#include "desk/lists/CorrespondenceLists.h"
+#include "desk/lists/ReminderLists.h"
+#include "desk/lists/SearchLogic.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -47,6 +50,30 @@
 
 namespace quiv::desk::agencies {
 namespace {
+
+// The logic's services in the running client.
+AgencyLogic::Services programServices()
+{
+    AgencyLogic::Services s;
+    s.common = common::fromGlobals();
+    s.openForm = [](const QString &name, const OpenRequest &request) {
+        return FormRegistry::instance().open(name, request) != nullptr;
+    };
+    s.openModal = [](const QString &name, const OpenRequest &request) {
+        return FormRegistry::instance().openModal(name, request);
+    };
+    s.hasForm = [](const QString &name) { return FormRegistry::instance().has(name); };
+    s.showFollowUp = [](long agencyID, const QDateTime &date, long followUpID) {
+        lists::Show_FollowUpEntry(lists::searchServicesFromGlobals(), agencyID, date, followUpID,
+                                  QStringLiteral("Agency"));
+    };
+    s.showCorrespondence = [](long agencyID, long correspondenceID) {
+        lists::Show_CorrespondenceEntry(lists::searchServicesFromGlobals(), agencyID,
+                                        Variant(qint64(correspondenceID)), {}, 0, {}, {},
+                                        {{QStringLiteral("PassChoice"), QStringLiteral("Agency")}});
+    };
+    return s;
+}
 
 constexpr int kTwipsPerPixel = 15;
 const QString kTxt = QStringLiteral("txtFields");
@@ -93,7 +120,7 @@ AgencyLogic::Services withWindows(AgencyLogic::Services s)
 
 // ---- frmAgency
 
-frmAgency::frmAgency(QWidget *parent) : frmAgency(AgencyLogic::fromGlobals(), parent) {}
+frmAgency::frmAgency(QWidget *parent) : frmAgency(programServices(), parent) {}
 
 frmAgency::frmAgency(AgencyLogic::Services services, QWidget *parent)
     : EntryForm(QStringLiteral("frmAgency"), QStringLiteral("Agency Maintenance"),

@@ -64,7 +64,7 @@ class EntryLogic;
 // 4. It registers its names, one window for the run or a new one at each opening:
 //
 //        const common::SingleWindow<frmDonor> donor{
-//            {QStringLiteral("frmDonor")}, [] { return new frmDonor(DonorLogic::fromGlobals()); },
+//            {QStringLiteral("frmDonor")}, [] { return new frmDonor(programServices()); },
 //            [](frmDonor &form, const OpenRequest &request) { return form.open(request); }};
 //
 // What the user sees: a close (the window's X, or a command that closes) with unsaved edits

@@ -13,13 +13,8 @@
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/Reports.h"
 #include "desk/donors/DonorFields.h"
-#include "desk/donors/DonorList.h"
 #include "desk/donors/DonorSalutation.h"
-#include "desk/lists/CorrespondenceLists.h"
-#include "desk/lists/ReminderLists.h"
 #include "desk/lists/UserDefinedGroupsTab.h"
-#include "desk/shell/ContextCommands.h"
-#include "desk/shell/Globals.h"
 #include "grid/BandTreeModel.h"
 #include "grid/EditableTreeModel.h"
 #include "platform/diag/Diag.h"
@@ -54,38 +49,6 @@ using common::fieldOf;
 using common::inMask;
 
 } // namespace
-
-DonorLogic::Services DonorLogic::fromGlobals()
-{
-    Services s;
-    s.common = common::fromGlobals();
-    s.openForm = [](const QString &name, const OpenRequest &request) {
-        return FormRegistry::instance().open(name, request) != nullptr;
-    };
-    s.hasForm = [](const QString &name) { return FormRegistry::instance().has(name); };
-    s.showModal = [](const QString &name, const OpenRequest &request) {
-        return FormRegistry::instance().openModal(name, request);
-    };
-    s.popUpMenu = [](const QString &context, long donorID, long detailID, const QString &code) {
-        // The main window's context commands act on these.
-        Globals &gl = g();
-        gl.gSelectedID = donorID;
-        gl.gSelectedDetailID = detailID;
-        gl.gSelectedCodeID = code;
-        LetsPopUpMenu(context);
-    };
-    s.showDonorList = [] { ShowDonorList(lists::searchServicesFromGlobals()); };
-    s.showFollowUp = [](long donorID, const QDateTime &date, long followUpID) {
-        lists::Show_FollowUpEntry(lists::searchServicesFromGlobals(), donorID, date, followUpID,
-                                  QStringLiteral("Donor"));
-    };
-    s.showCorrespondence = [](long donorID, long correspondenceID) {
-        lists::Show_CorrespondenceEntry(lists::searchServicesFromGlobals(), donorID,
-                                        Variant(qint64(correspondenceID)), {}, 0, {}, {},
-                                        {{QStringLiteral("PassChoice"), QStringLiteral("Donor")}});
-    };
-    return s;
-}
 
 DonorLogic::DonorLogic(Services services)
     : m_s(std::move(services)), m_grid(std::make_unique<grid::EditableTreeModel>()),

@@ -77,8 +77,6 @@ public:
         std::function<void(long donorID, const QDateTime &date, long followUpID)> showFollowUp;
         std::function<void(long donorID, long correspondenceID)> showCorrespondence;
     };
-    // The running client's services.
-    static Services fromGlobals();
 
     explicit DonorLogic(Services services);
     ~DonorLogic() override;

@@ -3,9 +3,14 @@
 #include "desk/common/MasterRecordWidgets.h"
 #include "desk/common/WidgetHelpers.h"
 #include "desk/donors/DonorFields.h"
+#include "desk/donors/DonorList.h"
 #include "desk/donors/Registration.h"
+#include "desk/lists/CorrespondenceLists.h"
 #include "desk/lists/PickList.h"
+#include "desk/lists/ReminderLists.h"
+#include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
 #include "grid/BandTreeModel.h"
 #include "grid/BandTreeView.h"
 #include "grid/EditableTreeModel.h"
@@ -36,6 +41,39 @@
 namespace quiv::desk::donors {
 namespace {
 
+// The logic's services in the running client.
+DonorLogic::Services programServices()
+{
+    DonorLogic::Services s;
+    s.common = common::fromGlobals();
+    s.openForm = [](const QString &name, const OpenRequest &request) {
+        return FormRegistry::instance().open(name, request) != nullptr;
+    };
+    s.hasForm = [](const QString &name) { return FormRegistry::instance().has(name); };
+    s.showModal = [](const QString &name, const OpenRequest &request) {
+        return FormRegistry::instance().openModal(name, request);
+    };
+    s.popUpMenu = [](const QString &context, long donorID, long detailID, const QString &code) {
+        // The main window's context commands act on these.
+        Globals &gl = g();
+        gl.gSelectedID = donorID;
+        gl.gSelectedDetailID = detailID;
+        gl.gSelectedCodeID = code;
+        LetsPopUpMenu(context);
+    };
+    s.showDonorList = [] { ShowDonorList(lists::searchServicesFromGlobals()); };
+    s.showFollowUp = [](long donorID, const QDateTime &date, long followUpID) {
+        lists::Show_FollowUpEntry(lists::searchServicesFromGlobals(), donorID, date, followUpID,
+                                  QStringLiteral("Donor"));
+    };
+    s.showCorrespondence = [](long donorID, long correspondenceID) {
+        lists::Show_CorrespondenceEntry(lists::searchServicesFromGlobals(), donorID,
+                                        Variant(qint64(correspondenceID)), {}, 0, {}, {},
+                                        {{QStringLiteral("PassChoice"), QStringLiteral("Donor")}});
+    };
+    return s;
+}
+
 constexpr int kTwipsPerPixel = 15;
 const QString kTxt = QStringLiteral("txtFields");
 const QString kChk = QStringLiteral("chkFields");
@@ -55,7 +93,7 @@ DonorLogic::Services withPickList(DonorLogic::Services s)
 
 } // namespace
 
-frmDonor::frmDonor(QWidget *parent) : frmDonor(DonorLogic::fromGlobals(), parent) {}
+frmDonor::frmDonor(QWidget *parent) : frmDonor(programServices(), parent) {}
 
 frmDonor::frmDonor(DonorLogic::Services services, QWidget *parent)
     : EntryForm(QStringLiteral("frmDonor"), QStringLiteral("Donor Maintenance"),

@@ -35,15 +35,6 @@ const QStringList &LimitLogic::limitTypes()
     return types;
 }
 
-LimitLogic::Services LimitLogic::fromGlobals()
-{
-    Services s;
-    s.common = common::fromGlobals();
-    if (FormRegistry::instance().has(QStringLiteral("ShowLimitList")))
-        s.showLimitList = [] { FormRegistry::instance().open(QStringLiteral("ShowLimitList")); };
-    return s;
-}
-
 LimitLogic::LimitLogic(Services services) : m_s(std::move(services)) {}
 
 Dialogs &LimitLogic::dlg() const { return m_s.common.dlg(); }

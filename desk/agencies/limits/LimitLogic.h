@@ -37,7 +37,6 @@ public:
         // The limit list window (Search Grid); empty: the command is greyed.
         std::function<void()> showLimitList;
     };
-    static Services fromGlobals();
     explicit LimitLogic(Services services);
 
     struct Product

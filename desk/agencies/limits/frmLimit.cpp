@@ -27,6 +27,16 @@
 namespace quiv::desk::agencies::limits {
 namespace {
 
+// The logic's services in the running client.
+LimitLogic::Services programServices()
+{
+    LimitLogic::Services s;
+    s.common = common::fromGlobals();
+    if (FormRegistry::instance().has(QStringLiteral("ShowLimitList")))
+        s.showLimitList = [] { FormRegistry::instance().open(QStringLiteral("ShowLimitList")); };
+    return s;
+}
+
 constexpr int kTwipsPerPixel = 15;
 constexpr int px(int twips) { return twips / kTwipsPerPixel; }
 
@@ -479,7 +489,7 @@ void registerLimitWindows()
     static const common::SingleWindow<frmLimit> registration{
         {QStringLiteral("frmLimit")},
         [] {
-            auto *form = new frmLimit(LimitLogic::fromGlobals());
+            auto *form = new frmLimit(programServices());
             form->setAttribute(Qt::WA_DeleteOnClose);
             return form;
         },

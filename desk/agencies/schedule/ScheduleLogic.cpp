@@ -46,13 +46,6 @@ ScheduleLogic::ScheduleLogic(Services services) : m_s(std::move(services))
     Label1[5] = QStringLiteral("Selected Appointment");
 }
 
-ScheduleLogic::Services ScheduleLogic::fromGlobals()
-{
-    Services s;
-    s.common = common::fromGlobals();
-    return s;
-}
-
 PgConnection &ScheduleLogic::conn() const { return m_s.common.dataServer().connection(); }
 
 long ScheduleLogic::chooseAgency(const common::Services &s)

@@ -54,8 +54,6 @@ public:
     static constexpr int kTypeList = 0;
     static constexpr int kLocationList = 1;
 
-    // The running client's services.
-    static Services fromGlobals();
     // The agency the menu's Schedule is for: its reference asked for and looked up (with the
     // look-up's own refusals); 0 when none was chosen.
     static long chooseAgency(const common::Services &s);

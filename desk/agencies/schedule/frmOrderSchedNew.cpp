@@ -31,6 +31,14 @@ namespace quiv::desk::agencies::schedule {
 
 namespace {
 
+// The logic's services in the running client.
+ScheduleLogic::Services programServices()
+{
+    ScheduleLogic::Services s;
+    s.common = common::fromGlobals();
+    return s;
+}
+
 constexpr double kTwipsPerPixel = 15.0;
 const QString kSection = QStringLiteral("Settings");
 const QString kWidthKey = QStringLiteral("OrderSchedWidth");
@@ -476,7 +484,7 @@ QWidget *ownerOf(const OpenRequest &request)
 // Opened modally with PassAgencyID, PassOrderID (0: the agency alone) and PassSchedDate.
 QWidget *openSchedule(const OpenRequest &request)
 {
-    auto *form = new frmOrderSchedNew(ScheduleLogic::fromGlobals(), ownerOf(request));
+    auto *form = new frmOrderSchedNew(programServices(), ownerOf(request));
     ScheduleLogic &l = form->logic();
     const QVariantMap &p = request.pass;
     l.PassAgencyID = long(p.value(QStringLiteral("PassAgencyID")).toLongLong());

@@ -7,6 +7,7 @@
 #include "desk/orders/order/Registration.h"
 #include "desk/orders/review/OrderMailLogic.h"
 #include "desk/orders/workflow/OrderCommands.h"
+#include "desk/orders/workflow/WorkflowGlobals.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -82,7 +83,7 @@ QDateTime scheduleOrder(long agencyID, long orderID, const QDateTime &shown)
 OrderCommands::Services commandServices(OrderLogic &l)
 {
     OrderCommands::Services c;
-    c.workflow = OrderWorkflow::fromGlobals();
+    c.workflow = programWorkflowServices();
     c.orderID = [&l] { return l.orderID(); };
     c.isNew = [&l] { return l.holdsNewOrder(); };
     c.saveOrder = [&l] { return l.SaveOrder(); };
@@ -150,7 +151,7 @@ frmOrder *makeForm()
     s.commandOffered = [commands](int index) { return *commands && (*commands)->available(index); };
     s.sendOnlineEmail = [](long orderID) { SendOOLEmail(orderID); };
     s.reviewOnline = [](long orderID, bool commitProduct) {
-        const OrderWorkflow::Services w = OrderWorkflow::fromGlobals();
+        const OrderWorkflow::Services w = programWorkflowServices();
         return w.reviewOrder && w.reviewOrder(orderID, commitProduct, false, QString());
     };
     s.applyCredits = [](long orderID) {

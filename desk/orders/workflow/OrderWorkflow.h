@@ -52,10 +52,6 @@ public:
         std::optional<Recordset> settingsRow;
     };
 
-    // The running client's services: its servers and user, the closed-period right and the
-    // shared pick list. The review and the limits hooks stay empty until their owners fill them.
-    static Services fromGlobals();
-
     explicit OrderWorkflow(Services services);
 
     // ---- Stock guards

@@ -1,14 +1,15 @@
+#include "desk/orders/workflow/WorkflowGlobals.h"
+
+#include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
 #include "desk/lists/PickList.h"
-#include "dataserver/review/OrderReview.h"
-#include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/shell/Globals.h"
 
 namespace quiv::desk::orders {
 
-OrderWorkflow::Services OrderWorkflow::fromGlobals()
+OrderWorkflow::Services programWorkflowServices()
 {
-    Services s;
+    OrderWorkflow::Services s;
     s.common = common::fromGlobals();
     s.transDatesOverride = g().gTransDatesOverride;
     s.pickList = [](const QString &name, const QString &sql) {

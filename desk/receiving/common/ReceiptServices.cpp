@@ -4,6 +4,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/lists/PickList.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
+#include "desk/orders/workflow/WorkflowGlobals.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 
@@ -23,7 +24,7 @@ ReceiptServices receiptServicesFromGlobals()
     s.common = common::fromGlobals();
     s.transDatesOverride = g().gTransDatesOverride;
     s.confirmOrder = [](long agencyID, long orderID, const QDateTime &date) {
-        orders::OrderWorkflow workflow(orders::OrderWorkflow::fromGlobals());
+        orders::OrderWorkflow workflow(orders::programWorkflowServices());
         return workflow.ConfirmAnOrder(agencyID, orderID, date.date());
     };
     s.confirmOrderOn = [](const common::Services &on, long agencyID, long orderID,
