@@ -1,6 +1,7 @@
 #include "desk/batch/BlueReceipts.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/batch/BatchQueries.h"
@@ -380,7 +381,7 @@ void Send_BlueReceiptsFile(const BatchServices &s)
         });
     } catch (const DataServerError &failure) {
         c.setPointer(false);
-        dlg.inform(failure.display(), QStringLiteral("Error_Actions_BlueToA2H"), Icon::Critical);
+        showError(dlg, failure, Icon::Critical, QStringLiteral("Error_Actions_BlueToA2H"));
         return;
     }
     c.setPointer(false);

@@ -1,6 +1,7 @@
 #include "desk/shell/ContextCommands.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -485,7 +486,7 @@ bool ContextCommands::runRecordCommand(const QString &key, ContextRoute route)
         try {
             m_s.applyMembershipFee(fee);
         } catch (const DataServerError &e) {
-            m_s.dlg().inform(e.display(), {}, Icon::Critical);
+            showError(m_s.dlg(), e, Icon::Critical);
             return true;
         }
         m_s.dlg().inform(QStringLiteral("Completed Apply Agency Membership Fee."), {},

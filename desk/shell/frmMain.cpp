@@ -1,6 +1,7 @@
 #include "desk/shell/frmMain.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
@@ -215,7 +216,7 @@ bool frmMain::Form_Load()
         gl().Adodc1 = m_logic.loadCodeLists();
         splashStep(70);
     } catch (const DataServerError &e) {
-        m_s.logic.dialogs->inform(e.display(), {}, Dialogs::Icon::None);
+        showError(*m_s.logic.dialogs, e);
         frmSplash::unload();
         return false;
     }

@@ -1,6 +1,7 @@
 #include "desk/shell/frmSysTray.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/OrderExpiryLogic.h"
@@ -276,7 +277,8 @@ void frmSysTray::Timer1()
             d->jobData = globals.gDataServer->openWorker(dialogs());
         } catch (const DataServerError &e) {
             if (!d->jobUnavailableTold)
-                dialogs().inform(e.display(), QStringLiteral("On-line order expiry"));
+                showError(dialogs(), e, Dialogs::Icon::Warning,
+                          QStringLiteral("On-line order expiry"));
             d->jobUnavailableTold = true;
             return;
         }

@@ -1,4 +1,5 @@
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/GrantReversal.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
@@ -216,7 +217,7 @@ bool OrderWorkflow::Combine_Orders(long sourceOrderID)
         }
         return true;
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), QStringLiteral("Combine_Orders"), Icon::None);
+        showError(dlg(), e, Icon::None, QStringLiteral("Combine_Orders"));
         return false;
     }
 }

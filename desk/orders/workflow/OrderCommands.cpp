@@ -1,6 +1,7 @@
 #include "desk/orders/workflow/OrderCommands.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -65,7 +66,7 @@ void OrderCommands::run(int index)
         dispatch(index);
     } catch (const DataServerError &e) {
         call(m_s.clearBusy);
-        m_wf.dlg().inform(e.display(), {}, Icon::None);
+        showError(m_wf.dlg(), e);
         m_s.workflow.common.setPointer(false);
     } catch (const std::exception &e) {
         call(m_s.clearBusy);

@@ -1,4 +1,5 @@
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/orders/workflow/WorkflowSql.h"
@@ -135,7 +136,7 @@ bool OrderWorkflow::PickOrder(long orderID, const QString &storage)
         return true;
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dlg().inform(e.display(), {}, Icon::None);
+        showError(dlg(), e);
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "desk/orders/workflow/OrderWorkflow.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
@@ -102,7 +103,7 @@ bool OrderWorkflow::Check_For_Bulk(long orderID, const QString &action, const QS
         }
         return true;
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), QStringLiteral("Check_For_Bulk"), Icon::None);
+        showError(dlg(), e, Icon::None, QStringLiteral("Check_For_Bulk"));
         return false;
     }
 }
