@@ -127,11 +127,6 @@ frmSearch::frmSearch(SearchServices services, QWidget *parent)
     build();
 }
 
-frmSearch::frmSearch(QWidget *parent) : QWidget(parent), m_logic(searchServicesFromGlobals())
-{
-    build();
-}
-
 frmSearch::~frmSearch()
 {
     if (gridSearch)

@@ -36,8 +36,6 @@ class frmSearch : public QWidget
 
 public:
     explicit frmSearch(SearchServices services, QWidget *parent = nullptr);
-    // With the running client's services.
-    explicit frmSearch(QWidget *parent = nullptr);
     ~frmSearch() override;
 
     SearchLogic &logic() { return m_logic; }

@@ -26,6 +26,7 @@
 #include "desk/orders/order/OrderLogic.h"
 #include "desk/receiving/line/LogDetLogic.h"
 #include "desk/receiving/receipt/ReceiptLogic.h"
+#include "desk/receiving/receipt/frmReceipt.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/LoginLogic.h"
 #include "desk/shell/Startup.h"
@@ -136,7 +137,7 @@ bool signIn(ClerkDialogs &dialogs, const QString &user, const QString &password,
 
 long receive(const QString &donor, const QString &product, const QString &quantity)
 {
-    receiving::ReceiptLogic::Services rs = receiving::ReceiptLogic::fromGlobals();
+    receiving::ReceiptLogic::Services rs = receiving::programReceiptServices();
     rs.hasForm = [](const QString &) { return false; };
     rs.hasLineForm = [] { return false; };
     receiving::ReceiptLogic receipt(rs);

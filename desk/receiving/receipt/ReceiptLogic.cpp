@@ -15,7 +15,6 @@
 #include "desk/receiving/receipt/ReceiptRead.h"
 #include "desk/receiving/receipt/ReceiptShared.h"
 #include "desk/receiving/receipt/ReceiptTotals.h"
-#include "desk/shell/Globals.h"
 #include "grid/ColumnLook.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
@@ -35,24 +34,6 @@ ReceiptHooks &ReceiptHooks::instance()
 {
     static ReceiptHooks hooks;
     return hooks;
-}
-
-ReceiptLogic::Services ReceiptLogic::fromGlobals()
-{
-    Services s;
-    s.common = common::fromGlobals();
-    s.transDatesOverride = g().gTransDatesOverride;
-    s.allowDeleteLogDet = flagOf(g().rstUser, "UserAllowDeleteLogDet");
-    s.openForm = [](const QString &name, const OpenRequest &request) {
-        return FormRegistry::instance().open(name, request) != nullptr;
-    };
-    s.hasForm = [](const QString &name) { return FormRegistry::instance().has(name); };
-    const ReceiptHooks &h = ReceiptHooks::instance();
-    s.confirmReceipt = h.confirmReceipt;
-    s.createPreReceipt = h.createPreReceipt;
-    s.sendReceiptEMail = h.sendReceiptEMail;
-    s.createOrderFromReceipt = h.createOrderFromReceipt;
-    return s;
 }
 
 ReceiptLogic::ReceiptLogic(Services services) : m_s(std::move(services))

@@ -80,8 +80,6 @@ public:
                            qint64 agencyID, int flag, const QString &text)>
             createOrderFromReceipt;
     };
-    static Services fromGlobals();
-
     explicit ReceiptLogic(Services services);
 
     // ---- The header as the form's controls hold it, and what the window shows of it.

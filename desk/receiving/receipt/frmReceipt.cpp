@@ -4,6 +4,7 @@
 #include "desk/common/Access.h"
 #include "desk/lists/PickList.h"
 #include "desk/receiving/receipt/ReceiptFields.h"
+#include "desk/receiving/receipt/ReceiptShared.h"
 #include "desk/receiving/receipt/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
@@ -126,7 +127,25 @@ QDateTime ReceiptDatePicker::value() const
 
 // ---- frmReceipt
 
-frmReceipt::frmReceipt(QWidget *parent) : frmReceipt(ReceiptLogic::fromGlobals(), parent) {}
+ReceiptLogic::Services programReceiptServices()
+{
+    ReceiptLogic::Services s;
+    s.common = common::fromGlobals();
+    s.transDatesOverride = g().gTransDatesOverride;
+    s.allowDeleteLogDet = receipt::flagOf(g().rstUser, "UserAllowDeleteLogDet");
+    s.openForm = [](const QString &name, const OpenRequest &request) {
+        return FormRegistry::instance().open(name, request) != nullptr;
+    };
+    s.hasForm = [](const QString &name) { return FormRegistry::instance().has(name); };
+    const ReceiptHooks &h = ReceiptHooks::instance();
+    s.confirmReceipt = h.confirmReceipt;
+    s.createPreReceipt = h.createPreReceipt;
+    s.sendReceiptEMail = h.sendReceiptEMail;
+    s.createOrderFromReceipt = h.createOrderFromReceipt;
+    return s;
+}
+
+frmReceipt::frmReceipt(QWidget *parent) : frmReceipt(programReceiptServices(), parent) {}
 
 frmReceipt::frmReceipt(ReceiptLogic::Services services, QWidget *parent)
     : EntryForm(QStringLiteral("frmReceipt"), QStringLiteral("Receipt Maintenance"),

@@ -107,4 +107,8 @@ private:
     int m_shownTab = 0;
 };
 
+// The receipt logic's services in the running client: its servers and user, the closed-period
+// right, the user's right to delete lines and the hooks other folders fill.
+ReceiptLogic::Services programReceiptServices();
+
 } // namespace quiv::desk::receiving
