@@ -16,7 +16,6 @@
 #include "platform/ui/UpdateLock.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -209,14 +208,7 @@ QString frmSearch::layoutFilePath() const
            + QString::number(m_query) + QStringLiteral(".ugd");
 }
 
-void frmSearch::saveLayout()
-{
-    const QString path = layoutFilePath();
-    if (path.isEmpty())
-        return;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !gridSearch->saveLayout(path))
-        qWarning("list layout not saved: %s", qPrintable(path));
-}
+void frmSearch::saveLayout() { client::saveListLayout(*gridSearch, layoutFilePath()); }
 
 void frmSearch::cmdAction_Click(int index)
 {

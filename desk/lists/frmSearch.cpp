@@ -1,6 +1,7 @@
 #include "desk/lists/frmSearch.h"
 
 #include "client/ActionStrip.h"
+#include "client/ListLayout.h"
 #include "desk/common/CodeWatch.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/GridPlace.h"
@@ -617,15 +618,7 @@ void frmSearch::loadTreeLayout()
     treeSearch->applyLayout(grid::GridLayout::load(path));
 }
 
-void frmSearch::saveLayout()
-{
-    const QString path = layoutFilePath();
-    if (path.isEmpty())
-        return;
-    // A layout that cannot be written never interrupts the user.
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !gridSearch->saveLayout(path))
-        qWarning("list layout not saved: %s", qPrintable(path));
-}
+void frmSearch::saveLayout() { client::saveListLayout(*gridSearch, layoutFilePath()); }
 
 void frmSearch::cmdAction_Click(int index)
 {
