@@ -8,7 +8,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -32,7 +31,7 @@ const char *const kRightClicks = "quivEntryRightClicks";
 
 EntryForm::EntryForm(const QString &name, const QString &caption, Lifetime lifetime,
                      QWidget *parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), m_name(name), m_lifetime(lifetime)
+    : EntryWindow(parent, flags), m_name(name), m_lifetime(lifetime)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -146,22 +145,19 @@ void EntryForm::closeForm()
         close();
 }
 
-void EntryForm::closeEvent(QCloseEvent *event)
+bool EntryForm::mayClose()
 {
     if (!m_closingDone) {
-        bool mayClose = false;
-        step(m_name + QStringLiteral(".Form_Unload"), [&] { mayClose = unload(); });
-        if (!mayClose) {
-            event->ignore();
-            return;
-        }
+        bool agreed = false;
+        step(m_name + QStringLiteral(".Form_Unload"), [&] { agreed = unload(); });
+        if (!agreed)
+            return false;
     }
     if (m_lifetime == Lifetime::HiddenForRun && !g().gClosing) {
-        event->ignore();
         hideForm();
-        return;
+        return false;
     }
-    event->accept();
+    return true;
 }
 
 void EntryForm::showEvent(QShowEvent *event)

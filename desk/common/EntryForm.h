@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/EntryWindow.h"
 #include "desk/common/CodeWatch.h"
 #include "desk/shell/FormRegistry.h"
 
@@ -70,7 +71,7 @@ class EntryLogic;
 // What the user sees: a close (the window's X, or a command that closes) with unsaved edits
 // always asks; answering No when leaving for another window keeps the edits unsaved, and a
 // command or the close acts on them. Leaving the program for another one asks nothing.
-class EntryForm : public QWidget
+class EntryForm : public client::EntryWindow<QWidget>
 {
     Q_OBJECT
 
@@ -157,7 +158,9 @@ protected:
     void closeForm();
     const QString &formName() const { return m_name; }
 
-    void closeEvent(QCloseEvent *event) override;
+    // The closing questions, unless the logic has been through them; a window kept for the run
+    // is hidden instead of closed.
+    bool mayClose() override;
     void changeEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void showEvent(QShowEvent *event) override;
