@@ -1,6 +1,7 @@
 #include "console/shell/frmSearch.h"
 
 #include "client/ActionStrip.h"
+#include "client/ListKeys.h"
 #include "client/ListLayout.h"
 #include "console/core/Globals.h"
 #include "console/core/Program.h"
@@ -392,20 +393,10 @@ bool frmSearch::eventFilter(QObject *watched, QEvent *event)
         ui::runCommand(QStringLiteral("gridSearch Enter"), [this] { openChosenRow(); });
         return true;
     }
-    if (m_typeAhead)
-        m_typeAhead->ProcessKeycode(grid::clsExtendedMatching::keyCodeOf(key->key()));
-    const QString text = key->text();
-    if (text.isEmpty() || !m_typeAhead)
+    if (!m_typeAhead)
         return false;
-    const char32_t ch = text.toUcs4().value(0);
-    if (ch == 8 || ch == 27) {
-        m_typeAhead->ProcessKeypress(*gridSearch, int(ch));
-        return false;
-    }
-    if (ch < 32 || ch == 127)
-        return false;
-    m_typeAhead->ProcessKeypress(*gridSearch, int(ch));
-    return true;
+    return client::feedTypeAhead(*m_typeAhead, *key,
+                                 [this](int c) { m_typeAhead->ProcessKeypress(*gridSearch, c); });
 }
 
 } // namespace quiv::console

@@ -1,6 +1,7 @@
 #include "desk/lists/frmSearch.h"
 
 #include "client/ActionStrip.h"
+#include "client/ListKeys.h"
 #include "client/ListLayout.h"
 #include "desk/common/CodeWatch.h"
 #include "desk/common/KeptWindows.h"
@@ -780,26 +781,14 @@ bool frmSearch::handleGridKey(QKeyEvent *key, bool tree)
             m_logic.services().dlg());
         return true;
     }
-    if (m_typeAhead)
-        m_typeAhead->ProcessKeycode(grid::clsExtendedMatching::keyCodeOf(key->key()));
-    const QString text = key->text();
-    if (text.isEmpty() || !m_typeAhead)
+    if (!m_typeAhead)
         return false;
-    const char32_t ch = text.toUcs4().value(0);
-    const auto press = [&](int c) {
+    return client::feedTypeAhead(*m_typeAhead, *key, [this, tree](int c) {
         if (tree)
             m_typeAhead->ProcessKeypress(treeSearch->typeAheadRows(), c);
         else
             m_typeAhead->ProcessKeypress(*gridSearch, c);
-    };
-    if (ch == 8 || ch == 27) {
-        press(int(ch));
-        return false;
-    }
-    if (ch < 32 || ch == 127)
-        return false;
-    press(int(ch));
-    return true;
+    });
 }
 
 void registerSearchHooks()
