@@ -27,13 +27,23 @@ struct DataServerStock::StockTouched
     };
     QSet<stock::LinePair> pairs;
     QList<Check> checks;
+    // The (warehouse, product) pairs whose lines' sums were moved by the commitment itself, and
+    // whose availability (on hand, held, committed) is then refreshed apart when the caller
+    // leaves it to the stock member.
+    QSet<stock::LinePair> moved;
 
-    void add(const QString &title, qint64 log, qint64 product, qint64 category)
+    // A line whose sums the commitment moved itself: only its balance check is left.
+    void check(const QString &title, qint64 log, qint64 product, qint64 category)
     {
-        pairs.insert({log, product});
         const Check c{title, log, product, category};
         if (!checks.contains(c))
             checks.append(c);
+    }
+    // A line whose sums are recomputed at the end.
+    void add(const QString &title, qint64 log, qint64 product, qint64 category)
+    {
+        pairs.insert({log, product});
+        check(title, log, product, category);
     }
 };
 
@@ -88,6 +98,68 @@ QString lineView()
                "CROSS JOIN LATERAL (SELECT true AS Locked FROM ")
            + stock::lockStockOf(QStringLiteral("o.WarehouseID"), QStringLiteral("od.ProductID"))
            + QStringLiteral(") lk WHERE od.OrderDetID = $1::integer");
+}
+
+// What the statement that commits placement rows gives back of each row it wrote, as it now
+// stands: the taken rows (u) and the free remainders of split rows (rest).
+const QString kMoveColumns = QStringLiteral(
+    "%1LogID, %1ProductID, %1ProductCatID, %1WarehouseID, %1Quantity, %1Weight, %1OrderDetID, "
+    "%1FBODetID, %1OnHold, %1LocationID, %1PickedUp");
+
+// The receipt-line sums moved by what the commitment wrote, in the same statement: each taken
+// row as it was (t) counts out, the rows as written (u, rest) count in, summed as the recompute
+// of the lines sums them (procUpdateSumLogDetLines), so that a line ends with the figures a
+// recompute would give it. The lines are written under the stock lock the commitment holds; each
+// adds its delta to the row as it stands, so no other writer's change is lost. A line of a
+// pre-receipt (its quantities follow its rows) or with a figure never summed is left to the
+// recompute, and does not come back from "moved".
+QString movedSums()
+{
+    return QStringLiteral(", mv AS (SELECT -1 AS s, ") + kMoveColumns.arg(QStringLiteral("t."))
+           + QStringLiteral(" FROM t JOIN u ON u.LogDetDetID = t.LogDetDetID "
+                            "UNION ALL SELECT 1, ")
+           + kMoveColumns.arg(QString()) + QStringLiteral(" FROM u UNION ALL SELECT 1, ")
+           + kMoveColumns.arg(QString())
+           + QStringLiteral(
+               " FROM rest), "
+               "dl AS (SELECT m.LogID, m.ProductID, m.ProductCatID, "
+               "COALESCE(SUM(m.s * m.Quantity) FILTER (WHERE m.PickedUp IS NULL), 0) AS OnHand, "
+               "COALESCE(SUM(m.s * m.Quantity) FILTER (WHERE m.PickedUp IS NULL "
+               "AND loc.LocationType = 'RECV'), 0) AS InRecv, "
+               "COALESCE(SUM(m.s * m.Quantity) FILTER (WHERE m.PickedUp IS NULL "
+               "AND loc.LocationType = 'BULK'), 0) AS InBulk, "
+               "COALESCE(SUM(m.s * m.Quantity) FILTER (WHERE m.PickedUp IS NULL "
+               "AND loc.LocationType = 'PICK'), 0) AS InPick, "
+               "COALESCE(SUM(m.s * m.Quantity) FILTER (WHERE m.PickedUp IS NULL "
+               "AND (m.OnHold <> 0 OR loc.OnHold <> 0)), 0) AS HeldHere, "
+               "COALESCE(SUM(m.s * m.Quantity) FILTER (WHERE m.PickedUp IS NULL "
+               "AND (m.OrderDetID <> 0 OR m.FBODetID <> 0)), 0) AS Committed, "
+               "COALESCE(SUM(m.s * m.Quantity) FILTER (WHERE m.PickedUp IS NULL "
+               "AND m.OrderDetID = 0 AND m.FBODetID = 0 AND m.OnHold = 0 AND loc.OnHold = 0), "
+               "0) AS Free, "
+               "COALESCE(SUM(m.s * ROUND((m.Quantity * m.Weight)::numeric, 4)) "
+               "FILTER (WHERE m.OrderDetID = 0), 0) AS Weight "
+               "FROM mv m LEFT JOIN tblLocation loc ON loc.LocationID = m.LocationID "
+               "WHERE NOT EXISTS (SELECT 1 FROM tblLog g WHERE g.LogID = m.LogID "
+               "AND g.LogType = 'PreReceipt') "
+               "GROUP BY m.LogID, m.ProductID, m.ProductCatID), "
+               // A line on hold holds all its stock; one that is not only the rows and places
+               // held themselves.
+               "moved AS (UPDATE tblLogDet ld SET SumOnHand = ld.SumOnHand + dl.OnHand, "
+               "SumInRecv = ld.SumInRecv + dl.InRecv, SumInBulk = ld.SumInBulk + dl.InBulk, "
+               "SumInPick = ld.SumInPick + dl.InPick, "
+               "SumOnHold = ld.SumOnHold + CASE WHEN ld.OnHold <> 0 THEN dl.OnHand "
+               "ELSE dl.HeldHere END, "
+               "SumCommitted = ld.SumCommitted + dl.Committed, "
+               "SumAvailable = ld.SumAvailable + CASE WHEN ld.OnHold = 0 THEN dl.Free ELSE 0 END, "
+               "SumWeight = (ld.SumWeight::numeric + dl.Weight)::double precision "
+               "FROM dl WHERE ld.LogID = dl.LogID AND ld.ProductID = dl.ProductID "
+               "AND ld.ProductCatID = dl.ProductCatID AND ld.SumOnHand IS NOT NULL "
+               "AND ld.SumInRecv IS NOT NULL AND ld.SumInBulk IS NOT NULL "
+               "AND ld.SumInPick IS NOT NULL AND ld.SumOnHold IS NOT NULL "
+               "AND ld.SumCommitted IS NOT NULL AND ld.SumAvailable IS NOT NULL "
+               "AND ld.SumWeight IS NOT NULL "
+               "RETURNING ld.LogID, ld.ProductID, ld.ProductCatID)");
 }
 
 QString balanceCondition(qint64 log, qint64 product, qint64 category)
@@ -187,12 +259,16 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
             }
 
             // Nothing here reads the sums back: they go with the operation's next statement.
-            const QString sums = stock::lineSums(
-                touched.pairs,
-                !availabilityLater(touched.pairs,
-                                   line.Fields(QStringLiteral("ProductID")).toLong()));
+            const qint64 product = line.Fields(QStringLiteral("ProductID")).toLong();
+            const bool later = availabilityLater(touched.pairs, product)
+                               && availabilityLater(touched.moved, product);
+            const QString sums = stock::lineSums(touched.pairs, !later);
             if (!sums.isEmpty())
                 c.executeWithNext(sums);
+            // The lines moved by the commitment itself: their products' availability, unless the
+            // caller refreshes it.
+            if (!later && !touched.moved.isEmpty())
+                c.executeWithNext(stock::placedAvailability(touched.moved));
         });
 
         // The tripwire reads what has just been written; its notice waits for nobody's lock.
@@ -310,7 +386,8 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const QList<Variant>
               "), r AS (SELECT dd.LogDetDetID, dd.LogID, dd.ProductID, dd.ProductCatID, "
               "dd.WarehouseID, dd.LocationID, dd.PalletID, dd.Quantity, dd.Weight, dd.PurchCost, "
               "dd.ServiceFee, dd.DonorValue, dd.OrderDetID, dd.FBODetID, dd.OnHold, dd.TransDate, "
-              "c.Seq, COALESCE(SUM(dd.Quantity) OVER (ORDER BY c.Seq ROWS BETWEEN UNBOUNDED "
+              "dd.PickedUp, c.Seq, COALESCE(SUM(dd.Quantity) OVER (ORDER BY c.Seq ROWS BETWEEN "
+              "UNBOUNDED "
               "PRECEDING AND 1 PRECEDING), 0) AS Before FROM c "
               "JOIN tblLogDetDet dd ON dd.LogDetDetID = c.LogDetDetID), "
               "t AS (SELECT r.*, LEAST(r.Quantity, %1 - r.Before) AS Take FROM r "
@@ -320,8 +397,8 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const QList<Variant>
         + QStringLiteral(" FROM t") + pricedFrom
         + QStringLiteral(" WHERE d.LogDetDetID = t.LogDetDetID AND d.OrderDetID = 0 "
                          "AND d.FBODetID = %1 AND d.Quantity = t.Quantity "
-                         "RETURNING d.LogDetDetID), ")
-              .arg(b.add(qint64(lngFBODetID), "integer"))
+                         "RETURNING d.LogDetDetID, %2), ")
+              .arg(b.add(qint64(lngFBODetID), "integer"), kMoveColumns.arg(QStringLiteral("d.")))
         + QStringLiteral(
               "rest AS (INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, WarehouseID, "
               "LogID, LocationID, PalletID, Quantity, PurchCost, ServiceFee, Weight, OrderDetID, "
@@ -329,12 +406,15 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const QList<Variant>
               "t.ProductID, t.ProductCatID, t.WarehouseID, t.LogID, t.LocationID, t.PalletID, "
               "t.Quantity - t.Take, t.PurchCost, t.ServiceFee, %2, t.OrderDetID, t.FBODetID, '', "
               "t.OnHold FROM t JOIN u ON u.LogDetDetID = t.LogDetDetID WHERE t.Take < t.Quantity "
-              "RETURNING 1)")
-              .arg(b.add(QDateTime(QDate::currentDate(), QTime()), "timestamp"), remainderWeight)
-        + journal
+              "RETURNING %3)")
+              .arg(b.add(QDateTime(QDate::currentDate(), QTime()), "timestamp"), remainderWeight,
+                   kMoveColumns.arg(QString()))
+        + journal + movedSums()
         + QStringLiteral(
-            " SELECT t.LogID, t.ProductID, t.ProductCatID, t.Take, t.Take < t.Quantity AS Split, "
-            "u.LogDetDetID IS NOT NULL AS Done FROM t LEFT JOIN u "
+            " SELECT t.LogID, t.ProductID, t.ProductCatID, t.WarehouseID, t.Take, "
+            "t.Take < t.Quantity AS Split, u.LogDetDetID IS NOT NULL AS Done, "
+            "EXISTS (SELECT 1 FROM moved m WHERE m.LogID = t.LogID AND m.ProductID = t.ProductID "
+            "AND m.ProductCatID = t.ProductCatID) AS Moved FROM t LEFT JOIN u "
             "ON u.LogDetDetID = t.LogDetDetID ORDER BY t.Seq");
 
     Recordset taken = connection().queryPrepared(statement, b.values());
@@ -343,11 +423,18 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const QList<Variant>
         if (!taken.Fields(QStringLiteral("Done")).toBool())
             throw stock::stockChanged(QStringLiteral("committed"));
         committed += long(taken.Fields(QStringLiteral("Take")).toLong());
-        touched.add(taken.Fields(QStringLiteral("Split")).toBool() ? QStringLiteral("Allocate1_1")
-                                                                   : QStringLiteral("Allocate1_2"),
-                    taken.Fields(QStringLiteral("LogID")).toLong(),
-                    taken.Fields(QStringLiteral("ProductID")).toLong(),
-                    taken.Fields(QStringLiteral("ProductCatID")).toLong());
+        const QString title = taken.Fields(QStringLiteral("Split")).toBool()
+                                  ? QStringLiteral("Allocate1_1")
+                                  : QStringLiteral("Allocate1_2");
+        const qint64 log = taken.Fields(QStringLiteral("LogID")).toLong();
+        const qint64 product = taken.Fields(QStringLiteral("ProductID")).toLong();
+        const qint64 category = taken.Fields(QStringLiteral("ProductCatID")).toLong();
+        if (taken.Fields(QStringLiteral("Moved")).toBool()) {
+            touched.check(title, log, product, category);
+            touched.moved.insert({taken.Fields(QStringLiteral("WarehouseID")).toLong(), product});
+        } else {
+            touched.add(title, log, product, category);
+        }
     }
     lngQtyToAllocate -= committed;
 }

@@ -47,20 +47,39 @@ QString lockStockOf(const QString &warehouseExpr, const QString &productExpr)
                     + productExpr);
 }
 
+namespace {
+
+// The pairs in key order as two array literals read side by side ('{1,2}', '{7,8}').
+QPair<QString, QString> pairArrays(const QSet<LinePair> &pairs)
+{
+    QList<LinePair> sorted(pairs.begin(), pairs.end());
+    std::sort(sorted.begin(), sorted.end());
+    QStringList first, second;
+    for (const LinePair &p : sorted) {
+        first << QString::number(p.first);
+        second << QString::number(p.second);
+    }
+    return {QStringLiteral("'{%1}'::integer[]").arg(first.join(QLatin1Char(','))),
+            QStringLiteral("'{%1}'::integer[]").arg(second.join(QLatin1Char(',')))};
+}
+
+} // namespace
+
 QString lineSums(const QSet<LinePair> &pairs, bool availability)
 {
     if (pairs.isEmpty())
         return {};
-    QList<LinePair> sorted(pairs.begin(), pairs.end());
-    std::sort(sorted.begin(), sorted.end());
-    QStringList logs, products;
-    for (const LinePair &p : sorted) {
-        logs << QString::number(p.first);
-        products << QString::number(p.second);
-    }
-    return QStringLiteral("SELECT procUpdateSumLogDetSet('{%1}'::integer[], '{%2}'::integer[]%3)")
-        .arg(logs.join(QLatin1Char(',')), products.join(QLatin1Char(',')),
-             availability ? QString() : QStringLiteral(", false"));
+    const auto [logs, products] = pairArrays(pairs);
+    return QStringLiteral("SELECT procUpdateSumLogDetSet(%1, %2%3)")
+        .arg(logs, products, availability ? QString() : QStringLiteral(", false"));
+}
+
+QString placedAvailability(const QSet<LinePair> &warehouseProducts)
+{
+    if (warehouseProducts.isEmpty())
+        return {};
+    const auto [warehouses, products] = pairArrays(warehouseProducts);
+    return QStringLiteral("SELECT procUpdateAvailableSet(%1, %2, 1)").arg(warehouses, products);
 }
 
 QString journalValues(const QList<JournalEntry> &entries)

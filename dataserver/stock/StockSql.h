@@ -53,6 +53,9 @@ QString lockName(const QString &name);
 // the products' availability is left for the caller to refresh in the same transaction.
 using LinePair = QPair<qint64, qint64>;
 QString lineSums(const QSet<LinePair> &pairs, bool availability = true);
+// One statement that refreshes what the placement rows give of the availability (on hand, held,
+// committed) of every (warehouse, product) pair; empty text when there are none.
+QString placedAvailability(const QSet<LinePair> &warehouseProducts);
 
 // The service-fee rate per unit of weight and the purchase cost per unit of a receipt line, as
 // Get_LogServiceFee and Get_LogUnitCost give them, as scalar subqueries over SQL expressions (so

@@ -30,6 +30,7 @@ TEST_F(Allocate, CommitsWholeRowsThenSplitsTheLast)
     const long six = place(r1, p, 6, 1.5, 0, 501);
     const long eight = place(r1, p, 8, 1.5, 0, 502);
     const long ten = place(r1, p, 10, 1.5, 0, 503);
+    sumAll();
 
     const long l = rows.orderLine(order, p, cat, 10);
     EXPECT_TRUE(ds.Allocate(l, 0, 0));

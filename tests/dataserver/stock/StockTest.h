@@ -9,6 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace quiv::test {
 
 // A business schema with a data server on it, a warehouse "Main" with a "BULK" location that is
@@ -65,6 +72,50 @@ protected:
         pl.quantity = qty;
         pl.weight = weight;
         return rows.placement(pl);
+    }
+    // Every receipt line's sums and every product's availability as the placement rows give
+    // them: the stock as receiving leaves it, which a commitment moves from.
+    void sumAll()
+    {
+        exec(QStringLiteral(
+            "SELECT procUpdateSumLogDetSet(array_agg(LogID), array_agg(ProductID)) "
+            "FROM tblLogDet; SELECT procUpdateAvailableSet(array_agg(x.WarehouseID), "
+            "array_agg(x.ProductID), 0) FROM (SELECT DISTINCT WarehouseID, "
+            "ProductID FROM tblLogDetDet) x"));
+    }
+    // Runs work(station, i) for `count` workstations at once, each with a data server and a
+    // connection of its own, started together; what each failed with (empty when it did not).
+    std::vector<std::string> atOnce(int count,
+                                    const std::function<void(clsDataServer &, int)> &work)
+    {
+        std::vector<std::unique_ptr<clsDataServer>> servers;
+        std::vector<std::unique_ptr<ScriptedDialogs>> answers;
+        std::vector<std::string> failures(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            servers.push_back(std::make_unique<clsDataServer>());
+            answers.push_back(std::make_unique<ScriptedDialogs>());
+            if (!servers.back()->OpenCon_Data())
+                failures[size_t(i)] = "no connection";
+            servers.back()->setDialogs(answers.back().get());
+        }
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (ready < count)
+                    std::this_thread::yield();
+                if (!failures[size_t(i)].empty())
+                    return;
+                try {
+                    work(*servers[size_t(i)], i);
+                } catch (const std::exception &e) {
+                    failures[size_t(i)] = e.what();
+                }
+            });
+        for (auto &t : threads)
+            t.join();
+        return failures;
     }
     QString row(long id, const char *column)
     {

@@ -63,6 +63,10 @@ void ReceivingDb::stock(long logID, long productID, long categoryID, int quantit
 {
     rows.line({logID, productID, categoryID, quantity, quantity});
     rows.placement({logID, productID, categoryID, wh, dock, 0, quantity, weight});
+    // The line's sums as receiving leaves them: a commitment of its stock moves them from there.
+    db.data_db().execute(QStringLiteral("SELECT procUpdateSumLogDetSet(ARRAY[$1::integer], "
+                                        "ARRAY[$2::integer])"),
+                         {Variant(qint64(logID)), Variant(qint64(productID))});
 }
 
 QString ReceivingDb::text(const QString &sql, const QList<Variant> &params)
