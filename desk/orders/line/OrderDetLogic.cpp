@@ -4,7 +4,6 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Reports.h"
@@ -690,45 +689,14 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
             reason = dlg.input(QStringLiteral("Enter a reason for your change"),
                                QStringLiteral("Order Detail Change"));
         } while (reason.isEmpty() || reason == QStringLiteral("."));
-    const long key = lineKey();
     const Recordset before = m_draft.rstOrderDet;
-    const double price = boxPrice(m_draft.box.unitPrice), fee = boxFee(m_draft.box.serviceFee);
-    const bool useSFee = fee != boxFee(m_draft.box.feeTag) || fee != m_draft.dblSFeePerLb;
-    const bool usePCost = price != boxPrice(m_draft.box.priceTag);
+    const PieceToLine apply{logDetDetID, piece, quantity, weight, warehouseID()};
+    const LineWrite write = lineWrite();
     s.common.setPointer(true);
     bool refused = false;
     perform(c, [&] {
         m_draft.rstOrderDet = before;
-        refused = false;
-        // In the lock order: agency and order, the product's stock, then the piece.
-        QList<Recordset> none;
-        ds.LockOrderLinesForWrite(orderID(), {}, none);
-        c.execute(stock::lockStock(warehouseID(), m_draft.productID));
-        // The piece as it is now: still free, not on hold, holding the units asked for.
-        if (!Q::lockPieceToApply(c, logDetDetID, quantity)) {
-            refused = true;
-            return;
-        }
-        const long held = Q::committed(c, key);
-        ds.Allocate(key, price, fee, useSFee, usePCost, logDetDetID, quantity, weight);
-        const long now = Q::committed(c, key);
-        if (now - held != quantity)
-            throw DataServerError(0, QStringLiteral("frmOrderDet"),
-                                  QStringLiteral("The piece could not be committed whole."));
-        Q::addToLine(c, key, quantity, weight);
-        Q::markPickedAndCommitted(c, key, s.common.userName);
-        ds.Update_Sum_OrderDet(orderID(), key);
-        m_draft.rstOrderDet = Q::line(c, key);
-        if (rstOrderAgency["EntryComplete"].toLong() != 0)
-            writeLineAudit(c, s.common.userName, m_draft, m_draft.rstOrderDet, key,
-                           reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason,
-                           !reason.isEmpty());
-        if (m_settings.usePickLocations && locationType == QStringLiteral("BULK"))
-            Q::journalBulkCommit(c, logDetDetID, piece["ProductID"], piece["ProductCatID"],
-                                 warehouseID(), piece["LogID"], s.common.userName,
-                                 QStringLiteral("Commit from BULK using Available on Order ")
-                                     + rstOrderAgency["OrderRef"].toString(),
-                                 piece["PalletID"]);
+        refused = !commitPieceToLine(write, m_draft, apply, reason, m_draft.rstOrderDet);
     });
     s.common.setPointer(false);
     if (refused) {

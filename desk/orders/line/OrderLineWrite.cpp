@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/review/LimitRules.h"
+#include "dataserver/stock/StockSql.h"
 #include "desk/orders/line/OrderDetPricing.h"
 #include "desk/orders/line/OrderDetQueries.h"
 #include "desk/orders/line/OrderDetShared.h"
@@ -329,6 +330,50 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
                        QStringLiteral("Override: ") + notes.join(QStringLiteral("; ")), false);
     }
     return w;
+}
+
+bool commitPieceToLine(const LineWrite &write, const OrderLineDraft &line, const PieceToLine &apply,
+                       const QString &reason, Recordset &stored)
+{
+    clsDataServer &ds = *write.ds;
+    PgConnection &c = ds.connection();
+    const long key = line.lineKey();
+    const long logDetDetID = apply.logDetDetID, quantity = apply.quantity;
+    const double weight = apply.weight;
+    const Recordset &piece = apply.piece;
+    const double price = detail::boxPrice(line.box.unitPrice),
+                 fee = detail::boxFee(line.box.serviceFee);
+    const bool useSFee = fee != detail::boxFee(line.box.feeTag) || fee != line.dblSFeePerLb;
+    const bool usePCost = price != detail::boxPrice(line.box.priceTag);
+    // In the lock order: agency and order, the product's stock, then the piece.
+    QList<Recordset> none;
+    ds.LockOrderLinesForWrite(write.orderID, {}, none);
+    c.execute(stock::lockStock(apply.warehouseID, line.productID));
+    // The piece as it is now: still free, not on hold, holding the units asked for.
+    if (!Q::lockPieceToApply(c, logDetDetID, quantity))
+        return false;
+    const long held = Q::committed(c, key);
+    ds.Allocate(key, price, fee, useSFee, usePCost, logDetDetID, quantity, weight);
+    const long now = Q::committed(c, key);
+    if (now - held != quantity)
+        throw DataServerError(0, QStringLiteral("frmOrderDet"),
+                              QStringLiteral("The piece could not be committed whole."));
+    Q::addToLine(c, key, quantity, weight);
+    Q::markPickedAndCommitted(c, key, write.userName);
+    ds.Update_Sum_OrderDet(write.orderID, key);
+    stored = Q::line(c, key);
+    if (write.order["EntryComplete"].toLong() != 0)
+        writeLineAudit(c, write.userName, line, stored, key,
+                       reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason,
+                       !reason.isEmpty());
+    if (write.settings.usePickLocations
+        && piece["LocationType"].toString() == QStringLiteral("BULK"))
+        Q::journalBulkCommit(c, logDetDetID, piece["ProductID"], piece["ProductCatID"],
+                             apply.warehouseID, piece["LogID"], write.userName,
+                             QStringLiteral("Commit from BULK using Available on Order ")
+                                 + write.order["OrderRef"].toString(),
+                             piece["PalletID"]);
+    return true;
 }
 
 } // namespace quiv::desk::orders::line

@@ -86,6 +86,27 @@ struct LineWritten
 LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
                            const QString &reason, const QString &overrideNote);
 
+// Units of a free receipt piece committed by hand to a stored line.
+struct PieceToLine
+{
+    long logDetDetID = 0;
+    // The piece as read (OrderDetQueries::piece).
+    Recordset piece;
+    long quantity = 0;
+    // A mixed product's weight of those units, else 0.
+    double weight = 0;
+    // The warehouse the form was opened for.
+    long warehouseID = 0;
+};
+
+// Commits the piece's units to the stored line `line` at its price and fee boxes, adds them to
+// the line and writes its sums and, once the order's entry is complete, its audit row; a step of
+// the caller's transaction under the order's, the product's stock's and the piece's locks.
+// False, with nothing written, when the piece no longer holds those units free. `stored` is the
+// line as it then stands.
+bool commitPieceToLine(const LineWrite &write, const OrderLineDraft &line, const PieceToLine &apply,
+                       const QString &reason, Recordset &stored);
+
 // Locks the order for a write of one of its lines and re-reads what the form assumed when it
 // opened; the text of the refusal when another workstation changed it, else empty. `then`
 // goes in the same round trip as the locks, its rows into `thenRows`.
