@@ -11,6 +11,7 @@
 #include "desk/shell/ContextCommands.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
+#include "platform/text/TextFormats.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -49,7 +50,7 @@ QString dateText(const Variant &v)
 {
     if (v.isNull() || v.isEmpty())
         return {};
-    return v.toDate().date().toString(QStringLiteral("M/d/yyyy"));
+    return text::usDate(v.toDate().date());
 }
 
 struct TypeMismatch

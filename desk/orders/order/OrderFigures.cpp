@@ -1,6 +1,7 @@
 #include "desk/orders/order/OrderFigures.h"
 
 #include "desk/common/Numbers.h"
+#include "platform/text/TextFormats.h"
 
 #include <QLocale>
 
@@ -11,11 +12,6 @@ namespace quiv::desk::orders {
 using common::amountLocale;
 
 QString currencyText(double value) { return amountLocale().toCurrencyString(value, {}, 2); }
-QString twoDecimalsText(double value) { return amountLocale().toString(value, 'f', 2); }
-QString wholeNumberText(double value)
-{
-    return amountLocale().toString(std::round(value), 'f', 0);
-}
 
 OrderTotals orderTotals(const Recordset &s)
 {
@@ -30,9 +26,10 @@ OrderTotals orderTotals(const Recordset &s)
     t.payments = currencyText(v("SumPayments"));
     t.balance = currencyText(items + v("SumMiscCost")
                              - (grants + v("SumMiscCostGrant") + v("SumPayments")));
-    t.weight = wholeNumberText(v("SumWeight"));
+    t.weight = text::groupedNumber(std::round(v("SumWeight")), 0);
     const Variant cases = s.Fields(QStringLiteral("CaseCount"));
-    t.caseCount = cases.isNull() ? QStringLiteral("0") : wholeNumberText(cases.toDouble());
+    t.caseCount =
+        cases.isNull() ? QStringLiteral("0") : text::groupedNumber(std::round(cases.toDouble()), 0);
     if (grants > 0 && grants > items + 0.00001)
         t.warnings << QStringLiteral("Grants applied to Items are greater than the value of the "
                                      "items!");

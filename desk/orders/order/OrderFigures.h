@@ -10,8 +10,6 @@
 namespace quiv::desk::orders {
 
 QString currencyText(double value);
-QString twoDecimalsText(double value);
-QString wholeNumberText(double value);
 
 struct OrderTotals
 {

@@ -14,6 +14,7 @@
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
 #include "platform/numbers/BoxNumber.h"
+#include "platform/text/TextFormats.h"
 
 #include <QMetaObject>
 
@@ -200,10 +201,10 @@ void OrderLogic::bindTab(int tab)
         if (column.kind == Recordset::FieldKind::Date || key.contains(QLatin1String("DATE"))) {
             const QDateTime d = value.toDate();
             if (d.isValid())
-                shown = d.toString(QStringLiteral("MM/dd/yyyy"));
+                shown = text::paddedDate(d);
         }
         if (key.contains(QLatin1String("WEIGHT")) && value.isNumeric())
-            shown = wholeNumberText(value.toDouble());
+            shown = text::groupedNumber(std::round(value.toDouble()), 0);
         return shown;
     };
     g.setHooks(hooks);

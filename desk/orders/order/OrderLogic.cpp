@@ -15,6 +15,7 @@
 #include "desk/orders/order/OrderStatus.h"
 #include "desk/orders/workflow/OrderCommands.h"
 #include "grid/EditableTreeModel.h"
+#include "platform/text/TextFormats.h"
 
 #include <cmath>
 
@@ -588,11 +589,12 @@ void OrderLogic::closeForm()
 void OrderLogic::showAgencyFigures(long agencyID, const Recordset &agency)
 {
     const Variant balance = agency.Fields(QStringLiteral("Balance"));
-    m_h.txtFields[kArBalance] = balance.isNull() ? QString() : twoDecimalsText(balance.toDouble());
+    m_h.txtFields[kArBalance] =
+        balance.isNull() ? QString() : text::groupedNumber(balance.toDouble(), 2);
     const QDateTime day = now();
-    m_h.txtFields[kTotalGrants] = twoDecimalsText(Q::grantTotal(conn(), agencyID, day));
-    m_h.txtFields[kGrantsUsed] = twoDecimalsText(Q::grantUsed(conn(), agencyID, day));
-    m_h.txtFields[kGrantBalance] = twoDecimalsText(Q::grantBalance(conn(), agencyID, day));
+    m_h.txtFields[kTotalGrants] = text::groupedNumber(Q::grantTotal(conn(), agencyID, day), 2);
+    m_h.txtFields[kGrantsUsed] = text::groupedNumber(Q::grantUsed(conn(), agencyID, day), 2);
+    m_h.txtFields[kGrantBalance] = text::groupedNumber(Q::grantBalance(conn(), agencyID, day), 2);
 }
 
 void OrderLogic::ShowAgencyTotals()
@@ -660,7 +662,7 @@ void OrderLogic::ShowAgencyInfo(long agencyID)
     m_h.txtFields[kPantrySize] = f("Pantry Size").toString();
     m_h.txtFields[kSiteSize] = f("On Site Size").toString();
     if (!f("CreditLimit").isNull())
-        m_h.txtFields[kCreditLimit] = twoDecimalsText(f("CreditLimit").toDouble());
+        m_h.txtFields[kCreditLimit] = text::groupedNumber(f("CreditLimit").toDouble(), 2);
     try {
         showAgencyFigures(agencyID, a);
         m_lists[kPickUpBy] =
