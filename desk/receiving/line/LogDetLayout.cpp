@@ -4,6 +4,7 @@
 #include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetLogic.h"
 #include "desk/receiving/line/LogDetShared.h"
+#include "platform/text/TextFormats.h"
 
 namespace quiv::desk::receiving {
 
@@ -42,7 +43,7 @@ QStringList systemFeeList(const Recordset &fees)
                      QStringLiteral("Level                  Amount")};
     for (int r = 0; r < fees.RecordCount(); ++r)
         list << plain(fees.value(r, 1)).leftJustified(25, QLatin1Char(' '), true)
-                    + LogDetLogic::formatNumber(
+                    + text::groupedNumber(
                         fees.value(r, 2).isNull() ? 0 : fees.value(r, 2).toDouble(), 3);
     return list;
 }
@@ -54,7 +55,7 @@ QStringList productFeeList(const Recordset &fees)
     for (int r = 0; r < fees.RecordCount(); ++r)
         list << plain(fees.value(r, 0)).leftJustified(30, QLatin1Char(' ')).left(20)
                     + QLatin1Char('\t')
-                    + LogDetLogic::formatNumber(
+                    + text::groupedNumber(
                         fees.value(r, 1).isNull() ? 0 : fees.value(r, 1).toDouble(), 3)
                     + QLatin1Char('\t')
                     + (truthy(fees.value(r, 2)) ? QStringLiteral("True") : QStringLiteral("False"));

@@ -14,9 +14,9 @@
 #include "desk/receiving/line/LogDetLayout.h"
 #include "desk/receiving/line/LogDetQueries.h"
 #include "desk/receiving/line/LogDetShared.h"
+#include "platform/text/TextFormats.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -88,11 +88,6 @@ LogDetLogic::~LogDetLogic() = default;
 Dialogs &LogDetLogic::dlg() const { return m_s.common.dlg(); }
 
 clsDataServer &LogDetLogic::data() const { return m_s.common.dataServer(); }
-
-QString LogDetLogic::formatNumber(double value, int decimals)
-{
-    return common::amountLocale().toString(value, 'f', decimals);
-}
 
 QString LogDetLogic::logType() const
 {
@@ -413,24 +408,24 @@ void LogDetLogic::Load_frmLogDet()
             dblDVPerPound = 0;
             m_r.txtFields[kDvPerPound] = QStringLiteral("0");
         } else {
-            m_r.txtFields[kDonorValue] = formatNumber(dv.toDouble(), 4);
+            m_r.txtFields[kDonorValue] = text::groupedNumber(dv.toDouble(), 4);
             m_r.txtTag[kDonorValue] = dv.toString();
             dblDVPerPound = d.Fields("DVPerPound").toDouble();
-            m_r.txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
+            m_r.txtFields[kDvPerPound] = text::groupedNumber(dblDVPerPound, 2);
         }
         m_r.txtFields[kValueSource] = plain(d.Fields("DonorValueSource"));
         m_r.txtFields[kSpecialCode] = plain(d.Fields("SpecialCode"));
         m_r.txtFields[kCondition] = plain(d.Fields("ProductCondition"));
         const Variant limit = d.Fields("AgencyLimit");
         m_r.txtFields[kAgencyLimit] =
-            limit.isNull() ? QString() : formatNumber(limit.toDouble(), 2);
+            limit.isNull() ? QString() : text::groupedNumber(limit.toDouble(), 2);
         const Variant cost = d.Fields("UnitCost");
         m_r.txtFields[kBasePrice] =
-            cost.isNull() ? QStringLiteral("0") : formatNumber(cost.toDouble(), 2);
+            cost.isNull() ? QStringLiteral("0") : text::groupedNumber(cost.toDouble(), 2);
         m_r.txtTag[kBasePrice] = cost.isNull() ? QStringLiteral("0") : cost.toString();
         const Variant over = d.Fields("OverrideSellPrice");
         m_r.txtFields[kOverridePrice] =
-            over.isNull() ? QString() : formatNumber(over.toDouble(), 2);
+            over.isNull() ? QString() : text::groupedNumber(over.toDouble(), 2);
         m_r.chkFields[kOnHold] = truthy(d.Fields("OnHold"));
         m_r.chkFields[kAvailableToOrder] = truthy(d.Fields("AvailableToOrder"));
         m_r.chkFields[kPalletTagsPrinted] = truthy(d.Fields("PrintPalletTag"));
@@ -448,7 +443,8 @@ void LogDetLogic::Load_frmLogDet()
         m_r.txtFields[kPallets] = m_r.txtTag[kPallets] = plain(d.Fields("Pallets"));
         if (showVAP) {
             const Variant vap = d.Fields("VAP");
-            m_r.txtFields[kVapValue] = vap.isNull() ? QString() : formatNumber(vap.toDouble(), 3);
+            m_r.txtFields[kVapValue] =
+                vap.isNull() ? QString() : text::groupedNumber(vap.toDouble(), 3);
         }
         auto date = [](const Variant &v) { return v.isNull() ? QDate() : v.toDate().date(); };
         m_r.dtpFields[kExpireDate] = date(d.Fields("ExpireDate"));
@@ -549,10 +545,10 @@ void LogDetLogic::Check_ProductSelection(long productID)
         m_r.cmbFields[kCategory] = productField("ProductCatID");
         double dv = 0;
         dblDVPerPound = data().Get_DonorValuePerPound(productID, dv);
-        m_r.txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
-        m_r.txtFields[kDonorValue] = m_r.txtTag[kDonorValue] = formatNumber(dv, 4);
+        m_r.txtFields[kDvPerPound] = text::groupedNumber(dblDVPerPound, 2);
+        m_r.txtFields[kDonorValue] = m_r.txtTag[kDonorValue] = text::groupedNumber(dv, 4);
         const double cost = data().Get_LogUnitCost(productID, longOf(m_r.cmbFields[kCategory]));
-        m_r.txtFields[kBasePrice] = m_r.txtTag[kBasePrice] = formatNumber(cost, 2);
+        m_r.txtFields[kBasePrice] = m_r.txtTag[kBasePrice] = text::groupedNumber(cost, 2);
         const Variant fa = productField("A2HProdCatID");
         bool known = false;
         for (const ListItem &item : m_lists[kFaProductCat])
@@ -576,7 +572,7 @@ void LogDetLogic::Check_ProductSelection(long productID)
     } else {
         m_look.List1_1 = productFeeList(Q::productFees(data().connection(), productID));
     }
-    m_r.txtFields[kUnitWeight] = m_r.txtTag[kUnitWeight] = formatNumber(dblUnitWeight, 3);
+    m_r.txtFields[kUnitWeight] = m_r.txtTag[kUnitWeight] = text::groupedNumber(dblUnitWeight, 3);
     m_look.txtEnabled[kUnitWeight] = common::Check_ProductInUse(m_s.common, productID);
     focusRequest = textBox(kQuantityReceived);
 }
@@ -598,7 +594,7 @@ bool LogDetLogic::Find_DebitSource(bool tell)
         return false;
     if (editMode == EditMode::AddNew) {
         const Variant dv = m_debit.Fields("DonorValue");
-        m_r.txtFields[kDonorValue] = formatNumber(dv.isNull() ? 0 : dv.toDouble(), 4);
+        m_r.txtFields[kDonorValue] = text::groupedNumber(dv.isNull() ? 0 : dv.toDouble(), 4);
     }
     return true;
 }
@@ -808,16 +804,16 @@ void LogDetLogic::txtFields_LostFocus(int index)
                     productField("UnitWeight").isNull() ? 0 : productField("UnitWeight").toDouble();
                 dblDVPerPound = uw > 0 ? *dv / uw : 0;
                 if (number(kQuantityReceived) && bankers(*number(kQuantityReceived)) > 0)
-                    m_r.txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
+                    m_r.txtFields[kDvPerPound] = text::groupedNumber(dblDVPerPound, 2);
             }
-            m_r.txtFields[kDonorValue] = formatNumber(*dv, 4);
+            m_r.txtFields[kDonorValue] = text::groupedNumber(*dv, 4);
             break;
         }
         case kAgencyLimit:
         case kBasePrice:
         case kOverridePrice:
             if (const std::optional<double> n = number(index))
-                m_r.txtFields[index] = formatNumber(*n, 2);
+                m_r.txtFields[index] = text::groupedNumber(*n, 2);
             break;
         case kReceivedWeight: {
             const std::optional<double> w = number(kReceivedWeight);
@@ -827,10 +823,10 @@ void LogDetLogic::txtFields_LostFocus(int index)
             if (*w > 0 && q > 0) {
                 double dv = 0;
                 dblDVPerPound = data().Get_DonorValuePerPound(longOf(m_r.cmbFields[kProduct]), dv);
-                m_r.txtFields[kDvPerPound] = formatNumber(dblDVPerPound, 2);
-                m_r.txtFields[kDonorValue] = plainNumber(*w * dblDVPerPound / q);
+                m_r.txtFields[kDvPerPound] = text::groupedNumber(dblDVPerPound, 2);
+                m_r.txtFields[kDonorValue] = text::plainNumber(*w * dblDVPerPound / q);
             }
-            m_r.txtFields[kReceivedWeight] = formatNumber(*w, 0);
+            m_r.txtFields[kReceivedWeight] = text::groupedNumber(*w, 0);
             break;
         }
         case kQuantityReceived:
@@ -838,10 +834,10 @@ void LogDetLogic::txtFields_LostFocus(int index)
                 && (m_r.txtFields[kQuantityReceived].trimmed().isEmpty()
                     || number(kQuantityReceived)))
                 m_r.txtFields[kReceivedWeight] =
-                    plainNumber(number(kQuantityReceived).value_or(0)
-                                * (productField("UnitWeight").isNull()
-                                       ? 0
-                                       : productField("UnitWeight").toDouble()));
+                    text::plainNumber(number(kQuantityReceived).value_or(0)
+                                      * (productField("UnitWeight").isNull()
+                                             ? 0
+                                             : productField("UnitWeight").toDouble()));
             break;
         case kQuantityRequested:
             if (m_r.txtTag[kQuantityRequested].isEmpty())

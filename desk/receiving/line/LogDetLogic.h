@@ -171,7 +171,6 @@ public:
     long warehouseID() const;
 
     // Number formats of the form (the user's grouping).
-    static QString formatNumber(double value, int decimals);
 
 private:
     Dialogs &dlg() const;

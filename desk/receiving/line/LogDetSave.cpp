@@ -10,6 +10,7 @@
 #include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetQueries.h"
 #include "desk/receiving/line/LogDetShared.h"
+#include "platform/text/TextFormats.h"
 
 // The save of a receipt line: its checks, then the line, its stock and journal in one
 // transaction.
@@ -180,13 +181,13 @@ bool LogDetLogic::checks(Plan &plan)
         const double was = isAmount(m_r.txtTag[kDonorValue]) ? amount(m_r.txtTag[kDonorValue]) : 0;
         const Dialogs::Answer a = dlg().askYesNoCancel(
             QStringLiteral("The Donor Value/Food Bank Cost has been changed from ")
-            + formatNumber(was, 4) + QStringLiteral(" to ")
-            + formatNumber(amount(noCommas(m_r.txtFields[kDonorValue])), 4)
+            + text::groupedNumber(was, 4) + QStringLiteral(" to ")
+            + text::groupedNumber(amount(noCommas(m_r.txtFields[kDonorValue])), 4)
             + QStringLiteral("\r\n\r\nDo you want to keep this change?"));
         if (a == Dialogs::Answer::Cancel)
             return false;
         if (a == Dialogs::Answer::No)
-            m_r.txtFields[kDonorValue] = formatNumber(was, 4);
+            m_r.txtFields[kDonorValue] = text::groupedNumber(was, 4);
     }
     // C15
     if (type == QLatin1String("Receipt") && amountOrZero(m_r.txtFields[kQuantityReceived]) > 0
@@ -207,7 +208,7 @@ bool LogDetLogic::checks(Plan &plan)
                     dlg().askYesNoCancel(
                         QStringLiteral("The Default Donor Value/Food Bank Cost in the Product "
                                        "master is ")
-                        + formatNumber(master.Fields("DefaultDonorValue").toDouble(), 2)
+                        + text::groupedNumber(master.Fields("DefaultDonorValue").toDouble(), 2)
                         + QStringLiteral("\r\n\r\nDo you want to update the Product master?"))
                     == Dialogs::Answer::Yes;
             }
@@ -219,7 +220,7 @@ bool LogDetLogic::checks(Plan &plan)
                 plan.updateUC =
                     dlg().askYesNoCancel(
                         QStringLiteral("The Default Base Price in the Product master is ")
-                        + formatNumber(master.Fields("DefaultUnitCost").toDouble(), 2)
+                        + text::groupedNumber(master.Fields("DefaultUnitCost").toDouble(), 2)
                         + QStringLiteral("\r\n\r\nDo you want to update the Product master?"))
                     == Dialogs::Answer::Yes;
             }
@@ -256,9 +257,9 @@ bool LogDetLogic::Save_frmLogDet()
             }
         }
         // Checked here and read by the write.
-        plan.newUnitWeight = amount(formatNumber(amount(m_r.txtFields[kUnitWeight]), 3));
-        plan.weightChanged = formatNumber(amount(m_r.txtFields[kUnitWeight]), 3)
-                             != formatNumber(amount(m_r.txtTag[kUnitWeight]), 3);
+        plan.newUnitWeight = amount(text::groupedNumber(amount(m_r.txtFields[kUnitWeight]), 3));
+        plan.weightChanged = text::groupedNumber(amount(m_r.txtFields[kUnitWeight]), 3)
+                             != text::groupedNumber(amount(m_r.txtTag[kUnitWeight]), 3);
     } catch (const TypeMismatch &) {
         m_s.common.setPointer(false);
         dlg().inform(common::kNotANumber, {}, Icon::None);
@@ -326,7 +327,7 @@ bool LogDetLogic::writeLine(Plan &plan)
         m_s.common.setPointer(false);
         // Nothing was posted: the memo shows what it had taken before.
         m_r.txtFields[kQuantityReceived] = QString::number(qint64(bankers(d.quantity)));
-        m_r.txtFields[kReceivedWeight] = plainNumber(d.weight);
+        m_r.txtFields[kReceivedWeight] = text::plainNumber(d.weight);
         booChanged = true;
         dlg().inform(
             QStringLiteral("There is not enough product available to complete this transaction!"),
@@ -349,7 +350,7 @@ bool LogDetLogic::writeLine(Plan &plan)
     m_r.txtTag[kQuantityReceived] = m_r.txtFields[kQuantityReceived];
     m_r.txtTag[kReceivedWeight] = m_r.txtFields[kReceivedWeight];
     if (plan.weightChanged)
-        m_r.txtTag[kUnitWeight] = plainNumber(plan.newUnitWeight);
+        m_r.txtTag[kUnitWeight] = text::plainNumber(plan.newUnitWeight);
     if (plan.clearApproval && m_s.headerApprovalCleared)
         m_s.headerApprovalCleared(logID());
     m_auditBefore.clear();

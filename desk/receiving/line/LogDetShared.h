@@ -87,8 +87,6 @@ inline QString plain(const Variant &v)
     return v.isNull() || v.isEmpty() ? QString() : v.toString();
 }
 
-inline QString plainNumber(double v) { return QString::number(v, 'g', 15); }
-
 // The control a refusal hands the focus to, as the window reads it ("txtFields(12)").
 inline QString textBox(int index) { return QStringLiteral("txtFields(%1)").arg(index); }
 inline QString comboBox(int index) { return QStringLiteral("cmbFields(%1)").arg(index); }

@@ -10,6 +10,7 @@
 #include "desk/receiving/placement/PlacementQueries.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
+#include "platform/text/TextFormats.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -52,8 +53,6 @@ double leading(const QString &text)
     strictNumber(text, v);
     return v;
 }
-
-QString plain(double v) { return QString::number(v, 'g', 15); }
 
 long asLong(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.toLong()); }
 
@@ -254,7 +253,7 @@ void PlacementLogic::Load_frmLogDetDet()
         m_line.eof() ? 0.0 : m_line.Fields(QStringLiteral("UnitWeight")).toDouble();
     m_look.txtEnabled[5] = m_look.txtEnabled[7] = mixed;
     if (!mixed)
-        m_r.txtFields[kBoxWeight] = plain(unitWeight);
+        m_r.txtFields[kBoxWeight] = text::plainNumber(unitWeight);
     m_r.txtFields[kQtyPerPallet] = QString::number(lineLong("QtyPerPallet"));
     m_look.barcodeFieldsVisible = m_useBarcode;
     m_look.caption = m_useBarcode ? QStringLiteral("Pallet Adjustment Maintenance")
@@ -302,7 +301,8 @@ void PlacementLogic::Load_frmLogDetDet()
         if (mixed)
             m_r.txtFields[kQuantity] = QStringLiteral("1");
         else if (unitWeight != 0)
-            m_r.txtFields[kTotalWeight] = plain(leading(m_r.txtFields[kQuantity]) * unitWeight);
+            m_r.txtFields[kTotalWeight] =
+                text::plainNumber(leading(m_r.txtFields[kQuantity]) * unitWeight);
         m_startPallet = m_r.txtFields[kPalletID];
     } else {
         m_r.location = m_placement.Fields(QStringLiteral("LocationID"));
@@ -344,19 +344,20 @@ void PlacementLogic::txtFields_LostFocus(int index)
                                  Icon::None);
                 return;
             }
-            m_r.txtFields[kTotalWeight] = plain(q * w);
+            m_r.txtFields[kTotalWeight] = text::plainNumber(q * w);
         }
         if (!mixed) {
             if (strictNumber(m_r.txtFields[kQuantity], q))
                 m_r.txtFields[kTotalWeight] =
-                    plain(q * m_line.Fields(QStringLiteral("UnitWeight")).toDouble());
+                    text::plainNumber(q * m_line.Fields(QStringLiteral("UnitWeight")).toDouble());
             else if (m_r.txtFields[kQuantity].isEmpty())
                 m_r.txtFields[kTotalWeight].clear();
         }
     } else if (index == 7) {
         const double q = leading(m_r.txtFields[kQuantity]);
         if (q != 0)
-            m_r.txtFields[kCaseWeight] = plain(leading(m_r.txtFields[kTotalWeight]) / q);
+            m_r.txtFields[kCaseWeight] =
+                text::plainNumber(leading(m_r.txtFields[kTotalWeight]) / q);
     }
 }
 
@@ -613,7 +614,7 @@ bool PlacementLogic::Save_frmLogDetDet()
             long q = long(std::llround(qty));
             data().Setup_MPTagPrint(m_s.common.userName, l, p, c, w, pl, caseWeight, q,
                                     QStringLiteral("RECEIPT"));
-            m_r.txtFields[kCaseWeight] = plain(caseWeight * qty);
+            m_r.txtFields[kCaseWeight] = text::plainNumber(caseWeight * qty);
         }
     }
     // The form now shows the placement as saved: its key and row are read back.

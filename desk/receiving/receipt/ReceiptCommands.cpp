@@ -17,6 +17,7 @@
 #include "desk/receiving/receipt/ReceiptShared.h"
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <QScopeGuard>
 
@@ -266,9 +267,9 @@ void ReceiptLogic::receive(After &after)
         return;
     }
     m_overridden = false;
-    const QDateTime received = typedDate(dlg().input(
-        QStringLiteral("Enter the Receipt Date."), QStringLiteral("Receive a Pre-Receipt"),
-        QDate::currentDate().toString(QStringLiteral("M/d/yyyy"))));
+    const QDateTime received = typedDate(dlg().input(QStringLiteral("Enter the Receipt Date."),
+                                                     QStringLiteral("Receive a Pre-Receipt"),
+                                                     text::usDate(QDate::currentDate())));
     if (!received.isValid()) {
         dlg().inform(QStringLiteral("Invalid Date!"), {}, Dialogs::Icon::Warning);
         return;

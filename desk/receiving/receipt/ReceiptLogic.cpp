@@ -17,6 +17,7 @@
 #include "desk/receiving/receipt/ReceiptTotals.h"
 #include "grid/ColumnLook.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QLocale>
@@ -424,8 +425,8 @@ void ReceiptLogic::showExisting()
                             : QStringLiteral("VOIDED!");
     const bool confirmed = flagOf(r, "LogConfirmed");
     if (confirmed && type == kReceipt)
-        m_look.status =
-            QStringLiteral("Confirmed on ") + generalDate(fieldOf(r, "ConfirmedDate").toDate());
+        m_look.status = QStringLiteral("Confirmed on ")
+                        + text::usDateTime(fieldOf(r, "ConfirmedDate").toDate());
     strLogRef = m_h.txtFields[kReceiptRef];
     m_auditMode = EditMode::Update;
     if (queries::blueToA2H(conn(), logID()))

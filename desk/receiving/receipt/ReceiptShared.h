@@ -73,16 +73,6 @@ inline QString shortDate(const QDateTime &d)
     return d.isValid() ? d.toString(QStringLiteral("M/d/yyyy")) : QString();
 }
 
-// The general date form: the date, and the time when it has one.
-inline QString generalDate(const QDateTime &d)
-{
-    if (!d.isValid())
-        return {};
-    if (d.time() == QTime(0, 0))
-        return shortDate(d);
-    return d.toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
-}
-
 // A date typed by the user: the usual forms, with the time of day when one was typed.
 inline QDateTime typedDate(const QString &text)
 {

@@ -8,6 +8,7 @@
 #include "desk/receiving/transfer/TransferQueries.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
+#include "platform/text/TextFormats.h"
 #include "reports/SelectionFormula.h"
 
 #include <QCoreApplication>
@@ -371,7 +372,7 @@ void TransferLogic::addStock(int row)
             const QString w = dialogs().input(QStringLiteral("How much weight do you want to "
                                                              "transfer ?"),
                                               QStringLiteral("Enter Quantity to Transfer"),
-                                              QString::number(sumWeight, 'g', 15));
+                                              text::plainNumber(sumWeight));
             const auto typedWeight = numbers::weight(w, numbers::Sign::Any);
             if (!typedWeight)
                 return;
