@@ -9,10 +9,11 @@
 // labels print after the commit, so a label that fails leaves the stock written.
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/AdjReasons.h"
+#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,9 +63,6 @@ DataServerError notHere(const QString &what)
 
 // Rounded to a whole number, halves to the even neighbour.
 qint64 whole(double v) { return qint64(std::nearbyint(v)); }
-
-// A quantity in a journal comment: 12, not 12.00.
-QString quantityText(double v) { return QString::number(v, 'g', 15); }
 
 // The arguments of one call, as the engine reads them.
 struct Request
@@ -377,8 +375,8 @@ private:
 
     QString moveComment() const
     {
-        return QStringLiteral("Move ") + quantityText(m_r.toQuantity) + QStringLiteral(" from ")
-               + m_fromName + QStringLiteral(" to ") + m_toName;
+        return QStringLiteral("Move ") + text::plainNumber(m_r.toQuantity)
+               + QStringLiteral(" from ") + m_fromName + QStringLiteral(" to ") + m_toName;
     }
 
     // The TO line from the FROM line, and with it (when the user wants them) copies of the FROM
@@ -557,7 +555,7 @@ long DataServerStock::Transform_Product(
                 err::InvalidProcedureCall, kSource,
                 QStringLiteral("A transform takes and gives quantities of 0 "
                                "or more (FROM %1, TO %2).")
-                    .arg(quantityText(lngFromQuantity), quantityText(lngToQuantity)));
+                    .arg(text::plainNumber(lngFromQuantity), text::plainNumber(lngToQuantity)));
         PgConnection &c = connection();
         Request r;
         r.logID = lngLogID;

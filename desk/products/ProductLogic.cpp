@@ -15,6 +15,7 @@
 #include "desk/products/ProductFields.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
+#include "platform/text/TextFormats.h"
 #include "reports/SelectionFormula.h"
 
 #include <QDateTime>
@@ -112,11 +113,6 @@ long ProductLogic::productID() const
 {
     return m_product.isOpen() && !m_product.eof() ? long(m_product.Fields("ProductID").toLong())
                                                   : 0;
-}
-
-QString ProductLogic::formatNumber(double value, int decimals)
-{
-    return common::amountLocale().toString(value, 'f', decimals);
 }
 
 std::optional<double> ProductLogic::boxNumber(int box) const
@@ -308,7 +304,7 @@ void ProductLogic::Pop_Fields()
             auto number = [&](int box, const char *column, int decimals) {
                 const Variant v = r.Fields(QString::fromLatin1(column));
                 m_draft.txtFields[box] =
-                    v.isNull() ? QString() : formatNumber(v.toDouble(), decimals);
+                    v.isNull() ? QString() : text::groupedNumber(v.toDouble(), decimals);
             };
             auto check = [&](int box, const char *column) {
                 m_draft.chkFields[box] = truthy(r.Fields(QString::fromLatin1(column)));

@@ -175,7 +175,6 @@ public:
     const Recordset &rstProduct() const { return m_product; }
 
     // Numbers as the form shows them, grouped as its boxes read them whatever the region.
-    static QString formatNumber(double value, int decimals);
 
     bool saveEntry() override { return Save_Product(); }
     const common::Services &entryServices() const override { return m_s.common; }

@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
+#include "platform/text/TextFormats.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -147,7 +148,7 @@ bool FinanceChargeLogic::calculate(const QDate &asOf, const QString &rateText,
     if (!charged.isEmpty())
         dlg.inform(QStringLiteral("Already charged for %1, so Print Regstr writes no finance "
                                   "charge for:\n- ")
-                           .arg(asOf.toString(QStringLiteral("MM/dd/yyyy")))
+                           .arg(text::paddedDate(asOf))
                        + charged.join(QStringLiteral("\n- ")),
                    kTitle, Icon::Information);
     return true;
@@ -211,7 +212,7 @@ bool FinanceChargeLogic::drawNumbers(QList<Charge> &part)
 void FinanceChargeLogic::chargeSlice(const QList<Charge> &part, const QDate &asOf,
                                      QStringList &why)
 {
-    const QString day = asOf.toString(QStringLiteral("MM/dd/yyyy"));
+    const QString day = text::paddedDate(asOf);
     QList<qint64> agencies;
     bool typed = false;
     for (const Charge &row : part)
@@ -290,7 +291,7 @@ void FinanceChargeLogic::chargeSlice(const QList<Charge> &part, const QDate &asO
 
 QString FinanceChargeLogic::chargeOne(const Charge &row, const QDate &asOf)
 {
-    const QString day = asOf.toString(QStringLiteral("MM/dd/yyyy"));
+    const QString day = text::paddedDate(asOf);
     const qint64 agency = row.agency;
     const QString existing = perform(c(), [&]() -> QString {
         // The agency and its parent first, in key order, as every writer locks them.

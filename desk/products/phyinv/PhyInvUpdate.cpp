@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/lists/SearchLogic.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/LongRun.h"
 
@@ -21,8 +22,6 @@ namespace {
 using Icon = Dialogs::Icon;
 
 const QString kTitle = QStringLiteral("Update Inventory");
-
-QString shortDate(const QDate &d) { return d.toString(QStringLiteral("M/d/yyyy")); }
 
 // A food-box row's boxes through the data server. Its refusal is the row's failure, not the
 // run's: the row's transaction rolls back and the next row is posted.
@@ -94,7 +93,7 @@ void PhyInvLogic::Update_Inventory()
 
 std::optional<QDate> PhyInvLogic::askPostingDate()
 {
-    QString proposed = shortDate(QDate::currentDate());
+    QString proposed = text::usDate(QDate::currentDate());
     for (;;) {
         const QString typed =
             dialogs()
@@ -128,7 +127,7 @@ bool PhyInvLogic::closeDateAllows(const QDate &postingDay, bool &overridden)
     if (postingDay > closeDate)
         return true;
     dialogs().inform(QStringLiteral("The date you entered is less than the close date of ")
-                         + shortDate(closeDate),
+                         + text::usDate(closeDate),
                      {}, Icon::None);
     if (!m_s.transDatesOverride)
         return false;
