@@ -1,6 +1,6 @@
 #pragma once
 
-namespace quiv::desk::receiving {
+namespace quiv::desk::receiving::logdet {
 
 // The indexes of the receipt line form's control arrays (txtFields, cmbFields, chkFields,
 // dtpFields).
@@ -51,4 +51,4 @@ enum LogDetDate : int {
     kDispositionDate = 3,
 };
 
-} // namespace quiv::desk::receiving
+} // namespace quiv::desk::receiving::logdet

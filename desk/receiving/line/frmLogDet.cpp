@@ -35,6 +35,8 @@
 
 namespace quiv::desk::receiving {
 
+using namespace logdet;
+
 namespace {
 
 const QDate kNoDate(1900, 1, 1);

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace quiv::desk::receiving {
+namespace quiv::desk::receiving::receipt {
 
 // The indexes of the receipt form's control arrays (txtFields, chkFields, cmbFields, cmbFields1,
 // dtpFields).
@@ -63,4 +63,4 @@ enum ReceiptDate : int {
     kFoodDriveEnd = 3,
 };
 
-} // namespace quiv::desk::receiving
+} // namespace quiv::desk::receiving::receipt

@@ -40,6 +40,9 @@
 #include <memory>
 
 namespace quiv::desk::receiving {
+
+using namespace receipt;
+
 namespace {
 
 constexpr int kTwipsPerPixel = 15;

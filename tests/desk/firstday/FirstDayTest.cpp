@@ -182,10 +182,10 @@ protected:
         ASSERT_TRUE(line.Pop_frmForm({Variant(log), Variant(QStringLiteral("NewLogDet"))}))
             << shown();
         line.cmbFields0_LostFocus(productRef);
-        line.txtFields_Change(receiving::kQuantityReceived, quantity);
-        line.txtFields_LostFocus(receiving::kQuantityReceived);
-        line.txtFields_Change(receiving::kPallets, pallets);
-        line.cmbFields_Click(receiving::kFaProductCat,
+        line.txtFields_Change(receiving::logdet::kQuantityReceived, quantity);
+        line.txtFields_LostFocus(receiving::logdet::kQuantityReceived);
+        line.txtFields_Change(receiving::logdet::kPallets, pallets);
+        line.cmbFields_Click(receiving::logdet::kFaProductCat,
                              dataValue(QStringLiteral("SELECT A2HProdCatID FROM tblA2HProdCat")));
         ASSERT_TRUE(line.Save_frmLogDet()) << shown();
         ASSERT_TRUE(line.Form_Unload());
@@ -735,11 +735,12 @@ protected:
             enter(box, text);
             QTest::keyClick(leaving, Qt::Key_Tab);
         };
-        QComboBox *product = f.cmbFields(receiving::kProduct);
+        QComboBox *product = f.cmbFields(receiving::logdet::kProduct);
         typeAndTab(product->lineEdit(), product, productRef);
-        QLineEdit *received = f.txtFields(receiving::kQuantityReceived);
+        QLineEdit *received = f.txtFields(receiving::logdet::kQuantityReceived);
         typeAndTab(received, received, quantity);
-        typeAndTab(f.txtFields(receiving::kPallets), f.txtFields(receiving::kPallets), pallets);
+        typeAndTab(f.txtFields(receiving::logdet::kPallets),
+                   f.txtFields(receiving::logdet::kPallets), pallets);
         if (!pictureName.isEmpty())
             picture(&f, pictureName);
         f.cmdAction(0)->click(); // Save and Close

@@ -6,8 +6,8 @@
 namespace quiv::test {
 namespace {
 
-using desk::receiving::kQuantityReceived;
 using desk::receiving::LogDetLogic;
+using desk::receiving::logdet::kQuantityReceived;
 
 // A new line of a product with the received quantity typed as the user does it.
 std::unique_ptr<LogDetLogic> typed(std::unique_ptr<LogDetLogic> f, const QString &product,

@@ -17,6 +17,7 @@
 using namespace quiv;
 using namespace quiv::desk;
 using namespace quiv::desk::receiving;
+using namespace quiv::desk::receiving::receipt;
 
 namespace {
 
