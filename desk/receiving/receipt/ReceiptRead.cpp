@@ -4,6 +4,7 @@
 #include "desk/receiving/receipt/ReceiptFields.h"
 #include "desk/receiving/receipt/ReceiptShared.h"
 #include "grid/ColumnLook.h"
+#include "platform/text/TextFormats.h"
 
 #include <utility>
 
@@ -54,7 +55,7 @@ void readStoredBoxes(const Recordset &r, ReceiptHeader &h)
     h.txtFields[kTotalLbs] = grid::weightText(fieldOf(r, "TotalPounds"));
     if (!fieldOf(r, "DonationAmount").isNull())
         h.txtFields[kDonationAmount] =
-            amountLocale().toString(fieldOf(r, "DonationAmount").toDouble(), 'f', 2);
+            text::groupedNumber(fieldOf(r, "DonationAmount").toDouble(), 2);
     for (const auto &[box, column] : kTexts)
         h.txtFields[box] = textOf(r, column);
     for (const auto &[box, column] : kChecks)
