@@ -1,5 +1,6 @@
 #include "reports/Spreadsheet.h"
 
+#include "platform/loading/LoadedLibrary.h"
 #include "reports/ReportError.h"
 
 #include <xlsxwriter.h>
@@ -37,38 +38,91 @@ qsizetype cutAt(const QString &text, int characters)
     return -1;
 }
 
+// The system's libxlsxwriter, loaded at the first export rather than with the program: with it
+// come its zip and compression libraries, which every start of the program would otherwise load
+// and link before its first window, for an export most sessions never make.
+struct Xlsx
+{
+    decltype(&::workbook_new) workbookNew = nullptr;
+    decltype(&::workbook_add_worksheet) addWorksheet = nullptr;
+    decltype(&::workbook_add_format) addFormat = nullptr;
+    decltype(&::format_set_bold) setBold = nullptr;
+    decltype(&::format_set_num_format) setNumFormat = nullptr;
+    decltype(&::worksheet_write_string) writeString = nullptr;
+    decltype(&::worksheet_write_boolean) writeBoolean = nullptr;
+    decltype(&::worksheet_write_number) writeNumber = nullptr;
+    decltype(&::worksheet_write_datetime) writeDatetime = nullptr;
+    decltype(&::worksheet_set_column) setColumn = nullptr;
+    decltype(&::worksheet_freeze_panes) freezePanes = nullptr;
+    decltype(&::workbook_close) close = nullptr;
+    decltype(&::lxw_strerror) strerror = nullptr;
+};
+
+// Loaded once; nullptr when the system has no usable libxlsxwriter.
+const Xlsx *xlsxLibrary()
+{
+    static const Xlsx *const xlsx = []() -> const Xlsx * {
+        static LoadedLibrary library(QStringLiteral("xlsxwriter"), 4);
+        if (!library.load())
+            return nullptr;
+        static Xlsx x;
+        library.bind(x.workbookNew, "workbook_new");
+        library.bind(x.addWorksheet, "workbook_add_worksheet");
+        library.bind(x.addFormat, "workbook_add_format");
+        library.bind(x.setBold, "format_set_bold");
+        library.bind(x.setNumFormat, "format_set_num_format");
+        library.bind(x.writeString, "worksheet_write_string");
+        library.bind(x.writeBoolean, "worksheet_write_boolean");
+        library.bind(x.writeNumber, "worksheet_write_number");
+        library.bind(x.writeDatetime, "worksheet_write_datetime");
+        library.bind(x.setColumn, "worksheet_set_column");
+        library.bind(x.freezePanes, "worksheet_freeze_panes");
+        library.bind(x.close, "workbook_close");
+        library.bind(x.strerror, "lxw_strerror");
+        return library.complete() ? &x : nullptr;
+    }();
+    return xlsx;
+}
+
 } // namespace
 
-QString writeXlsx(const QString &path, const QString &sheetName,
-                  const QList<SheetColumn> &columns, const QList<QList<Variant>> &rows)
+QString writeXlsx(const QString &path, const QString &sheetName, const QList<SheetColumn> &columns,
+                  const QList<QList<Variant>> &rows)
 {
     int cut = 0;
     int firstRow = 0;
     int firstColumn = 0;
+    const Xlsx *x = xlsxLibrary();
+    if (!x)
+        throw ReportError(
+            ReportError::OutputFailed,
+            QStringLiteral("Cannot write the spreadsheet %1: the system's spreadsheet "
+                           "library (libxlsxwriter) is not installed.")
+                .arg(path));
     const QByteArray file = QFile::encodeName(path);
-    lxw_workbook *book = workbook_new(file.constData());
+    lxw_workbook *book = x->workbookNew(file.constData());
     if (!book)
         throw ReportError(ReportError::OutputFailed,
                           QStringLiteral("Cannot write the spreadsheet %1.").arg(path));
     const QByteArray sheetTitle = sheetNameOf(sheetName).toUtf8();
-    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetTitle.constData());
-    lxw_format *bold = workbook_add_format(book);
-    format_set_bold(bold);
-    lxw_format *date = workbook_add_format(book);
-    format_set_num_format(date, "mm/dd/yyyy");
-    lxw_format *dateTime = workbook_add_format(book);
-    format_set_num_format(dateTime, "mm/dd/yyyy hh:mm");
-    lxw_format *money = workbook_add_format(book);
-    format_set_num_format(money, "#,##0.00");
-    lxw_format *weight = workbook_add_format(book);
-    format_set_num_format(weight, "#,##0.00");
-    lxw_format *count = workbook_add_format(book);
-    format_set_num_format(count, "#,##0");
+    lxw_worksheet *sheet = x->addWorksheet(book, sheetTitle.constData());
+    lxw_format *bold = x->addFormat(book);
+    x->setBold(bold);
+    lxw_format *date = x->addFormat(book);
+    x->setNumFormat(date, "mm/dd/yyyy");
+    lxw_format *dateTime = x->addFormat(book);
+    x->setNumFormat(dateTime, "mm/dd/yyyy hh:mm");
+    lxw_format *money = x->addFormat(book);
+    x->setNumFormat(money, "#,##0.00");
+    lxw_format *weight = x->addFormat(book);
+    x->setNumFormat(weight, "#,##0.00");
+    lxw_format *count = x->addFormat(book);
+    x->setNumFormat(count, "#,##0");
 
     QList<int> widths;
     for (int c = 0; c < columns.size(); ++c) {
         const QByteArray caption = columns[c].caption.toUtf8();
-        worksheet_write_string(sheet, 0, lxw_col_t(c), caption.constData(), bold);
+        x->writeString(sheet, 0, lxw_col_t(c), caption.constData(), bold);
         widths.append(int(columns[c].caption.size()));
     }
     for (int r = 0; r < rows.size(); ++r) {
@@ -82,18 +136,17 @@ QString writeXlsx(const QString &path, const QString &sheetName,
             case Variant::Type::Null:
                 break;
             case Variant::Type::Boolean:
-                worksheet_write_boolean(sheet, row, col, v.toBool(), nullptr);
+                x->writeBoolean(sheet, row, col, v.toBool(), nullptr);
                 shown = 5;
                 break;
             case Variant::Type::Long:
             case Variant::Type::Double:
             case Variant::Type::Currency:
-                worksheet_write_number(sheet, row, col, v.toDouble(),
-                                       columns[c].money || v.type() == Variant::Type::Currency
-                                           ? money
-                                       : columns[c].weight ? weight
-                                       : columns[c].count  ? count
-                                                           : nullptr);
+                x->writeNumber(sheet, row, col, v.toDouble(),
+                               columns[c].money || v.type() == Variant::Type::Currency ? money
+                               : columns[c].weight                                     ? weight
+                               : columns[c].count                                      ? count
+                                                                                       : nullptr);
                 shown = int(v.toString().size()) + 2;
                 break;
             case Variant::Type::Date: {
@@ -101,7 +154,7 @@ QString writeXlsx(const QString &path, const QString &sheetName,
                 lxw_datetime t{d.date().year(), d.date().month(),  d.date().day(),
                                d.time().hour(), d.time().minute(), double(d.time().second())};
                 const bool hasTime = d.time() != QTime(0, 0);
-                worksheet_write_datetime(sheet, row, col, &t, hasTime ? dateTime : date);
+                x->writeDatetime(sheet, row, col, &t, hasTime ? dateTime : date);
                 shown = hasTime ? 16 : 10;
                 break;
             }
@@ -115,7 +168,7 @@ QString writeXlsx(const QString &path, const QString &sheetName,
                     }
                 }
                 const QByteArray text = value.toUtf8();
-                worksheet_write_string(sheet, row, col, text.constData(), nullptr);
+                x->writeString(sheet, row, col, text.constData(), nullptr);
                 shown = int(qMin(value.size(), qsizetype(60)));
                 break;
             }
@@ -124,14 +177,13 @@ QString writeXlsx(const QString &path, const QString &sheetName,
         }
     }
     for (int c = 0; c < columns.size(); ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qBound(6, widths[c] + 1, 60),
-                             nullptr);
-    worksheet_freeze_panes(sheet, 1, 0);
-    const lxw_error rc = workbook_close(book);
+        x->setColumn(sheet, lxw_col_t(c), lxw_col_t(c), qBound(6, widths[c] + 1, 60), nullptr);
+    x->freezePanes(sheet, 1, 0);
+    const lxw_error rc = x->close(book);
     if (rc != LXW_NO_ERROR)
         throw ReportError(ReportError::OutputFailed,
                           QStringLiteral("Cannot write the spreadsheet %1: %2.")
-                              .arg(path, QString::fromUtf8(lxw_strerror(rc))));
+                              .arg(path, QString::fromUtf8(x->strerror(rc))));
     if (cut == 0)
         return {};
     const QString where = QStringLiteral("row %1, column \"%2\"")

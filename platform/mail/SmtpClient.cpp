@@ -1,17 +1,16 @@
 #include "platform/mail/SmtpClient.h"
 
+#include "platform/loading/LoadedLibrary.h"
 #include "platform/settings/Settings.h"
 
 #include <curl/curl.h>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QUrl>
 
 #include <cstring>
 #include <memory>
-#include <type_traits>
 
 namespace quiv::mail {
 namespace {
@@ -52,34 +51,25 @@ struct Curl
     const char *(*easyStrerror)(CURLcode) = nullptr;
     curl_slist *(*slistAppend)(curl_slist *, const char *) = nullptr;
     void (*slistFreeAll)(curl_slist *) = nullptr;
-
-    bool loaded() const
-    {
-        return globalInit && easyInit && easyCleanup && easySetopt && easyPerform && easyStrerror
-               && slistAppend && slistFreeAll;
-    }
 };
 
 // Loaded and initialised once; nullptr when the system has no usable libcurl.
 const Curl *curlLibrary()
 {
     static const Curl *const curl = []() -> const Curl * {
-        static QLibrary library(QStringLiteral("curl"), 4);
+        static LoadedLibrary library(QStringLiteral("curl"), 4);
         if (!library.load())
             return nullptr;
         static Curl c;
-        const auto bind = [](auto &f, const char *name) {
-            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(library.resolve(name));
-        };
-        bind(c.globalInit, "curl_global_init");
-        bind(c.easyInit, "curl_easy_init");
-        bind(c.easyCleanup, "curl_easy_cleanup");
-        bind(c.easySetopt, "curl_easy_setopt");
-        bind(c.easyPerform, "curl_easy_perform");
-        bind(c.easyStrerror, "curl_easy_strerror");
-        bind(c.slistAppend, "curl_slist_append");
-        bind(c.slistFreeAll, "curl_slist_free_all");
-        if (!c.loaded())
+        library.bind(c.globalInit, "curl_global_init");
+        library.bind(c.easyInit, "curl_easy_init");
+        library.bind(c.easyCleanup, "curl_easy_cleanup");
+        library.bind(c.easySetopt, "curl_easy_setopt");
+        library.bind(c.easyPerform, "curl_easy_perform");
+        library.bind(c.easyStrerror, "curl_easy_strerror");
+        library.bind(c.slistAppend, "curl_slist_append");
+        library.bind(c.slistFreeAll, "curl_slist_free_all");
+        if (!library.complete())
             return nullptr;
         c.globalInit(CURL_GLOBAL_DEFAULT);
         return &c;

@@ -1,6 +1,7 @@
 #include "desk/donors/letters/OdtMerge.h"
 
 #include "dataserver/DataServerError.h"
+#include "platform/loading/LoadedLibrary.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -22,12 +23,73 @@ const char *const kStyles = "styles.xml";
 
 [[noreturn]] void fail(const QString &text) { throw DataServerError(kFileAccess, kSource, text); }
 
+// The system's libzip, loaded at the first merge rather than with the program, which would
+// otherwise load and link it at every start before its first window, for letters most sessions
+// never merge.
+struct LibZip
+{
+    decltype(&::zip_open) open = nullptr;
+    decltype(&::zip_close) close = nullptr;
+    decltype(&::zip_discard) discard = nullptr;
+    decltype(&::zip_strerror) strerror = nullptr;
+    decltype(&::zip_error_init_with_code) errorInitWithCode = nullptr;
+    decltype(&::zip_error_strerror) errorStrerror = nullptr;
+    decltype(&::zip_error_fini) errorFini = nullptr;
+    decltype(&::zip_stat) stat = nullptr;
+    decltype(&::zip_fopen) fopen = nullptr;
+    decltype(&::zip_fread) fread = nullptr;
+    decltype(&::zip_fclose) fclose = nullptr;
+    decltype(&::zip_name_locate) nameLocate = nullptr;
+    decltype(&::zip_get_num_entries) getNumEntries = nullptr;
+    decltype(&::zip_get_name) getName = nullptr;
+    decltype(&::zip_file_add) fileAdd = nullptr;
+    decltype(&::zip_set_file_compression) setFileCompression = nullptr;
+    decltype(&::zip_source_zip) sourceZip = nullptr;
+    decltype(&::zip_source_buffer) sourceBuffer = nullptr;
+    decltype(&::zip_source_free) sourceFree = nullptr;
+};
+
+// Loaded once; a merge fails with a clear message when the system has no usable libzip.
+const LibZip &libzip()
+{
+    static const LibZip *const loaded = []() -> const LibZip * {
+        static LoadedLibrary library(QStringLiteral("zip"), 4);
+        if (!library.load())
+            return nullptr;
+        static LibZip z;
+        library.bind(z.open, "zip_open");
+        library.bind(z.close, "zip_close");
+        library.bind(z.discard, "zip_discard");
+        library.bind(z.strerror, "zip_strerror");
+        library.bind(z.errorInitWithCode, "zip_error_init_with_code");
+        library.bind(z.errorStrerror, "zip_error_strerror");
+        library.bind(z.errorFini, "zip_error_fini");
+        library.bind(z.stat, "zip_stat");
+        library.bind(z.fopen, "zip_fopen");
+        library.bind(z.fread, "zip_fread");
+        library.bind(z.fclose, "zip_fclose");
+        library.bind(z.nameLocate, "zip_name_locate");
+        library.bind(z.getNumEntries, "zip_get_num_entries");
+        library.bind(z.getName, "zip_get_name");
+        library.bind(z.fileAdd, "zip_file_add");
+        library.bind(z.setFileCompression, "zip_set_file_compression");
+        library.bind(z.sourceZip, "zip_source_zip");
+        library.bind(z.sourceBuffer, "zip_source_buffer");
+        library.bind(z.sourceFree, "zip_source_free");
+        return library.complete() ? &z : nullptr;
+    }();
+    if (!loaded)
+        fail(QStringLiteral("The letters could not be merged: the system's zip archive library "
+                            "(libzip) is not installed."));
+    return *loaded;
+}
+
 struct ZipCloser
 {
     void operator()(zip_t *z) const
     {
         if (z)
-            zip_discard(z);
+            libzip().discard(z);
     }
 };
 using Zip = std::unique_ptr<zip_t, ZipCloser>;
@@ -35,12 +97,12 @@ using Zip = std::unique_ptr<zip_t, ZipCloser>;
 Zip openZip(const QString &path, int flags)
 {
     int error = 0;
-    Zip z(zip_open(QFile::encodeName(path).constData(), flags, &error));
+    Zip z(libzip().open(QFile::encodeName(path).constData(), flags, &error));
     if (!z) {
         zip_error_t e;
-        zip_error_init_with_code(&e, error);
-        const QString why = QString::fromUtf8(zip_error_strerror(&e));
-        zip_error_fini(&e);
+        libzip().errorInitWithCode(&e, error);
+        const QString why = QString::fromUtf8(libzip().errorStrerror(&e));
+        libzip().errorFini(&e);
         fail(QStringLiteral("Cannot open '%1': %2").arg(path, why));
     }
     return z;
@@ -50,11 +112,11 @@ QByteArray readEntry(zip_t *z, const char *name, const QString &path)
 {
     zip_stat_t st;
     zip_file_t *f = nullptr;
-    if (zip_stat(z, name, 0, &st) != 0 || !(f = zip_fopen(z, name, 0)))
+    if (libzip().stat(z, name, 0, &st) != 0 || !(f = libzip().fopen(z, name, 0)))
         fail(QStringLiteral("'%1' is no OpenDocument text.").arg(path));
     QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
-    const zip_int64_t read = zip_fread(f, bytes.data(), st.size);
-    zip_fclose(f);
+    const zip_int64_t read = libzip().fread(f, bytes.data(), st.size);
+    libzip().fclose(f);
     if (read != zip_int64_t(st.size))
         fail(QStringLiteral("Cannot read '%1'.").arg(path));
     return bytes;
@@ -525,33 +587,32 @@ void mergeLetters(const QString &templatePath, const MergeData &data, const QStr
 {
     const Zip in = openZip(templatePath, ZIP_RDONLY);
     const auto optional = [&](const char *name) {
-        return zip_name_locate(in.get(), name, 0) >= 0 ? readEntry(in.get(), name, templatePath)
-                                                       : QByteArray();
+        return libzip().nameLocate(in.get(), name, 0) >= 0 ? readEntry(in.get(), name, templatePath)
+                                                           : QByteArray();
     };
-    const Merged merged =
-        mergedParts(readEntry(in.get(), kContent, templatePath), optional(kStyles),
-                    optional("meta.xml"), data, templatePath);
+    const Merged merged = mergedParts(readEntry(in.get(), kContent, templatePath),
+                                      optional(kStyles), optional("meta.xml"), data, templatePath);
 
     Zip out = openZip(outputPath, ZIP_CREATE | ZIP_TRUNCATE);
     const auto add = [&](const char *name, zip_source_t *source, bool stored) {
         const zip_int64_t index =
-            source ? zip_file_add(out.get(), name, source, ZIP_FL_ENC_UTF_8) : -1;
+            source ? libzip().fileAdd(out.get(), name, source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
             if (source)
-                zip_source_free(source);
+                libzip().sourceFree(source);
             fail(QStringLiteral("Cannot write '%1'.").arg(outputPath));
         }
         if (stored)
-            zip_set_file_compression(out.get(), zip_uint64_t(index), ZIP_CM_STORE, 0);
+            libzip().setFileCompression(out.get(), zip_uint64_t(index), ZIP_CM_STORE, 0);
     };
     // The package's type comes first and uncompressed, as readers look for it there.
-    const zip_int64_t mimetype = zip_name_locate(in.get(), "mimetype", 0);
+    const zip_int64_t mimetype = libzip().nameLocate(in.get(), "mimetype", 0);
     if (mimetype >= 0)
-        add("mimetype", zip_source_zip(out.get(), in.get(), zip_uint64_t(mimetype), 0, 0, -1),
+        add("mimetype", libzip().sourceZip(out.get(), in.get(), zip_uint64_t(mimetype), 0, 0, -1),
             true);
-    const zip_int64_t count = zip_get_num_entries(in.get(), 0);
+    const zip_int64_t count = libzip().getNumEntries(in.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char *name = zip_get_name(in.get(), zip_uint64_t(i), 0);
+        const char *name = libzip().getName(in.get(), zip_uint64_t(i), 0);
         if (!name || i == mimetype)
             continue;
         const QByteArray n(name);
@@ -563,16 +624,16 @@ void mergeLetters(const QString &templatePath, const MergeData &data, const QStr
                                                                                 : nullptr;
         if (replaced)
             add(name,
-                zip_source_buffer(out.get(), replaced->constData(),
-                                  zip_uint64_t(replaced->size()), 0),
+                libzip().sourceBuffer(out.get(), replaced->constData(),
+                                      zip_uint64_t(replaced->size()), 0),
                 false);
         else
-            add(name, zip_source_zip(out.get(), in.get(), zip_uint64_t(i), 0, 0, -1), false);
+            add(name, libzip().sourceZip(out.get(), in.get(), zip_uint64_t(i), 0, 0, -1), false);
     }
     zip_t *done = out.release();
-    if (zip_close(done) != 0) {
-        const QString why = QString::fromUtf8(zip_strerror(done));
-        zip_discard(done);
+    if (libzip().close(done) != 0) {
+        const QString why = QString::fromUtf8(libzip().strerror(done));
+        libzip().discard(done);
         fail(QStringLiteral("Cannot write '%1': %2").arg(outputPath, why));
     }
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QLibrary>
+
+#include <type_traits>
+
+namespace quiv {
+
+// A library of the system that a program loads when it first needs it rather than links, so that
+// a start does not load and link it, and the libraries it brings along, for work the session may
+// never do. `bind` points one of the caller's function pointers at the library's function of that
+// name; `complete` says whether every function bound so far was found.
+class LoadedLibrary
+{
+public:
+    LoadedLibrary(const QString &name, int majorVersion) : m_library(name, majorVersion) {}
+
+    bool load() { return m_library.load(); }
+
+    template<typename Function>
+    void bind(Function &f, const char *name)
+    {
+        static_assert(std::is_function_v<std::remove_pointer_t<Function>>);
+        f = reinterpret_cast<Function>(m_library.resolve(name));
+        m_complete = m_complete && f;
+    }
+
+    bool complete() const { return m_complete; }
+
+private:
+    QLibrary m_library;
+    bool m_complete = true;
+};
+
+} // namespace quiv
