@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 #include <QtEndian>
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -33,6 +34,9 @@ struct RecordsetData
     // Names passed as literals share their characters from call to call: a pointer compare finds
     // them without hashing.
     mutable QVarLengthArray<std::pair<const QChar *, int>, 32> byAddress;
+    // Where in byAddress the last name was found: callers read a row's columns in the same
+    // order row after row, so the next name is most often the one after it.
+    mutable std::atomic<qsizetype> lastAddress{0};
     int count = 0;
     int pos = 0;
     bool open = true;
@@ -75,6 +79,26 @@ int digits(const char *p, int n)
     for (int i = 0; i < n; ++i)
         v = v * 10 + (p[i] - '0');
     return v;
+}
+
+constexpr qint64 kMsecsPerDay = 86400000;
+
+int daysInMonth(int year, int month)
+{
+    constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// Days from 1970-01-01 to a date of the Gregorian calendar (year 1 on).
+qint64 daysSince1970(int year, int month, int day)
+{
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = y / 400; // y >= 0
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint64(era) * 146097 + dayOfEra - 719468;
 }
 
 // Money text of the database ("-12.3400") into ten-thousandths, exactly.
@@ -131,12 +155,27 @@ Variant convert(const char *s, int len, Recordset::FieldKind kind)
     case Recordset::FieldKind::Date: {
         if (len < 10)
             return Variant(QString::fromUtf8(s, len));
-        const QDate d(digits(s, 4), digits(s + 5, 2), digits(s + 8, 2));
+        const int year = digits(s, 4), month = digits(s + 5, 2), day = digits(s + 8, 2);
+        int hour = 0, minute = 0, second = 0, msec = 0;
+        if (len >= 19) {
+            hour = digits(s + 11, 2);
+            minute = digits(s + 14, 2);
+            second = digits(s + 17, 2);
+            msec = len >= 23 && s[19] == '.' ? digits(s + 20, 3) : 0;
+        }
+        // The usual date and clock time straight to their moment; anything else through
+        // QDate and QTime, which say what they make of it.
+        if (year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month)
+            && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60
+            && msec >= 0 && msec < 1000)
+            return Variant(QDateTime::fromMSecsSinceEpoch(
+                daysSince1970(year, month, day) * kMsecsPerDay
+                    + ((hour * 60 + minute) * 60 + second) * 1000 + msec,
+                Qt::UTC));
         QTime t(0, 0);
         if (len >= 19)
-            t = QTime(digits(s + 11, 2), digits(s + 14, 2), digits(s + 17, 2),
-                      len >= 23 && s[19] == '.' ? digits(s + 20, 3) : 0);
-        return Variant(QDateTime(d, t, Qt::UTC));
+            t = QTime(hour, minute, second, msec);
+        return Variant(QDateTime(QDate(year, month, day), t, Qt::UTC));
     }
     default:
         return Variant(QString::fromUtf8(s, len));
@@ -167,6 +206,21 @@ Recordset::Recordset() = default;
 Recordset::Recordset(std::shared_ptr<detail::RecordsetData> data) : d(std::move(data)) {}
 
 namespace {
+
+[[noreturn]] Q_NEVER_INLINE void raiseItemNotFound()
+{
+    throw DataServerError(err::ItemNotFound, kProviderSource,
+                          QStringLiteral("Item cannot be found in the collection "
+                                         "corresponding to the requested name or ordinal."));
+}
+
+[[noreturn]] Q_NEVER_INLINE void raiseItemNotFound(const QString &name)
+{
+    throw DataServerError(err::ItemNotFound, kProviderSource,
+                          QStringLiteral("Item cannot be found in the collection "
+                                         "corresponding to the requested name or ordinal: ")
+                              + name);
+}
 
 Recordset::FieldKind fieldKindOf(Variant::Type type)
 {
@@ -301,9 +355,7 @@ struct ColumnWriter
 RecordsetColumn Recordset::column(int index) const
 {
     if (!d || index < 0 || index >= d->names.size())
-        throw DataServerError(err::ItemNotFound, kProviderSource,
-                              QStringLiteral("Item cannot be found in the collection "
-                                             "corresponding to the requested name or ordinal."));
+        raiseItemNotFound();
     if (!d->result && index < d->columns.size())
         return d->columns[index];
     RecordsetColumn c;
@@ -438,32 +490,51 @@ Recordset::FieldKind Recordset::fieldKind(int index) const
     return (d && index >= 0 && index < d->kinds.size()) ? d->kinds[index] : FieldKind::Other;
 }
 
+namespace {
+
+// A name not met at its address before: by its spelling, then by comparing the names. Kept out
+// of line so that the look-up by address, done for nearly every value read, stays small.
+Q_NEVER_INLINE int lookUpName(detail::RecordsetData &d, const QString &name)
+{
+    // Callers read the same few spellings row after row; remember each one.
+    const auto hit = d.lookups.constFind(name);
+    if (hit != d.lookups.constEnd()) {
+        // Only literal (static) text keeps its address for good.
+        if (!const_cast<QString &>(name).data_ptr().isMutable() && !name.isEmpty()
+            && d.byAddress.size() < 32)
+            d.byAddress.append({name.constData(), *hit});
+        return *hit;
+    }
+    int found = -1;
+    for (qsizetype i = 0; i < d.names.size(); ++i)
+        if (d.names[i].compare(name, Qt::CaseInsensitive) == 0) {
+            found = int(i);
+            break;
+        }
+    if (d.lookups.size() < 256)
+        d.lookups.insert(name, found);
+    return found;
+}
+
+} // namespace
+
 int Recordset::fieldIndex(const QString &name) const
 {
     if (!d)
         return -1;
     const QChar *chars = name.constData();
-    for (const auto &[ptr, index] : d->byAddress)
-        if (ptr == chars)
-            return index;
-    // Callers read the same few spellings row after row; remember each one.
-    const auto hit = d->lookups.constFind(name);
-    if (hit != d->lookups.constEnd()) {
-        // Only literal (static) text keeps its address for good.
-        if (!const_cast<QString &>(name).data_ptr().isMutable() && !name.isEmpty()
-            && d->byAddress.size() < 32)
-            d->byAddress.append({chars, *hit});
-        return *hit;
-    }
-    int found = -1;
-    for (qsizetype i = 0; i < d->names.size(); ++i)
-        if (d->names[i].compare(name, Qt::CaseInsensitive) == 0) {
-            found = int(i);
-            break;
+    const qsizetype known = d->byAddress.size();
+    const qsizetype from = d->lastAddress.load(std::memory_order_relaxed);
+    for (qsizetype k = 0; k < known; ++k) {
+        qsizetype at = from + k;
+        if (at >= known)
+            at -= known;
+        if (d->byAddress[at].first == chars) {
+            d->lastAddress.store(at + 1 < known ? at + 1 : 0, std::memory_order_relaxed);
+            return d->byAddress[at].second;
         }
-    if (d->lookups.size() < 256)
-        d->lookups.insert(name, found);
-    return found;
+    }
+    return lookUpName(*d, name);
 }
 
 void Recordset::requireRow() const
@@ -479,10 +550,7 @@ Variant Recordset::Fields(const QString &name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw DataServerError(err::ItemNotFound, kProviderSource,
-                              QStringLiteral("Item cannot be found in the collection "
-                                             "corresponding to the requested name or ordinal: ")
-                                  + name);
+        raiseItemNotFound(name);
     return Fields(i);
 }
 
@@ -495,9 +563,7 @@ Variant Recordset::Fields(int index) const
 Variant Recordset::value(int row, int column) const
 {
     if (!d || row < 0 || row >= d->count || column < 0 || column >= d->names.size())
-        throw DataServerError(err::ItemNotFound, kProviderSource,
-                              QStringLiteral("Item cannot be found in the collection "
-                                             "corresponding to the requested name or ordinal."));
+        raiseItemNotFound();
     if (!d->result && column < d->columns.size()) {
         // Read through const access only: several threads may read one recordset at once, and
         // a non-const look-up would copy a shared list under the others' feet.
@@ -524,10 +590,11 @@ Variant Recordset::value(int row, int column) const
     if (!d->result)
         return column < d->rows.at(row).size() ? d->rows.at(row).at(column) : Variant::null();
     PGresult *r = d->result.get();
-    if (PQgetisnull(r, row, column))
+    // A null has no bytes: only an empty value needs the question asked.
+    const int len = PQgetlength(r, row, column);
+    if (len == 0 && PQgetisnull(r, row, column))
         return Variant::null();
-    return detail::convert(PQgetvalue(r, row, column), PQgetlength(r, row, column),
-                           d->kinds[column]);
+    return detail::convert(PQgetvalue(r, row, column), len, d->kinds[column]);
 }
 
 } // namespace quiv

@@ -133,8 +133,9 @@ double Variant::toDouble() const
     }
     case Type::Date: {
         // Days since 1899-12-30, as the original's dates convert.
-        static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-        return double(epoch.msecsTo(m_date)) / 86400000.0;
+        static const qint64 epoch =
+            QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+        return m_date.isValid() ? double(m_date.toMSecsSinceEpoch() - epoch) / 86400000.0 : 0.0;
     }
     default:
         return 0.0;

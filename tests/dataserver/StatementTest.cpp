@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace quiv;
 
 namespace {
@@ -388,4 +390,65 @@ TEST_F(Statements, CopyInTakesEveryValueAsItIsAndABadRowCopiesNothing)
                           {{7, QString::fromUtf8("nul\0inside", 10)}}),
                  DataServerError);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM copied")), 5);
+}
+
+TEST_F(Statements, EachColumnKindReadsAsItsValue)
+{
+    const auto at = [](int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+        return Variant(naiveDateTime(QDate(y, mo, d), QTime(h, mi, s, ms)));
+    };
+    const struct
+    {
+        const char *expression;
+        Variant expected;
+    } cases[] = {
+        {"42::integer", Variant(42)},
+        {"(-9007199254740993)::bigint", Variant(-9007199254740993LL)},
+        {"(-7)::smallint", Variant(-7)},
+        {"'-12.3400'::numeric(19,4)", Variant::currencyFromScaled(-123400)},
+        {"0::numeric(19,4)", Variant::currencyFromScaled(0)},
+        {"2.5::numeric(10,2)", Variant(2.5)},
+        {"0.1::double precision", Variant(0.1)},
+        {"true", Variant(true)},
+        {"false", Variant(false)},
+        {"''::text", Variant(QString())},
+        {"'Käse ü'::varchar(20)", Variant(QStringLiteral("Käse ü"))},
+        {"NULL::text", Variant::null()},
+        {"NULL::integer", Variant::null()},
+        {"NULL::timestamp", Variant::null()},
+        {"'2024-02-29'::date", at(2024, 2, 29)},
+        {"'2024-02-29 13:14:15'::timestamp", at(2024, 2, 29, 13, 14, 15)},
+        {"'2000-02-29 23:59:59.999'::timestamp", at(2000, 2, 29, 23, 59, 59, 999)},
+        {"'2000-02-29 23:59:59.9994'::timestamp(4)", at(2000, 2, 29, 23, 59, 59, 999)},
+        {"'1900-03-01 06:00'::timestamp", at(1900, 3, 1, 6)},
+        {"'1899-12-30'::date", at(1899, 12, 30)},
+        {"'1600-02-29 12:00'::timestamp", at(1600, 2, 29, 12)},
+        {"'1969-12-31 23:59:59.001'::timestamp", at(1969, 12, 31, 23, 59, 59, 1)},
+        {"'1970-01-01'::date", at(1970, 1, 1)},
+        {"'0001-01-01'::date", at(1, 1, 1)},
+        {"'9999-12-31 23:59:59.999'::timestamp", at(9999, 12, 31, 23, 59, 59, 999)},
+        {"'infinity'::timestamp", Variant(QStringLiteral("infinity"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expression);
+        Recordset r;
+        ASSERT_TRUE(ds.GetRst_Static(
+            QStringLiteral("SELECT %1 AS v").arg(QString::fromUtf8(c.expression)), r));
+        const Variant v = r.Fields(QStringLiteral("V"));
+        EXPECT_EQ(v.type(), c.expected.type());
+        EXPECT_TRUE(v == c.expected) << v.toString().toStdString();
+        EXPECT_EQ(v.toString(), c.expected.toString());
+        EXPECT_EQ(v.toDouble(), c.expected.toDouble());
+        if (v.type() == Variant::Type::Date) {
+            EXPECT_EQ(v.toDate().date(), c.expected.toDate().date());
+            EXPECT_EQ(v.toDate().time(), c.expected.toDate().time());
+            EXPECT_EQ(v.toDate().timeSpec(), Qt::UTC);
+            EXPECT_EQ(v.toDate().toString(Qt::ISODateWithMs),
+                      c.expected.toDate().toString(Qt::ISODateWithMs));
+        }
+    }
+    Recordset nan;
+    ds.GetRst_Static(QStringLiteral("SELECT 'NaN'::double precision AS v"), nan);
+    EXPECT_EQ(nan.Fields(0).type(), Variant::Type::Double);
+    EXPECT_TRUE(std::isnan(nan.Fields(0).toDouble()));
 }
