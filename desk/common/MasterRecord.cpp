@@ -4,6 +4,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/Access.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/Services.h"
 #include "platform/dialogs/Dialogs.h"
@@ -101,11 +102,8 @@ bool lockForEdit(const Services &s, const QString &table, qint64 key, QString &h
 
 void releaseEditLock(const Services &s, const QString &table, const Variant &id)
 {
-    if (id.isNull())
-        return;
-    try {
-        s.dataServer().RecordLockRemove(table, s.userName, id.toString().trimmed());
-    } catch (const DataServerError &) {}
+    if (!id.isNull())
+        Unlock_Record(s, table, id.toString());
 }
 
 void holdForSave(const Services &s, const QString &table, qint64 key, const QString &notOnFile,
