@@ -455,14 +455,24 @@ std::optional<QList<long>> OrderWorkflow::confirmMany(const QList<PreparedConfir
         "WHERE od.OrderDetID <> 0 ORDER BY d.LogID, d.ProductID, d.ProductCatID, k.n DESC) s "
         "WHERE ld.LogID = s.LogID AND ld.ProductID = s.ProductID "
         "AND ld.ProductCatID = s.ProductCatID AND ld.LastShipDate IS DISTINCT FROM s.d");
+    // The ordered figure of a product moves only with a line of these orders that no stock
+    // backs (a line with stock was never counted as ordered): only those products have it
+    // recomputed from the warehouse's open orders, the others their stock figures alone, so
+    // that a slice does not read every open order once for each of its products.
     static const QString available =
-        QStringLiteral("SELECT procUpdateAvailableSet(array_agg(x.w), array_agg(x.p), 2) FROM "
-                       "(SELECT l.WarehouseID, d.ProductID ")
+        QStringLiteral("SELECT CASE WHEN bool_or(NOT x.o) THEN procUpdateAvailableSet("
+                       "array_agg(x.w) FILTER (WHERE NOT x.o), array_agg(x.p) FILTER (WHERE "
+                       "NOT x.o), 1) ELSE 0 END + CASE WHEN bool_or(x.o) THEN "
+                       "procUpdateAvailableSet(array_agg(x.w) FILTER (WHERE x.o), "
+                       "array_agg(x.p) FILTER (WHERE x.o), 2) ELSE 0 END FROM (SELECT y.w, "
+                       "y.p, bool_or(y.o) AS o FROM (SELECT l.WarehouseID, d.ProductID, false ")
         + shippedByWarehouse
-        + QStringLiteral(" UNION SELECT o.WarehouseID, "
-                         "od.ProductID FROM tblOrder o JOIN tblOrderDet od "
-                         "ON od.OrderID = o.OrderID WHERE o.OrderID = ANY ($1::integer[])) "
-                         "x (w, p) HAVING count(*) > 0");
+        + QStringLiteral(" UNION ALL SELECT o.WarehouseID, od.ProductID, "
+                         "COALESCE(od.Quantity, 0) <> 0 AND NOT EXISTS (SELECT 1 FROM "
+                         "tblLogDetDet s WHERE s.OrderDetID = od.OrderDetID) FROM tblOrder o "
+                         "JOIN tblOrderDet od ON od.OrderID = o.OrderID "
+                         "WHERE o.OrderID = ANY ($1::integer[])) y (w, p, o) GROUP BY y.w, y.p) "
+                         "x HAVING count(*) > 0");
     static const QString lastShipped = QStringLiteral(
         "UPDATE tblProduct p SET LastShipped = GREATEST(p.LastShipped, s.d) FROM (SELECT "
         "od.ProductID, MAX(o.PickUpDate::date) AS d FROM tblOrder o JOIN tblOrderDet od "

@@ -228,6 +228,21 @@ TEST_F(ConfirmSlices, ASliceStoresWhatConfirmingOneByOneStores)
                  order(c, QStringLiteral("4"), c.standalone, 5, {{c.plain, 1, 1, 2}})};
          },
          {O::Done, O::Done, O::Done, O::Done}},
+        {"an open order of the same products, not in the run, stays on order",
+         [this](const Copy &c) {
+             const long first =
+                 order(c, QStringLiteral("1"), c.standalone, 1, {{c.plain, 2, 2, 4}});
+             order(c, QStringLiteral("5"), c.child, 1, {{c.plain, 4, 0, 8}, {c.mixed, 3, 0, 6}});
+             const long second =
+                 order(c, QStringLiteral("2"), c.head, 2, {{c.mixed, 1, 1, 2.5, true}});
+             // The products' figures as the line saves left them.
+             db.data_db().execute(
+                 QStringLiteral("SELECT procUpdateAvailableSet(ARRAY[$1, $1]::integer[], "
+                                "ARRAY[$2, $3]::integer[], 0)"),
+                 {Variant(c.wh), Variant(c.plain), Variant(c.mixed)});
+             return QList<long>{first, second};
+         },
+         {O::Done, O::Done}},
         {"short stock refused",
          [this](const Copy &c) {
              return QList<long>{
