@@ -1,5 +1,6 @@
 #include "desk/finance/cash/FinanceChargeLogic.h"
 
+#include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
@@ -34,12 +35,14 @@ const char *const kOrderColumns =
     "Void, Complete, BillToAgencyID, Balance, InvoiceDue, DiscountDue, DiscAmount, PostedARTrans, "
     "ShipViaID, SumMiscCost, PostToGLDate, ReviewedDate, ReleasedDate, PickedCompleteDate, "
     "ConfirmedDate, SelectedDate, DeliveredPUDate, ReviewedBy, ReleasedBy, PickedCompleteBy, "
-    "ConfirmedBy, SelectedBy, DeliveredPUBy, EntryComplete, OrderType";
+    "ConfirmedBy, SelectedBy, DeliveredPUBy, EntryComplete, OrderType, SumWeight, SumPCost, "
+    "SumSFee";
+// The order has no product lines: its line totals are nothing from the start.
 const char *const kOrderValues =
     "k.r, $2::text, $3::date, $4::integer, k.a, 'Finance Charge', 1, $3::date, 0, 0, k.a, "
     "round(k.c::numeric, 2), $3::date, $3::date, 0, 0, '**NONE**', round(k.c::numeric, 2), "
     "$3::date, $3::date, $3::date, $3::date, $3::date, $3::date, $3::date, $2::text, $2::text, "
-    "$2::text, $2::text, $2::text, $2::text, 1, 'Order'";
+    "$2::text, $2::text, $2::text, $2::text, 1, 'Order', 0, 0, 0";
 
 // The agencies $1 (an array) and their parents, locked in key order as every writer locks them.
 const char *const kLockAgencies =
@@ -280,8 +283,10 @@ void FinanceChargeLogic::chargeSlice(const QList<Charge> &part, const QDate &asO
             QList<qint64> orders;
             for (Recordset r = made; !r.eof(); r.MoveNext())
                 orders << r.Fields(0).toLong();
-            // The orders' sums and balances, then each agency's balance and last payment once.
-            m_s.data->sumOrdersDet(orders);
+            // The orders' balances, then each agency's balance and last payment once. A charge
+            // order has no product lines, so there are no line sums, food boxes or availability
+            // to recompute.
+            c().queryPreparedEach(DataServerCore::orderBalancesStatements(orders));
         });
     } catch (...) {
         m_fallback = fallbackBefore;
