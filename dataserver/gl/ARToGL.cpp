@@ -37,17 +37,30 @@ struct RunSettings
     bool glInventory = false;
     bool perWarehouse = false; // category accounts per warehouse (tblProductCatWhGL has rows)
     bool ledgerExists = false;
+    Pending pending;
 };
 
 RunSettings readSettings(PgConnection &c)
 {
     const Recordset r = c.query(
+        // The ledger's company table is looked for in the catalogue: the information schema's
+        // view of it cost more to plan than the rest of the run's first statement. Then whether
+        // there are grant rows to post or to date, and credits to post.
         QStringLiteral("SELECT COALESCE(f.UseARConfirmedDate, 0), COALESCE(f.ZARNGLInUse, 0), "
                        "f.ZARNGLCoRef, COALESCE(f.UseGLInventory, 0), "
                        "EXISTS (SELECT 1 FROM tblProductCatWhGL), "
-                       "EXISTS (SELECT 1 FROM information_schema.tables WHERE table_schema = $1 "
-                       "AND table_name = 'tblglcomp') FROM (SELECT 1) one LEFT JOIN LATERAL "
-                       "(SELECT * FROM tblFoodBank ORDER BY FoodBankID LIMIT 1) f ON true"),
+                       "EXISTS (SELECT 1 FROM pg_class t JOIN pg_namespace n ON n.oid = "
+                       "t.relnamespace WHERE n.nspname = $1 AND t.relname = 'tblglcomp' AND "
+                       "has_table_privilege(t.oid, 'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, "
+                       "REFERENCES, TRIGGER')), "
+                       "EXISTS (SELECT 1 FROM tblOrderDetGrant WHERE %1) "
+                       "OR EXISTS (SELECT 1 FROM tblOrderDetGrant WHERE GrantAppliedDate IS NULL) "
+                       "OR EXISTS (SELECT 1 FROM tblOrderMiscGrant WHERE %1) "
+                       "OR EXISTS (SELECT 1 FROM tblOrderMiscGrant WHERE GrantAppliedDate IS "
+                       "NULL), EXISTS (SELECT 1 FROM tblOrderPayments WHERE %2) "
+                       "FROM (SELECT 1) one LEFT JOIN LATERAL "
+                       "(SELECT * FROM tblFoodBank ORDER BY FoodBankID LIMIT 1) f ON true")
+            .arg(unposted(Unposted::Grant), unposted(Unposted::Credit)),
         {ledgerSchemaName(c.schema())});
     RunSettings s;
     s.byConfirmedDate = r.Fields(0).toLong() != 0;
@@ -58,23 +71,27 @@ RunSettings readSettings(PgConnection &c)
     s.glInventory = r.Fields(3).toLong() != 0;
     s.perWarehouse = r.Fields(4).toBool();
     s.ledgerExists = r.Fields(5).toBool();
+    s.pending.grants = r.Fields(6).toBool();
+    s.pending.credits = r.Fields(7).toBool();
     return s;
 }
 
 // Amounts changed since their last posting make their order unposted again; an order that
 // already is as it should be is not written. The statements go with the caller's next one.
-void prepareOrders(PgConnection &c, bool byConfirmedDate)
+void prepareOrders(PgConnection &c, bool byConfirmedDate, const Pending &pending)
 {
     const QString dateColumn = byConfirmedDate ? QStringLiteral("o.ConfirmedDate")
                                                : QStringLiteral("o.PickUpDate");
-    c.executeWithNext(QStringLiteral(
-        "UPDATE tblOrderDetGrant g SET GrantAppliedDate = (SELECT o.PickUpDate FROM tblOrder o "
-        "JOIN tblOrderDet od ON od.OrderID = o.OrderID WHERE od.OrderDetID = g.OrderDetID) "
-        "WHERE g.GrantAppliedDate IS NULL"));
-    c.executeWithNext(QStringLiteral(
-        "UPDATE tblOrderMiscGrant g SET GrantAppliedDate = (SELECT o.PickUpDate FROM tblOrder o "
-        "JOIN tblOrderMisc m ON m.OrderID = o.OrderID WHERE m.OrderMiscID = g.OrderMiscID) "
-        "WHERE g.GrantAppliedDate IS NULL"));
+    if (pending.grants) {
+        c.executeWithNext(QStringLiteral(
+            "UPDATE tblOrderDetGrant g SET GrantAppliedDate = (SELECT o.PickUpDate FROM "
+            "tblOrder o JOIN tblOrderDet od ON od.OrderID = o.OrderID WHERE od.OrderDetID = "
+            "g.OrderDetID) WHERE g.GrantAppliedDate IS NULL"));
+        c.executeWithNext(QStringLiteral(
+            "UPDATE tblOrderMiscGrant g SET GrantAppliedDate = (SELECT o.PickUpDate FROM "
+            "tblOrder o JOIN tblOrderMisc m ON m.OrderID = o.OrderID WHERE m.OrderMiscID = "
+            "g.OrderMiscID) WHERE g.GrantAppliedDate IS NULL"));
+    }
     // Driven from the rows still to post, each read from its partial index, not from every
     // order.
     const QString lineGrants =
@@ -87,13 +104,17 @@ void prepareOrders(PgConnection &c, bool byConfirmedDate)
         + drivenBy(QStringLiteral("m.OrderMiscID"),
                    QStringLiteral("SELECT OrderMiscID FROM tblOrderMiscGrant WHERE ")
                        + unposted(Unposted::Grant));
-    c.executeWithNext(QStringLiteral("UPDATE tblOrder o SET PostedARTrans = 0 WHERE "
-                                     "o.PostedARTrans <> 0 AND ")
-                      + drivenBy(QStringLiteral("o.OrderID"),
-                         lineGrants + QStringLiteral(" UNION ") + miscGrants
-                             + QStringLiteral(" UNION SELECT OrderID FROM tblOrderPayments "
-                                              "WHERE CreditRecord <> 0 AND COALESCE(Amount, 0) "
-                                              "<> COALESCE(PostedAmount, 0)")));
+    QStringList reopened;
+    if (pending.grants)
+        reopened << lineGrants << miscGrants;
+    if (pending.credits)
+        reopened << QStringLiteral("SELECT OrderID FROM tblOrderPayments WHERE CreditRecord <> 0 "
+                                   "AND COALESCE(Amount, 0) <> COALESCE(PostedAmount, 0)");
+    if (!reopened.isEmpty())
+        c.executeWithNext(
+            QStringLiteral("UPDATE tblOrder o SET PostedARTrans = 0 WHERE "
+                           "o.PostedARTrans <> 0 AND ")
+            + drivenBy(QStringLiteral("o.OrderID"), reopened.join(QStringLiteral(" UNION "))));
     c.executeWithNext(
         QStringLiteral("UPDATE tblOrder o SET PostedARTrans = 0, PostToGLDate = %1 WHERE "
                        "(o.PostedARTrans <> 0 OR o.PostToGLDate IS DISTINCT FROM %1) AND ")
@@ -318,7 +339,7 @@ bool PostARToGL(ARToGLContext &ctx)
         const RunSettings settings = readSettings(c);
         perform(c, [&] {
             held();
-            prepareOrders(c, settings.byConfirmedDate);
+            prepareOrders(c, settings.byConfirmedDate, settings.pending);
         });
         step = QStringLiteral("Check_Credit_Accounts");
         if (!checkCreditAccounts(ctx, settings.ledgerInUse, settings.companyRef)) {
@@ -327,7 +348,7 @@ bool PostARToGL(ARToGLContext &ctx)
         }
         perform(c, [&] {
             held();
-            markZeroSumLeftovers(c);
+            markZeroSumLeftovers(c, settings.pending);
             c.executeWithNext(QStringLiteral(
                 "DELETE FROM tblOrderPayments WHERE OrderID <> 0 AND COALESCE(Amount, 0) = 0 AND "
                 "COALESCE(Discount, 0) = 0 AND COALESCE(GLARAcct, '') IN ('', '0') AND "
@@ -350,7 +371,7 @@ bool PostARToGL(ARToGLContext &ctx)
                                              "PickUpDate) VALUES (0, %1::date)")
                                   .arg(sql::date(cutOff)));
             step = QStringLiteral("Load PCost & SFee");
-            stageReceivables(c, stager, cutOff, perWarehouse);
+            stageReceivables(c, stager, cutOff, perWarehouse, settings.pending);
             if (settings.glInventory) {
                 step = QStringLiteral("Build_InventoryGL");
                 Build_InventoryGL(c, stager, cutOff, perWarehouse, ctx.today);

@@ -251,7 +251,7 @@ void markSourcesWhere(PgConnection &c, const QString &condition, const QList<Var
     c.query(markSourcesText(condition), params);
 }
 
-void markZeroSumLeftovers(PgConnection &c)
+void markZeroSumLeftovers(PgConnection &c, const Pending &pending)
 {
     // A group is an order line, grant and cost type (a misc charge and grant; a receipt line
     // and day), and what nets to zero is what the group still has to post. Only the group's own
@@ -260,27 +260,30 @@ void markZeroSumLeftovers(PgConnection &c)
     // indexes, not from every application ever made or every line ever received (the planner
     // cannot tell how few lines the condition keeps; read in the index's order, they come from
     // the index alone).
-    c.executeWithNext(QStringLiteral(
-        "UPDATE tblOrderDetGrant t SET PostedApplied = t.Applied FROM ("
-        " SELECT OrderDetID, GrantID, CostType FROM tblOrderDetGrant"
-        " WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0) AND OrderDetID = ANY (ARRAY("
-        "  SELECT OrderDetID FROM tblOrderDetGrant"
-        "  WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0)))"
-        " GROUP BY OrderDetID, GrantID, CostType"
-        " HAVING SUM(COALESCE(Applied, 0) - COALESCE(PostedApplied, 0)) = 0) z "
-        "WHERE t.OrderDetID = z.OrderDetID AND t.GrantID = z.GrantID AND "
-        "t.CostType IS NOT DISTINCT FROM z.CostType AND "
-        "COALESCE(t.Applied, 0) <> COALESCE(t.PostedApplied, 0)"));
-    c.executeWithNext(QStringLiteral(
-        "UPDATE tblOrderMiscGrant t SET PostedApplied = t.Applied FROM ("
-        " SELECT OrderMiscID, GrantID FROM tblOrderMiscGrant"
-        " WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0) AND OrderMiscID = ANY (ARRAY("
-        "  SELECT OrderMiscID FROM tblOrderMiscGrant"
-        "  WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0)))"
-        " GROUP BY OrderMiscID, GrantID"
-        " HAVING SUM(COALESCE(Applied, 0) - COALESCE(PostedApplied, 0)) = 0) z "
-        "WHERE t.OrderMiscID = z.OrderMiscID AND t.GrantID = z.GrantID AND "
-        "COALESCE(t.Applied, 0) <> COALESCE(t.PostedApplied, 0)"));
+    if (pending.grants) {
+        c.executeWithNext(QStringLiteral(
+            "UPDATE tblOrderDetGrant t SET PostedApplied = t.Applied FROM ("
+            " SELECT OrderDetID, GrantID, CostType FROM tblOrderDetGrant"
+            " WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0) AND OrderDetID = ANY (ARRAY("
+            "  SELECT OrderDetID FROM tblOrderDetGrant"
+            "  WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0)))"
+            " GROUP BY OrderDetID, GrantID, CostType"
+            " HAVING SUM(COALESCE(Applied, 0) - COALESCE(PostedApplied, 0)) = 0) z "
+            "WHERE t.OrderDetID = z.OrderDetID AND t.GrantID = z.GrantID AND "
+            "t.CostType IS NOT DISTINCT FROM z.CostType AND "
+            "COALESCE(t.Applied, 0) <> COALESCE(t.PostedApplied, 0)"));
+        c.executeWithNext(
+            QStringLiteral("UPDATE tblOrderMiscGrant t SET PostedApplied = t.Applied FROM ("
+                           " SELECT OrderMiscID, GrantID FROM tblOrderMiscGrant"
+                           " WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0) AND "
+                           "OrderMiscID = ANY (ARRAY("
+                           "  SELECT OrderMiscID FROM tblOrderMiscGrant"
+                           "  WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0)))"
+                           " GROUP BY OrderMiscID, GrantID"
+                           " HAVING SUM(COALESCE(Applied, 0) - COALESCE(PostedApplied, 0)) = 0) z "
+                           "WHERE t.OrderMiscID = z.OrderMiscID AND t.GrantID = z.GrantID AND "
+                           "COALESCE(t.Applied, 0) <> COALESCE(t.PostedApplied, 0)"));
+    }
     c.executeWithNext(QStringLiteral(
         "UPDATE tblLogDet t SET GLPostedInventory = t.SumPCost FROM ("
         " SELECT LogID, ProductID, ProductCatID, ReceivedDate FROM tblLogDet"
@@ -329,7 +332,8 @@ void refuseMissingAccounts(PgConnection &c, bool perWarehouse)
                               + QStringLiteral("\nFill them in and run Post AR To GL again."));
 }
 
-void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, bool perWarehouse)
+void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, bool perWarehouse,
+                      const Pending &pending)
 {
     const QList<Variant> p{s.companyRef, cutOff.addDays(1)};
     // The kinds' rows, the pairs of nothing marked and the check for a missing account go in one
@@ -399,56 +403,69 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
             + QStringLiteral("ORDER BY o.OrderID, m.OrderMiscID"), p});
 
     // Grants on order lines and on misc charges: the grant's account against receivables.
-    steps.append({insert
-                  + QStringLiteral("SELECT $1, o.OrderRef, g.GLDate::date, g.GLDate::date, 'GA', "
-                                   "'Post AR To GL - Grants to Orders', gr.GLAcctID, %1, 4, "
-                                   "g.OrderDetGrantID, COALESCE(g.Applied, 0) - "
-                                   "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o "
-                                   "JOIN tblOrderDet od ON od.OrderID = o.OrderID "
-                                   "JOIN tblOrderDetGrant g ON g.OrderDetID = od.OrderDetID "
-                                   "JOIN tblGrant gr ON gr.GrantID = g.GrantID")
-                        .arg(pickupAR)
-                  + whs
-                  + stillToPost(Unposted::Grant, "g", "g.GLDate", "od.OrderDetID",
-                                "OrderDetID FROM tblOrderDetGrant")
-                  + QStringLiteral("ORDER BY o.OrderID, g.OrderDetGrantID"), p});
-    steps.append({insert
-                  + QStringLiteral("SELECT $1, o.OrderRef, g.GLDate::date, g.GLDate::date, 'GA', "
-                                   "'Post AR To GL - Grants to Misc Chg', gr.GLAcctID, %1, 5, "
-                                   "g.OrderMiscGrantID, COALESCE(g.Applied, 0) - "
-                                   "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o "
-                                   "JOIN tblOrderMisc m ON m.OrderID = o.OrderID "
-                                   "JOIN tblOrderMiscGrant g ON g.OrderMiscID = m.OrderMiscID "
-                                   "JOIN tblGrant gr ON gr.GrantID = g.GrantID")
-                        .arg(pickupAR)
-                  + whs
-                  + stillToPost(Unposted::Grant, "g", "g.GLDate", "m.OrderMiscID",
-                                "OrderMiscID FROM tblOrderMiscGrant")
-                  + QStringLiteral("ORDER BY o.OrderID, g.OrderMiscGrantID"), p});
+    if (pending.grants) {
+        steps.append(
+            {insert
+                 + QStringLiteral("SELECT $1, o.OrderRef, g.GLDate::date, g.GLDate::date, 'GA', "
+                                  "'Post AR To GL - Grants to Orders', gr.GLAcctID, %1, 4, "
+                                  "g.OrderDetGrantID, COALESCE(g.Applied, 0) - "
+                                  "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o "
+                                  "JOIN tblOrderDet od ON od.OrderID = o.OrderID "
+                                  "JOIN tblOrderDetGrant g ON g.OrderDetID = od.OrderDetID "
+                                  "JOIN tblGrant gr ON gr.GrantID = g.GrantID")
+                       .arg(pickupAR)
+                 + whs
+                 + stillToPost(Unposted::Grant, "g", "g.GLDate", "od.OrderDetID",
+                               "OrderDetID FROM tblOrderDetGrant")
+                 + QStringLiteral("ORDER BY o.OrderID, g.OrderDetGrantID"),
+             p});
+        steps.append(
+            {insert
+                 + QStringLiteral("SELECT $1, o.OrderRef, g.GLDate::date, g.GLDate::date, 'GA', "
+                                  "'Post AR To GL - Grants to Misc Chg', gr.GLAcctID, %1, 5, "
+                                  "g.OrderMiscGrantID, COALESCE(g.Applied, 0) - "
+                                  "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o "
+                                  "JOIN tblOrderMisc m ON m.OrderID = o.OrderID "
+                                  "JOIN tblOrderMiscGrant g ON g.OrderMiscID = m.OrderMiscID "
+                                  "JOIN tblGrant gr ON gr.GrantID = g.GrantID")
+                       .arg(pickupAR)
+                 + whs
+                 + stillToPost(Unposted::Grant, "g", "g.GLDate", "m.OrderMiscID",
+                               "OrderMiscID FROM tblOrderMiscGrant")
+                 + QStringLiteral("ORDER BY o.OrderID, g.OrderMiscGrantID"),
+             p});
+    }
 
     // Credits entered on orders: their own cash and receivable accounts; discounts against the
     // warehouse's discount account. A credit whose discount has nothing to post needs no
     // discount account.
-    const QString credits =
-        QStringLiteral(" FROM tblOrder o JOIN tblOrderPayments py ON py.OrderID = o.OrderID") + whs
-        + stillToPost(Unposted::Credit, "py", "py.PayDate", "o.OrderID",
-                      "OrderID FROM tblOrderPayments")
-        + QStringLiteral("%1ORDER BY o.OrderID, py.PaymentID");
-    steps.append({insert
-                  + QStringLiteral("SELECT $1, o.OrderRef, py.PayDate::date, py.PayDate::date, "
-                                   "'CR', 'Post AR To GL - Credits to Orders', py.GLAcctID, "
-                                   "py.GLARAcct, 6, py.PaymentID, COALESCE(py.Amount, 0) - "
-                                   "COALESCE(py.PostedAmount, 0), 1")
-                  + credits.arg(QString()), p});
-    steps.append({insert
-                  + QStringLiteral("SELECT $1, o.OrderRef, py.PayDate::date, py.PayDate::date, "
-                                   "'CR', 'Post AR To GL - Credits to Orders Discount', "
-                                   "CASE WHEN COALESCE(pw.WarehouseID, 0) <> 0 THEN "
-                                   "pw.GLDiscAcct ELSE w.GLDiscAcct "
-                                   "END, py.GLARAcct, 7, py.PaymentID, COALESCE(py.Discount, 0) - "
-                                   "COALESCE(py.PostedDiscount, 0), 0")
-                  + credits.arg(QStringLiteral("AND COALESCE(py.Discount, 0) <> "
-                                               "COALESCE(py.PostedDiscount, 0) ")), p});
+    if (pending.credits) {
+        const QString credits =
+            QStringLiteral(" FROM tblOrder o JOIN tblOrderPayments py ON py.OrderID = o.OrderID")
+            + whs
+            + stillToPost(Unposted::Credit, "py", "py.PayDate", "o.OrderID",
+                          "OrderID FROM tblOrderPayments")
+            + QStringLiteral("%1ORDER BY o.OrderID, py.PaymentID");
+        steps.append(
+            {insert
+                 + QStringLiteral("SELECT $1, o.OrderRef, py.PayDate::date, py.PayDate::date, "
+                                  "'CR', 'Post AR To GL - Credits to Orders', py.GLAcctID, "
+                                  "py.GLARAcct, 6, py.PaymentID, COALESCE(py.Amount, 0) - "
+                                  "COALESCE(py.PostedAmount, 0), 1")
+                 + credits.arg(QString()),
+             p});
+        steps.append(
+            {insert
+                 + QStringLiteral("SELECT $1, o.OrderRef, py.PayDate::date, py.PayDate::date, "
+                                  "'CR', 'Post AR To GL - Credits to Orders Discount', "
+                                  "CASE WHEN COALESCE(pw.WarehouseID, 0) <> 0 THEN "
+                                  "pw.GLDiscAcct ELSE w.GLDiscAcct "
+                                  "END, py.GLARAcct, 7, py.PaymentID, COALESCE(py.Discount, 0) - "
+                                  "COALESCE(py.PostedDiscount, 0), 0")
+                 + credits.arg(QStringLiteral("AND COALESCE(py.Discount, 0) <> "
+                                              "COALESCE(py.PostedDiscount, 0) ")),
+             p});
+    }
 
     // Pairs that come to nothing and need no line: their rows count as posted now, whatever
     // their accounts.

@@ -25,11 +25,20 @@ QString unposted(Unposted kind, const QString &alias = QString());
 // planner cannot count the rows of a partial index's condition and takes them for nearly all.
 QString drivenBy(const QString &column, const QString &keys);
 
+// Whether there are grant rows still to post (or to date) and credits still to post: most runs
+// have neither, and a statement over a kind that is not there would find nothing, so it is not
+// sent.
+struct Pending
+{
+    bool grants = true;
+    bool credits = true;
+};
+
 // Marks posted, without staging anything, what still has to post and nets to zero: the grant
 // rows of one order line, grant and cost type (of one misc charge and grant), and the receipt
 // lines of one receipt, product, category and day. Only those rows are marked. Its statements
 // go with the caller's next statement in its transaction (or its COMMIT).
-void markZeroSumLeftovers(PgConnection &c);
+void markZeroSumLeftovers(PgConnection &c, const Pending &pending = {});
 
 // Every account that a source row still to be staged lacks (none, or a blank), as the setting
 // to fill ("the GLSharedMaint account of product category "Canned" (Product Categories), needed
@@ -46,7 +55,8 @@ void refuseMissingAccounts(PgConnection &c, bool perWarehouse);
 // cost, service fee and discount pairs that come to 0 are not staged and their rows are marked
 // at once; misc, grant and credit pairs are staged whatever they come to. Raises, before a line
 // is staged, when a pair to stage lacks an account (refuseMissingAccounts).
-void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, bool perWarehouse);
+void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, bool perWarehouse,
+                      const Pending &pending = {});
 
 // Adds to the posted twins of the source rows the condition picks exactly what was recorded for
 // them, and removes those source rows: one statement, whatever the number of rows.
