@@ -2,17 +2,13 @@
 
 #include "platform/startup/ProgramVersion.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 
 namespace quiv::client {
-namespace {
-QPointer<SplashWindow> g_startup;
-}
 
 SplashWindow::SplashWindow(Qt::WindowFlags flags, QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | flags)
@@ -23,12 +19,22 @@ SplashWindow::SplashWindow(Qt::WindowFlags flags, QWidget *parent)
 
 SplashWindow::~SplashWindow() = default;
 
-SplashWindow *SplashWindow::startup() { return g_startup.data(); }
+SplashWindow *SplashWindow::startup()
+{
+    // The application holds its windows until they are deleted; the start-up one is among
+    // them until its closing has deleted it.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (auto *splash = qobject_cast<SplashWindow *>(window); splash && splash->m_startup)
+            return splash;
+    }
+    return nullptr;
+}
 
 void SplashWindow::unload()
 {
-    if (g_startup)
-        g_startup->close();
+    if (SplashWindow *splash = startup())
+        splash->close();
 }
 
 void SplashWindow::makeRevisionLabel()
@@ -58,8 +64,8 @@ void SplashWindow::place()
     resize(480, 300);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    if (!g_startup)
-        g_startup = this;
+    if (!startup())
+        m_startup = true;
 }
 
 } // namespace quiv::client

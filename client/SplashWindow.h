@@ -10,7 +10,8 @@ namespace quiv::client {
 
 // The frame of both programs' splash forms: the revision line, the progress bar and the OK button
 // that closes it, its size and place in the middle of the screen, and the one shown during
-// start-up until the program unloads it. Each program makes the parts in its own order (which is
+// start-up until the program unloads it (found among the application's windows, which hold it
+// until its closing deletes it). Each program makes the parts in its own order (which is
 // the tab order), adds its own and lays them out.
 class SplashWindow : public QWidget
 {
@@ -41,6 +42,10 @@ protected:
     void makeOKButton();
     // Its size, in the middle of the screen; the first one made is the start-up one.
     void place();
+
+private:
+    // The start-up one: the first placed while no other start-up one was there.
+    bool m_startup = false;
 };
 
 } // namespace quiv::client

@@ -2,8 +2,8 @@
 # Keeps the windows of both programs owned, not reached through pointers of their own: under
 # desk/, console/ and the client library they share (client/), no window pointer at namespace
 # scope (QPointer<frmX> g_list;, frmX *g_x;, a smart pointer to a window) and no QPointer kept
-# in a function's static. A window kept one of a kind belongs to common::KeptWindows
-# (desk/common/KeptWindows.h) or, for an entry form, to its SingleWindow registration.
+# in a function's static. A window kept one of a kind belongs to its program's kept windows
+# (client/KeptWindows.h) or, for an entry form of the desk, to its SingleWindow registration.
 #
 # What the tree still had when the check came is listed in scripts/window-pointers.counts, per
 # file; a count may only go down (lower its line, or drop it at 0, with the change that mends
@@ -69,8 +69,9 @@ if [[ -n $over ]]; then
     grep "^$file:" <<<"$hits" | sed 's/^/    /'
   done <<<"$over"
   cat <<'HOW'
-To mend it: keep the window in common::KeptWindows (services.keptWindows().keep<frmX>(name,
-make)), or register an entry form with SingleWindow, which owns its one window for the run.
+To mend it: keep the window in the program's kept windows (client::KeptWindows: the desk's
+services.keptWindows(), the console's WindowHost::keptWindows(); .keep<frmX>(name, make)), or
+register an entry form with SingleWindow, which owns its one window for the run.
 HOW
   status=1
 fi

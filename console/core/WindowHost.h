@@ -8,6 +8,10 @@ class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
 
+namespace quiv::client {
+class KeptWindows;
+}
+
 namespace quiv::console {
 
 // The window that holds the program's child windows (the main window), as the areas below the
@@ -22,6 +26,9 @@ public:
     virtual QMdiSubWindow *addChild(QWidget *form, bool deleteOnClose) = 0;
     // Brings a child window forward, restoring it when minimised.
     virtual void bringToFront(QWidget *form) = 0;
+    // The windows the program keeps one of a kind: a second opening brings the kept one
+    // forward.
+    virtual client::KeptWindows &keptWindows() = 0;
 };
 
 // Windows opened by name, for an area that opens a window of an area above it (the sign-in

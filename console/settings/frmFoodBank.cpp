@@ -1,5 +1,6 @@
 #include "console/settings/frmFoodBank.h"
 
+#include "client/KeptWindows.h"
 #include "console/settings/OptionalDateEdit.h"
 #include "dataserver/DataServerError.h"
 #include "grid/GridView.h"
@@ -41,6 +42,8 @@ constexpr int kTwipsPerPixel = 15;
 // The least size of the window when it is first loaded.
 constexpr int kLeastWidth = 8190 / kTwipsPerPixel;
 constexpr int kLeastHeight = 5715 / kTwipsPerPixel;
+// The one window's name among the kept windows.
+const QString kKeptName = QStringLiteral("frmFoodBank");
 
 const char *const kPageCaptions[] = {"General &1 ", "&Ranges ",     "&Agency ",      "Re&ceipt ",
                                      "&Invoice ",   "General &2 ",  "General &3 ",   "General &4 ",
@@ -854,13 +857,13 @@ void frmFoodBank::subWindowActivated(QMdiSubWindow *window)
     display();
 }
 
-frmFoodBank *ShowFoodBank(QMdiArea &area, FoodBankLogic::Services services)
+frmFoodBank *ShowFoodBank(QMdiArea &area, client::KeptWindows &kept,
+                          FoodBankLogic::Services services)
 {
-    static QPointer<frmFoodBank> open;
     const ui::BusyCursor busy;
     QCoreApplication::processEvents();
 
-    frmFoodBank *form = open;
+    frmFoodBank *form = kept.find<frmFoodBank>(kKeptName);
     const bool created = !form;
     if (created) {
         form = new frmFoodBank(std::move(services));
@@ -882,7 +885,7 @@ frmFoodBank *ShowFoodBank(QMdiArea &area, FoodBankLogic::Services services)
             form->parentWidget()->deleteLater();
         return nullptr;
     }
-    open = form;
+    kept.put(kKeptName, form);
     auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget());
     form->show();
     if (sub->isMinimized())

@@ -19,6 +19,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
+namespace quiv::client {
+class KeptWindows;
+}
+
 namespace quiv::grid {
 class GridView;
 }
@@ -73,7 +77,8 @@ protected:
     void closeRefused() override;
 
 private:
-    friend frmFoodBank *ShowFoodBank(QMdiArea &area, FoodBankLogic::Services services);
+    friend frmFoodBank *ShowFoodBank(QMdiArea &area, client::KeptWindows &kept,
+                                     FoodBankLogic::Services services);
 
     void build();
     QWidget *buildHeader();
@@ -102,6 +107,7 @@ private:
 
 // Setup > "&Foodbank": opens the window in the MDI area, or reads the rows again into the open
 // one, and brings it to the front.
-frmFoodBank *ShowFoodBank(QMdiArea &area, FoodBankLogic::Services services);
+frmFoodBank *ShowFoodBank(QMdiArea &area, client::KeptWindows &kept,
+                          FoodBankLogic::Services services);
 
 } // namespace quiv::console

@@ -347,7 +347,7 @@ void frmMain::buildMenus()
         {QStringLiteral("mnuActionsLoadFADonors"), [this] { mnuActionsLoadFADonors_Click(); }},
         {QStringLiteral("mnuUsersMaint"), [this] { ShowUserMaintenance(*this); }},
         {QStringLiteral("mnuSetupFoodbank"), withData([this](clsDataServer &d) {
-             ShowFoodBank(*m_mdi, {&d, g().gSysServer.get(), &dlg(), g().gUserName, {}});
+             ShowFoodBank(*m_mdi, m_kept, {&d, g().gSysServer.get(), &dlg(), g().gUserName, {}});
          })},
         {QStringLiteral("mnuUsersGroup"), [this] { ShowMenuGroups(*this); }},
         {QStringLiteral("mnuDBMenu"), [this] { ShowMenuMaintenance(*this); }},

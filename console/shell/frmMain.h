@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/EntryWindow.h"
+#include "client/KeptWindows.h"
 #include "console/core/WindowHost.h"
 #include "dataserver/Recordset.h"
 
@@ -40,6 +41,7 @@ public:
     QMdiArea *mdiArea() const override { return m_mdi; }
     QMdiSubWindow *addChild(QWidget *form, bool deleteOnClose) override;
     void bringToFront(QWidget *form) override;
+    client::KeptWindows &keptWindows() override { return m_kept; }
 
     // Menu entries and menus by the original's names (mnuFileExit, mnuDBCheckCon, ...).
     QAction *menuAction(const QString &name) const { return m_actions.value(name); }
@@ -97,6 +99,7 @@ private:
     Recordset m_system;
     QPointer<QWidget> m_checkCon;
     QPointer<QWidget> m_usersList;
+    client::KeptWindows m_kept;
 };
 
 // Opens the main window after a sign-in, as the program's main window.

@@ -1,5 +1,6 @@
 #include "console/users/frmMenu.h"
 
+#include "client/KeptWindows.h"
 #include "console/core/Globals.h"
 #include "console/core/WindowHost.h"
 #include "platform/ui/CommandGuard.h"
@@ -7,7 +8,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QScopedValueRollback>
 #include <QTableView>
 #include <QToolBar>
@@ -181,13 +181,13 @@ void frmMenu::cmdAction_Click(int index)
 
 void ShowMenuMaintenance(WindowHost &host)
 {
-    static QPointer<frmMenu> open;
-    if (open) {
-        host.bringToFront(open);
+    bool made = false;
+    auto *form = host.keptWindows().keep<frmMenu>(
+        QStringLiteral("frmMenu"), [] { return new frmMenu; }, &made);
+    if (!made) {
+        host.bringToFront(form);
         return;
     }
-    auto *form = new frmMenu;
-    open = form;
     host.addChild(form, true);
     form->Form_Load();
     host.bringToFront(form);

@@ -1,5 +1,6 @@
 #include "console/users/frmMenuGroup.h"
 
+#include "client/KeptWindows.h"
 #include "console/core/Globals.h"
 #include "console/core/WindowHost.h"
 #include "platform/ui/CommandGuard.h"
@@ -11,7 +12,6 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -176,13 +176,13 @@ void frmMenuGroup::cmdAction_Click(int index)
 
 void ShowMenuGroups(WindowHost &host)
 {
-    static QPointer<frmMenuGroup> open;
-    if (open) {
-        host.bringToFront(open);
+    bool made = false;
+    auto *form = host.keptWindows().keep<frmMenuGroup>(
+        QStringLiteral("frmMenuGroup"), [] { return new frmMenuGroup; }, &made);
+    if (!made) {
+        host.bringToFront(form);
         return;
     }
-    auto *form = new frmMenuGroup;
-    open = form;
     QMdiSubWindow *sub = host.addChild(form, true);
     if (!sub->isMaximized())
         sub->resize(8000 / kTwipsPerPixel, 5500 / kTwipsPerPixel);

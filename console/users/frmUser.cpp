@@ -1,5 +1,6 @@
 #include "console/users/frmUser.h"
 
+#include "client/KeptWindows.h"
 #include "console/core/Globals.h"
 #include "console/core/WindowHost.h"
 #include "platform/ui/CommandGuard.h"
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -224,13 +224,13 @@ bool frmUser::mayClose()
 
 void ShowUserMaintenance(WindowHost &host)
 {
-    static QPointer<frmUser> open;
-    if (open) {
-        host.bringToFront(open);
+    bool made = false;
+    auto *form = host.keptWindows().keep<frmUser>(
+        QStringLiteral("frmUser"), [] { return new frmUser; }, &made);
+    if (!made) {
+        host.bringToFront(form);
         return;
     }
-    auto *form = new frmUser;
-    open = form;
     host.addChild(form, true);
     form->Form_Load();
     host.bringToFront(form);

@@ -1,3 +1,4 @@
+#include "client/KeptWindows.h"
 #include "console/settings/OptionalDateEdit.h"
 #include "console/settings/frmFoodBank.h"
 #include "grid/GridView.h"
@@ -47,12 +48,13 @@ protected:
 
     frmFoodBank *show()
     {
-        form = ShowFoodBank(area, services());
+        form = ShowFoodBank(area, kept, services());
         return form;
     }
     QMdiSubWindow *sub() const { return qobject_cast<QMdiSubWindow *>(form->parentWidget()); }
 
     QMdiArea area;
+    client::KeptWindows kept;
     frmFoodBank *form = nullptr;
 
 private:
@@ -185,7 +187,7 @@ TEST_F(FoodBankWindow, SaveAndCloseHidesTheWindowAndTheMenuReadsTheRowsAgain)
     EXPECT_EQ(bank(QStringLiteral("Name")).toString(), QStringLiteral("Saved"));
 
     exec(QStringLiteral("UPDATE tblFoodBank SET Name = 'From elsewhere'"));
-    frmFoodBank *again = ShowFoodBank(area, services());
+    frmFoodBank *again = ShowFoodBank(area, kept, services());
     EXPECT_EQ(again, form);
     EXPECT_TRUE(sub()->isVisible());
     EXPECT_EQ(form->lineEdit(1)->text(), QStringLiteral("From elsewhere"));
