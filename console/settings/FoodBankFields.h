@@ -17,6 +17,43 @@ constexpr int kMskFields = 2;
 constexpr int kDtpFields = 5;
 constexpr int kTimeFields = 4;
 
+// The indexes of the controls the window and its logic name outside the table of bindings.
+namespace foodbank {
+
+enum FoodBankText : int {
+    kNumber = 0,
+    kName = 1,
+    kAddress1 = 2,
+    kAddress2 = 3,
+    kCity = 4,
+    kZip = 5,
+    kEmail = 6,
+    kClosedReason = 64, // of the closed date shown, not of the settings row
+    kPalletID = 68,
+};
+
+enum FoodBankCheck : int { kInvAdjByProdCat = 53, kOpenSaturdays = 55, kOpenSundays = 56 };
+
+enum FoodBankCombo : int {
+    kState = 0,
+    kPickupTimeDefault = 1,
+    kUseARConfirmedDate = 2,
+    kGrantPostDate = 3,
+    kAgencyPickupReviewDay = 4,
+};
+
+enum FoodBankMasked : int { kPhone = 0, kFax = 1 };
+
+enum FoodBankDate : int {
+    kTransCloseDate = 0,
+    kTransEndDate = 1,
+    kClosedDate = 2, // the closed dates', as kClosedReason
+    kClosedThroughDate = 3,
+    kAgencyPickupLastReviewed = 4,
+};
+
+} // namespace foodbank
+
 // How a stored value reaches its control.
 enum class LoadRule {
     Text,    // the value as text

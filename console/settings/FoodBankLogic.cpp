@@ -323,8 +323,8 @@ void FoodBankLogic::loadPortalRow()
         DTPicker1[1] = timeOf(lunch);
         DTPicker1[2] = timeOf(fieldOf(m_portal, "AfterLunch"));
     }
-    chkFields[55] = isTrue(fieldOf(m_portal, "OpenSaturdays"));
-    chkFields[56] = isTrue(fieldOf(m_portal, "OpenSundays"));
+    chkFields[foodbank::kOpenSaturdays] = isTrue(fieldOf(m_portal, "OpenSaturdays"));
+    chkFields[foodbank::kOpenSundays] = isTrue(fieldOf(m_portal, "OpenSundays"));
 }
 
 void FoodBankLogic::refuse(const QString &message, bool exclamation, Control focus)
@@ -588,8 +588,8 @@ void FoodBankLogic::write(qint64 palletCounter)
         portal.lunchStart = Variant::null();
         portal.afterLunch = Variant::null();
     }
-    portal.openSaturdays = chkFields[55];
-    portal.openSundays = chkFields[56];
+    portal.openSaturdays = chkFields[foodbank::kOpenSaturdays];
+    portal.openSundays = chkFields[foodbank::kOpenSundays];
     unsigned portalColumns = 0;
     const auto changedAt = [this](ControlSet set, int i) { return differs(*bindingOf(set, i)); };
     if (changedAt(ControlSet::Time, 0))
@@ -598,9 +598,9 @@ void FoodBankLogic::write(qint64 palletCounter)
         portalColumns |= Q::Last;
     if (changedAt(ControlSet::Time, 1) || changedAt(ControlSet::Time, 2))
         portalColumns |= Q::Lunch;
-    if (changedAt(ControlSet::Chk, 55))
+    if (changedAt(ControlSet::Chk, foodbank::kOpenSaturdays))
         portalColumns |= Q::Saturdays;
-    if (changedAt(ControlSet::Chk, 56))
+    if (changedAt(ControlSet::Chk, foodbank::kOpenSundays))
         portalColumns |= Q::Sundays;
 
     const auto written = [&](const char *column, Variant &into) {

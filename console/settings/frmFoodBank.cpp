@@ -36,6 +36,9 @@
 #include <algorithm>
 
 namespace quiv::console {
+
+using namespace foodbank;
+
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
@@ -72,7 +75,7 @@ frmFoodBank::frmFoodBank(FoodBankLogic::Services services, QWidget *parent)
     // Window load: the lists, the combo boxes without text.
     m_logic.Form_Load();
     QScopedValueRollback guard(m_showing, true);
-    cmbFields1[0]->addItems(m_logic.stateList());
+    cmbFields1[kState]->addItems(m_logic.stateList());
     for (int i = 1; i < kCmbFields; ++i)
         for (const char *entry : comboEntries(i))
             cmbFields1[i]->addItem(QString::fromUtf8(entry));
@@ -212,32 +215,32 @@ QWidget *frmFoodBank::buildHeader()
         mskFields[size_t(i)] = box;
     }
     const auto txt = [this](int i) { return txtFields[size_t(i)]; };
-    addRow(grid, 0, 0, txt(0), QStringLiteral("Number"));
-    addRow(grid, 0, 2, txt(1), QStringLiteral("Name"));
-    addRow(grid, 1, 0, txt(2), QStringLiteral("Address 1"));
-    addRow(grid, 1, 2, mskFields[0], QStringLiteral("Phone"));
-    addRow(grid, 2, 0, txt(3), QStringLiteral("Address 2"));
-    addRow(grid, 2, 2, mskFields[1], QStringLiteral("Fax #"));
+    addRow(grid, 0, 0, txt(kNumber), QStringLiteral("Number"));
+    addRow(grid, 0, 2, txt(kName), QStringLiteral("Name"));
+    addRow(grid, 1, 0, txt(kAddress1), QStringLiteral("Address 1"));
+    addRow(grid, 1, 2, mskFields[kPhone], QStringLiteral("Phone"));
+    addRow(grid, 2, 0, txt(kAddress2), QStringLiteral("Address 2"));
+    addRow(grid, 2, 2, mskFields[kFax], QStringLiteral("Fax #"));
 
-    addRow(grid, 3, 0, txt(4), QStringLiteral("City"));
+    addRow(grid, 3, 0, txt(kCity), QStringLiteral("City"));
     auto *place = new QWidget(header);
     auto *placeRow = new QHBoxLayout(place);
     placeRow->setContentsMargins(0, 0, 0, 0);
-    cmbFields1[0]->setParent(place);
-    txt(5)->setParent(place);
-    cmbFields1[0]->setMinimumContentsLength(4);
+    cmbFields1[kState]->setParent(place);
+    txt(kZip)->setParent(place);
+    cmbFields1[kState]->setMinimumContentsLength(4);
     auto *zipLabel = new QLabel(QStringLiteral("Zip"), place);
-    zipLabel->setBuddy(txt(5));
-    placeRow->addWidget(cmbFields1[0]);
+    zipLabel->setBuddy(txt(kZip));
+    placeRow->addWidget(cmbFields1[kState]);
     placeRow->addSpacing(12);
     placeRow->addWidget(zipLabel);
-    placeRow->addWidget(txt(5));
+    placeRow->addWidget(txt(kZip));
     placeRow->addStretch();
     auto *stateLabel = new QLabel(QStringLiteral("State"), header);
-    stateLabel->setBuddy(cmbFields1[0]);
+    stateLabel->setBuddy(cmbFields1[kState]);
     grid->addWidget(stateLabel, 3, 2);
     grid->addWidget(place, 3, 3);
-    addRow(grid, 4, 0, txt(6), QStringLiteral("E Mail"));
+    addRow(grid, 4, 0, txt(kEmail), QStringLiteral("E Mail"));
     grid->addWidget(txt(7), 4, 3); // the contact, without a label
     grid->setColumnStretch(1, 3);
     grid->setColumnStretch(3, 2);
@@ -301,11 +304,11 @@ QWidget *frmFoodBank::page(int index)
             grid->addWidget(txt(current[k]), k + 1, 2, Qt::AlignLeft);
         }
         // The pallet counter has no range of its own: its current number only.
-        addTxt(68, content);
-        auto *pallet = new QLabel(cap(ControlSet::Txt, 68), content);
-        pallet->setBuddy(txt(68));
+        addTxt(kPalletID, content);
+        auto *pallet = new QLabel(cap(ControlSet::Txt, kPalletID), content);
+        pallet->setBuddy(txt(kPalletID));
         grid->addWidget(pallet, 7, 0);
-        grid->addWidget(txt(68), 7, 2, Qt::AlignLeft);
+        grid->addWidget(txt(kPalletID), 7, 2, Qt::AlignLeft);
         auto *note = new QLabel(
             QStringLiteral("** NOTE : Put a -1 in the from to turn off auto assign of references"),
             content);
@@ -332,8 +335,9 @@ QWidget *frmFoodBank::page(int index)
     }
     case 5: {
         checks({5, 8, 66, 38, 42, 45, 46}, 0, 0);
-        addCmb(1, content, false);
-        addRow(grid, 0, 2, cmbFields1[1], cap(ControlSet::Cmb, 1));
+        addCmb(kPickupTimeDefault, content, false);
+        addRow(grid, 0, 2, cmbFields1[kPickupTimeDefault],
+               cap(ControlSet::Cmb, kPickupTimeDefault));
         field(29, 1, 2);
         field(46, 2, 2);
         field(50, 3, 2);
@@ -369,14 +373,15 @@ QWidget *frmFoodBank::page(int index)
         field(36, 5, 0);
         field(57, 6, 0);
         field(41, 7, 0);
-        addCmb(2, content, false);
-        addRow(grid, 8, 0, cmbFields1[2], cap(ControlSet::Cmb, 2));
-        addCmb(3, content, true);
-        addRow(grid, 9, 0, cmbFields1[3], cap(ControlSet::Cmb, 3));
-        addDate(ControlSet::Dtp, 0, content);
-        addRow(grid, 10, 0, dtpFields[0], cap(ControlSet::Dtp, 0));
-        addDate(ControlSet::Dtp, 1, content);
-        addRow(grid, 11, 0, dtpFields[1], cap(ControlSet::Dtp, 1));
+        addCmb(kUseARConfirmedDate, content, false);
+        addRow(grid, 8, 0, cmbFields1[kUseARConfirmedDate],
+               cap(ControlSet::Cmb, kUseARConfirmedDate));
+        addCmb(kGrantPostDate, content, true);
+        addRow(grid, 9, 0, cmbFields1[kGrantPostDate], cap(ControlSet::Cmb, kGrantPostDate));
+        addDate(ControlSet::Dtp, kTransCloseDate, content);
+        addRow(grid, 10, 0, dtpFields[kTransCloseDate], cap(ControlSet::Dtp, kTransCloseDate));
+        addDate(ControlSet::Dtp, kTransEndDate, content);
+        addRow(grid, 11, 0, dtpFields[kTransEndDate], cap(ControlSet::Dtp, kTransEndDate));
         break;
     case 9:
         field(42, 0, 0);
@@ -406,15 +411,15 @@ QWidget *frmFoodBank::page(int index)
             addDate(ControlSet::Time, i, content);
             addRow(grid, row++, 0, DTPicker1[size_t(i)], cap(ControlSet::Time, i));
         }
-        checks({55, 56}, row, 0);
+        checks({kOpenSaturdays, kOpenSundays}, row, 0);
         break;
     case kClosedDatesPage: {
-        addDate(ControlSet::Dtp, 2, content);
-        addRow(grid, 0, 0, dtpFields[2], QStringLiteral("Closed Date"));
-        addTxt(64, content);
-        addRow(grid, 1, 0, txt(64), QStringLiteral("Closed Reason"));
-        addDate(ControlSet::Dtp, 3, content);
-        addRow(grid, 2, 0, dtpFields[3], QStringLiteral("Closed Through Date"));
+        addDate(ControlSet::Dtp, kClosedDate, content);
+        addRow(grid, 0, 0, dtpFields[kClosedDate], QStringLiteral("Closed Date"));
+        addTxt(kClosedReason, content);
+        addRow(grid, 1, 0, txt(kClosedReason), QStringLiteral("Closed Reason"));
+        addDate(ControlSet::Dtp, kClosedThroughDate, content);
+        addRow(grid, 2, 0, dtpFields[kClosedThroughDate], QStringLiteral("Closed Through Date"));
         auto *buttons = new QHBoxLayout;
         auto *nav = new QHBoxLayout;
         const char *captions[] = {"Edit", "New", "Delete", "< Back", "Next >"};
@@ -453,11 +458,13 @@ QWidget *frmFoodBank::page(int index)
         field(66, 6, 0);
         field(67, 7, 0);
         field(58, 0, 2);
-        addCmb(4, content, false);
-        addRow(grid, 1, 2, cmbFields1[4], cap(ControlSet::Cmb, 4));
+        addCmb(kAgencyPickupReviewDay, content, false);
+        addRow(grid, 1, 2, cmbFields1[kAgencyPickupReviewDay],
+               cap(ControlSet::Cmb, kAgencyPickupReviewDay));
         checks({63}, 2, 2);
-        addDate(ControlSet::Dtp, 4, content);
-        addRow(grid, 3, 2, dtpFields[4], cap(ControlSet::Dtp, 4));
+        addDate(ControlSet::Dtp, kAgencyPickupLastReviewed, content);
+        addRow(grid, 3, 2, dtpFields[kAgencyPickupLastReviewed],
+               cap(ControlSet::Dtp, kAgencyPickupLastReviewed));
         break;
     default:
         break;
@@ -632,9 +639,9 @@ void frmFoodBank::display()
         for (int i = 0; i < kChkFields; ++i)
             if (QCheckBox *box = chkFields[size_t(i)])
                 box->setChecked(m_logic.chkFields[size_t(i)]);
-        chkFields[53]->setEnabled(m_logic.chk53Enabled);
+        chkFields[kInvAdjByProdCat]->setEnabled(m_logic.chk53Enabled);
         // A greyed setting says why.
-        chkFields[53]->setToolTip(
+        chkFields[kInvAdjByProdCat]->setToolTip(
             m_logic.chk53Enabled
                 ? QString()
                 : QStringLiteral("Only where inventory goes to the ledger: tick \"Post Purchased "
@@ -675,13 +682,13 @@ void frmFoodBank::displayClosedDates(bool withFocus)
 {
     QScopedValueRollback guard(m_showing, true);
     ClosedDatesLogic &closed = m_logic.closedDates();
-    dtpFields[2]->setValue(closed.closedDate.isValid() ? naiveDateTime(closed.closedDate)
-                                                       : QDateTime());
-    lineEdit(64)->setText(closed.closedReason);
-    dtpFields[3]->setValue(
+    dtpFields[kClosedDate]->setValue(closed.closedDate.isValid() ? naiveDateTime(closed.closedDate)
+                                                                 : QDateTime());
+    lineEdit(kClosedReason)->setText(closed.closedReason);
+    dtpFields[kClosedThroughDate]->setValue(
         closed.closedThroughDate.isValid() ? naiveDateTime(closed.closedThroughDate) : QDateTime());
-    for (QWidget *input : {static_cast<QWidget *>(dtpFields[2]), txtFields[64],
-                           static_cast<QWidget *>(dtpFields[3])}) {
+    for (QWidget *input : {static_cast<QWidget *>(dtpFields[kClosedDate]), txtFields[kClosedReason],
+                           static_cast<QWidget *>(dtpFields[kClosedThroughDate])}) {
         input->setEnabled(closed.inputsEnabled());
         input->setToolTip(closed.inputsEnabled()
                               ? QString()
@@ -705,10 +712,10 @@ void frmFoodBank::displayClosedDates(bool withFocus)
         return;
     switch (focus) {
     case ClosedDatesLogic::Focus::ClosedDate:
-        focusControl(ControlSet::Dtp, 2);
+        focusControl(ControlSet::Dtp, kClosedDate);
         break;
     case ClosedDatesLogic::Focus::Reason:
-        focusControl(ControlSet::Txt, 64);
+        focusControl(ControlSet::Txt, kClosedReason);
         break;
     case ClosedDatesLogic::Focus::None:
         break;
@@ -842,7 +849,7 @@ void frmFoodBank::subWindowActivated(QMdiSubWindow *window)
         return;
     if (window == mine) {
         m_active = true;
-        if (QWidget *name = txtFields[1])
+        if (QWidget *name = txtFields[kName])
             name->setFocus(Qt::ActiveWindowFocusReason);
         return;
     }

@@ -14,6 +14,8 @@
 
 namespace quiv::console {
 
+using namespace checkcon;
+
 const std::array<const char *, CheckConLogic::kTexts> CheckConLogic::kTextColumns = {
     "FileDSNPath",
     "DBPath",
@@ -56,7 +58,7 @@ const std::array<const char *, CheckConLogic::kTexts> CheckConLogic::kTextLabels
 namespace {
 
 const QLatin1String kMask("****");
-constexpr int kFirstRule = 11;
+constexpr int kFirstRule = kPasswordMinChars;
 
 bool isPasswordKey(const QString &key)
 {
@@ -166,23 +168,23 @@ void CheckConLogic::LoadConnection()
         if (connectSys.isEmpty() && m_s.sys && m_s.sys->connection().isOpen())
             connectSys = m_s.sys->connection().connectionString();
         const NewConnectionTexts texts = newConnectionTexts(connectSys);
-        m_text[0] = texts.fileDSNPath;
-        m_text[1] = texts.dbPath;
-        m_text[2] = texts.provider;
-        m_text[8] = m_text[0];
-        m_text[7] = m_text[1];
-        m_text[3] = reportsPath;
-        m_text[9] = customReportsPath;
-        m_text[10] = texts.webDSNPath;
-        m_text[5] = texts.currentVersion;
-        m_text[6] = exePath;
-        m_text[11] = QStringLiteral("8"); // as a new connection record's default
-        m_text[13] = QStringLiteral("0");
-        m_text[14] = QStringLiteral("0");
-        m_text[15] = QStringLiteral("0");
-        m_text[12] = QStringLiteral("999");
+        m_text[kFileDSNPath] = texts.fileDSNPath;
+        m_text[kDBPath] = texts.dbPath;
+        m_text[kProvider] = texts.provider;
+        m_text[kClientFileDSNPath] = m_text[kFileDSNPath];
+        m_text[kClientDBPath] = m_text[kDBPath];
+        m_text[kReportsPath] = reportsPath;
+        m_text[kCustomReportsPath] = customReportsPath;
+        m_text[kWebDSNPath] = texts.webDSNPath;
+        m_text[kCurrentVersion] = texts.currentVersion;
+        m_text[kEXEPath] = exePath;
+        m_text[kPasswordMinChars] = QStringLiteral("8"); // as a new connection record's default
+        m_text[kPasswordCaps] = QStringLiteral("0");
+        m_text[kPasswordSpecialChars] = QStringLiteral("0");
+        m_text[kPasswordNumbers] = QStringLiteral("0");
+        m_text[kPasswordChangeDays] = QStringLiteral("999");
         m_caption = QStringLiteral("Create New Connection");
-        m_check[1] = false;
+        m_check[kRequirePasswordChange] = false;
     } else {
         const bool row = m_record.isOpen() && !m_record.eof();
         auto column = [&](const char *name) -> Variant {
@@ -202,9 +204,9 @@ void CheckConLogic::LoadConnection()
 
 bool CheckConLogic::CheckConnection(bool quiet)
 {
-    QString connect = m_text[0] + QLatin1Char(';') + m_text[1];
-    if (!m_text[2].isEmpty())
-        connect += QLatin1Char(';') + m_text[2];
+    QString connect = m_text[kFileDSNPath] + QLatin1Char(';') + m_text[kDBPath];
+    if (!m_text[kProvider].isEmpty())
+        connect += QLatin1Char(';') + m_text[kProvider];
     try {
         if (m_s.openConnection)
             m_s.openConnection(connect, 5);
@@ -270,28 +272,28 @@ bool CheckConLogic::SaveConnection()
         name = m_record.Fields(QStringLiteral("ConnectionName")).toString();
 
     if (!CheckConnection(true))
-        m_check[0] = true;
+        m_check[kInactive] = true;
     if (!addNew && m_key == 1)
-        m_check[0] = false; // the first connection is never stored inactive
+        m_check[kInactive] = false; // the first connection is never stored inactive
 
     auto flag = [](bool b) { return Variant(b ? 1 : 0); };
     FieldList f;
-    f.add(QStringLiteral("FileDSNPath"), m_text[0])
-        .add(QStringLiteral("DBPath"), m_text[1])
-        .add(QStringLiteral("Provider"), m_text[2])
-        .add(QStringLiteral("ReportsPath"), m_text[3])
-        .add(QStringLiteral("ReportsDSN"), m_text[4])
-        .add(QStringLiteral("CurrentVersion"), m_text[5])
-        .add(QStringLiteral("EXEPath"), m_text[6])
-        .add(QStringLiteral("ClientDBPath"), m_text[7])
-        .add(QStringLiteral("ClientFileDSNPath"), m_text[8])
-        .add(QStringLiteral("CustomReportsPath"), m_text[9])
+    f.add(QStringLiteral("FileDSNPath"), m_text[kFileDSNPath])
+        .add(QStringLiteral("DBPath"), m_text[kDBPath])
+        .add(QStringLiteral("Provider"), m_text[kProvider])
+        .add(QStringLiteral("ReportsPath"), m_text[kReportsPath])
+        .add(QStringLiteral("ReportsDSN"), m_text[kReportsDSN])
+        .add(QStringLiteral("CurrentVersion"), m_text[kCurrentVersion])
+        .add(QStringLiteral("EXEPath"), m_text[kEXEPath])
+        .add(QStringLiteral("ClientDBPath"), m_text[kClientDBPath])
+        .add(QStringLiteral("ClientFileDSNPath"), m_text[kClientFileDSNPath])
+        .add(QStringLiteral("CustomReportsPath"), m_text[kCustomReportsPath])
         .add(QStringLiteral("ConnectionName"), name)
-        .add(QStringLiteral("Inactive"), flag(m_check[0]))
-        .add(QStringLiteral("WebDSNPath"), m_text[10])
+        .add(QStringLiteral("Inactive"), flag(m_check[kInactive]))
+        .add(QStringLiteral("WebDSNPath"), m_text[kWebDSNPath])
         .add(QStringLiteral("PasswordMinChars"), rules[0])
         .add(QStringLiteral("PasswordChangeDays"), rules[1])
-        .add(QStringLiteral("RequirePasswordChange"), flag(m_check[1]))
+        .add(QStringLiteral("RequirePasswordChange"), flag(m_check[kRequirePasswordChange]))
         .add(QStringLiteral("PasswordCaps"), rules[2])
         .add(QStringLiteral("PasswordSpecialChars"), rules[3])
         .add(QStringLiteral("PasswordNumbers"), rules[4]);

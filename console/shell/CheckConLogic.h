@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/shell/CheckConFields.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 

@@ -18,6 +18,9 @@
 #include <QVBoxLayout>
 
 namespace quiv::console {
+
+using namespace checkcon;
+
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
@@ -97,19 +100,20 @@ void frmCheckCon::build()
     };
 
     heading(QStringLiteral("Server"));
-    for (int i : {0, 1, 2})
+    for (int i : {kFileDSNPath, kDBPath, kProvider})
         text(i);
     heading(QStringLiteral("Client"));
-    for (int i : {8, 7, 3, 9, 10, 4, 5, 6})
+    for (int i : {kClientFileDSNPath, kClientDBPath, kReportsPath, kCustomReportsPath, kWebDSNPath,
+                  kReportsDSN, kCurrentVersion, kEXEPath})
         text(i);
-    check(0, QStringLiteral("Inactive"));
+    check(kInactive, QStringLiteral("Inactive"));
     heading(QStringLiteral("Passwords"));
-    text(11);
-    text(13);
-    check(1, QStringLiteral("Require Password Change"));
-    for (int i : {14, 15, 12})
+    text(kPasswordMinChars);
+    text(kPasswordCaps);
+    check(kRequirePasswordChange, QStringLiteral("Require Password Change"));
+    for (int i : {kPasswordSpecialChars, kPasswordNumbers, kPasswordChangeDays})
         text(i);
-    form->setRowVisible(txtFields[4], false);
+    form->setRowVisible(txtFields[kReportsDSN], false);
     layout->addWidget(body, 1);
 }
 

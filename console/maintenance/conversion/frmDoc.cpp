@@ -1,5 +1,6 @@
 #include "console/maintenance/conversion/frmDoc.h"
 
+#include "console/maintenance/conversion/DocFields.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QLineEdit>
@@ -28,10 +29,10 @@ frmDoc::frmDoc(DocStoreLogic::Services services, QWidget *parent)
     layout->addStretch(1);
     connect(Command1[0], &QPushButton::clicked, this,
             ui::guarded(QStringLiteral("frmDoc Read and Store"),
-                        [this] { m_logic.ReadAndStore(txtFields[0]->text()); }));
+                        [this] { m_logic.ReadAndStore(txtFields[kSourcePath]->text()); }));
     connect(Command1[1], &QPushButton::clicked, this,
             ui::guarded(QStringLiteral("frmDoc Retrieve and Write"),
-                        [this] { m_logic.RetrieveAndWrite(txtFields[1]->text()); }));
+                        [this] { m_logic.RetrieveAndWrite(txtFields[kTargetPath]->text()); }));
     resize(7485 / 15, 3090 / 15);
 }
 
