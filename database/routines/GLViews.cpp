@@ -8,36 +8,75 @@
 
 #include <QStringList>
 
+#include <array>
+#include <utility>
+
 namespace quiv::routines {
 
 namespace {
 
 const QString kFolder = QStringLiteral("gl");
 
-// A line view, its posted twin (qry2GL...) and the row test of each.
+// A line view, its posted twin (qry2GL...) and the row test of each; views that differ only in
+// the columns they read share one text, told those columns.
 struct LineView
 {
     const char *name;
     const char *toPost;
     const char *posted;
+    const char *text = nullptr; // nullptr: the view's own name
+    std::array<std::pair<const char *, const char *>, 4> values{};
 };
 
 // Amounts that still differ from what was posted; the twins list what has been posted.
 // A missing amount counts as 0.
 const LineView kLineViews[] = {
-    {"qryGLOrderSvcFee", "COALESCE(od.SumSFee, 0) <> COALESCE(od.PostedServiceFee, 0)",
-     "COALESCE(od.PostedServiceFee, 0) <> 0"},
-    {"qryGLOrderPurchCost", "COALESCE(od.SumPCost, 0) <> COALESCE(od.PostedCost, 0)", "true"},
+    {"qryGLOrderSvcFee",
+     "COALESCE(od.SumSFee, 0) <> COALESCE(od.PostedServiceFee, 0)",
+     "COALESCE(od.PostedServiceFee, 0) <> 0",
+     "orderLineCharge",
+     {{{"REC_TYPE", "'SvcFee'"},
+       {"AMOUNT", "SumSFee"},
+       {"POSTED", "PostedServiceFee"},
+       {"ACCOUNT", "GLSharedMaint"}}}},
+    {"qryGLOrderPurchCost",
+     "COALESCE(od.SumPCost, 0) <> COALESCE(od.PostedCost, 0)",
+     "true",
+     "orderLineCharge",
+     {{{"REC_TYPE", "'PurchCost'"},
+       {"AMOUNT", "SumPCost"},
+       {"POSTED", "PostedCost"},
+       {"ACCOUNT", "GLPurchCost"}}}},
     {"qryGLOrderMisc", "COALESCE(m.MiscCost, 0) <> COALESCE(m.PostedMiscCost, 0)",
      "COALESCE(m.PostedMiscCost, 0) <> 0"},
-    {"qryGLOrderDetGrant", "COALESCE(og.Applied, 0) <> COALESCE(og.PostedApplied, 0)",
-     "COALESCE(og.PostedApplied, 0) <> 0"},
-    {"qryGLOrderMiscGrant", "COALESCE(og.Applied, 0) <> COALESCE(og.PostedApplied, 0)",
-     "COALESCE(og.PostedApplied, 0) <> 0"},
-    {"qryGLOrderPayment", "COALESCE(pay.Amount, 0) <> COALESCE(pay.PostedAmount, 0)",
-     "COALESCE(pay.PostedAmount, 0) <> 0"},
-    {"qryGLOrderPayDiscount", "COALESCE(pay.Discount, 0) <> COALESCE(pay.PostedDiscount, 0)",
-     "COALESCE(pay.PostedDiscount, 0) <> 0"},
+    {"qryGLOrderDetGrant",
+     "COALESCE(og.Applied, 0) <> COALESCE(og.PostedApplied, 0)",
+     "COALESCE(og.PostedApplied, 0) <> 0",
+     "orderGrant",
+     {{{"REC_TYPE", "'GrantOrder'"}, {"PRINT_ORDER", "4"}, {"APPLIED_TABLE", "tblOrderDetGrant"}}}},
+    {"qryGLOrderMiscGrant",
+     "COALESCE(og.Applied, 0) <> COALESCE(og.PostedApplied, 0)",
+     "COALESCE(og.PostedApplied, 0) <> 0",
+     "orderGrant",
+     {{{"REC_TYPE", "'GrantMiscCharge'"},
+       {"PRINT_ORDER", "5"},
+       {"APPLIED_TABLE", "tblOrderMiscGrant"}}}},
+    {"qryGLOrderPayment",
+     "COALESCE(pay.Amount, 0) <> COALESCE(pay.PostedAmount, 0)",
+     "COALESCE(pay.PostedAmount, 0) <> 0",
+     "orderPayment",
+     {{{"REC_TYPE", "'Payment'"},
+       {"AMOUNT", "Amount"},
+       {"POSTED", "PostedAmount"},
+       {"PRINT_ORDER", "6"}}}},
+    {"qryGLOrderPayDiscount",
+     "COALESCE(pay.Discount, 0) <> COALESCE(pay.PostedDiscount, 0)",
+     "COALESCE(pay.PostedDiscount, 0) <> 0",
+     "orderPayment",
+     {{{"REC_TYPE", "'Discount'"},
+       {"AMOUNT", "Discount"},
+       {"POSTED", "PostedDiscount"},
+       {"PRINT_ORDER", "7"}}}},
     {"qryGLInvReceived", "COALESCE(ld.SumPCost, 0) <> COALESCE(ld.GLPostedInventory, 0)",
      "COALESCE(ld.GLPostedInventory, 0) <> 0"},
     {"qryGLInvOrdered", "COALESCE(od.SumInventory, 0) <> COALESCE(od.GLPostedInventory, 0)",
@@ -85,10 +124,7 @@ bool glInUse(PgConnection &conn, CreatorResult &result)
 
 // The general-ledger database lies beside the business database under the name that the side
 // connection gets: the business schema's name with "quivdata" replaced by "rivari".
-QString glSchemaName(const QString &businessSchema)
-{
-    return gl::ledgerSchemaName(businessSchema);
-}
+QString glSchemaName(const QString &businessSchema) { return gl::ledgerSchemaName(businessSchema); }
 
 CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &ctx)
 {
@@ -100,11 +136,15 @@ CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &ctx)
         const QString name = QString::fromLatin1(v.name);
         for (const QString &view : {name, twinName(name)}) {
             const bool twin = view != name;
-            lines << routineFrom(Routine::Kind::View, view, kFolder, name,
-                                 TemplateValues()
-                                     .set(QStringLiteral("VIEW"), view)
-                                     .set(QStringLiteral("ROW_CONDITION"),
-                                          QString::fromLatin1(twin ? v.posted : v.toPost)));
+            TemplateValues values;
+            for (const auto &[key, value] : v.values)
+                if (key)
+                    values.set(QLatin1String(key), QLatin1String(value));
+            values.set(QStringLiteral("VIEW"), view)
+                .set(QStringLiteral("ROW_CONDITION"),
+                     QString::fromLatin1(twin ? v.posted : v.toPost));
+            lines << routineFrom(Routine::Kind::View, view, kFolder,
+                                 v.text ? QLatin1String(v.text) : name, values);
         }
         toPost << name;
         posted << twinName(name);

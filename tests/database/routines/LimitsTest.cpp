@@ -142,3 +142,62 @@ TEST_F(Limits, CategoryQuantity)
     limit(2, "Period", "Category", "30");
     EXPECT_EQ(value(call).toLong(), 30); // the period limit replaces the order limit
 }
+
+// The limits and usage of a product and of a product category are twins that differ in the
+// key they match, the kind of limit they read and what they return when none applies.
+TEST_F(Limits, ProductAndCategoryTwins)
+{
+    // On order 10 beside the 10 of product 1: 4 of product 2 (category 1) and 3 of product 1
+    // in category 2, where it no longer is.
+    exec(QStringLiteral(
+        "INSERT INTO tblProductCat (ProductCatID, ProductCatName) VALUES (2, 'Frozen');"
+        "INSERT INTO tblProduct (ProductID, ProductCatID, UnitWeight) VALUES (2, 1, 1);"
+        "INSERT INTO tblOrderDet (OrderID, ProductID, ProductCatID, Quantity) VALUES "
+        " (10, 2, 1, 4), (10, 1, 2, 3)"));
+    const char *day = "'2024-10-15'";
+    const char *month = "'2024-10-01', '2024-10-31 23:59:59'";
+    const struct
+    {
+        const char *limits; // "item" or "category", "order" or "period"
+        const char *function;
+        const char *arguments;
+        long expected;
+    } cases[] = {
+        {"", "Get_AgencyLimitOrderType", "1, 1, 7, %1", -1},
+        {"", "Get_AgencyCatLimitOrderType", "1, 1, 7, %1", 7},
+        {"", "Get_AgencyLimitPeriodType", "1, 1, 7, %1", -1},
+        {"", "Get_AgencyCatLimitPeriodType", "1, 1, 7, %1", 7},
+        {"item order", "Get_AgencyLimitOrderType", "1, 1, 7, %1", 30},
+        {"item order", "Get_AgencyCatLimitOrderType", "1, 1, 7, %1", 7},
+        {"category order", "Get_AgencyLimitOrderType", "1, 1, 7, %1", -1},
+        {"category order", "Get_AgencyCatLimitOrderType", "1, 1, 7, %1", 30},
+        {"category order", "Get_AgencyCatLimitOrderType", "1, 2, 7, %1", 7},
+        {"item period", "Get_AgencyLimitPeriodType", "1, 1, 7, %1", 20}, // 30 less 10
+        {"item period", "Get_AgencyCatLimitPeriodType", "1, 1, 7, %1", 7},
+        {"category period", "Get_AgencyLimitPeriodType", "1, 1, 7, %1", -1},
+        {"category period", "Get_AgencyCatLimitPeriodType", "1, 1, 7, %1", 16}, // 30 less 14
+        {"", "Get_AgencyProductPeriodUsage", "1, 1, %2", 10},
+        {"", "Get_AgencyProductPeriodUsage", "1, 2, %2", 4},
+        {"", "Get_AgencyProductCatPeriodUsage", "1, 1, %2", 14},
+        {"", "Get_AgencyProductCatPeriodUsage", "1, 2, %2", 3},
+        {"", "Get_AgencyProductPeriodUsage", "2, 1, %2", 0}, // another agency's
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.limits);
+        SCOPED_TRACE(c.function);
+        SCOPED_TRACE(c.arguments);
+        Transaction tx(conn());
+        const QString limits = QLatin1String(c.limits);
+        const char *kind = limits.contains(QLatin1String("item")) ? "Item" : "Category";
+        if (limits.contains(QLatin1String("order")))
+            limit(1, "Order", kind, "30");
+        if (limits.contains(QLatin1String("period")))
+            limit(2, "Period", kind, "30", "NULL", "UseCurrentMonth", "1");
+        const QString arguments = QString::fromLatin1(c.arguments)
+                                      .replace(QLatin1String("%1"), QLatin1String(day))
+                                      .replace(QLatin1String("%2"), QLatin1String(month));
+        EXPECT_EQ(value(QStringLiteral("SELECT %1(%2)").arg(QLatin1String(c.function), arguments))
+                      .toLong(),
+                  c.expected);
+    }
+}

@@ -762,3 +762,54 @@ TEST_F(ViewsTest, GrantAndOrderAmountsInOneShape)
 }
 
 } // namespace
+
+// Line views that share one text each read their own amounts, account, record type and print
+// order; the to-post view keeps a row while something is left to post, its twin once something
+// was posted (the purchase cost's twin always).
+TEST_F(ViewsTest, GeneralLedgerLineViewsOfOneTextReadTheirOwnColumns)
+{
+    fillGLFixture();
+    exec(QStringLiteral(R"sql(
+UPDATE tblOrderDet SET PostedServiceFee = 12, PostedCost = 30;
+INSERT INTO tblOrderMiscGrant (OrderID, GrantID, Applied, PostedApplied, GLDate)
+VALUES (1, 1, 15, 5, '2024-03-04');
+INSERT INTO tblOrderPayments (OrderID, PayDate, DepositRef, Amount, Discount, PostedAmount,
+                              PostedDiscount, GLAcctID, GLARAcct)
+VALUES (1, '2024-03-05', 'DEP1', 80, 2, 80, 0, '1000', '1200');
+)sql"));
+    const struct
+    {
+        const char *view;
+        int rows;
+        const char *recType;
+        int printOrder;
+        double original, posted;
+        const char *glAcct;
+    } cases[] = {
+        {"qryGLOrderSvcFee", 0, "", 0, 0, 0, ""},
+        {"qry2GLOrderSvcFee", 1, "SvcFee", 1, 12, 12, "4100"},
+        {"qryGLOrderPurchCost", 1, "PurchCost", 1, 100, 30, "4200"},
+        {"qry2GLOrderPurchCost", 1, "PurchCost", 1, 100, 30, "4200"},
+        {"qryGLOrderDetGrant", 1, "GrantOrder", 4, -40, 0, "1250"},
+        {"qry2GLOrderDetGrant", 0, "", 0, 0, 0, ""},
+        {"qryGLOrderMiscGrant", 1, "GrantMiscCharge", 5, -15, -5, "1250"},
+        {"qry2GLOrderMiscGrant", 1, "GrantMiscCharge", 5, -15, -5, "1250"},
+        {"qryGLOrderPayment", 0, "", 0, 0, 0, ""},
+        {"qry2GLOrderPayment", 1, "Payment", 6, -80, -80, "1000"},
+        {"qryGLOrderPayDiscount", 1, "Discount", 7, -2, 0, "1000"},
+        {"qry2GLOrderPayDiscount", 0, "", 0, 0, 0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.view);
+        Recordset rs = rows(QStringLiteral("SELECT * FROM ") + QLatin1String(c.view));
+        ASSERT_EQ(rs.RecordCount(), c.rows);
+        if (!c.rows)
+            continue;
+        EXPECT_EQ(rs[QStringLiteral("RecType")].toString(), QLatin1String(c.recType));
+        EXPECT_EQ(rs[QStringLiteral("PrintOrder")].toLong(), c.printOrder);
+        EXPECT_DOUBLE_EQ(rs[QStringLiteral("Original")].toDouble(), c.original);
+        EXPECT_DOUBLE_EQ(rs[QStringLiteral("Posted")].toDouble(), c.posted);
+        EXPECT_EQ(rs[QStringLiteral("GLAcct")].toString(), QLatin1String(c.glAcct));
+        EXPECT_EQ(rs[QStringLiteral("ARInvAcct")].toString(), QStringLiteral("1200"));
+    }
+}

@@ -1,12 +1,14 @@
--- Get_AgencyCatLimitPeriodType: what the agency may still order of a product category under its period
--- limits on a pickup date: the amounts of every applying limit (both size codes) less what its
--- orders in the limit's period already hold, never below 0; p_MaxQty when no period limit applies.
+-- Get_AgencyLimitPeriodType (of a product) and Get_AgencyCatLimitPeriodType (of a product
+-- category): what the agency may still order of it under its period limits on a pickup date: the
+-- amounts of every applying limit (both size codes) less what its orders in the limit's period
+-- already hold, never below 0; when no period limit applies, -1 for a product and p_MaxQty for a
+-- category.
 -- A limit's period runs from its EffectiveDate to the end of its ExpirationDate day, or over the
 -- pickup date's month when it counts by month; several limits take the period of the first.
--- Call: SELECT Get_AgencyCatLimitPeriodType(agency, category, max quantity, pickup date)
-CREATE OR REPLACE FUNCTION Get_AgencyCatLimitPeriodType(
+-- Call: SELECT {{FUNCTION}}(agency, product or category, max quantity, pickup date)
+CREATE OR REPLACE FUNCTION {{FUNCTION}}(
     p_AgencyID integer,
-    p_ProductCatID integer,
+    p_{{KEY}} integer,
     p_MaxQty integer,
     p_PickUpDate timestamp)
 RETURNS integer
@@ -30,14 +32,14 @@ BEGIN
      WHERE d.Amount IS NOT NULL
        AND ((d.CodeTypeID = 'AgSsz' AND d.CodeID = a.OnSiteSizeID)
             OR (d.CodeTypeID = 'AgPsz' AND d.CodeID = a.PantrySizeID))
-       AND h.ProductCatID = p_ProductCatID AND h.CategoryLimitType = 'Category'
+       AND h.{{KEY}} = p_{{KEY}} AND h.CategoryLimitType = {{LIMIT_KIND}}
        AND h.LimitType = 'Period' AND h.AllowOverLimit = 0
        AND (h.UseCurrentMonth <> 0 OR h.UseDates = 0
             OR (h.UseDates <> 0 AND h.EffectiveDate <= p_PickUpDate
                 AND p_PickUpDate < date_trunc('day', h.ExpirationDate) + interval '1 day'));
 
     IF v_count = 0 THEN
-        RETURN p_MaxQty;
+        RETURN {{NO_LIMIT}};
     END IF;
 
     SELECT CASE WHEN UseCurrentMonth <> 0 THEN date_trunc('month', p_PickUpDate)
@@ -49,7 +51,7 @@ BEGIN
       FROM tblLimit
      WHERE LimitID = v_first;
 
-    v_left := trunc(v_max) - Get_AgencyProductCatPeriodUsage(p_AgencyID, p_ProductCatID, v_start, v_end);
+    v_left := trunc(v_max) - {{USAGE}}(p_AgencyID, p_{{KEY}}, v_start, v_end);
     RETURN GREATEST(v_left, 0)::integer;
 END;
 $$;

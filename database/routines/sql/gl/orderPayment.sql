@@ -1,4 +1,5 @@
--- qryGLOrderPayDiscount: discounts taken on payments, one row per payment.
+-- qryGLOrderPayment and qryGLOrderPayDiscount: payments and credits on orders, or the
+-- discounts taken on them ({{AMOUNT}} and {{POSTED}} of the payment), one row per payment.
 -- Row layout of every general-ledger line view: a row's amount still to post is Original
 -- less Posted; it is credited to GLAcct and debited to ARInvAcct (a negative amount the other
 -- way round). {{VIEW}} is the to-post view or its posted twin, {{ROW_CONDITION}} the row test.
@@ -6,11 +7,11 @@ CREATE OR REPLACE VIEW {{VIEW}} AS
 SELECT 0 AS MainID, pay.DepositRef AS MainRef,
        (CASE WHEN pay.CreditRecord = 0 THEN 'Payment' ELSE 'Credit' END)::citext AS MainType,
        (CASE WHEN pay.OrderID = 0 THEN 'Misc Cash' ELSE 'AR' END)::citext AS BalType,
-       pay.PayDate AS GLDate, 'Discount'::citext AS RecType,
-       SUM(COALESCE(pay.Discount, 0)) * -1 AS Original,
-       SUM(COALESCE(pay.PostedDiscount, 0)) * -1 AS Posted,
+       pay.PayDate AS GLDate, {{REC_TYPE}}::citext AS RecType,
+       SUM(COALESCE(pay.{{AMOUNT}}, 0)) * -1 AS Original,
+       SUM(COALESCE(pay.{{POSTED}}, 0)) * -1 AS Posted,
        pay.GLAcctID AS GLAcct, pay.GLARAcct AS ARInvAcct, pay.DepositRef AS DetailItem,
-       7 AS PrintOrder,
+       {{PRINT_ORDER}} AS PrintOrder,
        CASE WHEN COALESCE(o.PUWarehouseID, 0) <> 0 THEN o.PUWarehouseID ELSE o.WarehouseID END
            AS WarehouseID,
        3::smallint AS Purchased, a.AgencyRef AS Ref, a.AgencyName AS Name,

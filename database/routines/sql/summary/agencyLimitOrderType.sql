@@ -1,10 +1,11 @@
--- Get_AgencyLimitOrderType: the agency's per-order limit of a product on a pickup date: the amounts
--- (pantry size plus on-site size) of an applying order limit, the first when several apply;
--- -1 when none applies.
--- Call: SELECT Get_AgencyLimitOrderType(agency, product, max quantity, pickup date)
-CREATE OR REPLACE FUNCTION Get_AgencyLimitOrderType(
+-- Get_AgencyLimitOrderType (of a product) and Get_AgencyCatLimitOrderType (of a product
+-- category): the agency's per-order limit of it on a pickup date: the amounts (pantry size plus
+-- on-site size) of an applying order limit, the first when several apply; when none applies, -1
+-- for a product and p_MaxQty for a category.
+-- Call: SELECT {{FUNCTION}}(agency, product or category, max quantity, pickup date)
+CREATE OR REPLACE FUNCTION {{FUNCTION}}(
     p_AgencyID integer,
-    p_ProductID integer,
+    p_{{KEY}} integer,
     p_MaxQty integer,
     p_PickUpDate timestamp)
 RETURNS integer
@@ -24,14 +25,14 @@ BEGIN
      WHERE d.Amount IS NOT NULL
        AND ((d.CodeTypeID = 'AgSsz' AND d.CodeID = a.OnSiteSizeID)
             OR (d.CodeTypeID = 'AgPsz' AND d.CodeID = a.PantrySizeID))
-       AND h.ProductID = p_ProductID AND h.CategoryLimitType = 'Item'
+       AND h.{{KEY}} = p_{{KEY}} AND h.CategoryLimitType = {{LIMIT_KIND}}
        AND h.LimitType = 'Order' AND h.AllowOverLimit = 0
        AND (h.UseCurrentMonth <> 0 OR h.UseDates = 0
             OR (h.UseDates <> 0 AND h.EffectiveDate <= p_PickUpDate
                 AND p_PickUpDate < date_trunc('day', h.ExpirationDate) + interval '1 day'));
 
     IF v_first IS NULL THEN
-        RETURN -1;
+        RETURN {{NO_LIMIT}};
     END IF;
 
     SELECT SUM(d.Amount)
