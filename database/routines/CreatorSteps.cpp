@@ -258,6 +258,16 @@ Routine viewFrom(const QString &folder, const QString &name, const TemplateValue
     return routineFrom(Routine::Kind::View, name, folder, name, values);
 }
 
+CreatorResult replaceViews(PgConnection &conn, const RoutineContext &ctx, const QString &folder,
+                           std::initializer_list<const char *> names)
+{
+    const TemplateValues v = runValues(ctx);
+    QList<Routine> routines;
+    for (const char *name : names)
+        routines << viewFrom(folder, QString::fromLatin1(name), v);
+    return replaceRoutines(conn, routines);
+}
+
 Routine functionFrom(const QString &folder, const QString &name, const TemplateValues &values)
 {
     Routine r = routineFrom(Routine::Kind::Function, name, folder, name, values);

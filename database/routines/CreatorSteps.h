@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QString>
 
+#include <initializer_list>
+
 namespace quiv::routines {
 
 // One object a creator replaces.
@@ -90,6 +92,10 @@ QString routineText(const QString &folder, const QString &file, const TemplateVa
 Routine routineFrom(Routine::Kind kind, const QString &name, const QString &folder,
                     const QString &file, const TemplateValues &values);
 Routine viewFrom(const QString &folder, const QString &name, const TemplateValues &values);
+// Replaces the views of one folder, each made by its own text with the values of the run, in
+// the order given.
+CreatorResult replaceViews(PgConnection &conn, const RoutineContext &ctx, const QString &folder,
+                           std::initializer_list<const char *> names);
 // Its body is checked when it first runs.
 Routine functionFrom(const QString &folder, const QString &name, const TemplateValues &values);
 // Its body is checked when it is created.

@@ -2,20 +2,14 @@
 
 #include "database/routines/CreatorSteps.h"
 
-#include "dataserver/PgConnection.h"
-
 namespace quiv::routines {
 
 CreatorResult CreateOrderViews(PgConnection &conn, const RoutineContext &ctx)
 {
-    const QString folder = QStringLiteral("orderviews");
-    const TemplateValues v = runValues(ctx);
-    QList<Routine> routines;
-    for (const char *name :
-         {"qryOrderCaseCount", "qryOrderDetULog", "qryOrderSchedLocat", "qryPickLocations",
-          "qryPickLocationsByProductWHSE", "qryPickLocationsByProductWHSEFB", "qrySchedule"})
-        routines << viewFrom(folder, QString::fromLatin1(name), v);
-    return replaceRoutines(conn, routines);
+    return replaceViews(conn, ctx, QStringLiteral("orderviews"),
+                        {"qryOrderCaseCount", "qryOrderDetULog", "qryOrderSchedLocat",
+                         "qryPickLocations", "qryPickLocationsByProductWHSE",
+                         "qryPickLocationsByProductWHSEFB", "qrySchedule"});
 }
 
 } // namespace quiv::routines
