@@ -13,17 +13,27 @@ CreatorResult CreateInventoryViews(PgConnection &conn, const RoutineContext &ctx
     for (const char *name :
          {"qryGet_WeightProduct", "qryGet_WeightProductWHSE", "qryOrdQty_vs_LDDQty",
           "qryInvByWHSE2", "qryInvByProduct2", "qryOnOrderNCbyProduct", "qryOnOrderNCbyWHSEorder",
-          "qryOnOrderNCbyWHSE", "qryOnAllocbyWHSE", "qryOnAllocbyProduct", "qryInvByWHSE",
-          "qryInvByWHSEloc"})
+          "qryOnOrderNCbyWHSE", "qryOnAllocbyWHSE", "qryOnAllocbyProduct", "qryInvByWHSE"})
         routines << viewFrom(folder, QString::fromLatin1(name), v);
-    // The pallet stock with donor values, and per receipt: one text.
-    for (const auto &[name, perReceipt] :
-         {std::pair{"qryInvByWHSElocPallet", false}, std::pair{"qryInvByWHSElocPalletLog", true}})
+    // The stock per location, per pallet with donor values, and per pallet and receipt: one
+    // text, the location view's weights named ...WT.
+    const struct
+    {
+        const char *name;
+        bool pallet, perReceipt;
+    } byLocation[] = {{"qryInvByWHSEloc", false, false},
+                      {"qryInvByWHSElocPallet", true, false},
+                      {"qryInvByWHSElocPalletLog", true, true}};
+    for (const auto &[name, pallet, perReceipt] : byLocation)
         routines << routineFrom(Routine::Kind::View, QLatin1String(name), folder,
-                                QStringLiteral("stockByPallet"),
+                                QStringLiteral("stockByLocation"),
                                 TemplateValues(v)
                                     .set(QStringLiteral("VIEW"), QLatin1String(name))
-                                    .flag(QStringLiteral("perReceipt"), perReceipt));
+                                    .set(QStringLiteral("WEIGHT"),
+                                         pallet ? QStringLiteral("Weight") : QStringLiteral("WT"))
+                                    .flag(QStringLiteral("pallet"), pallet)
+                                    .flag(QStringLiteral("perReceipt"), perReceipt)
+                                    .flag(QStringLiteral("donorValues"), pallet && !perReceipt));
     // The report work table starts empty at every upgrade.
     const QString table = QStringLiteral("tblInventoryReports");
     routines << routineFrom(Routine::Kind::Table, table, folder, table, v);

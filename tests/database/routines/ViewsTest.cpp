@@ -813,3 +813,54 @@ VALUES (1, '2024-03-05', 'DEP1', 80, 2, 80, 0, '1000', '1200');
         EXPECT_EQ(rs[QStringLiteral("ARInvAcct")].toString(), QStringLiteral("1200"));
     }
 }
+
+// The stock per location and per pallet share one text: the location view sums every pallet of
+// a location; the pallet views list only pallets that still hold something, the first with
+// donor values, the second per receipt.
+TEST_F(ViewsTest, StockPerLocationAndPerPalletOfOneText)
+{
+    fillStock();
+    // At location 2 beside pallet 11 (12 of receipt 1): pallet 14, picked up, and 4 more on
+    // pallet 11 from receipt 3.
+    exec(QStringLiteral(R"sql(
+INSERT INTO tblLog (LogID, LogRef, LogType, WarehouseID, DonorID) VALUES (3, 'R3', 'Receipt', 1, 1);
+INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, QuantityReceived, SumOnHand, DonorValue)
+VALUES (3, 1, 1, 4, 4, 5);
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, LocationID, PalletID,
+                          Quantity, Weight, OrderDetID, TransDate, PickedUp)
+VALUES (1, 1, 1, 1, 2, 14, 3, 12, 0, '2024-01-01', '2024-01-05'),
+       (3, 1, 1, 1, 2, 11, 4, 10, 0, '2024-01-03', NULL);
+)sql"));
+    const struct
+    {
+        const char *query;
+        const char *expected; // rows as "key:SumOnHand:weight", in key order
+    } cases[] = {
+        {"SELECT LocationID AS k, SumOnHand AS q, SumOnHandWT AS w FROM qryInvByWHSEloc "
+         "WHERE LocationID = 2",
+         "2:16:184"},
+        {"SELECT PalletID AS k, SumOnHand AS q, SumOnHandWeight AS w FROM qryInvByWHSElocPallet "
+         "WHERE LocationID = 2 ORDER BY PalletID",
+         "11:16:184"},
+        {"SELECT LogID AS k, SumOnHand AS q, SumOnHandWeight AS w FROM qryInvByWHSElocPalletLog "
+         "WHERE LocationID = 2 ORDER BY LogID",
+         "1:12:144 3:4:40"},
+        {"SELECT PalletID AS k, SumDVOnHand AS q, SumDVAvailable AS w FROM qryInvByWHSElocPallet "
+         "WHERE LocationID = 2",
+         "11:44:44"}, // 12 at 2 and 4 at 5
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.query);
+        QStringList got;
+        for (Recordset rs = rows(QLatin1String(c.query)); !rs.eof(); rs.MoveNext())
+            got << QStringLiteral("%1:%2:%3")
+                       .arg(rs[QStringLiteral("k")].toLong())
+                       .arg(rs[QStringLiteral("q")].toDouble())
+                       .arg(rs[QStringLiteral("w")].toDouble());
+        EXPECT_EQ(got.join(QLatin1Char(' ')), QLatin1String(c.expected));
+    }
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT count(*) FROM qryInvByWHSElocPallet WHERE PalletID = 14"))
+            .toLong(),
+        0);
+}
