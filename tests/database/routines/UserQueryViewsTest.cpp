@@ -180,6 +180,17 @@ protected:
     void exec(const QString &sql) { conn().execute(sql); }
     Variant value(const QString &sql) { return conn().query(sql).Fields(0); }
     qint64 count(const QString &sql) { return value(sql).toLong(); }
+    // Order 2 ('OLD') of agency 1, entered the day before the date window of an upgrade on
+    // 1 March 2017, with line `line` of one unit of product 1.
+    void orderBeforeTheWindow(int line)
+    {
+        exec(QStringLiteral(
+                 "INSERT INTO tblOrder (OrderID, OrderRef, AgencyID, WarehouseID, EnteredDate) "
+                 "VALUES (2, 'OLD', 1, 1, '2015-08-31 12:00');"
+                 "INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID, ProductCatID, Quantity) "
+                 "VALUES (%1, 2, 1, 1, 1)")
+                 .arg(line));
+    }
 
     // The creators as the upgrade calls them: the order views first (two of these views read
     // qryOrderDetULog; that creator's own tests judge it), then the user-query and the
@@ -457,11 +468,8 @@ TEST_F(UserQueryViews, DateWindowStarts547DaysBeforeTheUpgrade)
         "INSERT INTO tblAgencyStatsDetl (AgencyID, StatDate, StatCatID) VALUES "
         "(1, '2015-09-01', 'S1'), (1, '2015-08-31 23:59', 'S1');"
         "INSERT INTO tblAllocBatchDet (BatchID, AgencyID, ProductID, GeneratedDate, QtyLimit) "
-        "VALUES (1, 1, 1, '2015-09-01 00:00', 547), (1, 1, 1, '2015-08-31 18:00', 548);"
-        "INSERT INTO tblOrder (OrderID, OrderRef, AgencyID, WarehouseID, EnteredDate) "
-        "VALUES (2, 'OLD', 1, 1, '2015-08-31 12:00');"
-        "INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID, ProductCatID, Quantity) "
-        "VALUES (2, 2, 1, 1, 1);"));
+        "VALUES (1, 1, 1, '2015-09-01 00:00', 547), (1, 1, 1, '2015-08-31 18:00', 548);"));
+    orderBeforeTheWindow(2);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM uqryAgency_Stats "
                                    "WHERE StatDate = '2015-09-01'")),
               1);
@@ -624,4 +632,48 @@ TEST_F(UserQueryViews, OrderCostsNameTheFoodBoxOfAComponent)
     EXPECT_EQ(r.Fields(1).toString(), QStringLiteral("P2"));
     EXPECT_EQ(r.Fields(2).toString(), QStringLiteral("Box"));
     EXPECT_EQ(r.Fields(3).toDouble(), 3.0);
+}
+
+// The order costs of the dated window and of every date share one text: they differ in the
+// window and in where the order, product and agency keys stand among the columns.
+TEST_F(UserQueryViews, OrderCostsOfTheWindowAndOfEveryDate)
+{
+    create(); // 1 March 2017: rows from 1 September 2015 on
+    exec(QString::fromLatin1(kFilled));
+    // An order entered the day before the window, its line filled from receipt R1.
+    orderBeforeTheWindow(4);
+    exec(QStringLiteral(
+        "INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, LocationID, "
+        "PalletID, Quantity, Weight, OrderDetID) VALUES (1, 1, 1, 1, 1, 101, 1, 10, 4)"));
+    const struct
+    {
+        const char *view;
+        long oldOrderRows;
+        const char *columns; // the first seven and those around the warehouse
+    } cases[] = {
+        {"uqryOrder_DetailsWCosts", 0,
+         "productid,orderid,agencyid,agencyref,agencyname,foodboxproduct,foodboxproductname "
+         "FA Type,warehousename,County Code"},
+        {"uqryOrderDetailswoDates", 1,
+         "agencyref,agencyname,foodboxproduct,foodboxproductname,productref,productname,category "
+         "FA Type,orderid,warehousename,agencyid,County Code"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.view);
+        const QString view = QLatin1String(c.view);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 WHERE OrderRef = 'OLD'").arg(view)),
+                  c.oldOrderRows);
+        const QString columns =
+            QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+                           "WHERE attrelid = '%1'::regclass AND attnum > 0");
+        const QString all = conn().query(columns.arg(view.toLower())).Fields(0).toString();
+        const QStringList names = all.split(QLatin1Char(','));
+        const qsizetype fa = names.indexOf(QStringLiteral("FA Type"));
+        const qsizetype county = names.indexOf(QStringLiteral("County Code"));
+        ASSERT_GT(fa, 0);
+        ASSERT_GT(county, fa);
+        EXPECT_EQ(names.mid(0, 7).join(QLatin1Char(',')) + QLatin1Char(' ')
+                      + names.mid(fa, county - fa + 1).join(QLatin1Char(',')),
+                  QLatin1String(c.columns));
+    }
 }

@@ -1,8 +1,8 @@
--- uqryOrder_DetailsWCosts: stock taken per order line (qryOrderDetULog) with its costs, dated
--- window. For a food box the row's product is a component; the box is the order line's
--- product.
-CREATE OR REPLACE VIEW uqryOrder_DetailsWCosts AS
-SELECT p.ProductID, o.OrderID, a.AgencyID, a.AgencyRef, a.AgencyName,
+-- uqryOrder_DetailsWCosts (the dated window) and uqryOrderDetailswoDates (every date): stock
+-- taken per order line (qryOrderDetULog) with its costs. For a food box the row's product is a
+-- component; the box is the order line's product.
+CREATE OR REPLACE VIEW {{VIEW}} AS
+SELECT {{#dated}}p.ProductID, o.OrderID, a.AgencyID, {{/dated}}a.AgencyRef, a.AgencyName,
     CASE WHEN bpc.ProductCatName = 'Food Box' THEN bp.ProductRef ELSE '' END
         AS FoodBoxProduct,
     CASE WHEN bpc.ProductCatName = 'Food Box' THEN bp.ProductName ELSE '' END
@@ -14,7 +14,7 @@ SELECT p.ProductID, o.OrderID, a.AgencyID, a.AgencyRef, a.AgencyName,
     u.TotalDonorValue AS "DV/FBC",
     u.ServiceFee, u.PurchaseCost, o.OrderRef, a.City, a.State, a.Zip,
     sht.CodeName AS "FA Type",
-    w.WarehouseName,
+    {{^dated}}o.OrderID, {{/dated}}w.WarehouseName,{{^dated}} a.AgencyID,{{/dated}}
     cty.CodeName AS "County Code",
     stor.CodeName AS Storage,
     o.PickUpDate AS PickupDate,
@@ -30,4 +30,4 @@ LEFT JOIN tblProductCat bpc ON bpc.ProductCatID = bp.ProductCatID
 LEFT JOIN tblCode sht ON sht.CodeID = p.SecHarvType AND sht.CodeTypeID = 'PrSecHar'
 LEFT JOIN tblCode stor ON stor.CodeID = p.StorageID AND stor.CodeTypeID = 'PrStr'
 LEFT JOIN tblCode cty ON cty.CodeID = a.CountyID AND cty.CodeTypeID = 'AgCounty'
-WHERE o.EnteredDate >= {{cutoff}}
+{{#dated}}WHERE o.EnteredDate >= {{cutoff}}{{/dated}}
