@@ -44,9 +44,8 @@ void registerBOMForm()
 }
 
 frmBOM::frmBOM(BOMLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmBOM"), QStringLiteral("Bill of Materials Maintenance"),
-                Lifetime::Closes, parent),
-      m_logic(std::move(services))
+    : LogicForm(std::move(services), QStringLiteral("frmBOM"),
+                QStringLiteral("Bill of Materials Maintenance"), Lifetime::Closes, parent)
 {
     QWidget *bar = commandBar({
         {0, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/common/EntryForm.h"
+#include "desk/common/LogicForm.h"
 #include "desk/orders/foodbox/BOMLogic.h"
 
 #include <array>
@@ -17,13 +17,12 @@ namespace quiv::desk::orders::foodbox {
 // "Bill of Materials Maintenance": the parent product's reference and name, the command bar and
 // the two-level grid of lines and component choices. Layout and wiring only; BOMLogic does the
 // work. One window serves every bill.
-class frmBOM : public common::EntryForm
+class frmBOM : public common::LogicForm<BOMLogic>
 {
     Q_OBJECT
 public:
     explicit frmBOM(BOMLogic::Services services, QWidget *parent = nullptr);
 
-    BOMLogic &logic() { return m_logic; }
     bool Pop_frmForm(const OpenRequest &request);
 
     std::array<QLineEdit *, kBOMTexts> txtFields{};
@@ -35,7 +34,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    common::EntryLogic &entryLogic() override { return m_logic; }
     void refresh() override;
     void pull() override;
     After command(int index) override;
@@ -43,7 +41,6 @@ private:
     // Adds a row through the logic and opens its first cell for typing.
     void addRow(bool choice);
 
-    BOMLogic m_logic;
     bool m_filling = false;
     QObject *m_headerArea = nullptr; // the grid header's viewport, watched for drags
     bool m_headerHeld = false;    // a mouse button is down on the grid's header

@@ -58,9 +58,8 @@ void registerFoodBoxStock()
 }
 
 frmFBO::frmFBO(FBOLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmFBO"), QStringLiteral("Food Box Order Maintenance"),
-                Lifetime::Closes, parent),
-      m_logic(std::move(services))
+    : LogicForm(std::move(services), QStringLiteral("frmFBO"),
+                QStringLiteral("Food Box Order Maintenance"), Lifetime::Closes, parent)
 {
     QWidget *bar = commandBar({
         {kNewFBO, QStringLiteral("     &New FBO"), QStyle::SP_FileIcon},

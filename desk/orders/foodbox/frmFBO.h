@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/common/EntryForm.h"
+#include "desk/common/LogicForm.h"
 #include "desk/orders/foodbox/FBOLogic.h"
 
 #include <array>
@@ -18,13 +18,12 @@ namespace quiv::desk::orders::foodbox {
 // "Food Box Order Maintenance": the order's header, the bar, the process row and the read-only
 // grid of its lines with the stock committed to them. Layout and wiring only; FBOLogic does the
 // work. One window serves every order.
-class frmFBO : public common::EntryForm
+class frmFBO : public common::LogicForm<FBOLogic>
 {
     Q_OBJECT
 public:
     explicit frmFBO(FBOLogic::Services services, QWidget *parent = nullptr);
 
-    FBOLogic &logic() { return m_logic; }
     bool Pop_frmForm(const OpenRequest &request);
 
     std::array<QComboBox *, kFBOCombos> cmbFields{};
@@ -33,7 +32,6 @@ public:
     grid::BandTreeView *gridFBODet = nullptr;
 
 private:
-    common::EntryLogic &entryLogic() override { return m_logic; }
     void refresh() override;
     void pull() override;
     After command(int index) override;
@@ -43,7 +41,6 @@ private:
     void saveLayout();
     void loadLayout();
 
-    FBOLogic m_logic;
     bool m_filling = false;
     int m_linesGeneration = -1;
 };

@@ -192,9 +192,8 @@ void fillContextHooks(ContextServices &s)
 } // namespace
 
 frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmOrderDet"), QStringLiteral("Maintain Order Detail"),
-                Lifetime::Closes, parent),
-      m_logic(std::move(services))
+    : LogicForm(std::move(services), QStringLiteral("frmOrderDet"),
+                QStringLiteral("Maintain Order Detail"), Lifetime::Closes, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto *top = new QVBoxLayout(this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/common/EntryForm.h"
+#include "desk/common/LogicForm.h"
 #include "desk/orders/line/OrderDetLogic.h"
 
 #include <array>
@@ -28,7 +28,7 @@ namespace quiv::desk::orders::line {
 // "Maintain Order Detail": the widgets of one order line over OrderDetLogic. The order form
 // opens it by name ("frmOrderDet") with PassSelected ("NewOrderDet" or the line's key) and the
 // Pass values "PassSelectedOrder" and "PassSelectedWarehouse", and shows it modally.
-class frmOrderDet : public common::EntryForm
+class frmOrderDet : public common::LogicForm<OrderDetLogic>
 {
     Q_OBJECT
     // What the main window's context commands read of the open line (PassSelected: the line's
@@ -42,7 +42,6 @@ public:
     explicit frmOrderDet(OrderDetLogic::Services services, QWidget *parent = nullptr);
     ~frmOrderDet() override;
 
-    OrderDetLogic &logic() { return m_logic; }
     // Pop_frmForm with the Pass values of the request; false when it must not be shown.
     bool open(const Variant &selected, const Variant &order, const Variant &warehouse);
 
@@ -74,7 +73,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    common::EntryLogic &entryLogic() override { return m_logic; }
     void pull() override;
     After command(int index) override;
     bool unload() override;
@@ -90,7 +88,6 @@ private:
     void pageChanged(int page);
     void loadPieces(int page);
 
-    OrderDetLogic m_logic;
     bool m_filling = false;
     std::array<QLineEdit *, 3> m_header{};
     QLineEdit *m_product = nullptr;

@@ -16,9 +16,8 @@
 namespace quiv::desk::orders::line {
 
 frmOrderMisc::frmOrderMisc(OrderMiscLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmOrderMisc"), QStringLiteral("Maintain Order Misc Charges"),
-                Lifetime::Closes, parent),
-      m_logic(std::move(services))
+    : LogicForm(std::move(services), QStringLiteral("frmOrderMisc"),
+                QStringLiteral("Maintain Order Misc Charges"), Lifetime::Closes, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto *top = new QVBoxLayout(this);

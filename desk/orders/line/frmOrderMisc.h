@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/common/EntryForm.h"
+#include "desk/common/LogicForm.h"
 #include "desk/orders/line/OrderMiscLogic.h"
 
 #include <array>
@@ -16,23 +16,20 @@ namespace quiv::desk::orders::line {
 // order form opens it by name ("frmOrderMisc") with PassSelected ("NewOrderMisc" or the line's
 // key) and the Pass values "PassSelectedOrder", "AgencyRef", "AgencyName", "OrderRef" and
 // "OrderStatus" (its status caption), and shows it modally.
-class frmOrderMisc : public common::EntryForm
+class frmOrderMisc : public common::LogicForm<OrderMiscLogic>
 {
     Q_OBJECT
 
 public:
     explicit frmOrderMisc(OrderMiscLogic::Services services, QWidget *parent = nullptr);
-    OrderMiscLogic &logic() { return m_logic; }
     bool open(const Variant &selected, const Variant &order);
     void refresh() override;
 
 private:
-    common::EntryLogic &entryLogic() override { return m_logic; }
     void pull() override;
     After command(int index) override;
     bool unload() override { return m_logic.Form_Unload(); }
 
-    OrderMiscLogic m_logic;
     bool m_filling = false;
     std::array<QLineEdit *, 3> m_header{};
     QComboBox *m_charge = nullptr;

@@ -177,9 +177,8 @@ int indexIn(const QString &control)
 } // namespace
 
 frmOrder::frmOrder(OrderLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmOrder"), QStringLiteral("Order Entry"), Lifetime::HiddenForRun,
-                parent),
-      m_logic(std::move(services))
+    : LogicForm(std::move(services), QStringLiteral("frmOrder"), QStringLiteral("Order Entry"),
+                Lifetime::HiddenForRun, parent)
 {
     setFrameMinimumSize(QSize(546, 400));
     build();

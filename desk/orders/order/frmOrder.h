@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/common/EntryForm.h"
+#include "desk/common/LogicForm.h"
 #include "desk/lists/PickListLogic.h"
 #include "desk/orders/order/OrderLogic.h"
 
@@ -23,7 +23,7 @@ namespace quiv::desk::orders {
 
 // "Order Entry": the header, the bar of commands, the totals row and eight tabs, two of them
 // with header fields, six sharing one grid. One instance serves the whole run.
-class frmOrder : public common::EntryForm
+class frmOrder : public common::LogicForm<OrderLogic>
 {
     Q_OBJECT
     // The order on screen, read by the main window's context commands.
@@ -36,7 +36,6 @@ public:
     // Takes the opener's request and runs the opening; true when the form is to be shown.
     bool open(const OpenRequest &request);
 
-    OrderLogic &logic() { return m_logic; }
     QLineEdit *txtFields(int index) const { return m_txt[index]; }
     QPlainTextEdit *notes() const { return m_notes; }
     QComboBox *cmbFields(int index) const { return m_cmb[index]; }
@@ -56,7 +55,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    common::EntryLogic &entryLogic() override { return m_logic; }
     After command(int index) override;
     bool unload() override { return m_logic.Form_Unload(); }
     void activated() override;
@@ -77,7 +75,6 @@ private:
     void applyFocus();
     void afterLogic();
 
-    OrderLogic m_logic;
     // Takes the shared pick list's choice while the form is open.
     lists::PickTarget m_pick{QStringLiteral("frmOrder"), [this](const lists::PickWrite &w) {
                                  if (w.control != QLatin1String("cmbFields")

@@ -97,9 +97,8 @@ void registerROForm()
 }
 
 frmRO::frmRO(ROLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmRO"), QStringLiteral("Recurring Orders"), Lifetime::Closes,
-                parent),
-      m_logic(std::move(services))
+    : LogicForm(std::move(services), QStringLiteral("frmRO"), QStringLiteral("Recurring Orders"),
+                Lifetime::Closes, parent)
 {
     QWidget *bar = commandBar({
         {kSaveAndClose, QStringLiteral("     &Save and Close"), QStyle::SP_DialogSaveButton},

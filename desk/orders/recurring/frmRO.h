@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/common/EntryForm.h"
+#include "desk/common/LogicForm.h"
 #include "desk/orders/recurring/ROLogic.h"
 
 #include <array>
@@ -21,14 +21,13 @@ namespace quiv::desk::orders::recurring {
 // "Recurring Orders": the batch's header, its step boxes and the grid of agencies by products
 // whose quantity cells are the only ones that take input. Layout and wiring only; ROLogic does
 // the work. One window serves every batch.
-class frmRO : public common::EntryForm
+class frmRO : public common::LogicForm<ROLogic>
 {
     Q_OBJECT
 public:
     explicit frmRO(ROLogic::Services services, QWidget *parent = nullptr);
     ~frmRO() override;
 
-    ROLogic &logic() { return m_logic; }
     bool Pop_frmForm(const OpenRequest &request);
 
     QComboBox *cmbFields0 = nullptr;
@@ -41,7 +40,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    common::EntryLogic &entryLogic() override { return m_logic; }
     void refresh() override;
     void pull() override;
     After command(int index) override;
@@ -58,7 +56,6 @@ private:
     void loadLayout();
 
     class Rows;
-    ROLogic m_logic;
     std::unique_ptr<grid::clsExtendedMatching> m_typeAhead;
     std::unique_ptr<Rows> m_rows;
     bool m_filling = false;

@@ -101,9 +101,8 @@ LogDetLogic::Services programServices()
 } // namespace
 
 frmLogDet::frmLogDet(LogDetLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmReceiptDet"), QStringLiteral("Receipt Detail Maintenance"),
-                Lifetime::Closes, parent),
-      m_logic(std::move(services))
+    : LogicForm(std::move(services), QStringLiteral("frmReceiptDet"),
+                QStringLiteral("Receipt Detail Maintenance"), Lifetime::Closes, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, true);
     build();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/common/EntryForm.h"
+#include "desk/common/LogicForm.h"
 #include "desk/receiving/line/LogDetLogic.h"
 
 #include <array>
@@ -22,7 +22,7 @@ namespace quiv::desk::receiving {
 
 // "Receipt Detail Maintenance": one receipt line above its tabs (general fields, placements,
 // service fees, markups, adjustments) and the bar of commands.
-class frmLogDet : public common::EntryForm
+class frmLogDet : public common::LogicForm<LogDetLogic>
 {
     Q_OBJECT
 
@@ -33,7 +33,6 @@ public:
     // Takes the opener's Pass properties and runs the opening; true when the form is to be shown.
     bool open(const OpenRequest &request);
 
-    LogDetLogic &logic() { return m_logic; }
     QLineEdit *txtFields(int index) const { return m_txt[index]; }
     QComboBox *cmbFields(int index) const { return m_cmb[index]; }
     QTabWidget *SSTab1() const { return m_tabs; }
@@ -46,7 +45,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    common::EntryLogic &entryLogic() override { return m_logic; }
     After command(int index) override;
     bool unload() override { return m_logic.Form_Unload(width(), height(), isMinimized()); }
     void rightClick(QWidget *where) override;
@@ -61,7 +59,6 @@ private:
     void applyFocus();
     void fillCombo(int index);
 
-    LogDetLogic m_logic;
     std::array<QLineEdit *, LogDetLogic::kTexts> m_txt{};
     std::array<QComboBox *, LogDetLogic::kCombos> m_cmb{};
     std::array<QCheckBox *, LogDetLogic::kChecks> m_chk{};

@@ -33,8 +33,8 @@ Variant fromPass(const QVariantMap &pass, const char *name)
 } // namespace
 
 frmLogDetDet::frmLogDetDet(PlacementLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmLogDetDet"), QString(), Lifetime::Closes, parent, Qt::Dialog),
-      m_logic(std::move(services))
+    : LogicForm(std::move(services), QStringLiteral("frmLogDetDet"), QString(), Lifetime::Closes,
+                parent, Qt::Dialog)
 {
     setWindowTitle(m_logic.look().caption);
     setWindowModality(Qt::ApplicationModal);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/common/EntryForm.h"
+#include "desk/common/LogicForm.h"
 #include "desk/receiving/placement/PlacementLogic.h"
 
 #include <array>
@@ -16,13 +16,12 @@ namespace quiv::desk::receiving::placement {
 
 // "Location Maintenance": one placement of a receipt line. Layout and wiring only;
 // PlacementLogic does the work. Modal.
-class frmLogDetDet : public common::EntryForm
+class frmLogDetDet : public common::LogicForm<PlacementLogic>
 {
     Q_OBJECT
 public:
     explicit frmLogDetDet(PlacementLogic::Services services, QWidget *parent = nullptr);
 
-    PlacementLogic &logic() { return m_logic; }
     // Takes the Pass properties of the request and opens; false when it must not be shown.
     bool Pop_frmForm(const OpenRequest &request);
 
@@ -34,14 +33,12 @@ public:
     std::array<QLabel *, 30> Label1{};
 
 private:
-    common::EntryLogic &entryLogic() override { return m_logic; }
     void refresh() override;
     void pull() override;
     After command(int index) override;
     bool unload() override;
     void applyFocus();
 
-    PlacementLogic m_logic;
     bool m_filling = false;
     bool m_closing = false;
 };

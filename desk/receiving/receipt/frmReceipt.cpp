@@ -151,9 +151,8 @@ ReceiptLogic::Services programReceiptServices()
 frmReceipt::frmReceipt(QWidget *parent) : frmReceipt(programReceiptServices(), parent) {}
 
 frmReceipt::frmReceipt(ReceiptLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmReceipt"), QStringLiteral("Receipt Maintenance"),
-                Lifetime::Closes, parent),
-      m_logic(withWidgets(std::move(services)))
+    : LogicForm(withWidgets(std::move(services)), QStringLiteral("frmReceipt"),
+                QStringLiteral("Receipt Maintenance"), Lifetime::Closes, parent)
 {
     build();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/common/EntryForm.h"
+#include "desk/common/LogicForm.h"
 #include "desk/receiving/receipt/ReceiptLogic.h"
 #include "grid/clsExtendedMatching.h"
 
@@ -48,7 +48,7 @@ private:
 // "Receipt Maintenance": the widgets of one receipt header and its lines. ReceiptLogic does the
 // work; the window shows its values and hands every edit, key and command to it. One window
 // serves every opening (FormRegistry names "frmReceipt" and "frmLog").
-class frmReceipt : public common::EntryForm
+class frmReceipt : public common::LogicForm<ReceiptLogic>
 {
     Q_OBJECT
 
@@ -56,7 +56,6 @@ public:
     explicit frmReceipt(QWidget *parent = nullptr);
     explicit frmReceipt(ReceiptLogic::Services services, QWidget *parent = nullptr);
 
-    ReceiptLogic &logic() { return m_logic; }
     void Form_Load();
     bool Pop_frmForm(const OpenRequest &request);
     // Shows the logic's values.
@@ -76,7 +75,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    common::EntryLogic &entryLogic() override { return m_logic; }
     void refresh() override;
     After command(int index) override;
     bool unload() override { return m_logic.Form_Unload(); }
@@ -93,7 +91,6 @@ private:
     int txtIndex(QObject *o) const;
     bool gridKey(QKeyEvent *key);
 
-    ReceiptLogic m_logic;
     grid::clsExtendedMatching m_typeAhead;
     QLabel *m_status = nullptr;
     QLabel *m_order = nullptr;

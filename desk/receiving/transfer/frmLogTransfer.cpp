@@ -57,9 +57,8 @@ const QStringList kKeyColumns{QStringLiteral("ProductID"), QStringLiteral("Produ
 } // namespace
 
 frmLogTransfer::frmLogTransfer(TransferLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmLogTransfer"), QStringLiteral("Warehouse Transfer"),
-                Lifetime::Closes, parent),
-      m_logic(std::move(services))
+    : LogicForm(std::move(services), QStringLiteral("frmLogTransfer"),
+                QStringLiteral("Warehouse Transfer"), Lifetime::Closes, parent)
 {
     resize(820, 560);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/common/EntryForm.h"
+#include "desk/common/LogicForm.h"
 #include "desk/receiving/transfer/TransferLogic.h"
 
 #include <array>
@@ -21,13 +21,12 @@ namespace quiv::desk::receiving::transfer {
 // "Warehouse Transfer": the header of one transfer, the stock of the from-warehouse below and the
 // lines of the transfer above it. Layout and wiring only; TransferLogic does the work. One
 // window serves every transfer.
-class frmLogTransfer : public common::EntryForm
+class frmLogTransfer : public common::LogicForm<TransferLogic>
 {
     Q_OBJECT
 public:
     explicit frmLogTransfer(TransferLogic::Services services, QWidget *parent = nullptr);
 
-    TransferLogic &logic() { return m_logic; }
     bool Pop_frmForm(const OpenRequest &request);
     // Double-click or Enter on a row of the stock grid, double-click on a line.
     void gridFrom_Open();
@@ -44,7 +43,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    common::EntryLogic &entryLogic() override { return m_logic; }
     void refresh() override;
     void pull() override;
     After command(int index) override;
@@ -52,7 +50,6 @@ private:
     // A step of the user's, not one of the window's own filling.
     void run(const QString &name, const std::function<void()> &command);
 
-    TransferLogic m_logic;
     bool m_filling = false;
     int m_boundGeneration = -1;
     grid::clsExtendedMatching *m_typeAhead = nullptr;
