@@ -398,9 +398,8 @@ void TransferLogic::addStock(int row)
     }
     if (!Save_frmLogTransfer())
         return;
-    m_s.common.setPointer(true);
     const long transfer = transferID();
-    try {
+    postAndReload([&] {
         perform(data().connection(), [&] {
             // Both warehouses' stock of the product in the posting's own order, then everything
             // is read again: what was seen before the questions may have gone meanwhile.
@@ -439,6 +438,16 @@ void TransferLogic::addStock(int row)
                                      toPallet, wt);
             });
         });
+    });
+}
+
+// A posting of the window's: run under the busy pointer, a refusal or a failure shown as a
+// warning, and the grids loaded again whatever came of it.
+void TransferLogic::postAndReload(const std::function<void()> &post)
+{
+    m_s.common.setPointer(true);
+    try {
+        post();
     } catch (const Refusal &refusal) {
         m_s.common.setPointer(false);
         dialogs().inform(refusal.text, {}, Icon::Warning);
@@ -464,20 +473,14 @@ void TransferLogic::removeLine(int row)
                      : QStringLiteral("Do you want to remove this line from the transfer?");
     if (!dialogs().askYesNo(question))
         return;
-    m_s.common.setPointer(true);
-    try {
+    postAndReload([&] {
         data().Post_Transfer(m_r.toWarehouse, warehouseName(m_r.toWarehouse), QString(), log,
                              m_r.fromWarehouse, warehouseName(m_r.fromWarehouse),
                              cell(m_gridList, row, QStringLiteral("ProductID")).toLong(),
                              cell(m_gridList, row, QStringLiteral("ProductCatID")).toLong(),
                              quantity, transferID(), m_r.toLocation, 0, pallet, m_s.common.userName,
                              QStringLiteral("Remove"), 0, weight);
-    } catch (const DataServerError &e) {
-        m_s.common.setPointer(false);
-        showError(dialogs(), e, Icon::Warning);
-    }
-    Load_TransferGrids();
-    m_s.common.setPointer(false);
+    });
 }
 
 void TransferLogic::transferAll()
@@ -502,8 +505,7 @@ void TransferLogic::transferAll()
             Icon::Information);
         return;
     }
-    m_s.common.setPointer(true);
-    try {
+    postAndReload([&] {
         perform(data().connection(), [&] {
             // What is there now, product by product under the stock locks, not the grid's rows;
             // stock on hold goes too (the truck is emptied), stock under a count stays.
@@ -520,12 +522,7 @@ void TransferLogic::transferAll()
                                      asLong(rows.Fields(3)), m_r.toLocation, 0, m_s.common.userName,
                                      QStringLiteral("Add"), 0, rows.Fields(5).toDouble());
         });
-    } catch (const DataServerError &e) {
-        m_s.common.setPointer(false);
-        showError(dialogs(), e, Icon::Warning);
-    }
-    Load_TransferGrids();
-    m_s.common.setPointer(false);
+    });
 }
 
 void TransferLogic::receive()

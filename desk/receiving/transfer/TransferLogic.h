@@ -99,6 +99,7 @@ private:
     void releaseLock();
     void readRecord(long transferID);
     QString cell(const Recordset &rs, int row, const QString &column) const;
+    void postAndReload(const std::function<void()> &post);
     void transferAll();
     void receive();
     void printTags();
