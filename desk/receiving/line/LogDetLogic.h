@@ -18,6 +18,7 @@
 namespace quiv {
 class clsDataServer;
 class DataServerError;
+class PgConnection;
 } // namespace quiv
 
 namespace quiv::desk::receiving {
@@ -199,6 +200,11 @@ private:
     void reReadLine();
     // A failure of the data server told to the user, the pointer back to normal.
     void tellFailure(const DataServerError &e);
+    // True, after telling the user, when a service fee is above the site's highest.
+    bool aboveMaxServiceFee(double value);
+    // A change of the fee or markup rows in one transaction with the location fees it moves
+    // (`fees`: the service fees), then the tab grids again; false when it wrote nothing.
+    bool writeFeeChange(bool fees, const std::function<bool(PgConnection &)> &change);
     bool deleteLine();
     bool printPalletTags();
     void recordFeeChange(const QString &table, const QString &mode, const Variant &before,

@@ -148,17 +148,10 @@ bool LogDetLogic::Save_ServiceFeeRow(const QString &table, int oldRow, long leve
     if (!typed || !m_line.isOpen() || m_line.eof())
         return false;
     const double value = *typed;
-    if (fees && !m_settings.eof() && !m_settings.Fields("MaxServiceFee").isNull()
-        && value > m_settings.Fields("MaxServiceFee").toDouble()) {
-        dlg().inform(QStringLiteral("You cannot have a service fee greater than $")
-                         + plain(m_settings.Fields("MaxServiceFee")),
-                     {}, Icon::None);
+    if (fees && aboveMaxServiceFee(value))
         return false;
-    }
     const qint64 product = longOf(m_line.Fields("ProductID"));
-    try {
-        PgConnection &c = data().connection();
-        Transaction tx(c);
+    return writeFeeChange(fees, [&](PgConnection &c) {
         Variant before;
         if (oldRow < 0) {
             Q::insertFeeRow(c, fees, logID(), warehouseID(), long(product), levelID, value);
@@ -175,17 +168,8 @@ bool LogDetLogic::Save_ServiceFeeRow(const QString &table, int oldRow, long leve
                              warehouseID(), long(product), oldLevel, before);
             recordFeeChange(table, QStringLiteral("Update"), before, value, levelID);
         }
-        if (fees)
-            Update_LocationServiceFees();
-        tx.commit();
-    } catch (const DataServerError &e) {
-        tellFailure(e);
-        return false;
-    }
-    if (fees && truthy(m_log.Fields("PrintFlag")))
-        m_tab = 4;
-    Load_TabGrids();
-    return true;
+        return true;
+    });
 }
 
 bool LogDetLogic::Delete_ServiceFeeRow(const QString &table, int row)
@@ -198,21 +182,36 @@ bool LogDetLogic::Delete_ServiceFeeRow(const QString &table, int row)
     const QString levelCol = fees ? QStringLiteral("ServiceFeeID") : QStringLiteral("MarkupID");
     const Variant level = rows.value(row, rows.fieldIndex(levelCol));
     const Variant value = rows.value(row, rows.fieldIndex(valueCol));
-    if (fees && !m_settings.eof() && !m_settings.Fields("MaxServiceFee").isNull() && !value.isNull()
-        && value.toDouble() > m_settings.Fields("MaxServiceFee").toDouble()) {
-        dlg().inform(QStringLiteral("You cannot have a service fee greater than $")
-                         + plain(m_settings.Fields("MaxServiceFee")),
-                     {}, Icon::None);
+    if (fees && !value.isNull() && aboveMaxServiceFee(value.toDouble()))
         return false;
-    }
     if (!dlg().askYesNoDefaultNo(QStringLiteral("Do you want to delete this service fee?")))
         return false;
-    try {
-        PgConnection &c = data().connection();
-        Transaction tx(c);
+    return writeFeeChange(fees, [&](PgConnection &c) {
         Q::deleteFeeRow(c, fees, logID(), warehouseID(), longOf(m_line.Fields("ProductID")), level,
                         value);
         recordFeeChange(table, QStringLiteral("Delete"), value, Variant(), longOf(level));
+        return true;
+    });
+}
+
+bool LogDetLogic::aboveMaxServiceFee(double value)
+{
+    if (m_settings.eof() || m_settings.Fields("MaxServiceFee").isNull()
+        || value <= m_settings.Fields("MaxServiceFee").toDouble())
+        return false;
+    dlg().inform(QStringLiteral("You cannot have a service fee greater than $")
+                     + plain(m_settings.Fields("MaxServiceFee")),
+                 {}, Icon::None);
+    return true;
+}
+
+bool LogDetLogic::writeFeeChange(bool fees, const std::function<bool(PgConnection &)> &change)
+{
+    try {
+        PgConnection &c = data().connection();
+        Transaction tx(c);
+        if (!change(c))
+            return false;
         if (fees)
             Update_LocationServiceFees();
         tx.commit();
