@@ -394,6 +394,21 @@ void ROLogic::offerAgain(int index)
     m_h.chkEnabled[size_t(index)] = true;
 }
 
+bool ROLogic::stepRan(const ui::RunOutcome &run, const QString &cancelled)
+{
+    m_s.common.setPointer(false);
+    reloadBatch();
+    if (run.status == ui::RunOutcome::Status::Failed) {
+        stepFailed(run.failure);
+        return false;
+    }
+    if (run.status == ui::RunOutcome::Status::Cancelled) {
+        m_s.common.dlg().inform(cancelled, kStepTitle, Dialogs::Icon::Information);
+        return false;
+    }
+    return true;
+}
+
 void ROLogic::stepFailed(std::exception_ptr failure)
 {
     m_s.common.setPointer(false);
@@ -490,18 +505,9 @@ void ROLogic::foodBoxStep()
                 [&](clsDataServer &worker, Dialogs &, ui::RunProgress &) {
                     made = ROSteps::createFoodBoxOrders(worker.connection(), m_roID, at);
                 });
-    m_s.common.setPointer(false);
-    reloadBatch();
-    if (run.status == ui::RunOutcome::Status::Failed) {
-        stepFailed(run.failure);
+    if (!stepRan(run, QStringLiteral("Creating the food box orders was cancelled. Nothing was "
+                                     "changed.")))
         return;
-    }
-    if (run.status == ui::RunOutcome::Status::Cancelled) {
-        dlg.inform(QStringLiteral("Creating the food box orders was cancelled. Nothing was "
-                                  "changed."),
-                   kStepTitle, Dialogs::Icon::Information);
-        return;
-    }
     if (!made.made) {
         dlg.inform(QStringLiteral("The food box orders of this batch were created at another "
                                   "workstation meanwhile."),
@@ -614,18 +620,9 @@ void ROLogic::agencyStep()
                     p.setValue(agencies.size());
                     done = ROSteps::storeOrdersDone(c, roID);
                 });
-    m_s.common.setPointer(false);
-    reloadBatch();
-    if (run.status == ui::RunOutcome::Status::Failed) {
-        stepFailed(run.failure);
+    if (!stepRan(run, QStringLiteral("Creating the agency orders was cancelled. The orders made "
+                                     "so far stay; tick the box again to go on.")))
         return;
-    }
-    if (run.status == ui::RunOutcome::Status::Cancelled) {
-        dlg.inform(QStringLiteral("Creating the agency orders was cancelled. The orders made so "
-                                  "far stay; tick the box again to go on."),
-                   kStepTitle, Dialogs::Icon::Information);
-        return;
-    }
     // A review that stopped has said why.
     if (stopped)
         return;

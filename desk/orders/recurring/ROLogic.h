@@ -23,6 +23,10 @@ class PgConnection;
 class clsDataServer;
 } // namespace quiv
 
+namespace quiv::ui {
+struct RunOutcome;
+}
+
 namespace quiv::desk::orders::recurring {
 
 // What the recurring-order form holds of its batch beside the grid: the opener's request, the
@@ -130,6 +134,9 @@ private:
     void agencyStep();
     // A step box back to where the user can tick it again.
     void offerAgain(int index);
+    // After a long step: the pointer back and the batch read again; a failed or cancelled run
+    // is told (`cancelled`: what the user is told of a cancel). True when the step ran through.
+    bool stepRan(const ui::RunOutcome &run, const QString &cancelled);
     void stepFailed(std::exception_ptr failure);
     QDateTime now() const;
     bool deleteBatch();
