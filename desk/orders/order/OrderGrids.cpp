@@ -329,32 +329,34 @@ void OrderLogic::gridAdd()
                      Dialogs::Icon::Information);
     if (!SaveOrder() || !signedOrder() || !changeGuard(true))
         return;
+    // An order's first product line takes the hand bill box away.
+    if (openLineWindow(QModelIndex()) && Q::lineCount(conn(), orderID()) > 0)
+        m_h.chkEnabled[kHandBill] = false;
+    afterLinesChanged();
+}
+
+bool OrderLogic::openLineWindow(const QModelIndex &row)
+{
     setPointer(true);
     OpenRequest request;
     request.pass.insert(QStringLiteral("PassSelectedOrder"), qlonglong(orderID()));
     if (m_tab == kProductTab) {
-        request.selected = Variant(QStringLiteral("NewOrderDet"));
+        request.selected = row.isValid() ? m_grid->value(row, QStringLiteral("OrderDetID"))
+                                         : Variant(QStringLiteral("NewOrderDet"));
         request.pass.insert(QStringLiteral("PassSelectedWarehouse"),
                             m_h.cmbFields[kWarehouse].bound.toString());
-        const bool shown = openModal(QStringLiteral("frmOrderDet"), request);
-        if (shown && Q::lineCount(conn(), orderID()) > 0)
-            m_h.chkEnabled[kHandBill] = false;
-    } else if (m_tab == kMiscChargeTab) {
-        request.selected = Variant(QStringLiteral("NewOrderMisc"));
-        passMiscHeading(request);
-        openModal(QStringLiteral("frmOrderMisc"), request);
-    } else {
+        return openModal(QStringLiteral("frmOrderDet"), request);
+    }
+    if (m_tab != kMiscChargeTab) {
         request.pass.insert(QStringLiteral("PassType"), m_tab == kGrantsProductTab
                                                             ? QStringLiteral("OrderDet")
                                                             : QStringLiteral("OrderMisc"));
         openModal(QStringLiteral("frmOrderGrant"), request);
+        return false;
     }
-    afterLinesChanged();
-}
-
-// The misc charges window heads itself with the order's agency, reference and status.
-void OrderLogic::passMiscHeading(OpenRequest &request) const
-{
+    request.selected = row.isValid() ? m_grid->value(row, QStringLiteral("OrderMiscID"))
+                                     : Variant(QStringLiteral("NewOrderMisc"));
+    // The misc charges window heads itself with the order's agency, reference and status.
     const bool agency = m_h.rstAgency.isOpen() && !m_h.rstAgency.eof();
     request.pass.insert(QStringLiteral("AgencyRef"),
                         agency ? m_h.rstAgency.Fields(QStringLiteral("AgencyRef")).toString()
@@ -364,6 +366,8 @@ void OrderLogic::passMiscHeading(OpenRequest &request) const
                                : QString());
     request.pass.insert(QStringLiteral("OrderRef"), m_h.strOrderRef);
     request.pass.insert(QStringLiteral("OrderStatus"), m_h.Label2);
+    openModal(QStringLiteral("frmOrderMisc"), request);
+    return false;
 }
 
 void OrderLogic::gridOpenRow(const QModelIndex &row)
@@ -372,24 +376,7 @@ void OrderLogic::gridOpenRow(const QModelIndex &row)
         return;
     if (!signedOrder() || !changeGuard(false))
         return;
-    setPointer(true);
-    OpenRequest request;
-    request.pass.insert(QStringLiteral("PassSelectedOrder"), qlonglong(orderID()));
-    if (m_tab == kProductTab) {
-        request.selected = m_grid->value(row, QStringLiteral("OrderDetID"));
-        request.pass.insert(QStringLiteral("PassSelectedWarehouse"),
-                            m_h.cmbFields[kWarehouse].bound.toString());
-        openModal(QStringLiteral("frmOrderDet"), request);
-    } else if (m_tab == kMiscChargeTab) {
-        request.selected = m_grid->value(row, QStringLiteral("OrderMiscID"));
-        passMiscHeading(request);
-        openModal(QStringLiteral("frmOrderMisc"), request);
-    } else {
-        request.pass.insert(QStringLiteral("PassType"), m_tab == kGrantsProductTab
-                                                            ? QStringLiteral("OrderDet")
-                                                            : QStringLiteral("OrderMisc"));
-        openModal(QStringLiteral("frmOrderGrant"), request);
-    }
+    openLineWindow(row);
     afterLinesChanged();
 }
 

@@ -178,7 +178,9 @@ public:
     void gridAdd();
     // Double click or Enter on a row of the lines grid.
     void gridOpenRow(const QModelIndex &row);
-    void passMiscHeading(OpenRequest &request) const;
+    // The tab's line window, modal, on the grid's `row` or, for an invalid one, on a new line;
+    // true when the order line window was shown.
+    bool openLineWindow(const QModelIndex &row);
     // Right button released over the grid.
     void gridRightClick();
     // D in the discount cell of a payment.
