@@ -271,6 +271,19 @@ bool TransferLogic::Save_frmLogTransfer()
     return true;
 }
 
+bool TransferLogic::saveOpenTransfer()
+{
+    if (!Save_frmLogTransfer())
+        return false;
+    if (asLong(m_record.Fields(QStringLiteral("Closed"))) != 0) {
+        dialogs().inform(
+            QStringLiteral("This transefer is closed! You will have to start a new one."), {},
+            Icon::Information);
+        return false;
+    }
+    return true;
+}
+
 void TransferLogic::addStock(int row)
 {
     if (row < 0 || row >= m_gridFrom.RecordCount())
@@ -280,14 +293,8 @@ void TransferLogic::addStock(int row)
         focusRequest = QStringLiteral("cmbFields(1)");
         return;
     }
-    if (!Save_frmLogTransfer())
+    if (!saveOpenTransfer())
         return;
-    if (asLong(m_record.Fields(QStringLiteral("Closed"))) != 0) {
-        dialogs().inform(
-            QStringLiteral("This transefer is closed! You will have to start a new one."), {},
-            Icon::Information);
-        return;
-    }
     if (cell(m_gridFrom, row, QStringLiteral("On Hold")) == QLatin1String("Y")) {
         dialogs().inform(QStringLiteral("This product is on hold and cannot be transferred!"), {},
                          Icon::None);
@@ -497,14 +504,8 @@ void TransferLogic::transferAll()
         || !dialogs().askYesNo(QStringLiteral("Are you sure you want transfer all products to ")
                                + to + QLatin1Char('?')))
         return;
-    if (!Save_frmLogTransfer())
+    if (!saveOpenTransfer())
         return;
-    if (asLong(m_record.Fields(QStringLiteral("Closed"))) != 0) {
-        dialogs().inform(
-            QStringLiteral("This transefer is closed! You will have to start a new one."), {},
-            Icon::Information);
-        return;
-    }
     postAndReload([&] {
         perform(data().connection(), [&] {
             // What is there now, product by product under the stock locks, not the grid's rows;

@@ -99,6 +99,8 @@ private:
     void releaseLock();
     void readRecord(long transferID);
     QString cell(const Recordset &rs, int row, const QString &column) const;
+    // Saves the header; false when that failed or, told to the user, the transfer is closed.
+    bool saveOpenTransfer();
     void postAndReload(const std::function<void()> &post);
     void transferAll();
     void receive();
