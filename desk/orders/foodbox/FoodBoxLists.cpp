@@ -1,17 +1,11 @@
 #include "desk/orders/foodbox/FoodBoxLists.h"
 
-#include "desk/common/KeptWindows.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/orders/foodbox/Registration.h"
+#include "desk/orders/lists/KeptList.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
-
-#include <QCoreApplication>
-#include <QMdiSubWindow>
-#include <QPointer>
-
-#include <array>
 
 namespace quiv::desk::orders::foodbox {
 namespace {
@@ -62,44 +56,6 @@ QString ordersSQL(const char *comparison)
                "tblFBODet.FBOID ORDER BY tblProduct.ProductRef} AS FBODetDet RELATE 'FBODetID' "
                "TO 'FBODetID') AS FBODetDet) AS FBODet RELATE 'FBOID' TO 'FBOID') AS FBODet")
         .arg(orders);
-}
-
-// The list window kept for the run, made with its settings at the first call, then its buttons
-// (the first two queries and the new record) and the window in front with its current query.
-template<typename List, typename ListServices>
-List *showKept(const QString &name, const ListServices &services, QWidget *parent,
-               void (*setProperties)(lists::SearchLogic &, const QString &),
-               const std::array<const char *, 3> &captions)
-{
-    services.setPointer(true);
-    QCoreApplication::processEvents();
-    bool created = false;
-    List *w = services.keptWindows().template keep<List>(
-        name,
-        [&] {
-            auto *made = new List(services, parent);
-            setProperties(made->logic(), services.connectData);
-            made->setWindowTitle(made->logic().PassCAP[0]);
-            return made;
-        },
-        &created);
-    w->setAction(0, true, QLatin1String(captions[0]));
-    w->setAction(1, true, QLatin1String(captions[1]));
-    w->setAction(2, false);
-    w->setAction(3, false);
-    w->setAction(4, true, QLatin1String(captions[2]));
-    if (created && !parent)
-        services.registry().host(w);
-    // Hosted in the main window, the frame around the list is what comes to the front.
-    QWidget *frame = w;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        frame = sub;
-    frame->show();
-    w->show();
-    w->Setup_Grid();
-    frame->raise();
-    frame->activateWindow();
-    return w;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/common/SqlText.h"
+#include "desk/common/WidgetHelpers.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/orders/lists/Registration.h"
@@ -13,7 +14,6 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
-#include <QMdiSubWindow>
 #include <QPointer>
 
 #include <optional>
@@ -34,17 +34,6 @@ QString shape(const QString &parent, const QString &parentName, const QString &c
            + QStringLiteral(" APPEND ({") + child + QStringLiteral("} AS ") + childName
            + QStringLiteral(" RELATE '") + relation + QStringLiteral("' TO '") + relation
            + QStringLiteral("') AS ") + childName;
-}
-
-void bringToFront(QWidget *w)
-{
-    QWidget *frame = w;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        frame = sub;
-    frame->show();
-    w->show();
-    frame->raise();
-    frame->activateWindow();
 }
 
 void setOrderProtocol(lists::SearchLogic &l, const QString &connectData)
@@ -290,7 +279,7 @@ lists::frmSearch *OrderInquiry(const lists::SearchServices &services,
                                 QStringLiteral("Payments")};
     for (int band = 1; band <= labels.size(); ++band)
         w->setBandCaption(band, labels[band - 1]);
-    bringToFront(w);
+    common::showInFront(w);
     return w;
 }
 
@@ -336,7 +325,7 @@ lists::frmSearchIrop *OrderLists(const lists::SearchServices &services,
         services.registry().host(w);
     w->setWindowTitle(list.caption);
     w->Setup_Grid();
-    bringToFront(w);
+    common::showInFront(w);
     w->LoadQuery(list.statement);
     return w;
 }

@@ -1,16 +1,12 @@
 #include "desk/orders/recurring/ROList.h"
 
 #include "dataserver/SqlLiteral.h"
-#include "desk/common/KeptWindows.h"
 #include "desk/lists/frmSearch.h"
+#include "desk/orders/lists/KeptList.h"
 #include "desk/orders/lists/OrderListSQL.h"
 #include "desk/orders/recurring/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
-
-#include <QCoreApplication>
-#include <QMdiSubWindow>
-#include <QPointer>
 
 namespace quiv::desk::orders::recurring {
 namespace {
@@ -61,34 +57,12 @@ void setROListProperties(lists::SearchLogic &l, const QString &connectData, cons
 
 lists::frmSearch *ShowROList(const lists::SearchServices &services, QWidget *parent)
 {
-    services.setPointer(true);
-    QCoreApplication::processEvents();
-    bool created = false;
-    lists::frmSearch *w = services.keptWindows().keep<lists::frmSearch>(
-        QStringLiteral("frmROList"),
-        [&] {
-            auto *made = new lists::frmSearch(services, parent);
-            setROListProperties(made->logic(), services.connectData);
-            made->setWindowTitle(made->logic().PassCAP[0]);
-            return made;
+    lists::frmSearch *w = showKept<lists::frmSearch>(
+        QStringLiteral("frmROList"), services, parent,
+        [](lists::SearchLogic &l, const QString &connectData) {
+            setROListProperties(l, connectData);
         },
-        &created);
-    w->setAction(0, true, QStringLiteral("    &1 Open ROs"));
-    w->setAction(1, true, QStringLiteral("   &2 Closed"));
-    w->setAction(2, false);
-    w->setAction(3, false);
-    w->setAction(4, true, QStringLiteral("   &New RO"));
-    if (created && !parent)
-        services.registry().host(w);
-    // Hosted in the main window, the frame around the list is what comes to the front.
-    QWidget *frame = w;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        frame = sub;
-    frame->show();
-    w->show();
-    w->Setup_Grid();
-    frame->raise();
-    frame->activateWindow();
+        {"    &1 Open ROs", "   &2 Closed", "   &New RO"});
     services.setPointer(false);
     return w;
 }

@@ -3,6 +3,7 @@
 #include "dataserver/grants/GrantApplication.h"
 #include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
+#include "desk/common/FrontFrame.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/orders/review/OrderMailLogic.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 
@@ -51,11 +51,7 @@ lists::frmSearch *ListOOLOrdersForReview(const lists::SearchServices &s,
     for (int i = 1; i < 4; ++i)
         w->cmdSeparator[size_t(i)]->setVisible(false);
 
-    QWidget *frame = w;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        frame = sub;
-    frame->show();
-    w->show();
+    const common::FrontFrame front(w);
     w->setWindowTitle(w->logic().PassCAP[0]);
     w->Setup_Grid();
     w->addCheckColumn(QStringLiteral("  Review?  "));
@@ -67,8 +63,7 @@ lists::frmSearch *ListOOLOrdersForReview(const lists::SearchServices &s,
     const int confirmed = g.columnIndex(QStringLiteral("Confirmed"));
     if (confirmed >= 0)
         g.setColumnHidden(confirmed, true);
-    frame->raise();
-    frame->activateWindow();
+    front.raise();
     s.setPointer(false);
     return w;
 }

@@ -3,6 +3,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/FrontFrame.h"
 #include "desk/common/InventoryQueries.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/frmSearch.h"
@@ -13,7 +14,6 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 
@@ -59,14 +59,9 @@ void common(lists::SearchLogic &l, const QString &name, const lists::SearchServi
 
 void present(lists::frmSearch *w, const lists::SearchServices &s)
 {
-    QWidget *frame = w;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        frame = sub;
-    frame->show();
-    w->show();
+    const common::FrontFrame front(w);
     w->Setup_Grid();
-    frame->raise();
-    frame->activateWindow();
+    front.raise();
     s.setPointer(false);
 }
 

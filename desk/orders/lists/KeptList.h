@@ -1,0 +1,54 @@
+#pragma once
+
+#include "desk/common/FrontFrame.h"
+#include "desk/common/KeptWindows.h"
+#include "desk/lists/SearchLogic.h"
+#include "desk/shell/FormRegistry.h"
+
+#include <QCoreApplication>
+#include <QLatin1String>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class QWidget;
+
+namespace quiv::desk::orders {
+
+// The list window of `name` kept for the run, made with its settings (`setProperties`, given the
+// list's logic and the connect data) at the first call, then its buttons (the first two queries
+// and the new record, by `captions`) and the window in front with its current query. The busy
+// pointer is left on for the caller's last step.
+template<typename List, typename ListServices>
+List *showKept(const QString &name, const ListServices &services, QWidget *parent,
+               const std::function<void(lists::SearchLogic &, const QString &)> &setProperties,
+               const std::array<const char *, 3> &captions)
+{
+    services.setPointer(true);
+    QCoreApplication::processEvents();
+    bool created = false;
+    List *w = services.keptWindows().template keep<List>(
+        name,
+        [&] {
+            auto *made = new List(services, parent);
+            setProperties(made->logic(), services.connectData);
+            made->setWindowTitle(made->logic().PassCAP[0]);
+            return made;
+        },
+        &created);
+    w->setAction(0, true, QLatin1String(captions[0]));
+    w->setAction(1, true, QLatin1String(captions[1]));
+    w->setAction(2, false);
+    w->setAction(3, false);
+    w->setAction(4, true, QLatin1String(captions[2]));
+    if (created && !parent)
+        services.registry().host(w);
+    // Hosted in the main window, the frame around the list is what comes to the front.
+    const common::FrontFrame front(w);
+    w->Setup_Grid();
+    front.raise();
+    return w;
+}
+
+} // namespace quiv::desk::orders
