@@ -7,6 +7,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/MasterRecord.h"
 #include "grid/BandTreeModel.h"
 #include "grid/ColumnLook.h"
 #include "platform/dialogs/Dialogs.h"
@@ -128,13 +129,9 @@ bool FBOLogic::Pop_frmForm()
     }
     if (!blank(m_h.PassSelected)) {
         const long key = m_h.PassSelected.isNumeric() ? long(m_h.PassSelected.toLong()) : 0;
-        QString holder = m_s.common.userName;
-        if (!data().RecordLockAdd(kTable, holder, QString::number(key)).toBool()) {
-            m_s.common.setPointer(false);
-            m_s.common.dlg().inform(QStringLiteral("Record locked by ") + holder + QLatin1Char('.'),
-                                    {}, Dialogs::Icon::None);
+        QString holder;
+        if (!common::lockForEdit(m_s.common, kTable, key, holder))
             return false;
-        }
         m_lockedID = key;
         m_record = Q::order(conn(), key);
         if (m_record.eof()) {

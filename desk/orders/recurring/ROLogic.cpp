@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
+#include "desk/common/MasterRecord.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
 #include "desk/orders/recurring/CopyRO.h"
@@ -101,13 +102,9 @@ bool ROLogic::Pop_frmForm()
         return true;
     }
     const long key = m_h.PassSelected.isNumeric() ? long(m_h.PassSelected.toLong()) : 0;
-    QString holder = m_s.common.userName;
-    if (!data().RecordLockAdd(kTable, holder, QString::number(key)).toBool()) {
-        m_s.common.setPointer(false);
-        m_s.common.dlg().inform(QStringLiteral("Record locked by ") + holder + QLatin1Char('.'), {},
-                                Dialogs::Icon::None);
+    QString holder;
+    if (!common::lockForEdit(m_s.common, kTable, key, holder))
         return false;
-    }
     m_lockedID = key;
     m_record = Q::batch(conn(), key);
     if (m_record.eof()) {
