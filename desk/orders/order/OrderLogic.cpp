@@ -676,15 +676,8 @@ void OrderLogic::ShowAgencyInfo(long agencyID)
                 ? QString()
                 : m_h.rstFoodBank.Fields(QStringLiteral("PickupTimeDefault")).toString();
         const int day = int(f("PickupDay").toLong());
-        if (pickupDefault.trimmed() == QLatin1String("1") && day != 0) {
-            const QDateTime next = nextPickupDay(
-                now(), day, f("PickupTime").isNull() ? QTime() : f("PickupTime").toDate().time());
-            if (next.isValid()) {
-                m_h.dtpFields[kDeliverPickup] = next;
-                if (!on(QStringLiteral("UseARConfirmedDate")))
-                    m_h.dtpFields[kPostGlDate] = next;
-            }
-        }
+        if (pickupDefault.trimmed() == QLatin1String("1") && day != 0)
+            takeNextPickupDay(day, f("PickupTime"));
         m_h.chkFields[kRetailPickup] = f("DefaultRetailPUD").toBool();
         m_h.chkFields[kMobilePantryDrop] = f("DefaultMobilePantryDrop").toBool();
     } else {
@@ -1012,6 +1005,17 @@ void OrderLogic::cmbFields_LostFocus(int index)
     }
 }
 
+void OrderLogic::takeNextPickupDay(int day, const Variant &pickupTime)
+{
+    const QDateTime next =
+        nextPickupDay(now(), day, pickupTime.isNull() ? QTime() : pickupTime.toDate().time());
+    if (!next.isValid())
+        return;
+    m_h.dtpFields[kDeliverPickup] = next;
+    if (!on(QStringLiteral("UseARConfirmedDate")))
+        m_h.dtpFields[kPostGlDate] = next;
+}
+
 void OrderLogic::agencyChosen()
 {
     const Recordset &a = m_h.rstAgency;
@@ -1030,15 +1034,8 @@ void OrderLogic::agencyChosen()
         if (keyOf(f("DefProjectID")) != 0)
             setCombo(kProject, f("DefProjectID"));
         const int day = int(f("PickupDay").toLong());
-        if (day > 0) {
-            const QDateTime next = nextPickupDay(
-                now(), day, f("PickupTime").isNull() ? QTime() : f("PickupTime").toDate().time());
-            if (next.isValid()) {
-                m_h.dtpFields[kDeliverPickup] = next;
-                if (!on(QStringLiteral("UseARConfirmedDate")))
-                    m_h.dtpFields[kPostGlDate] = next;
-            }
-        }
+        if (day > 0)
+            takeNextPickupDay(day, f("PickupTime"));
     }
     if (m_tab != kGeneralTab)
         m_h.tabRequest = kGeneralTab;

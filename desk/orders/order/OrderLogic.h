@@ -220,6 +220,9 @@ private:
     bool refuse(const QString &text, const QString &focus, Dialogs::Icon icon);
     void warehouseChanged();
     void agencyChosen();
+    // The pickup date, and the posting date unless the A/R posting takes the confirmed date, on
+    // the agency's next pickup `day` at its `pickupTime`.
+    void takeNextPickupDay(int day, const Variant &pickupTime);
     bool creditMemoReference();
     void statisticsReminder();
     void closeForm();
