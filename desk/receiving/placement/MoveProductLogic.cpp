@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/receiving/placement/MoveProductQueries.h"
+#include "desk/receiving/placement/StepRefusal.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 
@@ -89,13 +90,7 @@ void MoveProductLogic::setToPallet(bool pallet)
 
 bool MoveProductLogic::refuse(const QString &text, const QString &focus, int icon)
 {
-    m_s.common.setPointer(false);
-    dialogs().inform(text, {},
-                     icon == 1   ? Icon::Warning
-                     : icon == 2 ? Icon::Information
-                                 : Icon::None);
-    focusRequest = focus;
-    return false;
+    return refuseStep(m_s.common, text, icon, focusRequest, focus);
 }
 
 bool MoveProductLogic::Move()

@@ -8,6 +8,7 @@
 #include "desk/common/Access.h"
 #include "desk/receiving/placement/PlacementFields.h"
 #include "desk/receiving/placement/PlacementQueries.h"
+#include "desk/receiving/placement/StepRefusal.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 #include "platform/text/TextFormats.h"
@@ -363,13 +364,7 @@ void PlacementLogic::txtFields_LostFocus(int index)
 
 bool PlacementLogic::refuse(const QString &text, const QString &focus, int icon)
 {
-    m_s.common.setPointer(false);
-    dialogs().inform(text, {},
-                     icon == 1   ? Icon::Warning
-                     : icon == 2 ? Icon::Information
-                                 : Icon::None);
-    focusRequest = focus;
-    return false;
+    return refuseStep(m_s.common, text, icon, focusRequest, focus);
 }
 
 bool PlacementLogic::Save_frmLogDetDet()

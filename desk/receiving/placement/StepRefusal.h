@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace quiv::desk::common {
+struct Services;
+}
+
+namespace quiv::desk::receiving::placement {
+
+// A step of the placement and move windows refused: the busy pointer back to normal, `text` told
+// with the picture of `icon` (1 a warning, 2 information, any other none) and the box to go to
+// left in `focusRequest`. False, for the step to give back.
+bool refuseStep(const common::Services &s, const QString &text, int icon, QString &focusRequest,
+                const QString &focus);
+
+} // namespace quiv::desk::receiving::placement
