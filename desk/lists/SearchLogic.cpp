@@ -2,6 +2,7 @@
 
 #include "client/ListLayout.h"
 #include "desk/common/Access.h"
+#include "desk/lists/ShownForm.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -9,9 +10,7 @@
 #include "platform/ui/BusyCursor.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QWidget>
 
 namespace quiv::desk::lists {
 namespace {
@@ -342,7 +341,6 @@ void SearchLogic::execute(const RowOpenPlan &plan, SearchRows &rows, QWidget *li
         request.pass.insert(QStringLiteral("PassModal"), true);
     (void)rows;
 
-    QPointer<QWidget> self(list);
     m_s.setPointer(true);
     QWidget *form = nullptr;
     try {
@@ -360,8 +358,7 @@ void SearchLogic::execute(const RowOpenPlan &plan, SearchRows &rows, QWidget *li
         m_s.showForm(form, plan.modal);
     else
         forms.host(form);
-    if (form->isMinimized())
-        form->showNormal();
+    showNormalIfMinimized(form);
     m_s.setPointer(false);
 }
 

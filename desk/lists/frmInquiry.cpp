@@ -1,6 +1,7 @@
 #include "desk/lists/frmInquiry.h"
 
 #include "desk/lists/GridSearchRows.h"
+#include "desk/lists/InquiryFields.h"
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
@@ -297,7 +298,8 @@ void frmInquiry::cmdAction_Click(int index)
             if (b->isChecked())
                 checked.append(b->text());
         const auto close = qScopeGuard([this] { accept(); });
-        m_logic.sendGroupEmail(chkFields[0]->isChecked(), chkFields[1]->isChecked(), checked);
+        m_logic.sendGroupEmail(chkFields[kAllAvailableEmails]->isChecked(),
+                               chkFields[kMainContactEmail]->isChecked(), checked);
         return;
     }
     accept();

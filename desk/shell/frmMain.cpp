@@ -5,6 +5,7 @@
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
+#include "desk/shell/SplashFields.h"
 #include "desk/shell/frmSplash.h"
 #include "desk/shell/frmSysTray.h"
 #include "grid/GridView.h"
@@ -630,8 +631,8 @@ void frmMain::Menu_Action(const QString &key)
         about->cmdSplash->setVisible(true);
         about->cmdActDelUGD->setVisible(true);
         about->Label2->setVisible(true);
-        about->txtFields[0]->setVisible(true);
-        about->txtFields[0]->setText(gl().gReportsPath.toUpper().replace(
+        about->txtFields[kHelpCommentsPath]->setVisible(true);
+        about->txtFields[kHelpCommentsPath]->setText(gl().gReportsPath.toUpper().replace(
             QStringLiteral("REPORTS"), QStringLiteral("OrvindaleHelp")));
         about->show();
     } else if (key == QLatin1String("HelpContents")
