@@ -18,7 +18,25 @@ namespace quiv::grid {
 
 namespace {
 
-QVariant natural(const Variant &v)
+// What a sort compares for one value (see sortKey).
+QVariant sortKeyOf(const Variant &v)
+{
+    QVariant key = naturalValue(v);
+    // Folded once here, so that each comparison is a plain one.
+    if (key.userType() == QMetaType::QString)
+        key = key.toString().toCaseFolded();
+    return key;
+}
+
+// What type-ahead and the filters compare for one value (see matchKey).
+QString matchKeyOf(const Variant &v, DisplayFormat format)
+{
+    return formatValue(v, format).toCaseFolded();
+}
+
+} // namespace
+
+QVariant naturalValue(const Variant &v)
 {
     switch (v.type()) {
     case Variant::Type::Empty:
@@ -38,24 +56,6 @@ QVariant natural(const Variant &v)
     }
     return {};
 }
-
-// What a sort compares for one value (see sortKey).
-QVariant sortKeyOf(const Variant &v)
-{
-    QVariant key = natural(v);
-    // Folded once here, so that each comparison is a plain one.
-    if (key.userType() == QMetaType::QString)
-        key = key.toString().toCaseFolded();
-    return key;
-}
-
-// What type-ahead and the filters compare for one value (see matchKey).
-QString matchKeyOf(const Variant &v, DisplayFormat format)
-{
-    return formatValue(v, format).toCaseFolded();
-}
-
-} // namespace
 
 // The keys the worker made for one page: the sort column's and those of the columns searched.
 struct RecordsetModel::PageKeys
@@ -642,9 +642,9 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
             return {};
         return value(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
     case Qt::EditRole:
-        return natural(value(index.row(), index.column()));
+        return naturalValue(value(index.row(), index.column()));
     case RawRole:
-        return natural(value(index.row(), index.column()));
+        return naturalValue(value(index.row(), index.column()));
     case Qt::BackgroundRole: {
         const QColor c = m_backgrounds.value(index.row());
         return c.isValid() ? QVariant(c) : QVariant();

@@ -20,6 +20,10 @@ class PgConnection;
 
 namespace quiv::grid {
 
+// A recordset value as Qt's own type, as a grid's cells hold it for display and edit roles: null
+// and empty as an invalid QVariant, every other type as itself.
+QVariant naturalValue(const Variant &v);
+
 // The one table model over a Recordset. Read-only: the rows are the recordset's, fetched into
 // the view in batches so the first screen of a long list shows at once.
 //

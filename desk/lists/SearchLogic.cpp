@@ -60,27 +60,6 @@ bool showsFullTime(const QString &key)
 
 bool emptyText(const Variant &v) { return v.isNull() || v.isEmpty() || v.toString().isEmpty(); }
 
-QVariant toQVariant(const Variant &v)
-{
-    switch (v.type()) {
-    case Variant::Type::Empty:
-    case Variant::Type::Null:
-        return {};
-    case Variant::Type::Boolean:
-        return v.toBool();
-    case Variant::Type::Long:
-        return v.toLong();
-    case Variant::Type::Double:
-    case Variant::Type::Currency:
-        return v.toDouble();
-    case Variant::Type::Date:
-        return v.toDate();
-    case Variant::Type::String:
-        break;
-    }
-    return v.toString();
-}
-
 } // namespace
 
 FormRegistry &SearchServices::registry() const { return forms ? *forms : FormRegistry::instance(); }
@@ -275,9 +254,10 @@ RowOpenPlan SearchLogic::planRowOpen(const SearchRows &rows, int row) const
     } else if ((PassName == QLatin1String("Receipt") && band == 1)
                || PassName == QLatin1String("ProductReceipts")) {
         open("frmReceiptDet", cell("LogID"), true);
-        plan.pass.insert(QStringLiteral("PassSelectedProductID"), toQVariant(cell("ProductID")));
+        plan.pass.insert(QStringLiteral("PassSelectedProductID"),
+                         grid::naturalValue(cell("ProductID")));
         plan.pass.insert(QStringLiteral("PassSelectedProductCatID"),
-                         toQVariant(cell("ProductCatID")));
+                         grid::naturalValue(cell("ProductCatID")));
         return plan;
     } else if (PassName == QLatin1String("POApproval") && band == 1) {
         open("frmReceipt", cell("LogID"), false);
@@ -303,13 +283,13 @@ RowOpenPlan SearchLogic::planRowOpen(const SearchRows &rows, int row) const
     QVariantMap cells;
     for (const char *column : {"OrderID", "LogID", "ProductID", "FromLocationID", "ToLocationID"})
         if (rows.columnOf(QLatin1String(column), band) >= 0 && !cell(column).isNull())
-            cells.insert(QLatin1String(column), toQVariant(cell(column)));
+            cells.insert(QLatin1String(column), grid::naturalValue(cell(column)));
     // A deposit or check row: what the Cash Receipt reads of it.
     if (PassName == QLatin1String("Cash Receipts"))
         for (const char *column : {"ARClosed", "Deposit Date", "Deposit No", "Cash Account",
                                    "Check No", "Amount", "AgencyID", "Agency Name"})
             if (rows.columnOf(QLatin1String(column), band) >= 0 && !cell(column).isNull())
-                cells.insert(QLatin1String(column), toQVariant(cell(column)));
+                cells.insert(QLatin1String(column), grid::naturalValue(cell(column)));
     plan.pass.insert(QStringLiteral("PassSelectedRow"), cells);
     plan.pass.insert(QStringLiteral("PassInteropIndex"), m_query);
     plan.pass.insert(QStringLiteral("PassInteropBand"), band);
