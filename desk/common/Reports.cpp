@@ -41,6 +41,26 @@ bool present(const Services &s)
     return false;
 }
 
+// The component set for a web document: no report, copies or export, only whose it is.
+reports::ReportComponent &webDocumentRun(const Services &s, const QString &connectSys,
+                                         const QString &connectData, const QString &userName,
+                                         const QString &outputMode)
+{
+    reports::ReportComponent &r = *s.report;
+    r.applicationName = connectSys;
+    r.connection = connectData;
+    r.userName = userName;
+    r.copies = 0;
+    r.reportGroup.clear();
+    r.outputMode = outputMode;
+    r.reportFile.clear();
+    r.reportsFolder.clear();
+    r.customReportsFolder.clear();
+    r.selectionFormula.clear();
+    r.exportFile.clear();
+    return r;
+}
+
 } // namespace
 
 bool Run_Report(const Services &s, const QString &applicationName, const QString &connection,
@@ -95,18 +115,8 @@ bool View_WebDocument(const Services &s, const QString &connectSys, const QStrin
 {
     if (!present(s))
         return false;
-    reports::ReportComponent &r = *s.report;
-    r.applicationName = connectSys;
-    r.connection = connectData;
-    r.userName = userName;
-    r.copies = 0;
-    r.reportGroup.clear();
-    r.outputMode = QStringLiteral("display web document");
-    r.reportFile.clear();
-    r.reportsFolder.clear();
-    r.customReportsFolder.clear();
-    r.selectionFormula.clear();
-    r.exportFile.clear();
+    reports::ReportComponent &r = webDocumentRun(s, connectSys, connectData, userName,
+                                                 QStringLiteral("display web document"));
     r.documentKey = QString::number(documentKey);
     if (!r.openDocument) {
         Desktop *desktop = &s.desk();
@@ -126,18 +136,8 @@ bool Add_WebDocument(const Services &s, const QString &connectSys, const QString
 {
     if (!present(s))
         return false;
-    reports::ReportComponent &r = *s.report;
-    r.applicationName = connectSys;
-    r.connection = connectData;
-    r.userName = userName;
-    r.copies = 0;
-    r.reportGroup.clear();
-    r.outputMode = QStringLiteral("add web document");
-    r.reportFile.clear();
-    r.reportsFolder.clear();
-    r.customReportsFolder.clear();
-    r.selectionFormula.clear();
-    r.exportFile.clear();
+    reports::ReportComponent &r =
+        webDocumentRun(s, connectSys, connectData, userName, QStringLiteral("add web document"));
     r.documentKind = documentKind;
     r.recordType = recordType;
     r.recordKey = QString::number(recordKey);
