@@ -70,13 +70,15 @@ void Open_TransEntry(QWidget *from, const QString &transType, long personKey, co
     }
 }
 
-void showInFront(QWidget *window)
+void showInFront(QWidget *window, const std::function<void()> &load)
 {
     QWidget *frame = window;
     if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
         frame = sub;
     frame->show();
     window->show();
+    if (load)
+        load();
     frame->raise();
     frame->activateWindow();
 }

@@ -39,7 +39,9 @@ QStringList movedColumnOrder(QHeaderView &head, const grid::EditableTreeModel &m
                              int to);
 
 // Shows a window in front: its frame in the main window when it has one, else the window itself.
-void showInFront(QWidget *window);
+// `load` (when given) fills it once it is on screen and before it comes to the front, so a list
+// reads its rows at the size it is shown in.
+void showInFront(QWidget *window, const std::function<void()> &load = {});
 
 // Calls `left` (while `context` lives) when another frame of the frame's area becomes the active
 // one right after it: the user went to another window. The frame only loses its active look when

@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/InventoryQueries.h"
 #include "desk/common/KeptWindows.h"
+#include "desk/common/WidgetHelpers.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/products/Registration.h"
 #include "desk/shell/FormRegistry.h"
@@ -13,7 +14,6 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
-#include <QMdiSubWindow>
 #include <QPointer>
 
 namespace quiv::desk::products {
@@ -158,17 +158,12 @@ lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidge
     if (created && !parent)
         services.registry().host(w);
     // Hosted in the main window, the frame around the list is what comes to the front.
-    QWidget *frame = w;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        frame = sub;
-    frame->show();
-    w->show();
-    if (mode.isEmpty())
-        w->Setup_Grid();
-    else if (!statement.isEmpty())
-        w->showStatement(statement);
-    frame->raise();
-    frame->activateWindow();
+    common::showInFront(w, [&] {
+        if (mode.isEmpty())
+            w->Setup_Grid();
+        else if (!statement.isEmpty())
+            w->showStatement(statement);
+    });
     services.setPointer(false);
     return w;
 }

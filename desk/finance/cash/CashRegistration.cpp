@@ -4,6 +4,7 @@
 #include "desk/common/KeptWindows.h"
 #include "desk/common/Reports.h"
 #include "desk/common/Services.h"
+#include "desk/common/WidgetHelpers.h"
 #include "desk/finance/cash/ARQueries.h"
 #include "desk/finance/cash/ARToGLRun.h"
 #include "desk/finance/cash/Registration.h"
@@ -17,7 +18,6 @@
 #include "desk/shell/MenuCommands.h"
 
 #include <QCoreApplication>
-#include <QMdiSubWindow>
 #include <QPointer>
 
 namespace quiv::desk::finance::cash {
@@ -82,14 +82,7 @@ void Show_CashReceipts()
         w->setAction(i, true, QString::fromLatin1(captions[i]));
     if (!w->parentWidget())
         services.registry().host(w);
-    QWidget *frame = w;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        frame = sub;
-    frame->show();
-    w->show();
-    w->Setup_Grid();
-    frame->raise();
-    frame->activateWindow();
+    common::showInFront(w, [w] { w->Setup_Grid(); });
     services.setPointer(false);
 }
 

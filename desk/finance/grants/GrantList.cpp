@@ -5,6 +5,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/KeptWindows.h"
+#include "desk/common/WidgetHelpers.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/ContextCommands.h"
@@ -14,7 +15,6 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
-#include <QMdiSubWindow>
 #include <QPointer>
 
 namespace quiv::desk::finance::grants {
@@ -197,20 +197,15 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
     w->setAction(4, true, QStringLiteral("   &New Grant"));
     if (created && !parent)
         services.registry().host(w);
-    QWidget *frame = w;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        frame = sub;
-    frame->show();
-    w->show();
-    if (!statement.isEmpty())
-        w->showStatement(statement);
-    else
-        w->Setup_Grid();
-    // The window takes its first caption when it loads: a mode's caption comes after that.
-    if (!caption.isEmpty())
-        w->setWindowTitle(caption);
-    frame->raise();
-    frame->activateWindow();
+    common::showInFront(w, [&] {
+        if (!statement.isEmpty())
+            w->showStatement(statement);
+        else
+            w->Setup_Grid();
+        // The window takes its first caption when it loads: a mode's caption comes after that.
+        if (!caption.isEmpty())
+            w->setWindowTitle(caption);
+    });
     services.setPointer(false);
     return w;
 }
