@@ -2,10 +2,10 @@
 
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/InteropListLogic.h"
+#include "desk/lists/ListShowing.h"
 #include "desk/shell/FormRegistry.h"
 
 #include <QCoreApplication>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace quiv::desk::lists {
@@ -35,15 +35,7 @@ frmSearchIrop *showActiveInactiveList(const ActiveInactiveList &list,
     for (int i = 1; i < 4; ++i)
         w->cmdSeparator[size_t(i)]->setVisible(false);
     w->setAction(4, true, list.newAction);
-    w->logic().setQueryIndex(0);
-    w->setWindowTitle(w->logic().currentCaption());
-    if (!w->parentWidget() || qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        services.registry().host(w);
-    w->show();
-    w->Setup_Grid();
-    w->raise();
-    w->LoadQuery(w->logic().PassSQL[0]);
-    services.setPointer(false);
+    showFirstQuery(w, services);
     return w;
 }
 

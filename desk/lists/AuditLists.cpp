@@ -2,10 +2,10 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
+#include "desk/lists/ListShowing.h"
 #include "desk/lists/frmSearch.h"
 
 #include <QCoreApplication>
-#include <QPushButton>
 #include <QSet>
 
 namespace quiv::desk::lists {
@@ -584,13 +584,7 @@ frmSearch *Show_Audits(const SearchServices &services, const QString &key, long 
         delete w;
         throw;
     }
-    for (int i = 0; i < 5; ++i)
-        w->setAction(i, false);
-    for (QPushButton *s : w->cmdSeparator)
-        s->setVisible(false);
-    w->Setup_Grid();
-    w->raise();
-    services.setPointer(false);
+    showWithoutActions(w, services);
     return w;
 }
 

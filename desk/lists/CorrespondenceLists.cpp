@@ -1,12 +1,12 @@
 #include "desk/lists/CorrespondenceLists.h"
 
 #include "dataserver/PgConnection.h"
+#include "desk/lists/ListShowing.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
-#include <QPushButton>
 
 namespace quiv::desk::lists {
 namespace {
@@ -68,13 +68,7 @@ frmSearch *Show_Correspondence(const SearchServices &services, const QString &ki
     l.PassCAP[0] = QStringLiteral("View Correspondences For ") + name;
     l.PassConnect = services.connectData;
     l.PassForm = QStringLiteral("frmCorrespondenceEntry");
-    for (int i = 0; i < 5; ++i)
-        w->setAction(i, false);
-    for (QPushButton *s : w->cmdSeparator)
-        s->setVisible(false);
-    w->Setup_Grid();
-    w->raise();
-    services.setPointer(false);
+    showWithoutActions(w, services);
     return w;
 }
 

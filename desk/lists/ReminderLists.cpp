@@ -4,11 +4,11 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/lists/ListShowing.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/shell/FormRegistry.h"
 
 #include <QCoreApplication>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -55,20 +55,6 @@ frmSearchIrop *keptWindow(const QString &name, const SearchServices &services, Q
         static_cast<SearchServices &>(s) = services;
         return new frmSearchIrop(std::move(s), parent);
     });
-}
-
-// Query 0 again, whichever was shown before, in the main window's area as every list.
-void present(frmSearchIrop *w, const SearchServices &services)
-{
-    w->logic().setQueryIndex(0);
-    w->setWindowTitle(w->logic().currentCaption());
-    if (!w->parentWidget() || qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        services.registry().host(w);
-    w->show();
-    w->Setup_Grid();
-    w->raise();
-    w->LoadQuery(w->logic().PassSQL[0]);
-    services.setPointer(false);
 }
 
 } // namespace
@@ -123,7 +109,7 @@ frmSearchIrop *Show_Reminders(const SearchServices &services, const QDate &today
     w->setAction(2, true, QStringLiteral("My &Active"));
     w->setAction(3, true, QStringLiteral("A&ll Active"));
     w->setAction(4, true, QStringLiteral("All Complete"));
-    present(w, services);
+    showFirstQuery(w, services);
     return w;
 }
 
@@ -140,7 +126,7 @@ frmSearchIrop *Show_CompletedReminders(const SearchServices &services, QWidget *
         w->setAction(i, false);
     w->cmdSeparator[2]->setVisible(false);
     w->cmdSeparator[3]->setVisible(false);
-    present(w, services);
+    showFirstQuery(w, services);
     return w;
 }
 
