@@ -1,5 +1,6 @@
 #include "desk/lists/frmInquiry.h"
 
+#include "desk/common/KeptSize.h"
 #include "desk/lists/GridSearchRows.h"
 #include "desk/lists/InquiryFields.h"
 
@@ -9,7 +10,6 @@
 #include "grid/GridView.h"
 #include "grid/clsExtendedMatching.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QCheckBox>
@@ -23,15 +23,13 @@
 namespace quiv::desk::lists {
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kConnectTimeout = 15;
-const QString kSection = QStringLiteral("Settings");
 const QString kWidthKey = QStringLiteral("InquiryWidth");
 const QString kHeightKey = QStringLiteral("InquiryHeight");
 const QColor kBlack(0, 0, 0);
 const QColor kWhite(0xFF, 0xFF, 0xFF);
 
-int px(int twips) { return twips / kTwipsPerPixel; }
+int px(int twips) { return twips / common::kTwipsPerPixel; }
 
 } // namespace
 
@@ -100,17 +98,7 @@ void frmInquiry::showEvent(QShowEvent *event)
 
 void frmInquiry::loadSize()
 {
-    if (isMaximized() || isMinimized())
-        return;
-    const QString app = m_logic.services().programTitle;
-    bool okW = false;
-    bool okH = false;
-    const int w = settings::getSetting(app, kSection, kWidthKey).toInt(&okW);
-    if (okW && w > 0)
-        resize(px(w), height());
-    const int h = settings::getSetting(app, kSection, kHeightKey).toInt(&okH);
-    if (okH && h > 0)
-        resize(width(), px(h));
+    common::restoreKeptSize(*this, m_logic.services().programTitle, kWidthKey, kHeightKey);
 }
 
 void frmInquiry::failLoad(const QString &message)
@@ -310,12 +298,8 @@ void frmInquiry::find() { m_logic.finder().find(*m_rows, windowTitle()); }
 void frmInquiry::done(int result)
 {
     // The unload: the size every pick list opens with next.
-    if (!isMinimized()) {
-        const QString app = m_logic.services().programTitle;
-        settings::saveSetting(app, kSection, kWidthKey, QString::number(width() * kTwipsPerPixel));
-        settings::saveSetting(app, kSection, kHeightKey,
-                              QString::number(height() * kTwipsPerPixel));
-    }
+    if (!isMinimized())
+        common::keepTwips(m_logic.services().programTitle, kWidthKey, kHeightKey, size());
     gridInquiry->cancelLoad();
     m_loaded = false;
     QDialog::done(result);

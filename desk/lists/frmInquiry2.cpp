@@ -4,10 +4,10 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "desk/common/Access.h"
+#include "desk/common/KeptSize.h"
 #include "grid/GridView.h"
 #include "grid/clsExtendedMatching.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QDir>
@@ -17,13 +17,11 @@
 namespace quiv::desk::lists {
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kConnectTimeout = 15;
-const QString kSection = QStringLiteral("Settings");
 const QString kWidthKey = QStringLiteral("Inquiry2Width");
 const QString kHeightKey = QStringLiteral("Inquiry2Height");
 
-int px(int twips) { return twips / kTwipsPerPixel; }
+int px(int twips) { return twips / common::kTwipsPerPixel; }
 
 } // namespace
 
@@ -99,16 +97,7 @@ void frmInquiry2::Form_Load()
                                         QStringLiteral("frmInquiry2 Form_Load"),
                                         Dialogs::Icon::None);
     }
-    if (!isMaximized() && !isMinimized()) {
-        const QString app = m_logic.services().programTitle;
-        bool ok = false;
-        const int w = settings::getSetting(app, kSection, kWidthKey).toInt(&ok);
-        if (ok && w > 0)
-            resize(px(w), height());
-        const int h = settings::getSetting(app, kSection, kHeightKey).toInt(&ok);
-        if (ok && h > 0)
-            resize(width(), px(h));
-    }
+    common::restoreKeptSize(*this, m_logic.services().programTitle, kWidthKey, kHeightKey);
     Grid1->setFocus();
 }
 
@@ -131,12 +120,8 @@ void frmInquiry2::choose()
 
 void frmInquiry2::done(int result)
 {
-    if (!isMinimized()) {
-        const QString app = m_logic.services().programTitle;
-        settings::saveSetting(app, kSection, kWidthKey, QString::number(width() * kTwipsPerPixel));
-        settings::saveSetting(app, kSection, kHeightKey,
-                              QString::number(height() * kTwipsPerPixel));
-    }
+    if (!isMinimized())
+        common::keepTwips(m_logic.services().programTitle, kWidthKey, kHeightKey, size());
     Grid1->cancelLoad();
     m_loaded = false;
     QDialog::done(result);

@@ -5,8 +5,8 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/KeptSize.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/settings/Settings.h"
 
 namespace quiv::desk::products {
 namespace {
@@ -226,33 +226,22 @@ bool ProductLabelLogic::Form_Unload() { return unloadEntry(); }
 
 namespace {
 
-// Sizes are kept in twips, as the other windows keep theirs.
-constexpr int kTwipsPerPixel = 15;
-const QString kSection = QStringLiteral("Settings");
+const QString kWidthKey = QStringLiteral("ProductInfoWidth");
+const QString kHeightKey = QStringLiteral("ProductInfoHeight");
 
 } // namespace
 
 QSize ProductLabelLogic::savedSize() const
 {
-    bool okW = false;
-    bool okH = false;
-    const int w =
-        settings::getSetting(m_s.programTitle, kSection, QStringLiteral("ProductInfoWidth"))
-            .toInt(&okW);
-    const int h =
-        settings::getSetting(m_s.programTitle, kSection, QStringLiteral("ProductInfoHeight"))
-            .toInt(&okH);
-    if (!okW || !okH || w <= 0 || h <= 0)
+    const QSize kept = common::keptTwips(m_s.programTitle, kWidthKey, kHeightKey);
+    if (kept.width() <= 0 || kept.height() <= 0)
         return {};
-    return {w / kTwipsPerPixel, h / kTwipsPerPixel};
+    return {kept.width() / common::kTwipsPerPixel, kept.height() / common::kTwipsPerPixel};
 }
 
 void ProductLabelLogic::saveSize(const QSize &size) const
 {
-    settings::saveSetting(m_s.programTitle, kSection, QStringLiteral("ProductInfoWidth"),
-                          QString::number(size.width() * kTwipsPerPixel));
-    settings::saveSetting(m_s.programTitle, kSection, QStringLiteral("ProductInfoHeight"),
-                          QString::number(size.height() * kTwipsPerPixel));
+    common::keepTwips(m_s.programTitle, kWidthKey, kHeightKey, size);
 }
 
 void ProductLabelLogic::releaseLock()

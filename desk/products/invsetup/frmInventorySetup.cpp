@@ -3,13 +3,13 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/KeptSize.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/PickList.h"
 #include "desk/products/invsetup/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/GridView.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QApplication>
@@ -35,7 +35,6 @@
 namespace quiv::desk::products::invsetup {
 namespace {
 
-const QString kSection = QStringLiteral("Settings");
 const QString kWidthKey = QStringLiteral("InvSetupWidth");
 const QString kHeightKey = QStringLiteral("InvSetupHeight");
 // The design size and the least height (6135 twips), in pixels.
@@ -206,8 +205,9 @@ frmInventorySetup::frmInventorySetup(InvSetupLogic::Services services, QWidget *
     run(QStringLiteral("frmInventorySetup.Form_Load"), [this] { m_logic.Form_Load(); });
 
     // The size is kept in twips, as it always was.
-    const int w = settings::getSetting(m_program, kSection, kWidthKey).toInt() / 15;
-    const int h = settings::getSetting(m_program, kSection, kHeightKey).toInt() / 15;
+    const QSize kept = common::keptTwips(m_program, kWidthKey, kHeightKey);
+    const int w = kept.width() / common::kTwipsPerPixel;
+    const int h = kept.height() / common::kTwipsPerPixel;
     resize(w > 0 ? std::max(w, 300) : kDesignWidth,
            std::max(h > 0 ? h : kDesignHeight, kLeastHeight));
 }
@@ -482,10 +482,8 @@ bool frmInventorySetup::eventFilter(QObject *watched, QEvent *event)
 
 void frmInventorySetup::done(int result)
 {
-    if (!isMinimized() && !isMaximized()) {
-        settings::saveSetting(m_program, kSection, kWidthKey, QString::number(width() * 15));
-        settings::saveSetting(m_program, kSection, kHeightKey, QString::number(height() * 15));
-    }
+    if (!isMinimized() && !isMaximized())
+        common::keepTwips(m_program, kWidthKey, kHeightKey, size());
     QDialog::done(result);
 }
 

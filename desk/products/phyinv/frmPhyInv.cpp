@@ -3,6 +3,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/KeptSize.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/GridSearchRows.h"
 #include "desk/products/phyinv/PhyInvFields.h"
@@ -11,7 +12,6 @@
 #include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/GridView.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QApplication>
@@ -43,7 +43,6 @@ namespace {
 
 const QString kWidthKey = QStringLiteral("PhyInvWidth");
 const QString kHeightKey = QStringLiteral("PhyInvHeight");
-const QString kSection = QStringLiteral("Settings");
 // The design size, in pixels.
 constexpr int kDesignWidth = 640;
 constexpr int kDesignHeight = 440;
@@ -267,8 +266,9 @@ frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
         QStringLiteral("frmPhyInv.Form_Load"), [this] { m_logic.Form_Load(); }, m_logic.dialogs());
     toWidgets();
 
-    const int w = settings::getSetting(m_program, kSection, kWidthKey).toInt() / 15;
-    const int h = settings::getSetting(m_program, kSection, kHeightKey).toInt() / 15;
+    const QSize kept = common::keptTwips(m_program, kWidthKey, kHeightKey);
+    const int w = kept.width() / common::kTwipsPerPixel;
+    const int h = kept.height() / common::kTwipsPerPixel;
     resize(w > 0 ? std::max(w, 200) : kDesignWidth, h > 0 ? std::max(h, 150) : kDesignHeight);
 }
 
@@ -689,10 +689,8 @@ bool frmPhyInv::eventFilter(QObject *watched, QEvent *event)
 void frmPhyInv::done(int result)
 {
     // The size is kept in twips, as the original kept it; not when closed minimised.
-    if (!isMinimized()) {
-        settings::saveSetting(m_program, kSection, kWidthKey, QString::number(width() * 15));
-        settings::saveSetting(m_program, kSection, kHeightKey, QString::number(height() * 15));
-    }
+    if (!isMinimized())
+        common::keepTwips(m_program, kWidthKey, kHeightKey, size());
     QDialog::done(result);
 }
 
