@@ -30,10 +30,10 @@ std::unique_ptr<UserDefinedGroupsTab> UserDefinedGroupsTab::ofForm(
     return std::make_unique<UserDefinedGroupsTab>(std::move(entityType), std::move(s));
 }
 
-QString UserDefinedGroupsTab::statement(qint64 entityID) const
+QString UserDefinedGroupsTab::statement(const QString &entityType, qint64 entityID)
 {
     const QString entity = sql::number(entityID);
-    const QString type = sql::text(m_type);
+    const QString type = sql::text(entityType);
     const QString value = common::Case_When(
         QStringLiteral("tblUserDefined.UDDataType = 'TRUE FALSE' AND "
                        "tblUserDefinedDet.DataValue = '0'"),

@@ -47,7 +47,8 @@ public:
 
     // Band GROUPS (the active links) with band Details under each group: a value of a
     // 'TRUE FALSE' field shows as True or False.
-    QString statement(qint64 entityID) const;
+    QString statement(qint64 entityID) const { return statement(m_type, entityID); }
+    static QString statement(const QString &entityType, qint64 entityID);
 
     // Band 0: links a group through the editor. Band 1: a dated entry under the active row's
     // group, refused with "You can only have one entry for this group!" when the group takes one

@@ -20,6 +20,11 @@
 
 namespace quiv {
 class DataServerError;
+class PgConnection;
+} // namespace quiv
+
+namespace quiv::desk::lists {
+class UserDefinedGroupsTab;
 }
 
 namespace quiv::desk::products {
@@ -204,7 +209,9 @@ private:
     void bindTab(int tab);
     void setValueList(const QString &name, const QList<ProductQueries::ListItem> &items);
     bool setDefaultPick(const QModelIndex &row, const Variant &value);
-    bool deleteUserDefined(const QModelIndex &active);
+    // The "User Defined Groups" tab over the grid; only a removal needs the connection.
+    lists::UserDefinedGroupsTab groupsTab(PgConnection *conn) const;
+    bool deleteUserDefined(PgConnection &conn);
     bool beforeCellUpdate(const QModelIndex &row, const QString &key, const Variant &value);
     void afterRowInsert(const QModelIndex &row);
     void beforeRowUpdate(const QModelIndex &row);

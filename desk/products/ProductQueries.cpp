@@ -2,7 +2,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "desk/common/SqlText.h"
+#include "desk/lists/UserDefinedGroupsTab.h"
 
 namespace quiv::desk::products::ProductQueries {
 
@@ -278,46 +278,9 @@ QString tabSql(int tab, long productID, const QString &entity)
                + QStringLiteral(" ORDER BY MemoDate DESC");
     case 6:
         return QStringLiteral("SELECT * FROM tblProductXUser WHERE ProductID = ") + key;
-    case 7: {
-        const QString value = common::Case_When(
-            QStringLiteral("tblUserDefined.UDDataType = 'TRUE FALSE' AND "
-                           "tblUserDefinedDet.DataValue = '0'"),
-            QStringLiteral("'False'"),
-            common::Case_When(QStringLiteral("tblUserDefined.UDDataType = 'TRUE FALSE' AND "
-                                             "tblUserDefinedDet.DataValue = '1'"),
-                              QStringLiteral("'True'"),
-                              QStringLiteral("tblUserDefinedDet.DataValue")));
-        return QStringLiteral(
-                   "SHAPE {SELECT tblUserDefinedGroup.GroupName, tblUserDefinedGroup.Priority AS "
-                   "GroupPriority, tblUserDefinedGroup.MoreThanOneEntry, "
-                   "tblUserDefinedGroup.AutoAdd, tblUserDefinedGroup.SubmitVIAOOL, "
-                   "tblEntityXUserDefinedGroup.EntityID, "
-                   "tblEntityXUserDefinedGroup.UserDefinedGroupID, "
-                   "tblEntityXUserDefinedGroup.Inactive "
-                   "FROM tblEntityXUserDefinedGroup INNER JOIN tblUserDefinedGroup ON "
-                   "tblEntityXUserDefinedGroup.UserDefinedGroupID = "
-                   "tblUserDefinedGroup.UserDefinedGroupID "
-                   "WHERE tblEntityXUserDefinedGroup.EntityID = ")
-               + entity
-               + QStringLiteral(
-                   " AND tblEntityXUserDefinedGroup.Inactive = 0 AND "
-                   "tblEntityXUserDefinedGroup.UserDefinedType = 'UserDefProduct'} AS GROUPS "
-                   "APPEND ({SELECT tblUserDefinedHdr.EntityID, tblUserDefinedHdr.HDRDate, "
-                   "tblUserDefinedHdr.UserDefinedHDRID, tblUserDefinedDet.UserDefinedDetID, "
-                   "tblUserDefined.CodeName, ")
-               + value
-               + QStringLiteral(
-                   " AS DataValue, tblUserDefinedDet.UserDefinedID, tblUserDefinedDet.Comment, "
-                   "tblUserDefined.UserDefinedGroupID "
-                   "FROM tblUserDefinedHdr INNER JOIN tblUserDefinedDet ON "
-                   "tblUserDefinedHdr.UserDefinedHDRID = tblUserDefinedDet.UserDefinedHDRID "
-                   "INNER JOIN tblUserDefined ON tblUserDefinedDet.UserDefinedID = "
-                   "tblUserDefined.UserDefinedID WHERE tblUserDefinedHdr.EntityID = ")
-               + entity
-               + QStringLiteral(" AND tblUserDefined.UserDefinedType = 'UserDefProduct'} AS "
-                                "Details RELATE 'UserDefinedGroupID' TO 'UserDefinedGroupID') "
-                                "AS Details");
-    }
+    case 7:
+        return lists::UserDefinedGroupsTab::statement(QStringLiteral("UserDefProduct"),
+                                                      entity.toLongLong());
     default:
         return {};
     }
@@ -364,34 +327,6 @@ void deleteWarehouse(PgConnection &conn, const Variant &warehouseID, long produc
     conn.execute(QStringLiteral("DELETE FROM tblProductXWH WHERE WarehouseID = $1 "
                                 "AND ProductID = $2"),
                  {warehouseID, Variant(qint64(productID))});
-}
-
-void deleteUserDefinedEntry(PgConnection &conn, const Variant &entryID)
-{
-    conn.execute(QStringLiteral("DELETE FROM tblUserDefinedDet WHERE UserDefinedHDRID "
-                                "= $1"),
-                 {entryID});
-    conn.execute(QStringLiteral("DELETE FROM tblUserDefinedHdr WHERE UserDefinedHDRID "
-                                "= $1"),
-                 {entryID});
-}
-
-void deleteUserDefinedGroup(PgConnection &conn, const Variant &groupID, const Variant &entityID)
-{
-    conn.execute(QStringLiteral("WITH vals AS (SELECT d.UserDefinedDetID, h.UserDefinedHdrID "
-                                "FROM tblUserDefinedHdr h JOIN tblUserDefinedDet d ON "
-                                "d.UserDefinedHDRID = h.UserDefinedHdrID JOIN tblUserDefined f "
-                                "ON f.UserDefinedID = d.UserDefinedID WHERE f.UserDefinedGroupID "
-                                "= $1 AND f.UserDefinedType = 'UserDefProduct' AND h.EntityID = "
-                                "$2), dets AS (DELETE FROM tblUserDefinedDet WHERE "
-                                "UserDefinedDetID IN (SELECT UserDefinedDetID FROM vals)) "
-                                "DELETE FROM tblUserDefinedHdr WHERE UserDefinedHdrID IN "
-                                "(SELECT UserDefinedHdrID FROM vals)"),
-                 {groupID, entityID});
-    conn.execute(QStringLiteral("DELETE FROM tblEntityXUserDefinedGroup WHERE "
-                                "UserDefinedGroupID = $1 AND EntityID = $2 AND "
-                                "UserDefinedType = 'UserDefProduct'"),
-                 {groupID, entityID});
 }
 
 } // namespace quiv::desk::products::ProductQueries

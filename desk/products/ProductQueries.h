@@ -93,10 +93,6 @@ void setDefaultPickLocation(PgConnection &conn, const Variant &locationID,
 // ServiceFeeID, UseDefault, DefaultAmount, UseOverride, OverrideAmount.
 void writeFeeAudit(PgConnection &conn, const QList<Variant> &values);
 void deleteWarehouse(PgConnection &conn, const Variant &warehouseID, long productID);
-// One dated entry of user-defined values with its values.
-void deleteUserDefinedEntry(PgConnection &conn, const Variant &entryID);
-// A user-defined group of the product with its values, the entries that held them and the link.
-void deleteUserDefinedGroup(PgConnection &conn, const Variant &groupID, const Variant &entityID);
 
 } // namespace ProductQueries
 

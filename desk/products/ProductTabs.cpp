@@ -6,6 +6,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/lists/UserDefinedGroupsTab.h"
 #include "desk/products/ProductLogic.h"
 
 #include "grid/GridLayout.h"
@@ -450,7 +451,7 @@ bool ProductLogic::gridDelete()
             return true;
         }
         if (m_boundTab == 7)
-            return deleteUserDefined(active);
+            return deleteUserDefined(conn);
         QList<QModelIndex> rows = g.selectedRows();
         if (rows.isEmpty())
             rows = {active};
@@ -468,36 +469,11 @@ bool ProductLogic::gridDelete()
     }
 }
 
-bool ProductLogic::deleteUserDefined(const QModelIndex &active)
+bool ProductLogic::deleteUserDefined(PgConnection &conn)
 {
-    grid::EditableTreeModel &g = *m_grid;
-    const bool detail = g.bandOf(active) == 1;
-    if (g.selectedRows().size() > 1) {
-        dlg().inform(QStringLiteral("Must delete only 1 ")
-                         + (detail ? QStringLiteral("Detail") : QStringLiteral("Group"))
-                         + QStringLiteral(" at a time!"),
-                     {}, Dialogs::Icon::None);
+    if (!groupsTab(&conn).remove(*m_grid, m_selected.toLong()))
         return false;
-    }
-    PgConnection &conn = data().connection();
-    if (detail) {
-        const Variant entry = g.value(active, QStringLiteral("UserDefinedHDRID"));
-        if (!dlg().askYesNo(QStringLiteral("Do you want to delete all User Defined data for "
-                                           "HDRDate ")
-                            + g.text(active, QStringLiteral("HDRDate"))
-                            + QStringLiteral(" under this group? ")))
-            return false;
-        perform(conn, [&] { PQ::deleteUserDefinedEntry(conn, entry); });
-    } else {
-        const Variant group = g.value(active, QStringLiteral("UserDefinedGroupID"));
-        if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Group? All related data "
-                                           "will be lost.")))
-            return false;
-        const Variant entity(qint64(m_selected.toLong()));
-        // The group's values under the product, the entries that held them and the link, as one.
-        perform(conn, [&] { PQ::deleteUserDefinedGroup(conn, group, entity); });
-    }
-    g.requery();
+    m_grid->requery();
     return true;
 }
 
@@ -506,75 +482,26 @@ bool ProductLogic::userDefinedAvailable() const
     return bool(m_s.showModal) && hasForm(QStringLiteral("frmUserDefined"));
 }
 
-namespace {
-
-OpenRequest userDefinedRequest(long productID, const QString &hdrOrDet, const QString &editMode)
+lists::UserDefinedGroupsTab ProductLogic::groupsTab(PgConnection *conn) const
 {
-    OpenRequest r;
-    r.selected = Variant(QStringLiteral("UserDefProduct"));
-    r.pass.insert(QStringLiteral("PassSelected"), QStringLiteral("UserDefProduct"));
-    r.pass.insert(QStringLiteral("PassSelectedID"), qint64(productID));
-    r.pass.insert(QStringLiteral("PassHdrOrDet"), hdrOrDet);
-    r.pass.insert(QStringLiteral("PassEditMode"), editMode);
-    return r;
+    return lists::UserDefinedGroupsTab(QStringLiteral("UserDefProduct"),
+                                       {&dlg(), conn, m_s.showModal});
 }
-
-// A group row's cells that the editor reads.
-void passGroup(OpenRequest &r, const grid::EditableTreeModel &g, const QModelIndex &group)
-{
-    r.pass.insert(QStringLiteral("GroupName"),
-                  g.value(group, QStringLiteral("GroupName")).toString());
-    r.pass.insert(QStringLiteral("UserDefinedGroupID"),
-                  qint64(g.value(group, QStringLiteral("UserDefinedGroupID")).toLong()));
-}
-
-} // namespace
 
 void ProductLogic::userDefinedAdd(int band)
 {
     if (m_boundTab != 7 || !m_gridShown || !userDefinedAvailable())
         return;
-    grid::EditableTreeModel &g = *m_grid;
-    OpenRequest request;
-    if (band == 0) {
-        request =
-            userDefinedRequest(productID(), QStringLiteral("Header"), QStringLiteral("AddNew"));
-    } else {
-        const QModelIndex active = g.activeRow();
-        if (!active.isValid())
-            return;
-        const bool onEntry = g.bandOf(active) == 1;
-        const QModelIndex group = onEntry ? g.parentRow(active) : active;
-        const Variant more = g.value(group, QStringLiteral("MoreThanOneEntry"));
-        const bool single = !more.isNull() && !more.isEmpty() && more.toLong() == 0;
-        if (single && (onEntry || g.childRowCount(group) > 0)) {
-            dlg().inform(QStringLiteral("You can only have one entry for this group!"), {},
-                         Dialogs::Icon::Warning);
-            return;
-        }
-        request =
-            userDefinedRequest(productID(), QStringLiteral("Detail"), QStringLiteral("AddNew"));
-        passGroup(request, g, group);
-    }
-    m_s.showModal(QStringLiteral("frmUserDefined"), request);
-    refreshGrid();
+    if (groupsTab(nullptr).add(*m_grid, band, productID()))
+        refreshGrid();
 }
 
 void ProductLogic::gridDoubleClick(const QModelIndex &row)
 {
     if (m_boundTab != 7 || !m_gridShown || !row.isValid() || !userDefinedAvailable())
         return;
-    grid::EditableTreeModel &g = *m_grid;
-    const bool entry = g.bandOf(row) == 1;
-    OpenRequest request =
-        userDefinedRequest(productID(), entry ? QStringLiteral("Detail") : QStringLiteral("Header"),
-                           QStringLiteral("Update"));
-    passGroup(request, g, entry ? g.parentRow(row) : row);
-    if (entry)
-        request.pass.insert(QStringLiteral("UserDefinedHDRID"),
-                            qint64(g.value(row, QStringLiteral("UserDefinedHDRID")).toLong()));
-    m_s.showModal(QStringLiteral("frmUserDefined"), request);
-    refreshGrid();
+    if (groupsTab(nullptr).open(*m_grid, row, productID()))
+        refreshGrid();
 }
 
 void ProductLogic::gridRightClick()
