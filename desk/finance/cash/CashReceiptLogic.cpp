@@ -589,27 +589,19 @@ bool CashReceiptLogic::deleteCheck()
     if (!dlg().askYesNo(QStringLiteral("Do you want to delete this ENTIRE check?"),
                         QStringLiteral("Delete")))
         return false;
-    try {
-        perform(c(), [&] {
-            refuseWhileOnSlip();
-            const Recordset gone = c().query(
-                QStringLiteral("DELETE FROM tblOrderPayments t USING (SELECT p.PaymentID ")
-                    + QLatin1String(kCheckRows)
-                    + QStringLiteral("AND p.PostedAmount = 0 AND p.PostedDiscount = 0) d WHERE "
-                                     "t.PaymentID = d.PaymentID RETURNING COALESCE(t.OrderID, "
-                                     "0)"),
-                {m_draft.depositDate, m_draft.checkNo, m_draft.depositRef,
-                 qint64(m_draft.agencyID)});
-            for (Recordset r = gone; !r.eof(); r.MoveNext())
-                m_s.data->Update_Sum_Payment(long(r.Fields(0).toLong()));
-        });
-    } catch (const Refused &r) {
-        dlg().inform(r.text, {}, Icon::Warning);
+    const bool deleted = writeOffSlip([&] {
+        const Recordset gone = c().query(
+            QStringLiteral("DELETE FROM tblOrderPayments t USING (SELECT p.PaymentID ")
+                + QLatin1String(kCheckRows)
+                + QStringLiteral("AND p.PostedAmount = 0 AND p.PostedDiscount = 0) d WHERE "
+                                 "t.PaymentID = d.PaymentID RETURNING COALESCE(t.OrderID, "
+                                 "0)"),
+            {m_draft.depositDate, m_draft.checkNo, m_draft.depositRef, qint64(m_draft.agencyID)});
+        for (Recordset r = gone; !r.eof(); r.MoveNext())
+            m_s.data->Update_Sum_Payment(long(r.Fields(0).toLong()));
+    });
+    if (!deleted)
         return false;
-    } catch (const DataServerError &e) {
-        showError(dlg(), e, Icon::Critical);
-        return false;
-    }
     m_draft.checkAmount = 0;
     m_rows.clear();
     m_draft.changed = false;
@@ -663,7 +655,7 @@ void CashReceiptLogic::refuseWhileOnSlip()
                            holder.isEmpty() ? QString() : QStringLiteral(" by ") + holder)};
 }
 
-bool CashReceiptLogic::writeRows(const std::function<void()> &work)
+bool CashReceiptLogic::writeOffSlip(const std::function<void()> &work)
 {
     try {
         perform(c(), [&] {
@@ -677,6 +669,13 @@ bool CashReceiptLogic::writeRows(const std::function<void()> &work)
         showError(dlg(), e, Icon::Critical);
         return false;
     }
+    return true;
+}
+
+bool CashReceiptLogic::writeRows(const std::function<void()> &work)
+{
+    if (!writeOffSlip(work))
+        return false;
     m_draft.changed = true;
     readRows();
     // The deposit lists show the check's rows.

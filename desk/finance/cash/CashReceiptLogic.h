@@ -211,6 +211,9 @@ private:
     // Refuses (raising) a write of a check that is on a deposit slip being posted; the first step
     // of every transaction that writes the check's rows.
     void refuseWhileOnSlip();
+    // One transaction that writes the check's rows, refused while the check is on a slip being
+    // posted; a refusal or failure is told, and false.
+    bool writeOffSlip(const std::function<void()> &work);
     // One transaction of row writes and payment sums; then the rows are read again.
     bool writeRows(const std::function<void()> &work);
 
