@@ -92,7 +92,7 @@ QWidget *EntryForm::commandBar(const QList<Command> &commands, BarStyle style)
 void EntryForm::cmdAction_Click(int index)
 {
     // Edits the user chose not to save on leaving are what a command acts on.
-    entryLogic().booChanged.resume();
+    entryLogic().resumeEdits();
     After after = After::Stay;
     step(m_name + QStringLiteral(".cmdAction_Click"), [&] { after = command(index); });
     finish(after);

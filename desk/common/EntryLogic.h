@@ -55,10 +55,19 @@ class EntryLogic
 public:
     virtual ~EntryLogic() = default;
 
-    EditMode editMode = EditMode::None;
-    ChangedFlag booChanged;
-
+    // What the form holds now.
+    EditMode mode() const { return editMode; }
     bool addingNew() const { return editMode == EditMode::AddNew; }
+    // The user changed the form since its last load or save.
+    bool isChanged() const { return booChanged; }
+
+    // The user edited a value on the form.
+    void edited() { booChanged = true; }
+    // The edits on screen are given up: nothing is left to save or to ask about.
+    void dropEdits() { booChanged = false; }
+    // Edits the user chose not to save on leaving the form count as changed again: a command
+    // or the close acts on them.
+    void resumeEdits() { booChanged.resume(); }
 
     // Runs the form's one write path; true when the record is stored or there was nothing to
     // store, false when a check refused or the write failed.
@@ -73,6 +82,10 @@ protected:
     EntryLogic() = default;
     EntryLogic(const EntryLogic &) = default;
     EntryLogic &operator=(const EntryLogic &) = default;
+
+    // The form's state, set by the derived logic's loads, adds and saves.
+    EditMode editMode = EditMode::None;
+    ChangedFlag booChanged;
 
     // Gives back the record lock taken at the opening; nothing for a form without one.
     virtual void releaseEntryLock() {}

@@ -387,7 +387,7 @@ private:
         form.txtFields_Change(12, QString::number(received));
         form.txtFields_LostFocus(12);
         form.Save_frmLogDet();
-        form.booChanged = false;
+        form.dropEdits();
         form.Form_Unload();
         return true;
     }
@@ -430,7 +430,7 @@ private:
         form.setText(1, QStringLiteral("Soak move"));
         form.edited();
         form.Save_frmLogDetDet();
-        form.booChanged = false;
+        form.dropEdits();
         form.Form_Unload();
         return true;
     }
@@ -455,7 +455,7 @@ private:
             m_dialogs.queueInput(QString::number(1 + pick(4)));
             form.addStock(pick(rows));
         }
-        form.booChanged = false;
+        form.dropEdits();
         form.Form_Unload();
         return rows > 0;
     }

@@ -574,7 +574,7 @@ void frmGrant::showTab(int index)
         pull();
         // The row being edited is written first; the rows of a tab belong to a stored grant.
         if (!commitRows()
-            || (index != kGeneralTab && (m_logic.addingNew() || m_logic.booChanged)
+            || (index != kGeneralTab && (m_logic.addingNew() || m_logic.isChanged())
                 && !m_logic.SaveGrant())) {
             m_filling = true;
             m_tabs->setCurrentIndex(m_logic.addingNew() ? kGeneralTab : m_logic.draft().tab);

@@ -163,7 +163,7 @@ TEST_F(AgencyForm, NewAgencyStartsWithItsDefaultsAndTakesNoReferenceBeforeItsSav
         EXPECT_EQ(f->mskFields[0].mask, AgencyLogic::kPhoneMask);
         EXPECT_TRUE(f->cmbFields[13].enabled);
         EXPECT_EQ(f->cmbFields[13].tag, QStringLiteral("0"));
-        EXPECT_FALSE(f->booChanged);
+        EXPECT_FALSE(f->isChanged());
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
     }
 }
@@ -340,7 +340,7 @@ TEST_F(AgencyForm, ChecksStopAtTheFirstRefusal)
         EXPECT_EQ(dialogs.texts(), QStringList{c.message});
         if (c.after)
             c.after(*f);
-        EXPECT_TRUE(f->booChanged);
+        EXPECT_TRUE(f->isChanged());
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyAudit")), 0);
         dialogs.queueNo();
         EXPECT_TRUE(f->Form_Unload());
@@ -389,7 +389,7 @@ TEST_F(AgencyForm, SavedValuesFollowTheFormsConversions)
         c.edit(*f);
         ASSERT_TRUE(f->SaveAgency()) << shown();
         EXPECT_EQ(column(a, c.column).toString(), c.stored.toString());
-        EXPECT_FALSE(f->booChanged);
+        EXPECT_FALSE(f->isChanged());
         f->Form_Unload();
     }
 }
@@ -532,7 +532,7 @@ TEST_F(AgencyForm, NewAgencyWithAParentLocksLinksGroupsAndRecomputesTheParent)
     const qint64 id = f->agencyID();
     ASSERT_GT(id, 0);
     EXPECT_EQ(f->PassSelected.toLong(), id);
-    EXPECT_EQ(f->editMode, desk::common::EditMode::Update);
+    EXPECT_EQ(f->mode(), desk::common::EditMode::Update);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks WHERE TableName = "
                                    "'tblAgency' AND KeyField1 = $1 AND UserName = 'ann'"),
                     {QString::number(id)}),
@@ -656,7 +656,7 @@ TEST_F(AgencyForm, AParentChainNeverClosesALoop)
     EXPECT_FALSE(f->SaveAgency());
     EXPECT_EQ(dialogs.texts().size(), 1);
     EXPECT_EQ(column(a, "ParentAgencyID").toLong(), 0);
-    EXPECT_TRUE(f->booChanged);
+    EXPECT_TRUE(f->isChanged());
 }
 
 TEST_F(AgencyForm, ARetryAfterAFailureInsertsOneAgency)
@@ -672,7 +672,7 @@ TEST_F(AgencyForm, ARetryAfterAFailureInsertsOneAgency)
     f->txtFields_Change(1, QStringLiteral("Retry Pantry"));
     EXPECT_FALSE(f->SaveAgency());
     EXPECT_EQ(dialogs.texts().size(), 1);
-    EXPECT_EQ(f->editMode, desk::common::EditMode::AddNew);
+    EXPECT_EQ(f->mode(), desk::common::EditMode::AddNew);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgency")), 0);
     d.execute(QStringLiteral("DROP TRIGGER fail_once ON tblRecordLocks"));
     ASSERT_TRUE(f->SaveAgency()) << shown();
@@ -830,7 +830,7 @@ TEST_F(AgencyForm, TheWindowShowsTheAgencyAndMasksThePassword)
 
     name->clear();
     QTest::keyClicks(name, QStringLiteral("Hope Kitchen"));
-    EXPECT_TRUE(w.logic().booChanged);
+    EXPECT_TRUE(w.logic().isChanged());
     w.cmdAction_Click(0);
     EXPECT_EQ(column(a, "AgencyName").toString(), QStringLiteral("Hope Kitchen"));
     EXPECT_EQ(column(a, "WEBPassword").toString(), QStringLiteral("secret"));
@@ -1151,7 +1151,7 @@ TEST_F(AgencyDetail, TheStatGroupIsSetOnTheStatisticsTabAndANewSurveyTakesItsCat
     group->setFocus();
     QTest::keyClick(group, Qt::Key_Down);
     EXPECT_EQ(group->currentText(), QStringLiteral("Rural"));
-    EXPECT_TRUE(w.logic().booChanged);
+    EXPECT_TRUE(w.logic().isChanged());
     w.dtpStatDate->setDate(QDate(2026, 2, 1));
     QTest::mouseClick(w.cmdAddStat, Qt::LeftButton);
     EXPECT_EQ(surveys, QList<QDate>{QDate(2026, 2, 1)});
@@ -1170,7 +1170,7 @@ TEST_F(AgencyDetail, TheStatGroupIsSetOnTheStatisticsTabAndANewSurveyTakesItsCat
 
     // A save the checks refuse opens no survey.
     w.logic().txtFields[0].clear();
-    w.logic().booChanged = true;
+    w.logic().edited();
     dialogs.clear();
     QTest::mouseClick(w.cmdAddStat, Qt::LeftButton);
     EXPECT_EQ(surveys.size(), 1);
@@ -1320,7 +1320,7 @@ TEST_F(AgencyDetail, TypingContactsPastTheLastCellFiresNoButton)
         EXPECT_EQ(qobject_cast<QLineEdit *>(w.txtFields[1])->text(), QStringLiteral("Hope Pantry"));
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgency")), agencies);
         EXPECT_EQ(dialogs.texts(), QStringList());
-        w.logic().booChanged = false;
+        w.logic().dropEdits();
     }
 }
 
@@ -1351,7 +1351,7 @@ TEST_F(AgencyForm, CodesSetUpWhileTheFormIsOpenAreOfferedAtOnce)
     // What the form showed and what was typed stay.
     EXPECT_EQ(pantry->currentText(), shownBefore);
     EXPECT_TRUE(name->text().endsWith(QStringLiteral(" (new)")));
-    EXPECT_TRUE(w.logic().booChanged);
+    EXPECT_TRUE(w.logic().isChanged());
 }
 
 } // namespace

@@ -72,7 +72,7 @@ public:
             box = new QLineEdit(this);
             top->addWidget(box);
             watchBox(box);
-            connect(box, &QLineEdit::textEdited, this, [this] { m_logic.booChanged = true; });
+            connect(box, &QLineEdit::textEdited, this, [this] { m_logic.edited(); });
         }
     }
 
@@ -132,7 +132,7 @@ TEST(EntryForm, ClosingAsksAboutUnsavedEditsThenGivesTheLockBack)
         if (c.leftWithNo) {
             dialogs.queueNo();
             logic.Form_Deactivate();
-            ASSERT_FALSE(logic.booChanged) << c.what;
+            ASSERT_FALSE(logic.isChanged()) << c.what;
             dialogs.clear();
         }
         logic.refuseSave = c.refuseSave;

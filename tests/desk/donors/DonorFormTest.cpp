@@ -58,9 +58,9 @@ TEST_F(DonorForm, ShowsTheDonorSavesOnATabChangeAndHidesOnClose)
     name->setFocus();
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Acme Foods Ltd"));
-    EXPECT_TRUE(f->logic().booChanged);
+    EXPECT_TRUE(f->logic().isChanged());
     f->SSTab1->setCurrentIndex(kContactsTab);
-    EXPECT_FALSE(f->logic().booChanged);
+    EXPECT_FALSE(f->logic().isChanged());
     EXPECT_EQ(dataValue(QStringLiteral("SELECT DonorName FROM tblDonor WHERE DonorID = $1"), {acme})
                   .toString(),
               QStringLiteral("Acme Foods Ltd"));

@@ -44,8 +44,8 @@ TEST_F(Donor, OpeningLocksTheDonorAndAnotherUserIsRefused)
     auto ann = opened(Variant(acme));
     EXPECT_EQ(lockHolder(acme), QStringLiteral("ann"));
     EXPECT_EQ(ann->txtFields[kDonorName], QStringLiteral("Acme Foods"));
-    EXPECT_EQ(ann->editMode, EditMode::Update);
-    EXPECT_FALSE(ann->booChanged);
+    EXPECT_EQ(ann->mode(), EditMode::Update);
+    EXPECT_FALSE(ann->isChanged());
 
     auto bob = form(QStringLiteral("bob"));
     dialogs.clear();
@@ -80,7 +80,7 @@ TEST_F(Donor, ANewDonorTakesTheNextReferenceItsDefaultsAndItsAutomaticGroups)
         "('UserDefDonor', 'D', 3)"));
     auto f = opened(Variant(QStringLiteral("NewDonor")));
     EXPECT_EQ(f->txtFields[kDonorRef], QStringLiteral("101"));
-    EXPECT_TRUE(f->booChanged);
+    EXPECT_TRUE(f->isChanged());
     EXPECT_EQ(f->txtFields[kStopNumber], QStringLiteral("1"));
     EXPECT_EQ(f->dtpFields[kCreatedDate], QDateTime(QDate::currentDate(), QTime(0, 0)));
     EXPECT_EQ(f->cmbFields1[kDefaultOriginated].bound, QString::number(foodDriveType));
@@ -92,7 +92,7 @@ TEST_F(Donor, ANewDonorTakesTheNextReferenceItsDefaultsAndItsAutomaticGroups)
     ASSERT_TRUE(f->SaveDonor()) << shown();
     const qint64 id = f->donorID();
     EXPECT_EQ(f->PassSelected.toLong(), id);
-    EXPECT_EQ(f->editMode, EditMode::Update);
+    EXPECT_EQ(f->mode(), EditMode::Update);
     EXPECT_EQ(column(id, "DonorRef").toString(), QStringLiteral("101"));
     EXPECT_EQ(column(id, "StopNumber").toLong(), 1);
     EXPECT_EQ(column(id, "DefRecDonationType").toString(), QStringLiteral("B1"));
@@ -235,7 +235,7 @@ TEST_F(Donor, EachSaveWritesTheStoredRowAsItsBeforeImage)
     db.data_db().execute(QStringLiteral("UPDATE tblRecordLocks SET UserName = 'ann'"));
     f->cmdAction_Click(3);
     EXPECT_EQ(f->txtFields[kDonorName], QStringLiteral("OB Grocery"));
-    EXPECT_FALSE(f->booChanged);
+    EXPECT_FALSE(f->isChanged());
 }
 
 TEST_F(Donor, AFailedSaveKeepsTheFormNewAndARetryInsertsOnce)
@@ -251,7 +251,7 @@ TEST_F(Donor, AFailedSaveKeepsTheFormNewAndARetryInsertsOnce)
     dialogs.clear();
     EXPECT_FALSE(f->SaveDonor());
     EXPECT_EQ(dialogs.texts().size(), 1);
-    EXPECT_EQ(f->editMode, EditMode::AddNew);
+    EXPECT_EQ(f->mode(), EditMode::AddNew);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonor WHERE DonorName = "
                                    "'Retry Farms'")),
               0);
@@ -273,7 +273,7 @@ TEST_F(Donor, ReferencesAreUniqueInAnyCaseAlsoWhenTwoClerksSaveAtOnce)
     dialogs.clear();
     EXPECT_FALSE(f->SaveDonor());
     EXPECT_EQ(dialogs.texts(), QStringList{kInUse});
-    EXPECT_EQ(f->editMode, EditMode::AddNew);
+    EXPECT_EQ(f->mode(), EditMode::AddNew);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonor")), 1);
 
     // Clerks on their own connections save the same new number at once: one donor.
@@ -401,7 +401,7 @@ TEST_F(Donor, DeleteRefusesReceiptsAndAnotherUsersLockElseRemovesItsOwnRowsInOne
     auto fresh = opened(Variant(QStringLiteral("NewDonor")));
     dialogs.clear();
     EXPECT_EQ(fresh->cmdAction_Click(1), DonorLogic::After::Unload);
-    EXPECT_FALSE(fresh->booChanged);
+    EXPECT_FALSE(fresh->isChanged());
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 

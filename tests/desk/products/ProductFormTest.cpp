@@ -57,9 +57,9 @@ TEST_F(ProductForm, OpensShowsTheProductAndItsMemosAndHidesOnClose)
     name->setFocus();
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Lentils"));
-    EXPECT_TRUE(f->logic().booChanged);
+    EXPECT_TRUE(f->logic().isChanged());
     f->SSTab1()->setCurrentIndex(5);
-    EXPECT_FALSE(f->logic().booChanged);
+    EXPECT_FALSE(f->logic().isChanged());
     EXPECT_EQ(dataValue(QStringLiteral("SELECT ProductName FROM tblProduct WHERE ProductID = "
                                        "1520"))
                   .toString(),
@@ -178,7 +178,7 @@ TEST_F(ProductForm, OnlyAnotherWindowOfTheProgramAsksOnLeavingAndACloseAlwaysAsk
     auto *name = static_cast<QLineEdit *>(f->txtFields(1));
     name->setFocus();
     QTest::keyClicks(name, QStringLiteral("Lentils"));
-    ASSERT_TRUE(f->logic().booChanged);
+    ASSERT_TRUE(f->logic().isChanged());
     dialogs.clear();
 
     // Another program takes the focus and gives it back: nothing is asked.
@@ -247,12 +247,12 @@ TEST_F(ProductForm, APickListChoiceSetsItsCombo)
     request.selected = Variant(qint64(kProduct));
     ASSERT_TRUE(f.open(request));
     f.show();
-    ASSERT_FALSE(f.logic().booChanged);
+    ASSERT_FALSE(f.logic().isChanged());
     QTest::keyClick(f.cmbFields(8), Qt::Key_Question, Qt::ShiftModifier);
     EXPECT_EQ(listed, QStringLiteral("Nutrition Code"));
     EXPECT_EQ(f.cmbFields(8)->currentText(), QStringLiteral("Fibre"));
     EXPECT_EQ(f.logic().draft().cmbFields[8].toLong(), nutrition);
-    EXPECT_TRUE(f.logic().booChanged);
+    EXPECT_TRUE(f.logic().isChanged());
 }
 
 // A click into the empty reference box of a new product keeps the focus there, so a reference

@@ -84,7 +84,7 @@ TEST_F(ProductLabel, EmptyHeaderOrDetailIsRefusedAndTextsAreStoredAsTyped)
     l.setCheck(ProductLabelLogic::LD1Address, true);
     l.setCheck(ProductLabelLogic::LD2Address, true); // the addresses are free
     ASSERT_TRUE(l.Save_Label());
-    EXPECT_FALSE(l.booChanged);
+    EXPECT_FALSE(l.isChanged());
     const QString row =
         QStringLiteral("SELECT LabelHeader || '|' || LabelDetail1 || '|' || LD1PrintOnReceipt || "
                        "LD2PrintOnReceipt || PrintWHSEAddressOnLD1 || PrintWHSEAddressOnLD2 "
@@ -157,12 +157,12 @@ TEST_F(ProductLabel, LosingTheFocusAsksAboutEditsAndTheSizeIsKept)
         EXPECT_TRUE(dialogs.texts().isEmpty());
         l.setHeader(QStringLiteral("BEANS"));
         l.setDetail1(QStringLiteral("Keep dry"));
-        l.booChanged = true;
+        l.edited();
         dialogs.queueNo();
         l.Form_Deactivate();
-        EXPECT_FALSE(l.booChanged);
+        EXPECT_FALSE(l.isChanged());
         EXPECT_EQ(dataValue(QStringLiteral("SELECT LabelHeader FROM tblProduct")).toString(), "");
-        l.booChanged = true;
+        l.edited();
         dialogs.queueYes();
         l.Form_Deactivate();
         EXPECT_EQ(dialogs.texts(),

@@ -45,7 +45,7 @@ protected:
 
     bool save(ProductLogic &f, bool confirmNew = true)
     {
-        if (confirmNew && f.editMode == desk::common::EditMode::AddNew)
+        if (confirmNew && f.mode() == desk::common::EditMode::AddNew)
             dialogs.queueYes();
         return f.Save_Product();
     }
@@ -57,8 +57,8 @@ TEST_F(Product, OpeningLocksTheProductAndRefusesAnotherUser)
     EXPECT_EQ(lockHolder(kProduct), QStringLiteral("ann"));
     EXPECT_EQ(ann->draft().txtFields[0], QStringLiteral("P1520"));
     EXPECT_EQ(ann->draft().txtFields[7], QStringLiteral("2.000"));
-    EXPECT_EQ(ann->editMode, desk::common::EditMode::Update);
-    EXPECT_FALSE(ann->booChanged);
+    EXPECT_EQ(ann->mode(), desk::common::EditMode::Update);
+    EXPECT_FALSE(ann->isChanged());
 
     auto bob = form(QStringLiteral("bob"));
     bob->setSelected(Variant(qint64(kProduct)));
@@ -315,7 +315,7 @@ TEST_F(Product, ANewProductGetsWarehouseRowsAndAutomaticGroupsInItsOwnTransactio
     f->txtFields_Change(4, QStringLiteral("5"));
     f->txtFields_Change(20, QStringLiteral("4"));
     EXPECT_FALSE(save(*f));
-    EXPECT_EQ(f->editMode, desk::common::EditMode::AddNew);
+    EXPECT_EQ(f->mode(), desk::common::EditMode::AddNew);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProduct")), 1);
     db.data_db().execute(QStringLiteral("DROP TRIGGER refuse ON tblEntityXUserDefinedGroup"));
     ASSERT_TRUE(save(*f));
@@ -517,7 +517,7 @@ TEST_F(Product, TheNonInventoryRuleAndTheLocksOfAProductInUse)
     EXPECT_FALSE(f->draft().chkEnabled[10]);
     EXPECT_FALSE(f->draft().chkEnabled[17]);
     EXPECT_TRUE(f->draft().txtEnabled[7]);
-    EXPECT_FALSE(f->booChanged);
+    EXPECT_FALSE(f->isChanged());
 }
 
 TEST_F(Product, TheWarehouseTabChecksTheDefaultPickLocation)

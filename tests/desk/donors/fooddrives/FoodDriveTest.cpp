@@ -135,7 +135,7 @@ TEST_F(FoodDriveDb, EachNewDriveUsesUpTheNextReferenceAndWorkstationsNeverShareO
     auto first = newDrive();
     EXPECT_EQ(first->txtFields[fd::kRef], QStringLiteral("201"));
     EXPECT_EQ(counter(), QStringLiteral("201"));
-    EXPECT_FALSE(first->booChanged);
+    EXPECT_FALSE(first->isChanged());
     EXPECT_TRUE(first->addingNew());
     EXPECT_EQ(first->DTPFields[fd::kBegin], QDate::currentDate());
     EXPECT_FALSE(first->copyEnabled);
@@ -199,7 +199,7 @@ TEST_F(FoodDriveDb, SaveRefusesAnEmptyNameOrAnEndBeforeTheBeginAndStoresTheRest)
             EXPECT_EQ(dialogs.texts(), QStringList{QString::fromLatin1(c.message)}) << c.name;
             EXPECT_EQ(count(QStringLiteral("tblFoodDrive")), before) << c.name;
             EXPECT_TRUE(f->addingNew()) << c.name;
-            EXPECT_TRUE(f->booChanged) << c.name;
+            EXPECT_TRUE(f->isChanged()) << c.name;
         } else {
             EXPECT_TRUE(saved);
             EXPECT_TRUE(dialogs.texts().isEmpty());
@@ -310,7 +310,7 @@ TEST_F(FoodDriveDb, CopyOffersOnlyEmptyActiveDrivesAndGivesEachDonorAPreReceiptT
     EXPECT_EQ(f->foodDriveID(), target);
     EXPECT_EQ(f->txtFields[fd::kName], QStringLiteral("Target"));
     EXPECT_EQ(f->receiptRows().size(), 2);
-    EXPECT_FALSE(f->booChanged);
+    EXPECT_FALSE(f->isChanged());
     EXPECT_EQ(count(QStringLiteral("tblLog"),
                     QStringLiteral("FoodDriveID = %1 AND Comment = 'Food Drive Copy' AND "
                                    "ContainerPUDDate = '2026-04-01' AND FoodDriveEndDate = "
@@ -463,7 +463,7 @@ TEST_F(FoodDriveDb, DeleteDetachesTheReceiptsAndRetiresTheDrive)
     EXPECT_EQ(count(QStringLiteral("tblFoodDrive"),
                     QStringLiteral("foodDriveID = %1 AND inactive = 1 AND name = 'Spring'").arg(id)),
               1);
-    EXPECT_FALSE(f->booChanged);
+    EXPECT_FALSE(f->isChanged());
 
     // A drive never saved: the window only closes.
     auto g = newDrive();
@@ -518,7 +518,7 @@ TEST_F(FoodDriveDb, ContainerCountsTakeWholeNumbersFromZeroOneReceiptAtATime)
     EXPECT_EQ(count(QStringLiteral("tblLog"),
                     QStringLiteral("LogID = %1 AND Barrels = 0").arg(second)),
               1);
-    EXPECT_FALSE(f->booChanged);
+    EXPECT_FALSE(f->isChanged());
 
     f->openReceipt(row);
     EXPECT_EQ(receiptsOpened, QList<long>{first});
@@ -552,7 +552,7 @@ TEST_F(FoodDriveDb, WindowListsTheReceiptsWithOnlyTheContainersEditableAndAsksOn
     EXPECT_EQ(count(QStringLiteral("tblLog"), QStringLiteral("Cans = 7")), 1);
 
     QTest::keyClicks(form.txtFields[fd::kName], QStringLiteral(" Drive"));
-    EXPECT_TRUE(form.logic().booChanged);
+    EXPECT_TRUE(form.logic().isChanged());
     dialogs.clear();
     dialogs.queueAnswer(Dialogs::Answer::Yes);
     form.close();

@@ -183,7 +183,7 @@ TEST_F(GrantDesk, GrantSaveChecksThenWritesHeaderAllotmentsAndAudit)
     form.setText(kRef, QStringLiteral("pool1"));
     form.setText(kInitial, QStringLiteral("0"));
     form.setCheck(kPooled, true);
-    form.booChanged = true;
+    form.edited();
     EXPECT_FALSE(form.SaveGrant());
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("This is a pooled grant. There should be an "
                                                 "initial amount!")));
@@ -203,7 +203,7 @@ TEST_F(GrantDesk, GrantSaveChecksThenWritesHeaderAllotmentsAndAudit)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Record locked by ann.")});
 
     form.setText(kInitial, QStringLiteral("1200"));
-    form.booChanged = true;
+    form.edited();
     ASSERT_TRUE(form.SaveGrant());
     EXPECT_EQ(number(QStringLiteral("SELECT InitialGrant + Balance FROM tblGrantXAgency WHERE "
                                     "GrantID = %1")
@@ -620,7 +620,7 @@ TEST_F(GrantDesk, TheLedgerAccountAndTheAgencyPickLists)
     QComboBox *accounts = form->glAccountList();
     ASSERT_EQ(accounts->count(), 2);
     accounts->setCurrentIndex(accounts->findData(QStringLiteral("4200")));
-    form->logic().booChanged = true;
+    form->logic().edited();
     form->cmdAction_Click(0);
     EXPECT_EQ(dataValue(QStringLiteral("SELECT GLAcctID FROM tblGrant")).toString(),
               QStringLiteral("4200"));

@@ -67,8 +67,8 @@ TEST_F(Fbo, AnEmptyReferenceTakesTheNextInTextOrder)
         EXPECT_EQ(r.Fields(0).toString(), QStringLiteral("t|t|5|0|0|1-Entered|t")) << c.next;
         EXPECT_EQ(holder(f->fboID()), QStringLiteral("ann"));
         // Shown as saved, in update mode; the status shows once the order is loaded again.
-        EXPECT_EQ(f->editMode, desk::common::EditMode::Update);
-        EXPECT_FALSE(f->booChanged);
+        EXPECT_EQ(f->mode(), desk::common::EditMode::Update);
+        EXPECT_FALSE(f->isChanged());
         EXPECT_EQ(f->header().txtFields[kStatus], QString());
     }
 
@@ -126,7 +126,7 @@ TEST_F(Fbo, RefusedSavesWriteNothing)
         EXPECT_EQ(dialogs.texts(), QStringList{c.message}) << c.what;
         EXPECT_EQ(f->header().focusRequest, QLatin1String(c.focus)) << c.what;
         EXPECT_EQ(orders(), 1) << c.what;
-        EXPECT_TRUE(f->booChanged) << c.what;
+        EXPECT_TRUE(f->isChanged()) << c.what;
         EXPECT_EQ(f->header().txtFields[kFBORef], QLatin1String(c.ref)) << c.what;
     }
     EXPECT_TRUE(newOrder(QStringLiteral(" 1,200 "))->SaveFBO());

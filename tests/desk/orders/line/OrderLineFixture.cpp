@@ -50,7 +50,7 @@ std::unique_ptr<OrderDetLogic> OrderLineDb::opened(const Variant &selected, long
 
 bool OrderLineDb::addLine(OrderDetLogic &form, const QString &productRef, const QString &quantity)
 {
-    if (form.editMode != desk::common::EditMode::AddNew)
+    if (form.mode() != desk::common::EditMode::AddNew)
         form.AddNewOrderDet();
     if (!form.enterProduct(productRef))
         return false;

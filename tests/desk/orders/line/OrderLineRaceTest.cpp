@@ -117,7 +117,7 @@ TEST_F(OrderLineRace, AFailedSumsStepRollsTheSaveBack)
     EXPECT_EQ(dialogs.texts(), QStringList());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDet")), 0);
     EXPECT_EQ(rows.units(QStringLiteral("OrderDetID <> 0")), 0);
-    EXPECT_EQ(form->editMode, desk::common::EditMode::AddNew);
+    EXPECT_EQ(form->mode(), desk::common::EditMode::AddNew);
 }
 
 // A NUL character typed or scanned into the product box is refused with a message, not passed

@@ -115,9 +115,9 @@ TEST_F(OrderForm, ShowsAnOrderWithItsLinesPaymentsAndTotals)
     f->SSTab1()->setCurrentIndex(0);
     f->txtFields(5)->setFocus();
     QTest::keyClicks(f->txtFields(5), QStringLiteral("x"));
-    EXPECT_TRUE(f->logic().booChanged);
+    EXPECT_TRUE(f->logic().isChanged());
     f->cmdAction_Click(3);
-    EXPECT_FALSE(f->logic().booChanged);
+    EXPECT_FALSE(f->logic().isChanged());
     EXPECT_EQ(f->txtFields(5)->text(), QString());
     f->close();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
@@ -136,7 +136,7 @@ TEST_F(OrderForm, WorkflowButtonsGoThroughTheHookAndNewOrderStartsEmpty)
     f->cmdAction_Click(2);
     EXPECT_EQ(f->status()->text(), QStringLiteral("New Order"));
     EXPECT_EQ(f->txtFields(0)->text(), QString());
-    EXPECT_EQ(f->logic().editMode, desk::common::EditMode::AddNew);
+    EXPECT_EQ(f->logic().mode(), desk::common::EditMode::AddNew);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
 
     // The clerk types the agency's number and leaves the box: the agency is looked up.

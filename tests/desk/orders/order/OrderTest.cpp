@@ -327,7 +327,7 @@ TEST_F(Order, TheFirstSaveOfANewOrderStampsTheStepsTheSettingsLeaveOut)
                         {QString::number(id)})
                   .toString(),
               QStringLiteral("ann"));
-    EXPECT_EQ(f->editMode, desk::common::EditMode::Update);
+    EXPECT_EQ(f->mode(), desk::common::EditMode::Update);
     EXPECT_EQ(f->passSelected().toLong(), id);
 
     // Each later save writes the row as it stood before it; an unchanged form writes nothing.

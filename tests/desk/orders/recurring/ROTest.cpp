@@ -75,7 +75,7 @@ TEST_F(Recurring, ANewBatchClosedAtOnceIsStoredWithTheNextReference)
     // Saved and still open: the batch is locked, "Create ROs" is offered, the grid has no ROs.
     auto f = opened(Variant(ROLogic::kNewVerb));
     ASSERT_TRUE(f->SaveRO());
-    EXPECT_EQ(f->editMode, EditMode::Update);
+    EXPECT_EQ(f->mode(), EditMode::Update);
     EXPECT_EQ(f->header().txtFields[kRORef], QStringLiteral("4"));
     EXPECT_EQ(lockHolder(f->roID()), QStringLiteral("ann"));
     EXPECT_EQ(f->header().chkCaptions[kLinesBox], QStringLiteral("Create ROs"));
@@ -138,15 +138,15 @@ TEST_F(Recurring, TypedQuantitiesReachTheLinesOnlyOnSave)
         EXPECT_FALSE(f->setQuantity(0, q1, QLatin1String(refused))) << refused;
         EXPECT_EQ(f->crossTab().quantity(0, q1), 1) << refused;
     }
-    EXPECT_FALSE(f->booChanged);
+    EXPECT_FALSE(f->isChanged());
     EXPECT_TRUE(f->setQuantity(0, q1, QStringLiteral(" 70 ")));
-    EXPECT_TRUE(f->booChanged);
+    EXPECT_TRUE(f->isChanged());
     EXPECT_EQ(quantities(id).first(), QStringLiteral("A1/P1=1"));
 
     // UnDo drops what was typed.
     f->cmdAction_Click(kUnDo);
     EXPECT_EQ(f->crossTab().quantity(0, q1), 1);
-    EXPECT_FALSE(f->booChanged);
+    EXPECT_FALSE(f->isChanged());
 
     // A save writes the changed cells in one statement, however many there are.
     PgConnection &c = data->connection();

@@ -161,7 +161,7 @@ TEST_F(RecallDb, SavedRecallIsReadBackByItsKeyAndResavedInPlace)
     EXPECT_EQ(g->draft().mskPhone, QStringLiteral("(555)123-4567"));
     EXPECT_EQ(g->draft().DTPFields[rc::kProductionDate], kDay);
     EXPECT_FALSE(g->draft().DTPFields[rc::kRecallDate].isValid());
-    EXPECT_FALSE(g->booChanged);
+    EXPECT_FALSE(g->isChanged());
 
     // Save and Close without changes closes and writes nothing.
     const qint64 sent = data->connection().statementCount();
@@ -288,7 +288,7 @@ TEST_F(RecallDb, ScanShowsGoodOrRecallAndWarnsOfStock)
         EXPECT_EQ(f->draft().txtFields[rc::kScan], QString()) << c.why;
         EXPECT_EQ(f->result(), RecallLogic::Result::Idle) << c.why;
         EXPECT_EQ(f->focusRequest(), QStringLiteral("txtFields(5)")) << c.why;
-        EXPECT_FALSE(f->booChanged) << c.why;
+        EXPECT_FALSE(f->isChanged()) << c.why;
     }
 
     // A look-up that fails leaves the station reset for the next scan.
@@ -345,7 +345,7 @@ TEST_F(RecallDb, ScanIsRefusedWhileTheRecallShownIsNotSaved)
     EXPECT_EQ(f->result(), RecallLogic::Result::Idle);
     EXPECT_EQ(f->draft().txtFields[rc::kScan], QString());
     EXPECT_EQ(f->focusRequest(), QStringLiteral("txtFields(5)"));
-    EXPECT_TRUE(f->booChanged) << "the typed recall stays to be saved";
+    EXPECT_TRUE(f->isChanged()) << "the typed recall stays to be saved";
 
     // Saved, the same scan finds it.
     ASSERT_TRUE(f->Save_Recall());
@@ -422,7 +422,7 @@ TEST_F(RecallDb, LockScreenLeavesOnlyTheScanBoxAndEnterRunsTheCheck)
 
     // Typing into the record marks it changed; Save and Close writes it.
     QTest::keyClicks(form.txtFields[rc::kUPC], QStringLiteral("777"));
-    EXPECT_TRUE(form.logic().booChanged);
+    EXPECT_TRUE(form.logic().isChanged());
 
     form.chkFields[rc::kLockScreen]->click();
     // The recall typed is not on file yet: a scan now would check without it.
@@ -464,7 +464,7 @@ TEST_F(RecallDb, LockScreenLeavesOnlyTheScanBoxAndEnterRunsTheCheck)
     EXPECT_EQ(form.txtFields[rc::kScan]->text(), QString());
     EXPECT_EQ(form.txtFields[rc::kResult]->text(), QString());
     EXPECT_TRUE(form.txtFields[rc::kScan]->hasFocus());
-    EXPECT_FALSE(form.logic().booChanged) << "a scan is not an edit of the recall";
+    EXPECT_FALSE(form.logic().isChanged()) << "a scan is not an edit of the recall";
 
     form.chkFields[rc::kLockScreen]->click();
     EXPECT_TRUE(form.toolBar->isEnabled());

@@ -94,7 +94,7 @@ TEST_F(LogDetDb, NewReceiptLineIsPlacedAndQuantityChangesGoThroughTheStock)
     db.data_db().execute(QStringLiteral("UPDATE tblProduct SET QtyPerPallet = 10"));
     auto f = typed(opened(log), QStringLiteral("P1"), QStringLiteral("40"));
     ASSERT_TRUE(f->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(f->editMode, desk::common::EditMode::Update);
+    EXPECT_EQ(f->mode(), desk::common::EditMode::Update);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogDetDet WHERE LogID = $1 AND Quantity = 40 AND "
                     "LocationID = $2",
                     {qint64(log), qint64(location)}),

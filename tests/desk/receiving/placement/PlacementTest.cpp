@@ -149,7 +149,7 @@ TEST_F(PlacementDb, OpeningTakesTheLineLockAndACountRefusesWithoutOne)
 TEST_F(PlacementDb, ANewPlacementDefaultsToTheUnplacedQuantityAndLearnsItsKey)
 {
     auto f = opened(Variant(QStringLiteral("NewLogDetDet")));
-    EXPECT_EQ(f->editMode, desk::common::EditMode::AddNew);
+    EXPECT_EQ(f->mode(), desk::common::EditMode::AddNew);
     EXPECT_EQ(f->record().txtFields[0], QStringLiteral("40"));
     EXPECT_EQ(f->record().location.toLong(), b1);
     EXPECT_EQ(locks(), 0) << "a new placement takes no lock";
@@ -161,7 +161,7 @@ TEST_F(PlacementDb, ANewPlacementDefaultsToTheUnplacedQuantityAndLearnsItsKey)
                                              "LocationID = %1")
                                   .arg(b2));
     EXPECT_EQ(f->selected().toLong(), added);
-    EXPECT_EQ(f->editMode, desk::common::EditMode::Update);
+    EXPECT_EQ(f->mode(), desk::common::EditMode::Update);
     EXPECT_EQ(f->placement().Fields(QStringLiteral("Quantity")).toLong(), 40);
     EXPECT_EQ(number(QStringLiteral("SELECT SumOnHand FROM tblLogDet")), 100);
 }
@@ -238,7 +238,7 @@ TEST_F(PlacementDb, RefusalsWriteNothing)
         EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE PalletID = "
                                         "100001")),
                   1);
-        f->booChanged = false;
+        f->dropEdits();
         f->Form_Unload();
     }
 }

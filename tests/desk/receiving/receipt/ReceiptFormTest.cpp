@@ -355,8 +355,8 @@ TEST_F(ReceiptForm, AFailedFirstStoreLeavesTheFormReadyToInsertOnce)
                                         "FOR EACH ROW EXECUTE FUNCTION refuse_log()"));
     auto f = newHeader(QStringLiteral("NewLog"), QStringLiteral("000123"));
     EXPECT_FALSE(f->Save_frmLog());
-    EXPECT_EQ(f->editMode, desk::common::EditMode::AddNew);
-    EXPECT_TRUE(f->booChanged);
+    EXPECT_EQ(f->mode(), desk::common::EditMode::AddNew);
+    EXPECT_TRUE(f->isChanged());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLog")), 0);
     db.data_db().execute(QStringLiteral("DROP TRIGGER t_refuse ON tblRecordLocks"));
     ASSERT_TRUE(f->Save_frmLog()) << shown();
@@ -787,8 +787,8 @@ TEST_F(ReceiptForm, TheWindowShowsAReceiptWithItsLines)
         w.grab().save(
             QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-general.png")));
     }
-    EXPECT_FALSE(w.logic().booChanged);
-    w.logic().booChanged = false;
+    EXPECT_FALSE(w.logic().isChanged());
+    w.logic().dropEdits();
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(lockHolders(log).isEmpty());
 }
@@ -821,8 +821,8 @@ TEST_F(ReceiptForm, EachVerbStartsItsKindWithTheButtonsOfThatKind)
         ASSERT_TRUE(f->Pop_frmForm(request(Variant(QLatin1String(r.verb)))));
         EXPECT_EQ(f->logType(), QLatin1String(r.type));
         EXPECT_EQ(f->selected().toString(), QLatin1String(r.leftInPass));
-        EXPECT_EQ(f->editMode, desk::common::EditMode::AddNew);
-        EXPECT_TRUE(f->booChanged);
+        EXPECT_EQ(f->mode(), desk::common::EditMode::AddNew);
+        EXPECT_TRUE(f->isChanged());
         EXPECT_EQ(f->look().cmdVisible[6], r.receive);
         if (r.receive) {
             EXPECT_EQ(f->look().cmdCaption[6], QLatin1String(r.receiveCaption));
@@ -1056,7 +1056,7 @@ TEST_F(ReceiptForm, TheCommandBarUndoesRefusesAndCloses)
     f->setBusy(false);
     f->cmdAction_Click(3);
     EXPECT_EQ(f->header().txtFields[6], QStringLiteral("first"));
-    EXPECT_FALSE(f->booChanged);
+    EXPECT_FALSE(f->isChanged());
 
     // New Receipt under bar coding is refused on a receipt.
     db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET UseBarCode = 1"));
@@ -1064,7 +1064,7 @@ TEST_F(ReceiptForm, TheCommandBarUndoesRefusesAndCloses)
     dialogs.clear();
     f->cmdAction_Click(2);
     EXPECT_EQ(shown(), "You are using the Bar Code Option. Please enter a Pre-Receipt!");
-    EXPECT_EQ(f->editMode, desk::common::EditMode::Update);
+    EXPECT_EQ(f->mode(), desk::common::EditMode::Update);
 
     // Save and Close releases the lock.
     EXPECT_EQ(f->cmdAction_Click(0), ReceiptLogic::After::Unload);

@@ -141,7 +141,7 @@ TEST_F(TransferDb, RefusalsPostNothing)
             << c.message << " / " << dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(stockIn(main), 10);
         EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogTransferDet")), 0);
-        f->booChanged = false;
+        f->dropEdits();
         f->Form_Unload();
     }
 }
@@ -246,7 +246,7 @@ TEST_F(TransferDb, TransferAllPostsWhatIsThereHeldStockIncluded)
     dialogs.clear();
     EXPECT_FALSE(fromMain->cmdAction_Click(1));
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("You cannot Transfer ALL from this warehouse!,")));
-    fromMain->booChanged = false;
+    fromMain->dropEdits();
     fromMain->Form_Unload();
 
     TransferLogic::Services s;
@@ -264,7 +264,7 @@ TEST_F(TransferDb, TransferAllPostsWhatIsThereHeldStockIncluded)
     EXPECT_EQ(stockIn(north), 15) << "the held row goes too";
     EXPECT_EQ(stockIn(main), 10);
     EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity) FROM tblLogTransferDet")), 15);
-    f.booChanged = false;
+    f.dropEdits();
     f.Form_Unload();
 }
 
@@ -315,7 +315,7 @@ TEST_F(TransferDb, TheWindowShowsTheStockAndAddsOnEnter)
     EXPECT_EQ(w.gridFrom->activeRow(), 0) << "typing finds the row";
     QTest::keyClick(w.gridFrom, Qt::Key_Return);
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Please select a warehouse!")));
-    w.logic().booChanged = false;
+    w.logic().dropEdits();
 }
 
 TEST_F(TransferDb, PrintListSelectsTheWholeReference)
@@ -344,7 +344,7 @@ TEST_F(TransferDb, PrintListSelectsTheWholeReference)
                   QString::fromUtf8(r.reference)); // a site's reference prefix may hold one
         f.cmdAction_Click(5);
         EXPECT_EQ(reports::formulaToSql(printed), QString::fromUtf8(r.where)) << r.reference;
-        f.booChanged = false;
+        f.dropEdits();
         f.Form_Unload();
     }
 }
