@@ -485,10 +485,13 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
     // The other orders' lines. One text for one line and one for the whole order: a filter
     // that served both would be planned again at every call, its kept plan unable to find the
     // line by key.
+    // Many orders' keys are a set to join, so that their rows too are found by key and their
+    // lines counted as many as they are: a filter on the lines alone had their rows read from
+    // a hash of the whole order table at every call.
     const QString lineFilter = oneLine ? QStringLiteral("d.OrderID = $1 AND d.OrderDetID = $2")
                                : lines == SumLines::WholeOrder
                                    ? QStringLiteral("d.OrderID = $1 AND $2::integer = 0")
-                                   : QStringLiteral("d.OrderID = ANY ($1::integer[])");
+                                   : QStringLiteral("d.OrderID IN (SELECT unnest($1::integer[]))");
     const QString notMemo = QStringLiteral(" AND o.OrderType IS DISTINCT FROM 'CreditMemo'");
     // Lines priced by the rules: no committed stock, and not a mixed product unless the web
     // portal wrote the order.
