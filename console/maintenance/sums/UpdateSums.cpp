@@ -109,14 +109,14 @@ Variant sortedKeys(const QList<qint64> &keys, qsizetype first, qsizetype count)
     return keyArray(slice);
 }
 
-// The distinct groups of rows first .. first + count - 1 of a list sorted by group.
-Variant groupArray(const DrivingList &list, qsizetype first, qsizetype count)
+// The groups of a list sorted by group whose first row is among rows first .. first + count - 1.
+QList<qint64> groupsStarting(const DrivingList &list, qsizetype first, qsizetype count)
 {
     QList<qint64> groups;
     for (qsizetype i = first; i < first + count; ++i)
-        if (groups.isEmpty() || groups.constLast() != list.groups.at(i))
+        if (i == 0 || list.groups.at(i - 1) != list.groups.at(i))
             groups.append(list.groups.at(i));
-    return keyArray(groups);
+    return groups;
 }
 
 // The count-down of a driving list of groups: the groups not wholly done.
@@ -242,11 +242,14 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
                 // slice's orders at once, each agency's figures once after all its orders.
                 statement = QStringLiteral("Update_Sum_OrderDet ") + keys.toString();
                 run.data().sumOrdersDet(list.keys.mid(first, count));
+                // The step dates of every picked-up order of an agency, once: in the slice of the
+                // agency's first listed order.
                 statement = queries::kOrderStepDates;
-                for (Recordset r =
-                         c.query(queries::kOrderStepDates, {groupArray(list, first, count)});
-                     !r.eof(); r.MoveNext())
-                    sliceChanged.insert(r.Fields(0).toLong());
+                if (const QList<qint64> agencies = groupsStarting(list, first, count);
+                    !agencies.isEmpty())
+                    for (Recordset r = c.query(queries::kOrderStepDates, {keyArray(agencies)});
+                         !r.eof(); r.MoveNext())
+                        sliceChanged.insert(r.Fields(0).toLong());
                 differing(before, prints(c, statement, queries::kOrderPrints, keys), sliceChanged);
             },
             sliceOr(slice, kOrderSlice), [&] { changed.unite(sliceChanged); });
