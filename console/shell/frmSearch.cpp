@@ -1,7 +1,6 @@
 #include "console/shell/frmSearch.h"
 
 #include "client/ActionStrip.h"
-#include "client/ListKeys.h"
 #include "client/ListLayout.h"
 #include "console/core/Globals.h"
 #include "console/core/Program.h"
@@ -22,7 +21,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QVBoxLayout>
 
 namespace quiv::console {
 namespace {
@@ -69,42 +67,17 @@ QString errorText(const std::exception &e)
 } // namespace
 
 frmSearch::frmSearch(QWidget *parent, Dialogs *dialogs)
-    : EntryWindow(parent), m_dialogs(dialogs), m_userName(g().gUserName)
+    : ListWindow(client::ActionStrip::Height::Fixed, QStringLiteral("MS Sans Serif"), parent),
+      m_dialogs(dialogs), m_userName(g().gUserName)
 {
-    setObjectName(QStringLiteral("frmSearch"));
-    setWindowTitle(QStringLiteral("Search"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-
-    const client::ActionStrip strip = client::ActionStrip::build(
-        this, client::ActionStrip::Height::Fixed, [this](int i) { cmdAction_Click(i); },
-        [this](int i) { cmdSeparator_Click(i); });
-    cmdAction = strip.actions;
-    cmdSeparator = strip.separators;
-
-    gridSearch = new grid::GridView(this);
-    gridSearch->setObjectName(QStringLiteral("gridSearch"));
-    QFont font(QStringLiteral("MS Sans Serif"), 10);
-    font.setBold(true);
-    gridSearch->setFont(font);
-    gridSearch->installEventFilter(this);
-    connect(gridSearch, &grid::GridView::layoutInitialising, this, &frmSearch::initialiseLayout);
     connect(gridSearch, &grid::GridView::activeRowChanged, this, &frmSearch::rowActivated);
-    connect(gridSearch, &grid::GridView::rowOpened, this,
-            ui::guarded(QStringLiteral("gridSearch_DblClick"), [this] { openChosenRow(); }));
     connect(gridSearch, &grid::GridView::loadFinished, this, [this] {
         // The rows that came stay, as a wrong query always left what it had.
         const QString failure = gridSearch->recordsetModel()->loadFailure();
         if (!failure.isEmpty())
             qWarning("list \"%s\": %s", qPrintable(windowTitle()), qPrintable(failure));
     });
-    connect(gridSearch, &grid::GridView::userLayoutChanged, this, &frmSearch::saveLayout);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(strip.picture);
-    layout->addWidget(gridSearch, 1);
-    resize(8070 / kTwipsPerPixel, 4290 / kTwipsPerPixel);
 }
 
 frmSearch::~frmSearch() = default;
@@ -135,24 +108,6 @@ void frmSearch::showEvent(QShowEvent *event)
 {
     ensureLoaded();
     QWidget::showEvent(event);
-}
-
-void frmSearch::closing()
-{
-    // Rows still on their way are not wanted any more. A kept window loads afresh, at its first
-    // query, when it is shown again.
-    gridSearch->cancelLoad();
-    m_loaded = false;
-}
-
-void frmSearch::setAction(int index, bool visible, const QString &caption)
-{
-    if (index < 0 || index > 4)
-        return;
-    ensureLoaded();
-    cmdAction[index]->setVisible(visible);
-    if (!caption.isEmpty())
-        cmdAction[index]->setText(caption);
 }
 
 void frmSearch::Setup_Grid()
@@ -208,8 +163,6 @@ QString frmSearch::layoutFilePath() const
     return folder + QLatin1Char('/') + folderName(Get_LayoutName(windowTitle()))
            + QString::number(m_query) + QStringLiteral(".ugd");
 }
-
-void frmSearch::saveLayout() { client::saveListLayout(*gridSearch, layoutFilePath()); }
 
 void frmSearch::cmdAction_Click(int index)
 {
@@ -377,26 +330,8 @@ bool frmSearch::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != gridSearch || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    const Qt::KeyboardModifiers mods =
-        key->modifiers()
-        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (mods == Qt::ControlModifier && key->key() == Qt::Key_F) {
-        ui::runCommand(QStringLiteral("gridSearch Ctrl+F"), [this] { find(); });
-        return true;
-    }
-    if (mods == Qt::ControlModifier || mods == Qt::AltModifier) {
-        gridSearch->setFocus();
-        return true;
-    }
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        ui::runCommand(QStringLiteral("gridSearch Enter"), [this] { openChosenRow(); });
-        return true;
-    }
-    if (!m_typeAhead)
-        return false;
-    return client::feedTypeAhead(*m_typeAhead, *key,
-                                 [this](int c) { m_typeAhead->ProcessKeypress(*gridSearch, c); });
+    return listKey(*static_cast<QKeyEvent *>(event), *gridSearch, nullptr,
+                   [this](int c) { m_typeAhead->ProcessKeypress(*gridSearch, c); });
 }
 
 } // namespace quiv::console

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/EntryWindow.h"
+#include "client/ListWindow.h"
 #include "dataserver/Variant.h"
 
 #include <QPointer>
@@ -10,27 +10,21 @@
 #include <array>
 #include <memory>
 
-class QPushButton;
-
 namespace quiv {
 class Dialogs;
 class PgConnection;
-namespace grid {
-class GridView;
-class clsExtendedMatching;
-} // namespace grid
 } // namespace quiv
 
 namespace quiv::console {
 
 class EntryForm;
 
-// The list window of the administration program: up to four queries on one connection, a
-// read-only grid with type-ahead and a find box, per-user column layouts, and an entry form
-// opened for the chosen row or for a new record.
+// The list window of the administration program (client::ListWindow): up to four queries on one
+// connection, a find box, per-user column layouts, and an entry form opened for the chosen row
+// or for a new record.
 //
 // An opener sets the Pass properties, then the buttons, then calls Setup_Grid.
-class frmSearch : public client::EntryWindow<QWidget>
+class frmSearch : public client::ListWindow
 {
     Q_OBJECT
 
@@ -51,16 +45,14 @@ public:
     void Setup_Grid();
 
     // Buttons 0 to 3 show queries 0 to 3; button 4 opens the entry form for a new record.
-    void cmdAction_Click(int index);
+    void cmdAction_Click(int index) override;
     // Separator 0 shows the record count.
-    void cmdSeparator_Click(int index);
-    // Caption and visibility of an action button (with its picture).
-    void setAction(int index, bool visible, const QString &caption = {});
+    void cmdSeparator_Click(int index) override;
 
     // Ctrl+F: asks for a text and makes the next row that contains it the active row.
-    void find();
+    void find() override;
     // Double click or Enter: opens the remembered row in the entry form.
-    void openChosenRow();
+    void openChosenRow() override;
 
     int currentQuery() const { return m_query; }
     // Key value and source row remembered at the last row activation.
@@ -73,32 +65,24 @@ public:
     // The signed-in user's folder of layout files, in the user's data folder.
     static QString layoutFolder(const QString &userName);
     // Layout file of the shown query; empty when there is no signed-in user.
-    QString layoutFilePath() const;
+    QString layoutFilePath() const override;
     void setUserName(const QString &userName) { m_userName = userName; }
-
-    std::array<QPushButton *, 5> cmdAction{};
-    std::array<QPushButton *, 4> cmdSeparator{};
-    grid::GridView *gridSearch = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void closing() override;
+    void ensureLoaded() override;
+    void initialiseLayout() override;
 
 private:
-    void ensureLoaded();
-    void initialiseLayout();
     void rowActivated(int row);
-    void saveLayout();
     void newRecord();
     EntryForm *entryForm() const;
     Dialogs &dlg() const;
 
     Dialogs *m_dialogs;
     QString m_userName;
-    std::unique_ptr<grid::clsExtendedMatching> m_typeAhead;
     std::shared_ptr<PgConnection> m_conn;
-    bool m_loaded = false;
     int m_query = 0;
     Variant m_key;
     int m_row = -1;

@@ -1,8 +1,6 @@
 #include "desk/lists/frmSearch.h"
 
 #include "client/ActionStrip.h"
-#include "client/ListKeys.h"
-#include "client/ListLayout.h"
 #include "desk/common/CodeWatch.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/GridPlace.h"
@@ -39,7 +37,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -124,7 +121,7 @@ private:
 };
 
 frmSearch::frmSearch(SearchServices services, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(services))
+    : ListWindow(client::ActionStrip::Height::Grows, {}, parent), m_logic(std::move(services))
 {
     build();
 }
@@ -137,37 +134,16 @@ frmSearch::~frmSearch()
 
 void frmSearch::build()
 {
-    setObjectName(QStringLiteral("frmSearch"));
-    setWindowTitle(QStringLiteral("Search"));
-
-    const client::ActionStrip strip = client::ActionStrip::build(
-        this, client::ActionStrip::Height::Grows, [this](int i) { cmdAction_Click(i); },
-        [this](int i) { cmdSeparator_Click(i); });
-    Picture1 = strip.picture;
-    cmdAction = strip.actions;
-    cmdSeparator = strip.separators;
-
-    gridSearch = new grid::GridView(this);
-    gridSearch->setObjectName(QStringLiteral("gridSearch"));
-    QFont font = gridSearch->font();
-    font.setPointSize(10);
-    font.setBold(true);
-    gridSearch->setFont(font);
-    gridSearch->installEventFilter(this);
     gridSearch->viewport()->installEventFilter(this);
     m_rows = std::make_unique<GridSearchRows>(*gridSearch);
-    connect(gridSearch, &grid::GridView::layoutInitialising, this, &frmSearch::initialiseLayout);
     connect(gridSearch, &grid::GridView::activeRowChanged, this,
             [this](int row) { m_logic.rowActivated(*m_rows, row); });
-    connect(gridSearch, &grid::GridView::rowOpened, this,
-            ui::guarded(QStringLiteral("gridSearch_DblClick"), [this] { openChosenRow(); }));
-    connect(gridSearch, &grid::GridView::userLayoutChanged, this, &frmSearch::saveLayout);
 
     m_tree = std::make_unique<grid::BandTreeModel>();
     m_treeRows = std::make_unique<TreeRows>(*m_tree);
     treeSearch = new grid::BandTreeView(this);
     treeSearch->setObjectName(QStringLiteral("treeSearch"));
-    treeSearch->setFont(font);
+    treeSearch->setFont(gridSearch->font());
     treeSearch->setBandModel(m_tree.get());
     treeSearch->installEventFilter(this);
     treeSearch->viewport()->installEventFilter(this);
@@ -185,13 +161,7 @@ void frmSearch::build()
     connect(treeSearch, &grid::BandTreeView::rowDoubleClicked, this,
             ui::guarded(QStringLiteral("gridSearch_DblClick"), [this] { openChosenRow(); }));
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Picture1);
-    layout->addWidget(gridSearch, 1);
-    layout->addWidget(treeSearch, 1);
-    resize(8070 / kTwipsPerPixel, 4290 / kTwipsPerPixel);
+    m_layout->addWidget(treeSearch, 1);
 
     m_follower = new ListFollower(
         this, m_logic, [this] { return m_loaded ? m_shownSQL : QString(); }, [this] { refresh(); });
@@ -272,25 +242,13 @@ void frmSearch::activated()
     }
 }
 
-void frmSearch::closeEvent(QCloseEvent *event)
+void frmSearch::closing()
 {
-    // Rows still on their way are not wanted any more; a kept window loads afresh when shown.
-    gridSearch->cancelLoad();
-    m_loaded = false;
+    ListWindow::closing();
     m_activatedOnce = false;
-    QWidget::closeEvent(event);
 }
 
-void frmSearch::setAction(int index, bool visible, const QString &caption)
-{
-    if (index < 0 || index > 4)
-        return;
-    ensureLoaded();
-    cmdAction[size_t(index)]->setVisible(visible);
-    if (!caption.isEmpty())
-        cmdAction[size_t(index)]->setText(caption);
-    refreshEnabled();
-}
+void frmSearch::actionsChanged() { refreshEnabled(); }
 
 void frmSearch::refreshEnabled()
 {
@@ -619,8 +577,6 @@ void frmSearch::loadTreeLayout()
     treeSearch->applyLayout(grid::GridLayout::load(path));
 }
 
-void frmSearch::saveLayout() { client::saveListLayout(*gridSearch, layoutFilePath()); }
-
 void frmSearch::cmdAction_Click(int index)
 {
     if (index < 0 || index > 4)
@@ -766,24 +722,7 @@ bool frmSearch::handleGridKey(QKeyEvent *key, bool tree)
         ui::runCommand(QStringLiteral("gridSearch Shift+F10"), [this] { contextMenu(); });
         return true;
     }
-    if (mods == Qt::ControlModifier && key->key() == Qt::Key_F) {
-        ui::runCommand(
-            QStringLiteral("gridSearch Ctrl+F"), [this] { find(); }, m_logic.services().dlg());
-        return true;
-    }
-    if (mods == Qt::ControlModifier || mods == Qt::AltModifier) {
-        view->setFocus();
-        return true;
-    }
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        ui::runCommand(
-            QStringLiteral("gridSearch Enter"), [this] { openChosenRow(); },
-            m_logic.services().dlg());
-        return true;
-    }
-    if (!m_typeAhead)
-        return false;
-    return client::feedTypeAhead(*m_typeAhead, *key, [this, tree](int c) {
+    return listKey(*key, *view, &m_logic.services().dlg(), [this, tree](int c) {
         if (tree)
             m_typeAhead->ProcessKeypress(treeSearch->typeAheadRows(), c);
         else

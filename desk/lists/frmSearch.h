@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/ListWindow.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/SearchLogic.h"
 
@@ -9,15 +10,12 @@
 #include <memory>
 
 class QKeyEvent;
-class QPushButton;
 
 namespace quiv {
 class PgConnection;
 namespace grid {
-class GridView;
 class BandTreeModel;
 class BandTreeView;
-class clsExtendedMatching;
 } // namespace grid
 } // namespace quiv
 
@@ -26,11 +24,11 @@ namespace quiv::desk::lists {
 class GridSearchRows;
 class ListFollower;
 
-// The client's standard list window: one of up to four queries of a list in a grid, with a strip
-// of buttons above it. An opener sets the list protocol on logic() (PassName, PassSQL, PassCAP,
-// PassColID, PassConnect, PassForm) before it touches the window, then the buttons (setAction),
-// then calls Setup_Grid.
-class frmSearch : public QWidget
+// The client's standard list window (client::ListWindow): one of up to four queries of a list in
+// a grid, or a shaped query in bands, with a strip of buttons above it. An opener sets the list
+// protocol on logic() (PassName, PassSQL, PassCAP, PassColID, PassConnect, PassForm) before it
+// touches the window, then the buttons (setAction), then calls Setup_Grid.
+class frmSearch : public client::ListWindow
 {
     Q_OBJECT
 
@@ -49,8 +47,6 @@ public:
     void showStatement(const QString &sql);
     // The statement the grid shows: the current query, or what a button put in its place.
     const QString &shownStatement() const { return m_shownSQL; }
-    // Caption and visibility of an action button (0 to 4).
-    void setAction(int index, bool visible, const QString &caption = {});
 
     // The batch lists' check column ExtraColumn in the top band, under a header caption of the
     // list's own, ticked by a click; false when it is there already (it stays through later
@@ -74,25 +70,19 @@ public:
     menuList(const common::KeptWindows &windows = common::KeptWindows::programWide());
 
     // Buttons 0 to 3 show queries 0 to 3 or start the list's batch action; 4 opens a new record.
-    void cmdAction_Click(int index);
+    void cmdAction_Click(int index) override;
     // Separator 0 tells the record count.
-    void cmdSeparator_Click(int index);
+    void cmdSeparator_Click(int index) override;
     // Ctrl+F.
-    void find();
+    void find() override;
     // Double click or Enter.
-    void openChosenRow();
+    void openChosenRow() override;
 
     int currentQuery() const { return m_logic.queryIndex(); }
-    QString layoutFilePath() const;
+    QString layoutFilePath() const override;
     // The rows as the logic walks them.
     SearchRows &rows();
-    // The window's type-ahead matcher (made when the window loads).
-    grid::clsExtendedMatching *typeAhead() const { return m_typeAhead.get(); }
 
-    std::array<QPushButton *, 5> cmdAction{};
-    std::array<QPushButton *, 4> cmdSeparator{};
-    QWidget *Picture1 = nullptr;
-    grid::GridView *gridSearch = nullptr;
     // A shaped query shows here instead, each row with the rows of its child bands.
     grid::BandTreeView *treeSearch = nullptr;
     grid::BandTreeModel *treeModel() const { return m_tree.get(); }
@@ -105,13 +95,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void ensureLoaded() override;
+    void initialiseLayout() override;
+    void actionsChanged() override;
+    void closing() override;
 
 private:
     class TreeRows;
     void build();
-    void ensureLoaded();
-    void initialiseLayout();
     // Binds a query, reports its count and loads the layout of the caption and query index.
     void showQuery(const QString &sql, bool withLayout = true);
 
@@ -120,7 +111,6 @@ private:
     void growToLeastSize();
     void initialiseBands();
     bool handleGridKey(QKeyEvent *key, bool tree);
-    void saveLayout();
     // Banded lists keep per band the order, visibility and sort of their columns, and the
     // widths of the top band's.
     void saveTreeLayout();
@@ -141,10 +131,8 @@ private:
     std::unique_ptr<grid::BandTreeModel> m_tree;
     std::unique_ptr<TreeRows> m_treeRows;
     bool m_bands = false;
-    std::unique_ptr<grid::clsExtendedMatching> m_typeAhead;
     std::shared_ptr<PgConnection> m_conn;
     QString m_shownSQL;
-    bool m_loaded = false;
     bool m_activatedOnce = false;
     bool m_watchingFrame = false;
     // Saves, deletes and receives of the client reach the rows through it.
