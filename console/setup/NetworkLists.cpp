@@ -5,12 +5,6 @@
 namespace quiv::console::setup {
 namespace {
 
-class A2HRules : public SetupRules
-{
-public:
-    void afterBind(CodeFormLogic &form) override { form.hideButton(1); }
-};
-
 class SetA2HRules : public SetupRules
 {
 public:
@@ -76,7 +70,7 @@ void configureSetA2HPCs(CodeFormLogic &form)
     });
 }
 
-std::unique_ptr<SetupRules> a2hRules() { return std::make_unique<A2HRules>(); }
+std::unique_ptr<SetupRules> a2hRules() { return std::make_unique<NoDeleteRules>(); }
 std::unique_ptr<SetupRules> setA2HRules() { return std::make_unique<SetA2HRules>(); }
 
 } // namespace quiv::console::setup

@@ -98,6 +98,8 @@ std::unique_ptr<SetupRules> rulesFor(const QString &passName)
 
 // ---- helpers of the entries
 
+void NoDeleteRules::afterBind(CodeFormLogic &form) { form.hideButton(1); }
+
 void step(CodeFormLogic &form, const char *what, const std::function<void()> &work)
 {
     try {

@@ -27,6 +27,13 @@ void queryList(CodeFormLogic &form, const QString &name, const QString &sql);
 void listColumn(grid::EditableTreeModel &grid, int band, const QString &key, const QString &list,
                 grid::ColumnStyle style = grid::ColumnStyle::DropDown);
 
+// The rules of a table whose rows are not deleted here: its Delete button is hidden once bound.
+class NoDeleteRules : public SetupRules
+{
+public:
+    void afterBind(CodeFormLogic &form) override;
+};
+
 // General codes and code types.
 void configureGeneral(CodeFormLogic &form);
 

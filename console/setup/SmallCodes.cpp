@@ -6,12 +6,6 @@
 namespace quiv::console::setup {
 namespace {
 
-class NutritionRules : public SetupRules
-{
-public:
-    void afterBind(CodeFormLogic &form) override { form.hideButton(1); }
-};
-
 class BankCashRules : public SetupRules
 {
 public:
@@ -71,7 +65,7 @@ void configureBankCashAcct(CodeFormLogic &form)
               QStringLiteral("CashAcctID"));
 }
 
-std::unique_ptr<SetupRules> nutritionRules() { return std::make_unique<NutritionRules>(); }
+std::unique_ptr<SetupRules> nutritionRules() { return std::make_unique<NoDeleteRules>(); }
 std::unique_ptr<SetupRules> bankCashRules() { return std::make_unique<BankCashRules>(); }
 
 } // namespace quiv::console::setup

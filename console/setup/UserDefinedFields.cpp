@@ -4,15 +4,6 @@
 #include "dataserver/facade/clsDataServer.h"
 
 namespace quiv::console::setup {
-namespace {
-
-class UDFieldRules : public SetupRules
-{
-public:
-    void afterBind(CodeFormLogic &form) override { form.hideButton(1); }
-};
-
-} // namespace
 
 void configureUDGroup(CodeFormLogic &form)
 {
@@ -68,6 +59,6 @@ void configureUDFields(CodeFormLogic &form)
     });
 }
 
-std::unique_ptr<SetupRules> udFieldRules() { return std::make_unique<UDFieldRules>(); }
+std::unique_ptr<SetupRules> udFieldRules() { return std::make_unique<NoDeleteRules>(); }
 
 } // namespace quiv::console::setup

@@ -1,11 +1,11 @@
 #include "console/shell/frmCheckCon.h"
 
+#include "client/CoolBar.h"
 #include "console/core/Globals.h"
 #include "console/shell/frmMain.h"
 #include "console/shell/frmSearch.h"
 #include "console/upgrade/SystemDatabase.h"
 #include "platform/ui/BusyCursor.h"
-#include "platform/ui/CommandGuard.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace quiv::console {
@@ -57,17 +56,10 @@ void frmCheckCon::build()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto *coolBar = new QToolBar(this);
-    coolBar->setObjectName(QStringLiteral("CoolBar1"));
-    coolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    cmdAction[0] = coolBar->addAction(QStringLiteral("Save and Close"));
-    cmdAction[1] = coolBar->addAction(QStringLiteral("Check Connection"));
-    for (int i = 0; i < 2; ++i) {
-        cmdAction[i]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        connect(cmdAction[i], &QAction::triggered, this,
-                ui::guarded(cmdAction[i]->objectName(), [this, i] { cmdAction_Click(i); }));
-    }
-    layout->addWidget(coolBar);
+    client::addCoolBar(
+        *this, *layout, cmdAction,
+        {{0, QStringLiteral("Save and Close")}, {1, QStringLiteral("Check Connection")}},
+        [this](int i) { cmdAction_Click(i); });
 
     auto *body = new QWidget(this);
     auto *form = new QFormLayout(body);

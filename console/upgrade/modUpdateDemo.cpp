@@ -12,6 +12,27 @@
 namespace quiv::console {
 namespace {
 
+// The rows of a seed file to copy in, one a key: each at the place its key first came, the last
+// one given for the key winning.
+class LastRowPerKey
+{
+public:
+    void add(const QString &key, QList<Variant> row)
+    {
+        if (const auto at = m_seen.constFind(key); at != m_seen.constEnd()) {
+            m_rows[*at] = std::move(row);
+            return;
+        }
+        m_seen.insert(key, int(m_rows.size()));
+        m_rows.append(std::move(row));
+    }
+    const QList<QList<Variant>> &rows() const { return m_rows; }
+
+private:
+    QHash<QString, int> m_seen;
+    QList<QList<Variant>> m_rows;
+};
+
 QList<QStringList> readCsvFile(const QString &path)
 {
     QFile f(path);
@@ -198,18 +219,10 @@ void UpsertTableHeaders(PgConnection &business, const QList<Table_Header_stuff> 
 {
     // One row per name, the last one winning, copied into a scratch table, then two set-based
     // statements.
-    QHash<QString, int> seen;
-    QList<QList<Variant>> rows;
-    for (const Table_Header_stuff &t : tables) {
-        const QList<Variant> row{t.TableName, t.FriendlyName};
-        const QString key = t.TableName.toLower();
-        if (seen.contains(key))
-            rows[seen.value(key)] = row;
-        else {
-            seen.insert(key, int(rows.size()));
-            rows.append(row);
-        }
-    }
+    LastRowPerKey perKey;
+    for (const Table_Header_stuff &t : tables)
+        perKey.add(t.TableName.toLower(), {t.TableName, t.FriendlyName});
+    const QList<QList<Variant>> &rows = perKey.rows();
     if (rows.isEmpty())
         return;
     const QString source = QStringLiteral("(SELECT b, left(f, 60) AS f FROM seed_table) v");
@@ -230,19 +243,12 @@ void UpsertTableHeaders(PgConnection &business, const QList<Table_Header_stuff> 
 
 void UpsertTableFields(PgConnection &business, const QList<TableField_Stuff> &fields)
 {
-    QHash<QString, int> seen;
-    QList<QList<Variant>> rows;
-    for (const TableField_Stuff &f : fields) {
-        const QList<Variant> row{f.TableName, f.FieldName, f.FriendlyName,      f.FieldType,
-                                 f.SelectSQL, f.Priority,  f.AllowRange ? 1 : 0};
-        const QString key = f.TableName.toLower() + QLatin1Char('\n') + f.FieldName.toLower();
-        if (seen.contains(key))
-            rows[seen.value(key)] = row;
-        else {
-            seen.insert(key, int(rows.size()));
-            rows.append(row);
-        }
-    }
+    LastRowPerKey perKey;
+    for (const TableField_Stuff &f : fields)
+        perKey.add(f.TableName.toLower() + QLatin1Char('\n') + f.FieldName.toLower(),
+                   {f.TableName, f.FieldName, f.FriendlyName, f.FieldType, f.SelectSQL, f.Priority,
+                    f.AllowRange ? 1 : 0});
+    const QList<QList<Variant>> &rows = perKey.rows();
     if (rows.isEmpty())
         return;
     const QString source = QStringLiteral(

@@ -1,5 +1,6 @@
 #include "console/users/frmMenu.h"
 
+#include "client/CoolBar.h"
 #include "client/KeptWindows.h"
 #include "console/core/Globals.h"
 #include "console/core/WindowHost.h"
@@ -10,7 +11,6 @@
 #include <QMdiSubWindow>
 #include <QScopedValueRollback>
 #include <QTableView>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -96,17 +96,12 @@ void frmMenu::build()
     layout->setContentsMargins(0, 0, 0, 0);
 
     // Left to right as designed: New Menu, Save and Close, Delete, Undo.
-    auto *coolBar = new QToolBar(this);
-    coolBar->setObjectName(QStringLiteral("CoolBar1"));
-    coolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::array<const char *, 4> captions = {"&Save and Close", "Delete", "New Menu", "Undo"};
-    for (int i : {2, 0, 1, 3}) {
-        cmdAction[i] = coolBar->addAction(QString::fromLatin1(captions[i]));
-        cmdAction[i]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        connect(cmdAction[i], &QAction::triggered, this,
-                ui::guarded(cmdAction[i]->objectName(), [this, i] { cmdAction_Click(i); }));
-    }
-    layout->addWidget(coolBar);
+    client::addCoolBar(*this, *layout, cmdAction,
+                       {{2, QStringLiteral("New Menu")},
+                        {0, QStringLiteral("&Save and Close")},
+                        {1, QStringLiteral("Delete")},
+                        {3, QStringLiteral("Undo")}},
+                       [this](int i) { cmdAction_Click(i); });
 
     gridMenu = new QTableView(this);
     gridMenu->setObjectName(QStringLiteral("gridMenu"));

@@ -1,5 +1,6 @@
 #include "console/users/frmMenuGroup.h"
 
+#include "client/CoolBar.h"
 #include "client/KeptWindows.h"
 #include "console/core/Globals.h"
 #include "console/core/WindowHost.h"
@@ -16,7 +17,6 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace quiv::console {
@@ -63,17 +63,9 @@ void frmMenuGroup::build()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto *coolBar = new QToolBar(this);
-    coolBar->setObjectName(QStringLiteral("CoolBar1"));
-    coolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    cmdAction[2] = coolBar->addAction(QStringLiteral("New Group"));
-    cmdAction[1] = coolBar->addAction(QStringLiteral("Delete Group"));
-    for (int i : {1, 2}) {
-        cmdAction[i]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        connect(cmdAction[i], &QAction::triggered, this,
-                ui::guarded(cmdAction[i]->objectName(), [this, i] { cmdAction_Click(i); }));
-    }
-    layout->addWidget(coolBar);
+    client::addCoolBar(*this, *layout, cmdAction,
+                       {{2, QStringLiteral("New Group")}, {1, QStringLiteral("Delete Group")}},
+                       [this](int i) { cmdAction_Click(i); });
 
     auto *body = new QWidget(this);
     auto *grid = new QGridLayout(body);

@@ -1,5 +1,6 @@
 #include "console/users/frmUser.h"
 
+#include "client/CoolBar.h"
 #include "client/KeptWindows.h"
 #include "console/core/Globals.h"
 #include "console/core/WindowHost.h"
@@ -15,7 +16,6 @@
 #include <QMdiSubWindow>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace quiv::console {
@@ -51,17 +51,12 @@ void frmUser::build()
     layout->setContentsMargins(0, 0, 0, 0);
 
     // Left to right as designed: New User, Save and Close, Delete, Undo.
-    auto *coolBar = new QToolBar(this);
-    coolBar->setObjectName(QStringLiteral("CoolBar1"));
-    coolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::array<const char *, 4> captions = {"&Save and Close", "Delete", "New User", "Undo"};
-    for (int i : {2, 0, 1, 3}) {
-        cmdAction[i] = coolBar->addAction(QString::fromLatin1(captions[i]));
-        cmdAction[i]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        connect(cmdAction[i], &QAction::triggered, this,
-                ui::guarded(cmdAction[i]->objectName(), [this, i] { cmdAction_Click(i); }));
-    }
-    layout->addWidget(coolBar);
+    client::addCoolBar(*this, *layout, cmdAction,
+                       {{2, QStringLiteral("New User")},
+                        {0, QStringLiteral("&Save and Close")},
+                        {1, QStringLiteral("Delete")},
+                        {3, QStringLiteral("Undo")}},
+                       [this](int i) { cmdAction_Click(i); });
 
     auto *body = new QWidget(this);
     auto *form = new QFormLayout(body);

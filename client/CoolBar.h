@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+#include <span>
+
+class QAction;
+class QBoxLayout;
+class QToolBar;
+class QWidget;
+
+namespace quiv::client {
+
+// One text button of a form's tool bar: its index in the form's cmdAction array, its caption.
+struct CoolButton
+{
+    int index;
+    QString caption;
+};
+
+// The bar of text buttons across the top of a form ("CoolBar1"), added to the form's layout: the
+// buttons left to right as listed, each kept in `actions` at its index and named
+// "cmdAction_<index>", a click a guarded command that reaches `clicked` with the index.
+QToolBar *addCoolBar(QWidget &form, QBoxLayout &layout, std::span<QAction *> actions,
+                     std::initializer_list<CoolButton> buttons,
+                     const std::function<void(int index)> &clicked);
+
+} // namespace quiv::client
