@@ -28,11 +28,20 @@ enum FoodBankText : int {
     kCity = 4,
     kZip = 5,
     kEmail = 6,
+    kCreditApplyPrompt = 41,
+    kDaysBetweenStats = 50,
+    kSmtpPort = 54,
+    kLeadTime = 55,     // NextMonitoredLeadTime
     kClosedReason = 64, // of the closed date shown, not of the settings row
-    kPalletID = 68,
+    kPalletID = 68,     // the pallet counter
 };
 
-enum FoodBankCheck : int { kInvAdjByProdCat = 53, kOpenSaturdays = 55, kOpenSundays = 56 };
+enum FoodBankCheck : int {
+    kStatisticsRequired = 42,
+    kInvAdjByProdCat = 53,
+    kOpenSaturdays = 55,
+    kOpenSundays = 56,
+};
 
 enum FoodBankCombo : int {
     kState = 0,

@@ -16,21 +16,13 @@
 namespace quiv::console {
 
 namespace Q = FoodBankQueries;
+using namespace foodbank;
 
 namespace {
 
 const QString kBroken = QStringLiteral("FOODBANK TABLE IS BROKEN! CALL ZARN IMMEDIATELY!!!!");
 const QString kTimeFormat = QStringLiteral("HH:mm");
 
-// Indices of the controls the checks and the audit row read.
-constexpr int kNumber = 0;
-constexpr int kName = 1;
-constexpr int kCreditApplyPrompt = 41;
-constexpr int kDaysBetweenStats = 50;
-constexpr int kSmtpPort = 54;
-constexpr int kLeadTime = 55;
-constexpr int kStatisticsRequired = 42;
-constexpr int kPalletCounter = 68;
 // The pallet counter holds the last number given out; pallet numbers have six digits.
 constexpr qint64 kLeastPalletCounter = 99999;
 constexpr qint64 kMostPalletCounter = 999998;
@@ -323,8 +315,8 @@ void FoodBankLogic::loadPortalRow()
         DTPicker1[1] = timeOf(lunch);
         DTPicker1[2] = timeOf(fieldOf(m_portal, "AfterLunch"));
     }
-    chkFields[foodbank::kOpenSaturdays] = isTrue(fieldOf(m_portal, "OpenSaturdays"));
-    chkFields[foodbank::kOpenSundays] = isTrue(fieldOf(m_portal, "OpenSundays"));
+    chkFields[kOpenSaturdays] = isTrue(fieldOf(m_portal, "OpenSaturdays"));
+    chkFields[kOpenSundays] = isTrue(fieldOf(m_portal, "OpenSundays"));
 }
 
 void FoodBankLogic::refuse(const QString &message, bool exclamation, Control focus)
@@ -506,12 +498,12 @@ bool FoodBankLogic::sendValue(const FieldBinding &b, Variant &value) const
 
 bool FoodBankLogic::palletCounterChecked(qint64 &value)
 {
-    const FieldBinding *b = bindingOf(ControlSet::Txt, kPalletCounter);
+    const FieldBinding *b = bindingOf(ControlSet::Txt, kPalletID);
     if (!differs(*b))
         return true;
-    const Control box{ControlSet::Txt, kPalletCounter};
+    const Control box{ControlSet::Txt, kPalletID};
     bool whole = false;
-    value = txtFields[kPalletCounter].trimmed().toLongLong(&whole);
+    value = txtFields[kPalletID].trimmed().toLongLong(&whole);
     if (!whole) {
         refuse(QStringLiteral("Pallet ID must be a whole number!"), true, box);
         return false;
@@ -555,7 +547,7 @@ bool FoodBankLogic::SaveFoodBank()
 
 void FoodBankLogic::write(qint64 palletCounter)
 {
-    const bool counterEdited = differs(*bindingOf(ControlSet::Txt, kPalletCounter));
+    const bool counterEdited = differs(*bindingOf(ControlSet::Txt, kPalletID));
     // The settings columns to write: those whose controls differ from what this window last
     // read or wrote. A value that cannot be made is passed over and the column keeps its value.
     FieldList fields;
@@ -588,8 +580,8 @@ void FoodBankLogic::write(qint64 palletCounter)
         portal.lunchStart = Variant::null();
         portal.afterLunch = Variant::null();
     }
-    portal.openSaturdays = chkFields[foodbank::kOpenSaturdays];
-    portal.openSundays = chkFields[foodbank::kOpenSundays];
+    portal.openSaturdays = chkFields[kOpenSaturdays];
+    portal.openSundays = chkFields[kOpenSundays];
     unsigned portalColumns = 0;
     const auto changedAt = [this](ControlSet set, int i) { return differs(*bindingOf(set, i)); };
     if (changedAt(ControlSet::Time, 0))
@@ -598,9 +590,9 @@ void FoodBankLogic::write(qint64 palletCounter)
         portalColumns |= Q::Last;
     if (changedAt(ControlSet::Time, 1) || changedAt(ControlSet::Time, 2))
         portalColumns |= Q::Lunch;
-    if (changedAt(ControlSet::Chk, foodbank::kOpenSaturdays))
+    if (changedAt(ControlSet::Chk, kOpenSaturdays))
         portalColumns |= Q::Saturdays;
-    if (changedAt(ControlSet::Chk, foodbank::kOpenSundays))
+    if (changedAt(ControlSet::Chk, kOpenSundays))
         portalColumns |= Q::Sundays;
 
     const auto written = [&](const char *column, Variant &into) {
