@@ -35,6 +35,17 @@ protected:
 
     EntryLogic &entryLogic() override { return m_logic; }
 
+    // The logic's opening of the opener's record (`request.selected`) as the step `name`; a
+    // refused opening hides the form. True when the form is to be shown.
+    bool openSelected(const QString &name, const OpenRequest &request)
+    {
+        bool shown = false;
+        step(name, [&] { shown = m_logic.open(request.selected); });
+        if (!shown)
+            hideForm();
+        return shown;
+    }
+
     Logic m_logic;
 };
 

@@ -148,11 +148,7 @@ bool frmBOM::eventFilter(QObject *watched, QEvent *event)
 
 bool frmBOM::Pop_frmForm(const OpenRequest &request)
 {
-    bool shown = false;
-    step(QStringLiteral("frmBOM.Pop_frmForm"), [&] { shown = m_logic.open(request.selected); });
-    if (!shown)
-        hideForm();
-    return shown;
+    return openSelected(QStringLiteral("frmBOM.Pop_frmForm"), request);
 }
 
 void frmBOM::addRow(bool choice)

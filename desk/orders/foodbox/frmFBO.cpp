@@ -158,11 +158,7 @@ frmFBO::frmFBO(FBOLogic::Services services, QWidget *parent)
 
 bool frmFBO::Pop_frmForm(const OpenRequest &request)
 {
-    bool shown = false;
-    step(QStringLiteral("frmFBO.Pop_frmForm"), [&] { shown = m_logic.open(request.selected); });
-    if (!shown)
-        hideForm();
-    return shown;
+    return openSelected(QStringLiteral("frmFBO.Pop_frmForm"), request);
 }
 
 common::EntryForm::After frmFBO::command(int index)

@@ -216,11 +216,7 @@ frmRO::~frmRO() = default;
 
 bool frmRO::Pop_frmForm(const OpenRequest &request)
 {
-    bool shown = false;
-    step(QStringLiteral("frmRO.Pop_frmForm"), [&] { shown = m_logic.open(request.selected); });
-    if (!shown)
-        hideForm();
-    return shown;
+    return openSelected(QStringLiteral("frmRO.Pop_frmForm"), request);
 }
 
 common::EntryForm::After frmRO::command(int index)
