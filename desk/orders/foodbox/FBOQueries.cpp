@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
+#include "desk/common/PalletTagQuery.h"
 
 namespace quiv::desk::orders::foodbox::FBOQueries {
 namespace {
@@ -263,20 +264,8 @@ bool finishGood(PgConnection &conn, long fboID)
 
 QString palletTag(long palletID)
 {
-    return QStringLiteral(
-               "SELECT DISTINCT tblWarehouse.WarehouseID, tblWarehouse.WarehouseRef, "
-               "tblLogDetDet.PalletID, tblLogDetDet.ProductID, tblProduct.ProductName, "
-               "tblProduct.ProductRef, tblDonor.DonorRef, tblDonor.DonorName, tblLog.LogRef, "
-               "tblProduct.QtyPerPallet, tblProduct.HIValue, tblLogDet.ReceivedDate, "
-               "tblLogDet.ExpireDate FROM tblDonor INNER JOIN tblLog ON tblDonor.DonorID = "
-               "tblLog.DonorID INNER JOIN tblLogDet ON tblLog.LogID = tblLogDet.LogID "
-               "INNER JOIN tblLogDetDet ON tblLogDet.LogID = tblLogDetDet.LogID "
-               "AND tblLogDet.ProductID = tblLogDetDet.ProductID "
-               "AND tblLogDet.ProductCatID = tblLogDetDet.ProductCatID "
-               "INNER JOIN tblWarehouse ON tblLogDetDet.WarehouseID = tblWarehouse.WarehouseID "
-               "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
-               "WHERE tblLogDetDet.PalletID = %1")
-        .arg(sql::number(qint64(palletID)));
+    return common::placementPalletTags(
+        QStringLiteral("tblLogDetDet.PalletID = %1").arg(sql::number(qint64(palletID))));
 }
 
 QString linesSource(long fboID)

@@ -2,6 +2,7 @@
 
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/PalletTagQuery.h"
 #include "desk/common/StaticRows.h"
 
 namespace quiv::desk::receiving::placement::PlacementQueries {
@@ -261,20 +262,7 @@ void setPallet(clsDataServer &data, long palletID, long logDetDetID)
 
 QString palletTagSql(long logDetDetID)
 {
-    return QStringLiteral(
-               "SELECT DISTINCT tblWarehouse.WarehouseID, tblWarehouse.WarehouseRef, "
-               "tblLogDetDet.PalletID, tblLogDetDet.ProductID, tblProduct.ProductName, "
-               "tblProduct.ProductRef, tblDonor.DonorRef, tblDonor.DonorName, tblLog.LogRef, "
-               "tblProduct.QtyPerPallet, tblProduct.HIValue, tblLogDet.ReceivedDate, "
-               "tblLogDet.ExpireDate FROM tblDonor INNER JOIN tblLog ON tblDonor.DonorID = "
-               "tblLog.DonorID INNER JOIN tblLogDet ON tblLog.LogID = tblLogDet.LogID "
-               "INNER JOIN tblLogDetDet ON tblLogDet.LogID = tblLogDetDet.LogID "
-               "AND tblLogDet.ProductID = tblLogDetDet.ProductID "
-               "AND tblLogDet.ProductCatID = tblLogDetDet.ProductCatID "
-               "INNER JOIN tblWarehouse ON tblWarehouse.WarehouseID = tblLogDetDet.WarehouseID "
-               "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
-               "WHERE LogDetDetID = ")
-           + sql::number(logDetDetID);
+    return common::placementPalletTags(QStringLiteral("LogDetDetID = ") + sql::number(logDetDetID));
 }
 
 void insertJournal(clsDataServer &data, const JournalRow &row)
