@@ -8,6 +8,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/MasterRecord.h"
+#include "desk/common/SaveLock.h"
 #include "grid/BandTreeModel.h"
 #include "grid/ColumnLook.h"
 #include "platform/dialogs/Dialogs.h"
@@ -350,15 +351,9 @@ bool FBOLogic::SaveFBO()
             }
             if (!addNew) {
                 // The lock taken at the opening must still be this user's.
-                const QString holder = data().liveLockHolder(kTable, QString::number(m_fboID));
-                if (!holder.isEmpty() && holder.compare(user, Qt::CaseInsensitive) != 0) {
-                    o.refusal = QStringLiteral("Record locked by ") + holder + QLatin1Char('.');
+                o.refusal = common::keepEditLock(data(), kTable, m_fboID, user);
+                if (!o.refusal.isEmpty())
                     return o;
-                }
-                if (holder.isEmpty()) {
-                    QString me = user;
-                    data().RecordLockAdd(kTable, me, QString::number(m_fboID));
-                }
             }
             Q::keepProduct(conn(), m_h.cmbFields[kFoodBox]);
             FieldList fields;

@@ -9,6 +9,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/common/SaveLock.h"
 #include "desk/orders/order/OrderFields.h"
 #include "desk/orders/order/OrderRow.h"
 #include "desk/orders/order/OrderShared.h"
@@ -226,14 +227,9 @@ bool OrderLogic::SaveOrder()
                                              "another!"),
                               QStringLiteral("txtFields(0)")};
             if (!addNew) {
-                const QString holder = data().liveLockHolder(kTable, QString::number(id));
-                if (!holder.isEmpty() && holder.compare(user, Qt::CaseInsensitive) != 0)
-                    throw Refusal{QStringLiteral("Record locked by ") + holder + QLatin1Char('.'),
-                                  {}};
-                if (holder.isEmpty()) {
-                    QString me = user;
-                    data().RecordLockAdd(kTable, me, QString::number(id));
-                }
+                const QString lost = common::keepEditLock(data(), kTable, id, user);
+                if (!lost.isEmpty())
+                    throw Refusal{lost, {}};
                 Q::writeAudit(conn(), id, user, stamp);
             }
             // An order moved to another agency takes its grant money from that agency's

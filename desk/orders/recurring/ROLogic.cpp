@@ -9,6 +9,7 @@
 #include "desk/common/MasterRecord.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
+#include "desk/common/SaveLock.h"
 #include "desk/orders/recurring/CopyRO.h"
 #include "desk/orders/recurring/ROSteps.h"
 #include "platform/dialogs/Dialogs.h"
@@ -286,15 +287,9 @@ bool ROLogic::SaveRO()
                 return o;
             }
             // The lock taken at the opening must still be this user's.
-            const QString holder = data().liveLockHolder(kTable, QString::number(m_roID));
-            if (!holder.isEmpty() && holder.compare(user, Qt::CaseInsensitive) != 0) {
-                o.refusal = QStringLiteral("Record locked by ") + holder + QLatin1Char('.');
+            o.refusal = common::keepEditLock(data(), kTable, m_roID, user);
+            if (!o.refusal.isEmpty())
                 return o;
-            }
-            if (holder.isEmpty()) {
-                QString me = user;
-                data().RecordLockAdd(kTable, me, QString::number(m_roID));
-            }
             const Recordset now = Q::batch(conn(), m_roID, true);
             if (now.eof()) {
                 o.gone = true;
