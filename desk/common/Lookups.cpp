@@ -1,8 +1,6 @@
 #include "desk/common/Lookups.h"
 
-#include "dataserver/DataServerError.h"
-#include "dataserver/PgConnection.h"
-#include "dataserver/facade/clsDataServer.h"
+#include "desk/common/BusinessQuery.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QRegularExpression>
@@ -11,15 +9,6 @@
 
 namespace quiv::desk::common {
 namespace {
-
-Recordset query(const Services &s, const QString &sql, const QList<Variant> &params)
-{
-    try {
-        return s.dataServer().connection().query(sql, params);
-    } catch (const DataServerError &e) {
-        throw e.withSource(clsDataServer::kSource);
-    }
-}
 
 bool isSet(const Variant &flag) { return !flag.isNull() && flag.toDouble() != 0; }
 
@@ -75,10 +64,10 @@ bool Find_Donor(const Services &s, const Variant &reference, Variant &donorKey, 
     const QString ref = reference.toString();
     if (ref.isEmpty())
         return true;
-    Recordset r = query(
+    Recordset r = businessQuery(
         s, QStringLiteral("SELECT DonorID, Suspended FROM tblDonor WHERE DonorRef = $1"), {ref});
     if (r.eof())
-        r = query(
+        r = businessQuery(
             s,
             QStringLiteral(
                 "SELECT d.DonorID, d.Suspended FROM tblDonor d "
@@ -89,9 +78,9 @@ bool Find_Donor(const Services &s, const Variant &reference, Variant &donorKey, 
             {ref});
     if (r.eof()) {
         if (const auto n = wholeNumber(ref))
-            r = query(s,
-                      QStringLiteral("SELECT DonorID, Suspended FROM tblDonor WHERE DonorRef = $1"),
-                      {QString::number(*n).rightJustified(6, QLatin1Char('0'))});
+            r = businessQuery(
+                s, QStringLiteral("SELECT DonorID, Suspended FROM tblDonor WHERE DonorRef = $1"),
+                {QString::number(*n).rightJustified(6, QLatin1Char('0'))});
     }
     if (r.eof()) {
         message = QStringLiteral("Donor Not On File!");
@@ -111,10 +100,10 @@ bool Find_Product(const Services &s, const QString &reference, long &productKey,
         mode = QStringLiteral("BAD");
         return false;
     }
-    Recordset r = query(s,
-                        QStringLiteral("SELECT ProductID, Inactive FROM tblProduct "
-                                       "WHERE ProductRef = $1 ORDER BY ProductID LIMIT 1"),
-                        {reference});
+    Recordset r = businessQuery(s,
+                                QStringLiteral("SELECT ProductID, Inactive FROM tblProduct "
+                                               "WHERE ProductRef = $1 ORDER BY ProductID LIMIT 1"),
+                                {reference});
     if (!r.eof()) {
         if (mode != QLatin1String("ProductFind") && isSet(r.Fields(QStringLiteral("Inactive")))) {
             warn(s, QStringLiteral("Product is inactive!"));
@@ -125,22 +114,24 @@ bool Find_Product(const Services &s, const QString &reference, long &productKey,
     }
 
     int chosen = 0;
-    r = query(s,
-              QStringLiteral("SELECT ProductRef, ProductName, ProductID, Inactive FROM tblProduct "
-                             "WHERE UPC = $1 ORDER BY ProductID"),
-              {reference});
+    r = businessQuery(
+        s,
+        QStringLiteral("SELECT ProductRef, ProductName, ProductID, Inactive FROM tblProduct "
+                       "WHERE UPC = $1 ORDER BY ProductID"),
+        {reference});
     if (!r.eof()) {
         if (r.RecordCount() > 1)
             chosen = chooseProduct(s, r,
                                    QStringLiteral("Select the correct Product for UPC ") + reference
                                        + QLatin1Char(':'));
     } else {
-        r = query(s,
-                  QStringLiteral("SELECT p.ProductRef, p.ProductName, p.ProductID, p.Inactive "
-                                 "FROM tblProduct p WHERE EXISTS (SELECT 1 FROM tblProductAlt a "
-                                 "WHERE a.ProductID = p.ProductID AND a.ProductAltID = $1) "
-                                 "ORDER BY p.ProductID"),
-                  {reference});
+        r = businessQuery(
+            s,
+            QStringLiteral("SELECT p.ProductRef, p.ProductName, p.ProductID, p.Inactive "
+                           "FROM tblProduct p WHERE EXISTS (SELECT 1 FROM tblProductAlt a "
+                           "WHERE a.ProductID = p.ProductID AND a.ProductAltID = $1) "
+                           "ORDER BY p.ProductID"),
+            {reference});
         if (r.eof()) {
             if (mode != QLatin1String("NoMsgs"))
                 warn(s, QStringLiteral("Product is not on file!"));
@@ -167,17 +158,20 @@ bool Find_Agency(const Services &s, const QString &reference, long &agencyKey)
         QStringLiteral("SELECT AgencyID, Inactive, IsWarehouse FROM tblAgency ");
     Recordset r;
     if (const auto n = wholeNumber(reference))
-        r = query(s, columns + QStringLiteral("WHERE AgencyRef = $1 ORDER BY AgencyID LIMIT 1"),
-                  {QString::number(*n).rightJustified(5, QLatin1Char('0'))});
+        r = businessQuery(
+            s, columns + QStringLiteral("WHERE AgencyRef = $1 ORDER BY AgencyID LIMIT 1"),
+            {QString::number(*n).rightJustified(5, QLatin1Char('0'))});
     if (r.eof())
-        r = query(s, columns + QStringLiteral("WHERE AgencyRef = $1 ORDER BY AgencyID LIMIT 1"),
-                  {reference});
+        r = businessQuery(
+            s, columns + QStringLiteral("WHERE AgencyRef = $1 ORDER BY AgencyID LIMIT 1"),
+            {reference});
     if (r.eof())
-        r = query(s,
-                  columns
-                      + QStringLiteral("WHERE AgencyID IN (SELECT AgencyID FROM tblAgencyAlt "
-                                       "WHERE AgencyAltID = $1) ORDER BY AgencyID LIMIT 1"),
-                  {reference});
+        r = businessQuery(
+            s,
+            columns
+                + QStringLiteral("WHERE AgencyID IN (SELECT AgencyID FROM tblAgencyAlt "
+                                 "WHERE AgencyAltID = $1) ORDER BY AgencyID LIMIT 1"),
+            {reference});
     if (r.eof()) {
         warn(s, QStringLiteral("Agency not on file!"));
         return false;

@@ -1,8 +1,7 @@
 #include "desk/common/PrinterChoice.h"
 
-#include "dataserver/DataServerError.h"
-#include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/BusinessQuery.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Settings.h"
 
@@ -12,15 +11,6 @@
 
 namespace quiv::desk::common {
 namespace {
-
-Recordset query(const Services &s, const QString &sql, const QList<Variant> &params)
-{
-    try {
-        return s.dataServer().connection().query(sql, params);
-    } catch (const DataServerError &e) {
-        throw e.withSource(clsDataServer::kSource);
-    }
-}
 
 // Shows a numbered list until the answer is a line number (1-based) or empty (nullopt).
 std::optional<int> choose(const Services &s, const QString &prompt, const QString &title, int lines)
@@ -41,10 +31,10 @@ std::optional<int> choose(const Services &s, const QString &prompt, const QStrin
 void Get_BCPrinter(const Services &s)
 {
     const Recordset mine =
-        query(s,
-              QStringLiteral("SELECT 1 FROM tblUserXBCPrinter WHERE UserName = $1 "
-                             "AND WarehouseID = $2 LIMIT 1"),
-              {s.userName, qint64(s.warehouseID)});
+        businessQuery(s,
+                      QStringLiteral("SELECT 1 FROM tblUserXBCPrinter WHERE UserName = $1 "
+                                     "AND WarehouseID = $2 LIMIT 1"),
+                      {s.userName, qint64(s.warehouseID)});
     if (!mine.eof())
         return;
     for (const char *tag : {"ProductTag", "MixedProductTag", "CaseTag", "PalletTag", "LocationTag",
@@ -58,7 +48,7 @@ void Set_BCPrinters(const Services &s, const QString &tagType, const QString &pr
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
     if (!plain.match(printerColumn).hasMatch())
         return;
-    const Recordset printers = query(
+    const Recordset printers = businessQuery(
         s,
         QStringLiteral("SELECT QueueName, Description FROM tblServerPrinter WHERE WarehouseID = $1 "
                        "AND COALESCE(%1, 0) <> 0 ORDER BY ServerPrinterID")
@@ -76,7 +66,7 @@ void Set_BCPrinters(const Services &s, const QString &tagType, const QString &pr
     const auto chosen = choose(s, prompt, QStringLiteral("Set Default Bar Code Printer"), count);
     if (!chosen)
         return;
-    query(
+    businessQuery(
         s,
         QStringLiteral("INSERT INTO tblUserXBCPrinter (UserName, WarehouseID, QueueName, TagType) "
                        "VALUES ($1, $2, $3, $4)"),
@@ -85,11 +75,12 @@ void Set_BCPrinters(const Services &s, const QString &tagType, const QString &pr
 
 void Set_DefaultWarehouse(Services &s)
 {
-    const Recordset houses = query(s,
-                                   QStringLiteral("SELECT WarehouseID, WarehouseRef, WarehouseName "
-                                                  "FROM tblWarehouse WHERE Inactive = 0 "
-                                                  "ORDER BY WarehouseID"),
-                                   {});
+    const Recordset houses =
+        businessQuery(s,
+                      QStringLiteral("SELECT WarehouseID, WarehouseRef, WarehouseName "
+                                     "FROM tblWarehouse WHERE Inactive = 0 "
+                                     "ORDER BY WarehouseID"),
+                      {});
     const int count = houses.RecordCount();
     if (count < 2)
         return;
@@ -102,10 +93,10 @@ void Set_DefaultWarehouse(Services &s)
     if (!chosen)
         return;
     const Recordset house =
-        query(s,
-              QStringLiteral("SELECT WarehouseName, WarehouseID FROM tblWarehouse "
-                             "WHERE WarehouseID = $1"),
-              {houses.value(*chosen, 0)});
+        businessQuery(s,
+                      QStringLiteral("SELECT WarehouseName, WarehouseID FROM tblWarehouse "
+                                     "WHERE WarehouseID = $1"),
+                      {houses.value(*chosen, 0)});
     if (house.eof())
         return;
     s.warehouseName = house.Fields(0).toString();
