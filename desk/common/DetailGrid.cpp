@@ -2,6 +2,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/Variant.h"
+#include "desk/common/KeptSize.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
 #include "platform/dialogs/Dialogs.h"
@@ -48,6 +49,19 @@ void hideKeyColumns(grid::EditableTreeModel &g, const QSet<QString> &captioned)
                 && col->key != QLatin1String("Pallet ID")
                 && !(band == 0 && captioned.contains(col->key)))
                 g.setColumnHidden(band, col->key, true);
+}
+
+void showMemoColumns(grid::EditableTreeModel &g, QSet<QString> &captioned)
+{
+    g.setColumnCaption(0, QStringLiteral("UserID"), QStringLiteral("Name"));
+    captioned.insert(QStringLiteral("UserID"));
+    g.setColumnWidth(0, QStringLiteral("Comment"), 4800 / kTwipsPerPixel);
+}
+
+void showCodeColumns(grid::EditableTreeModel &g)
+{
+    g.setColumnWidth(0, QStringLiteral("CodeID"), 3200 / kTwipsPerPixel);
+    g.setColumnWidth(0, QStringLiteral("Comment"), 3200 / kTwipsPerPixel);
 }
 
 QString inMask(const QString &text, const QString &mask)

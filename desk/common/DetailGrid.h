@@ -28,6 +28,10 @@ void sortByLayout(grid::EditableTreeModel &g, const grid::GridLayout &layout);
 // Key columns stay hidden, whatever a layout showed: every column whose key ends in "ID",
 // except those of band 0 that the tab captions itself (`captioned`).
 void hideKeyColumns(grid::EditableTreeModel &g, const QSet<QString> &captioned);
+// A memo tab's columns: the writer's key captioned "Name" (and so `captioned`), the comment wide.
+void showMemoColumns(grid::EditableTreeModel &g, QSet<QString> &captioned);
+// A tab of user codes: the code and its comment each as wide as a code name.
+void showCodeColumns(grid::EditableTreeModel &g);
 // The digits of a text in the places of a mask ('#' a digit), as a masked cell takes typing:
 // other characters are dropped, digits beyond the mask's places too, and places left over stay
 // blank. Empty when the text has no digit.

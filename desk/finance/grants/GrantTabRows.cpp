@@ -23,8 +23,6 @@ using Icon = Dialogs::Icon;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-
 bool isKey(const QString &a, const char *b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 bool blank(const Variant &v) { return v.isNull() || v.isEmpty(); }
@@ -126,7 +124,6 @@ void GrantTabRows::bind(const Grant &grant)
         g.setColumnStyle(0, column, style);
         captioned.insert(column);
     };
-    auto twips = [](int t) { return t / kTwipsPerPixel; };
     switch (m_tab) {
     case kCategoriesTab:
         // Typed text is taken too: "ALL" adds every category.
@@ -146,9 +143,7 @@ void GrantTabRows::bind(const Grant &grant)
         }
         break;
     case kMemoTab:
-        g.setColumnCaption(0, QStringLiteral("UserID"), QStringLiteral("Name"));
-        captioned.insert(QStringLiteral("UserID"));
-        g.setColumnWidth(0, QStringLiteral("Comment"), twips(4800));
+        common::showMemoColumns(g, captioned);
         break;
     case kUserTab:
         listColumn(QStringLiteral("CodeID"), QStringLiteral("Code Name"),
@@ -156,8 +151,7 @@ void GrantTabRows::bind(const Grant &grant)
                    QStringLiteral("SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = "
                                   "'UserDefGrant' ORDER BY CodeName"),
                    grid::ColumnStyle::DropDownList);
-        g.setColumnWidth(0, QStringLiteral("CodeID"), twips(3200));
-        g.setColumnWidth(0, QStringLiteral("Comment"), twips(3200));
+        common::showCodeColumns(g);
         break;
     default:
         break;
