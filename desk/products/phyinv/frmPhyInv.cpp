@@ -11,6 +11,7 @@
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
+#include "grid/EnterMovesOnDelegate.h"
 #include "grid/GridView.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -48,12 +49,13 @@ constexpr int kDesignWidth = 640;
 constexpr int kDesignHeight = 440;
 
 // The count grid's cells: only a count, and a mixed product's weight, open for typing, and what
-// is typed goes to the window's logic; the other columns show blue on the button face.
-class CountDelegate : public QStyledItemDelegate
+// is typed goes to the window's logic; the other columns show blue on the button face. Enter
+// stores the value and moves on, as Tab does.
+class CountDelegate : public grid::EnterMovesOnDelegate
 {
 public:
     CountDelegate(frmPhyInv *form, grid::GridView *grid)
-        : QStyledItemDelegate(grid), m_form(form), m_grid(grid)
+        : grid::EnterMovesOnDelegate(grid), m_form(form), m_grid(grid)
     {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
@@ -98,19 +100,6 @@ protected:
             option->palette.setColor(QPalette::Highlight, bg.value<QColor>());
             option->palette.setColor(QPalette::HighlightedText, Qt::black);
         }
-    }
-
-    bool eventFilter(QObject *editor, QEvent *event) override
-    {
-        // Enter stores the value and moves on, as Tab does.
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-                return QStyledItemDelegate::eventFilter(editor, &tab);
-            }
-        }
-        return QStyledItemDelegate::eventFilter(editor, event);
     }
 
 private:
