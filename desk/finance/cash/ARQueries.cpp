@@ -1,33 +1,29 @@
 #include "desk/finance/cash/ARQueries.h"
 
 #include "dataserver/SqlLiteral.h"
+#include "desk/common/SqlText.h"
 
 #include <QHash>
 
 namespace quiv::desk::finance::cash {
 namespace {
 
-QString caseWhen(const QString &c, const QString &a, const QString &b)
-{
-    return QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(c, a, b);
-}
-
-const QString kClosed = caseWhen(
-    QStringLiteral("tblOrderPayments.Amount = tblOrderPayments.PostedAmount AND "
-                   "tblOrderPayments.Discount = tblOrderPayments.PostedDiscount"),
-    QStringLiteral("1"), QStringLiteral("0"));
+const QString kClosed =
+    common::Case_When(QStringLiteral("tblOrderPayments.Amount = tblOrderPayments.PostedAmount AND "
+                                     "tblOrderPayments.Discount = tblOrderPayments.PostedDiscount"),
+                      QStringLiteral("1"), QStringLiteral("0"));
 const QString kAgencyKey =
-    caseWhen(QStringLiteral("tblOrder.AgencyID IS NULL"), QStringLiteral("0"),
-             QStringLiteral("tblOrder.AgencyID"));
+    common::Case_When(QStringLiteral("tblOrder.AgencyID IS NULL"), QStringLiteral("0"),
+                      QStringLiteral("tblOrder.AgencyID"));
 const QString kMiscName =
-    caseWhen(QStringLiteral("tblOrderPayments.OrderID = 0"), QStringLiteral("'Misc Cash'"),
-             QStringLiteral("tblAgency.AgencyName"));
+    common::Case_When(QStringLiteral("tblOrderPayments.OrderID = 0"), QStringLiteral("'Misc Cash'"),
+                      QStringLiteral("tblAgency.AgencyName"));
 const QString kMiscRef =
-    caseWhen(QStringLiteral("tblOrderPayments.OrderID = 0"), QStringLiteral("'Misc Cash'"),
-             QStringLiteral("tblOrder.OrderRef"));
-const QString kParent =
-    caseWhen(QStringLiteral("tblAgency.ParentAgencyID IS NULL OR tblAgency.ParentAgencyID = 0"),
-             QStringLiteral("tblAgency.AgencyID"), QStringLiteral("tblAgency.ParentAgencyID"));
+    common::Case_When(QStringLiteral("tblOrderPayments.OrderID = 0"), QStringLiteral("'Misc Cash'"),
+                      QStringLiteral("tblOrder.OrderRef"));
+const QString kParent = common::Case_When(
+    QStringLiteral("tblAgency.ParentAgencyID IS NULL OR tblAgency.ParentAgencyID = 0"),
+    QStringLiteral("tblAgency.AgencyID"), QStringLiteral("tblAgency.ParentAgencyID"));
 const QString kPayJoins = QStringLiteral(
     "FROM tblOrderPayments LEFT JOIN tblOrder ON tblOrderPayments.OrderID = tblOrder.OrderID "
     "LEFT JOIN tblAgency ON tblOrder.AgencyID = tblAgency.AgencyID LEFT JOIN tblWarehouse "
@@ -50,8 +46,8 @@ QString buckets(const QDate &today)
     QStringList out;
     for (const auto &r : rows)
         out << QStringLiteral("Sum(%1) AS \"%2\"")
-                   .arg(caseWhen(QString::fromLatin1(r.condition).arg(age),
-                                 QStringLiteral("tblOrder.Balance"), QStringLiteral("0")),
+                   .arg(common::Case_When(QString::fromLatin1(r.condition).arg(age),
+                                          QStringLiteral("tblOrder.Balance"), QStringLiteral("0")),
                         QLatin1String(r.name));
     return out.join(QStringLiteral(", ")) + QLatin1Char(' ');
 }
