@@ -4,6 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/SqlText.h"
 #include "desk/lists/ListShowing.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/shell/FormRegistry.h"
@@ -19,20 +20,14 @@ namespace {
 const QString kSort =
     QStringLiteral(" order by tblfollowup.transdate, tblDonor.DonorName, tblAgency.AgencyName");
 
-QString caseWhen(const QString &condition, const QString &value, const QString &other)
-{
-    return QStringLiteral("(CASE WHEN ") + condition + QStringLiteral(" THEN ") + value
-           + QStringLiteral(" ELSE ") + other + QStringLiteral(" END)");
-}
-
 QString common(const QString &columns, int completed)
 {
     return QStringLiteral(" SELECT tblFollowUp.FollowUpID, ")
-           + caseWhen(QStringLiteral("tblFollowUp.DonorID IS NOT NULL"),
-                      QStringLiteral("tblDonor.DonorName"), QStringLiteral("''"))
+           + common::Case_When(QStringLiteral("tblFollowUp.DonorID IS NOT NULL"),
+                               QStringLiteral("tblDonor.DonorName"), QStringLiteral("''"))
            + QStringLiteral(" AS DonorName, ")
-           + caseWhen(QStringLiteral("tblFollowUp.AgencyID IS NOT NULL"),
-                      QStringLiteral("tblAgency.AgencyName"), QStringLiteral("''"))
+           + common::Case_When(QStringLiteral("tblFollowUp.AgencyID IS NOT NULL"),
+                               QStringLiteral("tblAgency.AgencyName"), QStringLiteral("''"))
            + QStringLiteral(" AS AgencyName, ")
            + QStringLiteral("tblFollowUp.transdate as FollowUpDate, tblFollowUp.FollowUpUser as "
                             "Note_To, qryaction.CodeName as Action, ")

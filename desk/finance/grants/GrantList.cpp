@@ -5,6 +5,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/KeptWindows.h"
+#include "desk/common/SqlText.h"
 #include "desk/common/WidgetHelpers.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/lists/frmSearch.h"
@@ -37,8 +38,7 @@ QWidget *openFromRegistry(const OpenRequest &request)
 // The pooled grant's own figure, else the allotment's.
 QString chosen(const QString &pooled, const QString &own)
 {
-    return QStringLiteral("(CASE WHEN tblGrant.AgencyPooled = 1 THEN %1 ELSE %2 END)")
-        .arg(pooled, own);
+    return common::Case_When(QStringLiteral("tblGrant.AgencyPooled = 1"), pooled, own);
 }
 
 } // namespace
