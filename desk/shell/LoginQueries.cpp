@@ -6,6 +6,19 @@
 #include "dataserver/facade/clsDataServer.h"
 
 namespace quiv::desk::LoginQueries {
+namespace {
+
+// The rows as choices: each row's key (first column) and name (second).
+template<typename Choice>
+QList<Choice> choicesOf(const Recordset &rows)
+{
+    QList<Choice> list;
+    for (int i = 0; i < rows.RecordCount(); ++i)
+        list.append({long(rows.value(i, 0).toLong()), rows.value(i, 1).toString()});
+    return list;
+}
+
+} // namespace
 
 QList<WarehouseChoice> warehouses(clsDataServer &data, bool activeOnly)
 {
@@ -16,10 +29,7 @@ QList<WarehouseChoice> warehouses(clsDataServer &data, bool activeOnly)
                                   : QStringLiteral("SELECT WarehouseID, WarehouseName FROM "
                                                    "tblWarehouse ORDER BY WarehouseName"),
                        rows);
-    QList<WarehouseChoice> list;
-    for (int i = 0; i < rows.RecordCount(); ++i)
-        list.append({long(rows.value(i, 0).toLong()), rows.value(i, 1).toString()});
-    return list;
+    return choicesOf<WarehouseChoice>(rows);
 }
 
 QList<ConnectionChoice> connections(clsSYSServer &sys)
@@ -28,10 +38,7 @@ QList<ConnectionChoice> connections(clsSYSServer &sys)
     sys.GetRst_SYS(QStringLiteral("SELECT SysID, ConnectionName FROM tblSystem1 "
                                   "WHERE Inactive = 0 ORDER BY SysID"),
                    rows);
-    QList<ConnectionChoice> list;
-    for (int i = 0; i < rows.RecordCount(); ++i)
-        list.append({long(rows.value(i, 0).toLong()), rows.value(i, 1).toString()});
-    return list;
+    return choicesOf<ConnectionChoice>(rows);
 }
 
 Recordset connectionRecord(clsSYSServer &sys, long sysID)
