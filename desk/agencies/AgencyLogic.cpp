@@ -48,16 +48,16 @@ AgencyLogic::AgencyLogic(Services services) : m_s(std::move(services))
     t.common = m_s.common;
     t.agencyID = [this] { return agencyID(); };
     t.editMode = [this] { return common::editModeName(editMode); };
-    t.countyText = [this] { return cmbFields[kCountyCode].text; };
+    t.countyText = [this] { return m_r.cmbFields[kCountyCode].text; };
     t.showModal = m_s.openModal;
     t.hasForm = m_s.hasForm;
     t.popUpMenu = m_s.popUpMenu;
     t.showFollowUp = m_s.showFollowUp;
     t.showCorrespondence = m_s.showCorrespondence;
     m_tabs = std::make_unique<tabs::AgencyTabs>(std::move(t));
-    for (Check &c : chkFields)
+    for (Check &c : m_r.chkFields)
         c.tag = kUnchecked;
-    cmbFields2[kRecurringPickupDay] = pickupDays().first();
+    m_r.cmbFields2[kRecurringPickupDay] = pickupDays().first();
 }
 
 Dialogs &AgencyLogic::dlg() const { return m_s.common.dlg(); }
@@ -120,7 +120,7 @@ qint64 AgencyLogic::agencyID() const
     return id.isNull() ? 0 : id.toLong();
 }
 
-bool AgencyLogic::passwordTyped() const { return txtFields[kPortalPassword] != kPasswordKept; }
+bool AgencyLogic::passwordTyped() const { return m_r.txtFields[kPortalPassword] != kPasswordKept; }
 
 // ---- Opening and loading
 
@@ -265,7 +265,7 @@ void AgencyLogic::showRememberedTab()
 void AgencyLogic::AddNewAgency()
 {
     setPointer(true);
-    if (currentTab != 0)
+    if (m_r.currentTab != 0)
         SSTab1_Click(0);
     strAgencySQL = queries::agencySql(0);
     editMode = EditMode::AddNew;
@@ -273,7 +273,7 @@ void AgencyLogic::AddNewAgency()
     LoadAgency();
     // A numbering site draws the reference when the agency is saved, so a save refused or a new
     // agency closed unsaved uses up no number; a reference typed meanwhile is kept as typed.
-    txtFields[kAgencyRef].clear();
+    m_r.txtFields[kAgencyRef].clear();
     setPointer(false);
 }
 
@@ -304,31 +304,31 @@ void AgencyLogic::LoadAgency()
 
 void AgencyLogic::resetControls()
 {
-    for (QString &t : txtFields)
+    for (QString &t : m_r.txtFields)
         t.clear();
-    for (Check &c : chkFields) {
+    for (Check &c : m_r.chkFields) {
         c.value = false;
         c.tag = kUnchecked;
     }
-    for (Combo &c : cmbFields) {
+    for (Combo &c : m_r.cmbFields) {
         c.bound.clear();
         c.text.clear();
         c.tag.clear();
     }
-    for (Masked &m : mskFields)
+    for (Masked &m : m_r.mskFields)
         m = {};
-    for (QDateTime &d : dtpFields)
+    for (QDateTime &d : m_r.dtpFields)
         d = QDateTime();
-    cmbFields2[kRecurringPickupDay] = pickupDays().first();
-    dtpFields[kPickupTime] = QDateTime::currentDateTime();
+    m_r.cmbFields2[kRecurringPickupDay] = pickupDays().first();
+    m_r.dtpFields[kPickupTime] = QDateTime::currentDateTime();
     // Nothing of the agency shown before stays in the State and offset boxes either.
-    cmbFields1.clear();
-    cmbFields2[kRecurringOffsetDays].clear();
+    m_r.cmbFields1.clear();
+    m_r.cmbFields2[kRecurringOffsetDays].clear();
 }
 
 void AgencyLogic::setCombo(int index, const QString &key)
 {
-    Combo &c = cmbFields[index];
+    Combo &c = m_r.cmbFields[index];
     c.bound = key;
     c.text.clear();
     if (key.isEmpty())
@@ -348,12 +348,13 @@ void AgencyLogic::setCombo(int index, const QString &key)
 
 void AgencyLogic::setMasked(int index, const QString &mask, const QString &stored)
 {
-    mskFields[index] = common::maskedForShow(mask, stored, common::MaskBlanks::SpaceOrUnderscore);
+    m_r.mskFields[index] =
+        common::maskedForShow(mask, stored, common::MaskBlanks::SpaceOrUnderscore);
 }
 
 void AgencyLogic::newAgencyDefaults()
 {
-    dtpFields[kAcctOpened] = QDateTime(QDate::currentDate(), QTime(0, 0));
+    m_r.dtpFields[kAcctOpened] = QDateTime(QDate::currentDate(), QTime(0, 0));
     setCombo(kDefaultWarehouse, QString::number(m_s.common.warehouseID));
     setCombo(kDefaultPickup, {});
     setCombo(kDefaultProject, {});
@@ -361,17 +362,17 @@ void AgencyLogic::newAgencyDefaults()
     setMasked(0, kPhoneMask, {});
     setMasked(1, kPhoneMask, {});
     setMasked(2, kEINMask, {});
-    cmbFields1.clear();
-    txtFields[kCreditLimit] = QStringLiteral("0.00");
-    txtFields[kArBalance] = QStringLiteral("0.00");
-    txtFields[kMonthlyCreditLimit] = QStringLiteral("0.00");
-    txtFields[kMonthlyWeightLimit] = QStringLiteral("0");
-    txtFields[kLongitude] = QStringLiteral("0.00");
-    txtFields[kLatitude] = QStringLiteral("0.00");
-    txtFields[kMaxDeliveries] = QStringLiteral("0");
+    m_r.cmbFields1.clear();
+    m_r.txtFields[kCreditLimit] = QStringLiteral("0.00");
+    m_r.txtFields[kArBalance] = QStringLiteral("0.00");
+    m_r.txtFields[kMonthlyCreditLimit] = QStringLiteral("0.00");
+    m_r.txtFields[kMonthlyWeightLimit] = QStringLiteral("0");
+    m_r.txtFields[kLongitude] = QStringLiteral("0.00");
+    m_r.txtFields[kLatitude] = QStringLiteral("0.00");
+    m_r.txtFields[kMaxDeliveries] = QStringLiteral("0");
     setCombo(kParent, {});
-    cmbFields[kParent].tag = QStringLiteral("0");
-    cmbFields[kParent].enabled = true;
+    m_r.cmbFields[kParent].tag = QStringLiteral("0");
+    m_r.cmbFields[kParent].enabled = true;
     setCombo(kStatGroup, QStringLiteral("Original"));
     for (int i : {4, 5, 6, 7, 8, 3, 10})
         setCombo(i, m_lists[i].isEmpty() ? QString() : m_lists[i].first().key);
@@ -387,16 +388,16 @@ void AgencyLogic::loadExisting()
         if (v.isNull())
             return;
         const int limit = maxLength(box);
-        txtFields[box] = limit > 0 ? v.toString().left(limit) : v.toString();
+        m_r.txtFields[box] = limit > 0 ? v.toString().left(limit) : v.toString();
     };
     auto amountTo = [&](int box, const char *column, int decimals) {
         const Variant v = fieldOf(r, column);
         if (!v.isNull())
-            txtFields[box] = text::groupedNumber(v.toDouble(), decimals);
+            m_r.txtFields[box] = text::groupedNumber(v.toDouble(), decimals);
     };
     auto check = [&](int box, const char *column) {
         const Variant v = fieldOf(r, column);
-        chkFields[box].value = !v.isNull() && sql::flagValue(v) != 0;
+        m_r.chkFields[box].value = !v.isNull() && sql::flagValue(v) != 0;
     };
     auto key = [&](int combo, const char *column) {
         const Variant v = fieldOf(r, column);
@@ -405,7 +406,7 @@ void AgencyLogic::loadExisting()
     };
     auto date = [&](int picker, const char *column) {
         const Variant v = fieldOf(r, column);
-        dtpFields[picker] = v.isNull() ? QDateTime() : v.toDate();
+        m_r.dtpFields[picker] = v.isNull() ? QDateTime() : v.toDate();
     };
 
     const std::array<const char *, 8> header = {"AgencyRef", "AgencyName", "Addr1", "Addr2",
@@ -429,7 +430,7 @@ void AgencyLogic::loadExisting()
     amountTo(19, "Balance", 2);
     text(20, "OrderComments");
     // The portal password stays in the row: the box shows only that there is one.
-    txtFields[kPortalPassword] =
+    m_r.txtFields[kPortalPassword] =
         fieldOf(r, "WEBPassword").toString().isEmpty() ? QString() : kPasswordKept;
     text(29, "AltState");
     amountTo(31, "MonthlyCreditLimit", 2);
@@ -438,8 +439,8 @@ void AgencyLogic::loadExisting()
     key(20, "AssignedTo");
     key(21, "StatGroup");
     check(0, "Suspended");
-    if (chkFields[kSuspended].value)
-        chkFields[kSuspended].tag = kChecked;
+    if (m_r.chkFields[kSuspended].value)
+        m_r.chkFields[kSuspended].tag = kChecked;
     check(1, "Inactive");
     check(2, "OnSite");
     check(3, "OffSite");
@@ -453,7 +454,7 @@ void AgencyLogic::loadExisting()
     text(36, "DonationHours");
     text(37, "DeliveriesPerPeriod");
     if (!fieldOf(r, "State").isNull())
-        cmbFields1 = fieldOf(r, "State").toString();
+        m_r.cmbFields1 = fieldOf(r, "State").toString();
     key(0, "Activity_Code");
     key(1, "BranchID");
     key(2, "AgencyGroupID");
@@ -475,7 +476,7 @@ void AgencyLogic::loadExisting()
     try {
         programs = queries::hasPrograms(conn(), fieldOf(r, "AgencyID").toLong());
     } catch (const DataServerError &) {}
-    Combo &parentBox = cmbFields[kParent];
+    Combo &parentBox = m_r.cmbFields[kParent];
     if (programs) {
         parentBox.enabled = false;
         setCombo(kParent, {});
@@ -517,16 +518,16 @@ void AgencyLogic::loadExisting()
     if (!fieldOf(r, "DefShipViaID").toString().isEmpty())
         setCombo(kDefaultShipVia, fieldOf(r, "DefShipViaID").toString());
     check(24, "StatisticsRequired");
-    if (chkFields[kStatisticsRequired].value)
+    if (m_r.chkFields[kStatisticsRequired].value)
         statisticsRule();
     const Variant day = fieldOf(r, "PickUpDay");
     if (!day.isNull() && day.toLong() >= 0 && day.toLong() <= 7)
-        cmbFields2[kRecurringPickupDay] = pickupDays().at(int(day.toLong()));
+        m_r.cmbFields2[kRecurringPickupDay] = pickupDays().at(int(day.toLong()));
     date(7, "PickupTime");
     check(25, "RecurringOrders");
     const QString offset = fieldOf(r, "ROOffsetDays").toString();
     if (offsetDays().contains(offset))
-        cmbFields2[kRecurringOffsetDays] = offset;
+        m_r.cmbFields2[kRecurringOffsetDays] = offset;
     key(18, "SchedLocatID");
     check(30, "HomeDelivery");
     setMasked(2, kEINMask, fieldOf(r, "EIN").toString());
@@ -542,13 +543,13 @@ void AgencyLogic::loadExisting()
 
 void AgencyLogic::suspendedRule()
 {
-    dtpFields[kSuspendedOn] =
-        chkFields[kSuspended].value ? QDateTime::currentDateTime() : QDateTime();
+    m_r.dtpFields[kSuspendedOn] =
+        m_r.chkFields[kSuspended].value ? QDateTime::currentDateTime() : QDateTime();
 }
 
 void AgencyLogic::statisticsRule()
 {
-    if (!chkFields[kStatisticsRequired].value)
+    if (!m_r.chkFields[kStatisticsRequired].value)
         return;
     const Variant days = fieldOf(m_settings, "DaysBetweenStats");
     if (days.isNull())
@@ -565,17 +566,17 @@ void AgencyLogic::txtFields_Change(int index, const QString &value)
     QUIV_ASSERT(index >= 0 && index < kTxt, return );
     QString v = value;
     // Typing over the placeholder of a kept password leaves only what was typed.
-    if (index == kPortalPassword && txtFields[kPortalPassword] == kPasswordKept
+    if (index == kPortalPassword && m_r.txtFields[kPortalPassword] == kPasswordKept
         && v != kPasswordKept)
         v.remove(QChar(0x2022));
-    txtFields[index] = v;
+    m_r.txtFields[index] = v;
     booChanged = true;
 }
 
 void AgencyLogic::chkFields_Click(int index, bool checked)
 {
     QUIV_ASSERT(index >= 0 && index < kChk, return );
-    chkFields[index].value = checked;
+    m_r.chkFields[index].value = checked;
     booChanged = true;
     if (index == kSuspended)
         suspendedRule();
@@ -586,7 +587,7 @@ void AgencyLogic::chkFields_Click(int index, bool checked)
 void AgencyLogic::cmbFields_Click(int index, const QString &key)
 {
     QUIV_ASSERT(index >= 0 && index < kCmb, return );
-    if (!cmbFields[index].enabled)
+    if (!m_r.cmbFields[index].enabled)
         return;
     setCombo(index, key);
     booChanged = true;
@@ -599,27 +600,27 @@ void AgencyLogic::mskFields_Change(int index, const QString &value)
     for (QChar c : value)
         digits = digits || c.isDigit();
     // A masked box with no digit typed holds nothing, not its empty mask.
-    mskFields[index].text = digits || mskFields[index].mask.isEmpty() ? value : QString();
+    m_r.mskFields[index].text = digits || m_r.mskFields[index].mask.isEmpty() ? value : QString();
     booChanged = true;
 }
 
 void AgencyLogic::dtpFields_Change(int index, const QDateTime &value)
 {
     QUIV_ASSERT(index >= 0 && index < kDtp, return );
-    dtpFields[index] = value;
+    m_r.dtpFields[index] = value;
     booChanged = true;
 }
 
 void AgencyLogic::cmbFields1_Change(const QString &value)
 {
-    cmbFields1 = value;
+    m_r.cmbFields1 = value;
     booChanged = true;
 }
 
 void AgencyLogic::cmbFields2_Click(int index, const QString &value)
 {
     QUIV_ASSERT(index == kRecurringPickupDay || index == kRecurringOffsetDays, return );
-    cmbFields2[index] = value;
+    m_r.cmbFields2[index] = value;
     booChanged = true;
 }
 
@@ -628,7 +629,7 @@ void AgencyLogic::txtFields_LostFocus(int index)
     if (index != kAgencyName)
         return;
     const Variant begin = fieldOf(m_settings, "AgencyRefBegin");
-    if (!begin.isNull() && begin.toLong() == -1 && txtFields[kAgencyRef].isEmpty())
+    if (!begin.isNull() && begin.toLong() == -1 && m_r.txtFields[kAgencyRef].isEmpty())
         requestFocus(kTxtName, kAgencyRef);
 }
 
@@ -679,7 +680,7 @@ std::optional<AgencyLogic::PickList> AgencyLogic::pickListOf(int combo)
 bool AgencyLogic::openPickList(int combo)
 {
     const std::optional<PickList> list = pickListOf(combo);
-    if (!list || !cmbFields[combo].enabled || !m_s.pickList || !m_s.hasForm
+    if (!list || !m_r.cmbFields[combo].enabled || !m_s.pickList || !m_s.hasForm
         || !m_s.hasForm(QStringLiteral("frmInquiry")))
         return false;
     m_s.pickList(list->name, list->statement);
@@ -688,7 +689,7 @@ bool AgencyLogic::openPickList(int combo)
 
 bool AgencyLogic::pickListWrite(const QString &control, int index, bool held, const QString &value)
 {
-    if (control != kCmbName || index < 0 || index >= kCmb || !cmbFields[index].enabled
+    if (control != kCmbName || index < 0 || index >= kCmb || !m_r.cmbFields[index].enabled
         || value.isEmpty())
         return false;
     QString key = value;
@@ -732,7 +733,7 @@ bool AgencyLogic::commandAvailable(int index) const
 void AgencyLogic::deleteAgency(After &after)
 {
     after = After::Stay;
-    if (editMode == EditMode::AddNew || txtFields[kAgencyRef].isEmpty()) {
+    if (editMode == EditMode::AddNew || m_r.txtFields[kAgencyRef].isEmpty()) {
         booChanged = false;
         after = After::Unload;
         return;
@@ -815,7 +816,7 @@ void AgencyLogic::Form_Activate() { requestFocus(kTxtName, kAgencyName); }
 void AgencyLogic::Form_Deactivate()
 {
     askOnLeaving(QStringLiteral("Do you want to save changes to Agency No= ")
-                 + txtFields[kAgencyRef] + QStringLiteral("?"));
+                 + m_r.txtFields[kAgencyRef] + QStringLiteral("?"));
 }
 
 bool AgencyLogic::Form_Unload()
@@ -828,7 +829,7 @@ bool AgencyLogic::contextMenu(bool onTabStrip)
 {
     if (!SaveAgency())
         return false;
-    if (onTabStrip && !isFieldTab(currentTab))
+    if (onTabStrip && !isFieldTab(m_r.currentTab))
         return false;
     return editMode != EditMode::AddNew && agencyID() != 0;
 }
@@ -847,8 +848,8 @@ void AgencyLogic::ShowAgencyStat(const QDate &date)
     request.pass.insert(QStringLiteral("PassAgencyID"), agencyID());
     request.pass.insert(QStringLiteral("PassStatsDate"), date);
     m_s.openModal(QStringLiteral("ShowAgencyStat"), request);
-    if (currentTab == tabs::AgencyTabs::kStatistics)
-        m_tabs->bind(currentTab);
+    if (m_r.currentTab == tabs::AgencyTabs::kStatistics)
+        m_tabs->bind(m_r.currentTab);
 }
 
 void AgencyLogic::cmdAddStat_Click(const QDate &date)
@@ -870,8 +871,8 @@ void AgencyLogic::gridDoubleClick(const QModelIndex &row)
 void AgencyLogic::SSTab1_Click(int tab)
 {
     QUIV_ASSERT(tab >= 0 && tab < kTabs, return );
-    const int previous = currentTab;
-    currentTab = tab;
+    const int previous = m_r.currentTab;
+    m_r.currentTab = tab;
     if (tab != 0)
         intLastTab = tab;
     // A refused save keeps the new tab, its grid untouched; the save said why.
@@ -881,7 +882,7 @@ void AgencyLogic::SSTab1_Click(int tab)
     if (!m_tabs->mayOpen(tab)) {
         m_tabs->unbind();
         if (m_returning || previous == tab) {
-            currentTab = 0;
+            m_r.currentTab = 0;
             return;
         }
         const QScopedValueRollback returning(m_returning, true);

@@ -4,6 +4,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/agencies/AgencyQueries.h"
+#include "desk/agencies/AgencyRecord.h"
 #include "desk/agencies/tabs/AgencyTabs.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/FieldLayout.h"
@@ -36,11 +37,11 @@ namespace quiv::desk::agencies {
 class AgencyLogic : public common::EntryLogic
 {
 public:
-    static constexpr int kTxt = 38;
-    static constexpr int kChk = 34;
-    static constexpr int kCmb = 24;
-    static constexpr int kMsk = 3;
-    static constexpr int kDtp = 9;
+    static constexpr int kTxt = AgencyRecord::kTexts;
+    static constexpr int kChk = AgencyRecord::kChecks;
+    static constexpr int kCmb = AgencyRecord::kCombos;
+    static constexpr int kMsk = AgencyRecord::kMasked;
+    static constexpr int kDtp = AgencyRecord::kDates;
     static constexpr int kTabs = 22;
     // Tabs that hold fields of the agency row; the others hold the detail lists.
     static bool isFieldTab(int tab) { return tab <= 3 || tab == 13; }
@@ -81,28 +82,13 @@ public:
 
     explicit AgencyLogic(Services services);
 
-    // ---- The controls, by the indexes of the form's control arrays.
-    struct Check
-    {
-        bool value = false;
-        QString tag;
-    };
-    struct Combo
-    {
-        QString bound; // key of the chosen row; empty: none
-        QString text;  // what the combo shows
-        QString tag;
-        bool enabled = true;
-    };
+    // ---- The agency as the form's controls hold it, by the indexes of its control arrays.
+    using Check = AgencyRecord::Check;
+    using Combo = AgencyRecord::Combo;
     using Masked = common::MaskedBox;
-    std::array<QString, kTxt> txtFields;
-    std::array<Check, kChk> chkFields;
-    std::array<Combo, kCmb> cmbFields;
-    std::array<Masked, kMsk> mskFields;
-    std::array<QDateTime, kDtp> dtpFields; // invalid: no date
-    QString cmbFields1;                    // State
-    std::array<QString, 2> cmbFields2;     // Pickup Day, RO Offset Days
-    int currentTab = 0;
+    const AgencyRecord &record() const { return m_r; }
+    // The window turned to a tab to give a box on it the focus; nothing else follows.
+    void tabShown(int tab) { m_r.currentTab = tab; }
 
     // The most characters a box takes; 0 for no limit.
     static int maxLength(int txtIndex);
@@ -125,19 +111,8 @@ public:
     using Focus = common::FocusRequest;
     Focus takeFocusRequest();
 
-    // ---- Entry-form protocol
-    Variant PassSelected;        // AgencyID or "NewAgency"
-    QVariantMap PassSelectedRow; // the opening list's row, its cells by column name
-    long PassInteropIndex = 0;
-    long PassInteropBand = 0;
-    long PassInteropID = 0;
-
-    // ---- Form state
-    Recordset rstAgency;
-    QString strAgencySQL;
-    QString strAgencyRef;
-    QString strLockUser;
-    int intLastTab = 0;
+    // What the opening was asked for: the AgencyID, or "NewAgency" until the new one is saved.
+    const Variant &selected() const { return PassSelected; }
 
     // Where questions and notices go.
     Dialogs &dialogs() const { return dlg(); }
@@ -247,6 +222,22 @@ private:
     void readSettings();
 
     Services m_s;
+    AgencyRecord m_r;
+
+    // ---- Entry-form protocol
+    Variant PassSelected;        // AgencyID or "NewAgency"
+    QVariantMap PassSelectedRow; // the opening list's row, its cells by column name
+    long PassInteropIndex = 0;
+    long PassInteropBand = 0;
+    long PassInteropID = 0;
+
+    // ---- Form state
+    Recordset rstAgency;
+    QString strAgencySQL;
+    QString strAgencyRef;
+    QString strLockUser;
+    int intLastTab = 0;
+
     std::unique_ptr<tabs::AgencyTabs> m_tabs;
     bool m_returning = false; // a refused tab gives way to the one shown before
     std::array<QList<queries::ListRow>, kCmb> m_lists;

@@ -36,9 +36,9 @@ bool AgencyLogic::checkFields()
         return false;
     };
     const bool drawnAtSave = editMode == EditMode::AddNew && numbersAgencies();
-    if (txtFields[kAgencyRef].trimmed().isEmpty() && !drawnAtSave)
+    if (m_r.txtFields[kAgencyRef].trimmed().isEmpty() && !drawnAtSave)
         return refuse(QStringLiteral("Agency No cannot be blank!"), kTxtName, kAgencyRef);
-    if (!common::validZip(txtFields[kZip]))
+    if (!common::validZip(m_r.txtFields[kZip]))
         return refuse(common::kZipRefused, kTxtName, kZip);
     // Every code the agency lacks is named at once; a list with no code in it yet says where a
     // new site sets it up.
@@ -54,7 +54,7 @@ bool AgencyLogic::checkFields()
     QStringList missing;
     int firstMissing = -1;
     for (const auto &[combo, message, where] : required)
-        if (cmbFields[combo].text.isEmpty()) {
+        if (m_r.cmbFields[combo].text.isEmpty()) {
             if (firstMissing < 0)
                 firstMissing = combo;
             missing << QLatin1String(message)
@@ -70,40 +70,40 @@ bool AgencyLogic::checkFields()
     using numbers::Sign;
     const QString notNegative = QStringLiteral("%1 cannot be negative!");
     const auto refuseNumber = [&](int box, const QString &message, const char *reset) {
-        txtFields[box] = QLatin1String(reset);
+        m_r.txtFields[box] = QLatin1String(reset);
         return refuse(message, kTxtName, box);
     };
     const auto negative = [&](int box) {
-        const std::optional<double> n = numbers::rate(txtFields[box], Sign::Any);
+        const std::optional<double> n = numbers::rate(m_r.txtFields[box], Sign::Any);
         return n && *n < 0.0;
     };
-    if (!numbers::money(txtFields[kMonthlyCreditLimit], Sign::NotNegative)) {
+    if (!numbers::money(m_r.txtFields[kMonthlyCreditLimit], Sign::NotNegative)) {
         if (negative(kMonthlyCreditLimit))
             return refuse(notNegative.arg(QStringLiteral("Monthly Credit Limit")), kTxtName,
                           kMonthlyCreditLimit);
         return refuseNumber(kMonthlyCreditLimit, QStringLiteral("Credit Limit Must Be a Number!"),
                             "0.00");
     }
-    if (!numbers::wholeQuantity(txtFields[kMonthlyWeightLimit], Sign::NotNegative)) {
+    if (!numbers::wholeQuantity(m_r.txtFields[kMonthlyWeightLimit], Sign::NotNegative)) {
         if (negative(kMonthlyWeightLimit))
             return refuse(notNegative.arg(QStringLiteral("Monthly Weight Limit")), kTxtName,
                           kMonthlyWeightLimit);
         return refuseNumber(kMonthlyWeightLimit, QStringLiteral("Weight Limit Must Be a Number!"),
                             "0");
     }
-    if (!numbers::rate(txtFields[kLongitude], Sign::Any))
+    if (!numbers::rate(m_r.txtFields[kLongitude], Sign::Any))
         return refuseNumber(kLongitude, QStringLiteral("Longitude Must Be a Number!"), "0.00");
-    if (!numbers::rate(txtFields[kLatitude], Sign::Any))
+    if (!numbers::rate(m_r.txtFields[kLatitude], Sign::Any))
         return refuseNumber(kLatitude, QStringLiteral("Latitude Must Be a Number!"), "0.00");
     // Two boxes the write reads as numbers: an empty one is 0, anything else must be a number.
-    if (!txtFields[kCreditLimit].trimmed().isEmpty()
-        && !numbers::money(txtFields[kCreditLimit], Sign::NotNegative)) {
+    if (!m_r.txtFields[kCreditLimit].trimmed().isEmpty()
+        && !numbers::money(m_r.txtFields[kCreditLimit], Sign::NotNegative)) {
         if (negative(kCreditLimit))
             return refuse(notNegative.arg(QStringLiteral("Credit Limit")), kTxtName, kCreditLimit);
         return refuseNumber(kCreditLimit, QStringLiteral("Credit Limit Must Be a Number!"), "0.00");
     }
-    if (!txtFields[kMaxDeliveries].trimmed().isEmpty()
-        && !numbers::wholeNumber(txtFields[kMaxDeliveries], Sign::NotNegative)) {
+    if (!m_r.txtFields[kMaxDeliveries].trimmed().isEmpty()
+        && !numbers::wholeNumber(m_r.txtFields[kMaxDeliveries], Sign::NotNegative)) {
         if (negative(kMaxDeliveries))
             return refuse(notNegative.arg(QStringLiteral("Allocations Max Deliveries per Period")),
                           kTxtName, kMaxDeliveries);
@@ -112,18 +112,19 @@ bool AgencyLogic::checkFields()
                                            "Number!"),
                             "0");
     }
-    if (txtFields[kAgencyRef] != strAgencyRef
-        && queries::referenceInUse(conn(), txtFields[kAgencyRef].trimmed(), agencyID())) {
-        txtFields[kAgencyRef] = strAgencyRef;
+    if (m_r.txtFields[kAgencyRef] != strAgencyRef
+        && queries::referenceInUse(conn(), m_r.txtFields[kAgencyRef].trimmed(), agencyID())) {
+        m_r.txtFields[kAgencyRef] = strAgencyRef;
         return refuse(QStringLiteral("This Agency No is already in use. Please select another!"),
                       kTxtName, kAgencyRef);
     }
-    if (!txtFields[kPortalPassword].isEmpty() && cmbFields[kDefaultWarehouse].text.isEmpty())
+    if (!m_r.txtFields[kPortalPassword].isEmpty()
+        && m_r.cmbFields[kDefaultWarehouse].text.isEmpty())
         return refuse(QStringLiteral("Since the On Line Password has been set, the Default "
                                      "Warehouse must be set also!"),
                       kCmbName, kDefaultWarehouse);
-    if (!cmbFields[kParent].text.isEmpty() && !cmbFields[kParent].bound.isEmpty()
-        && cmbFields[kParent].bound == PassSelected.toString()) {
+    if (!m_r.cmbFields[kParent].text.isEmpty() && !m_r.cmbFields[kParent].bound.isEmpty()
+        && m_r.cmbFields[kParent].bound == PassSelected.toString()) {
         setCombo(kParent, {});
         return refuse(QStringLiteral("Parent Agency cannot be the same as this Agency!"), kCmbName,
                       kParent, Dialogs::Icon::None);
@@ -135,40 +136,41 @@ FieldList AgencyLogic::fieldList() const
 {
     FieldList f;
     auto textOf = [&](const char *column, int box) {
-        f.add(QLatin1String(column), Variant(txtFields[box]));
+        f.add(QLatin1String(column), Variant(m_r.txtFields[box]));
     };
     auto flag = [&](const char *column, int box) {
-        f.add(QLatin1String(column), Variant(chkFields[box].value ? 1 : 0));
+        f.add(QLatin1String(column), Variant(m_r.chkFields[box].value ? 1 : 0));
     };
     auto code = [&](const char *column, int combo) {
-        f.add(QLatin1String(column), Variant(cmbFields[combo].bound));
+        f.add(QLatin1String(column), Variant(m_r.cmbFields[combo].bound));
     };
     auto codeOrZero = [&](const char *column, int combo) {
-        const QString &b = cmbFields[combo].bound;
+        const QString &b = m_r.cmbFields[combo].bound;
         f.add(QLatin1String(column), b.isEmpty() ? Variant(0) : Variant(b));
     };
     auto date = [&](const char *column, int picker) {
-        f.add(QLatin1String(column), dateOrNull(dtpFields[picker]));
+        f.add(QLatin1String(column), dateOrNull(m_r.dtpFields[picker]));
     };
     // The checks passed: every number box holds the value read here, an empty one 0.
     auto amountOf = [&](const char *column, int box) {
-        f.add(QLatin1String(column),
-              Variant(numbers::money(txtFields[box], numbers::Sign::NotNegative).value_or(0.0)));
+        f.add(
+            QLatin1String(column),
+            Variant(numbers::money(m_r.txtFields[box], numbers::Sign::NotNegative).value_or(0.0)));
     };
     auto coordinateOf = [&](const char *column, int box) {
         f.add(QLatin1String(column),
-              Variant(numbers::rate(txtFields[box], numbers::Sign::Any).value_or(0.0)));
+              Variant(numbers::rate(m_r.txtFields[box], numbers::Sign::Any).value_or(0.0)));
     };
     const std::array<const char *, 7> days = {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"};
 
-    f.add(QStringLiteral("AgencyRef"), Variant(txtFields[kAgencyRef].trimmed().toUpper()));
+    f.add(QStringLiteral("AgencyRef"), Variant(m_r.txtFields[kAgencyRef].trimmed().toUpper()));
     const std::array<const char *, 7> header = {"AgencyName", "Addr1", "Addr2",  "City",
                                                 "Zip",        "EMail", "Contact"};
     for (int i = 0; i < 7; ++i)
         textOf(header[i], kAgencyName + i);
     for (int d = 0; d < 7; ++d)
         f.add(QLatin1String(days[d]) + QStringLiteral("From"),
-              Variant(txtFields[kHoursFromSunday + d]));
+              Variant(m_r.txtFields[kHoursFromSunday + d]));
     textOf("CarrierRoute", kCarrierRoute);
     textOf("LocaleServiced", kLocalesServed);
     textOf("SchedPickup", kSchedPickup);
@@ -181,9 +183,9 @@ FieldList AgencyLogic::fieldList() const
     flag("OffSite", kOffSite);
     for (int d = 0; d < 7; ++d)
         f.add(QStringLiteral("Open") + QLatin1String(days[d]) + QStringLiteral("AM"),
-              Variant(chkFields[kAmSunday + d].value ? 1 : 0));
+              Variant(m_r.chkFields[kAmSunday + d].value ? 1 : 0));
     flag("GetStatements", kGetStatements);
-    f.add(QStringLiteral("State"), Variant(cmbFields1.trimmed()));
+    f.add(QStringLiteral("State"), Variant(m_r.cmbFields1.trimmed()));
     codeOrZero("BranchID", kBranch);
     code("AgencyGroupID", kGroup);
     code("AgencyTypeID", kType);
@@ -191,14 +193,14 @@ FieldList AgencyLogic::fieldList() const
     code("PantrySizeID", kPantrySize);
     code("OnSiteSizeID", kOnSiteSize);
     codeOrZero("ServiceFeeID", kServiceFee);
-    f.add(QStringLiteral("MarkupID"), Variant(qint64(valOf(cmbFields[kMarkup].bound))));
+    f.add(QStringLiteral("MarkupID"), Variant(qint64(valOf(m_r.cmbFields[kMarkup].bound))));
     code("CityID", kCityCode);
     code("CountyID", kCountyCode);
     code("FedDistrict_Code", kFedDistrict);
     code("StateDistrict_Code", kStateDistrict);
     code("Activity_Code", kActivity);
-    f.add(QStringLiteral("Phone"), Variant(mskFields[kPhone].text));
-    f.add(QStringLiteral("FaxNumber"), Variant(mskFields[kFax].text));
+    f.add(QStringLiteral("Phone"), Variant(m_r.mskFields[kPhone].text));
+    f.add(QStringLiteral("FaxNumber"), Variant(m_r.mskFields[kFax].text));
     date("LastPickup", kLastPickup);
     date("NextMonitored", kNextMonitored);
     date("LastMonitored", kLastMonitored);
@@ -208,15 +210,16 @@ FieldList AgencyLogic::fieldList() const
     date("LastPaid", kLastPayment);
     for (int d = 0; d < 7; ++d)
         f.add(QLatin1String(days[d]) + QStringLiteral("To"),
-              Variant(txtFields[kHoursToSunday + d]));
+              Variant(m_r.txtFields[kHoursToSunday + d]));
     for (int d = 0; d < 7; ++d)
         f.add(QStringLiteral("Open") + QLatin1String(days[d]) + QStringLiteral("PM"),
-              Variant(chkFields[kPmSunday + d].value ? 1 : 0));
+              Variant(m_r.chkFields[kPmSunday + d].value ? 1 : 0));
     flag("Open24", kOpen24Hours);
     flag("LateCharge", kLateCharges);
     f.add(QStringLiteral("DeliveriesPerPeriod"),
-          Variant(qint64(numbers::wholeNumber(txtFields[kMaxDeliveries], numbers::Sign::NotNegative)
-                             .value_or(0))));
+          Variant(
+              qint64(numbers::wholeNumber(m_r.txtFields[kMaxDeliveries], numbers::Sign::NotNegative)
+                         .value_or(0))));
     // The stored portal password is written only when a new one was typed.
     if (passwordTyped())
         textOf("WEBPassword", kPortalPassword);
@@ -231,20 +234,20 @@ FieldList AgencyLogic::fieldList() const
     code("DefShipViaID", kDefaultShipVia);
     flag("StatisticsRequired", kStatisticsRequired);
     f.add(QStringLiteral("PickupDay"),
-          Variant(qint64(qMax(0, pickupDays().indexOf(cmbFields2[kRecurringPickupDay])))));
+          Variant(qint64(qMax(0, pickupDays().indexOf(m_r.cmbFields2[kRecurringPickupDay])))));
     date("PickupTime", kPickupTime);
     flag("RecurringOrders", kRecurringOrder);
     // An offset the box does not show leaves the stored one as it is.
-    if (!cmbFields2[kRecurringOffsetDays].isEmpty())
+    if (!m_r.cmbFields2[kRecurringOffsetDays].isEmpty())
         f.add(QStringLiteral("ROOffsetDays"),
-              Variant(qint64(cmbFields2[kRecurringOffsetDays].toInt())));
+              Variant(qint64(m_r.cmbFields2[kRecurringOffsetDays].toInt())));
     codeOrZero("SchedLocatID", kScheduleLocation);
     code("StateSenator", kStateSenator);
     amountOf("MonthlyCreditLimit", kMonthlyCreditLimit);
     // Half goes to the even neighbour.
     f.add(QStringLiteral("MonthlyWeightLimit"),
           Variant(qint64(
-              numbers::wholeQuantity(txtFields[kMonthlyWeightLimit], numbers::Sign::NotNegative)
+              numbers::wholeQuantity(m_r.txtFields[kMonthlyWeightLimit], numbers::Sign::NotNegative)
                   .value_or(0))));
     textOf("SuspendedReason", kSuspendReason);
     date("DateSuspended", kSuspendedOn);
@@ -257,7 +260,7 @@ FieldList AgencyLogic::fieldList() const
     coordinateOf("Longitude", kLongitude);
     textOf("DonationHours", kDonationHours);
     flag("HomeDelivery", kHomeDelivery);
-    f.add(QStringLiteral("EIN"), Variant(mskFields[kEin].text));
+    f.add(QStringLiteral("EIN"), Variant(m_r.mskFields[kEin].text));
     code("StatGroup", kStatGroup);
     flag("DefaultMobilePantryDrop", kDefaultMobilePantryDrop);
     code("CityRep", kCityRep);
@@ -273,10 +276,10 @@ void AgencyLogic::writeAgency(qint64 &newKey)
     const qint64 shown = agencyID();
     const QString user = m_s.common.userName;
     FieldList fields = fieldList();
-    const bool drawRef = addNew && txtFields[kAgencyRef].trimmed().isEmpty();
+    const bool drawRef = addNew && m_r.txtFields[kAgencyRef].trimmed().isEmpty();
     QString drawn;
-    const QString &tag = cmbFields[kParent].tag;
-    const QString &chosen = cmbFields[kParent].bound;
+    const QString &tag = m_r.cmbFields[kParent].tag;
+    const QString &chosen = m_r.cmbFields[kParent].bound;
     const qint64 formerParent = tag.isEmpty() ? 0 : qint64(valOf(tag));
     const qint64 newParent = chosen.isEmpty() ? 0 : qint64(valOf(chosen));
     const bool parentChanged = tag != chosen;
@@ -326,7 +329,7 @@ void AgencyLogic::writeAgency(qint64 &newKey)
     });
     rstAgency = written;
     if (drawRef)
-        txtFields[kAgencyRef] = drawn;
+        m_r.txtFields[kAgencyRef] = drawn;
 }
 
 bool AgencyLogic::SaveAgency()
@@ -357,7 +360,7 @@ bool AgencyLogic::SaveAgency()
         setPointer(false);
         if (e.kind() == ErrorKind::UniqueViolation) {
             // Another workstation stored the same number since the check.
-            txtFields[kAgencyRef] = strAgencyRef;
+            m_r.txtFields[kAgencyRef] = strAgencyRef;
             dlg().inform(QStringLiteral("This Agency No is already in use. Please select another!"),
                          {}, Dialogs::Icon::Warning);
             requestFocus(kTxtName, kAgencyRef);
@@ -368,15 +371,15 @@ bool AgencyLogic::SaveAgency()
         return false;
     }
 
-    strAgencyRef = txtFields[kAgencyRef].trimmed().toUpper();
-    txtFields[kAgencyRef] = strAgencyRef;
+    strAgencyRef = m_r.txtFields[kAgencyRef].trimmed().toUpper();
+    m_r.txtFields[kAgencyRef] = strAgencyRef;
     strAgencySQL = queries::agencySql(key);
     if (addNew)
         PassSelected = Variant(key);
-    cmbFields[kParent].tag = cmbFields[kParent].bound;
+    m_r.cmbFields[kParent].tag = m_r.cmbFields[kParent].bound;
     // A password written is kept from now on like a stored one.
-    if (!txtFields[kPortalPassword].isEmpty())
-        txtFields[kPortalPassword] = kPasswordKept;
+    if (!m_r.txtFields[kPortalPassword].isEmpty())
+        m_r.txtFields[kPortalPassword] = kPasswordKept;
     booChanged = false;
     editMode = EditMode::Update;
     setPointer(false);
@@ -384,8 +387,8 @@ bool AgencyLogic::SaveAgency()
 
     // Asked only now, with nothing of the save waiting on the answer.
     const bool suspendedChanged =
-        (chkFields[kSuspended].value && chkFields[kSuspended].tag == kUnchecked)
-        || (!chkFields[kSuspended].value && chkFields[kSuspended].tag == kChecked);
+        (m_r.chkFields[kSuspended].value && m_r.chkFields[kSuspended].tag == kUnchecked)
+        || (!m_r.chkFields[kSuspended].value && m_r.chkFields[kSuspended].tag == kChecked);
     if (!addNew && suspendedChanged
         && dlg().askYesNoDefaultNo(QStringLiteral("This agency's suspended status has changed. "
                                                   "Do you want to send them an email "

@@ -531,7 +531,7 @@ void frmAgency::build()
             step(QStringLiteral("frmAgency.SSTab1_Click"), [&] {
                 m_logic.SSTab1_Click(tab);
                 // Entered with its right (a refusal went back to the tab before).
-                if (tab == AgencyLogic::kGrantsTab && m_logic.currentTab == tab
+                if (tab == AgencyLogic::kGrantsTab && m_logic.record().currentTab == tab
                     && m_logic.agencyID() != 0)
                     m_grants->ShowAgencyGrants(m_logic.agencyID());
             });
@@ -808,7 +808,7 @@ void frmAgency::display()
         fillLists();
     QScopedValueRollback guard(m_showing, true);
     for (int i = 0; i < AgencyLogic::kTxt; ++i) {
-        const QString &v = m_logic.txtFields[i];
+        const QString &v = m_logic.record().txtFields[i];
         if (auto *e = qobject_cast<QLineEdit *>(txtFields[i])) {
             if (e->text() != v)
                 e->setText(v);
@@ -818,10 +818,10 @@ void frmAgency::display()
         }
     }
     for (int i = 0; i < AgencyLogic::kChk; ++i)
-        chkFields[i]->setChecked(m_logic.chkFields[i].value);
+        chkFields[i]->setChecked(m_logic.record().chkFields[i].value);
     for (int i = 0; i < AgencyLogic::kCmb; ++i) {
         QComboBox *c = cmbFields[i];
-        const AgencyLogic::Combo &v = m_logic.cmbFields[i];
+        const AgencyLogic::Combo &v = m_logic.record().cmbFields[i];
         int row = v.bound.isEmpty() && i != kStatGroup ? 0 : c->findData(v.bound);
         if (row < 0) {
             // A key its list lacks: shown as it stands, in a row of its own at the end.
@@ -841,25 +841,26 @@ void frmAgency::display()
     }
     for (int i = 0; i < AgencyLogic::kMsk; ++i) {
         QLineEdit *e = mskFields[i];
-        const QString mask = inputMaskOf(m_logic.mskFields[i].mask);
+        const QString mask = inputMaskOf(m_logic.record().mskFields[i].mask);
         if (e->inputMask() != mask)
             e->setInputMask(mask);
-        if (m_logic.mskFields[i].text.isEmpty())
+        if (m_logic.record().mskFields[i].text.isEmpty())
             e->clear();
-        else if (e->text() != m_logic.mskFields[i].text)
-            e->setText(m_logic.mskFields[i].text);
+        else if (e->text() != m_logic.record().mskFields[i].text)
+            e->setText(m_logic.record().mskFields[i].text);
     }
     for (int i = 0; i < AgencyLogic::kDtp; ++i)
-        if (dtpFields[i]->value() != m_logic.dtpFields[i])
-            dtpFields[i]->setValue(m_logic.dtpFields[i]);
-    if (cmbFields1->currentText() != m_logic.cmbFields1)
-        cmbFields1->setEditText(m_logic.cmbFields1);
+        if (dtpFields[i]->value() != m_logic.record().dtpFields[i])
+            dtpFields[i]->setValue(m_logic.record().dtpFields[i]);
+    if (cmbFields1->currentText() != m_logic.record().cmbFields1)
+        cmbFields1->setEditText(m_logic.record().cmbFields1);
     for (int i = 0; i < 2; ++i) {
-        const int row = cmbFields2[i]->findText(m_logic.cmbFields2[i]);
+        const int row = cmbFields2[i]->findText(m_logic.record().cmbFields2[i]);
         cmbFields2[i]->setCurrentIndex(qMax(row, 0));
     }
-    if (SSTab1->currentIndex() != m_logic.currentTab && SSTab1->isTabEnabled(m_logic.currentTab))
-        SSTab1->setCurrentIndex(m_logic.currentTab);
+    if (SSTab1->currentIndex() != m_logic.record().currentTab
+        && SSTab1->isTabEnabled(m_logic.record().currentTab))
+        SSTab1->setCurrentIndex(m_logic.record().currentTab);
     for (int index : {0, 1, 2, 3, 4, 5, 11})
         cmdAction(index)->setEnabled(m_logic.commandAvailable(index));
     placeGrid();
@@ -875,7 +876,7 @@ void frmAgency::applyFocus()
     if (tab >= 0 && tab != SSTab1->currentIndex()) {
         QScopedValueRollback guard(m_showing, true);
         SSTab1->setCurrentIndex(tab);
-        m_logic.currentTab = tab;
+        m_logic.tabShown(tab);
     }
     w->setFocus(Qt::OtherFocusReason);
 }

@@ -33,6 +33,16 @@ struct MaskedBox
     QString text;
 };
 
+// A code combo of a record form: the key of the chosen row (empty: none), what the combo shows,
+// its tag, and whether the user may change it.
+struct CodeCombo
+{
+    QString bound;
+    QString text;
+    QString tag;
+    bool enabled = true;
+};
+
 // How a stored value may fill a digit place of the mask besides a digit: a blank, or a blank or
 // "_".
 enum class MaskBlanks { Space, SpaceOrUnderscore };

@@ -226,7 +226,7 @@ bool DonorLogic::Pop_frmForm(const OpenRequest &request)
     // keeps it on screen with its edits.
     if (booChanged
         && dlg().askYesNo(QStringLiteral("Do you want to save changes to Donor No= ")
-                          + txtFields[kDonorRef] + QStringLiteral("?"))
+                          + m_r.txtFields[kDonorRef] + QStringLiteral("?"))
         && !SaveDonor())
         return true;
     booChanged = false;
@@ -287,7 +287,8 @@ void DonorLogic::AddNewDonor()
         booChanged = true;
         return;
     }
-    txtFields[kDonorRef] = ref.toString() == QLatin1String("NoRef") ? QString() : ref.toString();
+    m_r.txtFields[kDonorRef] =
+        ref.toString() == QLatin1String("NoRef") ? QString() : ref.toString();
     // A new donor counts as changed from the start.
     booChanged = true;
     setPointer(false);
@@ -297,21 +298,21 @@ void DonorLogic::AddNewDonor()
 
 void DonorLogic::resetControls()
 {
-    for (QString &t : txtFields)
+    for (QString &t : m_r.txtFields)
         t.clear();
-    chkFields.fill(false);
-    for (Combo &c : cmbFields1)
+    m_r.chkFields.fill(false);
+    for (Combo &c : m_r.cmbFields1)
         c = {};
-    for (QDateTime &d : dtpFields)
+    for (QDateTime &d : m_r.dtpFields)
         d = QDateTime();
-    cmbFields.clear();
-    for (Masked &m : mskFields)
+    m_r.cmbFields.clear();
+    for (Masked &m : m_r.mskFields)
         m = {kPhoneMask, {}};
 }
 
 void DonorLogic::setCombo(int index, const QString &key)
 {
-    Combo &c = cmbFields1[size_t(index)];
+    Combo &c = m_r.cmbFields1[size_t(index)];
     c.bound = key;
     c.text.clear();
     if (key.isEmpty())
@@ -328,16 +329,17 @@ void DonorLogic::setCombo(int index, const QString &key)
 
 void DonorLogic::setMasked(int index, const QString &stored)
 {
-    mskFields[size_t(index)] = common::maskedForShow(kPhoneMask, stored, common::MaskBlanks::Space);
+    m_r.mskFields[size_t(index)] =
+        common::maskedForShow(kPhoneMask, stored, common::MaskBlanks::Space);
 }
 
 void DonorLogic::newDonorDefaults()
 {
-    dtpFields[kCreatedDate] = QDateTime(QDate::currentDate(), QTime(0, 0));
+    m_r.dtpFields[kCreatedDate] = QDateTime(QDate::currentDate(), QTime(0, 0));
     for (int combo : {kDefaultOriginated, kDonationType, kDeliveredBy})
         setCombo(combo,
                  m_lists[size_t(combo)].isEmpty() ? QString() : m_lists[size_t(combo)].first().key);
-    txtFields[kStopNumber] = QStringLiteral("1");
+    m_r.txtFields[kStopNumber] = QStringLiteral("1");
 }
 
 void DonorLogic::loadExisting()
@@ -348,15 +350,15 @@ void DonorLogic::loadExisting()
     auto text = [&](int box, const char *column) {
         const Variant v = fieldOf(r, column);
         if (!v.isNull())
-            txtFields[size_t(box)] = v.toString();
+            m_r.txtFields[size_t(box)] = v.toString();
     };
     auto check = [&](int box, const char *column) {
         const Variant v = fieldOf(r, column);
-        chkFields[size_t(box)] = !v.isNull() && sql::flagValue(v) != 0;
+        m_r.chkFields[size_t(box)] = !v.isNull() && sql::flagValue(v) != 0;
     };
     auto date = [&](int picker, const char *column) {
         const Variant v = fieldOf(r, column);
-        dtpFields[size_t(picker)] = v.isNull() ? QDateTime() : v.toDate();
+        m_r.dtpFields[size_t(picker)] = v.isNull() ? QDateTime() : v.toDate();
     };
     auto combo = [&](int index, const char *column) {
         const Variant v = fieldOf(r, column);
@@ -369,7 +371,7 @@ void DonorLogic::loadExisting()
     text(kAddress1, "Addr1");
     text(kAddress2, "Addr2");
     text(kCity, "City");
-    cmbFields = fieldOf(r, "State").isNull() ? QString() : fieldOf(r, "State").toString();
+    m_r.cmbFields = fieldOf(r, "State").isNull() ? QString() : fieldOf(r, "State").toString();
     text(kZip, "Zip");
     setMasked(kPhone, fieldOf(r, "Phone").toString());
     setMasked(kFax, fieldOf(r, "FaxNumber").toString());
@@ -379,9 +381,9 @@ void DonorLogic::loadExisting()
     if (!last.isNull()) {
         const QDateTime when = last.toDate();
         const QLocale locale;
-        txtFields[kLastDonation] = text::localShortDate(when);
+        m_r.txtFields[kLastDonation] = text::localShortDate(when);
         if (when.time() != QTime(0, 0))
-            txtFields[kLastDonation] +=
+            m_r.txtFields[kLastDonation] +=
                 QLatin1Char(' ') + locale.toString(when.time(), QLocale::LongFormat);
     }
     date(kNextDonation, "NextDonation");
@@ -411,10 +413,10 @@ void DonorLogic::loadExisting()
     check(kRetailPickup, "RP");
     check(kAgencyPickup, "RPAGENCY");
     check(kInactive, "Inactive");
-    if (!txtFields[kFADonorID].isEmpty()) {
+    if (!m_r.txtFields[kFADonorID].isEmpty()) {
         try {
-            txtFields[kFADonorName] =
-                queries::faDonorName(conn(), txtFields[kFADonorID]).value_or(QString());
+            m_r.txtFields[kFADonorName] =
+                queries::faDonorName(conn(), m_r.txtFields[kFADonorID]).value_or(QString());
         } catch (const DataServerError &) {
             // The name stays empty; the number is shown and kept.
         }
@@ -444,14 +446,14 @@ void DonorLogic::LoadDonor()
 void DonorLogic::txtFields_Change(int index, const QString &value)
 {
     QUIV_ASSERT(index >= 0 && index < kTxt, return );
-    txtFields[size_t(index)] = value;
+    m_r.txtFields[size_t(index)] = value;
     booChanged = true;
 }
 
 void DonorLogic::chkFields_Click(int index, bool checked)
 {
     QUIV_ASSERT(index >= 0 && index < kChk, return );
-    chkFields[size_t(index)] = checked;
+    m_r.chkFields[size_t(index)] = checked;
     booChanged = true;
 }
 
@@ -462,14 +464,14 @@ void DonorLogic::mskFields_Change(int index, const QString &value)
     for (QChar c : value)
         digits = digits || c.isDigit();
     // A masked box with no digit typed holds nothing, not its empty mask.
-    Masked &m = mskFields[size_t(index)];
+    Masked &m = m_r.mskFields[size_t(index)];
     m.text = digits || m.mask.isEmpty() ? value : QString();
     booChanged = true;
 }
 
 void DonorLogic::cmbFields_Change(const QString &value)
 {
-    cmbFields = value;
+    m_r.cmbFields = value;
     booChanged = true;
 }
 
@@ -483,7 +485,7 @@ void DonorLogic::cmbFields1_Click(int index, const QString &key)
 void DonorLogic::cmbFields1_Change(int index, const QString &text)
 {
     QUIV_ASSERT(index >= 0 && index < kCmb, return );
-    Combo &c = cmbFields1[size_t(index)];
+    Combo &c = m_r.cmbFields1[size_t(index)];
     booChanged = true;
     // "/" alone in the parent donor clears it: the form keeps nothing to put back.
     if (index == kParentDonor && text == QLatin1String("/")) {
@@ -505,7 +507,7 @@ void DonorLogic::dtpFields_Change(int index, const QDateTime &value)
     // The created date is never empty.
     if (index == kCreatedDate && !value.isValid())
         return;
-    dtpFields[size_t(index)] = value;
+    m_r.dtpFields[size_t(index)] = value;
     booChanged = true;
 }
 
@@ -519,26 +521,26 @@ void DonorLogic::txtFields_LostFocus(int index)
         return;
     const Variant begin = fieldOf(m_settings, "DonorRefBegin");
     const bool counted = begin.isNull() || begin.toLong() != -1;
-    if (txtFields[kDonorRef].isEmpty() && counted && m_referenceEnabled)
+    if (m_r.txtFields[kDonorRef].isEmpty() && counted && m_referenceEnabled)
         requestFocus(kTxtName, kDonorRef);
 }
 
 void DonorLogic::faDonorLookup()
 {
-    const QString ref = txtFields[kFADonorID];
+    const QString ref = m_r.txtFields[kFADonorID];
     if (ref.isEmpty() || ref == QLatin1String("?"))
         return;
     if (const std::optional<QString> name = queries::faDonorName(conn(), ref)) {
-        if (txtFields[kFADonorName] != *name)
+        if (m_r.txtFields[kFADonorName] != *name)
             booChanged = true;
-        txtFields[kFADonorName] = *name;
+        m_r.txtFields[kFADonorName] = *name;
         return;
     }
     if (!dlg().askYesNoDefaultNo(QStringLiteral("This Feeding America Donor does not exist. Do "
                                                 "you want to add it?"),
                                  QStringLiteral("Feeding America Donor"))) {
-        txtFields[kFADonorID].clear();
-        txtFields[kFADonorName].clear();
+        m_r.txtFields[kFADonorID].clear();
+        m_r.txtFields[kFADonorName].clear();
         booChanged = true;
         return;
     }
@@ -546,7 +548,7 @@ void DonorLogic::faDonorLookup()
         dlg().input(QStringLiteral("Enter the Donor Name: "), QStringLiteral("Add FA Donor"));
     perform(conn(), [&] { queries::addFADonor(conn(), ref, name); });
     dlg().inform(QStringLiteral("FA Donor has been added!"), {}, Dialogs::Icon::None);
-    txtFields[kFADonorName] = queries::faDonorName(conn(), ref).value_or(QString());
+    m_r.txtFields[kFADonorName] = queries::faDonorName(conn(), ref).value_or(QString());
     booChanged = true;
 }
 
@@ -587,7 +589,7 @@ bool DonorLogic::openPickList(int combo)
 
 bool DonorLogic::faDonorPickList()
 {
-    if (txtFields[kFADonorID] != QLatin1String("?") || !pickListAvailable())
+    if (m_r.txtFields[kFADonorID] != QLatin1String("?") || !pickListAvailable())
         return false;
     m_s.pickList(QStringLiteral("FA Donors"),
                  QStringLiteral("SELECT FADonorID AS ReturnID, FADonorRef, FADonorName "
@@ -708,8 +710,8 @@ void DonorLogic::letter()
 
 void DonorLogic::Form_Deactivate()
 {
-    askOnLeaving(QStringLiteral("Do you want to save changes to Donor No= ") + txtFields[kDonorRef]
-                 + QStringLiteral("?"));
+    askOnLeaving(QStringLiteral("Do you want to save changes to Donor No= ")
+                 + m_r.txtFields[kDonorRef] + QStringLiteral("?"));
 }
 
 bool DonorLogic::Form_Unload()

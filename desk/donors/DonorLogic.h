@@ -8,6 +8,7 @@
 #include "desk/common/MasterRecord.h"
 #include "desk/common/Services.h"
 #include "desk/donors/DonorQueries.h"
+#include "desk/donors/DonorRecord.h"
 #include "desk/shell/FormRegistry.h"
 
 #include <QDateTime>
@@ -44,11 +45,11 @@ namespace quiv::desk::donors {
 class DonorLogic : public common::EntryLogic
 {
 public:
-    static constexpr int kTxt = 18;
-    static constexpr int kChk = 11;
-    static constexpr int kMsk = 2;
-    static constexpr int kCmb = 6;
-    static constexpr int kDtp = 4;
+    static constexpr int kTxt = DonorRecord::kTexts;
+    static constexpr int kChk = DonorRecord::kChecks;
+    static constexpr int kMsk = DonorRecord::kMasked;
+    static constexpr int kCmb = DonorRecord::kCombos;
+    static constexpr int kDtp = DonorRecord::kDates;
     static constexpr int kTabs = 10;
     static const std::array<const char *, kTabs> kTabCaptions;
     static inline const QString kPhoneMask = QStringLiteral("(###)###-####");
@@ -81,19 +82,10 @@ public:
     explicit DonorLogic(Services services);
     ~DonorLogic() override;
 
-    // ---- The controls, by the indexes of the form's control arrays (DonorFields.h).
-    struct Combo
-    {
-        QString bound; // key of the chosen row; empty: none
-        QString text;  // what the combo shows
-    };
+    // ---- The donor as the form's controls hold it, by the indexes of its control arrays.
+    using Combo = DonorRecord::Combo;
     using Masked = common::MaskedBox;
-    std::array<QString, kTxt> txtFields;
-    std::array<bool, kChk> chkFields{};
-    std::array<Masked, kMsk> mskFields;
-    std::array<Combo, kCmb> cmbFields1;
-    std::array<QDateTime, kDtp> dtpFields; // invalid: no date
-    QString cmbFields;                     // State
+    const DonorRecord &record() const { return m_r; }
 
     // The list behind a data combo; the states' list.
     const QList<queries::ListRow> &list(int combo) const { return m_lists[size_t(combo)]; }
@@ -113,18 +105,10 @@ public:
     using Focus = common::FocusRequest;
     Focus takeFocusRequest();
 
-    // ---- Entry-form protocol
-    Variant PassSelected; // DonorID or "NewDonor"
-    int PassInteropIndex = 0;
-    int PassInteropBand = 0;
-    long PassInteropID = 0;
-
-    // ---- Form state
-    Recordset rstDonor;
-    QString DonorSQL;
-    QString LoadedDonorRef;
-    QString LockHolder;
-    int LastTab = 0;
+    // What the opening was asked for: the DonorID, or "NewDonor" until the new one is saved.
+    const Variant &selected() const { return PassSelected; }
+    // The tab the user was last on, shown again at the next opening.
+    int lastTab() const { return LastTab; }
 
     bool saveEntry() override { return SaveDonor(); }
     const common::Services &entryServices() const override { return m_s.common; }
@@ -258,7 +242,25 @@ private:
     // The grid could not write a row: the row's changes are dropped and the reason shown.
     void gridWriteFailed(const QString &message);
 
+    // Tests play a race on the reference through it.
+    friend struct DonorLogicTestAccess;
+
     Services m_s;
+    DonorRecord m_r;
+
+    // ---- Entry-form protocol
+    Variant PassSelected; // DonorID or "NewDonor"
+    int PassInteropIndex = 0;
+    int PassInteropBand = 0;
+    long PassInteropID = 0;
+
+    // ---- Form state
+    Recordset rstDonor;
+    QString DonorSQL;
+    QString LoadedDonorRef;
+    QString LockHolder;
+    int LastTab = 0;
+
     std::array<QList<queries::ListRow>, kCmb> m_lists;
     QStringList m_states;
     QList<FieldChange> m_fieldChanges;

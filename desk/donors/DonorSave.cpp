@@ -52,24 +52,24 @@ bool DonorLogic::checkFields()
         requestFocus(array, index);
         return false;
     };
-    const std::optional<qint64> stop = stopNumber(txtFields[kStopNumber]);
+    const std::optional<qint64> stop = stopNumber(m_r.txtFields[kStopNumber]);
     if (!stop)
         return refuse(QStringLiteral("Stop Number Must be a Number!"), kTxtName, kStopNumber);
     if (*stop < 1 || *stop > 100)
         return refuse(QStringLiteral("Stop Number Range is 1 to 100!"), kTxtName, kStopNumber);
-    if (txtFields[kDonorRef].trimmed().isEmpty())
+    if (m_r.txtFields[kDonorRef].trimmed().isEmpty())
         return refuse(QStringLiteral("Donor No cannot be blank!"), kTxtName, kDonorRef);
     // A donor without a name cannot be found again nor thanked.
-    if (txtFields[kDonorName].trimmed().isEmpty())
+    if (m_r.txtFields[kDonorName].trimmed().isEmpty())
         return refuse(QStringLiteral("Donor Name cannot be blank!"), kTxtName, kDonorName);
-    if (!common::validZip(txtFields[kZip]))
+    if (!common::validZip(m_r.txtFields[kZip]))
         return refuse(common::kZipRefused, kTxtName, kZip);
-    if (txtFields[kDonorRef] != LoadedDonorRef
-        && queries::referenceInUse(conn(), txtFields[kDonorRef].trimmed(), donorID())) {
-        txtFields[kDonorRef] = LoadedDonorRef;
+    if (m_r.txtFields[kDonorRef] != LoadedDonorRef
+        && queries::referenceInUse(conn(), m_r.txtFields[kDonorRef].trimmed(), donorID())) {
+        m_r.txtFields[kDonorRef] = LoadedDonorRef;
         return refuse(kInUse, kTxtName, kDonorRef);
     }
-    Combo &parent = cmbFields1[kParentDonor];
+    Combo &parent = m_r.cmbFields1[kParentDonor];
     if (!parent.text.isEmpty()) {
         const std::optional<qint64> named = queries::donorNamed(conn(), parent.text);
         if (!named) {
@@ -97,18 +97,18 @@ FieldList DonorLogic::fieldList() const
 {
     FieldList f;
     auto text = [&](const char *column, int box) {
-        f.add(QLatin1String(column), Variant(txtFields[size_t(box)]));
+        f.add(QLatin1String(column), Variant(m_r.txtFields[size_t(box)]));
     };
     auto flag = [&](const char *column, int box) {
-        f.add(QLatin1String(column), Variant(chkFields[size_t(box)] ? 1 : 0));
+        f.add(QLatin1String(column), Variant(m_r.chkFields[size_t(box)] ? 1 : 0));
     };
     auto code = [&](const char *column, int combo) {
-        f.add(QLatin1String(column), Variant(cmbFields1[size_t(combo)].bound));
+        f.add(QLatin1String(column), Variant(m_r.cmbFields1[size_t(combo)].bound));
     };
     auto date = [&](const char *column, int picker) {
-        f.add(QLatin1String(column), dateOrNull(dtpFields[size_t(picker)]));
+        f.add(QLatin1String(column), dateOrNull(m_r.dtpFields[size_t(picker)]));
     };
-    f.add(QStringLiteral("DonorRef"), Variant(txtFields[kDonorRef].trimmed().toUpper()));
+    f.add(QStringLiteral("DonorRef"), Variant(m_r.txtFields[kDonorRef].trimmed().toUpper()));
     text("ASHDonorID", kFADonorID);
     text("DonorName", kDonorName);
     text("Addr1", kAddress1);
@@ -126,24 +126,25 @@ FieldList DonorLogic::fieldList() const
     flag("SendThankYous", kSendThankYous);
     flag("SendParentThankYous", kSendParentThankYous);
     flag("SendToSecHarv", kSendToFA);
-    f.add(QStringLiteral("State"), Variant(cmbFields));
+    f.add(QStringLiteral("State"), Variant(m_r.cmbFields));
     code("DonorCOT_Code", kClassOfTrade);
-    f.add(QStringLiteral("Phone"), Variant(mskFields[kPhone].text));
-    f.add(QStringLiteral("FaxNumber"), Variant(mskFields[kFax].text));
+    f.add(QStringLiteral("Phone"), Variant(m_r.mskFields[kPhone].text));
+    f.add(QStringLiteral("FaxNumber"), Variant(m_r.mskFields[kFax].text));
     date("NextDonation", kNextDonation);
     // No type chosen is stored as 0, as the receipt form reads it: no default.
     f.add(QStringLiteral("ReceiptTypeID"),
-          Variant(qint64(cmbFields1[kDefaultOriginated].bound.toLongLong())));
+          Variant(qint64(m_r.cmbFields1[kDefaultOriginated].bound.toLongLong())));
     flag("OFR", kFoodRescue);
     date("LastVisit", kLastVisit);
     code("CountyID", kCounty);
     flag("DefaultRetailPUD", kDefaultRetailPickup);
     flag("DefaultFoodDrive", kDefaultFoodDrive);
-    const QDateTime created = dtpFields[kCreatedDate];
+    const QDateTime created = m_r.dtpFields[kCreatedDate];
     f.add(QStringLiteral("CreatedDate"),
           Variant(created.isValid() ? created : QDateTime(QDate::currentDate(), QTime(0, 0))));
     text("OFRRoute", kRoute);
-    f.add(QStringLiteral("StopNumber"), Variant(stopNumber(txtFields[kStopNumber]).value_or(1)));
+    f.add(QStringLiteral("StopNumber"),
+          Variant(stopNumber(m_r.txtFields[kStopNumber]).value_or(1)));
     flag("RP", kRetailPickup);
     flag("RPAGENCY", kAgencyPickup);
     flag("Inactive", kInactive);
@@ -213,7 +214,7 @@ bool DonorLogic::SaveDonor()
         setPointer(false);
         if (e.kind() == ErrorKind::UniqueViolation) {
             // Another workstation stored the same number since the check.
-            txtFields[kDonorRef] = LoadedDonorRef;
+            m_r.txtFields[kDonorRef] = LoadedDonorRef;
             dlg().inform(kInUse, {}, Dialogs::Icon::Warning);
             requestFocus(kTxtName, kDonorRef);
             return false;
@@ -223,8 +224,8 @@ bool DonorLogic::SaveDonor()
         return false;
     }
 
-    LoadedDonorRef = txtFields[kDonorRef].trimmed().toUpper();
-    txtFields[kDonorRef] = LoadedDonorRef;
+    LoadedDonorRef = m_r.txtFields[kDonorRef].trimmed().toUpper();
+    m_r.txtFields[kDonorRef] = LoadedDonorRef;
     DonorSQL = QStringLiteral("Select * from tblDonor Where DonorID = ") + sql::number(key);
     if (adding)
         PassSelected = Variant(key);
@@ -243,7 +244,7 @@ bool DonorLogic::SaveDonor()
 
 DonorLogic::After DonorLogic::deleteDonor()
 {
-    if (addingNew() || txtFields[kDonorRef].isEmpty()) {
+    if (addingNew() || m_r.txtFields[kDonorRef].isEmpty()) {
         // A new donor never saved, or edits of a donor whose number was emptied, are dropped.
         booChanged = false;
         return After::Unload;

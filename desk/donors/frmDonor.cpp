@@ -554,7 +554,7 @@ void frmDonor::refresh()
         QScopedValueRollback guard(m_showing, true);
         const DonorLogic &l = m_logic;
         for (int i = 0; i < DonorLogic::kTxt; ++i) {
-            const QString &v = l.txtFields[size_t(i)];
+            const QString &v = l.record().txtFields[size_t(i)];
             if (auto *e = qobject_cast<QLineEdit *>(txtFields[size_t(i)])) {
                 // A stored text longer than the box's limit is shown whole, so no save cuts it.
                 if (const int limit = DonorLogic::maxLength(i))
@@ -567,20 +567,20 @@ void frmDonor::refresh()
             }
         }
         for (int i = 0; i < DonorLogic::kChk; ++i)
-            chkFields[size_t(i)]->setChecked(l.chkFields[size_t(i)]);
+            chkFields[size_t(i)]->setChecked(l.record().chkFields[size_t(i)]);
         for (int i = 0; i < DonorLogic::kMsk; ++i) {
             QLineEdit *e = mskFields[size_t(i)];
-            const QString mask = inputMaskOf(l.mskFields[size_t(i)].mask);
+            const QString mask = inputMaskOf(l.record().mskFields[size_t(i)].mask);
             if (e->inputMask() != mask)
                 e->setInputMask(mask);
-            if (l.mskFields[size_t(i)].text.isEmpty())
+            if (l.record().mskFields[size_t(i)].text.isEmpty())
                 e->clear();
-            else if (e->text() != l.mskFields[size_t(i)].text)
-                e->setText(l.mskFields[size_t(i)].text);
+            else if (e->text() != l.record().mskFields[size_t(i)].text)
+                e->setText(l.record().mskFields[size_t(i)].text);
         }
         for (int i = 0; i < DonorLogic::kCmb; ++i) {
             QComboBox *c = cmbFields1[size_t(i)];
-            const DonorLogic::Combo &v = l.cmbFields1[size_t(i)];
+            const DonorLogic::Combo &v = l.record().cmbFields1[size_t(i)];
             int row = v.bound.isEmpty() ? (v.text.isEmpty() ? 0 : -1) : c->findData(v.bound);
             if (row < 0 && !v.bound.isEmpty()) {
                 // A key its list lacks: shown as it stands, in a row of its own at the end.
@@ -592,15 +592,15 @@ void frmDonor::refresh()
             if (c->isEditable() && c->currentText() != v.text)
                 c->setEditText(v.text);
         }
-        int state = cmbFields->findText(l.cmbFields);
+        int state = cmbFields->findText(l.record().cmbFields);
         if (state < 0) {
-            cmbFields->addItem(l.cmbFields);
+            cmbFields->addItem(l.record().cmbFields);
             state = cmbFields->count() - 1;
         }
         cmbFields->setCurrentIndex(state);
         for (int i = 0; i < DonorLogic::kDtp; ++i)
-            if (dtpFields[size_t(i)]->value() != l.dtpFields[size_t(i)])
-                dtpFields[size_t(i)]->setValue(l.dtpFields[size_t(i)]);
+            if (dtpFields[size_t(i)]->value() != l.record().dtpFields[size_t(i)])
+                dtpFields[size_t(i)]->setValue(l.record().dtpFields[size_t(i)]);
         if (SSTab1->currentIndex() != l.currentTab())
             SSTab1->setCurrentIndex(l.currentTab());
         for (int index : {0, 1, 2, 3, 4, 5, 11})
@@ -740,7 +740,7 @@ bool frmDonor::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (txt == kFADonorID && m_logic.txtFields[kFADonorID] == QLatin1String("?")) {
+        if (txt == kFADonorID && m_logic.record().txtFields[kFADonorID] == QLatin1String("?")) {
             bool opened = false;
             step(QStringLiteral("frmDonor.txtFields_KeyDown"),
                  [&] { opened = m_logic.faDonorPickList(); });

@@ -27,6 +27,13 @@ Dialogs &AgencyInvDetLogic::dlg() const { return m_s.common.dlg(); }
 
 PgConnection &AgencyInvDetLogic::conn() const { return m_s.common.dataServer().connection(); }
 
+void AgencyInvDetLogic::setOpening(const Variant &line, qint64 agencyInvID, qint64 agencyID)
+{
+    PassSelectedAgencyInvDet = line;
+    PassSelectedAgencyInv = agencyInvID;
+    PassSelectedAgency = agencyID;
+}
+
 bool AgencyInvDetLogic::isNew() const
 {
     return PassSelectedAgencyInvDet.type() == Variant::Type::String
@@ -36,13 +43,13 @@ bool AgencyInvDetLogic::isNew() const
 bool AgencyInvDetLogic::Pop_frmForm()
 {
     m_category = queries::reportCategory(conn(), PassSelectedAgencyInv).value_or(0);
-    products.clear();
-    productIndex = 0;
-    LabelDetail = {};
-    txtFields = {};
+    m_v.products.clear();
+    m_v.productIndex = 0;
+    m_v.LabelDetail = {};
+    m_v.txtFields = {};
     if (isNew()) {
-        if (!FillProductList(products)) {
-            products.clear();
+        if (!FillProductList(m_v.products)) {
+            m_v.products.clear();
             dlg().inform(QStringLiteral("Error adding product for selection."), {},
                          Dialogs::Icon::Critical);
         }
@@ -57,10 +64,10 @@ bool AgencyInvDetLogic::Pop_frmForm()
             return false;
         }
         PassSelectedProductID = l->productID;
-        LabelDetail = {l->productRef, l->productName, l->packing};
+        m_v.LabelDetail = {l->productRef, l->productName, l->packing};
         for (int i = 0; i < 6; ++i)
-            txtFields[size_t(i)] = countText(l->counts[size_t(i)]);
-        txtFields[kComment] =
+            m_v.txtFields[size_t(i)] = countText(l->counts[size_t(i)]);
+        m_v.txtFields[kComment] =
             l->comment.isNull() || l->comment.isEmpty() ? QString() : l->comment.toString();
         m_update = true;
     }
@@ -81,19 +88,19 @@ bool AgencyInvDetLogic::FillProductList(QList<queries::Product> &list)
 
 void AgencyInvDetLogic::EnableActions()
 {
-    saveEnabled = m_update;
-    deleteEnabled = m_update;
+    m_v.saveEnabled = m_update;
+    m_v.deleteEnabled = m_update;
     booChanged = false;
 }
 
 void AgencyInvDetLogic::productChosen(int index)
 {
-    if (index < 0 || index > products.size()) {
+    if (index < 0 || index > m_v.products.size()) {
         booChanged = false;
         return;
     }
-    productIndex = index;
-    PassSelectedProductID = index == 0 ? 0 : products[index - 1].id;
+    m_v.productIndex = index;
+    PassSelectedProductID = index == 0 ? 0 : m_v.products[index - 1].id;
     if (PassSelectedProductID == 0) {
         booChanged = false;
         return;
@@ -101,13 +108,13 @@ void AgencyInvDetLogic::productChosen(int index)
     try {
         const std::optional<queries::Product> p = queries::product(conn(), PassSelectedProductID);
         if (p) {
-            LabelDetail[1] = p->name;
-            LabelDetail[2] = p->packing;
+            m_v.LabelDetail[1] = p->name;
+            m_v.LabelDetail[2] = p->packing;
             focusField = 0;
             for (int i = 0; i < 6; ++i)
-                txtFields[size_t(i)] = QStringLiteral("0");
-            txtFields[kComment].clear();
-            saveEnabled = true;
+                m_v.txtFields[size_t(i)] = QStringLiteral("0");
+            m_v.txtFields[kComment].clear();
+            m_v.saveEnabled = true;
         }
     } catch (const DataServerError &e) {
         showError(dlg(), e);
@@ -119,7 +126,7 @@ bool AgencyInvDetLogic::fieldLeft(int index, const QString &text)
 {
     if (index < 0 || index > kComment)
         return true;
-    txtFields[size_t(index)] = text;
+    m_v.txtFields[size_t(index)] = text;
     if (index == kComment) {
         booChanged = true;
         return true;
@@ -127,7 +134,7 @@ bool AgencyInvDetLogic::fieldLeft(int index, const QString &text)
     const AgencyInvLines::Checked c = AgencyInvLines::checkCount(text);
     if (!c.refusal.isEmpty()) {
         dlg().inform(c.refusal, {}, Dialogs::Icon::Critical);
-        txtFields[size_t(index)] = QStringLiteral("0");
+        m_v.txtFields[size_t(index)] = QStringLiteral("0");
         focusField = index;
         return false;
     }
@@ -149,7 +156,7 @@ AgencyInvDetLogic::After AgencyInvDetLogic::cmdButton_Click(int index)
         booChanged = false;
         return After::Close;
     case 2: {
-        if (!deleteEnabled)
+        if (!m_v.deleteEnabled)
             return After::Stay;
         if (!CanDeleteDetail()) {
             dlg().inform(QStringLiteral("You cannot delete this detail, product has inventory."),
@@ -196,7 +203,7 @@ bool AgencyInvDetLogic::SaveAgencyInvDet()
     // The counts as the fields' checks let them through; a field never left is checked here.
     std::array<int, 6> counts{};
     for (int i = 0; i < 6; ++i) {
-        const AgencyInvLines::Checked c = AgencyInvLines::checkCount(txtFields[size_t(i)]);
+        const AgencyInvLines::Checked c = AgencyInvLines::checkCount(m_v.txtFields[size_t(i)]);
         if (!c.refusal.isEmpty()) {
             dlg().inform(c.refusal, {}, Dialogs::Icon::Critical);
             focusField = i;
@@ -204,7 +211,7 @@ bool AgencyInvDetLogic::SaveAgencyInvDet()
         }
         counts[size_t(i)] = int(c.value.toLong());
     }
-    const QString comment = txtFields[kComment];
+    const QString comment = m_v.txtFields[kComment];
     if (comment.size() > 150) {
         dlg().inform(QStringLiteral("The comment may hold at most 150 characters."), {},
                      Dialogs::Icon::Warning);

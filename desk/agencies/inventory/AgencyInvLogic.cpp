@@ -44,8 +44,8 @@ void AgencyInvLogic::setPassSelectedAgencyInv(const Variant &key)
 
 bool AgencyInvLogic::Pop_frmForm()
 {
-    agencyName = queries::agencyName(conn(), PassSelectedAgency);
-    categories = queries::categories(conn(), PassSelectedAgency);
+    m_v.agencyName = queries::agencyName(conn(), PassSelectedAgency);
+    m_v.categories = queries::categories(conn(), PassSelectedAgency);
     if (isNew()) {
         AddNewAgencyInv();
         LoadAgencyInv(nullptr);
@@ -64,40 +64,40 @@ bool AgencyInvLogic::Pop_frmForm()
 
 void AgencyInvLogic::AddNewAgencyInv()
 {
-    categoryIndex = -1;
-    chosenCategory = 0;
-    priorReportID = 0;
-    categoryText.clear();
-    comment.clear();
+    m_v.categoryIndex = -1;
+    m_v.chosenCategory = 0;
+    m_v.priorReportID = 0;
+    m_v.categoryText.clear();
+    m_v.comment.clear();
 }
 
 void AgencyInvLogic::LoadAgencyInv(const queries::Header *h)
 {
-    reportDate = now();
-    submitted = {};
+    m_v.reportDate = now();
+    m_v.submitted = {};
     if (h) {
-        begin = h->begin;
-        end = h->end;
-        categoryText = h->categoryName;
-        reportDate = h->reportDate;
-        comment = h->comment;
-        submittedShown = false;
-        statusShown = true;
+        m_v.begin = h->begin;
+        m_v.end = h->end;
+        m_v.categoryText = h->categoryName;
+        m_v.reportDate = h->reportDate;
+        m_v.comment = h->comment;
+        m_v.submittedShown = false;
+        m_v.statusShown = true;
         if (!h->closedToChanges) {
-            status = QStringLiteral("AGENCY IS ENTERING INVENTORY");
+            m_v.status = QStringLiteral("AGENCY IS ENTERING INVENTORY");
         } else if (!h->submitted.isValid()) {
-            status = QStringLiteral("NOT SUBMITTED");
+            m_v.status = QStringLiteral("NOT SUBMITTED");
         } else {
-            statusShown = false;
-            status.clear();
-            submittedShown = true;
-            submitted = h->submitted;
+            m_v.statusShown = false;
+            m_v.status.clear();
+            m_v.submittedShown = true;
+            m_v.submitted = h->submitted;
         }
     } else {
-        statusShown = false;
-        submittedShown = false;
-        status.clear();
-        begin = end = now();
+        m_v.statusShown = false;
+        m_v.submittedShown = false;
+        m_v.status.clear();
+        m_v.begin = m_v.end = now();
     }
     ShowAgencyInvDetail();
     booChanged = false;
@@ -106,7 +106,7 @@ void AgencyInvLogic::LoadAgencyInv(const queries::Header *h)
 void AgencyInvLogic::ShowAgencyInvDetail()
 {
     // A new report has no lines, and the grid is not shown.
-    m_lines.bind(agencyInvID, PassSelectedAgency, isNew() ? chosenCategory : 0);
+    m_lines.bind(agencyInvID, PassSelectedAgency, isNew() ? m_v.chosenCategory : 0);
 }
 
 qint64 AgencyInvLogic::FindOpenAgencyInv() { return queries::findOpen(conn(), PassSelectedAgency); }
@@ -121,58 +121,58 @@ bool AgencyInvLogic::IsClosedToChanges()
 
 void AgencyInvLogic::categoryChosen(int index)
 {
-    if (!isNew() || index < 0 || index >= categories.size())
+    if (!isNew() || index < 0 || index >= m_v.categories.size())
         return;
-    if (index != categoryIndex)
+    if (index != m_v.categoryIndex)
         booChanged = true;
-    categoryIndex = index;
-    chosenCategory = categories[index].id;
+    m_v.categoryIndex = index;
+    m_v.chosenCategory = m_v.categories[index].id;
     if (FindOpenAgencyInv() != -1)
         return;
     const std::optional<queries::Prior> prior =
-        queries::latest(conn(), PassSelectedAgency, chosenCategory);
+        queries::latest(conn(), PassSelectedAgency, m_v.chosenCategory);
     if (!prior) {
-        begin = end = now();
-        priorReportID = 0;
+        m_v.begin = m_v.end = now();
+        m_v.priorReportID = 0;
         dlg().inform(QStringLiteral("There is no prior agency inventory, please set correct "
                                     "Begin End Inventory Dates."),
                      {}, Dialogs::Icon::Critical);
         return;
     }
-    priorReportID = prior->id;
-    begin = prior->end.addDays(1);
-    const QDate first(begin.date().year(), begin.date().month(), 1);
-    end = naiveDateTime(first.addMonths(1).addDays(-1));
+    m_v.priorReportID = prior->id;
+    m_v.begin = prior->end.addDays(1);
+    const QDate first(m_v.begin.date().year(), m_v.begin.date().month(), 1);
+    m_v.end = naiveDateTime(first.addMonths(1).addDays(-1));
 }
 
 void AgencyInvLogic::beginChanged(const QDateTime &value)
 {
-    begin = toMinute(value);
+    m_v.begin = toMinute(value);
     booChanged = true;
 }
 
 void AgencyInvLogic::endChanged(const QDateTime &value)
 {
-    end = toMinute(value);
+    m_v.end = toMinute(value);
     booChanged = true;
 }
 
 void AgencyInvLogic::commentChanged(const QString &text)
 {
-    if (text == comment)
+    if (text == m_v.comment)
         return;
-    comment = text;
+    m_v.comment = text;
     booChanged = true;
 }
 
 bool AgencyInvLogic::periodRefused()
 {
-    if (!begin.isValid() || !end.isValid()) {
+    if (!m_v.begin.isValid() || !m_v.end.isValid()) {
         dlg().inform(QStringLiteral("Begin and End Inventory may not be empty"), {},
                      Dialogs::Icon::Warning);
         return true;
     }
-    if (begin > end) {
+    if (m_v.begin > m_v.end) {
         dlg().inform(QStringLiteral("End Inventory must be a day after Begin Inventory."), {},
                      Dialogs::Icon::Warning);
         return true;
@@ -182,7 +182,7 @@ bool AgencyInvLogic::periodRefused()
 
 bool AgencyInvLogic::commentRefused()
 {
-    if (comment.size() <= kCommentLength)
+    if (m_v.comment.size() <= kCommentLength)
         return false;
     dlg().inform(QStringLiteral("The comment may hold at most 150 characters."), {},
                  Dialogs::Icon::Warning);
@@ -193,12 +193,12 @@ AgencyInvLogic::Written AgencyInvLogic::addReport(bool withLines)
 {
     queries::NewHeader h;
     h.agencyID = PassSelectedAgency;
-    h.categoryID = chosenCategory;
-    h.begin = begin;
-    h.end = end;
+    h.categoryID = m_v.chosenCategory;
+    h.begin = m_v.begin;
+    h.end = m_v.end;
     h.reportDate = now();
     // Add Inventory writes the header without the comment typed so far.
-    h.comment = withLines ? QString() : comment;
+    h.comment = withLines ? QString() : m_v.comment;
     h.userName = m_s.common.userName;
     qint64 open = 0;
     qint64 key = 0;
@@ -212,7 +212,7 @@ AgencyInvLogic::Written AgencyInvLogic::addReport(bool withLines)
             if (key == 0 || !withLines)
                 return;
             buildingLines = true;
-            built = queries::buildLines(conn(), key, h.agencyID, h.categoryID, priorReportID,
+            built = queries::buildLines(conn(), key, h.agencyID, h.categoryID, m_v.priorReportID,
                                         h.begin, h.end);
         });
     } catch (const DataServerError &e) {
@@ -255,7 +255,7 @@ void AgencyInvLogic::Command1_Click()
 {
     if (!isNew())
         return;
-    if (categoryIndex < 0) {
+    if (m_v.categoryIndex < 0) {
         dlg().inform(QStringLiteral("Please select Product Category"), {}, Dialogs::Icon::Warning);
         focusCategory = true;
         return;
@@ -283,7 +283,7 @@ bool AgencyInvLogic::SaveAgencyInv()
     } else {
         m_s.common.setPointer(true);
         try {
-            if (queries::updateComment(conn(), agencyInvID, comment) != 1)
+            if (queries::updateComment(conn(), agencyInvID, m_v.comment) != 1)
                 throw DataServerError(0, QStringLiteral("AgencyInventory"),
                                       QStringLiteral("The inventory report is no longer on "
                                                      "file."));
@@ -306,7 +306,7 @@ bool AgencyInvLogic::SubmitAgencyInv()
     if (isNew())
         return false;
     try {
-        if (queries::submit(conn(), agencyInvID, comment, m_s.common.userName, now()) != 1)
+        if (queries::submit(conn(), agencyInvID, m_v.comment, m_s.common.userName, now()) != 1)
             throw DataServerError(0, QStringLiteral("AgencyInventory"),
                                   QStringLiteral("The inventory report is no longer on file."));
     } catch (const DataServerError &e) {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace quiv {
 class DataServerError;
@@ -18,6 +19,23 @@ class PgConnection;
 } // namespace quiv
 
 namespace quiv::desk::agencies::inventory {
+
+// One agency inventory report as its window shows it.
+struct AgencyInvReport
+{
+    QString agencyName;
+    QList<queries::Entry> categories;
+    int categoryIndex = -1; // the chosen entry; -1 none
+    QString categoryText;   // a stored report's category
+    QDateTime begin, end;   // invalid: the picker holds no value
+    QDateTime reportDate, submitted;
+    QString comment;
+    bool statusShown = false;
+    QString status;
+    bool submittedShown = false;
+    qint64 chosenCategory = 0;
+    qint64 priorReportID = 0;
+};
 
 // "Agency Inventory" without its widgets: one agency inventory report (a tblAgencyInv header
 // and its lines), started for a category and period, prefilled from the agency's pick-ups and
@@ -41,29 +59,20 @@ public:
     const Services &services() const { return m_s; }
 
     // ---- the opening protocol
-    qint64 PassSelectedAgency = 0;
-    qint64 agencyInvID = 0; // PassSelectedAgencyInv; 0 while the report is new
+    void setPassSelectedAgency(qint64 agencyID) { PassSelectedAgency = agencyID; }
     void setPassSelectedAgencyInv(const Variant &key);
+    // The report's key; 0 while the report is new.
+    qint64 reportID() const { return agencyInvID; }
     bool isNew() const { return agencyInvID == 0; }
     // False when the report is not on file (a message said so).
     bool Pop_frmForm();
 
     // ---- what the window shows
-    QString agencyName;
-    QList<queries::Entry> categories;
-    int categoryIndex = -1; // the chosen entry; -1 none
-    QString categoryText;   // a stored report's category
-    QDateTime begin, end;   // invalid: the picker holds no value
-    QDateTime reportDate, submitted;
-    QString comment;
-    bool statusShown = false;
-    QString status;
-    bool submittedShown = false;
-    bool booChanged = false;
-    qint64 chosenCategory = 0;
-    qint64 priorReportID = 0;
-    // Set when the window is to put the focus back on the category box.
-    bool focusCategory = false;
+    const AgencyInvReport &report() const { return m_v; }
+    bool isChanged() const { return booChanged; }
+    // Whether the window is to put the focus back on the category box; taking it clears it.
+    bool wantsCategoryFocus() const { return focusCategory; }
+    bool takeCategoryFocus() { return std::exchange(focusCategory, false); }
 
     AgencyInvLines &lines() { return m_lines; }
 
@@ -101,6 +110,11 @@ private:
     Written addReport(bool withLines);
 
     Services m_s;
+    qint64 PassSelectedAgency = 0;
+    qint64 agencyInvID = 0; // PassSelectedAgencyInv; 0 while the report is new
+    AgencyInvReport m_v;
+    bool booChanged = false;
+    bool focusCategory = false;
     AgencyInvLines m_lines;
 };
 

@@ -150,10 +150,8 @@ frmAgencyInventory::frmAgencyInventory(AgencyInvLogic::Services services, QWidge
     connect(Command1, &QPushButton::clicked, this, [this] {
         run(QStringLiteral("frmAgencyInventory.Command1_Click"), [&] { m_logic.Command1_Click(); });
         display();
-        if (m_logic.focusCategory) {
-            m_logic.focusCategory = false;
+        if (m_logic.takeCategoryFocus())
             cmbFields1->setFocus();
-        }
     });
     for (int i : {2, 3})
         connect(dtpFields[size_t(i)], &QDateTimeEdit::dateTimeChanged, this,
@@ -210,8 +208,8 @@ bool frmAgencyInventory::Pop_frmForm()
 void frmAgencyInventory::display()
 {
     QScopedValueRollback guard(m_showing, true);
-    const AgencyInvLogic &l = m_logic;
-    const bool isNew = l.isNew();
+    const AgencyInvReport &l = m_logic.report();
+    const bool isNew = m_logic.isNew();
     txtFields[kInvAgency]->setText(l.agencyName);
     cmbFields1->clear();
     if (isNew) {
@@ -299,9 +297,7 @@ bool frmAgencyInventory::eventFilter(QObject *watched, QEvent *event)
 void frmAgencyInventory::showLineEditor(qint64 agencyInvID, qint64 agencyID)
 {
     frmAgencyInventoryDet editor({m_logic.services().common}, this);
-    editor.logic().PassSelectedAgencyInv = agencyInvID;
-    editor.logic().PassSelectedAgencyInvDet = Variant(AgencyInvDetLogic::kNew);
-    editor.logic().PassSelectedAgency = agencyID;
+    editor.logic().setOpening(Variant(AgencyInvDetLogic::kNew), agencyInvID, agencyID);
     editor.resize(pixels(frmAgencyInventoryDet::kCallerWidth),
                   pixels(frmAgencyInventoryDet::kCallerHeight));
     if (editor.Pop_frmForm())

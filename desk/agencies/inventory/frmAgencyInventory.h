@@ -29,7 +29,7 @@ public:
 
     AgencyInvLogic &logic() { return m_logic; }
     // The opening protocol: the agency, then the report key or "NewAgencyInv".
-    void setPassSelectedAgency(qint64 agencyID) { m_logic.PassSelectedAgency = agencyID; }
+    void setPassSelectedAgency(qint64 agencyID) { m_logic.setPassSelectedAgency(agencyID); }
     void setPassSelectedAgencyInv(const Variant &key) { m_logic.setPassSelectedAgencyInv(key); }
     bool Pop_frmForm();
     // The logic's values into the widgets.

@@ -107,7 +107,7 @@ bool frmAgencyInventoryDet::Pop_frmForm()
         QScopedValueRollback guard(m_showing, true);
         cmbFields0->clear();
         cmbFields0->addItem(QString(), 0);
-        for (const queries::Product &p : m_logic.products)
+        for (const queries::Product &p : m_logic.line().products)
             cmbFields0->addItem(p.ref, p.id);
         cmbFields0->setCurrentIndex(0);
     }
@@ -121,7 +121,7 @@ bool frmAgencyInventoryDet::Pop_frmForm()
 void frmAgencyInventoryDet::display()
 {
     QScopedValueRollback guard(m_showing, true);
-    const AgencyInvDetLogic &l = m_logic;
+    const AgencyInvLine &l = m_logic.line();
     for (int i = 0; i < 3; ++i)
         LabelDetail[size_t(i)]->setText(l.LabelDetail[size_t(i)]);
     for (int i = 0; i < 7; ++i)
@@ -133,8 +133,7 @@ void frmAgencyInventoryDet::display()
 
 void frmAgencyInventoryDet::takeFocus()
 {
-    const int field = m_logic.focusField;
-    m_logic.focusField = -1;
+    const int field = m_logic.takeFocusField();
     QWidget *target = nullptr;
     if (field == AgencyInvDetLogic::kProductList)
         target = cmbFields0;

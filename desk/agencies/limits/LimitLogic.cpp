@@ -44,7 +44,7 @@ PgConnection &LimitLogic::conn() const { return m_s.common.dataServer().connecti
 QString LimitLogic::categoryText() const
 {
     for (const Category &c : m_categories)
-        if (c.id == productCatID)
+        if (c.id == m_d.productCatID)
             return c.name;
     return {};
 }
@@ -122,34 +122,35 @@ void LimitLogic::AddNewLimit()
     m_s.common.setPointer(true);
     editMode = common::EditMode::AddNew;
     LoadLimit();
-    limitType = QStringLiteral("Period");
+    m_d.limitType = QStringLiteral("Period");
     applyType();
-    amountsBound = false;
-    amounts.clear();
-    addCodesEnabled = true;
+    m_d.amountsBound = false;
+    m_d.amounts.clear();
+    m_d.addCodesEnabled = true;
     m_s.common.setPointer(false);
 }
 
 void LimitLogic::LoadLimit()
 {
-    productText.clear();
-    productName.clear();
-    productID = 0;
-    productCatID = 0;
-    chkFields = {};
-    dtpFields = {today(), today()};
-    datesEnabled = true;
+    m_d.productText.clear();
+    m_d.productName.clear();
+    m_d.productID = 0;
+    m_d.productCatID = 0;
+    m_d.chkFields = {};
+    m_d.dtpFields = {today(), today()};
+    m_d.datesEnabled = true;
     if (editMode != common::EditMode::AddNew && m_hasHeader) {
         const Recordset &h = m_header;
-        limitType = h.Fields("LimitType").isNull() ? QString() : h.Fields("LimitType").toString();
+        m_d.limitType =
+            h.Fields("LimitType").isNull() ? QString() : h.Fields("LimitType").toString();
         applyType();
         for (const Product &p : m_products)
             if (p.id == ProductID) {
-                productText = p.ref;
-                productName = p.name;
-                productID = p.id;
+                m_d.productText = p.ref;
+                m_d.productName = p.name;
+                m_d.productID = p.id;
             }
-        productCatID = ProductCatID;
+        m_d.productCatID = ProductCatID;
         auto flag = [&](const char *c) {
             return !h.Fields(QLatin1String(c)).isNull() && h.Fields(QLatin1String(c)).toLong() != 0;
         };
@@ -159,51 +160,51 @@ void LimitLogic::LoadLimit()
         for (int i = 0; i < 2; ++i) {
             const Variant d = h.Fields(i == 0 ? QStringLiteral("EffectiveDate")
                                               : QStringLiteral("ExpirationDate"));
-            dtpFields[size_t(i)] = d.isNull() ? QDateTime() : d.toDate();
+            m_d.dtpFields[size_t(i)] = d.isNull() ? QDateTime() : d.toDate();
         }
-        if (chkFields[kLimitByMonth])
-            datesEnabled = false;
+        if (m_d.chkFields[kLimitByMonth])
+            m_d.datesEnabled = false;
         booChanged = false;
         ShowLimitCodes();
-        typeEnabled = productEnabled = categoryEnabled = false;
+        m_d.typeEnabled = m_d.productEnabled = m_d.categoryEnabled = false;
     } else {
-        typeEnabled = productEnabled = categoryEnabled = true;
+        m_d.typeEnabled = m_d.productEnabled = m_d.categoryEnabled = true;
     }
     booChanged = false;
-    pickRequested = false;
-    pickShown = false;
+    m_d.pickRequested = false;
+    m_d.pickShown = false;
 }
 
 void LimitLogic::applyType()
 {
-    const bool system = limitType == kSystemOrder;
+    const bool system = m_d.limitType == kSystemOrder;
     if (system)
         booChanged = true;
-    productEnabled = categoryEnabled = datesEnabled = checksEnabled = !system;
+    m_d.productEnabled = m_d.categoryEnabled = m_d.datesEnabled = m_d.checksEnabled = !system;
 }
 
 void LimitLogic::cmbFields1_Click(const QString &type)
 {
     if (!limitTypes().contains(type))
         return;
-    limitType = type;
+    m_d.limitType = type;
     applyType();
-    if (!datesEnabled || limitType == kSystemOrder)
+    if (!m_d.datesEnabled || m_d.limitType == kSystemOrder)
         return;
-    if (chkFields[kLimitByMonth])
-        datesEnabled = false;
+    if (m_d.chkFields[kLimitByMonth])
+        m_d.datesEnabled = false;
 }
 
 void LimitLogic::chkFields_Click(int index, bool checked)
 {
     if (index < 0 || index > 2)
         return;
-    chkFields[size_t(index)] = checked;
+    m_d.chkFields[size_t(index)] = checked;
     booChanged = true;
     if (index == kLimitByMonth) {
-        datesEnabled = !checked && limitType != kSystemOrder;
+        m_d.datesEnabled = !checked && m_d.limitType != kSystemOrder;
         if (checked)
-            chkFields[kUseDates] = false;
+            m_d.chkFields[kUseDates] = false;
     }
 }
 
@@ -211,19 +212,19 @@ void LimitLogic::dtpFields_Change(int index, const QDateTime &value)
 {
     if (index < 0 || index > 1)
         return;
-    dtpFields[size_t(index)] = value;
+    m_d.dtpFields[size_t(index)] = value;
     booChanged = true;
 }
 
 bool LimitLogic::productLeft(const QString &text)
 {
-    pickRequested = false;
+    m_d.pickRequested = false;
     if (text.trimmed().isEmpty())
         return true;
     if (text.startsWith(QLatin1Char('?'))) {
-        productText = text;
-        pickRequested = true;
-        pickShown = !pickShown;
+        m_d.productText = text;
+        m_d.pickRequested = true;
+        m_d.pickShown = !m_d.pickShown;
         return true;
     }
     long found = 0;
@@ -232,12 +233,12 @@ bool LimitLogic::productLeft(const QString &text)
         return false;
     for (const Product &p : m_products)
         if (p.id == found) {
-            if (productID != p.id)
+            if (m_d.productID != p.id)
                 booChanged = true;
-            productID = p.id;
-            productText = p.ref;
-            productName = p.name;
-            productCatID = p.catID;
+            m_d.productID = p.id;
+            m_d.productText = p.ref;
+            m_d.productName = p.name;
+            m_d.productCatID = p.catID;
             return true;
         }
     return true; // found, but not among the active products with a category
@@ -248,18 +249,18 @@ void LimitLogic::chooseProduct(int index)
     if (index < 0 || index >= m_products.size())
         return;
     const Product &p = m_products[index];
-    productID = p.id;
-    productText = p.ref;
-    productName = p.name;
-    productCatID = p.catID;
-    pickRequested = false;
-    pickShown = false;
+    m_d.productID = p.id;
+    m_d.productText = p.ref;
+    m_d.productName = p.name;
+    m_d.productCatID = p.catID;
+    m_d.pickRequested = false;
+    m_d.pickShown = false;
     booChanged = true;
 }
 
 void LimitLogic::categoryChosen(qint64 id)
 {
-    productCatID = id;
+    m_d.productCatID = id;
     booChanged = true;
 }
 
@@ -267,29 +268,29 @@ bool LimitLogic::SaveLimit()
 {
     if (!booChanged)
         return true;
-    const bool system = limitType == kSystemOrder;
-    if (!system && productText.trimmed().isEmpty() && productCatID == 0) {
+    const bool system = m_d.limitType == kSystemOrder;
+    if (!system && m_d.productText.trimmed().isEmpty() && m_d.productCatID == 0) {
         dlg().inform(QStringLiteral("You must select an Item or a Category"), {},
                      Dialogs::Icon::Warning);
         return false;
     }
     m_s.common.setPointer(true);
     queries::Header h;
-    h.limitType = limitType;
-    h.productID = productText.trimmed().isEmpty() ? 0 : productID;
-    h.productCatID = productCatID;
-    h.useDates = chkFields[kUseDates];
-    h.allowOver = chkFields[kAllowOverLimit];
-    h.byMonth = chkFields[kLimitByMonth];
-    h.effective = dtpFields[kEffectiveDate];
-    h.expires = dtpFields[kExpiresDate];
+    h.limitType = m_d.limitType;
+    h.productID = m_d.productText.trimmed().isEmpty() ? 0 : m_d.productID;
+    h.productCatID = m_d.productCatID;
+    h.useDates = m_d.chkFields[kUseDates];
+    h.allowOver = m_d.chkFields[kAllowOverLimit];
+    h.byMonth = m_d.chkFields[kLimitByMonth];
+    h.effective = m_d.dtpFields[kEffectiveDate];
+    h.expires = m_d.dtpFields[kExpiresDate];
     try {
         if (system) {
             // One "System Order" limit: the window works on the stored one, unchanged.
             const qint64 existing = queries::systemOrderLimit(conn());
             if (existing != 0 && (editMode == common::EditMode::AddNew || existing != LimitID)) {
                 readHeader(existing);
-                typeEnabled = false;
+                m_d.typeEnabled = false;
                 booChanged = false;
                 editMode = common::EditMode::Update;
                 m_s.common.setPointer(false);
@@ -324,7 +325,7 @@ void LimitLogic::ShowLimitCodes()
     if (!SaveLimit() || editMode == common::EditMode::AddNew || !m_hasHeader)
         return;
     m_s.common.setPointer(true);
-    addCodesEnabled = false;
+    m_d.addCodesEnabled = false;
     try {
         queries::addMissingAmounts(conn(), LimitID, ProductID, ProductCatID);
         readAmounts();
@@ -340,24 +341,24 @@ bool LimitLogic::gridOpen_GotFocus()
 {
     if (editMode != common::EditMode::Update)
         ShowLimitCodes();
-    return amountsBound && !amounts.isEmpty();
+    return m_d.amountsBound && !m_d.amounts.isEmpty();
 }
 
 void LimitLogic::readAmounts()
 {
-    amounts.clear();
+    m_d.amounts.clear();
     const bool system = m_header.Fields("LimitType").toString() == kSystemOrder;
     for (Recordset r = queries::amounts(conn(), system, LimitID, ProductID, ProductCatID);
          !r.eof(); r.MoveNext())
-        amounts.append({r.Fields("CodeTypeName").toString(), r.Fields("CodeName").toString(),
-                        r.Fields("CodeTypeID").toString(), r.Fields("CodeID").toString(),
-                        r.Fields("Amount").isNull() ? 0.0 : r.Fields("Amount").toDouble()});
-    amountsBound = true;
+        m_d.amounts.append({r.Fields("CodeTypeName").toString(), r.Fields("CodeName").toString(),
+                            r.Fields("CodeTypeID").toString(), r.Fields("CodeID").toString(),
+                            r.Fields("Amount").isNull() ? 0.0 : r.Fields("Amount").toDouble()});
+    m_d.amountsBound = true;
 }
 
 QString LimitLogic::sumText() const
 {
-    if (!amountsBound || amounts.isEmpty())
+    if (!m_d.amountsBound || m_d.amounts.isEmpty())
         return {};
     // Per size list its least and its most amount; a list without rows gives nothing.
     struct Range
@@ -371,7 +372,7 @@ QString LimitLogic::sumText() const
             any = true;
         }
     } pantry, onSite;
-    for (const Amount &a : amounts) {
+    for (const Amount &a : m_d.amounts) {
         if (a.typeID.compare(QLatin1String("AgPsz"), Qt::CaseInsensitive) == 0)
             pantry.add(a.amount);
         else if (a.typeID.compare(QLatin1String("AgSsz"), Qt::CaseInsensitive) == 0)
@@ -393,7 +394,7 @@ QString LimitLogic::sumText() const
 
 bool LimitLogic::setAmount(int row, const QString &text)
 {
-    if (!amountsBound || row < 0 || row >= amounts.size())
+    if (!m_d.amountsBound || row < 0 || row >= m_d.amounts.size())
         return false;
     double value = 0;
     if (!text.trimmed().isEmpty()) {
@@ -407,13 +408,13 @@ bool LimitLogic::setAmount(int row, const QString &text)
     }
     const bool system = m_header.Fields("LimitType").toString() == kSystemOrder;
     try {
-        queries::setAmount(conn(), system, LimitID, ProductID, ProductCatID, amounts[row].typeID,
-                           amounts[row].codeID, value);
+        queries::setAmount(conn(), system, LimitID, ProductID, ProductCatID,
+                           m_d.amounts[row].typeID, m_d.amounts[row].codeID, value);
     } catch (const DataServerError &e) {
         showError(dlg(), e, Dialogs::Icon::Warning);
         return false;
     }
-    amounts[row].amount = value;
+    m_d.amounts[row].amount = value;
     return true;
 }
 
@@ -425,7 +426,7 @@ bool LimitLogic::commandAvailable(int index) const
     case 5:
         return false; // the printer is chosen where a report prints
     case 6:
-        return addCodesEnabled;
+        return m_d.addCodesEnabled;
     default:
         return true;
     }
@@ -493,7 +494,7 @@ void LimitLogic::releaseLock()
 
 void LimitLogic::Form_Deactivate()
 {
-    askOnLeaving(QStringLiteral("Do you want to save changes to Limit No= ") + productName
+    askOnLeaving(QStringLiteral("Do you want to save changes to Limit No= ") + m_d.productName
                  + QStringLiteral("?"));
 }
 

@@ -25,6 +25,34 @@ namespace quiv::desk::agencies::limits {
 // "Agency Limits" without its widgets: one distribution limit (a tblLimit header and one
 // tblLimitDet amount per agency size code), its opening under a record lock, its save with the
 // one-"System Order" rule, its amounts and the commands of its bar.
+struct LimitAmount
+{
+    QString typeName, codeName, typeID, codeID;
+    double amount = 0;
+};
+
+// One limit as the form's fields hold it.
+struct LimitDraft
+{
+    QString limitType = QStringLiteral("Period"); // cmbFields1(0)
+    QString productText;                          // cmbFields(0): the reference shown
+    qint64 productID = 0;                         // its bound value
+    QString productName;                          // txtFields(0)
+    qint64 productCatID = 0;                      // cmbFields(1), bound value; 0: none
+    std::array<bool, 3> chkFields{};              // Use Dates, Allow Over Limit, Limit by Month
+    std::array<QDateTime, 2> dtpFields;           // Effective Date, Expires
+    bool typeEnabled = true, productEnabled = true, categoryEnabled = true;
+    bool datesEnabled = true, checksEnabled = true, addCodesEnabled = true;
+    // The amounts grid: bound once the limit is written.
+    bool amountsBound = false;
+    QList<LimitAmount> amounts;
+    // "?" in the product box asked for the pick list.
+    bool pickRequested = false;
+    // The product pick grid is shown over the fields: "?" in the product box opens and closes
+    // it; a choice, Esc and every limit loaded into the fields hide it.
+    bool pickShown = false;
+};
+
 class LimitLogic : public common::EntryLogic
 {
 public:
@@ -51,32 +79,17 @@ public:
         qint64 id = 0;
         QString name;
     };
-    struct Amount
-    {
-        QString typeName, codeName, typeID, codeID;
-        double amount = 0;
-    };
+    using Amount = LimitAmount;
 
     // ---- The fields
-    QString limitType = QStringLiteral("Period"); // cmbFields1(0)
-    QString productText;                          // cmbFields(0): the reference shown
-    qint64 productID = 0;                         // its bound value
-    QString productName;                          // txtFields(0)
-    qint64 productCatID = 0;                      // cmbFields(1), bound value; 0: none
-    std::array<bool, 3> chkFields{};              // Use Dates, Allow Over Limit, Limit by Month
-    std::array<QDateTime, 2> dtpFields;           // Effective Date, Expires
-    bool typeEnabled = true, productEnabled = true, categoryEnabled = true;
-    bool datesEnabled = true, checksEnabled = true, addCodesEnabled = true;
-    // The amounts grid: bound once the limit is written.
-    bool amountsBound = false;
-    QList<Amount> amounts;
+    const LimitDraft &draft() const { return m_d; }
 
     const QList<Product> &products() const { return m_products; }
     const QList<Category> &categories() const { return m_categories; }
     QString categoryText() const;
 
-    // ---- Keys of the limit shown (the header as last read); 0 before it is written.
-    qint64 LimitID = 0, ProductID = 0, ProductCatID = 0;
+    // The key of the limit shown (the header as last read); 0 before it is written.
+    qint64 limitID() const { return LimitID; }
 
     bool saveEntry() override { return SaveLimit(); }
     const common::Services &entryServices() const override { return m_s.common; }
@@ -106,13 +119,9 @@ public:
     void chkFields_Click(int index, bool checked);
     void dtpFields_Change(int index, const QDateTime &value);
     // The product box was left with `text`: a reference looked up (false, focus back, when not
-    // found); "?" asks for the pick list (true, pickRequested set).
+    // found); "?" asks for the pick list (true, the draft's pickRequested set).
     bool productLeft(const QString &text);
-    bool pickRequested = false;
-    // The product pick grid is shown over the fields: "?" in the product box opens and closes
-    // it; a choice, Esc and every limit loaded into the fields hide it.
-    bool pickShown = false;
-    void hidePick() { pickShown = false; }
+    void hidePick() { m_d.pickShown = false; }
     // A product chosen from the pick list (an index into products()).
     void chooseProduct(int index);
     void categoryChosen(qint64 productCatID);
@@ -137,6 +146,9 @@ private:
     void readAmounts();
 
     Services m_s;
+    LimitDraft m_d;
+    // Keys of the limit shown (the header as last read); 0 before it is written.
+    qint64 LimitID = 0, ProductID = 0, ProductCatID = 0;
     QList<Product> m_products;
     QList<Category> m_categories;
     Recordset m_header; // the tblLimit row as last read

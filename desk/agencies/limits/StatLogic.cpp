@@ -47,16 +47,19 @@ void StatLogic::releaseLocks()
     }
 }
 
-bool StatLogic::Pop_frmForm()
+bool StatLogic::Pop_frmForm(qint64 agencyID, const QDate &date)
 {
+    PassAgencyID = agencyID;
+    PassStatsDate = date;
     releaseLocks();
     const Recordset a = conn().query(
         QStringLiteral("SELECT AgencyName, Phone, StatGroup FROM tblAgency WHERE AgencyID = $1"),
         {Variant(PassAgencyID)});
     if (a.eof())
         return false;
-    agencyName = a.Fields("AgencyName").isNull() ? QString() : a.Fields("AgencyName").toString();
-    phone = a.Fields("Phone").isNull() ? QString() : a.Fields("Phone").toString();
+    m_v.agencyName =
+        a.Fields("AgencyName").isNull() ? QString() : a.Fields("AgencyName").toString();
+    m_v.phone = a.Fields("Phone").isNull() ? QString() : a.Fields("Phone").toString();
     m_statGroup = a.Fields("StatGroup").isNull() ? QStringLiteral("Original")
                                                  : a.Fields("StatGroup").toString();
     LoadAgencyStat();
@@ -65,9 +68,9 @@ bool StatLogic::Pop_frmForm()
 
 void StatLogic::LoadAgencyStat()
 {
-    txtFields = {};
-    effectiveDate = PassStatsDate;
-    details.clear();
+    m_v.txtFields = {};
+    m_v.effectiveDate = PassStatsDate;
+    m_v.details.clear();
     const Variant day = dateOf(PassStatsDate);
     const QList<Variant> keys{Variant(PassAgencyID), day};
     // What the date lacks is written at once, in one go: a survey exists from its opening on,
@@ -92,11 +95,11 @@ void StatLogic::LoadAgencyStat()
     });
     if (!h.eof()) {
         for (int i = 0; i < 4; ++i)
-            txtFields[size_t(i)] = shown(h.Fields(QLatin1String(kNumberNames[i])));
-        txtFields[kComment] =
+            m_v.txtFields[size_t(i)] = shown(h.Fields(QLatin1String(kNumberNames[i])));
+        m_v.txtFields[kComment] =
             h.Fields("Comment").isNull() ? QString() : h.Fields("Comment").toString();
         if (!h.Fields("EffectiveDate").isNull())
-            effectiveDate = h.Fields("EffectiveDate").toDate().date();
+            m_v.effectiveDate = h.Fields("EffectiveDate").toDate().date();
     }
     // Every row of the survey whose category is still a statistic code, by category name.
     Recordset r = conn().query(
@@ -106,31 +109,32 @@ void StatLogic::LoadAgencyStat()
                        "WHERE d.AgencyID = $1 AND d.StatDate = $2 ORDER BY c.CodeName"),
         keys);
     for (; !r.eof(); r.MoveNext())
-        details.append({r.Fields("StatCatID").toString(), r.Fields("Category").toString(),
-                        r.Fields("StatGroup").toString(), shown(r.Fields("Quantity")),
-                        r.Fields("Comment").isNull() ? QString() : r.Fields("Comment").toString()});
+        m_v.details.append(
+            {r.Fields("StatCatID").toString(), r.Fields("Category").toString(),
+             r.Fields("StatGroup").toString(), shown(r.Fields("Quantity")),
+             r.Fields("Comment").isNull() ? QString() : r.Fields("Comment").toString()});
     booChanged = false;
 }
 
 void StatLogic::txtFields_Change(int index, const QString &text)
 {
-    if (index < 0 || index > kComment || txtFields[size_t(index)] == text)
+    if (index < 0 || index > kComment || m_v.txtFields[size_t(index)] == text)
         return;
-    txtFields[size_t(index)] = text;
+    m_v.txtFields[size_t(index)] = text;
     booChanged = true;
 }
 
 void StatLogic::dtpFields_Change(const QDate &date)
 {
-    effectiveDate = date;
+    m_v.effectiveDate = date;
     booChanged = true;
 }
 
 bool StatLogic::setDetail(int row, const QString &column, const QString &value)
 {
-    if (row < 0 || row >= details.size())
+    if (row < 0 || row >= m_v.details.size())
         return false;
-    Detail &d = details[row];
+    Detail &d = m_v.details[row];
     const bool quantity = column.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0;
     Variant stored = value.isEmpty() ? Variant::null() : Variant(value);
     if (quantity && !value.trimmed().isEmpty()) {
@@ -170,7 +174,7 @@ bool StatLogic::SaveAgencyStat()
     // too rather than store 0.
     std::array<Variant, 4> numbers;
     for (int i = 0; i < 4; ++i) {
-        const QString &text = txtFields[size_t(i)];
+        const QString &text = m_v.txtFields[size_t(i)];
         if (text.isEmpty()) {
             numbers[size_t(i)] = Variant::null();
             continue;
@@ -199,8 +203,8 @@ bool StatLogic::SaveAgencyStat()
                                         numbers[1],
                                         numbers[2],
                                         numbers[3],
-                                        Variant(txtFields[kComment]),
-                                        dateOf(effectiveDate)};
+                                        Variant(m_v.txtFields[kComment]),
+                                        dateOf(m_v.effectiveDate)};
             conn().execute(
                 QStringLiteral("INSERT INTO tblAgencyStats (AgencyID, StatDate, Meals, People, "
                                "Males, Females, Comment, EffectiveDate) VALUES ($1, $2, $3, $4, "

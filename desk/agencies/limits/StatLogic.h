@@ -20,21 +20,9 @@ namespace quiv::desk::agencies::limits {
 // group). Opening a date writes what is missing at once: the header of a date without a survey,
 // and a row for each active category of the agency's group that the survey lacks; rows already
 // there are kept as they are, whatever group they were made for.
-class StatLogic
+// One survey as the form shows it.
+struct StatSurvey
 {
-public:
-    enum Box { kMeals = 0, kPeople = 1, kMales = 2, kFemales = 3, kComment = 4 };
-
-    struct Services
-    {
-        common::Services common;
-    };
-    explicit StatLogic(Services services);
-
-    qint64 PassAgencyID = 0;
-    QDate PassStatsDate;
-
-    // ---- What the form shows
     QString agencyName;
     QString phone;
     QDate effectiveDate;
@@ -48,11 +36,28 @@ public:
         QString comment;
     };
     QList<Detail> details;
-    bool booChanged = false;
+};
 
-    // False when the agency is not on file: the form is then not shown. Raises
-    // DataServerError when the survey cannot be read or made.
-    bool Pop_frmForm();
+class StatLogic
+{
+public:
+    enum Box { kMeals = 0, kPeople = 1, kMales = 2, kFemales = 3, kComment = 4 };
+
+    struct Services
+    {
+        common::Services common;
+    };
+    explicit StatLogic(Services services);
+
+    // ---- What the form shows
+    using Detail = StatSurvey::Detail;
+    const StatSurvey &survey() const { return m_v; }
+    // The date of the survey shown.
+    const QDate &statsDate() const { return PassStatsDate; }
+
+    // Opens the survey of the agency on the date. False when the agency is not on file: the
+    // form is then not shown. Raises DataServerError when the survey cannot be read or made.
+    bool Pop_frmForm(qint64 agencyID, const QDate &date);
     void LoadAgencyStat();
     bool SaveAgencyStat();
 
@@ -76,6 +81,10 @@ private:
     void releaseLocks();
 
     Services m_s;
+    qint64 PassAgencyID = 0;
+    QDate PassStatsDate;
+    StatSurvey m_v;
+    bool booChanged = false;
     QString m_statGroup;
 };
 

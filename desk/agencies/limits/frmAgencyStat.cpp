@@ -125,10 +125,9 @@ void frmAgencyStat::run(const QString &name, const std::function<void()> &work)
 
 bool frmAgencyStat::Pop_frmForm(qint64 agencyID, const QDate &date)
 {
-    m_logic.PassAgencyID = agencyID;
-    m_logic.PassStatsDate = date;
     bool shown = false;
-    run(QStringLiteral("frmAgencyStat.Pop_frmForm"), [&] { shown = m_logic.Pop_frmForm(); });
+    run(QStringLiteral("frmAgencyStat.Pop_frmForm"),
+        [&] { shown = m_logic.Pop_frmForm(agencyID, date); });
     if (shown)
         display();
     return shown;
@@ -137,9 +136,9 @@ bool frmAgencyStat::Pop_frmForm(qint64 agencyID, const QDate &date)
 void frmAgencyStat::display()
 {
     QScopedValueRollback guard(m_showing, true);
-    const StatLogic &l = m_logic;
+    const StatSurvey &l = m_logic.survey();
     txtDisplay[0]->setText(l.agencyName);
-    txtDisplay[1]->setText(text::paddedDate(l.PassStatsDate));
+    txtDisplay[1]->setText(text::paddedDate(m_logic.statsDate()));
     mskFields0->setText(l.phone);
     dtpFields0->setDate(l.effectiveDate);
     for (int i = 0; i < 4; ++i)

@@ -257,12 +257,12 @@ void frmLimit::build()
     });
     // Leaving the product box looks the typed reference up; "?" opens the pick grid.
     connect(cmbFields[kLimitProduct]->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (m_showing || cmbFields[kLimitProduct]->currentText() == m_logic.productText)
+        if (m_showing || cmbFields[kLimitProduct]->currentText() == m_logic.draft().productText)
             return;
         bool found = true;
         step(QStringLiteral("frmLimit.cmbFields_LostFocus"),
              [&] { found = m_logic.productLeft(cmbFields[kLimitProduct]->currentText()); });
-        if (m_logic.pickRequested && !gridProduct->isHidden())
+        if (m_logic.draft().pickRequested && !gridProduct->isHidden())
             gridProduct->setFocus();
         else if (!found)
             cmbFields[kLimitProduct]->setFocus();
@@ -314,25 +314,26 @@ void frmLimit::refresh()
 {
     QScopedValueRollback guard(m_showing, true);
     const LimitLogic &l = m_logic;
-    cmbFields1->setCurrentIndex(LimitLogic::limitTypes().indexOf(l.limitType));
-    cmbFields1->setEnabled(l.typeEnabled);
-    cmbFields[kLimitProduct]->setEditText(l.productText);
-    cmbFields[kLimitProduct]->setEnabled(l.productEnabled);
-    txtFields0->setText(l.productName);
-    cmbFields[kLimitCategory]->setCurrentIndex(cmbFields[kLimitCategory]->findData(l.productCatID));
-    cmbFields[kLimitCategory]->setEnabled(l.categoryEnabled);
+    cmbFields1->setCurrentIndex(LimitLogic::limitTypes().indexOf(l.draft().limitType));
+    cmbFields1->setEnabled(l.draft().typeEnabled);
+    cmbFields[kLimitProduct]->setEditText(l.draft().productText);
+    cmbFields[kLimitProduct]->setEnabled(l.draft().productEnabled);
+    txtFields0->setText(l.draft().productName);
+    cmbFields[kLimitCategory]->setCurrentIndex(
+        cmbFields[kLimitCategory]->findData(l.draft().productCatID));
+    cmbFields[kLimitCategory]->setEnabled(l.draft().categoryEnabled);
     for (int i = 0; i < 3; ++i) {
-        chkFields[size_t(i)]->setChecked(l.chkFields[size_t(i)]);
-        chkFields[size_t(i)]->setEnabled(l.checksEnabled);
+        chkFields[size_t(i)]->setChecked(l.draft().chkFields[size_t(i)]);
+        chkFields[size_t(i)]->setEnabled(l.draft().checksEnabled);
     }
     for (int i = 0; i < 2; ++i) {
-        dtpFields[size_t(i)]->setValue(l.dtpFields[size_t(i)]);
-        dtpFields[size_t(i)]->setEnabled(l.datesEnabled);
+        dtpFields[size_t(i)]->setValue(l.draft().dtpFields[size_t(i)]);
+        dtpFields[size_t(i)]->setEnabled(l.draft().datesEnabled);
     }
     showAmounts();
-    if (l.pickShown == gridProduct->isHidden()) {
-        gridProduct->setVisible(l.pickShown);
-        if (l.pickShown) {
+    if (l.draft().pickShown == gridProduct->isHidden()) {
+        gridProduct->setVisible(l.draft().pickShown);
+        if (l.draft().pickShown) {
             placePick();
             gridProduct->raise();
         }
@@ -342,7 +343,7 @@ void frmLimit::refresh()
             b->setEnabled(l.commandAvailable(index));
     if (m_editFirstAmount) {
         m_editFirstAmount = false;
-        if (l.amountsBound && !l.amounts.isEmpty() && isVisible()) {
+        if (l.draft().amountsBound && !l.draft().amounts.isEmpty() && isVisible()) {
             gridOpen->setFocus(Qt::OtherFocusReason);
             editAmount(0);
         }
@@ -353,19 +354,19 @@ void frmLimit::showAmounts()
 {
     const LimitLogic &l = m_logic;
     lblSum->setText(l.sumText());
-    if (!l.amountsBound) {
+    if (!l.draft().amountsBound) {
         m_amounts->setRowCount(0);
         return;
     }
     // The same rows keep their items (an amount being entered keeps its place); others are
     // laid out anew.
-    bool same = m_amounts->rowCount() == l.amounts.size();
-    for (int r = 0; same && r < l.amounts.size(); ++r)
-        same = m_amounts->item(r, kCodeTypeName)->text() == l.amounts[r].typeName
-               && m_amounts->item(r, kCodeName)->text() == l.amounts[r].codeName;
+    bool same = m_amounts->rowCount() == l.draft().amounts.size();
+    for (int r = 0; same && r < l.draft().amounts.size(); ++r)
+        same = m_amounts->item(r, kCodeTypeName)->text() == l.draft().amounts[r].typeName
+               && m_amounts->item(r, kCodeName)->text() == l.draft().amounts[r].codeName;
     if (!same) {
         m_amounts->setRowCount(0);
-        for (const LimitLogic::Amount &a : l.amounts) {
+        for (const LimitLogic::Amount &a : l.draft().amounts) {
             auto *type = new QStandardItem(a.typeName);
             auto *code = new QStandardItem(a.codeName);
             type->setEditable(false);
@@ -374,8 +375,8 @@ void frmLimit::showAmounts()
         }
         return;
     }
-    for (int r = 0; r < l.amounts.size(); ++r) {
-        const QString text = QString::number(l.amounts[r].amount);
+    for (int r = 0; r < l.draft().amounts.size(); ++r) {
+        const QString text = QString::number(l.draft().amounts[r].amount);
         if (m_amounts->item(r, kAmount)->text() != text)
             m_amounts->item(r, kAmount)->setText(text);
     }

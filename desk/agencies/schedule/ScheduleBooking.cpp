@@ -30,24 +30,25 @@ QString generalDate(const QDateTime &d)
 QDateTime ScheduleLogic::atMinute(int minutes) const
 {
     // Wall-clock time of the shown day, whatever the workstation's daylight saving does.
-    return QDateTime(DTPicker1, QTime(0, 0), Qt::UTC).addSecs(qint64(minutes) * 60);
+    return QDateTime(m_v.DTPicker1, QTime(0, 0), Qt::UTC).addSecs(qint64(minutes) * 60);
 }
 
 QString ScheduleLogic::blockQuestion(const QString &start, const QString &end,
                                      const QString &text) const
 {
-    return QStringLiteral("\r\n") + Label1[kDateCaption] + QLatin1Char(' ') + start
+    return QStringLiteral("\r\n") + m_v.Label1[kDateCaption] + QLatin1Char(' ') + start
            + QStringLiteral(" - ") + end + QStringLiteral("\r\n") + text + QLatin1Char('?');
 }
 
 void ScheduleLogic::Click(int index)
 {
-    if (index < 0 || index >= blocks.size() || !blocks[index].tag)
+    if (index < 0 || index >= m_v.blocks.size() || !m_v.blocks[index].tag)
         return;
-    const BlockTag tag = *blocks[index].tag;
-    const QString text = blocks[index].text;
-    selectedAppointment = Label1[kDateCaption] + QLatin1Char(' ') + longTime(tag.start)
-                          + QStringLiteral(" - ") + longTime(tag.end) + QLatin1Char('\n') + text;
+    const BlockTag tag = *m_v.blocks[index].tag;
+    const QString text = m_v.blocks[index].text;
+    m_v.selectedAppointment = m_v.Label1[kDateCaption] + QLatin1Char(' ') + longTime(tag.start)
+                              + QStringLiteral(" - ") + longTime(tag.end) + QLatin1Char('\n')
+                              + text;
     if (m_s.selectionChanged)
         m_s.selectionChanged();
 
@@ -60,7 +61,7 @@ void ScheduleLogic::Click(int index)
         removeOwnBooking(tag);
     else if (text.contains(QLatin1String("-OPEN-")))
         bookBlock(tag, text);
-    else if (blocks[index].back == colour::kCurrent)
+    else if (m_v.blocks[index].back == colour::kCurrent)
         redisplay(); // shown as the window's own, but removed elsewhere since
     // Any other block (another agency's, or another order's) only shows what it holds.
 }

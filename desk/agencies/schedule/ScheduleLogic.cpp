@@ -40,10 +40,10 @@ ScheduleLogic::ScheduleLogic(Services services) : m_s(std::move(services))
 {
     if (!m_s.now)
         m_s.now = [] { return QDateTime::currentDateTime(); };
-    Label1[0] = QStringLiteral("Type");
-    Label1[1] = QStringLiteral("Date");
-    Label1[2] = QStringLiteral("Location");
-    Label1[5] = QStringLiteral("Selected Appointment");
+    m_v.Label1[0] = QStringLiteral("Type");
+    m_v.Label1[1] = QStringLiteral("Date");
+    m_v.Label1[2] = QStringLiteral("Location");
+    m_v.Label1[5] = QStringLiteral("Selected Appointment");
 }
 
 PgConnection &ScheduleLogic::conn() const { return m_s.common.dataServer().connection(); }
@@ -60,15 +60,22 @@ long ScheduleLogic::chooseAgency(const common::Services &s)
     return agency;
 }
 
+void ScheduleLogic::setOpening(long agencyID, long orderID, const QDateTime &schedDate)
+{
+    PassAgencyID = agencyID;
+    PassOrderID = orderID;
+    PassSchedDate = schedDate;
+}
+
 void ScheduleLogic::Form_Load()
 {
     // What Cancel goes back to.
     m_changes.clear();
     m_passedSchedDate = PassSchedDate;
     m_openedPickup = queries::pickupDate(conn(), PassOrderID);
-    List1[kTypeList] = {{kDelivery, kPickup}, -1};
-    List1[kLocationList] = {};
-    DTPicker1 = PassSchedDate.isValid() ? PassSchedDate.date() : QDate::currentDate();
+    m_v.List1[kTypeList] = {{kDelivery, kPickup}, -1};
+    m_v.List1[kLocationList] = {};
+    m_v.DTPicker1 = PassSchedDate.isValid() ? PassSchedDate.date() : QDate::currentDate();
     writeDateCaption();
     readBooker(true);
     selectType(kPickup);
@@ -92,16 +99,16 @@ void ScheduleLogic::readBooker(bool first)
 {
     const Recordset a = queries::agency(conn(), PassAgencyID);
     if (PassOrderID == 0) {
-        caption = QStringLiteral("Schedule Agency - ")
-                  + (a.eof() ? QString() : a[QStringLiteral("AgencyName")].toString());
+        m_v.caption = QStringLiteral("Schedule Agency - ")
+                      + (a.eof() ? QString() : a[QStringLiteral("AgencyName")].toString());
         m_warehouseID = m_s.common.warehouseID;
         m_bookerLocation = a.eof() ? 0 : keyOf(a[QStringLiteral("SchedLocatID")]);
         return;
     }
     const Recordset o = queries::order(conn(), PassOrderID);
     if (first) {
-        caption = QStringLiteral("Schedule Order - ")
-                  + (o.eof() ? QString() : o[QStringLiteral("OrderRef")].toString());
+        m_v.caption = QStringLiteral("Schedule Order - ")
+                      + (o.eof() ? QString() : o[QStringLiteral("OrderRef")].toString());
         m_warehouseID = o.eof() ? 0 : keyOf(o[QStringLiteral("WarehouseID")]);
     }
     m_bookerLocation = o.eof() ? 0 : keyOf(o[QStringLiteral("SchedLocatID")]);
@@ -126,7 +133,7 @@ bool ScheduleLogic::readHours()
 
 void ScheduleLogic::selectType(const QString &type)
 {
-    ListBox &list = List1[kTypeList];
+    ListBox &list = m_v.List1[kTypeList];
     for (int i = 0; i < list.items.size(); ++i) {
         if (list.items[i].compare(type, Qt::CaseInsensitive) != 0)
             continue;
@@ -140,7 +147,7 @@ void ScheduleLogic::selectType(const QString &type)
 
 void ScheduleLogic::selectLocation(const QString &name)
 {
-    ListBox &list = List1[kLocationList];
+    ListBox &list = m_v.List1[kLocationList];
     const int i = int(list.items.indexOf(name));
     if (i < 0 || i == list.index)
         return;
@@ -157,22 +164,23 @@ void ScheduleLogic::List1_Click(int index)
         return;
     }
     setPointer(true);
-    const Recordset r = queries::locationsOfType(conn(), m_warehouseID, List1[kTypeList].text());
+    const Recordset r =
+        queries::locationsOfType(conn(), m_warehouseID, m_v.List1[kTypeList].text());
     if (r.eof()) {
         setPointer(false);
         // The type goes back to the one the lists and the day still show.
         if (m_locationsListed)
-            List1[kTypeList].index = int(List1[kTypeList].items.indexOf(m_listedType));
+            m_v.List1[kTypeList].index = int(m_v.List1[kTypeList].items.indexOf(m_listedType));
         dlg().inform(QStringLiteral("There are no Locations to Schedule to!"), {},
                      Icon::Information);
         return;
     }
-    ListBox &locations = List1[kLocationList];
+    ListBox &locations = m_v.List1[kLocationList];
     locations = {};
     for (Recordset l = r; !l.eof(); l.MoveNext())
         locations.items.append(l[QStringLiteral("SchedLocatName")].toString());
     m_locationsListed = true;
-    m_listedType = List1[kTypeList].text();
+    m_listedType = m_v.List1[kTypeList].text();
 
     readBooker(false);
     if (m_bookerLocation != 0) {
@@ -187,20 +195,20 @@ void ScheduleLogic::List1_Click(int index)
 
 void ScheduleLogic::DTPicker1_Change(const QDate &day)
 {
-    if (!day.isValid() || day == DTPicker1)
+    if (!day.isValid() || day == m_v.DTPicker1)
         return;
-    DTPicker1 = day;
+    m_v.DTPicker1 = day;
     writeDateCaption();
     redisplay();
 }
 
-void ScheduleLogic::stepDay(int days) { DTPicker1_Change(DTPicker1.addDays(days)); }
+void ScheduleLogic::stepDay(int days) { DTPicker1_Change(m_v.DTPicker1.addDays(days)); }
 
 void ScheduleLogic::writeDateCaption()
 {
-    Label1[kDateCaption] = DTPicker1.toString(QStringLiteral("dddd, MMMM dd, yyyy"));
-    Label1[kDayCounter] =
-        QStringLiteral("%1/%2").arg(DTPicker1.dayOfYear() - 1).arg(DTPicker1.daysInYear());
+    m_v.Label1[kDateCaption] = m_v.DTPicker1.toString(QStringLiteral("dddd, MMMM dd, yyyy"));
+    m_v.Label1[kDayCounter] =
+        QStringLiteral("%1/%2").arg(m_v.DTPicker1.dayOfYear() - 1).arg(m_v.DTPicker1.daysInYear());
 }
 
 void ScheduleLogic::Legend()
@@ -217,17 +225,18 @@ void ScheduleLogic::Legend()
 
 void ScheduleLogic::VScroll1_Change(int value)
 {
-    scrollValue = qBound(0, value, 100);
-    pictureTop = scrollValue == 0 ? 0 : -int(std::nearbyint(scrollValue / 100.0 * runningTop));
+    m_v.scrollValue = qBound(0, value, 100);
+    m_v.pictureTop =
+        m_v.scrollValue == 0 ? 0 : -int(std::nearbyint(m_v.scrollValue / 100.0 * m_v.runningTop));
 }
 
 void ScheduleLogic::setViewWidth(int twips)
 {
     m_viewWidth = twips;
     int columns = 0;
-    for (const Block &b : blocks)
+    for (const Block &b : m_v.blocks)
         columns = qMax(columns, b.column + 1);
-    layoutColumns(blocks, columns, m_viewWidth);
+    layoutColumns(m_v.blocks, columns, m_viewWidth);
 }
 
 // ---------------------------------------------------------------------------- the day view
@@ -236,9 +245,9 @@ void ScheduleLogic::redisplay()
 {
     if (m_s.freezeWindow)
         m_s.freezeWindow(true);
-    rule.clear();
-    blocks.clear();
-    runningTop = kTopMargin;
+    m_v.rule.clear();
+    m_v.blocks.clear();
+    m_v.runningTop = kTopMargin;
     // Without the appointment hours nothing is drawn, so nothing can be booked.
     if (m_hoursRead) {
         reported(m_s, "Error_PopTimeRule", [this] { PopTimeRule(); });
@@ -251,22 +260,22 @@ void ScheduleLogic::redisplay()
 
 void ScheduleLogic::PopTimeRule()
 {
-    rule = timeRule(m_hours);
-    runningTop = ruleBottom(rule);
+    m_v.rule = timeRule(m_hours);
+    m_v.runningTop = ruleBottom(m_v.rule);
 }
 
 void ScheduleLogic::PopControls()
 {
-    const QString type = List1[kTypeList].text();
+    const QString type = m_v.List1[kTypeList].text();
     const int count = queries::locationsOfType(conn(), m_warehouseID, type).RecordCount();
 
     DayClosure closure;
-    const Recordset closed = queries::closedDays(conn(), DTPicker1);
+    const Recordset closed = queries::closedDays(conn(), m_v.DTPicker1);
     if (!closed.eof()) {
         closure.closed = true;
         closure.reason = closed[QStringLiteral("ClosedReason")].toString();
     }
-    const int weekday = DTPicker1.dayOfWeek();
+    const int weekday = m_v.DTPicker1.dayOfWeek();
     if ((weekday == Qt::Saturday && !m_hours.openSaturdays)
         || (weekday == Qt::Sunday && !m_hours.openSundays)) {
         closure.closed = true;
@@ -274,7 +283,7 @@ void ScheduleLogic::PopControls()
     }
 
     // Up to five locations show side by side; of more, the one chosen or the agency's own.
-    const ListBox &locations = List1[kLocationList];
+    const ListBox &locations = m_v.List1[kLocationList];
     Recordset r;
     if (count <= 5)
         r = queries::columns(conn(), m_warehouseID, type);
@@ -287,7 +296,7 @@ void ScheduleLogic::PopControls()
         columns.append({keyOf(r[QStringLiteral("SchedLocatID")]),
                         r[QStringLiteral("SchedLocatName")].toString(),
                         int(r[QStringLiteral("Duration")].toLong())});
-    blocks = buildBlocks(m_hours, columns, closure, m_viewWidth, runningTop);
+    m_v.blocks = buildBlocks(m_hours, columns, closure, m_viewWidth, m_v.runningTop);
 }
 
 void ScheduleLogic::Display_Appts()
@@ -302,8 +311,8 @@ void ScheduleLogic::Display_Appts()
     };
     QList<Booking> bookings;
     QHash<QPair<long, int>, QList<int>> atBlock; // location and minute of the day: rows in order
-    for (Recordset r =
-             queries::bookingsOfDay(conn(), DTPicker1, List1[kTypeList].text(), m_warehouseID);
+    for (Recordset r = queries::bookingsOfDay(conn(), m_v.DTPicker1, m_v.List1[kTypeList].text(),
+                                              m_warehouseID);
          !r.eof(); r.MoveNext()) {
         Booking b;
         b.agency = keyOf(r[QStringLiteral("AgencyID")]);
@@ -325,8 +334,8 @@ void ScheduleLogic::Display_Appts()
         bookings.append(b);
     }
 
-    const QString selectedLocation = List1[kLocationList].text();
-    for (Block &block : blocks) {
+    const QString selectedLocation = m_v.List1[kLocationList].text();
+    for (Block &block : m_v.blocks) {
         if (!block.tag)
             continue;
         const auto found = atBlock.constFind({block.tag->location, block.tag->start});
@@ -351,10 +360,10 @@ void ScheduleLogic::Display_Appts()
                 block.back = colour::kCurrent;
                 block.fore = colour::kWhite;
                 // The window's own booking comes into view.
-                pictureTop = -block.rect.top();
-                scrollValue =
-                    runningTop > 0
-                        ? int(std::nearbyint(double(block.rect.top()) / runningTop * 100.0))
+                m_v.pictureTop = -block.rect.top();
+                m_v.scrollValue =
+                    m_v.runningTop > 0
+                        ? int(std::nearbyint(double(block.rect.top()) / m_v.runningTop * 100.0))
                         : 0;
             } else if (b.agency == PassAgencyID) {
                 block.back = colour::kGrayText;

@@ -21,6 +21,35 @@ namespace quiv::desk::agencies::schedule {
 // warehouse, for one agency and one of its orders (or the agency alone). The window shows what
 // this class holds and hands it every click; a click on a block books, moves or removes the
 // booking, each change in one transaction of its own.
+// The day as the window shows it.
+struct ScheduleView
+{
+    // A list box: its entries and the selected one (-1: none).
+    struct ListBox
+    {
+        QStringList items;
+        int index = -1;
+        QString text() const
+        {
+            return index >= 0 && index < items.size() ? items[index] : QString();
+        }
+    };
+
+    QString caption;
+    std::array<ListBox, 2> List1;
+    QDate DTPicker1;
+    std::array<QString, 6> Label1;
+    // "Selected Appointment": the last block clicked that has a tag.
+    QString selectedAppointment;
+    QList<RuleLine> rule;
+    QList<Block> blocks;
+    // Bottom of the block columns (or of the rule); the view is this plus a margin high.
+    int runningTop = kTopMargin;
+    // The view's scroll bar, 0 to 100, and the top of the day view in its frame (twips, <= 0).
+    int scrollValue = 0;
+    int pictureTop = 0;
+};
+
 class ScheduleLogic
 {
 public:
@@ -36,16 +65,7 @@ public:
         std::function<QDateTime()> now;
     };
 
-    // A list box: its entries and the selected one (-1: none).
-    struct ListBox
-    {
-        QStringList items;
-        int index = -1;
-        QString text() const
-        {
-            return index >= 0 && index < items.size() ? items[index] : QString();
-        }
-    };
+    using ListBox = ScheduleView::ListBox;
 
     // Label1 indexes that the window writes.
     static constexpr int kDayCounter = 3;
@@ -61,29 +81,20 @@ public:
     explicit ScheduleLogic(Services services);
     const Services &services() const { return m_s; }
 
-    // ---- The opening properties, set before Form_Load.
-    long PassAgencyID = 0;
-    long PassOrderID = 0; // 0: the agency alone
-    // In: the first day shown. Out: the order's pickup date when its bookings changed.
-    QDateTime PassSchedDate;
+    // ---- The opening, before Form_Load: the agency, its order (0: the agency alone) and the
+    // first day shown.
+    void setOpening(long agencyID, long orderID, const QDateTime &schedDate);
+    // The first day shown; once the window's bookings of the order changed, its pickup date.
+    const QDateTime &schedDate() const { return PassSchedDate; }
 
     // ---- What the window shows.
-    QString caption;
-    std::array<ListBox, 2> List1;
-    QDate DTPicker1;
-    std::array<QString, 6> Label1;
-    // "Selected Appointment": the last block clicked that has a tag.
-    QString selectedAppointment;
-    QList<RuleLine> rule;
-    QList<Block> blocks;
-    // Bottom of the block columns (or of the rule); the view is this plus a margin high.
-    int runningTop = kTopMargin;
-    // The view's scroll bar, 0 to 100, and the top of the day view in its frame (twips, <= 0).
-    int scrollValue = 0;
-    int pictureTop = 0;
+    const ScheduleView &view() const { return m_v; }
 
     // ---- Events.
     void Form_Load();
+    // The user selected a row (-1: none) of the type list (0) or the location list (1);
+    // List1_Click follows.
+    void setListRow(int index, int row) { m_v.List1[size_t(index)].index = row; }
     // The type list (0) or the location list (1) took a selection.
     void List1_Click(int index);
     void selectType(const QString &type);
@@ -144,6 +155,10 @@ private:
         QString orderRef; // of a removal, audited: its taking back is audited too
     };
     QList<Change> m_changes;
+    long PassAgencyID = 0;
+    long PassOrderID = 0;
+    QDateTime PassSchedDate;
+    ScheduleView m_v;
     QDateTime m_passedSchedDate; // PassSchedDate as the opener passed it
     QDateTime m_openedPickup;    // the order's pickup date when the window opened
 

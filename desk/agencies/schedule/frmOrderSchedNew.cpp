@@ -59,9 +59,9 @@ DayView::DayView(const ScheduleLogic &logic, QScrollBar *wheelTarget, QWidget *p
 
 QRect DayView::blockRect(int index) const
 {
-    if (index < 0 || index >= m_logic.blocks.size())
+    if (index < 0 || index >= m_logic.view().blocks.size())
         return {};
-    const QRect r = m_logic.blocks[index].rect;
+    const QRect r = m_logic.view().blocks[index].rect;
     // Edges are rounded, not sizes, so neighbouring blocks meet without gaps.
     const int x1 = pixels(r.left());
     const int y1 = pixels(r.top());
@@ -71,7 +71,7 @@ QRect DayView::blockRect(int index) const
 
 int DayView::blockAt(const QPoint &point) const
 {
-    for (int i = 0; i < m_logic.blocks.size(); ++i) {
+    for (int i = 0; i < m_logic.view().blocks.size(); ++i) {
         if (blockRect(i).contains(point))
             return i;
     }
@@ -80,7 +80,7 @@ int DayView::blockAt(const QPoint &point) const
 
 void DayView::reset()
 {
-    if (m_focus >= m_logic.blocks.size())
+    if (m_focus >= m_logic.view().blocks.size())
         m_focus = -1;
     update();
 }
@@ -90,8 +90,9 @@ bool DayView::event(QEvent *e)
     if (e->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(e);
         const int i = blockAt(help->pos());
-        if (i >= 0 && !m_logic.blocks[i].toolTip.isEmpty())
-            QToolTip::showText(help->globalPos(), m_logic.blocks[i].toolTip, this, blockRect(i));
+        if (i >= 0 && !m_logic.view().blocks[i].toolTip.isEmpty())
+            QToolTip::showText(help->globalPos(), m_logic.view().blocks[i].toolTip, this,
+                               blockRect(i));
         else
             QToolTip::hideText();
         return true;
@@ -104,7 +105,7 @@ void DayView::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setPen(palette().color(QPalette::WindowText));
     const QFontMetrics fm(font());
-    for (const RuleLine &line : m_logic.rule) {
+    for (const RuleLine &line : m_logic.view().rule) {
         p.drawLine(pixels(line.x1), pixels(line.y), pixels(line.x2), pixels(line.y));
         if (!line.label.isEmpty())
             p.drawText(QPoint(pixels(100), pixels(line.y + 20) + fm.ascent()), line.label);
@@ -113,8 +114,8 @@ void DayView::paintEvent(QPaintEvent *)
     bold.setBold(true);
     p.setFont(bold);
     const QFontMetrics boldMetrics(bold);
-    for (int i = 0; i < m_logic.blocks.size(); ++i) {
-        const Block &b = m_logic.blocks[i];
+    for (int i = 0; i < m_logic.view().blocks.size(); ++i) {
+        const Block &b = m_logic.view().blocks[i];
         const QRect r = blockRect(i);
         if (r.width() <= 0 || r.height() <= 0)
             continue;
@@ -157,7 +158,7 @@ void DayView::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (m_focus >= 0 && m_focus < m_logic.blocks.size()) {
+        if (m_focus >= 0 && m_focus < m_logic.view().blocks.size()) {
             emit blockClicked(m_focus);
             return;
         }
@@ -170,7 +171,7 @@ void DayView::keyPressEvent(QKeyEvent *e)
 
 void DayView::moveFocus(int key)
 {
-    const QList<Block> &blocks = m_logic.blocks;
+    const QList<Block> &blocks = m_logic.view().blocks;
     if (blocks.isEmpty())
         return;
     int next = m_focus;
@@ -197,9 +198,10 @@ void DayView::moveFocus(int key)
     const QRect r = blockRect(m_focus);
     const int shownTop = -y();
     const int shownBottom = shownTop + (parentWidget() ? parentWidget()->height() : height());
-    if ((r.top() < shownTop || r.bottom() > shownBottom) && m_wheelTarget && m_logic.runningTop > 0)
-        m_wheelTarget->setValue(
-            int(std::nearbyint(double(blocks[m_focus].rect.top()) / m_logic.runningTop * 100.0)));
+    if ((r.top() < shownTop || r.bottom() > shownBottom) && m_wheelTarget
+        && m_logic.view().runningTop > 0)
+        m_wheelTarget->setValue(int(std::nearbyint(double(blocks[m_focus].rect.top())
+                                                   / m_logic.view().runningTop * 100.0)));
     update();
 }
 
@@ -224,7 +226,7 @@ frmOrderSchedNew::frmOrderSchedNew(ScheduleLogic::Services services, QWidget *pa
               setUpdatesEnabled(true);
           };
           services.selectionChanged = [this] {
-              txtSelected->setPlainText(m_logic.selectedAppointment);
+              txtSelected->setPlainText(m_logic.view().selectedAppointment);
           };
           return std::move(services);
       }())
@@ -300,7 +302,7 @@ void frmOrderSchedNew::build()
         List1[size_t(i)] = list;
         connect(list, &QListWidget::currentRowChanged, this, [this, i](int row) {
             run("List1_Click", [&] {
-                m_logic.List1[size_t(i)].index = row;
+                m_logic.setListRow(i, row);
                 m_logic.List1_Click(i);
             });
         });
@@ -426,8 +428,8 @@ void frmOrderSchedNew::placePicture()
     const int barWidth = VScroll1->sizeHint().width();
     VScroll1->setGeometry(Picture1->width() - barWidth, 0, barWidth, Picture1->height());
     const int width = qMax(0, Picture1->width() - barWidth);
-    Picture2->setGeometry(0, pixels(m_logic.pictureTop), width,
-                          pixels(m_logic.runningTop + kBottomMargin));
+    Picture2->setGeometry(0, pixels(m_logic.view().pictureTop), width,
+                          pixels(m_logic.view().runningTop + kBottomMargin));
     const int twips = int(width * kTwipsPerPixel);
     if (twips != m_logic.viewWidth()) {
         m_logic.setViewWidth(twips);
@@ -437,11 +439,11 @@ void frmOrderSchedNew::placePicture()
 
 void frmOrderSchedNew::showState()
 {
-    if (!m_logic.caption.isEmpty())
-        setWindowTitle(m_logic.caption);
+    if (!m_logic.view().caption.isEmpty())
+        setWindowTitle(m_logic.view().caption);
     for (int i = 0; i < 2; ++i) {
         QListWidget *list = List1[size_t(i)];
-        const ScheduleLogic::ListBox &box = m_logic.List1[size_t(i)];
+        const ScheduleLogic::ListBox &box = m_logic.view().List1[size_t(i)];
         const QSignalBlocker quiet(list);
         QStringList shown;
         for (int r = 0; r < list->count(); ++r)
@@ -456,15 +458,16 @@ void frmOrderSchedNew::showState()
     }
     {
         const QSignalBlocker quiet(DTPicker1);
-        DTPicker1->setDate(m_logic.DTPicker1);
+        DTPicker1->setDate(m_logic.view().DTPicker1);
     }
-    Label1[ScheduleLogic::kDayCounter]->setText(m_logic.Label1[ScheduleLogic::kDayCounter]);
-    Label1[ScheduleLogic::kDateCaption]->setText(m_logic.Label1[ScheduleLogic::kDateCaption]);
-    if (txtSelected->toPlainText() != m_logic.selectedAppointment)
-        txtSelected->setPlainText(m_logic.selectedAppointment);
+    Label1[ScheduleLogic::kDayCounter]->setText(m_logic.view().Label1[ScheduleLogic::kDayCounter]);
+    Label1[ScheduleLogic::kDateCaption]->setText(
+        m_logic.view().Label1[ScheduleLogic::kDateCaption]);
+    if (txtSelected->toPlainText() != m_logic.view().selectedAppointment)
+        txtSelected->setPlainText(m_logic.view().selectedAppointment);
     {
         const QSignalBlocker quiet(VScroll1);
-        VScroll1->setValue(m_logic.scrollValue);
+        VScroll1->setValue(m_logic.view().scrollValue);
     }
     placePicture();
     Picture2->update();
@@ -487,9 +490,9 @@ QWidget *openSchedule(const OpenRequest &request)
     auto *form = new frmOrderSchedNew(programServices(), ownerOf(request));
     ScheduleLogic &l = form->logic();
     const QVariantMap &p = request.pass;
-    l.PassAgencyID = long(p.value(QStringLiteral("PassAgencyID")).toLongLong());
-    l.PassOrderID = long(p.value(QStringLiteral("PassOrderID")).toLongLong());
-    l.PassSchedDate = p.value(QStringLiteral("PassSchedDate")).toDateTime();
+    l.setOpening(long(p.value(QStringLiteral("PassAgencyID")).toLongLong()),
+                 long(p.value(QStringLiteral("PassOrderID")).toLongLong()),
+                 p.value(QStringLiteral("PassSchedDate")).toDateTime());
     return form;
 }
 

@@ -62,7 +62,7 @@ public:
     explicit frmOrderSchedNew(ScheduleLogic::Services services, QWidget *parent = nullptr);
 
     ScheduleLogic &logic() { return m_logic; }
-    QDateTime passSchedDate() const { return m_logic.PassSchedDate; }
+    QDateTime passSchedDate() const { return m_logic.schedDate(); }
 
     // Loads the window for its opening properties; showing it runs this once.
     void Form_Load();

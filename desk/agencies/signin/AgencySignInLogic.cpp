@@ -87,11 +87,11 @@ long AgencySignInLogic::agencyKey() const
 
 void AgencySignInLogic::Load()
 {
-    txtFields.fill(QString());
-    chkFields.fill(false);
-    cmbFields1.clear();
-    mskFields.fill(QString());
-    found = false;
+    m_v.txtFields.fill(QString());
+    m_v.chkFields.fill(false);
+    m_v.cmbFields1.clear();
+    m_v.mskFields.fill(QString());
+    m_v.found = false;
     Recordset rs;
     try {
         rs = m_s.common.dataServer().connection().query(
@@ -102,18 +102,18 @@ void AgencySignInLogic::Load()
     }
     if (rs.eof())
         return;
-    found = true;
+    m_v.found = true;
     for (const Field &f : kText)
-        txtFields[size_t(f.index)] = shown(rs.Fields(QLatin1String(f.column)));
+        m_v.txtFields[size_t(f.index)] = shown(rs.Fields(QLatin1String(f.column)));
     for (const Field &f : kTicks) {
         const Variant v = rs.Fields(QLatin1String(f.column));
-        chkFields[size_t(f.index)] = !v.isNull() && v.toBool();
+        m_v.chkFields[size_t(f.index)] = !v.isNull() && v.toBool();
     }
-    cmbFields1 = shown(rs.Fields(QStringLiteral("State")));
+    m_v.cmbFields1 = shown(rs.Fields(QStringLiteral("State")));
     const char *const phones[2] = {"Phone", "FaxNumber"};
     for (int i = 0; i < 2; ++i) {
         const QString number = shown(rs.Fields(QLatin1String(phones[i])));
-        mskFields[size_t(i)] = fitsPhoneMask(number) ? number : QString();
+        m_v.mskFields[size_t(i)] = fitsPhoneMask(number) ? number : QString();
     }
 }
 

@@ -10,16 +10,28 @@
 
 namespace quiv::desk::agencies::signin {
 
+// The agency's header and hours as the sign-in window shows them.
+struct AgencySignInView
+{
+    // Text boxes by their index on the window: header 0-7, "From" 8-14, "To" 21-27, comments 30.
+    static constexpr int kTexts = 31;
+    // Tick boxes 4-19: AM 4-10, PM 12-18, open 24 hours 19.
+    static constexpr int kChecks = 20;
+    std::array<QString, kTexts> txtFields;
+    std::array<bool, kChecks> chkFields{};
+    QString cmbFields1;               // State
+    std::array<QString, 2> mskFields; // Phone, Fax; empty when the stored number misfits
+    bool found = false;               // whether the agency row was there
+};
+
 // What the desk sees of an agency that has just signed in: its header, opening hours and four
 // lists. A view: it reads and never writes, and a failing read leaves its part empty.
 class AgencySignInLogic
 {
 public:
     enum Tab { kOpenOrders = 0, kAR = 1, kGrants = 2, kContacts = 3, kHours = 4, kTabs = 5 };
-    // Text boxes by their index on the window: header 0-7, "From" 8-14, "To" 21-27, comments 30.
-    static constexpr int kTxt = 31;
-    // Tick boxes 4-19: AM 4-10, PM 12-18, open 24 hours 19.
-    static constexpr int kChk = 20;
+    static constexpr int kTxt = AgencySignInView::kTexts;
+    static constexpr int kChk = AgencySignInView::kChecks;
     static constexpr int kOpen24 = 19;
 
     struct Services
@@ -28,13 +40,10 @@ public:
     };
     explicit AgencySignInLogic(Services services);
 
-    Variant PassSelected; // the agency's key
-
-    std::array<QString, kTxt> txtFields;
-    std::array<bool, kChk> chkFields{};
-    QString cmbFields1;                 // State
-    std::array<QString, 2> mskFields;   // Phone, Fax; empty when the stored number misfits
-    bool found = false;                 // whether the agency row was there
+    // The agency the window shows, by its key.
+    void setSelected(const Variant &agency) { PassSelected = agency; }
+    // What the window shows of it.
+    const AgencySignInView &view() const { return m_v; }
 
     // Reads the agency row and fills the header and hours.
     void Load();
@@ -55,6 +64,8 @@ private:
     long agencyKey() const;
 
     Services m_s;
+    Variant PassSelected; // the agency's key
+    AgencySignInView m_v;
 };
 
 } // namespace quiv::desk::agencies::signin

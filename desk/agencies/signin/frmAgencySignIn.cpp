@@ -170,16 +170,16 @@ void frmAgencySignIn::Form_Load()
         m_logic.Load();
         for (int i = 0; i < AgencySignInLogic::kTxt; ++i)
             if (txtFields[size_t(i)])
-                txtFields[size_t(i)]->setText(m_logic.txtFields[size_t(i)]);
-        txtComments->setPlainText(m_logic.txtFields[kHoursComments]);
+                txtFields[size_t(i)]->setText(m_logic.view().txtFields[size_t(i)]);
+        txtComments->setPlainText(m_logic.view().txtFields[kHoursComments]);
         for (int i = 0; i < AgencySignInLogic::kChk; ++i)
             if (chkFields[size_t(i)])
-                chkFields[size_t(i)]->setChecked(m_logic.chkFields[size_t(i)]);
-        cmbFields1->setEditText(m_logic.cmbFields1);
+                chkFields[size_t(i)]->setChecked(m_logic.view().chkFields[size_t(i)]);
+        cmbFields1->setEditText(m_logic.view().cmbFields1);
         for (int i = 0; i < 2; ++i) {
             mskFields[size_t(i)]->clear();
-            if (!m_logic.mskFields[size_t(i)].isEmpty())
-                mskFields[size_t(i)]->setText(m_logic.mskFields[size_t(i)]);
+            if (!m_logic.view().mskFields[size_t(i)].isEmpty())
+                mskFields[size_t(i)]->setText(m_logic.view().mskFields[size_t(i)]);
         }
         showTab(currentTab());
     }

@@ -32,7 +32,7 @@ public:
     ~frmAgencySignIn() override;
 
     AgencySignInLogic &logic() { return m_logic; }
-    void setPassSelected(const Variant &agency) { m_logic.PassSelected = agency; }
+    void setPassSelected(const Variant &agency) { m_logic.setSelected(agency); }
 
     // Reads the agency and the current tab's list again.
     void Form_Load();

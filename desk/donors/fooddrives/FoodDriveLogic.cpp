@@ -44,6 +44,12 @@ void FoodDriveLogic::failed(const DataServerError &e)
 
 // ------------------------------------------------------------------------------------ opening
 
+bool FoodDriveLogic::Pop_frmForm(const Variant &selected)
+{
+    PassSelected = selected;
+    return Pop_frmForm();
+}
+
 bool FoodDriveLogic::Pop_frmForm()
 {
     if (PassSelected.toString() == kNewVerb) {
@@ -79,23 +85,23 @@ void FoodDriveLogic::BeginNewFoodDrive()
 
 void FoodDriveLogic::ShowFoodDrive()
 {
-    txtFields.fill(QString());
-    chkInactive = false;
-    DTPFields.fill(QDate::currentDate());
-    copyEnabled = false;
-    detailsEnabled = false;
+    m_v.txtFields.fill(QString());
+    m_v.chkInactive = false;
+    m_v.DTPFields.fill(QDate::currentDate());
+    m_v.copyEnabled = false;
+    m_v.detailsEnabled = false;
     if (editMode != common::EditMode::AddNew && !m_drive.eof()) {
-        txtFields[kRef] = m_drive.Fields(QStringLiteral("FoodDriveRef")).toString();
-        txtFields[kName] = m_drive.Fields(QStringLiteral("Name")).toString();
-        DTPFields[kBegin] = dayOf(m_drive, QStringLiteral("BeginDate"));
-        DTPFields[kEnd] = dayOf(m_drive, QStringLiteral("EndDate"));
+        m_v.txtFields[kRef] = m_drive.Fields(QStringLiteral("FoodDriveRef")).toString();
+        m_v.txtFields[kName] = m_drive.Fields(QStringLiteral("Name")).toString();
+        m_v.DTPFields[kBegin] = dayOf(m_drive, QStringLiteral("BeginDate"));
+        m_v.DTPFields[kEnd] = dayOf(m_drive, QStringLiteral("EndDate"));
         const Variant inactive = m_drive.Fields(QStringLiteral("Inactive"));
-        chkInactive = !inactive.isNull() && inactive.toLong() != 0;
+        m_v.chkInactive = !inactive.isNull() && inactive.toLong() != 0;
     } else {
         // The number is used up when the drive is shown, saved or not; one statement takes it,
         // so two workstations never show the same one.
         try {
-            txtFields[kRef] = takeDriveRef(conn());
+            m_v.txtFields[kRef] = takeDriveRef(conn());
         } catch (const DataServerError &e) {
             failed(e);
         }
@@ -113,8 +119,8 @@ void FoodDriveLogic::LoadFoodDriveGrid()
     m_rows = receiptsOf(m_receipts);
     m_receipts.MoveFirst();
     ++m_read;
-    copyEnabled = !m_rows.isEmpty();
-    detailsEnabled = copyEnabled && !driveHasLines(conn(), m_driveID);
+    m_v.copyEnabled = !m_rows.isEmpty();
+    m_v.detailsEnabled = m_v.copyEnabled && !driveHasLines(conn(), m_driveID);
 }
 
 // ------------------------------------------------------------------------------------- saving
@@ -124,23 +130,23 @@ bool FoodDriveLogic::SaveFoodDrive()
     if (!booChanged)
         return true;
     Dialogs &d = m_s.common.dlg();
-    if (txtFields[kName].trimmed().isEmpty()) {
+    if (m_v.txtFields[kName].trimmed().isEmpty()) {
         d.inform(QStringLiteral("Please enter a name for this Food Drive!"), {}, Icon::Warning);
         focusRequest = QStringLiteral("txtFields(1)");
         return false;
     }
-    if (DTPFields[kEnd] < DTPFields[kBegin]) {
+    if (m_v.DTPFields[kEnd] < m_v.DTPFields[kBegin]) {
         d.inform(QStringLiteral("The End date cannot be before the Begin date!"), {},
                  Icon::Warning);
         focusRequest = QStringLiteral("DTPFields(1)");
         return false;
     }
     FoodDriveRecord rec;
-    rec.ref = txtFields[kRef];
-    rec.name = txtFields[kName];
-    rec.begin = DTPFields[kBegin];
-    rec.end = DTPFields[kEnd];
-    rec.inactive = chkInactive;
+    rec.ref = m_v.txtFields[kRef];
+    rec.name = m_v.txtFields[kName];
+    rec.begin = m_v.DTPFields[kBegin];
+    rec.end = m_v.DTPFields[kEnd];
+    rec.inactive = m_v.chkInactive;
     const bool adding = editMode != common::EditMode::Update;
 
     m_s.common.setPointer(true);
@@ -197,10 +203,10 @@ FoodDriveLogic::Outcome FoodDriveLogic::cmdAction_Click(int index)
         return Outcome::Stay;
     case kPrint:
         if (m_s.printReport)
-            m_s.printReport(QStringLiteral("{tblFoodDrive.FoodDriveRef} = '")
-                            + QString(txtFields[kRef]).replace(QLatin1Char('\''),
-                                                               QStringLiteral("''"))
-                            + QLatin1Char('\''));
+            m_s.printReport(
+                QStringLiteral("{tblFoodDrive.FoodDriveRef} = '")
+                + QString(m_v.txtFields[kRef]).replace(QLatin1Char('\''), QStringLiteral("''"))
+                + QLatin1Char('\''));
         return Outcome::Stay;
     case kCopy:
         Copy();

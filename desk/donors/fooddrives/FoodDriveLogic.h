@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace quiv {
 class DataServerError;
@@ -33,6 +34,16 @@ enum FoodDriveCommand {
     kCopy = 6,
     kAddDetails = 7,
     kAddDonor = 8, // the grid's add-row button
+};
+
+// The drive's boxes as the window shows them, by the indexes above.
+struct FoodDriveBoxes
+{
+    std::array<QString, 2> txtFields;
+    std::array<QDate, 2> DTPFields;
+    bool chkInactive = false;
+    bool copyEnabled = false;
+    bool detailsEnabled = false;
 };
 
 // "Food Drive Maintenance" without its widgets: one drive with its reference, name, dates and
@@ -63,9 +74,11 @@ public:
     explicit FoodDriveLogic(Services services);
 
     // ---- Entry-form protocol
-    Variant PassSelected; // "NewFoodDrive", or the drive's key
-    // False (the window is not shown) when the drive asked for is not on file.
-    bool Pop_frmForm();
+    // Opens "NewFoodDrive" or the drive of a key. False (the window is not shown) when the drive
+    // asked for is not on file.
+    bool Pop_frmForm(const Variant &selected);
+    // What the opening was asked for: the drive's key once it is stored.
+    const Variant &selected() const { return PassSelected; }
 
     void BeginNewFoodDrive();
     void ShowFoodDrive();
@@ -92,13 +105,15 @@ public:
     void edited() { booChanged = true; }
 
     // ---- Values of the controls
-    std::array<QString, 2> txtFields;
-    std::array<QDate, 2> DTPFields;
-    bool chkInactive = false;
-    bool copyEnabled = false;
-    bool detailsEnabled = false;
-    // The control to take the focus, by the original's name, once the step is shown.
-    QString focusRequest;
+    const FoodDriveBoxes &boxes() const { return m_v; }
+    // What the user typed or picked, taken from the window before each step; edited() says it
+    // changed.
+    void setName(const QString &name) { m_v.txtFields[kName] = name; }
+    void setDate(int index, const QDate &date) { m_v.DTPFields[size_t(index)] = date; }
+    void setInactive(bool inactive) { m_v.chkInactive = inactive; }
+    // The control to take the focus, by the original's name, once the step is shown; taking it
+    // clears it.
+    QString takeFocusRequest() { return std::exchange(focusRequest, QString()); }
 
     // ---- Form state
     long foodDriveID() const { return m_driveID; }
@@ -114,6 +129,7 @@ public:
     const common::Services &entryServices() const override { return m_s.common; }
 
 private:
+    bool Pop_frmForm();
     bool deleteDrive();
     // The answer to a numbered input box: the row it names (0-based), -1 for none.
     int chosenLine(const QList<NumberedChoice> &choices, const QString &title);
@@ -121,6 +137,9 @@ private:
     PgConnection &conn() const;
 
     Services m_s;
+    Variant PassSelected; // "NewFoodDrive", or the drive's key
+    FoodDriveBoxes m_v;
+    QString focusRequest;
     Recordset m_drive; // the stored row; empty for a new drive
     long m_driveID = 0;
     Recordset m_receipts;

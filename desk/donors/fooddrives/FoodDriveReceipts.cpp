@@ -56,7 +56,7 @@ void FoodDriveLogic::AddDonor()
         perform(conn(), [&] {
             preReceipt(ds, m_s.common, m_s.common.warehouseID, donorID,
                        QStringLiteral("Food Drive Add Donor/Receipt"), m_driveID,
-                       DTPFields[kBegin], DTPFields[kEnd]);
+                       m_v.DTPFields[kBegin], m_v.DTPFields[kEnd]);
         });
     } catch (const DataServerError &e) {
         failed(e);
@@ -73,8 +73,8 @@ void FoodDriveLogic::Copy()
     if (chosen < 0)
         return;
     const long target = drives[chosen].key;
-    const QDate begin = DTPFields[kBegin];
-    const QDate end = DTPFields[kEnd];
+    const QDate begin = m_v.DTPFields[kBegin];
+    const QDate end = m_v.DTPFields[kEnd];
     clsDataServer &ds = m_s.common.dataServer();
     m_s.common.setPointer(true);
     try {
@@ -111,7 +111,7 @@ void FoodDriveLogic::AddDetails()
     if (chosen < 0)
         return;
     const NumberedChoice &p = products[chosen];
-    const QDateTime received = naiveDateTime(DTPFields[kEnd]);
+    const QDateTime received = naiveDateTime(m_v.DTPFields[kEnd]);
     clsDataServer &ds = m_s.common.dataServer();
     bool already = false;
     m_s.common.setPointer(true);
@@ -134,7 +134,7 @@ void FoodDriveLogic::AddDetails()
         return;
     }
     m_s.common.setPointer(false);
-    detailsEnabled = false;
+    m_v.detailsEnabled = false;
     if (already) {
         d.inform(QStringLiteral("The receipts of this Food Drive already have details."), {},
                  Icon::Warning);

@@ -203,9 +203,9 @@ void frmFoodDrive::styleGrid()
 
 bool frmFoodDrive::Pop_frmForm(const OpenRequest &request)
 {
-    m_logic.PassSelected = request.selected;
     bool opened = false;
-    step(QStringLiteral("frmFoodDrive.Pop_frmForm"), [&] { opened = m_logic.Pop_frmForm(); });
+    step(QStringLiteral("frmFoodDrive.Pop_frmForm"),
+         [&] { opened = m_logic.Pop_frmForm(request.selected); });
     if (opened)
         m_passed = request;
     return opened;
@@ -228,15 +228,16 @@ void frmFoodDrive::refresh()
 {
     const QScopedValueRollback filling(m_filling, true);
     const FoodDriveLogic &l = m_logic;
+    const FoodDriveBoxes &b = l.boxes();
     for (size_t i = 0; i < txtFields.size(); ++i)
-        if (txtFields[i]->text() != l.txtFields[i])
-            txtFields[i]->setText(l.txtFields[i]);
+        if (txtFields[i]->text() != b.txtFields[i])
+            txtFields[i]->setText(b.txtFields[i]);
     for (size_t i = 0; i < DTPFields.size(); ++i)
-        if (DTPFields[i]->value().date() != l.DTPFields[i])
-            DTPFields[i]->setValue(QDateTime(l.DTPFields[i], QTime(0, 0)));
-    chkInactive->setChecked(l.chkInactive);
-    cmdAction(kCopy)->setEnabled(l.copyEnabled);
-    cmdAction(kAddDetails)->setEnabled(l.detailsEnabled);
+        if (DTPFields[i]->value().date() != b.DTPFields[i])
+            DTPFields[i]->setValue(QDateTime(b.DTPFields[i], QTime(0, 0)));
+    chkInactive->setChecked(b.chkInactive);
+    cmdAction(kCopy)->setEnabled(b.copyEnabled);
+    cmdAction(kAddDetails)->setEnabled(b.detailsEnabled);
     cmdAction(kPrint)->setEnabled(l.canPrint());
     cmdAction(kSearchGrid)->setEnabled(l.canSearch());
 
@@ -249,8 +250,7 @@ void frmFoodDrive::refresh()
         styleGrid();
     }
 
-    const QString f = m_logic.focusRequest;
-    m_logic.focusRequest.clear();
+    const QString f = m_logic.takeFocusRequest();
     if (f == QLatin1String("txtFields(1)"))
         txtFields[kName]->setFocus();
     else if (f == QLatin1String("DTPFields(1)"))
@@ -259,11 +259,10 @@ void frmFoodDrive::refresh()
 
 void frmFoodDrive::pull()
 {
-    FoodDriveLogic &l = m_logic;
-    l.txtFields[kName] = txtFields[kName]->text();
+    m_logic.setName(txtFields[kName]->text());
     for (size_t i = 0; i < DTPFields.size(); ++i)
-        l.DTPFields[i] = DTPFields[i]->value().date();
-    l.chkInactive = chkInactive->isChecked();
+        m_logic.setDate(int(i), DTPFields[i]->value().date());
+    m_logic.setInactive(chkInactive->isChecked());
 }
 
 void registerFoodDriveForm()

@@ -39,8 +39,9 @@ void DocumentLogic::store(const QString &ending, const QString &value) const
     settings::saveSetting(m_s.programTitle, m_s.userName, PassType + ending, value);
 }
 
-void DocumentLogic::Pop_frmForm()
+void DocumentLogic::Pop_frmForm(const QString &mergeType)
 {
+    PassType = mergeType;
     const QString letters = lettersFolder(m_s.reportsPath);
     PassPath = withSlash(setting(kPath, letters));
     if (!QFileInfo(PassPath).isDir()) {

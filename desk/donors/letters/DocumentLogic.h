@@ -15,15 +15,17 @@ class DocumentLogic
 public:
     explicit DocumentLogic(common::Services s) : m_s(std::move(s)) {}
 
-    QString PassType;     // the merge type
-    QString PassPath;     // folder of the templates, ending with a slash
-    QString PassDocument; // file name of the chosen template
-    bool PassProceed = false;
-    bool PassAutoChoose = false;
-
-    // Reads the remembered folder, document and auto choice; a remembered folder that is gone
-    // gives the letters folder.
-    void Pop_frmForm();
+    // Reads the remembered folder, document and auto choice of the merge type; a remembered
+    // folder that is gone gives the letters folder.
+    void Pop_frmForm(const QString &mergeType);
+    // Folder of the templates, ending with a slash.
+    const QString &path() const { return PassPath; }
+    // File name of the chosen template.
+    const QString &document() const { return PassDocument; }
+    // Whether the merge goes on with the chosen template.
+    bool proceed() const { return PassProceed; }
+    // The remembered template is used without asking.
+    bool autoChosen() const { return PassAutoChoose; }
     QString caption() const;
     QString folderLabel() const;
     // The templates of the folder, by name.
@@ -38,6 +40,11 @@ private:
     void store(const QString &ending, const QString &value) const;
 
     common::Services m_s;
+    QString PassType;     // the merge type
+    QString PassPath;     // folder of the templates, ending with a slash
+    QString PassDocument; // file name of the chosen template
+    bool PassProceed = false;
+    bool PassAutoChoose = false;
 };
 
 } // namespace quiv::desk::donors::letters

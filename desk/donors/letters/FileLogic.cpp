@@ -19,8 +19,10 @@ QString key(const QString &type)
 
 } // namespace
 
-void FileLogic::load()
+void FileLogic::load(const QString &extension, const QString &type)
 {
+    PassExtension = extension;
+    PassType = type;
     const QString remembered = settings::getSetting(m_s.programTitle, m_s.userName, key(PassType));
     if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) {
         m_folder = QDir::cleanPath(remembered);

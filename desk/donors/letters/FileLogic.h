@@ -15,13 +15,11 @@ class FileLogic
 public:
     explicit FileLogic(common::Services s) : m_s(std::move(s)) {}
 
-    QString PassExtension;  // without the dot
-    QString PassType;       // the export kind
-    QString PassSaveAsFile; // the chosen full path; empty when none
-
-    // Starts in the remembered folder, or in the letters folder when none is remembered or it
-    // is gone.
-    void load();
+    // Starts, for files of `extension` (without the dot) of the export kind `type`, in the
+    // remembered folder, or in the letters folder when none is remembered or it is gone.
+    void load(const QString &extension, const QString &type);
+    // The chosen full path; empty when none.
+    const QString &saveAsFile() const { return PassSaveAsFile; }
     const QString &folder() const { return m_folder; }
     // Moves to a folder and remembers it; false when it is not one.
     bool setFolder(const QString &folder);
@@ -34,11 +32,14 @@ public:
     static QString baseName(const QString &text);
     static bool Valid_FileName(const QString &name);
 
-    // OK with the typed name: true when the window closes with PassSaveAsFile set.
+    // OK with the typed name: true when the window closes with saveAsFile() set.
     bool ok(const QString &text);
 
 private:
     common::Services m_s;
+    QString PassExtension;  // without the dot
+    QString PassType;       // the export kind
+    QString PassSaveAsFile; // the chosen full path; empty when none
     QString m_folder;
 };
 

@@ -68,10 +68,10 @@ void frmDocument::fill()
     Label1->setText(m_logic.folderLabel());
     File1->clear();
     File1->addItems(m_logic.files());
-    if (!m_logic.PassDocument.isEmpty()) {
-        txtDocument->setText(m_logic.PassDocument);
+    if (!m_logic.document().isEmpty()) {
+        txtDocument->setText(m_logic.document());
         const QList<QListWidgetItem *> found =
-            File1->findItems(m_logic.PassDocument, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            File1->findItems(m_logic.document(), Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (!found.isEmpty())
             File1->setCurrentItem(found.first());
     }
@@ -88,16 +88,15 @@ DocumentChoice Choose_Document(const common::Services &s, const QString &mergeTy
                                const std::function<void(QDialog &)> &exec)
 {
     DocumentLogic logic(s);
-    logic.PassType = mergeType;
-    logic.Pop_frmForm();
-    if (!logic.PassAutoChoose) {
+    logic.Pop_frmForm(mergeType);
+    if (!logic.autoChosen()) {
         frmDocument form(logic);
         if (exec)
             exec(form);
         else
             form.exec();
     }
-    return {logic.PassDocument, logic.PassPath, logic.PassProceed};
+    return {logic.document(), logic.path(), logic.proceed()};
 }
 
 } // namespace quiv::desk::donors::letters

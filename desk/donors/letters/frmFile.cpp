@@ -71,15 +71,13 @@ QString Save_File(const common::Services &s, const QString &extension, const QSt
                   const std::function<void(QDialog &)> &exec)
 {
     FileLogic logic(s);
-    logic.PassExtension = extension;
-    logic.PassType = exportKind;
-    logic.load();
+    logic.load(extension, exportKind);
     frmFile form(logic);
     if (exec)
         exec(form);
     else
         form.exec();
-    return form.result() == QDialog::Accepted ? logic.PassSaveAsFile : QString();
+    return form.result() == QDialog::Accepted ? logic.saveAsFile() : QString();
 }
 
 } // namespace quiv::desk::donors::letters

@@ -148,21 +148,21 @@ TEST_F(AgencyForm, NewAgencyStartsWithItsDefaultsAndTakesNoReferenceBeforeItsSav
                              {begin});
         auto f = form();
         ASSERT_TRUE(f->Pop_frmForm(request(Variant(QStringLiteral("NewAgency")))));
-        EXPECT_EQ(f->txtFields[0], QString());
+        EXPECT_EQ(f->record().txtFields[0], QString());
         EXPECT_EQ(count(QStringLiteral("SELECT AgencyRef FROM tblFoodBank")), 0);
-        EXPECT_EQ(f->dtpFields[4], QDateTime(QDate::currentDate(), QTime(0, 0)));
-        EXPECT_EQ(f->cmbFields[14].bound, QString::number(warehouse));
-        EXPECT_EQ(f->cmbFields[14].text, QStringLiteral("Main"));
+        EXPECT_EQ(f->record().dtpFields[4], QDateTime(QDate::currentDate(), QTime(0, 0)));
+        EXPECT_EQ(f->record().cmbFields[14].bound, QString::number(warehouse));
+        EXPECT_EQ(f->record().cmbFields[14].text, QStringLiteral("Main"));
         for (int box : {18, 19, 31, 34, 35})
-            EXPECT_EQ(f->txtFields[box], QStringLiteral("0.00")) << box;
-        EXPECT_EQ(f->txtFields[32], QStringLiteral("0"));
-        EXPECT_EQ(f->cmbFields[21].bound, QStringLiteral("Original"));
-        EXPECT_EQ(f->cmbFields[4].bound, QStringLiteral("S9")); // "Large" sorts first
-        EXPECT_EQ(f->cmbFields[7].bound, QString::number(fee));
-        EXPECT_EQ(f->cmbFields2[0], QStringLiteral("NONE"));
-        EXPECT_EQ(f->mskFields[0].mask, AgencyLogic::kPhoneMask);
-        EXPECT_TRUE(f->cmbFields[13].enabled);
-        EXPECT_EQ(f->cmbFields[13].tag, QStringLiteral("0"));
+            EXPECT_EQ(f->record().txtFields[box], QStringLiteral("0.00")) << box;
+        EXPECT_EQ(f->record().txtFields[32], QStringLiteral("0"));
+        EXPECT_EQ(f->record().cmbFields[21].bound, QStringLiteral("Original"));
+        EXPECT_EQ(f->record().cmbFields[4].bound, QStringLiteral("S9")); // "Large" sorts first
+        EXPECT_EQ(f->record().cmbFields[7].bound, QString::number(fee));
+        EXPECT_EQ(f->record().cmbFields2[0], QStringLiteral("NONE"));
+        EXPECT_EQ(f->record().mskFields[0].mask, AgencyLogic::kPhoneMask);
+        EXPECT_TRUE(f->record().cmbFields[13].enabled);
+        EXPECT_EQ(f->record().cmbFields[13].tag, QStringLiteral("0"));
         EXPECT_FALSE(f->isChanged());
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
     }
@@ -193,13 +193,13 @@ TEST_F(AgencyForm, AnOrderRowOpensTheOrderAndAStaleRowNeverRedirects)
         EXPECT_EQ(shown, c.agencyOpens);
         if (c.agencyOpens) {
             EXPECT_TRUE(opened.isEmpty());
-            EXPECT_EQ(f->txtFields[0], QStringLiteral("B1"));
+            EXPECT_EQ(f->record().txtFields[0], QStringLiteral("B1"));
         } else {
             ASSERT_EQ(opened.size(), 1);
             EXPECT_EQ(opened[0].first, QStringLiteral("frmOrder"));
             EXPECT_EQ(opened[0].second, QStringLiteral("55"));
             // The agency shown and its lock stay.
-            EXPECT_EQ(f->txtFields[0], QStringLiteral("A1"));
+            EXPECT_EQ(f->record().txtFields[0], QStringLiteral("A1"));
             EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks WHERE "
                                            "KeyField1 = $1"),
                             {QString::number(a)}),
@@ -221,14 +221,14 @@ TEST_F(AgencyForm, ParentIsDisabledForAnAgencyWithProgramsAndLocksFollowTheAgenc
                          {parent, child});
     auto f = form();
     ASSERT_TRUE(f->Pop_frmForm(request(Variant(parent))));
-    EXPECT_FALSE(f->cmbFields[13].enabled);
-    EXPECT_EQ(f->cmbFields[13].tag, QStringLiteral("0"));
+    EXPECT_FALSE(f->record().cmbFields[13].enabled);
+    EXPECT_EQ(f->record().cmbFields[13].tag, QStringLiteral("0"));
 
     ASSERT_TRUE(f->Pop_frmForm(request(Variant(child))));
-    EXPECT_TRUE(f->cmbFields[13].enabled);
-    EXPECT_EQ(f->cmbFields[13].bound, QString::number(parent));
-    EXPECT_EQ(f->cmbFields[13].text, QStringLiteral("Parent Org"));
-    EXPECT_EQ(f->cmbFields[13].tag, QString::number(parent));
+    EXPECT_TRUE(f->record().cmbFields[13].enabled);
+    EXPECT_EQ(f->record().cmbFields[13].bound, QString::number(parent));
+    EXPECT_EQ(f->record().cmbFields[13].text, QStringLiteral("Parent Org"));
+    EXPECT_EQ(f->record().cmbFields[13].tag, QString::number(parent));
     EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(KeyField1, ',') FROM tblRecordLocks "
                                        "WHERE UserName = 'ann'"))
                   .toString(),
@@ -258,34 +258,36 @@ TEST_F(AgencyForm, EveryBoxIsResetBetweenAgencies)
 
     auto f = form();
     ASSERT_TRUE(f->Pop_frmForm(request(Variant(full))));
-    EXPECT_EQ(f->cmbFields1, QStringLiteral("NY"));
-    EXPECT_EQ(f->cmbFields2[0], QStringLiteral("Saturday"));
-    EXPECT_EQ(f->cmbFields2[1], QStringLiteral("3"));
-    EXPECT_EQ(f->mskFields[0].text, QStringLiteral("(555)123-4567"));
-    EXPECT_EQ(f->dtpFields[8], QDateTime(QDate(2024, 3, 5), QTime(8, 30)));
-    EXPECT_EQ(f->cmbFields[15].text, QStringLiteral("North Dock"));
+    EXPECT_EQ(f->record().cmbFields1, QStringLiteral("NY"));
+    EXPECT_EQ(f->record().cmbFields2[0], QStringLiteral("Saturday"));
+    EXPECT_EQ(f->record().cmbFields2[1], QStringLiteral("3"));
+    EXPECT_EQ(f->record().mskFields[0].text, QStringLiteral("(555)123-4567"));
+    EXPECT_EQ(f->record().dtpFields[8], QDateTime(QDate(2024, 3, 5), QTime(8, 30)));
+    EXPECT_EQ(f->record().cmbFields[15].text, QStringLiteral("North Dock"));
     // The password is never in the form: only that there is one.
-    EXPECT_FALSE(f->txtFields[28].isEmpty());
-    EXPECT_NE(f->txtFields[28], QStringLiteral("secret"));
+    EXPECT_FALSE(f->record().txtFields[28].isEmpty());
+    EXPECT_NE(f->record().txtFields[28], QStringLiteral("secret"));
 
     ASSERT_TRUE(f->Pop_frmForm(request(Variant(bare))));
     for (int i = 0; i < AgencyLogic::kTxt; ++i)
-        EXPECT_EQ(f->txtFields[i], fresh->txtFields[i]) << "txtFields " << i;
+        EXPECT_EQ(f->record().txtFields[i], fresh->record().txtFields[i]) << "txtFields " << i;
     for (int i = 0; i < AgencyLogic::kChk; ++i)
-        EXPECT_EQ(f->chkFields[i].value, fresh->chkFields[i].value) << "chkFields " << i;
+        EXPECT_EQ(f->record().chkFields[i].value, fresh->record().chkFields[i].value)
+            << "chkFields " << i;
     for (int i = 0; i < AgencyLogic::kCmb; ++i)
-        EXPECT_EQ(f->cmbFields[i].bound + f->cmbFields[i].text,
-                  fresh->cmbFields[i].bound + fresh->cmbFields[i].text)
+        EXPECT_EQ(f->record().cmbFields[i].bound + f->record().cmbFields[i].text,
+                  fresh->record().cmbFields[i].bound + fresh->record().cmbFields[i].text)
             << "cmbFields " << i;
     for (int i = 0; i < AgencyLogic::kMsk; ++i)
-        EXPECT_EQ(f->mskFields[i].text, fresh->mskFields[i].text) << "mskFields " << i;
+        EXPECT_EQ(f->record().mskFields[i].text, fresh->record().mskFields[i].text)
+            << "mskFields " << i;
     for (int i = 0; i < AgencyLogic::kDtp; ++i)
-        EXPECT_FALSE(f->dtpFields[i].isValid()) << "dtpFields " << i;
-    EXPECT_TRUE(f->cmbFields1.isEmpty());
-    EXPECT_EQ(f->cmbFields2[0], QStringLiteral("NONE"));
-    EXPECT_TRUE(f->cmbFields2[1].isEmpty());
-    EXPECT_TRUE(f->txtFields[28].isEmpty());
-    EXPECT_EQ(f->chkFields[0].tag, QStringLiteral("UnChecked"));
+        EXPECT_FALSE(f->record().dtpFields[i].isValid()) << "dtpFields " << i;
+    EXPECT_TRUE(f->record().cmbFields1.isEmpty());
+    EXPECT_EQ(f->record().cmbFields2[0], QStringLiteral("NONE"));
+    EXPECT_TRUE(f->record().cmbFields2[1].isEmpty());
+    EXPECT_TRUE(f->record().txtFields[28].isEmpty());
+    EXPECT_EQ(f->record().chkFields[0].tag, QStringLiteral("UnChecked"));
 }
 
 TEST_F(AgencyForm, ChecksStopAtTheFirstRefusal)
@@ -310,14 +312,14 @@ TEST_F(AgencyForm, ChecksStopAtTheFirstRefusal)
          {}},
         {"another agency's number in another case",
          [](AgencyLogic &f) { f.txtFields_Change(0, QStringLiteral("xb7")); }, kInUse,
-         [](AgencyLogic &f) { EXPECT_EQ(f.txtFields[0], QStringLiteral("A1")); }},
+         [](AgencyLogic &f) { EXPECT_EQ(f.record().txtFields[0], QStringLiteral("A1")); }},
         {"empty monthly credit limit", [](AgencyLogic &f) { f.txtFields_Change(31, {}); },
          QStringLiteral("Credit Limit Must Be a Number!"),
-         [](AgencyLogic &f) { EXPECT_EQ(f.txtFields[31], QStringLiteral("0.00")); }},
+         [](AgencyLogic &f) { EXPECT_EQ(f.record().txtFields[31], QStringLiteral("0.00")); }},
         {"weight limit not a number",
          [](AgencyLogic &f) { f.txtFields_Change(32, QStringLiteral("lots")); },
          QStringLiteral("Weight Limit Must Be a Number!"),
-         [](AgencyLogic &f) { EXPECT_EQ(f.txtFields[32], QStringLiteral("0")); }},
+         [](AgencyLogic &f) { EXPECT_EQ(f.record().txtFields[32], QStringLiteral("0")); }},
         {"password without a warehouse",
          [](AgencyLogic &f) {
              f.txtFields_Change(28, QStringLiteral("pw"));
@@ -328,7 +330,7 @@ TEST_F(AgencyForm, ChecksStopAtTheFirstRefusal)
          {}},
         {"itself as parent", [a](AgencyLogic &f) { f.cmbFields_Click(13, QString::number(a)); },
          QStringLiteral("Parent Agency cannot be the same as this Agency!"),
-         [](AgencyLogic &f) { EXPECT_TRUE(f.cmbFields[13].bound.isEmpty()); }},
+         [](AgencyLogic &f) { EXPECT_TRUE(f.record().cmbFields[13].bound.isEmpty()); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,7 +501,7 @@ TEST_F(AgencyForm, EachSaveWritesOneAuditRowOfTheStoredAgencyWithoutItsPassword)
     f->txtFields_Change(28, QStringLiteral("n3w-pass"));
     ASSERT_TRUE(f->SaveAgency()) << shown();
     EXPECT_EQ(column(a, "WEBPassword").toString(), QStringLiteral("n3w-pass"));
-    EXPECT_NE(f->txtFields[28], QStringLiteral("n3w-pass"));
+    EXPECT_NE(f->record().txtFields[28], QStringLiteral("n3w-pass"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyAudit WHERE WEBPassword "
                                    "<> '********'")),
               0);
@@ -531,7 +533,7 @@ TEST_F(AgencyForm, NewAgencyWithAParentLocksLinksGroupsAndRecomputesTheParent)
     ASSERT_TRUE(f->SaveAgency()) << shown();
     const qint64 id = f->agencyID();
     ASSERT_GT(id, 0);
-    EXPECT_EQ(f->PassSelected.toLong(), id);
+    EXPECT_EQ(f->selected().toLong(), id);
     EXPECT_EQ(f->mode(), desk::common::EditMode::Update);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks WHERE TableName = "
                                    "'tblAgency' AND KeyField1 = $1 AND UserName = 'ann'"),
@@ -579,13 +581,12 @@ TEST_F(AgencyForm, TheReferenceIsDrawnWhenTheAgencySavesAndARefusedSaveTakesNone
         f->txtFields_Change(1, QStringLiteral("New Kitchen"));
         f->txtFields_Change(0, QLatin1String(c.typed));
         // Refused for a missing code first: no number goes.
-        const auto county = f->cmbFields[10];
-        f->cmbFields[10].text.clear();
-        f->cmbFields[10].bound.clear();
+        const QString county = f->record().cmbFields[10].bound;
+        f->cmbFields_Click(10, QString());
         dialogs.clear();
         EXPECT_FALSE(f->SaveAgency());
         EXPECT_EQ(count(QStringLiteral("SELECT AgencyRef FROM tblFoodBank")), 0);
-        f->cmbFields[10] = county;
+        f->cmbFields_Click(10, county);
         dialogs.clear();
         if (QLatin1String(c.stored).isEmpty()) {
             EXPECT_FALSE(f->SaveAgency());
@@ -595,7 +596,7 @@ TEST_F(AgencyForm, TheReferenceIsDrawnWhenTheAgencySavesAndARefusedSaveTakesNone
         }
         ASSERT_TRUE(f->SaveAgency()) << shown();
         EXPECT_EQ(column(f->agencyID(), "AgencyRef").toString(), QLatin1String(c.stored));
-        EXPECT_EQ(f->txtFields[0], QLatin1String(c.stored));
+        EXPECT_EQ(f->record().txtFields[0], QLatin1String(c.stored));
         EXPECT_EQ(count(QStringLiteral("SELECT AgencyRef FROM tblFoodBank")),
                   QLatin1String(c.typed).isEmpty() ? 101 : 0);
     }
@@ -772,9 +773,9 @@ TEST_F(AgencyForm, FieldRulesAndPickListAnswers)
     auto f = form();
     ASSERT_TRUE(f->Pop_frmForm(request(Variant(a))));
     f->chkFields_Click(0, true);
-    EXPECT_TRUE(f->dtpFields[8].isValid());
+    EXPECT_TRUE(f->record().dtpFields[8].isValid());
     f->chkFields_Click(0, false);
-    EXPECT_FALSE(f->dtpFields[8].isValid());
+    EXPECT_FALSE(f->record().dtpFields[8].isValid());
 
     // Shift+"/" opens the combo's list; a combo without one opens nothing.
     EXPECT_TRUE(f->openPickList(8));
@@ -786,9 +787,9 @@ TEST_F(AgencyForm, FieldRulesAndPickListAnswers)
         f->pickListWrite(QStringLiteral("cmbFields"), 15, true, QStringLiteral("north dock")));
     EXPECT_FALSE(
         f->pickListWrite(QStringLiteral("cmbFields"), 15, true, QStringLiteral("Nowhere")));
-    EXPECT_EQ(f->cmbFields[13].text, QStringLiteral("Parent"));
-    EXPECT_EQ(f->cmbFields[13].tag, QString()); // the parent as loaded: none
-    EXPECT_EQ(f->cmbFields[15].bound, QString::number(pickup));
+    EXPECT_EQ(f->record().cmbFields[13].text, QStringLiteral("Parent"));
+    EXPECT_EQ(f->record().cmbFields[13].tag, QString()); // the parent as loaded: none
+    EXPECT_EQ(f->record().cmbFields[15].bound, QString::number(pickup));
     // Suspending asks, No preselected, whether to tell the agency; No sends nothing.
     f->chkFields_Click(0, true);
     dialogs.clear();
@@ -810,7 +811,7 @@ TEST_F(AgencyForm, FieldRulesAndPickListAnswers)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(
                                    "You Must Enter Number of Days Between Surveys in FoodBank "
                                    "Setup to Use Statistics!")});
-    EXPECT_TRUE(g->chkFields[24].value);
+    EXPECT_TRUE(g->record().chkFields[24].value);
 }
 
 TEST_F(AgencyForm, TheWindowShowsTheAgencyAndMasksThePassword)
@@ -871,7 +872,7 @@ TEST_F(AgencyDetail, ATabWithoutItsRightGivesWayToThePreviousOne)
     f->SSTab1_Click(4);
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("You do not have permission to access this function!")});
-    EXPECT_EQ(f->currentTab, 5);
+    EXPECT_EQ(f->record().currentTab, 5);
     EXPECT_EQ(f->tabs().tab(), 5) << "the previous tab's grid is bound again";
     // A read-only tab lists the agency's recurring-order batches once and takes no rows.
     grant({"tabAgencyRO"});
@@ -893,7 +894,7 @@ TEST_F(AgencyDetail, ATabWithoutItsRightGivesWayToThePreviousOne)
     dialogs.clear();
     f->SSTab1_Click(0);
     f->SSTab1_Click(4);
-    EXPECT_EQ(f->currentTab, 0);
+    EXPECT_EQ(f->record().currentTab, 0);
     EXPECT_FALSE(f->tabs().isBound());
 }
 
@@ -1125,10 +1126,11 @@ TEST_F(AgencyDetail, TheStatGroupIsSetOnTheStatisticsTabAndANewSurveyTakesItsCat
     s.openModal = [&](const QString &name, const OpenRequest &r) {
         // The survey window's opening, without its window.
         limits::StatLogic survey({services()});
-        survey.PassAgencyID = r.pass.value(QStringLiteral("PassAgencyID")).toLongLong();
-        survey.PassStatsDate = r.pass.value(QStringLiteral("PassStatsDate")).toDate();
-        surveys.append(survey.PassStatsDate);
-        return name == QLatin1String("ShowAgencyStat") && survey.Pop_frmForm();
+        const QDate date = r.pass.value(QStringLiteral("PassStatsDate")).toDate();
+        surveys.append(date);
+        return name == QLatin1String("ShowAgencyStat")
+               && survey.Pop_frmForm(r.pass.value(QStringLiteral("PassAgencyID")).toLongLong(),
+                                     date);
     };
     frmAgency w(s);
     w.Form_Load();
@@ -1169,7 +1171,7 @@ TEST_F(AgencyDetail, TheStatGroupIsSetOnTheStatisticsTabAndANewSurveyTakesItsCat
     EXPECT_EQ(w.logic().tabs().grid().topRowCount(), 1);
 
     // A save the checks refuse opens no survey.
-    w.logic().txtFields[0].clear();
+    w.logic().txtFields_Change(0, QString());
     w.logic().edited();
     dialogs.clear();
     QTest::mouseClick(w.cmdAddStat, Qt::LeftButton);
@@ -1633,7 +1635,7 @@ TEST_F(AgencyDetail, AnotherAgencyOpensOnTheTabLastUsedWithItsOwnRows)
     f->SSTab1_Click(4);
     ASSERT_EQ(f->tabs().grid().topRowCount(), 1);
     ASSERT_TRUE(f->Pop_frmForm(request(Variant(b))));
-    EXPECT_EQ(f->currentTab, 4);
+    EXPECT_EQ(f->record().currentTab, 4);
     grid::EditableTreeModel &g = f->tabs().grid();
     ASSERT_EQ(g.topRowCount(), 2);
     EXPECT_EQ(g.value(g.topRow(0), QStringLiteral("AgencyID")).toLong(), b);

@@ -7,6 +7,17 @@
 #include <functional>
 #include <memory>
 
+namespace quiv::desk::donors {
+
+// What no command of the form sets: the reference the opening read, which a save checks the
+// typed one against.
+struct DonorLogicTestAccess
+{
+    static QString &loadedReference(DonorLogic &form) { return form.LoadedDonorRef; }
+};
+
+} // namespace quiv::desk::donors
+
 namespace quiv::test {
 
 // A business schema with the codes and receipt types a donor needs, donor "D100" (Acme Foods),

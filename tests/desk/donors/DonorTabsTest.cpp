@@ -87,7 +87,7 @@ TEST_F(DonorTabs, EachTabShowsItsRowsWithItsListsCaptionsAndHiddenKeys)
         EXPECT_EQ(f->addCaption(), QLatin1String(c.addCaption));
         EXPECT_EQ(shownColumns(g).mid(0, c.shown.size()), c.shown);
         EXPECT_FALSE(shownColumns(g).contains(QStringLiteral("DonorID")));
-        EXPECT_EQ(f->LastTab, c.tab);
+        EXPECT_EQ(f->lastTab(), c.tab);
     }
     // The memo tab: newest first, dates without their time.
     f->SSTab1_Click(kMemoTab);
@@ -121,7 +121,7 @@ TEST_F(DonorTabs, ARefusedTabGivesWayToTheOneBeforeAndIsNotRemembered)
               QStringList{QStringLiteral("You do not have permission to access this function!")});
     EXPECT_EQ(f->currentTab(), kActionsTab);
     EXPECT_EQ(f->gridKind(), DonorLogic::GridKind::Actions);
-    EXPECT_EQ(f->LastTab, kActionsTab);
+    EXPECT_EQ(f->lastTab(), kActionsTab);
     // From the first tab, the same: the next opening does not ask again.
     f->SSTab1_Click(kGeneralTab);
     f->SSTab1_Click(kMemoTab);

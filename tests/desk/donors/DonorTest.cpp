@@ -43,7 +43,7 @@ TEST_F(Donor, OpeningLocksTheDonorAndAnotherUserIsRefused)
 {
     auto ann = opened(Variant(acme));
     EXPECT_EQ(lockHolder(acme), QStringLiteral("ann"));
-    EXPECT_EQ(ann->txtFields[kDonorName], QStringLiteral("Acme Foods"));
+    EXPECT_EQ(ann->record().txtFields[kDonorName], QStringLiteral("Acme Foods"));
     EXPECT_EQ(ann->mode(), EditMode::Update);
     EXPECT_FALSE(ann->isChanged());
 
@@ -79,19 +79,20 @@ TEST_F(Donor, ANewDonorTakesTheNextReferenceItsDefaultsAndItsAutomaticGroups)
         "('UserDefDonor', 'A', 1), ('UserDefDonor', 'B', 1), ('UserDefAgency', 'C', 2), "
         "('UserDefDonor', 'D', 3)"));
     auto f = opened(Variant(QStringLiteral("NewDonor")));
-    EXPECT_EQ(f->txtFields[kDonorRef], QStringLiteral("101"));
+    EXPECT_EQ(f->record().txtFields[kDonorRef], QStringLiteral("101"));
     EXPECT_TRUE(f->isChanged());
-    EXPECT_EQ(f->txtFields[kStopNumber], QStringLiteral("1"));
-    EXPECT_EQ(f->dtpFields[kCreatedDate], QDateTime(QDate::currentDate(), QTime(0, 0)));
-    EXPECT_EQ(f->cmbFields1[kDefaultOriginated].bound, QString::number(foodDriveType));
-    EXPECT_EQ(f->cmbFields1[kDonationType].bound, QStringLiteral("B1")); // by name, no "**"
-    EXPECT_EQ(f->cmbFields1[kDeliveredBy].bound, QStringLiteral("DRP"));
-    EXPECT_EQ(f->mskFields[kPhone].mask, DonorLogic::kPhoneMask);
+    EXPECT_EQ(f->record().txtFields[kStopNumber], QStringLiteral("1"));
+    EXPECT_EQ(f->record().dtpFields[kCreatedDate], QDateTime(QDate::currentDate(), QTime(0, 0)));
+    EXPECT_EQ(f->record().cmbFields1[kDefaultOriginated].bound, QString::number(foodDriveType));
+    EXPECT_EQ(f->record().cmbFields1[kDonationType].bound,
+              QStringLiteral("B1")); // by name, no "**"
+    EXPECT_EQ(f->record().cmbFields1[kDeliveredBy].bound, QStringLiteral("DRP"));
+    EXPECT_EQ(f->record().mskFields[kPhone].mask, DonorLogic::kPhoneMask);
 
     f->txtFields_Change(kDonorName, QStringLiteral("Corner Grocer"));
     ASSERT_TRUE(f->SaveDonor()) << shown();
     const qint64 id = f->donorID();
-    EXPECT_EQ(f->PassSelected.toLong(), id);
+    EXPECT_EQ(f->selected().toLong(), id);
     EXPECT_EQ(f->mode(), EditMode::Update);
     EXPECT_EQ(column(id, "DonorRef").toString(), QStringLiteral("101"));
     EXPECT_EQ(column(id, "StopNumber").toLong(), 1);
@@ -107,7 +108,7 @@ TEST_F(Donor, ANewDonorTakesTheNextReferenceItsDefaultsAndItsAutomaticGroups)
     // Typed references: the box starts empty. A donor without a default type saves all the same.
     settings(QStringLiteral("DonorRefBegin = -1"));
     auto typed = opened(Variant(QStringLiteral("NewDonor")));
-    EXPECT_EQ(typed->txtFields[kDonorRef], QString());
+    EXPECT_EQ(typed->record().txtFields[kDonorRef], QString());
     typed->txtFields_Change(kDonorRef, QStringLiteral("T1"));
     typed->txtFields_Change(kDonorName, QStringLiteral("Typed Farms"));
     typed->cmbFields1_Click(kDefaultOriginated, QString());
@@ -147,7 +148,7 @@ TEST_F(Donor, ChecksRefuseWithTheirMessagesAndWriteNothing)
         EXPECT_EQ(f->SaveDonor(), QLatin1String(c.message).isEmpty());
         EXPECT_EQ(dialogs.texts().join(u'|'), QLatin1String(c.message));
         if (QLatin1String(c.message) == kInUse) {
-            EXPECT_EQ(f->txtFields[kDonorRef], QStringLiteral("D100"));
+            EXPECT_EQ(f->record().txtFields[kDonorRef], QStringLiteral("D100"));
         }
     }
     // Only the last row saved: the reference upper case, the parent by its key, one audit row.
@@ -198,7 +199,7 @@ TEST_F(Donor, EachSaveWritesTheStoredRowAsItsBeforeImage)
                                         "WHERE DonorID = $1"),
                          {acme});
     auto f = opened(Variant(acme));
-    EXPECT_EQ(f->mskFields[kPhone].text, QStringLiteral("(555)123-4567"));
+    EXPECT_EQ(f->record().mskFields[kPhone].text, QStringLiteral("(555)123-4567"));
     ASSERT_TRUE(f->SaveDonor()); // nothing changed: nothing written
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonorAudit")), 0);
 
@@ -234,7 +235,7 @@ TEST_F(Donor, EachSaveWritesTheStoredRowAsItsBeforeImage)
     // UnDo shows the row as stored, never one older than the last save.
     db.data_db().execute(QStringLiteral("UPDATE tblRecordLocks SET UserName = 'ann'"));
     f->cmdAction_Click(3);
-    EXPECT_EQ(f->txtFields[kDonorName], QStringLiteral("OB Grocery"));
+    EXPECT_EQ(f->record().txtFields[kDonorName], QStringLiteral("OB Grocery"));
     EXPECT_FALSE(f->isChanged());
 }
 
@@ -269,7 +270,8 @@ TEST_F(Donor, ReferencesAreUniqueInAnyCaseAlsoWhenTwoClerksSaveAtOnce)
     auto f = opened(Variant(QStringLiteral("NewDonor")));
     f->txtFields_Change(kDonorRef, QStringLiteral("d100"));
     f->txtFields_Change(kDonorName, QStringLiteral("Race Farms"));
-    f->LoadedDonorRef = QStringLiteral("d100"); // the check passes, as a race would leave it
+    // The check passes, as a race would leave it.
+    desk::donors::DonorLogicTestAccess::loadedReference(*f) = QStringLiteral("d100");
     dialogs.clear();
     EXPECT_FALSE(f->SaveDonor());
     EXPECT_EQ(dialogs.texts(), QStringList{kInUse});
@@ -443,9 +445,9 @@ TEST_F(Donor, AnFADonorNumberIsLookedUpOrAddedWithItsNameAsTyped)
             dialogs.queueInput(QLatin1String(c.typed));
         f->txtFields_LostFocus(kFADonorID);
         EXPECT_EQ(dialogs.texts().join(u'|'), QLatin1String(c.shown));
-        EXPECT_EQ(f->txtFields[kFADonorName], QLatin1String(c.name));
+        EXPECT_EQ(f->record().txtFields[kFADonorName], QLatin1String(c.name));
         const bool emptied = QLatin1String(c.number) == QLatin1String("FA2");
-        EXPECT_EQ(f->txtFields[kFADonorID], emptied ? QString() : QLatin1String(c.number));
+        EXPECT_EQ(f->record().txtFields[kFADonorID], emptied ? QString() : QLatin1String(c.number));
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFADonor")), c.rows);
     }
     EXPECT_EQ(dataValue(QStringLiteral("SELECT FADonorName FROM tblFADonor WHERE FADonorRef = "
@@ -462,9 +464,9 @@ TEST_F(Donor, FieldRulesPickListsAndCommands)
     // "/" alone clears the parent donor; a name typed finds its donor.
     f->cmbFields1_Change(kParentDonor, QStringLiteral("Acme"));
     f->cmbFields1_Change(kParentDonor, QStringLiteral("/"));
-    EXPECT_EQ(f->cmbFields1[kParentDonor].text, QString());
+    EXPECT_EQ(f->record().cmbFields1[kParentDonor].text, QString());
     f->cmbFields1_Change(kParentDonor, QStringLiteral("acme foods"));
-    EXPECT_EQ(f->cmbFields1[kParentDonor].bound, QString::number(acme));
+    EXPECT_EQ(f->record().cmbFields1[kParentDonor].bound, QString::number(acme));
 
     // Pick lists of the combos and the FA number; their choices come back through the write.
     EXPECT_TRUE(f->openPickList(kParentDonor));
@@ -477,7 +479,7 @@ TEST_F(Donor, FieldRulesPickListsAndCommands)
     const qint64 later = donor(QStringLiteral("D300"), QStringLiteral("Later Co"));
     EXPECT_TRUE(
         f->pickListWrite(QStringLiteral("cmbFields1"), kParentDonor, QString::number(later)));
-    EXPECT_EQ(f->cmbFields1[kParentDonor].text, QStringLiteral("Later Co"));
+    EXPECT_EQ(f->record().cmbFields1[kParentDonor].text, QStringLiteral("Later Co"));
     EXPECT_TRUE(f->pickListWrite(QStringLiteral("txtFields"), kFADonorName, QStringLiteral("N")));
     EXPECT_FALSE(f->pickListWrite(QStringLiteral("cmbFields1"), kCounty, QStringLiteral("KEN")));
 

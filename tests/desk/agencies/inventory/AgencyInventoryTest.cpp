@@ -121,7 +121,7 @@ protected:
                                          Dialogs *d = nullptr)
     {
         auto f = std::make_unique<AgencyInvLogic>(services(server, d));
-        f->PassSelectedAgency = agency;
+        f->setPassSelectedAgency(agency);
         f->setPassSelectedAgencyInv(key);
         EXPECT_TRUE(f->Pop_frmForm());
         return f;
@@ -129,8 +129,8 @@ protected:
 
     int indexOf(const AgencyInvLogic &f, qint64 category)
     {
-        for (int i = 0; i < f.categories.size(); ++i)
-            if (f.categories[i].id == category)
+        for (int i = 0; i < f.report().categories.size(); ++i)
+            if (f.report().categories[i].id == category)
                 return i;
         return -1;
     }
@@ -176,10 +176,10 @@ TEST_F(AgencyInventory, ANewReportsPeriodFollowsTheLatestReportOfItsCategory)
     report(produce, at(2024, 3, 1), at(2024, 3, 15));
     auto f = open(Variant(QStringLiteral("NewAgencyInv")));
     // Only the categories enabled for reports, after "All ProductCat".
-    ASSERT_EQ(f->categories.size(), 3);
-    EXPECT_EQ(f->categories[0].text, QStringLiteral("All ProductCat"));
-    EXPECT_EQ(f->categories[1].text, QStringLiteral("Dry goods"));
-    EXPECT_EQ(f->categories[2].text, QStringLiteral("Produce"));
+    ASSERT_EQ(f->report().categories.size(), 3);
+    EXPECT_EQ(f->report().categories[0].text, QStringLiteral("All ProductCat"));
+    EXPECT_EQ(f->report().categories[1].text, QStringLiteral("Dry goods"));
+    EXPECT_EQ(f->report().categories[2].text, QStringLiteral("Produce"));
 
     struct Row
     {
@@ -195,8 +195,8 @@ TEST_F(AgencyInventory, ANewReportsPeriodFollowsTheLatestReportOfItsCategory)
     for (const Row &r : rows) {
         dialogs.clear();
         f->categoryChosen(indexOf(*f, r.category));
-        EXPECT_EQ(f->begin, r.begin) << r.why;
-        EXPECT_EQ(f->end, r.end) << r.why;
+        EXPECT_EQ(f->report().begin, r.begin) << r.why;
+        EXPECT_EQ(f->report().end, r.end) << r.why;
         EXPECT_EQ(dialogs.wasShown(QStringLiteral("There is no prior agency inventory, please "
                                                   "set correct Begin End Inventory Dates.")),
                   r.category == 0)
@@ -213,7 +213,7 @@ TEST_F(AgencyInventory, AddInventoryRefusesAnIncompleteHeaderAndWritesNothing)
     auto f = open(Variant(QStringLiteral("NewAgencyInv")));
     f->Command1_Click();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Please select Product Category")});
-    EXPECT_TRUE(f->focusCategory);
+    EXPECT_TRUE(f->wantsCategoryFocus());
 
     f->categoryChosen(indexOf(*f, dry));
     struct Row
@@ -229,8 +229,8 @@ TEST_F(AgencyInventory, AddInventoryRefusesAnIncompleteHeaderAndWritesNothing)
     };
     for (const Row &r : rows) {
         dialogs.clear();
-        f->begin = r.begin;
-        f->end = r.end;
+        f->beginChanged(r.begin);
+        f->endChanged(r.end);
         f->Command1_Click();
         EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(r.message)});
         EXPECT_TRUE(f->isNew());
@@ -239,7 +239,8 @@ TEST_F(AgencyInventory, AddInventoryRefusesAnIncompleteHeaderAndWritesNothing)
 
     // Equal values pass.
     dialogs.clear();
-    f->begin = f->end = at(2024, 3, 31);
+    f->beginChanged(at(2024, 3, 31));
+    f->endChanged(at(2024, 3, 31));
     f->Command1_Click();
     EXPECT_FALSE(f->isNew());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyInv")), 1);
@@ -267,9 +268,9 @@ TEST_F(AgencyInventory, AddInventoryListsPickedUpAndCarriedProductsInOneTransact
 
     auto f = open(Variant(QStringLiteral("NewAgencyInv")));
     f->categoryChosen(indexOf(*f, dry));
-    ASSERT_EQ(f->priorReportID, prior);
-    ASSERT_EQ(f->begin, at(2024, 3, 1));
-    ASSERT_EQ(f->end, at(2024, 3, 31));
+    ASSERT_EQ(f->report().priorReportID, prior);
+    ASSERT_EQ(f->report().begin, at(2024, 3, 1));
+    ASSERT_EQ(f->report().end, at(2024, 3, 31));
     f->commentChanged(QStringLiteral("typed before the header"));
     const qint64 statements = data->connection().statementCount();
     f->Command1_Click();
@@ -278,20 +279,20 @@ TEST_F(AgencyInventory, AddInventoryListsPickedUpAndCarriedProductsInOneTransact
     // The lines are written set-based, whatever their number.
     EXPECT_LT(data->connection().statementCount() - statements, 20);
 
-    EXPECT_EQ(linesOf(f->agencyInvID),
+    EXPECT_EQ(linesOf(f->reportID()),
               (QStringList{QStringLiteral("BEANS 0/0/7"), QStringLiteral("RICE 5/2/2"),
                            QStringLiteral("OATS 3/0/0")}));
     const Recordset h = db.data_db().query(
         QStringLiteral("SELECT ClosedToChanges, Username, Comment, ReportDate, ProductCatID "
                        "FROM tblAgencyInv WHERE AgencyInvID = $1"),
-        {f->agencyInvID});
+        {f->reportID()});
     EXPECT_EQ(h.Fields("ClosedToChanges").toLong(), 1);
     EXPECT_EQ(h.Fields("Username").toString(), QStringLiteral("ann"));
     EXPECT_EQ(h.Fields("Comment").toString(), QString());
     EXPECT_EQ(h.Fields("ReportDate").toDate(), clock);
     EXPECT_EQ(h.Fields("ProductCatID").toLong(), dry);
-    EXPECT_EQ(f->status, QStringLiteral("NOT SUBMITTED"));
-    EXPECT_TRUE(f->statusShown);
+    EXPECT_EQ(f->report().status, QStringLiteral("NOT SUBMITTED"));
+    EXPECT_TRUE(f->report().statusShown);
     EXPECT_EQ(f->lines().grid().topRowCount(), 3);
 }
 
@@ -306,7 +307,7 @@ TEST_F(AgencyInventory, AReportWithoutProductsIsStoredAndSaysSo)
                            QStringLiteral("No products were ordered in this period. Please Add "
                                           "Products or Delete this Inventory.")}));
     ASSERT_FALSE(f->isNew());
-    EXPECT_EQ(f->status, QStringLiteral("NOT SUBMITTED"));
+    EXPECT_EQ(f->report().status, QStringLiteral("NOT SUBMITTED"));
     EXPECT_EQ(f->lines().grid().topRowCount(), 0);
 }
 
@@ -320,8 +321,8 @@ TEST_F(AgencyInventory, AFailureWhileLinesAreBuiltLeavesNeitherHeaderNorLine)
                        "FOR EACH ROW EXECUTE FUNCTION refuse_line()"));
     auto f = open(Variant(QStringLiteral("NewAgencyInv")));
     f->categoryChosen(indexOf(*f, dry));
-    f->begin = at(2024, 4, 1);
-    f->end = at(2024, 4, 30);
+    f->beginChanged(at(2024, 4, 1));
+    f->endChanged(at(2024, 4, 30));
     dialogs.clear();
     f->Command1_Click();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Error adding products to inventory.")});
@@ -357,14 +358,15 @@ TEST_F(AgencyInventory, TwoStaffStartingReportsAtOnceGiveTheAgencyOneOpenReport)
     other.OpenCon_Data();
     auto f = open(Variant(QStringLiteral("NewAgencyInv")), &other, &otherDialogs);
     f->categoryChosen(0);
-    f->begin = f->end = at(2024, 4, 1);
+    f->beginChanged(at(2024, 4, 1));
+    f->endChanged(at(2024, 4, 1));
     std::thread second([&] { f->Command1_Click(); });
     QThread::msleep(300);
     first.execute(QStringLiteral("COMMIT"));
     second.join();
 
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyInv")), 1);
-    EXPECT_EQ(f->agencyInvID, theirs);
+    EXPECT_EQ(f->reportID(), theirs);
     EXPECT_TRUE(otherDialogs.wasShown(QStringLiteral("This agency already has an inventory "
                                                      "report that is not submitted; it is shown "
                                                      "instead.")));
@@ -399,7 +401,7 @@ TEST_F(AgencyInventory, AGridEditIsCheckedAndWrittenAtOnceByTheLinesKey)
     const qint64 r = report(dry, at(2024, 2, 1), at(2024, 2, 29), at(2024, 3, 1), at(2024, 3, 2));
     const qint64 l = line(r, beans, {1, 1, 1, 1, 1, 1});
     auto f = open(Variant(r));
-    EXPECT_TRUE(f->submittedShown); // a submitted report stays editable
+    EXPECT_TRUE(f->report().submittedShown); // a submitted report stays editable
     grid::EditableTreeModel &g = f->lines().grid();
     const QModelIndex row = g.topRow(0);
 
@@ -497,7 +499,7 @@ TEST_F(AgencyInventory, SubmitStampsTheReportAndDeleteTakesItWithItsLines)
         report(dry, at(2024, 2, 1), at(2024, 2, 29), at(2024, 3, 1), QVariant(), 0);
     line(entering, beans);
     auto f = open(Variant(entering));
-    EXPECT_EQ(f->status, QStringLiteral("AGENCY IS ENTERING INVENTORY"));
+    EXPECT_EQ(f->report().status, QStringLiteral("AGENCY IS ENTERING INVENTORY"));
 
     dialogs.queueNo();
     EXPECT_EQ(f->cmdAction_Click(5), AgencyInvLogic::After::Stay);
@@ -520,7 +522,8 @@ TEST_F(AgencyInventory, SubmitStampsTheReportAndDeleteTakesItWithItsLines)
         EXPECT_EQ(h.Fields(3).toLong(), 0);
     }
     // Submitted, yet still "entering" as the agency keeps the report open.
-    EXPECT_EQ(open(Variant(entering))->status, QStringLiteral("AGENCY IS ENTERING INVENTORY"));
+    EXPECT_EQ(open(Variant(entering))->report().status,
+              QStringLiteral("AGENCY IS ENTERING INVENTORY"));
 
     dialogs.clear();
     dialogs.queueYes();
@@ -537,8 +540,8 @@ TEST_F(AgencyInventory, AFailedSaveAtClosingKeepsTheWindowAndItsEdits)
     f->commentChanged(QString(151, QLatin1Char('y')));
     dialogs.queueYes();
     EXPECT_FALSE(f->Form_Unload());
-    EXPECT_TRUE(f->booChanged);
-    EXPECT_EQ(f->comment.size(), 151);
+    EXPECT_TRUE(f->isChanged());
+    EXPECT_EQ(f->report().comment.size(), 151);
 
     // The report went meanwhile: the save says so and the window stays.
     f->commentChanged(QStringLiteral("Don't forget the freezer"));
@@ -547,7 +550,7 @@ TEST_F(AgencyInventory, AFailedSaveAtClosingKeepsTheWindowAndItsEdits)
     dialogs.queueYes();
     EXPECT_FALSE(f->Form_Unload());
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Error updating inventory header")));
-    EXPECT_EQ(f->comment, QStringLiteral("Don't forget the freezer"));
+    EXPECT_EQ(f->report().comment, QStringLiteral("Don't forget the freezer"));
 
     // Saved, a comment keeps its apostrophe.
     const qint64 kept = report(dry, at(2024, 3, 1), at(2024, 3, 31));
@@ -574,17 +577,15 @@ protected:
         if (d)
             s.common.dialogs = d;
         auto e = std::make_unique<AgencyInvDetLogic>(s);
-        e->PassSelectedAgencyInvDet = key;
-        e->PassSelectedAgencyInv = report;
-        e->PassSelectedAgency = agency;
+        e->setOpening(key, report, agency);
         EXPECT_TRUE(e->Pop_frmForm());
         return e;
     }
 
     static int entryOf(const AgencyInvDetLogic &e, const QString &ref)
     {
-        for (int i = 0; i < e.products.size(); ++i)
-            if (e.products[i].ref == ref)
+        for (int i = 0; i < e.line().products.size(); ++i)
+            if (e.line().products[i].ref == ref)
                 return i + 1;
         return -1;
     }
@@ -602,20 +603,20 @@ TEST_F(LineEditor, OffersOrderedProductsNotOnTheReportAndChecksEachCount)
     const qint64 r = report(dry, at(2024, 2, 1), at(2024, 2, 29));
     line(r, on);
     auto e = editor(Variant(AgencyInvDetLogic::kNew), r);
-    ASSERT_EQ(e->products.size(), 1);
-    EXPECT_EQ(e->products[0].ref, QStringLiteral("BEANS"));
-    EXPECT_FALSE(e->saveEnabled);
-    EXPECT_FALSE(e->deleteEnabled);
+    ASSERT_EQ(e->line().products.size(), 1);
+    EXPECT_EQ(e->line().products[0].ref, QStringLiteral("BEANS"));
+    EXPECT_FALSE(e->line().saveEnabled);
+    EXPECT_FALSE(e->line().deleteEnabled);
     // A report over every category offers the other categories too, never food boxes.
     const qint64 all = report(0, at(2024, 2, 1), at(2024, 2, 29));
-    EXPECT_EQ(editor(Variant(AgencyInvDetLogic::kNew), all)->products.size(), 3);
+    EXPECT_EQ(editor(Variant(AgencyInvDetLogic::kNew), all)->line().products.size(), 3);
 
     EXPECT_EQ(e->cmdButton_Click(0), AgencyInvDetLogic::After::Stay);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("You must select a product.")});
 
     e->productChosen(entryOf(*e, QStringLiteral("BEANS")));
-    EXPECT_TRUE(e->saveEnabled);
-    EXPECT_EQ(e->LabelDetail[1], QStringLiteral("Name of BEANS"));
+    EXPECT_TRUE(e->line().saveEnabled);
+    EXPECT_EQ(e->line().LabelDetail[1], QStringLiteral("Name of BEANS"));
     struct Row
     {
         int field;
@@ -637,8 +638,8 @@ TEST_F(LineEditor, OffersOrderedProductsNotOnTheReportAndChecksEachCount)
         EXPECT_EQ(e->fieldLeft(c.field, QLatin1String(c.typed)), c.message == nullptr) << c.typed;
         if (c.message) {
             EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(c.message)});
-            EXPECT_EQ(e->txtFields[size_t(c.field)], QStringLiteral("0"));
-            EXPECT_EQ(e->focusField, c.field);
+            EXPECT_EQ(e->line().txtFields[size_t(c.field)], QStringLiteral("0"));
+            EXPECT_EQ(e->focusWanted(), c.field);
         }
     }
     e->fieldLeft(AgencyInvDetLogic::kComment, QString(151, QLatin1Char('z')));
@@ -688,8 +689,8 @@ TEST_F(LineEditor, ALineWithInventoryIsNotDeleted)
     const qint64 counted = line(r, product(QStringLiteral("BEANS"), dry), {1, 0, 0, 0, 0, 0});
     const qint64 ending = line(r, product(QStringLiteral("RICE"), dry), {0, 0, 0, 4, 4, 1});
     auto e = editor(Variant(counted), r);
-    EXPECT_TRUE(e->deleteEnabled);
-    EXPECT_EQ(e->txtFields[0], QStringLiteral("1"));
+    EXPECT_TRUE(e->line().deleteEnabled);
+    EXPECT_EQ(e->line().txtFields[0], QStringLiteral("1"));
     EXPECT_EQ(e->cmdButton_Click(2), AgencyInvDetLogic::After::Close);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("You cannot delete this detail, "
                                                           "product has inventory.")});
@@ -751,7 +752,7 @@ TEST_F(AgencyInventory, TheReportWindowShowsANewReportThenTheStoredOne)
     EXPECT_EQ(form.Label1->text(), QStringLiteral("NOT SUBMITTED"));
     EXPECT_FALSE(form.cmdAction[3]->isVisible());
     EXPECT_EQ(form.cmdAction[5]->text(), QStringLiteral("     Su&bmit"));
-    EXPECT_EQ(linesOf(form.logic().agencyInvID), QStringList{QStringLiteral("BEANS 0/0/6")});
+    EXPECT_EQ(linesOf(form.logic().reportID()), QStringList{QStringLiteral("BEANS 0/0/6")});
     EXPECT_EQ(form.gridOpen->model()->rowCount(), 1);
 
     dialogs.queueYes();
@@ -766,9 +767,7 @@ TEST_F(AgencyInventory, TheLineEditorTakesAProductAndRefusesABadCount)
     order(at(2020, 1, 1), {{beans, 1}});
     const qint64 r = report(dry, at(2024, 2, 1), at(2024, 2, 29));
     frmAgencyInventoryDet editor({CommonDb::services()});
-    editor.logic().PassSelectedAgencyInv = r;
-    editor.logic().PassSelectedAgencyInvDet = Variant(AgencyInvDetLogic::kNew);
-    editor.logic().PassSelectedAgency = agency;
+    editor.logic().setOpening(Variant(AgencyInvDetLogic::kNew), r, agency);
     ASSERT_TRUE(editor.Pop_frmForm());
     editor.show();
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("Inventory Detail"));

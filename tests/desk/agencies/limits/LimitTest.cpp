@@ -30,6 +30,13 @@ using namespace quiv::desk::agencies::limits;
 namespace quiv::test {
 namespace {
 
+// Every box of the survey emptied, as the user would.
+void clearBoxes(StatLogic &f)
+{
+    for (int box = StatLogic::kMeals; box <= StatLogic::kComment; ++box)
+        f.txtFields_Change(box, QString());
+}
+
 class Limits : public CommonDb
 {
 protected:
@@ -66,9 +73,7 @@ protected:
     std::unique_ptr<StatLogic> survey(const QDate &date)
     {
         auto f = std::make_unique<StatLogic>(StatLogic::Services{services()});
-        f->PassAgencyID = agency;
-        f->PassStatsDate = date;
-        EXPECT_TRUE(f->Pop_frmForm());
+        EXPECT_TRUE(f->Pop_frmForm(agency, date));
         return f;
     }
 
@@ -88,11 +93,11 @@ TEST_F(Limits, ACategoryLimitGetsOneAmountPerSizeCodeOnce)
 {
     auto f = limitForm();
     ASSERT_TRUE(f->Pop_frmForm(newLimit()));
-    EXPECT_EQ(f->limitType, QStringLiteral("Period"));
+    EXPECT_EQ(f->draft().limitType, QStringLiteral("Period"));
     // Nothing entered: "Add Codes" writes nothing.
     f->cmdAction_Click(6);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLimit")), 0);
-    EXPECT_FALSE(f->amountsBound);
+    EXPECT_FALSE(f->draft().amountsBound);
 
     f->categoryChosen(category);
     f->cmdAction_Click(6);
@@ -102,9 +107,10 @@ TEST_F(Limits, ACategoryLimitGetsOneAmountPerSizeCodeOnce)
     EXPECT_EQ(h.Fields("ProductID").toLong(), 0);
     EXPECT_EQ(h.Fields("ProductCatID").toLong(), category);
     EXPECT_EQ(h.Fields("CategoryLimitType").toString(), QStringLiteral("Category"));
-    ASSERT_EQ(f->amounts.size(), 3);
-    EXPECT_EQ(f->amounts[0].codeName, QStringLiteral("Soup kitchen")); // "On Site Size" first
-    EXPECT_EQ(f->amounts[1].codeName, QStringLiteral("Big pantry"));
+    ASSERT_EQ(f->draft().amounts.size(), 3);
+    EXPECT_EQ(f->draft().amounts[0].codeName,
+              QStringLiteral("Soup kitchen")); // "On Site Size" first
+    EXPECT_EQ(f->draft().amounts[1].codeName, QStringLiteral("Big pantry"));
 
     // An amount that is not a number is refused; a number is written.
     EXPECT_FALSE(f->setAmount(1, QStringLiteral("abc")));
@@ -115,7 +121,7 @@ TEST_F(Limits, ACategoryLimitGetsOneAmountPerSizeCodeOnce)
     addUser(QStringLiteral("bob"), QStringLiteral("CLERKS"));
     auto again = limitForm(QStringLiteral("bob"));
     f->cmdAction_Click(0);
-    QVariantMap row{{QStringLiteral("LimitID"), f->LimitID},
+    QVariantMap row{{QStringLiteral("LimitID"), f->limitID()},
                     {QStringLiteral("ProductID"), 0},
                     {QStringLiteral("ProductCatID"), category}};
     OpenRequest r;
@@ -123,7 +129,7 @@ TEST_F(Limits, ACategoryLimitGetsOneAmountPerSizeCodeOnce)
     ASSERT_TRUE(again->Pop_frmForm(r));
     again->cmdAction_Click(6);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLimitDet")), 3);
-    EXPECT_FALSE(again->typeEnabled);
+    EXPECT_FALSE(again->draft().typeEnabled);
 
     // The agency list shows its pantry and on-site amounts and their sum.
     QTemporaryDir config, layouts;
@@ -156,7 +162,7 @@ TEST_F(Limits, TheLimitWindowSaysHowItsAmountsAddUpForAnAgency)
     LimitLogic &l = w.logic();
     l.categoryChosen(category);
     w.cmdAction_Click(6);
-    ASSERT_EQ(l.amounts.size(), 3); // Soup kitchen (on site), Big pantry, Small pantry
+    ASSERT_EQ(l.draft().amounts.size(), 3); // Soup kitchen (on site), Big pantry, Small pantry
     const QString prefix = QStringLiteral(
         "An agency receives the amount of its Pantry Size plus the amount of its On Site Size: ");
     const struct
@@ -195,7 +201,7 @@ TEST_F(Limits, OneSystemOrderLimitHoweverOftenItIsSaved)
         auto f = limitForm(QString::fromLatin1(user));
         ASSERT_TRUE(f->Pop_frmForm(newLimit()));
         f->cmbFields1_Click(LimitLogic::kSystemOrder);
-        EXPECT_FALSE(f->productEnabled);
+        EXPECT_FALSE(f->draft().productEnabled);
         EXPECT_TRUE(f->SaveLimit()) << "no product or category asked of it";
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLimit")), 1);
         EXPECT_FALSE(f->addingNew());
@@ -213,9 +219,9 @@ TEST_F(Limits, ASurveyIsWrittenWhenItsDateIsOpened)
     const QDate day(2026, 3, 2);
     {
         auto f = survey(day);
-        ASSERT_EQ(f->details.size(), 2) << "the active categories of the group";
-        EXPECT_EQ(f->details[0].category, QStringLiteral("Children"));
-        EXPECT_EQ(f->effectiveDate, day);
+        ASSERT_EQ(f->survey().details.size(), 2) << "the active categories of the group";
+        EXPECT_EQ(f->survey().details[0].category, QStringLiteral("Children"));
+        EXPECT_EQ(f->survey().effectiveDate, day);
         // Closed at once: what the opening wrote stays.
         EXPECT_TRUE(f->Form_Unload());
         const Recordset h = db.data_db().query(QStringLiteral(
@@ -246,14 +252,14 @@ TEST_F(Limits, ASurveyIsWrittenWhenItsDateIsOpened)
     for (const Case &c : refused) {
         SCOPED_TRACE(c.text);
         dialogs.clear();
-        f->txtFields = {};
+        clearBoxes(*f);
         f->txtFields_Change(c.box, QString::fromLatin1(c.text));
         EXPECT_FALSE(f->SaveAgencyStat());
         EXPECT_EQ(dialogs.texts(), QStringList{QString::fromLatin1(c.message)});
     }
     EXPECT_TRUE(dataValue(QStringLiteral("SELECT Meals FROM tblAgencyStats")).isNull())
         << "a refused save writes nothing";
-    f->txtFields = {};
+    clearBoxes(*f);
     f->txtFields_Change(StatLogic::kMeals, QStringLiteral("40"));
     ASSERT_TRUE(f->setDetail(0, QStringLiteral("Quantity"), QStringLiteral("7")));
     EXPECT_FALSE(f->setDetail(1, QStringLiteral("Quantity"), QStringLiteral("x")));
@@ -325,7 +331,7 @@ TEST_F(Limits, OpeningASurveyAgainAddsOnlyTheRowsOfItsGroupThatItLacks)
             d.execute(QLatin1String(s.change));
         auto f = survey(day);
         QStringList rows;
-        for (const StatLogic::Detail &detail : f->details)
+        for (const StatLogic::Detail &detail : f->survey().details)
             rows.append(detail.category + QLatin1Char(':') + detail.statGroup);
         EXPECT_EQ(rows.join(QLatin1Char(' ')), QLatin1String(s.rows));
     }
@@ -335,7 +341,7 @@ TEST_F(Limits, OpeningASurveyAgainAddsOnlyTheRowsOfItsGroupThatItLacks)
     // A group without active categories gives a survey without rows.
     d.execute(QStringLiteral("UPDATE tblAgency SET StatGroup = 'Empty'"));
     auto empty = survey(QDate(2026, 5, 1));
-    EXPECT_TRUE(empty->details.isEmpty());
+    EXPECT_TRUE(empty->survey().details.isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStats")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStatsDetl")), 5);
 }
@@ -400,8 +406,8 @@ TEST_F(Limits, TheLimitWindowIsWorkedFromTheKeyboard)
     // Esc hides it without choosing.
     QTest::keyClick(pick, Qt::Key_Escape);
     EXPECT_FALSE(pick->isVisible());
-    EXPECT_EQ(w.logic().productID, 0);
-    EXPECT_EQ(w.logic().productText, QStringLiteral("?"));
+    EXPECT_EQ(w.logic().draft().productID, 0);
+    EXPECT_EQ(w.logic().draft().productText, QStringLiteral("?"));
 
     // Sorted on a column, typing searches that one; Enter chooses the row found.
     openPick("?b");
@@ -423,7 +429,7 @@ TEST_F(Limits, TheLimitWindowIsWorkedFromTheKeyboard)
     }
     QTest::keyClick(pick, Qt::Key_Return);
     EXPECT_FALSE(pick->isVisible());
-    EXPECT_EQ(w.logic().productID, beans);
+    EXPECT_EQ(w.logic().draft().productID, beans);
     EXPECT_EQ(w.txtFields0->text(), QStringLiteral("Name of BEANS"));
     EXPECT_EQ(w.cmbFields[1]->currentText(), QStringLiteral("Dry goods"));
     EXPECT_EQ(QApplication::focusWidget(), w.cmbFields[1]);
@@ -442,9 +448,9 @@ TEST_F(Limits, TheLimitWindowIsWorkedFromTheKeyboard)
     }
     EXPECT_EQ(w.gridOpen->currentIndex(), w.gridOpen->model()->index(2, frmLimit::kAmount))
         << "Enter goes down from amount to amount";
-    ASSERT_EQ(w.logic().amounts.size(), 3);
-    EXPECT_EQ(w.logic().amounts[0].amount, 5.0);
-    EXPECT_EQ(w.logic().amounts[1].amount, 7.0);
+    ASSERT_EQ(w.logic().draft().amounts.size(), 3);
+    EXPECT_EQ(w.logic().draft().amounts[0].amount, 5.0);
+    EXPECT_EQ(w.logic().draft().amounts[1].amount, 7.0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLimitDet WHERE Amount = 7")), 1);
     // A name cell hands the cursor on to its row's amount.
     w.gridOpen->setCurrentIndex(w.gridOpen->model()->index(1, frmLimit::kCodeName));

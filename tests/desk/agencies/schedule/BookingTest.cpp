@@ -102,7 +102,7 @@ protected:
     }
     const Block &block(const ScheduleLogic &l, long location, const char *start)
     {
-        return l.blocks[blockAt(l, location, QLatin1String(start))];
+        return l.view().blocks[blockAt(l, location, QLatin1String(start))];
     }
 
     long dock = 0;
@@ -120,9 +120,9 @@ TEST_F(Booking, TheFirstBookingOfAnOrderSetsItsPickupDateAndTime)
                                                       "8:30:00 AM", "Dock-OPEN-")});
     EXPECT_EQ(rows(), QStringList{row("05-06 08:15 08:30", hope, o, dock)});
     EXPECT_EQ(pickup(o), QStringLiteral("2024-05-06 08:15"));
-    EXPECT_EQ(l->PassSchedDate, QDateTime(monday, QTime(8, 15)));
+    EXPECT_EQ(l->schedDate(), QDateTime(monday, QTime(8, 15)));
     EXPECT_EQ(block(*l, dock, "08:15").back, colour::kCurrent);
-    EXPECT_EQ(l->selectedAppointment,
+    EXPECT_EQ(l->view().selectedAppointment,
               QStringLiteral("Monday, May 06, 2024 8:15:00 AM - 8:30:00 AM\nDock-OPEN-"));
 
     // No to the question: nothing changes.
@@ -150,7 +150,7 @@ TEST_F(Booking, AnOrderAlreadyBookedAddsABlockOrMovesAllItsBookings)
               QStringList{addQuestion("05/06/2024 09:00 AM Door; 05/07/2024 10:00 AM Door")});
     EXPECT_EQ(rows().size(), 4);
     EXPECT_EQ(pickup(o), QStringLiteral("2024-05-06 08:15"));
-    EXPECT_EQ(l->PassSchedDate, QDateTime(monday, QTime(8, 15)));
+    EXPECT_EQ(l->schedDate(), QDateTime(monday, QTime(8, 15)));
 
     // No to adding, Yes to the move that names what goes: every earlier booking of the order
     // goes, other days too.
@@ -182,7 +182,7 @@ TEST_F(Booking, AnOrderAlreadyBookedAddsABlockOrMovesAllItsBookings)
     EXPECT_THROW(click(*l, dock, "13:00"), DataServerError);
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(pickup(o), QStringLiteral("2024-05-06 10:30"));
-    EXPECT_EQ(l->PassSchedDate, QDateTime(monday, QTime(10, 30)));
+    EXPECT_EQ(l->schedDate(), QDateTime(monday, QTime(10, 30)));
 }
 
 TEST_F(Booking, RemovingABookingWritesTheAuditAndMovesThePickupDate)
@@ -226,7 +226,7 @@ TEST_F(Booking, RemovingABookingWritesTheAuditAndMovesThePickupDate)
                   .arg(o)
                   .arg(first));
     EXPECT_EQ(pickup(o), QStringLiteral("2024-05-07 09:00"));
-    EXPECT_EQ(l->PassSchedDate, QDateTime(monday.addDays(1), QTime(9, 0)));
+    EXPECT_EQ(l->schedDate(), QDateTime(monday.addDays(1), QTime(9, 0)));
     EXPECT_EQ(block(*l, dock, "08:15").text, QStringLiteral("Dock-OPEN-"));
 
     // The last one: the order keeps its pickup date and time, not midnight of the day shown.
@@ -236,7 +236,7 @@ TEST_F(Booking, RemovingABookingWritesTheAuditAndMovesThePickupDate)
     click(*l, dock, "09:00");
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_EQ(pickup(o), QStringLiteral("2024-05-07 09:00"));
-    EXPECT_EQ(l->PassSchedDate, QDateTime(monday.addDays(1), QTime(9, 0)));
+    EXPECT_EQ(l->schedDate(), QDateTime(monday.addDays(1), QTime(9, 0)));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderAudit")), 2);
 }
 
@@ -252,7 +252,7 @@ TEST_F(Booking, CancelTakesBackWhatTheWindowChangedAndKeepsWhatOthersDidMeanwhil
     book(0, 0, dock, at(monday, QStringLiteral("14:00")), 15, QStringLiteral("-CLOSED-"));
     const QStringList before = rows();
     const auto l = open(hope, o, monday);
-    const QDateTime passed = l->PassSchedDate;
+    const QDateTime passed = l->schedDate();
 
     // Add a block, move there, remove the booking moved to, open the closed block.
     dialogs.queueYes();
@@ -279,7 +279,7 @@ TEST_F(Booking, CancelTakesBackWhatTheWindowChangedAndKeepsWhatOthersDidMeanwhil
               (QStringList{before[0], row("05-06 11:00 11:15", grace, other, door, "theirs"),
                            before[2]}));
     EXPECT_EQ(pickup(o), QStringLiteral("2024-05-06 09:00"));
-    EXPECT_EQ(l->PassSchedDate, passed);
+    EXPECT_EQ(l->schedDate(), passed);
     EXPECT_FALSE(l->hasChanges());
     // The removal's audit row stays, and the putting back has one of its own.
     EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(EditMode || ':' || UComments, ',' ORDER "
@@ -343,7 +343,7 @@ TEST_F(Booking, TheAgencyAloneBooksWithoutAnOrder)
     book(hope, 0, dock, at(monday.addDays(2), QStringLiteral("08:15")), 15,
          QStringLiteral("agency"));
     const auto l = open(hope, 0, monday);
-    const QDateTime passed = l->PassSchedDate;
+    const QDateTime passed = l->schedDate();
 
     dialogs.queueYes();
     click(*l, dock, "08:15");
@@ -361,7 +361,7 @@ TEST_F(Booking, TheAgencyAloneBooksWithoutAnOrder)
     EXPECT_EQ(rows(), (QStringList{row("05-06 09:00 09:15", hope, 0, door),
                                    row("05-07 10:00 10:15", hope, o, door, "order")}));
     EXPECT_EQ(pickup(o), QStringLiteral("2024-05-01 09:30"));
-    EXPECT_EQ(l->PassSchedDate, passed);
+    EXPECT_EQ(l->schedDate(), passed);
 }
 
 TEST_F(Booking, AClosedBlockCanBeOpenedAgain)
@@ -405,17 +405,17 @@ TEST_F(Booking, SomeBlocksOnlyShowWhatTheyHold)
     };
     for (const Row &r : rows) {
         click(*l, dock, r.start);
-        EXPECT_EQ(l->selectedAppointment, QLatin1String(r.selected));
+        EXPECT_EQ(l->view().selectedAppointment, QLatin1String(r.selected));
     }
     // Lunch and a closed day have no tag: the box keeps the last block's text.
-    for (int i = 0; i < l->blocks.size(); ++i) {
-        if (l->blocks[i].kind == BlockKind::Lunch)
+    for (int i = 0; i < l->view().blocks.size(); ++i) {
+        if (l->view().blocks[i].kind == BlockKind::Lunch)
             l->Click(i);
     }
     l->stepDay(1);
-    for (int i = 0; i < l->blocks.size(); ++i)
+    for (int i = 0; i < l->view().blocks.size(); ++i)
         l->Click(i);
-    EXPECT_EQ(l->selectedAppointment, QLatin1String(rows[1].selected));
+    EXPECT_EQ(l->view().selectedAppointment, QLatin1String(rows[1].selected));
     EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblSchedule")), 2);
 }
@@ -472,7 +472,7 @@ TEST_F(Booking, TwoClerksBookingOneBlockAtOnceLeaveOneBooking)
         EXPECT_EQ(refused, 1) << start;
         // The one refused sees the block taken by the other.
         ScheduleLogic &loser = annAnswers.wasShown(kTaken) ? *ann : *bob;
-        EXPECT_NE(loser.blocks[i].text, QStringLiteral("Dock-OPEN-")) << start;
+        EXPECT_NE(loser.view().blocks[i].text, QStringLiteral("Dock-OPEN-")) << start;
     }
 }
 

@@ -90,9 +90,7 @@ std::unique_ptr<ScheduleLogic> ScheduleDb::open(long agencyID, long orderID, con
                                                 clsDataServer *server, ScriptedDialogs *answers)
 {
     auto l = std::make_unique<ScheduleLogic>(scheduleServices(server, answers));
-    l->PassAgencyID = agencyID;
-    l->PassOrderID = orderID;
-    l->PassSchedDate = QDateTime(day, QTime(10, 45));
+    l->setOpening(agencyID, orderID, QDateTime(day, QTime(10, 45)));
     l->Form_Load();
     return l;
 }
@@ -101,8 +99,8 @@ int ScheduleDb::blockAt(const ScheduleLogic &l, long locationID, const QString &
 {
     const QTime t = QTime::fromString(start, QStringLiteral("HH:mm"));
     const int minutes = t.hour() * 60 + t.minute();
-    for (int i = 0; i < l.blocks.size(); ++i) {
-        const auto &tag = l.blocks[i].tag;
+    for (int i = 0; i < l.view().blocks.size(); ++i) {
+        const auto &tag = l.view().blocks[i].tag;
         if (tag && tag->location == locationID && tag->start == minutes)
             return i;
     }

@@ -16,14 +16,14 @@ protected:
     static int columnsOf(const ScheduleLogic &l)
     {
         int columns = 0;
-        for (const Block &b : l.blocks)
+        for (const Block &b : l.view().blocks)
             columns = qMax(columns, b.column + 1);
         return columns;
     }
     static QStringList locationsShown(const ScheduleLogic &l)
     {
         QStringList names;
-        for (const Block &b : l.blocks) {
+        for (const Block &b : l.view().blocks) {
             if (b.kind == BlockKind::Open && !names.contains(b.text))
                 names.append(b.text);
         }
@@ -42,16 +42,17 @@ TEST_F(ScheduleWindow, OpensForTheAgencyOnItsDayWithEveryPickupLocation)
          {Variant(qint64(dock)), Variant(qint64(hope))});
 
     const auto l = open(hope, 0, monday);
-    EXPECT_EQ(l->caption, QStringLiteral("Schedule Agency - Hope Pantry"));
+    EXPECT_EQ(l->view().caption, QStringLiteral("Schedule Agency - Hope Pantry"));
     EXPECT_EQ(l->warehouseID(), warehouse);
-    EXPECT_EQ(l->List1[0].text(), QStringLiteral("Pickup"));
-    EXPECT_EQ(l->List1[1].items, (QStringList{"Dock", "Door 1", "Door 2", "Yard"}));
-    EXPECT_EQ(l->List1[1].text(), QStringLiteral("Dock"));
-    EXPECT_EQ(l->Label1[ScheduleLogic::kDateCaption], QStringLiteral("Monday, May 06, 2024"));
-    EXPECT_EQ(l->rule.size(), 31);
+    EXPECT_EQ(l->view().List1[0].text(), QStringLiteral("Pickup"));
+    EXPECT_EQ(l->view().List1[1].items, (QStringList{"Dock", "Door 1", "Door 2", "Yard"}));
+    EXPECT_EQ(l->view().List1[1].text(), QStringLiteral("Dock"));
+    EXPECT_EQ(l->view().Label1[ScheduleLogic::kDateCaption],
+              QStringLiteral("Monday, May 06, 2024"));
+    EXPECT_EQ(l->view().rule.size(), 31);
     EXPECT_EQ(columnsOf(*l), 4);
-    EXPECT_EQ(l->blocks.size(), 4 * 29);
-    EXPECT_EQ(l->runningTop, 200 + 28 * 428 + 855);
+    EXPECT_EQ(l->view().blocks.size(), 4 * 29);
+    EXPECT_EQ(l->view().runningTop, 200 + 28 * 428 + 855);
     EXPECT_EQ(dialogs.texts(), QStringList());
 }
 
@@ -70,9 +71,9 @@ TEST_F(ScheduleWindow, OfMoreThanFiveLocationsOnlyTheChosenOneOrTheAgencysOwnSho
     EXPECT_EQ(locationsShown(*own), QStringList{QStringLiteral("Bay 2-OPEN-")});
 
     const auto none = open(bare, 0, monday);
-    EXPECT_EQ(none->List1[1].index, -1);
-    EXPECT_TRUE(none->blocks.isEmpty());
-    EXPECT_EQ(none->rule.size(), 31);
+    EXPECT_EQ(none->view().List1[1].index, -1);
+    EXPECT_TRUE(none->view().blocks.isEmpty());
+    EXPECT_EQ(none->view().rule.size(), 31);
 }
 
 TEST_F(ScheduleWindow, ClosedDaysAndWeekendsCloseEveryBlock)
@@ -100,8 +101,8 @@ TEST_F(ScheduleWindow, ClosedDaysAndWeekendsCloseEveryBlock)
         setHours(Variant("08:00"), Variant("15:30"), Variant("12:00"), Variant("12:30"),
                  r.openSaturdays);
         const auto l = open(hope, 0, r.day);
-        ASSERT_EQ(l->blocks.size(), 29) << r.day.toString().toStdString();
-        for (const Block &b : l->blocks) {
+        ASSERT_EQ(l->view().blocks.size(), 29) << r.day.toString().toStdString();
+        for (const Block &b : l->view().blocks) {
             if (*r.text) {
                 EXPECT_EQ(b.text, QLatin1String(r.text)) << r.day.toString().toStdString();
                 EXPECT_FALSE(b.tag.has_value());
@@ -128,15 +129,15 @@ TEST_F(ScheduleWindow, TheDayCounterCountsFromNought)
     };
     for (const Row &r : rows) {
         const auto l = open(hope, 0, r.day);
-        EXPECT_EQ(l->Label1[ScheduleLogic::kDayCounter], QLatin1String(r.counter));
-        EXPECT_EQ(l->Label1[ScheduleLogic::kDateCaption], QLatin1String(r.caption));
+        EXPECT_EQ(l->view().Label1[ScheduleLogic::kDayCounter], QLatin1String(r.counter));
+        EXPECT_EQ(l->view().Label1[ScheduleLogic::kDateCaption], QLatin1String(r.caption));
     }
     const auto l = open(hope, 0, QDate(2024, 12, 31));
     l->stepDay(1);
-    EXPECT_EQ(l->DTPicker1, QDate(2025, 1, 1));
-    EXPECT_EQ(l->Label1[ScheduleLogic::kDayCounter], QStringLiteral("0/365"));
+    EXPECT_EQ(l->view().DTPicker1, QDate(2025, 1, 1));
+    EXPECT_EQ(l->view().Label1[ScheduleLogic::kDayCounter], QStringLiteral("0/365"));
     l->stepDay(-2);
-    EXPECT_EQ(l->Label1[ScheduleLogic::kDayCounter], QStringLiteral("364/366"));
+    EXPECT_EQ(l->view().Label1[ScheduleLogic::kDayCounter], QStringLiteral("364/366"));
 }
 
 TEST_F(ScheduleWindow, WithoutAppointmentHoursNothingCanBeBooked)
@@ -166,10 +167,10 @@ TEST_F(ScheduleWindow, WithoutAppointmentHoursNothingCanBeBooked)
             << r.why;
         ASSERT_FALSE(dialogs.shown().isEmpty());
         EXPECT_EQ(dialogs.shown().last().icon, Dialogs::Icon::Critical);
-        EXPECT_TRUE(l->blocks.isEmpty()) << r.why;
-        EXPECT_EQ(l->List1[1].items, QStringList{QStringLiteral("Dock")}) << r.why;
+        EXPECT_TRUE(l->view().blocks.isEmpty()) << r.why;
+        EXPECT_EQ(l->view().List1[1].items, QStringList{QStringLiteral("Dock")}) << r.why;
         l->stepDay(1);
-        EXPECT_TRUE(l->blocks.isEmpty()) << r.why;
+        EXPECT_TRUE(l->view().blocks.isEmpty()) << r.why;
         EXPECT_EQ(blockAt(*l, dock, QStringLiteral("08:00")), -1) << r.why;
     }
 }
@@ -178,15 +179,15 @@ TEST_F(ScheduleWindow, ATypeWithoutLocationsLeavesTheListsAndTheDayAsTheyWere)
 {
     location(QStringLiteral("Dock"));
     const auto l = open(hope, 0, monday);
-    const int blocks = int(l->blocks.size());
+    const int blocks = int(l->view().blocks.size());
     dialogs.clear();
     l->selectType(QStringLiteral("Delivery"));
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("There are no Locations to Schedule to!")});
     EXPECT_EQ(dialogs.shown().last().icon, Dialogs::Icon::Information);
-    EXPECT_EQ(l->List1[0].text(), QStringLiteral("Pickup"));
-    EXPECT_EQ(l->List1[1].items, QStringList{QStringLiteral("Dock")});
-    EXPECT_EQ(l->blocks.size(), blocks);
+    EXPECT_EQ(l->view().List1[0].text(), QStringLiteral("Pickup"));
+    EXPECT_EQ(l->view().List1[1].items, QStringList{QStringLiteral("Dock")});
+    EXPECT_EQ(l->view().blocks.size(), blocks);
 
     // A warehouse without pickup locations says so while opening; its list stays empty.
     exec(QStringLiteral("UPDATE tblSchedLocat SET Type = 'Delivery'"));
@@ -194,8 +195,8 @@ TEST_F(ScheduleWindow, ATypeWithoutLocationsLeavesTheListsAndTheDayAsTheyWere)
     const auto empty = open(hope, 0, monday);
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("There are no Locations to Schedule to!")});
-    EXPECT_TRUE(empty->List1[1].items.isEmpty());
-    EXPECT_TRUE(empty->blocks.isEmpty());
+    EXPECT_TRUE(empty->view().List1[1].items.isEmpty());
+    EXPECT_TRUE(empty->view().blocks.isEmpty());
 }
 
 TEST_F(ScheduleWindow, AnOrderOpensAtTheLocationOfItsBooking)
@@ -207,19 +208,19 @@ TEST_F(ScheduleWindow, AnOrderOpensAtTheLocationOfItsBooking)
     book(hope, o, van, at(monday, QStringLiteral("09:00")));
 
     const auto l = open(hope, o, monday.addDays(3));
-    EXPECT_EQ(l->caption, QStringLiteral("Schedule Order - O-17"));
-    EXPECT_EQ(l->List1[0].text(), QStringLiteral("Delivery"));
-    EXPECT_EQ(l->List1[1].text(), QStringLiteral("Van"));
-    EXPECT_EQ(l->PassSchedDate, QDateTime(monday.addDays(3), QTime(10, 45)));
+    EXPECT_EQ(l->view().caption, QStringLiteral("Schedule Order - O-17"));
+    EXPECT_EQ(l->view().List1[0].text(), QStringLiteral("Delivery"));
+    EXPECT_EQ(l->view().List1[1].text(), QStringLiteral("Van"));
+    EXPECT_EQ(l->schedDate(), QDateTime(monday.addDays(3), QTime(10, 45)));
 
     // The order's warehouse, not the user's: the agency's default elsewhere selects nothing.
     const long far = location(QStringLiteral("Far"), QStringLiteral("Pickup"), 15, north);
     exec(QStringLiteral("UPDATE tblAgency SET SchedLocatID = $1"), {Variant(qint64(far))});
     const long plain = order(QStringLiteral("O-18"), hope);
     const auto other = open(hope, plain, monday);
-    EXPECT_EQ(other->List1[0].text(), QStringLiteral("Pickup"));
-    EXPECT_EQ(other->List1[1].index, -1);
-    EXPECT_EQ(other->List1[1].items, QStringList{QStringLiteral("Dock")});
+    EXPECT_EQ(other->view().List1[0].text(), QStringLiteral("Pickup"));
+    EXPECT_EQ(other->view().List1[1].index, -1);
+    EXPECT_EQ(other->view().List1[1].items, QStringList{QStringLiteral("Dock")});
 }
 
 TEST_F(ScheduleWindow, BookingsShowInTheirBlocksWithTheirColours)
@@ -291,24 +292,24 @@ TEST_F(ScheduleWindow, BookingsShowInTheirBlocksWithTheirColours)
     for (const Row &r : rows) {
         const int i = blockAt(*l, r.location, QLatin1String(r.start));
         ASSERT_GE(i, 0) << r.start;
-        const Block &b = l->blocks[i];
+        const Block &b = l->view().blocks[i];
         EXPECT_EQ(b.text, QLatin1String(r.text)) << r.start;
         EXPECT_EQ(b.back, r.back) << r.start << " " << r.text;
         EXPECT_EQ(b.fore, r.fore) << r.start << " " << r.text;
         EXPECT_EQ(b.tag->orders, r.orders) << r.start << " " << r.text;
     }
-    EXPECT_EQ(l->blocks[blockAt(*l, door, QStringLiteral("08:45"))].toolTip,
+    EXPECT_EQ(l->view().blocks[blockAt(*l, door, QStringLiteral("08:45"))].toolTip,
               QStringLiteral("Door :  -CLOSED-"));
     // The window's own booking is scrolled to the top.
     const int own = blockAt(*l, dock, QStringLiteral("14:00"));
-    EXPECT_EQ(l->blocks[own].rect.top(), 200 + 22 * 428 + 855);
-    EXPECT_EQ(l->pictureTop, -(200 + 22 * 428 + 855));
-    EXPECT_EQ(l->scrollValue, 80);
+    EXPECT_EQ(l->view().blocks[own].rect.top(), 200 + 22 * 428 + 855);
+    EXPECT_EQ(l->view().pictureTop, -(200 + 22 * 428 + 855));
+    EXPECT_EQ(l->view().scrollValue, 80);
     // The scroll bar moves the view over the whole height of the columns.
     l->VScroll1_Change(100);
-    EXPECT_EQ(l->pictureTop, -l->runningTop);
+    EXPECT_EQ(l->view().pictureTop, -l->view().runningTop);
     l->VScroll1_Change(0);
-    EXPECT_EQ(l->pictureTop, 0);
+    EXPECT_EQ(l->view().pictureTop, 0);
 }
 
 TEST_F(ScheduleWindow, AnAgencyBookingOfTheAgencyAloneIsItsOwn)
@@ -316,10 +317,10 @@ TEST_F(ScheduleWindow, AnAgencyBookingOfTheAgencyAloneIsItsOwn)
     const long dock = location(QStringLiteral("Dock"));
     book(hope, 0, dock, at(monday, QStringLiteral("08:30")));
     const auto l = open(hope, 0, monday);
-    const Block &b = l->blocks[blockAt(*l, dock, QStringLiteral("08:30"))];
+    const Block &b = l->view().blocks[blockAt(*l, dock, QStringLiteral("08:30"))];
     EXPECT_EQ(b.text, QStringLiteral("Dock : Hope Pantry (Open Appointment)"));
     EXPECT_EQ(b.back, colour::kCurrent);
-    EXPECT_EQ(l->pictureTop, -(200 + 2 * 428));
+    EXPECT_EQ(l->view().pictureTop, -(200 + 2 * 428));
 }
 
 TEST_F(ScheduleWindow, TheLegendNamesTheColours)

@@ -37,9 +37,7 @@ protected:
     std::unique_ptr<frmOrderSchedNew> show(long orderID, ScriptedDialogs *answers = nullptr)
     {
         auto form = std::make_unique<frmOrderSchedNew>(scheduleServices(nullptr, answers));
-        form->logic().PassAgencyID = hope;
-        form->logic().PassOrderID = orderID;
-        form->logic().PassSchedDate = QDateTime(monday, QTime(9, 30));
+        form->logic().setOpening(hope, orderID, QDateTime(monday, QTime(9, 30)));
         form->show();
         return form;
     }
@@ -83,7 +81,7 @@ TEST_F(ScheduleForm, AClickOnABlockBooksItAndTheOpenerReadsTheTimeBack)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblSchedule WHERE OrderID = $1"),
                     {Variant(qint64(o))}),
               1);
-    EXPECT_EQ(form->logic().blocks[i].back, colour::kCurrent);
+    EXPECT_EQ(form->logic().view().blocks[i].back, colour::kCurrent);
     EXPECT_TRUE(form->txtSelected->toPlainText().startsWith(
         QStringLiteral("Monday, May 06, 2024 8:15:00 AM - 8:30:00 AM")));
     EXPECT_EQ(form->property("PassSchedDate").toDateTime(), QDateTime(monday, QTime(8, 15)));
@@ -136,11 +134,11 @@ TEST_F(ScheduleForm, TheButtonsListsAndWheelMoveTheDay)
     EXPECT_EQ(form->Label1[4]->text(), QStringLiteral("Tuesday, May 07, 2024"));
     form->cmdAction[3]->click();
     form->cmdAction[3]->click();
-    EXPECT_EQ(form->logic().DTPicker1, monday.addDays(-1));
-    EXPECT_EQ(form->logic().blocks.first().text, QStringLiteral("-CLOSED-")); // a Sunday
+    EXPECT_EQ(form->logic().view().DTPicker1, monday.addDays(-1));
+    EXPECT_EQ(form->logic().view().blocks.first().text, QStringLiteral("-CLOSED-")); // a Sunday
     form->DTPicker1->setDate(monday);
-    EXPECT_EQ(form->logic().DTPicker1, monday);
-    EXPECT_EQ(form->logic().blocks.first().text, QStringLiteral("Dock-OPEN-"));
+    EXPECT_EQ(form->logic().view().DTPicker1, monday);
+    EXPECT_EQ(form->logic().view().blocks.first().text, QStringLiteral("Dock-OPEN-"));
 
     // A type without locations: told, and the list goes back to the one shown.
     dialogs.clear();
@@ -156,7 +154,7 @@ TEST_F(ScheduleForm, TheButtonsListsAndWheelMoveTheDay)
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(form->Picture2, &wheel);
     EXPECT_GT(form->VScroll1->value(), 0);
-    EXPECT_LT(form->logic().pictureTop, 0);
+    EXPECT_LT(form->logic().view().pictureTop, 0);
     EXPECT_LT(form->Picture2->y(), 0);
 }
 

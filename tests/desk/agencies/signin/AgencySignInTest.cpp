@@ -82,7 +82,7 @@ TEST_F(SignInView, HeaderAndHoursShowTheRowAsStored)
     EXPECT_EQ(f->cmbFields1->currentText(), QStringLiteral("OH"));
     EXPECT_EQ(f->mskFields[0]->text(), QStringLiteral("(555)123-4567"));
     // A number outside the mask leaves the box empty.
-    EXPECT_EQ(f->logic().mskFields[1], QString());
+    EXPECT_EQ(f->logic().view().mskFields[1], QString());
     EXPECT_TRUE(f->chkFields[5]->isChecked());   // Monday AM
     EXPECT_FALSE(f->chkFields[13]->isChecked()); // Monday PM
     EXPECT_FALSE(f->chkFields[19]->isChecked());
@@ -93,7 +93,7 @@ TEST_F(SignInView, HeaderAndHoursShowTheRowAsStored)
 
     // An agency that is not there: everything empty, no message.
     auto none = view(999999);
-    EXPECT_FALSE(none->logic().found);
+    EXPECT_FALSE(none->logic().view().found);
     EXPECT_EQ(none->txtFields[1]->text(), QString());
     EXPECT_EQ(none->gridModel()->topRowCount(), 0);
     EXPECT_TRUE(dialogs.shown().isEmpty());

@@ -103,8 +103,7 @@ protected:
                                            clsDataServer *server = nullptr)
     {
         auto f = std::make_unique<FoodDriveLogic>(driveServices(answers, server));
-        f->PassSelected = selected;
-        EXPECT_TRUE(f->Pop_frmForm());
+        EXPECT_TRUE(f->Pop_frmForm(selected));
         return f;
     }
     std::unique_ptr<FoodDriveLogic> newDrive() { return opened(Variant(FoodDriveLogic::kNewVerb)); }
@@ -133,17 +132,17 @@ protected:
 TEST_F(FoodDriveDb, EachNewDriveUsesUpTheNextReferenceAndWorkstationsNeverShareOne)
 {
     auto first = newDrive();
-    EXPECT_EQ(first->txtFields[fd::kRef], QStringLiteral("201"));
+    EXPECT_EQ(first->boxes().txtFields[fd::kRef], QStringLiteral("201"));
     EXPECT_EQ(counter(), QStringLiteral("201"));
     EXPECT_FALSE(first->isChanged());
     EXPECT_TRUE(first->addingNew());
-    EXPECT_EQ(first->DTPFields[fd::kBegin], QDate::currentDate());
-    EXPECT_FALSE(first->copyEnabled);
-    EXPECT_FALSE(first->detailsEnabled);
+    EXPECT_EQ(first->boxes().DTPFields[fd::kBegin], QDate::currentDate());
+    EXPECT_FALSE(first->boxes().copyEnabled);
+    EXPECT_FALSE(first->boxes().detailsEnabled);
 
     // Closed unsaved: its number stays used.
     EXPECT_TRUE(first->Form_Unload());
-    EXPECT_EQ(newDrive()->txtFields[fd::kRef], QStringLiteral("202"));
+    EXPECT_EQ(newDrive()->boxes().txtFields[fd::kRef], QStringLiteral("202"));
     EXPECT_EQ(count(QStringLiteral("tblFoodDrive")), 0);
 
     // Two workstations starting a drive at the same moment.
@@ -159,10 +158,9 @@ TEST_F(FoodDriveDb, EachNewDriveUsesUpTheNextReferenceAndWorkstationsNeverShareO
             server.Set_SysID(1);
             server.OpenCon_Data();
             FoodDriveLogic f(driveServices(&says, &server));
-            f.PassSelected = Variant(FoodDriveLogic::kNewVerb);
-            f.Pop_frmForm();
+            f.Pop_frmForm(Variant(FoodDriveLogic::kNewVerb));
             const std::lock_guard lock(m);
-            refs.append(f.txtFields[fd::kRef]);
+            refs.append(f.boxes().txtFields[fd::kRef]);
         });
     for (std::thread &t : clerks)
         t.join();
@@ -188,9 +186,9 @@ TEST_F(FoodDriveDb, SaveRefusesAnEmptyNameOrAnEndBeforeTheBeginAndStoresTheRest)
     for (const auto &c : cases) {
         dialogs.clear();
         auto f = newDrive();
-        f->txtFields[fd::kName] = QString::fromLatin1(c.name);
-        f->DTPFields[fd::kBegin] = c.begin;
-        f->DTPFields[fd::kEnd] = c.end;
+        f->setName(QString::fromLatin1(c.name));
+        f->setDate(fd::kBegin, c.begin);
+        f->setDate(fd::kEnd, c.end);
         f->edited();
         const long before = count(QStringLiteral("tblFoodDrive"));
         const bool saved = f->SaveFoodDrive();
@@ -208,9 +206,9 @@ TEST_F(FoodDriveDb, SaveRefusesAnEmptyNameOrAnEndBeforeTheBeginAndStoresTheRest)
                                            "name = 'One day' AND beginDate = '2026-03-01' AND "
                                            "endDate = '2026-03-01' AND inactive = 0")
                                 .arg(f->foodDriveID())
-                                .arg(f->txtFields[fd::kRef])),
+                                .arg(f->boxes().txtFields[fd::kRef])),
                       1);
-            EXPECT_EQ(f->PassSelected.toLong(), f->foodDriveID());
+            EXPECT_EQ(f->selected().toLong(), f->foodDriveID());
             EXPECT_FALSE(f->addingNew());
         }
     }
@@ -219,10 +217,10 @@ TEST_F(FoodDriveDb, SaveRefusesAnEmptyNameOrAnEndBeforeTheBeginAndStoresTheRest)
     const long id = drive(QStringLiteral("150"), QStringLiteral("Old"));
     db.data_db().execute(QStringLiteral("UPDATE tblFoodDrive SET endDate = NULL"));
     auto g = opened(Variant(qint64(id)));
-    EXPECT_EQ(g->txtFields[fd::kName], QStringLiteral("Old"));
-    EXPECT_EQ(g->DTPFields[fd::kBegin], kBegin);
-    EXPECT_EQ(g->DTPFields[fd::kEnd], QDate::currentDate());
-    g->chkInactive = true;
+    EXPECT_EQ(g->boxes().txtFields[fd::kName], QStringLiteral("Old"));
+    EXPECT_EQ(g->boxes().DTPFields[fd::kBegin], kBegin);
+    EXPECT_EQ(g->boxes().DTPFields[fd::kEnd], QDate::currentDate());
+    g->setInactive(true);
     g->edited();
     EXPECT_EQ(g->cmdAction_Click(fd::kSaveClose), FoodDriveLogic::Outcome::Close);
     EXPECT_EQ(count(QStringLiteral("tblFoodDrive"),
@@ -244,9 +242,9 @@ TEST_F(FoodDriveDb, AddingADonorWritesAPreReceiptOfTheDriveWithTheDatesShown)
     EXPECT_TRUE(picks.isEmpty());
     EXPECT_EQ(count(QStringLiteral("tblLog")), 0);
 
-    f->txtFields[fd::kName] = QStringLiteral("Scouts");
-    f->DTPFields[fd::kBegin] = kBegin;
-    f->DTPFields[fd::kEnd] = kEnd;
+    f->setName(QStringLiteral("Scouts"));
+    f->setDate(fd::kBegin, kBegin);
+    f->setDate(fd::kEnd, kEnd);
     f->edited();
     // A pick list closed without a choice writes nothing.
     picked = 0;
@@ -260,8 +258,8 @@ TEST_F(FoodDriveDb, AddingADonorWritesAPreReceiptOfTheDriveWithTheDatesShown)
     f->cmdAction_Click(fd::kAddDonor);
     const long id = f->foodDriveID();
     ASSERT_EQ(f->receiptRows().size(), 1);
-    EXPECT_TRUE(f->copyEnabled);
-    EXPECT_TRUE(f->detailsEnabled);
+    EXPECT_TRUE(f->boxes().copyEnabled);
+    EXPECT_TRUE(f->boxes().detailsEnabled);
     EXPECT_EQ(count(QStringLiteral("tblLog"),
                     QStringLiteral("LogRef = '1501' AND LogType = 'PreReceipt' AND "
                                    "DeliveryStatusID = 'Pickup' AND Comment = 'Food Drive Add "
@@ -289,8 +287,8 @@ TEST_F(FoodDriveDb, CopyOffersOnlyEmptyActiveDrivesAndGivesEachDonorAPreReceiptT
     receipt(other, QStringLiteral("R3"), donorA, 5);
 
     auto f = opened(Variant(qint64(source)));
-    f->DTPFields[fd::kBegin] = QDate(2026, 4, 1); // shown, not saved
-    f->DTPFields[fd::kEnd] = QDate(2026, 4, 30);
+    f->setDate(fd::kBegin, QDate(2026, 4, 1)); // shown, not saved
+    f->setDate(fd::kEnd, QDate(2026, 4, 30));
     f->edited();
     for (const char *answer : {"", "0", "abc", "2", "1abc", "-1"}) {
         dialogs.clear();
@@ -308,7 +306,7 @@ TEST_F(FoodDriveDb, CopyOffersOnlyEmptyActiveDrivesAndGivesEachDonorAPreReceiptT
     f->cmdAction_Click(fd::kCopy);
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Food Drive Copied!"));
     EXPECT_EQ(f->foodDriveID(), target);
-    EXPECT_EQ(f->txtFields[fd::kName], QStringLiteral("Target"));
+    EXPECT_EQ(f->boxes().txtFields[fd::kName], QStringLiteral("Target"));
     EXPECT_EQ(f->receiptRows().size(), 2);
     EXPECT_FALSE(f->isChanged());
     EXPECT_EQ(count(QStringLiteral("tblLog"),
@@ -359,15 +357,15 @@ TEST_F(FoodDriveDb, AddDetailsWantsAWholeWeightAndGivesEveryReceiptOneLine)
                          {qint64(light)});
     auto f = opened(Variant(qint64(id)));
     auto other = opened(Variant(qint64(id))); // another workstation, opened before the run
-    EXPECT_TRUE(f->detailsEnabled);
+    EXPECT_TRUE(f->boxes().detailsEnabled);
     dialogs.clear();
     dialogs.queueInput(QStringLiteral("1"));
     f->cmdAction_Click(fd::kAddDetails);
     EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("1) FD : Food drive mix\r\n"));
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Select the correct Food Drive Product:"));
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Receipt Details Added!"));
-    EXPECT_FALSE(f->detailsEnabled);
-    EXPECT_TRUE(f->copyEnabled);
+    EXPECT_FALSE(f->boxes().detailsEnabled);
+    EXPECT_TRUE(f->boxes().copyEnabled);
     const Recordset lines = db.data_db().query(
         QStringLiteral("SELECT l.LogRef, d.QuantityRequested, d.QuantityReceived, d.Weight, "
                        "d.Pallets, d.A2HProdCatID, d.ProductCatID, d.ReceivedDate, "
@@ -395,11 +393,11 @@ TEST_F(FoodDriveDb, AddDetailsWantsAWholeWeightAndGivesEveryReceiptOneLine)
     EXPECT_EQ(dialogs.texts().last(),
               QStringLiteral("The receipts of this Food Drive already have details."));
     EXPECT_EQ(count(QStringLiteral("tblLogDet")), 2);
-    EXPECT_FALSE(other->detailsEnabled);
+    EXPECT_FALSE(other->boxes().detailsEnabled);
     // Opened again, only Copy is offered.
     auto g = opened(Variant(qint64(id)));
-    EXPECT_TRUE(g->copyEnabled);
-    EXPECT_FALSE(g->detailsEnabled);
+    EXPECT_TRUE(g->boxes().copyEnabled);
+    EXPECT_FALSE(g->boxes().detailsEnabled);
 }
 
 TEST_F(FoodDriveDb, AFailureAtTheThirdReceiptLeavesNoReceiptAndNoLine)
@@ -436,7 +434,7 @@ TEST_F(FoodDriveDb, AFailureAtTheThirdReceiptLeavesNoReceiptAndNoLine)
     EXPECT_TRUE(dialogs.texts().last().contains(QStringLiteral("disk full")));
     EXPECT_EQ(count(QStringLiteral("tblLogDet")), 0);
     EXPECT_EQ(count(QStringLiteral("tblLogDetDet")), 0);
-    EXPECT_TRUE(f->detailsEnabled);
+    EXPECT_TRUE(f->boxes().detailsEnabled);
 }
 
 TEST_F(FoodDriveDb, DeleteDetachesTheReceiptsAndRetiresTheDrive)
@@ -449,7 +447,7 @@ TEST_F(FoodDriveDb, DeleteDetachesTheReceiptsAndRetiresTheDrive)
     EXPECT_EQ(f->cmdAction_Click(fd::kDelete), FoodDriveLogic::Outcome::Stay);
     EXPECT_EQ(count(QStringLiteral("tblLog"), QStringLiteral("FoodDriveID = %1").arg(id)), 1);
 
-    f->txtFields[fd::kName] = QStringLiteral("Edited");
+    f->setName(QStringLiteral("Edited"));
     f->edited();
     dialogs.clear();
     dialogs.queueYes();

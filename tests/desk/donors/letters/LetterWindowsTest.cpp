@@ -109,9 +109,7 @@ TEST_F(LetterWindows, DocumentWindowRemembersTheChoice)
 TEST_F(LetterWindows, SaveWindowNames)
 {
     FileLogic logic(letterServices());
-    logic.PassExtension = QStringLiteral("CSV");
-    logic.PassType = QStringLiteral("FollowUp");
-    logic.load();
+    logic.load(QStringLiteral("CSV"), QStringLiteral("FollowUp"));
     EXPECT_EQ(logic.folder() + QLatin1Char('/'), lettersDir());
     for (const char *bad : {"con", "NUL", "lpt1", "Com9", "clock$", "a.", "a ", " ", "", "a<b",
                             "a>b", "a:b", "a\"b", "a/b", "a\\b", "a|b", "a?b", "a*b", "a\tb"}) {
@@ -123,7 +121,7 @@ TEST_F(LetterWindows, SaveWindowNames)
     dialogs.clear();
     for (const char *good : {"lpt0", "com10", "x.y"}) {
         EXPECT_TRUE(logic.ok(QString::fromLatin1(good))) << good;
-        EXPECT_EQ(QFileInfo(logic.PassSaveAsFile).fileName(),
+        EXPECT_EQ(QFileInfo(logic.saveAsFile()).fileName(),
                   FileLogic::baseName(QString::fromLatin1(good)) + QStringLiteral(".CSV"));
     }
     EXPECT_EQ(shown(), "");
@@ -153,16 +151,16 @@ TEST_F(LetterWindows, SaveWindowNames)
         EXPECT_EQ(shown(), "We can't write to '" + (locked + "/copy.CSV").toStdString() + "'!");
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // A choice made earlier does not outlive a refused one.
+    ASSERT_TRUE(logic.ok(QStringLiteral("earlier")));
     QDir(locked).removeRecursively(); // gone while the window shows it
     dialogs.clear();
-    logic.PassSaveAsFile = QStringLiteral("earlier");
     EXPECT_FALSE(logic.ok(QStringLiteral("copy")));
     EXPECT_EQ(shown(), "We can't write to '" + (locked + "/copy.CSV").toStdString() + "'!");
-    EXPECT_TRUE(logic.PassSaveAsFile.isEmpty());
+    EXPECT_TRUE(logic.saveAsFile().isEmpty());
     // The remembered folder is gone: the next window starts in the letters folder.
     FileLogic next(letterServices());
-    next.PassType = QStringLiteral("FollowUp");
-    next.load();
+    next.load(QString(), QStringLiteral("FollowUp"));
     EXPECT_EQ(next.folder() + QLatin1Char('/'), lettersDir());
 }
 
