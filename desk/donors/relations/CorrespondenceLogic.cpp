@@ -30,43 +30,44 @@ CorrespondenceLogic::CorrespondenceLogic(Services services) : m_s(std::move(serv
     editMode = EditMode::AddNew;
 }
 
-bool CorrespondenceLogic::Pop_frmForm()
+bool CorrespondenceLogic::Pop_frmForm(const Opening &opening)
 {
+    m_pass = opening;
     const common::Services &c = m_s.common;
     PgConnection &conn = c.dataServer().connection();
     c.setPointer(true);
-    viewOnly = false;
+    m_v.viewOnly = false;
     m_lockHeld = false;
-    PassDate = QDateTime::currentDateTime();
-    if (PassSelected.toString() == QLatin1String("NewCorrespondence")) {
-        PassSelected = Variant(qint64(0));
-        PassTrans = 0;
+    m_pass.PassDate = QDateTime::currentDateTime();
+    if (m_pass.PassSelected.toString() == QLatin1String("NewCorrespondence")) {
+        m_pass.PassSelected = Variant(qint64(0));
+        m_pass.PassTrans = 0;
     }
-    const qint64 selected = keyOf(PassSelected);
+    const qint64 selected = keyOf(m_pass.PassSelected);
     if (selected > 0) {
         const Recordset r = queries::correspondence(conn, selected);
         if (r.eof())
             return notOnFile(c, kNotOnFile);
-        PassTrans = long(selected);
-        PassTransType = r.Fields(QStringLiteral("TransactionTypeID")).toString();
-        PassTargetTrans = long(r.Fields(QStringLiteral("TransactionID")).toLong());
+        m_pass.PassTrans = long(selected);
+        m_pass.PassTransType = r.Fields(QStringLiteral("TransactionTypeID")).toString();
+        m_pass.PassTargetTrans = long(r.Fields(QStringLiteral("TransactionID")).toLong());
         // The agency key is read after the donor key, so a row with both is the agency's.
-        partyOfRow(r, BothKeys::Agency, PassChoice, PassPeople);
-        PassDate = r.Fields(QStringLiteral("SentOn")).toDate();
-        PassTransDesc = r.Fields(QStringLiteral("FunctionID")).toString();
+        partyOfRow(r, BothKeys::Agency, m_pass.PassChoice, m_pass.PassPeople);
+        m_pass.PassDate = r.Fields(QStringLiteral("SentOn")).toDate();
+        m_pass.PassTransDesc = r.Fields(QStringLiteral("FunctionID")).toString();
     }
-    if (PassTrans <= 0) {
+    if (m_pass.PassTrans <= 0) {
         Start_NewCorrespondence();
         c.setPointer(false);
         return true;
     }
-    m_key = PassTrans;
+    m_key = m_pass.PassTrans;
     m_row = queries::correspondence(conn, m_key);
     if (m_row.eof())
         return notOnFile(c, kNotOnFile);
     editMode = EditMode::Update;
     m_lockHeld = common::Lock_Record(c, kTable, QString::number(m_key));
-    viewOnly = !m_lockHeld;
+    m_v.viewOnly = !m_lockHeld;
     Load_Correspondence();
     c.setPointer(false);
     return true;
@@ -85,54 +86,55 @@ void CorrespondenceLogic::Load_Correspondence()
 {
     const common::Services &c = m_s.common;
     PgConnection &conn = c.dataServer().connection();
-    box = Boxes();
-    box.recordedOn = QDateTime::currentDateTime();
-    fieldsEnabled = true;
+    m_v.box = Boxes();
+    m_v.box.recordedOn = QDateTime::currentDateTime();
+    m_v.fieldsEnabled = true;
     std::optional<QString> party;
-    transVisible = false;
+    m_v.transVisible = false;
     try {
-        party = queries::partyName(conn, PassChoice, PassPeople);
+        party = queries::partyName(conn, m_pass.PassChoice, m_pass.PassPeople);
         // Only reminders are shown from here.
-        if (isFollowUp(PassTransType))
-            transVisible = !queries::followUp(conn, PassTargetTrans).eof();
+        if (isFollowUp(m_pass.PassTransType))
+            m_v.transVisible = !queries::followUp(conn, m_pass.PassTargetTrans).eof();
     } catch (const DataServerError &) {
         // A failing read leaves what it would have filled; the rest of the load goes on.
     }
     if (!addingNew() && !m_row.eof()) {
         const Recordset &r = m_row;
-        box.recordedOn = r.Fields(QStringLiteral("SentOn")).toDate();
-        box.action = r.Fields(QStringLiteral("FunctionID")).toString();
-        box.document = r.Fields(QStringLiteral("Document")).toString();
-        box.comment = r.Fields(QStringLiteral("Comment")).toString();
-        box.enteredBy = r.Fields(QStringLiteral("UserID")).toString();
+        m_v.box.recordedOn = r.Fields(QStringLiteral("SentOn")).toDate();
+        m_v.box.action = r.Fields(QStringLiteral("FunctionID")).toString();
+        m_v.box.document = r.Fields(QStringLiteral("Document")).toString();
+        m_v.box.comment = r.Fields(QStringLiteral("Comment")).toString();
+        m_v.box.enteredBy = r.Fields(QStringLiteral("UserID")).toString();
         // Only the user who recorded a row changes it.
-        fieldsEnabled = box.enteredBy.compare(c.userName, Qt::CaseInsensitive) == 0;
+        m_v.fieldsEnabled = m_v.box.enteredBy.compare(c.userName, Qt::CaseInsensitive) == 0;
     } else {
-        box.action = PassTransDesc;
-        box.enteredBy = c.userName.toUpper();
+        m_v.box.action = m_pass.PassTransDesc;
+        m_v.box.enteredBy = c.userName.toUpper();
     }
     booChanged = false;
     if (party)
-        caption = modeWord(addingNew(), viewOnly) + QLatin1Char(' ') + PassTransDesc
-                  + QStringLiteral(" for ") + text::localShortDate(PassDate) + QLatin1Char(' ')
-                  + text::clockTime(PassDate) + QStringLiteral(" for ") + *party;
-    actionFocus = false;
+        m_v.caption = modeWord(addingNew(), m_v.viewOnly) + QLatin1Char(' ') + m_pass.PassTransDesc
+                      + QStringLiteral(" for ") + text::localShortDate(m_pass.PassDate)
+                      + QLatin1Char(' ') + text::clockTime(m_pass.PassDate)
+                      + QStringLiteral(" for ") + *party;
+    m_v.actionFocus = false;
 }
 
 bool CorrespondenceLogic::Save_Correspondence()
 {
     const common::Services &c = m_s.common;
-    if (viewOnly)
+    if (m_v.viewOnly)
         return true;
-    if (box.action.isEmpty()) {
+    if (m_v.box.action.isEmpty()) {
         c.setPointer(false);
         c.dlg().inform(QStringLiteral("Action cannot be blank!"), {}, Dialogs::Icon::Warning);
-        actionFocus = true;
+        m_v.actionFocus = true;
         return false;
     }
     if (!booChanged)
         return true;
-    if (!queries::isPartyKind(PassChoice)) {
+    if (!queries::isPartyKind(m_pass.PassChoice)) {
         c.setPointer(false);
         c.dlg().inform(QStringLiteral("This entry names no donor or agency!"), {},
                        Dialogs::Icon::Warning);
@@ -141,14 +143,14 @@ bool CorrespondenceLogic::Save_Correspondence()
     const bool adding = addingNew();
     PgConnection &conn = c.dataServer().connection();
     queries::CorrespondenceRow row;
-    row.partyKind = PassChoice;
-    row.partyID = PassPeople;
-    row.transactionType = PassTransType;
-    row.transactionID = PassTargetTrans;
-    row.functionID = box.action;
-    row.document = box.document;
-    row.comment = box.comment;
-    row.sentOn = box.recordedOn;
+    row.partyKind = m_pass.PassChoice;
+    row.partyID = m_pass.PassPeople;
+    row.transactionType = m_pass.PassTransType;
+    row.transactionID = m_pass.PassTargetTrans;
+    row.functionID = m_v.box.action;
+    row.document = m_v.box.document;
+    row.comment = m_v.box.comment;
+    row.sentOn = m_v.box.recordedOn;
     c.setPointer(true);
     qint64 key = m_key;
     try {
@@ -180,8 +182,8 @@ bool CorrespondenceLogic::Save_Correspondence()
     }
     // The window holds the row it wrote: a later save updates it.
     m_key = long(key);
-    PassTrans = m_key;
-    PassSelected = Variant(key);
+    m_pass.PassTrans = m_key;
+    m_pass.PassSelected = Variant(key);
     m_lockHeld = true;
     editMode = EditMode::Update;
     try {
@@ -199,7 +201,7 @@ CorrespondenceLogic::After CorrespondenceLogic::cmdAction_Click(int index)
     switch (index) {
     case kEdit:
         if (m_s.openParty)
-            m_s.openParty(PassPeople, PassChoice);
+            m_s.openParty(m_pass.PassPeople, m_pass.PassChoice);
         return After::Stay;
     case kSave:
         if (!Save_Correspondence())
@@ -207,8 +209,9 @@ CorrespondenceLogic::After CorrespondenceLogic::cmdAction_Click(int index)
         releaseEntryLock();
         return After::Hide;
     case kTrans:
-        if (isFollowUp(PassTransType) && m_s.showFollowUp)
-            m_s.showFollowUp(PassPeople, QDateTime::currentDateTime(), PassTargetTrans, PassChoice);
+        if (isFollowUp(m_pass.PassTransType) && m_s.showFollowUp)
+            m_s.showFollowUp(m_pass.PassPeople, QDateTime::currentDateTime(),
+                             m_pass.PassTargetTrans, m_pass.PassChoice);
         return After::Stay;
     case kDelete:
         return deleteEntry();
@@ -220,7 +223,7 @@ CorrespondenceLogic::After CorrespondenceLogic::cmdAction_Click(int index)
 CorrespondenceLogic::After CorrespondenceLogic::deleteEntry()
 {
     const common::Services &c = m_s.common;
-    if (PassTrans == 0)
+    if (m_pass.PassTrans == 0)
         return After::Close;
     if (!Save_Correspondence())
         return After::Stay;

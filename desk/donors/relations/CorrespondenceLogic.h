@@ -43,26 +43,38 @@ public:
 
     explicit CorrespondenceLogic(Services services);
 
-    // Pass properties of the openers.
-    QDateTime PassDate;
-    long PassPeople = 0;
-    long PassTargetTrans = 0;
-    long PassTrans = 0;
-    QString PassTransType;
-    QString PassTransDesc;
-    Variant PassSelected;
-    QString PassChoice;
+    // Pass properties of the openers; an opening keeps those the opener does not name.
+    struct Opening
+    {
+        QDateTime PassDate;
+        long PassPeople = 0;
+        long PassTargetTrans = 0;
+        long PassTrans = 0;
+        QString PassTransType;
+        QString PassTransDesc;
+        Variant PassSelected;
+        QString PassChoice;
+    };
+    // What the window shows.
+    struct View
+    {
+        Boxes box;
+        QString caption;
+        bool viewOnly = false;     // another user holds the lock
+        bool fieldsEnabled = true; // false on a row another user recorded
+        bool transVisible = false; // "Show Reminder"
+        bool actionFocus = false;  // a refused save sends the focus to the Action box
+    };
 
-    Boxes box;
-    QString caption;
-    bool viewOnly = false;     // another user holds the lock
-    bool fieldsEnabled = true; // false on a row another user recorded
-    bool transVisible = false; // "Show Reminder"
-    bool actionFocus = false;  // a refused save sends the focus to the Action box
+    const Opening &opening() const { return m_pass; }
+    const View &view() const { return m_v; }
+    // The boxes as the user left them, taken from the window before each step; changed() says
+    // that they changed.
+    void setBoxes(const Boxes &boxes) { m_v.box = boxes; }
 
     // Loads what the Pass properties name, or starts a new entry; false (after a message) when
     // a key names no row.
-    bool Pop_frmForm();
+    bool Pop_frmForm(const Opening &opening);
     void Start_NewCorrespondence();
     void Load_Correspondence();
     bool Save_Correspondence();
@@ -83,6 +95,8 @@ private:
     After deleteEntry();
 
     Services m_s;
+    Opening m_pass;
+    View m_v;
     long m_key = 0;
     bool m_lockHeld = false;
     Recordset m_row;

@@ -57,53 +57,54 @@ void FollowUpLogic::refuse(const QString &message, Focus focusTo)
 {
     m_s.common.setPointer(false);
     m_s.common.dlg().inform(message, {}, Dialogs::Icon::Warning);
-    focus = focusTo;
+    m_v.focus = focusTo;
 }
 
 void FollowUpLogic::loadLists()
 {
-    actions.clear();
+    m_v.actions.clear();
     for (Recordset r = queries::actionCodes(m_s.common.dataServer().connection()); !r.eof();
          r.MoveNext())
-        actions.append({r.Fields(0).toString(), r.Fields(1).toString()});
-    users = queries::userNames(m_s.common.sysServer().connection(), m_s.common.sysID);
+        m_v.actions.append({r.Fields(0).toString(), r.Fields(1).toString()});
+    m_v.users = queries::userNames(m_s.common.sysServer().connection(), m_s.common.sysID);
 }
 
-bool FollowUpLogic::Pop_frmForm()
+bool FollowUpLogic::Pop_frmForm(const Opening &opening)
 {
+    m_pass = opening;
     const common::Services &c = m_s.common;
     PgConnection &conn = c.dataServer().connection();
     c.setPointer(true);
-    readOnly = false;
+    m_v.readOnly = false;
     m_lockHeld = false;
-    if (PassSelected.toString() == QLatin1String("NewReminders")) {
-        PassSelected = Variant(qint64(0));
-        PassTrans = 0;
+    if (m_pass.PassSelected.toString() == QLatin1String("NewReminders")) {
+        m_pass.PassSelected = Variant(qint64(0));
+        m_pass.PassTrans = 0;
     }
-    const qint64 selected = keyOf(PassSelected);
+    const qint64 selected = keyOf(m_pass.PassSelected);
     if (selected > 0) {
         const Recordset r = queries::followUp(conn, selected);
         if (r.eof())
             return notOnFile(c, QStringLiteral("Reminder not on file!"));
-        PassTrans = long(selected);
+        m_pass.PassTrans = long(selected);
     }
-    if (PassTrans <= 0) {
+    if (m_pass.PassTrans <= 0) {
         AddNewFollowUp();
         setSelected(0);
         c.setPointer(false);
         return true;
     }
-    m_key = PassTrans;
-    PassSelected = Variant(qint64(m_key));
+    m_key = m_pass.PassTrans;
+    m_pass.PassSelected = Variant(qint64(m_key));
     setSelected(m_key);
     m_row = queries::followUp(conn, m_key);
     if (m_row.eof())
         return notOnFile(c, QStringLiteral("Reminder not on file!"));
-    partyOfRow(m_row, BothKeys::Donor, PassChoice, PassPeople);
-    PassDate = m_row.Fields(QStringLiteral("TransDate")).toDate();
+    partyOfRow(m_row, BothKeys::Donor, m_pass.PassChoice, m_pass.PassPeople);
+    m_pass.PassDate = m_row.Fields(QStringLiteral("TransDate")).toDate();
     editMode = EditMode::Update;
     m_lockHeld = common::Lock_Record(c, kTable, QString::number(m_key));
-    readOnly = !m_lockHeld;
+    m_v.readOnly = !m_lockHeld;
     m_completedAtLoad = m_row.Fields(QStringLiteral("Completed")).toLong() != 0;
     LoadFollowUp();
     c.setPointer(false);
@@ -116,69 +117,70 @@ void FollowUpLogic::AddNewFollowUp()
     editMode = EditMode::AddNew;
     m_completedAtLoad = false;
     m_row = Recordset();
-    if (!PassDate.isValid())
-        PassDate = QDateTime::currentDateTime();
+    if (!m_pass.PassDate.isValid())
+        m_pass.PassDate = QDateTime::currentDateTime();
     LoadFollowUp();
     booChanged = false;
-    focus = Focus::Synopsis;
+    m_v.focus = Focus::Synopsis;
 }
 
 void FollowUpLogic::LoadFollowUp()
 {
     const common::Services &c = m_s.common;
-    box = Boxes();
-    box.date = PassDate;
-    inputsEnabled = true;
+    m_v.box = Boxes();
+    m_v.box.date = m_pass.PassDate;
+    m_v.inputsEnabled = true;
     std::optional<QString> party;
     try {
-        party = queries::partyName(c.dataServer().connection(), PassChoice, PassPeople);
+        party =
+            queries::partyName(c.dataServer().connection(), m_pass.PassChoice, m_pass.PassPeople);
     } catch (const DataServerError &) {
         // The caption keeps its text; the rest of the window fills.
     }
     if (!addingNew() && !m_row.eof()) {
         const Recordset &r = m_row;
-        box.date = r.Fields(QStringLiteral("TransDate")).toDate();
-        box.action = r.Fields(QStringLiteral("ActionID")).toString();
-        box.noteTo = r.Fields(QStringLiteral("FollowUpUser")).toString();
-        box.synopsis = r.Fields(QStringLiteral("Synopsis")).toString();
-        box.comment = r.Fields(QStringLiteral("Comment")).toString();
-        box.ccTo = r.Fields(QStringLiteral("CCTo")).toString();
-        box.completed = r.Fields(QStringLiteral("Completed")).toLong() != 0;
+        m_v.box.date = r.Fields(QStringLiteral("TransDate")).toDate();
+        m_v.box.action = r.Fields(QStringLiteral("ActionID")).toString();
+        m_v.box.noteTo = r.Fields(QStringLiteral("FollowUpUser")).toString();
+        m_v.box.synopsis = r.Fields(QStringLiteral("Synopsis")).toString();
+        m_v.box.comment = r.Fields(QStringLiteral("Comment")).toString();
+        m_v.box.ccTo = r.Fields(QStringLiteral("CCTo")).toString();
+        m_v.box.completed = r.Fields(QStringLiteral("Completed")).toLong() != 0;
         // Only the user who entered a reminder changes it.
-        inputsEnabled =
+        m_v.inputsEnabled =
             r.Fields(QStringLiteral("UserID")).toString().compare(c.userName, Qt::CaseInsensitive)
             == 0;
     } else {
-        box.noteTo = c.userName;
-        for (const QString &u : users) {
+        m_v.box.noteTo = c.userName;
+        for (const QString &u : m_v.users) {
             if (u.compare(c.userName, Qt::CaseInsensitive) == 0)
-                box.noteTo = u;
+                m_v.box.noteTo = u;
         }
     }
     booChanged = false;
-    PassDate = box.date;
+    m_pass.PassDate = m_v.box.date;
     if (party)
-        caption = modeWord(addingNew(), readOnly) + QStringLiteral(" Reminder for ")
-                  + text::localShortDate(PassDate) + QStringLiteral(" for ") + *party;
-    focus = Focus::Action;
+        m_v.caption = modeWord(addingNew(), m_v.readOnly) + QStringLiteral(" Reminder for ")
+                      + text::localShortDate(m_pass.PassDate) + QStringLiteral(" for ") + *party;
+    m_v.focus = Focus::Action;
 }
 
 bool FollowUpLogic::SaveFollowUp()
 {
     const common::Services &c = m_s.common;
-    if (readOnly)
+    if (m_v.readOnly)
         return true;
-    if (box.action.trimmed().isEmpty()) {
+    if (m_v.box.action.trimmed().isEmpty()) {
         refuse(QStringLiteral("Action cannot be blank!"), Focus::Action);
         return false;
     }
-    if (box.noteTo.trimmed().isEmpty()) {
+    if (m_v.box.noteTo.trimmed().isEmpty()) {
         refuse(QStringLiteral("Who cannot be blank!"), Focus::NoteTo);
         return false;
     }
     if (!booChanged)
         return true;
-    if (!queries::isPartyKind(PassChoice)) {
+    if (!queries::isPartyKind(m_pass.PassChoice)) {
         refuse(QStringLiteral("This reminder names no donor or agency!"), Focus::None);
         return false;
     }
@@ -190,7 +192,7 @@ bool FollowUpLogic::SaveFollowUp()
         // The copies go to users of this connection only, each by its stored name.
         QStringList copies;
         if (adding) {
-            for (const QString &name : ccNames(box.ccTo)) {
+            for (const QString &name : ccNames(m_v.box.ccTo)) {
                 const std::optional<QString> user =
                     queries::userNamed(c.sysServer().connection(), c.sysID, name);
                 if (!user) {
@@ -203,20 +205,20 @@ bool FollowUpLogic::SaveFollowUp()
             }
         }
         queries::FollowUpRow row;
-        row.partyKind = PassChoice;
-        row.partyID = PassPeople;
-        row.transDate = box.date;
-        row.actionID = box.action;
-        row.synopsis = box.synopsis;
+        row.partyKind = m_pass.PassChoice;
+        row.partyID = m_pass.PassPeople;
+        row.transDate = m_v.box.date;
+        row.actionID = m_v.box.action;
+        row.synopsis = m_v.box.synopsis;
         row.realDate = QDateTime::currentDateTime();
-        row.comment = box.comment;
-        row.followUpUser = box.noteTo;
-        row.completed = box.completed;
-        row.ccTo = box.ccTo;
-        const bool logOwn = box.completed && !m_completedAtLoad;
+        row.comment = m_v.box.comment;
+        row.followUpUser = m_v.box.noteTo;
+        row.completed = m_v.box.completed;
+        row.ccTo = m_v.box.ccTo;
+        const bool logOwn = m_v.box.completed && !m_completedAtLoad;
         auto logCompleted = [&](qint64 key) {
-            Add_Correspondence(c, PassPeople, QStringLiteral("FollowUp"), long(key), {},
-                               box.comment, box.synopsis, {}, PassChoice);
+            Add_Correspondence(c, m_pass.PassPeople, QStringLiteral("FollowUp"), long(key), {},
+                               m_v.box.comment, m_v.box.synopsis, {}, m_pass.PassChoice);
         };
         // The reminder, its copies and their correspondence rows stand or fall together.
         written = perform(conn, [&] {
@@ -244,7 +246,7 @@ bool FollowUpLogic::SaveFollowUp()
                 copy.followUpUser = user;
                 copy.userID = user;
                 w.last = queries::insertFollowUp(conn, copy);
-                if (box.completed)
+                if (m_v.box.completed)
                     logCompleted(w.last);
             }
             return w;
@@ -260,19 +262,19 @@ bool FollowUpLogic::SaveFollowUp()
     m_key = long(written.own);
     m_lockHeld = true;
     editMode = EditMode::Update;
-    PassSelected = Variant(written.own);
-    m_completedAtLoad = box.completed;
-    PassTrans = long(written.last);
-    setSelected(PassTrans);
+    m_pass.PassSelected = Variant(written.own);
+    m_completedAtLoad = m_v.box.completed;
+    m_pass.PassTrans = long(written.last);
+    setSelected(m_pass.PassTrans);
     try {
         m_row = queries::followUp(conn, m_key);
     } catch (const DataServerError &) {
         // The save stands; the row is read again at the next opening.
     }
     if (adding) {
-        if (const auto party = queries::partyName(conn, PassChoice, PassPeople))
-            caption = modeWord(false, false) + QStringLiteral(" Reminder for ")
-                      + text::localShortDate(box.date) + QStringLiteral(" for ") + *party;
+        if (const auto party = queries::partyName(conn, m_pass.PassChoice, m_pass.PassPeople))
+            m_v.caption = modeWord(false, false) + QStringLiteral(" Reminder for ")
+                          + text::localShortDate(m_v.box.date) + QStringLiteral(" for ") + *party;
     }
     booChanged = false;
     c.setPointer(false);
@@ -284,7 +286,7 @@ FollowUpLogic::After FollowUpLogic::cmdAction_Click(int index)
     switch (index) {
     case kEdit:
         if (m_s.openParty)
-            m_s.openParty(PassPeople, PassChoice);
+            m_s.openParty(m_pass.PassPeople, m_pass.PassChoice);
         return After::Stay;
     case kSave:
         if (!booChanged)
@@ -305,7 +307,7 @@ FollowUpLogic::After FollowUpLogic::deleteFollowUp()
         booChanged = false;
         return After::Stay;
     }
-    if (readOnly)
+    if (m_v.readOnly)
         return After::Stay;
     const long key = m_key;
     if (!confirmDelete(c, [key](PgConnection &conn) { queries::deleteFollowUp(conn, key); }))
@@ -327,8 +329,8 @@ void FollowUpLogic::ccChosen(const QStringList &chosen)
     QString text;
     for (const QString &name : chosen)
         text += name + QLatin1Char(';');
-    if (text != box.ccTo) {
-        box.ccTo = text;
+    if (text != m_v.box.ccTo) {
+        m_v.box.ccTo = text;
         booChanged = true;
     }
 }

@@ -51,26 +51,38 @@ public:
 
     explicit FollowUpLogic(Services services);
 
-    // Pass properties of the openers.
-    QDateTime PassDate;
-    long PassPeople = 0;
-    QString PassChoice;
-    Variant PassSelected;
-    long PassTrans = 0;
+    // Pass properties of the openers; an opening keeps those the opener does not name.
+    struct Opening
+    {
+        QDateTime PassDate;
+        long PassPeople = 0;
+        QString PassChoice;
+        Variant PassSelected;
+        long PassTrans = 0;
+    };
+    // What the window shows.
+    struct View
+    {
+        Boxes box;
+        QList<QPair<QString, QString>> actions; // CodeID, CodeName
+        QStringList users;
+        QString caption;
+        bool readOnly = false;     // another user holds the lock
+        bool inputsEnabled = true; // false on a reminder another user entered
+        Focus focus = Focus::None;
+    };
 
-    Boxes box;
-    QList<QPair<QString, QString>> actions; // CodeID, CodeName
-    QStringList users;
-    QString caption;
-    bool readOnly = false;     // another user holds the lock
-    bool inputsEnabled = true; // false on a reminder another user entered
-    Focus focus = Focus::None;
+    const Opening &opening() const { return m_pass; }
+    const View &view() const { return m_v; }
+    // The boxes as the user left them, taken from the window before each step; changed() says
+    // that they changed.
+    void setBoxes(const Boxes &boxes) { m_v.box = boxes; }
 
     // The action codes and the users of the connection, for the combos and the CC chooser.
     void loadLists();
     // Loads what the Pass properties name, or prepares a new reminder; false (after a message)
     // when a key names no reminder.
-    bool Pop_frmForm();
+    bool Pop_frmForm(const Opening &opening);
     void AddNewFollowUp();
     void LoadFollowUp();
     bool SaveFollowUp();
@@ -96,6 +108,8 @@ private:
     void refuse(const QString &message, Focus focusTo);
 
     Services m_s;
+    Opening m_pass;
+    View m_v;
     long m_key = 0;
     bool m_completedAtLoad = false;
     bool m_lockHeld = false;

@@ -94,7 +94,8 @@ bool frmCorrespondenceEntry::open(const OpenRequest &request)
     }
     CorrespondenceLogic &l = m_logic;
     const QVariantMap &p = request.pass;
-    l.PassSelected = request.selected;
+    CorrespondenceLogic::Opening o = l.opening();
+    o.PassSelected = request.selected;
     auto number = [&](const char *name, long &property) {
         if (p.contains(QLatin1String(name)))
             property = long(p.value(QLatin1String(name)).toLongLong());
@@ -103,14 +104,14 @@ bool frmCorrespondenceEntry::open(const OpenRequest &request)
         if (p.contains(QLatin1String(name)))
             property = p.value(QLatin1String(name)).toString();
     };
-    number("PassPeople", l.PassPeople);
-    number("PassTargetTrans", l.PassTargetTrans);
-    number("PassTrans", l.PassTrans);
-    text("PassTransType", l.PassTransType);
-    text("PassTransDesc", l.PassTransDesc);
-    text("PassChoice", l.PassChoice);
+    number("PassPeople", o.PassPeople);
+    number("PassTargetTrans", o.PassTargetTrans);
+    number("PassTrans", o.PassTrans);
+    text("PassTransType", o.PassTransType);
+    text("PassTransDesc", o.PassTransDesc);
+    text("PassChoice", o.PassChoice);
     bool opened = false;
-    step(QStringLiteral("frmCorrespondenceEntry.Pop_frmForm"), [&] { opened = l.Pop_frmForm(); });
+    step(QStringLiteral("frmCorrespondenceEntry.Pop_frmForm"), [&] { opened = l.Pop_frmForm(o); });
     if (opened)
         m_comment->setFocus();
     else if (shown)
@@ -122,7 +123,7 @@ void frmCorrespondenceEntry::refresh()
 {
     m_filling = true;
     const CorrespondenceLogic &l = m_logic;
-    const CorrespondenceLogic::Boxes &b = l.box;
+    const CorrespondenceLogic::Boxes &b = l.view().box;
     if (m_action->text() != b.action)
         m_action->setText(b.action);
     m_document->setText(b.document);
@@ -131,17 +132,17 @@ void frmCorrespondenceEntry::refresh()
     if (m_comment->toPlainText() != b.comment)
         m_comment->setPlainText(b.comment);
     for (QLineEdit *t : {m_action, m_enteredBy})
-        t->setReadOnly(l.viewOnly);
-    m_comment->setReadOnly(l.viewOnly);
-    m_recordedOn->setEnabled(!l.viewOnly && l.fieldsEnabled);
+        t->setReadOnly(l.view().viewOnly);
+    m_comment->setReadOnly(l.view().viewOnly);
+    m_recordedOn->setEnabled(!l.view().viewOnly && l.view().fieldsEnabled);
     for (QWidget *w : std::initializer_list<QWidget *>{m_action, m_document, m_comment})
-        w->setEnabled(l.fieldsEnabled);
+        w->setEnabled(l.view().fieldsEnabled);
     // The user recorded on a new entry is the signed-in one.
-    m_enteredBy->setEnabled(l.fieldsEnabled && !l.addingNew());
-    cmdAction(CorrespondenceLogic::kTrans)->setVisible(l.transVisible);
-    if (!l.caption.isEmpty())
-        setWindowTitle(l.caption);
-    if (l.actionFocus)
+    m_enteredBy->setEnabled(l.view().fieldsEnabled && !l.addingNew());
+    cmdAction(CorrespondenceLogic::kTrans)->setVisible(l.view().transVisible);
+    if (!l.view().caption.isEmpty())
+        setWindowTitle(l.view().caption);
+    if (l.view().actionFocus)
         m_action->setFocus();
     m_filling = false;
 }
@@ -150,11 +151,12 @@ void frmCorrespondenceEntry::pull()
 {
     if (m_filling)
         return;
-    CorrespondenceLogic::Boxes &b = m_logic.box;
+    CorrespondenceLogic::Boxes b = m_logic.view().box;
     b.action = m_action->text();
     b.recordedOn = m_recordedOn->value();
     b.enteredBy = m_enteredBy->text();
     b.comment = m_comment->toPlainText();
+    m_logic.setBoxes(b);
 }
 
 common::EntryForm::After frmCorrespondenceEntry::command(int index)

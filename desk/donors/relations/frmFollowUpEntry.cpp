@@ -134,32 +134,33 @@ bool frmFollowUpEntry::open(const OpenRequest &request)
 {
     FollowUpLogic &l = m_logic;
     const QVariantMap &p = request.pass;
-    l.PassSelected = request.selected;
+    FollowUpLogic::Opening o = l.opening();
+    o.PassSelected = request.selected;
     if (p.contains(QStringLiteral("PassTrans")))
-        l.PassTrans = long(p.value(QStringLiteral("PassTrans")).toLongLong());
+        o.PassTrans = long(p.value(QStringLiteral("PassTrans")).toLongLong());
     if (p.contains(QStringLiteral("PassPeople")))
-        l.PassPeople = long(p.value(QStringLiteral("PassPeople")).toLongLong());
+        o.PassPeople = long(p.value(QStringLiteral("PassPeople")).toLongLong());
     if (p.contains(QStringLiteral("PassDate")))
-        l.PassDate = p.value(QStringLiteral("PassDate")).toDateTime();
+        o.PassDate = p.value(QStringLiteral("PassDate")).toDateTime();
     if (p.contains(QStringLiteral("PassChoice")))
-        l.PassChoice = p.value(QStringLiteral("PassChoice")).toString();
+        o.PassChoice = p.value(QStringLiteral("PassChoice")).toString();
     bool opened = false;
     step(QStringLiteral("frmFollowUpEntry.Pop_frmForm"), [&] {
         l.loadLists();
         m_filling = true;
         m_action->clear();
         m_action->addItem(QString());
-        for (const auto &a : l.actions)
+        for (const auto &a : l.view().actions)
             m_action->addItem(a.second, a.first);
         m_noteTo->clear();
         m_noteTo->addItem(QString());
         m_ccChooser->clear();
-        for (const QString &u : l.users) {
+        for (const QString &u : l.view().users) {
             m_noteTo->addItem(u, u);
             m_ccChooser->addItem(u);
         }
         m_filling = false;
-        opened = l.Pop_frmForm();
+        opened = l.Pop_frmForm(o);
     });
     return opened;
 }
@@ -167,7 +168,7 @@ bool frmFollowUpEntry::open(const OpenRequest &request)
 void frmFollowUpEntry::refresh()
 {
     m_filling = true;
-    const FollowUpLogic &l = m_logic;
+    const FollowUpLogic::View &l = m_logic.view();
     const FollowUpLogic::Boxes &b = l.box;
     m_date->setValue(b.date);
     m_action->setCurrentIndex(
@@ -205,7 +206,7 @@ void frmFollowUpEntry::pull()
 {
     if (m_filling)
         return;
-    FollowUpLogic::Boxes &b = m_logic.box;
+    FollowUpLogic::Boxes b = m_logic.view().box;
     b.date = m_date->value();
     b.action = m_action->currentData().toString();
     b.noteTo = m_noteTo->currentData().toString();
@@ -213,13 +214,14 @@ void frmFollowUpEntry::pull()
     b.synopsis = m_synopsis->text();
     b.comment = m_comment->toPlainText();
     b.completed = m_completed->isChecked();
+    m_logic.setBoxes(b);
 }
 
 common::EntryForm::After frmFollowUpEntry::command(int index)
 {
     const FollowUpLogic::After after = m_logic.cmdAction_Click(index);
     QWidget *target = nullptr;
-    switch (m_logic.focus) {
+    switch (m_logic.view().focus) {
     case FollowUpLogic::Focus::Action:
         target = m_action;
         break;
@@ -247,7 +249,7 @@ void frmFollowUpEntry::rightClick(QWidget *)
 long frmFollowUpEntry::reminderOfRaisingWindow()
 {
     const auto *raising = common::KeptWindows::programWide().find<frmFollowUpEntry>(kRaising);
-    return raising ? raising->m_logic.PassTrans : 0;
+    return raising ? raising->m_logic.opening().PassTrans : 0;
 }
 
 bool frmFollowUpEntry::eventFilter(QObject *watched, QEvent *event)

@@ -14,23 +14,25 @@ protected:
     std::unique_ptr<CorrespondenceLogic> phoneCall(qint64 followUpID, const QString &user)
     {
         auto l = correspondence(user);
-        l->PassSelected = Variant(QStringLiteral("NewCorrespondence"));
-        l->PassPeople = long(acme);
-        l->PassTransType = QStringLiteral("FollowUp");
-        l->PassTargetTrans = long(followUpID);
-        l->PassTransDesc = QStringLiteral("Phone Call Log");
-        l->PassChoice = QStringLiteral("Donor");
-        l->PassTrans = 0;
-        EXPECT_TRUE(l->Pop_frmForm()) << shown();
+        EXPECT_TRUE(openWith(*l, [&](auto &o) {
+            o.PassSelected = Variant(QStringLiteral("NewCorrespondence"));
+            o.PassPeople = long(acme);
+            o.PassTransType = QStringLiteral("FollowUp");
+            o.PassTargetTrans = long(followUpID);
+            o.PassTransDesc = QStringLiteral("Phone Call Log");
+            o.PassChoice = QStringLiteral("Donor");
+            o.PassTrans = 0;
+        })) << shown();
         return l;
     }
     std::unique_ptr<CorrespondenceLogic> opened(qint64 id, const QString &user)
     {
         auto l = correspondence(user);
-        l->PassSelected = Variant(id);
-        l->PassChoice = QStringLiteral("Donor");
-        l->PassTrans = 0;
-        EXPECT_TRUE(l->Pop_frmForm()) << shown();
+        EXPECT_TRUE(openWith(*l, [&](auto &o) {
+            o.PassSelected = Variant(id);
+            o.PassChoice = QStringLiteral("Donor");
+            o.PassTrans = 0;
+        })) << shown();
         return l;
     }
 };
@@ -39,14 +41,15 @@ TEST_F(CorrespondenceEntry, PhoneCallFromAReminder)
 {
     const qint64 id = reminder(QStringLiteral("Donor"), acme);
     auto l = phoneCall(id, QStringLiteral("Ann"));
-    const QDateTime when = l->PassDate;
-    EXPECT_EQ(l->caption, QStringLiteral("Create Phone Call Log for ")
-                              + QLocale().toString(when.date(), QLocale::ShortFormat)
-                              + QLatin1Char(' ') + when.time().toString(QStringLiteral("hh:mm AP"))
-                              + QStringLiteral(" for Acme Foods"));
-    EXPECT_EQ(l->box.action, QStringLiteral("Phone Call Log"));
-    EXPECT_EQ(l->box.enteredBy, QStringLiteral("ANN"));
-    EXPECT_TRUE(l->transVisible);
+    const QDateTime when = l->opening().PassDate;
+    EXPECT_EQ(l->view().caption, QStringLiteral("Create Phone Call Log for ")
+                                     + QLocale().toString(when.date(), QLocale::ShortFormat)
+                                     + QLatin1Char(' ')
+                                     + when.time().toString(QStringLiteral("hh:mm AP"))
+                                     + QStringLiteral(" for Acme Foods"));
+    EXPECT_EQ(l->view().box.action, QStringLiteral("Phone Call Log"));
+    EXPECT_EQ(l->view().box.enteredBy, QStringLiteral("ANN"));
+    EXPECT_TRUE(l->view().transVisible);
     EXPECT_EQ(l->cmdAction_Click(CorrespondenceLogic::kTrans), CorrespondenceLogic::After::Stay);
     EXPECT_EQ(calls, QStringList{QStringLiteral("reminder:Donor:%1:%2").arg(acme).arg(id)});
 
@@ -56,7 +59,7 @@ TEST_F(CorrespondenceEntry, PhoneCallFromAReminder)
 
     // With a comment: one row, recorded by the user as signed in.
     l = phoneCall(id, QStringLiteral("Ann"));
-    l->box.comment = QStringLiteral("Left a message");
+    typeInto(*l, [&](auto &b) { b.comment = QStringLiteral("Left a message"); });
     l->changed();
     EXPECT_EQ(l->cmdAction_Click(CorrespondenceLogic::kSave), CorrespondenceLogic::After::Hide);
     const Recordset r = db.data_db().query(QStringLiteral("SELECT * FROM tblCorrespondence"));
@@ -68,24 +71,25 @@ TEST_F(CorrespondenceEntry, PhoneCallFromAReminder)
     EXPECT_EQ(r.Fields(QStringLiteral("DonorID")).toLong(), acme);
     EXPECT_TRUE(r.Fields(QStringLiteral("AgencyID")).isNull());
     EXPECT_EQ(r.Fields(QStringLiteral("Document")).toString(), QString());
-    EXPECT_EQ(l->PassTrans, r.Fields(QStringLiteral("CorrespondenceID")).toLong());
+    EXPECT_EQ(l->opening().PassTrans, r.Fields(QStringLiteral("CorrespondenceID")).toLong());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
 
     // A party's own contact has no reminder to show; a blank action is refused.
     auto own = correspondence(QStringLiteral("ann"));
-    own->PassSelected = Variant(QStringLiteral("NewCorrespondence"));
-    own->PassPeople = long(pantry);
-    own->PassChoice = QStringLiteral("Agency");
-    own->PassTransType.clear();
-    own->PassTransDesc = QStringLiteral("Meeting Log");
-    ASSERT_TRUE(own->Pop_frmForm());
-    EXPECT_FALSE(own->transVisible);
-    EXPECT_TRUE(own->caption.endsWith(QStringLiteral(" for Pantry")));
-    own->box.action.clear();
+    ASSERT_TRUE(openWith(*own, [&](auto &o) {
+        o.PassSelected = Variant(QStringLiteral("NewCorrespondence"));
+        o.PassPeople = long(pantry);
+        o.PassChoice = QStringLiteral("Agency");
+        o.PassTransType.clear();
+        o.PassTransDesc = QStringLiteral("Meeting Log");
+    }));
+    EXPECT_FALSE(own->view().transVisible);
+    EXPECT_TRUE(own->view().caption.endsWith(QStringLiteral(" for Pantry")));
+    typeInto(*own, [&](auto &b) { b.action.clear(); });
     own->changed();
     EXPECT_EQ(own->cmdAction_Click(CorrespondenceLogic::kSave), CorrespondenceLogic::After::Stay);
     EXPECT_EQ(shown(), "Action cannot be blank!");
-    EXPECT_TRUE(own->actionFocus);
+    EXPECT_TRUE(own->view().actionFocus);
 }
 
 TEST_F(CorrespondenceEntry, AStoredRowIsThePartysWhoseKeyItHoldsAndTheAgencysWhenBoth)
@@ -110,12 +114,13 @@ TEST_F(CorrespondenceEntry, AStoredRowIsThePartysWhoseKeyItHoldsAndTheAgencysWhe
             {c.donor ? Variant(acme) : Variant::null(),
              c.agency ? Variant(pantry) : Variant::null()});
         auto l = opened(id, QStringLiteral("ann"));
-        EXPECT_EQ(l->PassChoice, QLatin1String(c.kind)) << c.what;
-        EXPECT_EQ(l->PassPeople, c.agency ? long(pantry) : long(acme)) << c.what;
-        EXPECT_TRUE(l->caption.endsWith(QLatin1String(c.caption))) << l->caption.toStdString();
+        EXPECT_EQ(l->opening().PassChoice, QLatin1String(c.kind)) << c.what;
+        EXPECT_EQ(l->opening().PassPeople, c.agency ? long(pantry) : long(acme)) << c.what;
+        EXPECT_TRUE(l->view().caption.endsWith(QLatin1String(c.caption)))
+            << l->view().caption.toStdString();
 
         // A save keeps the row with the party it was read as.
-        l->box.comment = QStringLiteral("Met again");
+        typeInto(*l, [&](auto &b) { b.comment = QStringLiteral("Met again"); });
         l->changed();
         EXPECT_EQ(l->cmdAction_Click(CorrespondenceLogic::kSave), CorrespondenceLogic::After::Hide)
             << c.what;
@@ -138,24 +143,24 @@ TEST_F(CorrespondenceEntry, LocksAuthorsAndDeletion)
             "'Meeting Log', 'Met Pat') RETURNING CorrespondenceID"),
         {acme});
     auto ann = opened(id, QStringLiteral("ann"));
-    EXPECT_TRUE(ann->fieldsEnabled);
-    EXPECT_TRUE(ann->caption.startsWith(QStringLiteral("Edit Meeting Log for ")));
-    EXPECT_TRUE(ann->caption.contains(QStringLiteral(" 09:05 AM for Acme Foods")))
-        << ann->caption.toStdString();
+    EXPECT_TRUE(ann->view().fieldsEnabled);
+    EXPECT_TRUE(ann->view().caption.startsWith(QStringLiteral("Edit Meeting Log for ")));
+    EXPECT_TRUE(ann->view().caption.contains(QStringLiteral(" 09:05 AM for Acme Foods")))
+        << ann->view().caption.toStdString();
 
     auto bob = opened(id, QStringLiteral("bob"));
     EXPECT_EQ(shown(), "This record was locked by the user 'ann' on the PC 'unknown'.");
-    EXPECT_TRUE(bob->viewOnly);
-    EXPECT_FALSE(bob->fieldsEnabled);
-    EXPECT_TRUE(bob->caption.startsWith(QStringLiteral("View ")));
-    bob->box.comment = QStringLiteral("bob's");
+    EXPECT_TRUE(bob->view().viewOnly);
+    EXPECT_FALSE(bob->view().fieldsEnabled);
+    EXPECT_TRUE(bob->view().caption.startsWith(QStringLiteral("View ")));
+    typeInto(*bob, [&](auto &b) { b.comment = QStringLiteral("bob's"); });
     bob->changed();
     EXPECT_EQ(bob->cmdAction_Click(CorrespondenceLogic::kSave), CorrespondenceLogic::After::Hide);
 
     // The author's save checks the lock is still hers.
     dialogs.clear();
     db.data_db().execute(QStringLiteral("UPDATE tblRecordLocks SET UserName = 'bob'"));
-    ann->box.comment = QStringLiteral("Met Pat and Sam");
+    typeInto(*ann, [&](auto &b) { b.comment = QStringLiteral("Met Pat and Sam"); });
     ann->changed();
     EXPECT_EQ(ann->cmdAction_Click(CorrespondenceLogic::kSave), CorrespondenceLogic::After::Stay);
     EXPECT_EQ(shown(), "This record was locked by the user 'bob'.");
@@ -169,8 +174,8 @@ TEST_F(CorrespondenceEntry, LocksAuthorsAndDeletion)
 
     // Another user's row opens disabled and may be deleted; a gone key is refused.
     auto other = opened(id, QStringLiteral("bob"));
-    EXPECT_FALSE(other->fieldsEnabled);
-    EXPECT_FALSE(other->viewOnly);
+    EXPECT_FALSE(other->view().fieldsEnabled);
+    EXPECT_FALSE(other->view().viewOnly);
     dialogs.queueYes();
     EXPECT_EQ(other->cmdAction_Click(CorrespondenceLogic::kDelete),
               CorrespondenceLogic::After::Close);
@@ -179,8 +184,7 @@ TEST_F(CorrespondenceEntry, LocksAuthorsAndDeletion)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
     dialogs.clear();
     auto gone = correspondence(QStringLiteral("ann"));
-    gone->PassSelected = Variant(id);
-    EXPECT_FALSE(gone->Pop_frmForm());
+    EXPECT_FALSE(openWith(*gone, [&](auto &o) { o.PassSelected = Variant(id); }));
     EXPECT_EQ(shown(), "Correspondence not on file!");
 }
 

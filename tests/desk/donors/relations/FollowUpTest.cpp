@@ -30,9 +30,11 @@ TEST_F(ReminderEntry, CompletedReminderWithCopiesIsOneUnitAndTheWindowHoldsItsRo
         db.data_db().execute(QStringLiteral("DELETE FROM tblFollowUp"));
         dialogs.clear();
         auto l = newReminder();
-        l->box.ccTo = QString::fromLatin1(c.ccTo);
-        l->box.comment = QStringLiteral("Spoke to Pat");
-        l->box.completed = true;
+        typeInto(*l, [&](auto &b) {
+            b.ccTo = QString::fromLatin1(c.ccTo);
+            b.comment = QStringLiteral("Spoke to Pat");
+            b.completed = true;
+        });
         if (c.refusal) {
             EXPECT_FALSE(l->SaveFollowUp());
             EXPECT_EQ(shown(), c.refusal);
@@ -67,11 +69,11 @@ TEST_F(ReminderEntry, CompletedReminderWithCopiesIsOneUnitAndTheWindowHoldsItsRo
             last = r.Fields(QStringLiteral("FollowUpID")).toLong();
         }
         EXPECT_EQ(users, QStringList{QStringLiteral("ann")} + c.copies);
-        EXPECT_EQ(l->PassTrans, last);
+        EXPECT_EQ(l->opening().PassTrans, last);
         EXPECT_EQ(selectedID, last);
 
         // A second save updates the reminder the window holds: no new rows, no new log.
-        l->box.comment = QStringLiteral("Called again");
+        typeInto(*l, [&](auto &b) { b.comment = QStringLiteral("Called again"); });
         l->changed();
         ASSERT_TRUE(l->SaveFollowUp()) << shown();
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFollowUp")), 1 + c.copies.size());
@@ -88,15 +90,17 @@ TEST_F(ReminderEntry, CompletedReminderWithCopiesIsOneUnitAndTheWindowHoldsItsRo
 TEST_F(ReminderEntry, RefusedSavesAndTheRightClickSave)
 {
     auto l = newReminder();
-    l->box.action.clear();
+    typeInto(*l, [&](auto &b) { b.action.clear(); });
     l->rightClick();
     EXPECT_EQ(shown(), "Action cannot be blank!");
-    EXPECT_EQ(l->focus, FollowUpLogic::Focus::Action);
+    EXPECT_EQ(l->view().focus, FollowUpLogic::Focus::Action);
     EXPECT_TRUE(calls.isEmpty()) << "no menu after a refused save";
 
     dialogs.clear();
-    l->box.action = QStringLiteral("Call");
-    l->box.noteTo.clear();
+    typeInto(*l, [&](auto &b) {
+        b.action = QStringLiteral("Call");
+        b.noteTo.clear();
+    });
     EXPECT_EQ(l->cmdAction_Click(FollowUpLogic::kSave), FollowUpLogic::After::Stay);
     EXPECT_EQ(shown(), "Who cannot be blank!");
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFollowUp")), 0);
@@ -104,11 +108,11 @@ TEST_F(ReminderEntry, RefusedSavesAndTheRightClickSave)
     // The right click saves and raises the reminder commands; Save and Close then leaves the
     // one row, with what was typed since.
     dialogs.clear();
-    l->box.noteTo = QStringLiteral("bob");
+    typeInto(*l, [&](auto &b) { b.noteTo = QStringLiteral("bob"); });
     l->rightClick();
     EXPECT_EQ(calls, QStringList{QStringLiteral("menu:RemCorrespondence")});
-    EXPECT_GT(l->PassTrans, 0);
-    l->box.synopsis = QStringLiteral("Pallets on Friday");
+    EXPECT_GT(l->opening().PassTrans, 0);
+    typeInto(*l, [&](auto &b) { b.synopsis = QStringLiteral("Pallets on Friday"); });
     l->changed();
     EXPECT_EQ(l->cmdAction_Click(FollowUpLogic::kSave), FollowUpLogic::After::Close);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFollowUp")), 1);
@@ -127,8 +131,10 @@ TEST_F(ReminderEntry, AFailureAtTheSecondCopyLeavesNothing)
     db.data_db().execute(QStringLiteral("CREATE TRIGGER refuse_bob BEFORE INSERT ON tblFollowUp "
                                         "FOR EACH ROW EXECUTE FUNCTION refuse_bob()"));
     auto l = newReminder();
-    l->box.ccTo = QStringLiteral("ann;bob;");
-    l->box.completed = true;
+    typeInto(*l, [&](auto &b) {
+        b.ccTo = QStringLiteral("ann;bob;");
+        b.completed = true;
+    });
     EXPECT_FALSE(l->SaveFollowUp());
     EXPECT_NE(shown().find("no copy for bob"), std::string::npos) << shown();
     EXPECT_EQ(shown().find(" ' "), std::string::npos) << shown();
@@ -153,17 +159,18 @@ TEST_F(ReminderEntry, LocksAuthorsAndDeletion)
                          {acme, id});
     // The author, in other letter case, edits; a second user sees it locked and view-only.
     auto ann = openedReminder(id, QStringLiteral("ann"));
-    EXPECT_TRUE(ann->inputsEnabled);
-    EXPECT_FALSE(ann->readOnly);
-    EXPECT_TRUE(ann->caption.startsWith(QStringLiteral("Edit Reminder for ")))
-        << ann->caption.toStdString();
-    EXPECT_TRUE(ann->caption.endsWith(QStringLiteral(" for Acme Foods")));
+    EXPECT_TRUE(ann->view().inputsEnabled);
+    EXPECT_FALSE(ann->view().readOnly);
+    EXPECT_TRUE(ann->view().caption.startsWith(QStringLiteral("Edit Reminder for ")))
+        << ann->view().caption.toStdString();
+    EXPECT_TRUE(ann->view().caption.endsWith(QStringLiteral(" for Acme Foods")));
 
     auto bob = openedReminder(id, QStringLiteral("bob"));
     EXPECT_EQ(shown(), "This record was locked by the user 'ann' on the PC 'unknown'.");
-    EXPECT_TRUE(bob->readOnly);
-    EXPECT_TRUE(bob->caption.startsWith(QStringLiteral("View "))) << bob->caption.toStdString();
-    bob->box.synopsis = QStringLiteral("bob was here");
+    EXPECT_TRUE(bob->view().readOnly);
+    EXPECT_TRUE(bob->view().caption.startsWith(QStringLiteral("View ")))
+        << bob->view().caption.toStdString();
+    typeInto(*bob, [&](auto &b) { b.synopsis = QStringLiteral("bob was here"); });
     bob->changed();
     EXPECT_EQ(bob->cmdAction_Click(FollowUpLogic::kSave), FollowUpLogic::After::Close);
     EXPECT_EQ(bob->cmdAction_Click(FollowUpLogic::kDelete), FollowUpLogic::After::Stay);
@@ -174,7 +181,7 @@ TEST_F(ReminderEntry, LocksAuthorsAndDeletion)
     // A save checks that its user still holds the lock.
     dialogs.clear();
     db.data_db().execute(QStringLiteral("UPDATE tblRecordLocks SET UserName = 'bob'"));
-    ann->box.synopsis = QStringLiteral("ann's change");
+    typeInto(*ann, [&](auto &b) { b.synopsis = QStringLiteral("ann's change"); });
     ann->changed();
     EXPECT_FALSE(ann->SaveFollowUp());
     EXPECT_EQ(shown(), "This record was locked by the user 'bob'.");
@@ -186,9 +193,9 @@ TEST_F(ReminderEntry, LocksAuthorsAndDeletion)
     // Another author's reminder opens disabled and may still be deleted, with its own log.
     dialogs.clear();
     auto other = openedReminder(id, QStringLiteral("bob"));
-    EXPECT_FALSE(other->inputsEnabled);
-    EXPECT_FALSE(other->readOnly);
-    EXPECT_TRUE(other->caption.startsWith(QStringLiteral("Edit ")));
+    EXPECT_FALSE(other->view().inputsEnabled);
+    EXPECT_FALSE(other->view().readOnly);
+    EXPECT_TRUE(other->view().caption.startsWith(QStringLiteral("Edit ")));
     dialogs.queueYes();
     EXPECT_EQ(other->cmdAction_Click(FollowUpLogic::kDelete), FollowUpLogic::After::Close);
     EXPECT_EQ(shown(), "Do you want to delete?");
@@ -202,13 +209,13 @@ TEST_F(ReminderEntry, OpeningsAndTheCompletionLog)
 {
     // A key that names no reminder is refused.
     auto gone = followUp();
-    gone->PassSelected = Variant(qint64(999));
-    EXPECT_FALSE(gone->Pop_frmForm());
+    EXPECT_FALSE(openWith(*gone, [&](auto &o) { o.PassSelected = Variant(qint64(999)); }));
     EXPECT_EQ(shown(), "Reminder not on file!");
     dialogs.clear();
-    gone->PassSelected = Variant(qint64(0));
-    gone->PassTrans = 999;
-    EXPECT_FALSE(gone->Pop_frmForm());
+    EXPECT_FALSE(openWith(*gone, [&](auto &o) {
+        o.PassSelected = Variant(qint64(0));
+        o.PassTrans = 999;
+    }));
     EXPECT_EQ(shown(), "Reminder not on file!");
 
     // An agency reminder opened by its key takes its party from the row; becoming completed
@@ -216,16 +223,19 @@ TEST_F(ReminderEntry, OpeningsAndTheCompletionLog)
     dialogs.clear();
     const qint64 id = reminder(QStringLiteral("Agency"), pantry);
     auto l = followUp();
-    l->PassSelected = Variant(qint64(0));
-    l->PassTrans = long(id);
-    l->PassChoice = QStringLiteral("Donor");
-    ASSERT_TRUE(l->Pop_frmForm());
-    EXPECT_EQ(l->PassChoice, QStringLiteral("Agency"));
-    EXPECT_EQ(l->PassPeople, pantry);
+    ASSERT_TRUE(openWith(*l, [&](auto &o) {
+        o.PassSelected = Variant(qint64(0));
+        o.PassTrans = long(id);
+        o.PassChoice = QStringLiteral("Donor");
+    }));
+    EXPECT_EQ(l->opening().PassChoice, QStringLiteral("Agency"));
+    EXPECT_EQ(l->opening().PassPeople, pantry);
     EXPECT_EQ(selectedID, id);
     for (int save = 0; save < 2; ++save) {
-        l->box.completed = true;
-        l->box.comment = QStringLiteral("done %1").arg(save);
+        typeInto(*l, [&](auto &b) {
+            b.completed = true;
+            b.comment = QStringLiteral("done %1").arg(save);
+        });
         l->changed();
         ASSERT_TRUE(l->SaveFollowUp()) << shown();
     }
@@ -246,15 +256,15 @@ TEST_F(ReminderEntry, OpeningsAndTheCompletionLog)
 TEST_F(ReminderEntry, CloseQuestionsAndTheCCChooser)
 {
     auto l = newReminder();
-    l->box.ccTo = QStringLiteral("typed;");
+    typeInto(*l, [&](auto &b) { b.ccTo = QStringLiteral("typed;"); });
     l->ccChosen({});
-    EXPECT_EQ(l->box.ccTo, QStringLiteral("typed;"));
+    EXPECT_EQ(l->view().box.ccTo, QStringLiteral("typed;"));
     l->ccChosen({QStringLiteral("ann"), QStringLiteral("bob")});
-    EXPECT_EQ(l->box.ccTo, QStringLiteral("ann;bob;"));
+    EXPECT_EQ(l->view().box.ccTo, QStringLiteral("ann;bob;"));
 
     dialogs.queueAnswer(Dialogs::Answer::Cancel);
     EXPECT_FALSE(l->Form_Unload());
-    l->box.action.clear();
+    typeInto(*l, [&](auto &b) { b.action.clear(); });
     dialogs.queueYes();
     EXPECT_FALSE(l->Form_Unload());
     EXPECT_EQ(shown(), "Do you want to save changes?|Do you want to save changes?|"

@@ -172,12 +172,12 @@ TEST_F(RelationsForms, AnotherEntryAsksAboutTheShownOneAndMovesTheLock)
     dialogs.queueAnswer(Dialogs::Answer::Cancel);
     request.selected = Variant(second);
     EXPECT_FALSE(form.open(request));
-    EXPECT_EQ(form.logic().PassTrans, first);
+    EXPECT_EQ(form.logic().opening().PassTrans, first);
     EXPECT_EQ(locked(), QString::number(first));
     dialogs.queueNo();
     ASSERT_TRUE(form.open(request));
     EXPECT_EQ(shown(), "Do you want to save changes?|Do you want to save changes?");
-    EXPECT_EQ(form.logic().PassTrans, second);
+    EXPECT_EQ(form.logic().opening().PassTrans, second);
     EXPECT_EQ(locked(), QString::number(second));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCorrespondence WHERE Comment = ''")),
               2);

@@ -46,13 +46,16 @@ std::unique_ptr<FollowUpLogic> RelationsDb::followUp(const QString &user)
 std::unique_ptr<FollowUpLogic> RelationsDb::newReminder(const QString &user)
 {
     auto l = followUp(user);
-    l->PassSelected = Variant(QStringLiteral("NewReminders"));
-    l->PassPeople = long(acme);
-    l->PassChoice = QStringLiteral("Donor");
-    l->PassDate = QDateTime(QDate(2026, 12, 18), QTime(9, 0));
-    EXPECT_TRUE(l->Pop_frmForm());
-    l->box.action = QStringLiteral("Call");
-    l->box.synopsis = QStringLiteral("Ask about pallets");
+    EXPECT_TRUE(openWith(*l, [&](auto &o) {
+        o.PassSelected = Variant(QStringLiteral("NewReminders"));
+        o.PassPeople = long(acme);
+        o.PassChoice = QStringLiteral("Donor");
+        o.PassDate = QDateTime(QDate(2026, 12, 18), QTime(9, 0));
+    }));
+    typeInto(*l, [&](auto &b) {
+        b.action = QStringLiteral("Call");
+        b.synopsis = QStringLiteral("Ask about pallets");
+    });
     l->changed();
     return l;
 }
@@ -60,10 +63,11 @@ std::unique_ptr<FollowUpLogic> RelationsDb::newReminder(const QString &user)
 std::unique_ptr<FollowUpLogic> RelationsDb::openedReminder(qint64 id, const QString &user)
 {
     auto l = followUp(user);
-    l->PassSelected = Variant(id);
-    l->PassTrans = 0;
-    l->PassChoice = QStringLiteral("Donor");
-    EXPECT_TRUE(l->Pop_frmForm()) << shown();
+    EXPECT_TRUE(openWith(*l, [&](auto &o) {
+        o.PassSelected = Variant(id);
+        o.PassTrans = 0;
+        o.PassChoice = QStringLiteral("Donor");
+    })) << shown();
     return l;
 }
 

@@ -10,6 +10,25 @@
 
 namespace quiv::test {
 
+// Opens an entry form's logic as its opener does: the Pass properties `set` names, the others
+// as the last opening left them.
+template<class Logic, class Set>
+bool openWith(Logic &logic, const Set &set)
+{
+    typename Logic::Opening opening = logic.opening();
+    set(opening);
+    return logic.Pop_frmForm(opening);
+}
+
+// The user types into an entry form's boxes; its changed flag is the caller's, as the window's.
+template<class Logic, class Edit>
+void typeInto(Logic &logic, const Edit &edit)
+{
+    typename Logic::Boxes boxes = logic.view().box;
+    edit(boxes);
+    logic.setBoxes(boxes);
+}
+
 // A desktop whose mail client may refuse a message.
 class MailDesktop : public RecordingDesktop
 {
