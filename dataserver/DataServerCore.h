@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quiv {
 
@@ -127,8 +128,11 @@ public:
     bool Update_Sum_OrderDet(long OrderID, long OrderDetID = 0);
     // Update_Sum_OrderDet as a step that raises, followed in the same round trip by statements
     // of the caller's that read what the sums wrote; their rows, in order.
-    QList<Recordset> sumOrderDetThen(long OrderID, long OrderDetID,
-                                     const QList<PgConnection::Statement> &then);
+    // `availability`, when given, takes the place of the recompute of the line's product's
+    // availability (a caller that moves it by the line's own change).
+    QList<Recordset>
+    sumOrderDetThen(long OrderID, long OrderDetID, const QList<PgConnection::Statement> &then,
+                    const std::optional<PgConnection::Statement> &availability = {});
     // Update_Sum_OrderDet for every line of many orders in one round trip, with the same
     // figures: the lines' sums, their products' availability once, the orders' totals and
     // balances, the stock of the picked-up ones stamped, then the balance and last payment of
@@ -229,7 +233,8 @@ private:
                                   bool paymentsMayChange, bool lineTotals = false);
     // Update_Sum_OrderDet's statements, with `then` in the same round trip; their results.
     QList<Recordset> sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
-                                 const QList<PgConnection::Statement> &then);
+                                 const QList<PgConnection::Statement> &then,
+                                 const std::optional<PgConnection::Statement> &availability = {});
 
     long m_sysID = 0;
     QString m_sysConnect;

@@ -443,12 +443,14 @@ bool DataServerCore::Update_Sum_OrderDet(long OrderID, long OrderDetID)
     }
 }
 
-QList<Recordset> DataServerCore::sumOrderDetThen(long OrderID, long OrderDetID,
-                                                 const QList<PgConnection::Statement> &then)
+QList<Recordset>
+DataServerCore::sumOrderDetThen(long OrderID, long OrderDetID,
+                                const QList<PgConnection::Statement> &then,
+                                const std::optional<PgConnection::Statement> &availability)
 {
     PgConnection &c = connection();
     Transaction tx(c);
-    const QList<Recordset> after = sumOrderDet(c, OrderID, OrderDetID, then);
+    const QList<Recordset> after = sumOrderDet(c, OrderID, OrderDetID, then, availability);
     tx.commit();
     return after;
 }
@@ -597,8 +599,10 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
 
 } // namespace
 
-QList<Recordset> DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
-                                             const QList<PgConnection::Statement> &then)
+QList<Recordset>
+DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
+                            const QList<PgConnection::Statement> &then,
+                            const std::optional<PgConnection::Statement> &availability)
 {
     // The order is $1, the one line to recompute $2 (0: every line). Which statements apply
     // (a credit memo's, a web order's pricing) is decided by the order's row in each of them, so
@@ -610,7 +614,10 @@ QList<Recordset> DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long
     const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID)};
     const QList<Variant> order{qint64(OrderID)};
     const QList<PgConnection::Statement> sums{
-        {texts.at(0), order}, {texts.at(1), keys}, {texts.at(2), keys}, {texts.at(3), order}};
+        {texts.at(0), order},
+        {texts.at(1), keys},
+        availability ? *availability : PgConnection::Statement{texts.at(2), keys},
+        {texts.at(3), order}};
     // The order's totals with its balance, and the caller's statements, follow in the same
     // round trip. The lines' sums change no payment, so the agency's figures move only with a
     // confirmed order.

@@ -79,8 +79,8 @@ QString pallets(bool useBarcode)
                                        "loc.LocationName ASC NULLS FIRST");
 }
 
-// The line to commit to, with the stock lock of its product taken; $1 is the line.
-QString lineView()
+// The line to commit to, with the stock lock of its product taken; `line` is its key.
+QString lineView(const QString &line = QStringLiteral("$1::integer"))
 {
     return QStringLiteral(
                "SELECT od.OrderDetID, COALESCE(a.MarkupID, 0) AS MarkupID, "
@@ -97,7 +97,7 @@ QString lineView()
                "ORDER BY FoodBankID LIMIT 1) fb "
                "CROSS JOIN LATERAL (SELECT true AS Locked FROM ")
            + stock::lockStockOf(QStringLiteral("o.WarehouseID"), QStringLiteral("od.ProductID"))
-           + QStringLiteral(") lk WHERE od.OrderDetID = $1::integer");
+           + QStringLiteral(") lk WHERE od.OrderDetID = ") + line;
 }
 
 // What the statement that commits placement rows gives back of each row it wrote, as it now
@@ -180,15 +180,31 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
         PgConnection &c = connection();
         StockTouched touched;
         bool debug = false;
+        // Read already in the caller's round trip, once.
+        Recordset given;
+        std::swap(given, m_allocationLine);
         perform(c, [&] {
             touched = {};
-            const Recordset line = c.queryPrepared(lineView(), {qint64(lngOrderDetID)});
+            m_lastAllocated = 0;
+            Recordset line;
+            if (given.isOpen() && !given.eof()
+                && given.Fields(QStringLiteral("OrderDetID")).toLong() == lngOrderDetID)
+                std::swap(line, given);
+            else
+                line = c.queryPrepared(lineView(), {qint64(lngOrderDetID)});
             if (line.eof())
                 throw DataServerError(err::NoCurrentRecord, kSource,
                                       QStringLiteral("Order line %1 was not found, or its order, "
                                                      "agency, product or category is missing.")
                                           .arg(lngOrderDetID));
             debug = line.Fields(QStringLiteral("DebugMode")).toLong() != 0;
+            // Boxes, a named row (it may be held) and stock shipped at once move more than the
+            // line's committed units.
+            if (m_availabilityByCaller
+                && (lngLogDetDetID != 0 || line.Fields(QStringLiteral("PickedUp")).toLong() != 0
+                    || line.Fields(QStringLiteral("ProductCatName")).toString().toUpper()
+                           == QLatin1String("FOOD BOX")))
+                m_availabilityRecompute = true;
 
             if (line.Fields(QStringLiteral("ProductCatName")).toString().toUpper()
                 == QLatin1String("FOOD BOX")) {
@@ -239,6 +255,7 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
                                                         + QStringLiteral(", ") + kReceived
                                                         + QStringLiteral(", ") + pallets(useBarcode)
                                                   : kExpiry + QStringLiteral(", ") + kReceived);
+                const long asked = units;
                 AllocatePallet(first,
                                lngLogDetDetID != 0 ? namedValues.values() : generalValues.values(),
                                line, lngOrderDetID, dblUnitCost, dblServiceFee, booUseSFee,
@@ -257,6 +274,7 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
                                    dblServiceFee, booUseSFee, booUsePCost, units, unitWeight, 0,
                                    touched);
                 }
+                m_lastAllocated = asked - units;
             }
 
             // Nothing here reads the sums back: they go with the operation's next statement.
@@ -281,6 +299,13 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
     } catch (const DataServerError &e) {
         throw e.source() == kSource ? e : e.withSource(kSource);
     }
+}
+
+PgConnection::Statement DataServerStock::allocationLineOfNewLine()
+{
+    static const QString text =
+        lineView(QStringLiteral("currval(pg_get_serial_sequence('tblOrderDet', 'orderdetid'))"));
+    return {text, {}};
 }
 
 bool DataServerStock::availabilityLater(const QSet<stock::LinePair> &pairs, qint64 productID) const

@@ -52,6 +52,14 @@ public:
     bool Allocate(long lngOrderDetID, double dblUnitCost, double dblServiceFee,
                   bool booUseSFee = false, bool booUsePCost = false, long lngLogDetDetID = 0,
                   long lngQtyToAllocate = 0, double dblWeightToAllocate = 0);
+    // The placement units the last Allocate committed to its line (none for food boxes).
+    long lastAllocated() const { return m_lastAllocated; }
+    // The read Allocate starts with (the line with its order, agency, product and the site's
+    // settings, under the line's stock lock), of the line this session has just inserted, for
+    // a caller that sends it in the round trip of the insert; its rows go to
+    // takeAllocationLine(), and the next Allocate of that line starts from them.
+    static PgConnection::Statement allocationLineOfNewLine();
+    void takeAllocationLine(const Recordset &line) { m_allocationLine = line; }
     // A scanned mixed-product case tag, item tag or fixed-layout product tag: on success the
     // product's reference, the tag's weight and (mixed-product and item tags) the receipt key.
     bool Process_ITag(long lngWarehouseID, QString &strStringToCheck, double &dblWeight,
@@ -306,22 +314,35 @@ public:
 
     // While one lives, Allocate and UnAllocate of a line of one product leave that product's
     // availability to the caller, which refreshes it with the order line's sums before its
-    // transaction ends: one refresh per line save instead of two.
+    // transaction ends: one refresh per line save instead of two. The caller may move the
+    // figures by what its line counts before and after instead of recomputing them while
+    // byLineDelta() holds: nothing under the guard did more than commit free stock that was not
+    // on hold to a line of an open order (a release may bring units back on hold, a commitment
+    // of a named row may take held stock, shipped rows leave on hand).
     class AvailabilityByCaller
     {
     public:
         explicit AvailabilityByCaller(DataServerStock &ds)
-            : m_ds(ds), m_before(ds.m_availabilityByCaller)
+            : m_ds(ds), m_before(ds.m_availabilityByCaller),
+              m_recomputeBefore(ds.m_availabilityRecompute)
         {
             ds.m_availabilityByCaller = true;
+            ds.m_availabilityRecompute = false;
         }
-        ~AvailabilityByCaller() { m_ds.m_availabilityByCaller = m_before; }
+        ~AvailabilityByCaller()
+        {
+            m_ds.m_availabilityByCaller = m_before;
+            m_ds.m_availabilityRecompute = m_recomputeBefore || m_ds.m_availabilityRecompute;
+        }
         AvailabilityByCaller(const AvailabilityByCaller &) = delete;
         AvailabilityByCaller &operator=(const AvailabilityByCaller &) = delete;
+
+        bool byLineDelta() const { return !m_ds.m_availabilityRecompute; }
 
     private:
         DataServerStock &m_ds;
         bool m_before;
+        bool m_recomputeBefore;
     };
 
     // While one lives, Master_Inv_Adj leaves the receipt-line sums and availability of the lines
@@ -415,6 +436,11 @@ private:
     Recordset m_rstAdjust;
     bool m_inFoodBoxAdj = false; // the order's recompute inside Master_FBInv_Adj calls it back
     bool m_availabilityByCaller = false;
+    long m_lastAllocated = 0;
+    Recordset m_allocationLine;
+    // Set under an AvailabilityByCaller by a member whose stock moves the line's own delta does
+    // not follow.
+    bool m_availabilityRecompute = false;
     bool m_lineSumsByCaller = false;
     // The lines whose sums wait for RefreshLineSums(). A line of an adjustment rolled back since
     // may stay: its sums are recomputed from its rows, so a refresh too many changes nothing.

@@ -172,6 +172,9 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                     snapshot);
             if (snapshot.eof())
                 return;
+            // Units back in free stock may land on hold.
+            if (m_availabilityByCaller)
+                m_availabilityRecompute = true;
 
             // The stock locks of every product met, in one order, before anything changes; with
             // components of food-box orders, also those of the boxes, whose orders are

@@ -82,6 +82,77 @@ QString placedAvailability(const QSet<LinePair> &warehouseProducts)
     return QStringLiteral("SELECT procUpdateAvailableSet(%1, %2, 1)").arg(warehouses, products);
 }
 
+namespace {
+
+// A line's units on order as the recompute counts them (procUpdateAvailableSet's open orders):
+// an open order other than a credit memo, and the line has no placement row.
+const QString kLineOnOrder = QStringLiteral(
+    "CASE WHEN o.PickedUp = 0 AND o.OrderType <> 'CreditMemo' AND d.Quantity <> 0 "
+    "AND NOT EXISTS (SELECT 1 FROM tblLogDetDet dd WHERE dd.OrderDetID = d.OrderDetID) "
+    "THEN d.Quantity ELSE 0 END");
+// Its placement rows that count as committed: not shipped, of a receipt that is no pre-receipt.
+const QString kLineRows = QStringLiteral(
+    "FROM tblLogDetDet dd JOIN tblLog l ON l.LogID = dd.LogID WHERE dd.OrderDetID = $1 "
+    "AND dd.PickedUp IS NULL AND l.LogType <> 'PreReceipt'");
+
+} // namespace
+
+QString lineAvailabilityLock()
+{
+    return QStringLiteral("SELECT ")
+           + lockStockOf(QStringLiteral("o.WarehouseID"), QStringLiteral("d.ProductID"))
+           + QStringLiteral(" FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
+                            "WHERE d.OrderDetID = $1::integer AND o.WarehouseID IS NOT NULL "
+                            "AND d.ProductID IS NOT NULL");
+}
+
+QString lineAvailabilityCount()
+{
+    return QStringLiteral("SELECT COALESCE(o.WarehouseID, 0) AS w, COALESCE(d.ProductID, 0) AS p, ")
+           + kLineOnOrder + QStringLiteral(" AS OnOrder, (SELECT COALESCE(SUM(dd.Quantity), 0) ")
+           + kLineRows
+           + QStringLiteral(" AND dd.WarehouseID = o.WarehouseID AND dd.ProductID = d.ProductID) "
+                            "AS Committed, EXISTS (SELECT 1 ")
+           + kLineRows
+           + QStringLiteral(" AND (dd.WarehouseID IS DISTINCT FROM o.WarehouseID "
+                            "OR dd.ProductID IS DISTINCT FROM d.ProductID)) AS Elsewhere "
+                            "FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
+                            "WHERE d.OrderDetID = $1::integer");
+}
+
+QString lineAvailabilityMoved()
+{
+    // The figures move as the recompute would set them: QtyAvailable from the row's own
+    // figures, with the new on-order and committed ones.
+    return QStringLiteral("WITH a AS (SELECT o.WarehouseID AS w, d.ProductID AS p, ") + kLineOnOrder
+           + QStringLiteral("::bigint AS OnOrder, 0::bigint AS Committed FROM tblOrderDet d "
+                            "JOIN tblOrder o ON o.OrderID = d.OrderID "
+                            "WHERE d.OrderDetID = $1::integer "
+                            "UNION ALL SELECT dd.WarehouseID, dd.ProductID, 0, dd.Quantity ")
+           + kLineRows
+           + QStringLiteral(
+               " UNION ALL SELECT $2::integer, $3::integer, -$4::bigint, -$5::bigint), "
+               "m AS (SELECT a.w, a.p, SUM(a.OnOrder) AS OnOrder, SUM(a.Committed) AS Committed "
+               "FROM a WHERE a.w <> 0 AND a.p <> 0 GROUP BY a.w, a.p), "
+               "lk AS MATERIALIZED (SELECT s.w, s.p, ")
+           + lockStockOf(QStringLiteral("s.w"), QStringLiteral("s.p"))
+           + QStringLiteral(
+               " AS locked FROM (SELECT m.w, m.p FROM m ORDER BY m.w, m.p) s), "
+               "u AS (UPDATE tblProductXWH2 x SET OnOrderNC = x.OnOrderNC + m.OnOrder, "
+               "Committed = x.Committed + m.Committed, "
+               "QtyAvailable = x.OnHand - x.OnHold - (x.OnOrderNC + m.OnOrder) "
+               "- (x.Committed + m.Committed) - x.OnAlloc "
+               "FROM m JOIN lk ON lk.w = m.w AND lk.p = m.p "
+               "WHERE x.ProductID = m.p AND x.WarehouseID = m.w "
+               "AND NOT EXISTS (SELECT 1 FROM tblProduct pr JOIN tblProductCat c "
+               "ON c.ProductCatID = pr.ProductCatID WHERE pr.ProductID = m.p "
+               "AND c.ProductCatName = 'Food Box') "
+               "RETURNING x.ProductID, x.WarehouseID) "
+               "SELECT procUpdateAvailableSet(array_agg(m.w), array_agg(m.p), 2) FROM m "
+               "WHERE NOT EXISTS (SELECT 1 FROM u WHERE u.ProductID = m.p AND u.WarehouseID = m.w) "
+               "HAVING count(*) > 0");
+}
+
 QString journalValues(const QList<JournalEntry> &entries)
 {
     QStringList rows;

@@ -57,6 +57,21 @@ QString lineSums(const QSet<LinePair> &pairs, bool availability = true);
 // committed) of every (warehouse, product) pair; empty text when there are none.
 QString placedAvailability(const QSet<LinePair> &warehouseProducts);
 
+// What one order line counts of its product's availability, for a save that moves the figures
+// by the line's own change instead of recomputing them (see AvailabilityByCaller). $1 is the
+// line. First the stock lock of the line's product in its order's warehouse, then, in a
+// statement of its own so that it reads under that lock, the line as it counts: w, p (its
+// warehouse and product), OnOrder (its units while it is on order and holds no stock),
+// Committed (its stock not yet shipped, in that warehouse and of that product) and Elsewhere
+// (it holds stock of another warehouse or product, which only a recompute follows).
+QString lineAvailabilityLock();
+QString lineAvailabilityCount();
+// Moves the availability of the line's products by what the line counts now less what it
+// counted before ($2 warehouse, $3 product, $4 on order, $5 committed; 0, 0, 0, 0 for a new
+// line), under the stock lock of each; a pair without its summary row, or of a food box, is
+// recomputed instead.
+QString lineAvailabilityMoved();
+
 // The service-fee rate per unit of weight and the purchase cost per unit of a receipt line, as
 // Get_LogServiceFee and Get_LogUnitCost give them, as scalar subqueries over SQL expressions (so
 // that one statement values any number of rows).

@@ -95,6 +95,13 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
     // locks (a refusal rolls it back), a changed one read again there.
     Recordset order;
     QList<Recordset> written;
+    // A changed line is counted as it stands under its product's stock lock, for the
+    // availability this save moves by the line's change.
+    const QList<Variant> keyParam{qint64(key)};
+    const QList<PgConnection::Statement> counted =
+        addNew ? QList<PgConnection::Statement>{}
+               : QList<PgConnection::Statement>{{stock::lineAvailabilityLock(), keyParam},
+                                                {stock::lineAvailabilityCount(), keyParam}};
     const PgConnection::Statement first =
         addNew ? Q::insertLineStatement(
             {qint64(write.orderID), qint64(line.productID), qint64(line.box.categoryTag),
@@ -102,9 +109,29 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
              qint64(line.box.feeZero ? 1 : 0), fee, line.box.notes.trimmed(), detRef, sumWeight},
             !write.settings.usePickingOrders)
                : Q::lineStatement(key);
-    if (const QString refused = lockOrderForLine(write, false, &order, {first}, &written);
+    // A new line that takes stock: the commitment's first read goes in the same round trip,
+    // after the insert.
+    ds.takeAllocationLine({});
+    const bool readForAllocation = addNew && quantity != 0 && p["NonInventory"].toLong() == 0
+                                   && !foodBox && line.strScanMode.isEmpty()
+                                   && line.strScannedTag.isEmpty();
+    QList<PgConnection::Statement> firstTrip{first};
+    firstTrip += readForAllocation
+                     ? QList<PgConnection::Statement>{DataServerStock::allocationLineOfNewLine()}
+                     : counted;
+    if (const QString refused = lockOrderForLine(write, false, &order, firstTrip, &written);
         !refused.isEmpty())
         throw LineRefused{refused};
+    if (readForAllocation && written.size() > 1)
+        ds.takeAllocationLine(written.at(1));
+    // What the line counted of its product's availability before this save: nothing when new.
+    QList<Variant> countedBefore{qint64(key), qint64(0), qint64(0), qint64(0), qint64(0)};
+    bool countable = true;
+    if (!addNew && written.size() > 2 && !written.at(2).eof()) {
+        const Recordset &b = written.at(2);
+        countedBefore = {qint64(key), b["w"], b["p"], b["OnOrder"], b["Committed"]};
+        countable = !b["Elsewhere"].toBool();
+    }
     // Every path below ends with the line's sums, which refresh its product's availability.
     std::optional<DataServerStock::AvailabilityByCaller> availability;
     if (!isCreditMemoOrder(write.order))
@@ -135,6 +162,7 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
         && stored["SumWeight"].toDouble() != typedWeight) {
         long q = oldStored;
         double wt = typedWeight;
+        countable = false;
         ds.MixedProductCommit(key, QStringLiteral("**AOC**"),
                               QStringLiteral("Change order weight only"), write.userName, q, wt);
     }
@@ -160,6 +188,9 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
     // the header and grants to show.
     Recordset miscDue, limitRows;
     std::pair<Recordset, Recordset> shown;
+    // A line stamped picked by this user when its order is picked complete, in the sums' round
+    // trip (see markPickedAndCommitted).
+    bool stampPicked = false;
     // The line's sums, then the line as they left it (with its audit row from it in the same
     // statement when due), the misc-charge work, the limits, the header and the grants: one
     // round trip.
@@ -173,11 +204,26 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
             Q::miscChargesDue(write.orderID, key),
             limits::agencyLimitsStatement(write.orderID, today)};
         then += Q::headerAndGrantsStatements(write.orderID, key);
-        const QList<Recordset> read = ds.sumOrderDetThen(write.orderID, key, then);
-        stored = read.at(0);
-        miscDue = read.at(1);
-        limitRows = read.at(2);
-        shown = {read.at(3), read.at(4)};
+        if (stampPicked)
+            then.prepend({QStringLiteral("UPDATE tblOrderDet d SET PickedCompleteDate = "
+                                         "LOCALTIMESTAMP, PickedCompleteBy = $2 FROM tblOrder o "
+                                         "WHERE o.OrderID = d.OrderID "
+                                         "AND o.PickedCompleteDate IS NOT NULL "
+                                         "AND d.OrderDetID = $1"),
+                          {qint64(key), write.userName}});
+        const int at = stampPicked ? 1 : 0;
+        stampPicked = false;
+        // The line's product's availability moves by the line's change where nothing in this
+        // save did more to its stock than commit free stock; else it is recomputed.
+        countedBefore[0] = qint64(key);
+        std::optional<PgConnection::Statement> moved;
+        if (countable && availability && availability->byLineDelta() && !isPickedUp && !foodBox)
+            moved = PgConnection::Statement{stock::lineAvailabilityMoved(), countedBefore};
+        const QList<Recordset> read = ds.sumOrderDetThen(write.orderID, key, then, moved);
+        stored = read.at(at);
+        miscDue = read.at(at + 1);
+        limitRows = read.at(at + 2);
+        shown = {read.at(at + 3), read.at(at + 4)};
     };
 
     const long agency = write.agencyID;
@@ -186,6 +232,8 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
     const auto allocLimits = [&] {
         if (!line.booAllocLimit || isCreditMemoOrder(write.order))
             return;
+        // Recomputed here: the figures no longer start from what the line counted.
+        countable = false;
         Q::allocLimitRemove(c, key);
         Q::updateAllocLimit(c, line.productID, agency, wh, pickUp, key);
         Q::updateAvailable(c, wh, line.productID);
@@ -251,7 +299,10 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
                     fee != detail::boxFee(line.box.feeTag) || fee != line.dblSFeePerLb;
                 const bool usePCost = price != detail::boxPrice(line.box.priceTag);
                 ds.Allocate(key, price, fee, useSFee, usePCost);
-                const long held = Q::markPickedAndCommitted(c, key, write.userName);
+                // A new line holds what the commitment took; its stamp goes with the sums.
+                stampPicked = addNew && !foodBox;
+                const long held = stampPicked ? ds.lastAllocated()
+                                              : Q::markPickedAndCommitted(c, key, write.userName);
                 if (!foodBox && held < quantity) {
                     // Someone took stock since it was counted: the line keeps what it holds.
                     Q::reduceToCommitted(c, key, held);
@@ -283,6 +334,7 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
         }
     }
     Q_UNUSED(beforeQty);
+    ds.takeAllocationLine({});
 
     // Misc charges and grants, of the line's new sums; each member only where it has work.
     const bool onOrder = miscDue["OnOrder"].toBool();

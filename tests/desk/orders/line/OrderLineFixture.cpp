@@ -1,5 +1,8 @@
 #include "tests/desk/orders/line/OrderLineFixture.h"
 
+#include <atomic>
+#include <thread>
+
 namespace quiv::test {
 
 using desk::orders::line::OrderDetLogic;
@@ -93,6 +96,45 @@ void OrderLineDb::stock(long productID, const QList<int> &quantities, const QStr
 long OrderLineDb::product(const QString &ref, double unitWeight, bool mixed)
 {
     return rows.product(ref, category, unitWeight, mixed);
+}
+
+void OrderLineDb::openClerk(Clerk &c)
+{
+    c.ds = std::make_unique<clsDataServer>();
+    c.shown = std::make_unique<ScriptedDialogs>();
+    c.ds->setDialogs(c.shown.get());
+    c.ds->Set_SysID(1);
+    ASSERT_TRUE(c.ds->OpenCon_Data());
+    c.order = rows.order(agency, warehouse, false, today.toString(Qt::ISODate));
+    auto s = lineServices();
+    s.common.data = c.ds.get();
+    s.common.dialogs = c.shown.get();
+    // Each clerk has a workstation of their own: the fixture's one pointer list would be
+    // appended to by every thread at once.
+    s.common.pointer = [cl = &c](bool busy) { cl->pointer.append(busy); };
+    c.form = std::make_unique<OrderDetLogic>(s);
+    c.form->setPass(Variant(QStringLiteral("NewOrderDet")), Variant(qint64(c.order)),
+                    Variant(QString::number(warehouse)));
+    ASSERT_TRUE(c.form->Pop_frmForm());
+}
+
+void OrderLineDb::atOnce(std::vector<Clerk> &clerks, const std::function<void(Clerk &)> &work)
+{
+    std::atomic<size_t> ready{0};
+    std::vector<std::thread> threads;
+    for (auto &c : clerks)
+        threads.emplace_back([&, cl = &c] {
+            ++ready;
+            while (ready < clerks.size())
+                std::this_thread::yield();
+            try {
+                work(*cl);
+            } catch (const std::exception &e) {
+                cl->failure = e.what();
+            }
+        });
+    for (auto &t : threads)
+        t.join();
 }
 
 void OrderLineDb::settings(const QString &assignments)

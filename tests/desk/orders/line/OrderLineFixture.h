@@ -4,7 +4,10 @@
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/StockRows.h"
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace quiv::test {
 
@@ -31,6 +34,23 @@ protected:
     void settings(const QString &assignments);
     qint64 count(const QString &sql, const QList<Variant> &params = {});
     long committed(long orderDetID);
+
+    // A clerk at a workstation of their own: a connection, dialogs and a new order of A1 with
+    // the line form open on a new line of it.
+    struct Clerk
+    {
+        std::unique_ptr<clsDataServer> ds;
+        std::unique_ptr<ScriptedDialogs> shown;
+        std::unique_ptr<desk::orders::line::OrderDetLogic> form;
+        long order = 0;
+        bool saved = false;
+        std::string failure;
+        QList<bool> pointer; // the clerk's own main window pointer
+    };
+    void openClerk(Clerk &c);
+    // Runs `work` for every clerk at once, each on a thread of their own started together; what
+    // a clerk's work throws is their failure.
+    static void atOnce(std::vector<Clerk> &clerks, const std::function<void(Clerk &)> &work);
 
     StockRows rows{db};
     long warehouse = 0, location = 0, category = 0, agency = 0, receipt = 0, order = 0;

@@ -2,8 +2,6 @@
 #include "desk/orders/line/OrderLineProduct.h"
 #include "tests/desk/orders/line/OrderLineFixture.h"
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 using namespace quiv;
@@ -300,53 +298,14 @@ TEST_F(OrderLine, ClerksOrderingTheLastUnits)
     const long p = product(QStringLiteral("BEANS"));
     stock(p, {7, 13, 9, 21, 5, 11, 17, 3, 14});
     constexpr int kClerks = 8;
-    struct Clerk
-    {
-        std::unique_ptr<clsDataServer> ds;
-        std::unique_ptr<ScriptedDialogs> shown;
-        std::unique_ptr<OrderDetLogic> form;
-        long order = 0;
-        bool saved = false;
-        std::string failure;
-        QList<bool> pointer; // the clerk's own main window pointer
-    };
     std::vector<Clerk> clerks(kClerks);
     for (auto &c : clerks) {
-        c.ds = std::make_unique<clsDataServer>();
-        c.shown = std::make_unique<ScriptedDialogs>();
-        c.ds->setDialogs(c.shown.get());
-        c.ds->Set_SysID(1);
-        ASSERT_TRUE(c.ds->OpenCon_Data());
-        c.order = rows.order(agency, warehouse, false, today.toString(Qt::ISODate));
-        auto s = lineServices();
-        s.common.data = c.ds.get();
-        s.common.dialogs = c.shown.get();
-        // Each clerk has a workstation of their own: the fixture's one pointer list would be
-        // appended to by every thread at once.
-        s.common.pointer = [cl = &c](bool busy) { cl->pointer.append(busy); };
-        c.form = std::make_unique<OrderDetLogic>(s);
-        c.form->setPass(Variant(QStringLiteral("NewOrderDet")), Variant(qint64(c.order)),
-                        Variant(QString::number(warehouse)));
-        ASSERT_TRUE(c.form->Pop_frmForm());
+        ASSERT_NO_FATAL_FAILURE(openClerk(c));
         ASSERT_TRUE(c.form->enterProduct(QStringLiteral("BEANS")));
         c.form->setText(desk::orders::line::kQuantity, QStringLiteral("20"));
         c.form->changed();
     }
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    for (auto &c : clerks)
-        threads.emplace_back([&, cl = &c] {
-            ++ready;
-            while (ready < kClerks)
-                std::this_thread::yield();
-            try {
-                cl->saved = cl->form->SaveOrderDet();
-            } catch (const std::exception &e) {
-                cl->failure = e.what();
-            }
-        });
-    for (auto &t : threads)
-        t.join();
+    atOnce(clerks, [](Clerk &c) { c.saved = c.form->SaveOrderDet(); });
     long ordered = 0;
     for (auto &c : clerks) {
         EXPECT_EQ(c.failure, std::string());
