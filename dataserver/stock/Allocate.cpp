@@ -303,8 +303,10 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
 
 PgConnection::Statement DataServerStock::allocationLineOfNewLine()
 {
-    static const QString text =
-        lineView(QStringLiteral("currval(pg_get_serial_sequence('tblOrderDet', 'orderdetid'))"));
+    // The key taken once, before the line is looked up by it: a volatile call in the
+    // condition itself would be tried against every line.
+    static const QString text = lineView(QStringLiteral(
+        "(SELECT currval(pg_get_serial_sequence('tblOrderDet', 'orderdetid'))::integer)"));
     return {text, {}};
 }
 
