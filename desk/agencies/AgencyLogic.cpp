@@ -596,11 +596,7 @@ void AgencyLogic::cmbFields_Click(int index, const QString &key)
 void AgencyLogic::mskFields_Change(int index, const QString &value)
 {
     QUIV_ASSERT(index >= 0 && index < kMsk, return );
-    bool digits = false;
-    for (QChar c : value)
-        digits = digits || c.isDigit();
-    // A masked box with no digit typed holds nothing, not its empty mask.
-    m_r.mskFields[index].text = digits || m_r.mskFields[index].mask.isEmpty() ? value : QString();
+    common::typeIntoMasked(m_r.mskFields[index], value);
     booChanged = true;
 }
 

@@ -59,6 +59,14 @@ Variant fieldOf(const Recordset &r, const char *column)
     return r.Fields(name);
 }
 
+void typeIntoMasked(MaskedBox &box, const QString &typed)
+{
+    bool digits = false;
+    for (QChar c : typed)
+        digits = digits || c.isDigit();
+    box.text = digits || box.mask.isEmpty() ? typed : QString();
+}
+
 MaskedBox maskedForShow(const QString &mask, const QString &stored, MaskBlanks blanks)
 {
     if (stored.isEmpty())

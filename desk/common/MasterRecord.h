@@ -43,6 +43,10 @@ struct CodeCombo
     bool enabled = true;
 };
 
+// What the user typed into a masked box, as the box then holds it: a box with no digit typed
+// holds nothing, not its empty mask.
+void typeIntoMasked(MaskedBox &box, const QString &typed);
+
 // How a stored value may fill a digit place of the mask besides a digit: a blank, or a blank or
 // "_".
 enum class MaskBlanks { Space, SpaceOrUnderscore };

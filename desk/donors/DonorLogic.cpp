@@ -460,12 +460,7 @@ void DonorLogic::chkFields_Click(int index, bool checked)
 void DonorLogic::mskFields_Change(int index, const QString &value)
 {
     QUIV_ASSERT(index >= 0 && index < kMsk, return );
-    bool digits = false;
-    for (QChar c : value)
-        digits = digits || c.isDigit();
-    // A masked box with no digit typed holds nothing, not its empty mask.
-    Masked &m = m_r.mskFields[size_t(index)];
-    m.text = digits || m.mask.isEmpty() ? value : QString();
+    common::typeIntoMasked(m_r.mskFields[size_t(index)], value);
     booChanged = true;
 }
 

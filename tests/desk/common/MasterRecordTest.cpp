@@ -83,6 +83,29 @@ TEST(MaskedBoxes, AStoredValueIsShownInItsMaskWhereItFitsOrItsDigitsDo)
     EXPECT_EQ(plain.text, QStringLiteral("12-AB"));
 }
 
+TEST(MaskedTyping, ABoxWithNoDigitTypedHoldsNothing)
+{
+    struct Case
+    {
+        const char *mask;
+        const char *typed;
+        const char *held;
+    };
+    const Case cases[] = {
+        {"(###)###-####", "(555)123-4567", "(555)123-4567"},
+        {"(###)###-####", "(5__)___-____", "(5__)___-____"},
+        {"(###)###-####", "(___)___-____", ""}, // the empty mask alone
+        {"(###)###-####", "", ""},
+        {"", "none", "none"}, // a box without a mask keeps any text
+    };
+    for (const Case &c : cases) {
+        MaskedBox box{QLatin1String(c.mask), QStringLiteral("old")};
+        typeIntoMasked(box, QLatin1String(c.typed));
+        EXPECT_EQ(box.text, QLatin1String(c.held)) << c.typed;
+        EXPECT_EQ(box.mask, QLatin1String(c.mask)) << c.typed;
+    }
+}
+
 TEST_F(MasterRecord, ARecordInUseOrLockedElsewhereIsNotDeletedAndNothingIsAsked)
 {
     db.data_db().execute(QStringLiteral("INSERT INTO tblPartyUse VALUES (7)"));
