@@ -258,14 +258,19 @@ Routine viewFrom(const QString &folder, const QString &name, const TemplateValue
     return routineFrom(Routine::Kind::View, name, folder, name, values);
 }
 
+QList<Routine> viewsFrom(const QString &folder, std::initializer_list<const char *> names,
+                         const TemplateValues &values)
+{
+    QList<Routine> routines;
+    for (const char *name : names)
+        routines << viewFrom(folder, QString::fromLatin1(name), values);
+    return routines;
+}
+
 CreatorResult replaceViews(PgConnection &conn, const RoutineContext &ctx, const QString &folder,
                            std::initializer_list<const char *> names)
 {
-    const TemplateValues v = runValues(ctx);
-    QList<Routine> routines;
-    for (const char *name : names)
-        routines << viewFrom(folder, QString::fromLatin1(name), v);
-    return replaceRoutines(conn, routines);
+    return replaceRoutines(conn, viewsFrom(folder, names, runValues(ctx)));
 }
 
 Routine functionFrom(const QString &folder, const QString &name, const TemplateValues &values)

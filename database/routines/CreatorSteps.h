@@ -92,6 +92,10 @@ QString routineText(const QString &folder, const QString &file, const TemplateVa
 Routine routineFrom(Routine::Kind kind, const QString &name, const QString &folder,
                     const QString &file, const TemplateValues &values);
 Routine viewFrom(const QString &folder, const QString &name, const TemplateValues &values);
+// The views of one folder, each made by its own text with the values `values`, in the order
+// given.
+QList<Routine> viewsFrom(const QString &folder, std::initializer_list<const char *> names,
+                         const TemplateValues &values);
 // Replaces the views of one folder, each made by its own text with the values of the run, in
 // the order given.
 CreatorResult replaceViews(PgConnection &conn, const RoutineContext &ctx, const QString &folder,

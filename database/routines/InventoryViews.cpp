@@ -9,12 +9,12 @@ CreatorResult CreateInventoryViews(PgConnection &conn, const RoutineContext &ctx
 {
     const QString folder = QStringLiteral("inventory");
     const TemplateValues v = runValues(ctx);
-    QList<Routine> routines;
-    for (const char *name :
-         {"qryGet_WeightProduct", "qryGet_WeightProductWHSE", "qryOrdQty_vs_LDDQty",
-          "qryInvByWHSE2", "qryInvByProduct2", "qryOnOrderNCbyProduct", "qryOnOrderNCbyWHSEorder",
-          "qryOnOrderNCbyWHSE", "qryOnAllocbyWHSE", "qryOnAllocbyProduct", "qryInvByWHSE"})
-        routines << viewFrom(folder, QString::fromLatin1(name), v);
+    QList<Routine> routines = viewsFrom(
+        folder,
+        {"qryGet_WeightProduct", "qryGet_WeightProductWHSE", "qryOrdQty_vs_LDDQty", "qryInvByWHSE2",
+         "qryInvByProduct2", "qryOnOrderNCbyProduct", "qryOnOrderNCbyWHSEorder",
+         "qryOnOrderNCbyWHSE", "qryOnAllocbyWHSE", "qryOnAllocbyProduct", "qryInvByWHSE"},
+        v);
     // The stock per location, per pallet with donor values, and per pallet and receipt: one
     // text, the location view's weights named ...WT.
     const struct

@@ -864,3 +864,48 @@ VALUES (1, 1, 1, 1, 2, 14, 3, 12, 0, '2024-01-01', '2024-01-05'),
             .toLong(),
         0);
 }
+
+// The pick location of an order line and of a product in a warehouse share one text: the first
+// looks in the order's warehouse and keeps a line whose product has stock there, candidate or
+// not; the second lists each product and warehouse with stock available.
+TEST_F(ViewsTest, PickLocationOfALineAndOfAProductOfOneText)
+{
+    fillStock(); // pallet 11 free at P-01 and pallet 12 committed, both of product 1 in warehouse 1
+    const struct
+    {
+        const char *setup;
+        const char *lines;    // qryPickLocations of order 1: line and pallet
+        const char *products; // qryPickLocationsByProductWHSE: product, warehouse and location
+    } cases[] = {
+        {"", "1:11", "1:1:P-01"},
+        {"UPDATE tblLogDetDet SET OrderDetID = 99 WHERE PalletID = 11", "1:", ""},
+        {"UPDATE tblOrder SET WarehouseID = 2", "", "1:1:P-01"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setup);
+        Transaction tx(conn());
+        if (*c.setup)
+            exec(QLatin1String(c.setup));
+        QStringList lines;
+        for (Recordset rs =
+                 rows(QStringLiteral("SELECT l.OrderDetID, l.PalletID FROM qryPickLocations l JOIN "
+                                     "tblOrderDet od USING (OrderDetID) "
+                                     "WHERE od.OrderID = 1 ORDER BY OrderDetID"));
+             !rs.eof(); rs.MoveNext())
+            lines << QStringLiteral("%1:%2")
+                         .arg(rs[QStringLiteral("OrderDetID")].toLong())
+                         .arg(rs[QStringLiteral("PalletID")].isNull()
+                                  ? QString()
+                                  : QString::number(rs[QStringLiteral("PalletID")].toLong()));
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), QLatin1String(c.lines));
+        QStringList products;
+        for (Recordset rs = rows(QStringLiteral("SELECT * FROM qryPickLocationsByProductWHSE "
+                                                "ORDER BY ProductID, WarehouseID"));
+             !rs.eof(); rs.MoveNext())
+            products << QStringLiteral("%1:%2:%3")
+                            .arg(rs[QStringLiteral("ProductID")].toLong())
+                            .arg(rs[QStringLiteral("WarehouseID")].toLong())
+                            .arg(rs[QStringLiteral("LocationName")].toString());
+        EXPECT_EQ(products.join(QLatin1Char(' ')), QLatin1String(c.products));
+    }
+}
