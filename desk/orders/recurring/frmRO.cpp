@@ -2,6 +2,7 @@
 
 #include "desk/orders/recurring/ROList.h"
 #include "desk/orders/recurring/Registration.h"
+#include "grid/EnterMovesOnDelegate.h"
 #include "grid/GridLayout.h"
 #include "grid/TypeAheadRows.h"
 #include "grid/clsExtendedMatching.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -35,10 +35,10 @@ ROLogic::Services programServices()
 }
 
 // Quantity cells take digits only; Enter leaves the cell for the next one, as Tab does.
-class QuantityDelegate : public QStyledItemDelegate
+class QuantityDelegate : public grid::EnterMovesOnDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using grid::EnterMovesOnDelegate::EnterMovesOnDelegate;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
                           const QModelIndex &) const override
@@ -48,19 +48,6 @@ public:
         editor->setValidator(new QIntValidator(0, INT_MAX, editor));
         editor->setAlignment(Qt::AlignRight);
         return editor;
-    }
-
-protected:
-    bool eventFilter(QObject *editor, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-                return QStyledItemDelegate::eventFilter(editor, &tab);
-            }
-        }
-        return QStyledItemDelegate::eventFilter(editor, event);
     }
 };
 
