@@ -1,5 +1,6 @@
 #include "desk/common/WidgetHelpers.h"
 
+#include "desk/common/FrontFrame.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridView.h"
@@ -72,15 +73,10 @@ void Open_TransEntry(QWidget *from, const QString &transType, long personKey, co
 
 void showInFront(QWidget *window, const std::function<void()> &load)
 {
-    QWidget *frame = window;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
-        frame = sub;
-    frame->show();
-    window->show();
+    const FrontFrame front(window);
     if (load)
         load();
-    frame->raise();
-    frame->activateWindow();
+    front.raise();
 }
 
 void watchFrameLeft(QMdiSubWindow *frame, QObject *context, std::function<void()> left)
