@@ -8,6 +8,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/MasterRecord.h"
+#include "desk/common/ReferenceSave.h"
 #include "desk/common/SaveLock.h"
 #include "grid/BandTreeModel.h"
 #include "grid/ColumnLook.h"
@@ -330,17 +331,10 @@ bool FBOLogic::SaveFBO()
     const QString user = m_s.common.userName;
     m_s.common.setPointer(true);
 
-    struct Outcome
-    {
-        QString refusal;
-        QString focus;
-        QString reference;
-        long id = 0;
-    };
-    Outcome out;
-    try {
-        out = perform(conn(), [&] {
-            Outcome o;
+    // Another program's order may take the reference between the test and the write.
+    const std::optional<common::ReferenceSave> out = common::saveUnderReference(
+        conn(), m_s.common, kReferenceInUse, QStringLiteral("txtFields(0)"), [&] {
+            common::ReferenceSave o;
             // The reference is chosen and tested by one save at a time, until this one commits.
             Q::lockReferences(conn());
             o.reference = typed.isEmpty() ? Q::nextReference(conn()) : typed;
@@ -382,25 +376,17 @@ bool FBOLogic::SaveFBO()
             }
             return o;
         });
-    } catch (const DataServerError &e) {
-        m_s.common.setPointer(false);
-        // Another program's order may have taken the reference between the test and the write.
-        if (e.kind() == ErrorKind::UniqueViolation) {
-            warn(kReferenceInUse, QStringLiteral("txtFields(0)"));
-            return false;
-        }
-        showError(m_s.common.dlg(), e);
+    if (!out)
+        return false;
+    if (!out->refusal.isEmpty()) {
+        warn(out->refusal, out->focus);
         return false;
     }
-    if (!out.refusal.isEmpty()) {
-        warn(out.refusal, out.focus);
-        return false;
-    }
-    m_h.txtFields[kFBORef] = out.reference;
+    m_h.txtFields[kFBORef] = out->reference;
     if (addNew) {
-        m_fboID = out.id;
-        m_lockedID = out.id;
-        m_record = Q::order(conn(), out.id);
+        m_fboID = out->id;
+        m_lockedID = out->id;
+        m_record = Q::order(conn(), out->id);
         editMode = common::EditMode::Update;
     }
     booChanged = false;

@@ -8,6 +8,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/MasterRecord.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/common/ReferenceSave.h"
 #include "desk/common/Reports.h"
 #include "desk/common/SaveLock.h"
 #include "desk/orders/recurring/CopyRO.h"
@@ -251,17 +252,13 @@ bool ROLogic::SaveRO()
     const QList<Q::Cell> cells = m_crossTab->changedCells();
     m_s.common.setPointer(true);
 
-    struct Result
+    struct Result : common::ReferenceSave
     {
-        QString refusal;
-        QString focus;
-        QString reference;
-        long id = 0;
         bool gone = false;
     };
-    Result out;
-    try {
-        out = perform(conn(), [&] {
+    // Another workstation may take the reference between the test and the write.
+    const std::optional<Result> out = common::saveUnderReference(
+        conn(), m_s.common, kReferenceInUse, QStringLiteral("txtFields(1)"), [&] {
             Result o;
             o.reference = typed;
             if (addNew) {
@@ -315,31 +312,23 @@ bool ROLogic::SaveRO()
             Q::writeCells(conn(), m_roID, cells);
             return o;
         });
-    } catch (const DataServerError &e) {
-        m_s.common.setPointer(false);
-        // Another workstation may have taken the reference between the test and the write.
-        if (e.kind() == ErrorKind::UniqueViolation) {
-            warn(kReferenceInUse, QStringLiteral("txtFields(1)"));
-            return false;
-        }
-        showError(m_s.common.dlg(), e);
+    if (!out)
+        return false;
+    if (!out->refusal.isEmpty()) {
+        warn(out->refusal, out->focus);
         return false;
     }
-    if (!out.refusal.isEmpty()) {
-        warn(out.refusal, out.focus);
-        return false;
-    }
-    if (out.gone) {
+    if (out->gone) {
         warn(kGone);
         releaseLock(m_roID);
         editMode = common::EditMode::None;
         return false;
     }
-    m_h.txtFields[kRORef] = out.reference;
+    m_h.txtFields[kRORef] = out->reference;
     if (addNew) {
-        m_roID = out.id;
-        m_lockedID = out.id;
-        m_h.PassSelected = Variant(qint64(out.id));
+        m_roID = out->id;
+        m_lockedID = out->id;
+        m_h.PassSelected = Variant(qint64(out->id));
         editMode = common::EditMode::Update;
         m_h.warehouseEnabled = false;
         m_h.refEnabled = false;
