@@ -25,6 +25,11 @@ QString numberedText(const DataServerError &e, const QString &separator)
     return QString::number(e.number()) + separator + e.description();
 }
 
+QString numberedText(const std::exception &failure)
+{
+    return QStringLiteral("0 - ") + QString::fromUtf8(failure.what());
+}
+
 void showError(Dialogs &dialogs, const DataServerError &e, Dialogs::Icon icon, const QString &title)
 {
     dialogs.inform(e.display(), title, icon);

@@ -23,6 +23,8 @@ QString failureText(const std::exception &failure);
 // The failure with its error number in front, as the messages that keep the number spell it:
 // "number<separator>description".
 QString numberedText(const DataServerError &e, const QString &separator);
+// Any other failure in the numbered form: its own text behind the number 0, "0 - <text>".
+QString numberedText(const std::exception &failure);
 
 // A data server failure told to the user, as every form tells one.
 void showError(Dialogs &dialogs, const DataServerError &e, Dialogs::Icon icon = Dialogs::Icon::None,

@@ -257,7 +257,7 @@ bool OrderReview::ReviewOOLO(long orderID, bool commitProduct, bool skipLimits, 
     } catch (const DataServerError &e) {
         dlg.inform(numberedText(e, QStringLiteral(" - ")), {}, Icon::Critical);
     } catch (const std::exception &e) {
-        dlg.inform(QStringLiteral("0 - ") + QString::fromUtf8(e.what()), {}, Icon::Critical);
+        dlg.inform(numberedText(e), {}, Icon::Critical);
     }
     return false;
 }

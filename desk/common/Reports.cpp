@@ -1,5 +1,6 @@
 #include "desk/common/Reports.h"
 
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/Variant.h"
 #include "desk/common/Access.h"
 #include "desk/common/Desktop.h"
@@ -27,8 +28,7 @@ bool runComponent(const Services &s, const QString &title)
         s.dlg().inform(e.description(), title, Dialogs::Icon::Critical);
     } catch (const std::exception &e) {
         s.setPointer(false);
-        s.dlg().inform(QStringLiteral("0 - ") + QString::fromUtf8(e.what()), title,
-                       Dialogs::Icon::Critical);
+        s.dlg().inform(numberedText(e), title, Dialogs::Icon::Critical);
     }
     return false;
 }

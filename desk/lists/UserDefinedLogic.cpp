@@ -213,8 +213,7 @@ UserDefinedLogic::Outcome UserDefinedLogic::guardedAction(F &&action)
     } catch (const DataServerError &e) {
         showError(m_s.dlg(), e, Dialogs::Icon::Critical, kActionTitle);
     } catch (const std::exception &e) {
-        m_s.dlg().inform(QStringLiteral("0 - ") + QString::fromUtf8(e.what()), kActionTitle,
-                         Dialogs::Icon::Critical);
+        m_s.dlg().inform(numberedText(e), kActionTitle, Dialogs::Icon::Critical);
     }
     return Outcome::Stay;
 }

@@ -1,5 +1,6 @@
 #include "desk/lists/frmInquiry.h"
 
+#include "dataserver/ErrorDisplay.h"
 #include "desk/common/KeptSize.h"
 #include "desk/lists/GridSearchRows.h"
 #include "desk/lists/InquiryFields.h"
@@ -134,7 +135,7 @@ void frmInquiry::Form_Load()
     } catch (const DataServerError &e) {
         failLoad(e.display());
     } catch (const std::exception &e) {
-        failLoad(QStringLiteral("0 - ") + QString::fromUtf8(e.what()));
+        failLoad(numberedText(e));
     }
     // A list that failed to load has chosen nothing; "Available Products" must not leave the
     // agency key behind as if it were a product.

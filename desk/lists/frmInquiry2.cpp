@@ -93,8 +93,7 @@ void frmInquiry2::Form_Load()
     } catch (const DataServerError &e) {
         showError(m_logic.services().dlg(), e, Dialogs::Icon::None, QStringLiteral("frmInquiry2 Form_Load"));
     } catch (const std::exception &e) {
-        m_logic.services().dlg().inform(QStringLiteral("0 - ") + QString::fromUtf8(e.what()),
-                                        QStringLiteral("frmInquiry2 Form_Load"),
+        m_logic.services().dlg().inform(numberedText(e), QStringLiteral("frmInquiry2 Form_Load"),
                                         Dialogs::Icon::None);
     }
     common::restoreKeptSize(*this, m_logic.services().programTitle, kWidthKey, kHeightKey);

@@ -77,6 +77,9 @@ TEST(ErrorDisplay, TheNumberedFormPutsTheNumberBeforeTheDescription)
     EXPECT_EQ(
         numberedText(DataServerError(5, QStringLiteral("x"), QString()), QStringLiteral(" ' ")),
         QStringLiteral("5 ' "));
+    // Any other failure keeps its own text behind the number 0.
+    EXPECT_EQ(numberedText(std::runtime_error("Disk full")), QStringLiteral("0 - Disk full"));
+    EXPECT_EQ(numberedText(std::logic_error("")), QStringLiteral("0 - "));
 }
 
 TEST(ErrorDisplay, ShowErrorTellsTheDescriptionWithTheIconAndTitleAsked)
