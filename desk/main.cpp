@@ -2,6 +2,7 @@
 #include "dataserver/SharedConnections.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/Export.h"
 #include "desk/common/PrinterChoice.h"
 #include "desk/common/Services.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/MessageBoxDialogs.h"
 
 #include <QApplication>
+#include <QMainWindow>
 
 #include <cstdio>
 #include <cstring>
@@ -37,13 +39,48 @@ using namespace quiv::desk;
 
 namespace {
 
-// Check_Permission without its message.
-bool hasPermission(const QString &key)
+// The running client's services from its program-wide values, as they stand when asked: what
+// the context of the run hands to every window.
+common::Services fromGlobals()
 {
-    return common::Check_Permission(common::fromGlobals(), key, false);
+    Globals &gl = g();
+    common::Services s;
+    s.data = gl.gDataServer.get();
+    s.sys = gl.gSysServer.get();
+    s.userName = gl.gUserName;
+    s.sysID = gl.gSysID;
+    s.warehouseID = gl.gWarehouseID;
+    s.warehouseName = gl.gWarehouseName;
+    s.machineName = gl.gMachineName;
+    s.report = common::reportComponent();
+    s.connectSys = gl.gConnectSys;
+    s.connectData = gl.gConnectData;
+    s.reportsPath = gl.gReportsPath;
+    s.customReportsPath = gl.gCustomReportsPath;
+    s.interopFilter = gl.gInteropFilter;
+    s.pointer = [](bool busy) {
+        if (busy)
+            ui::showHourglass();
+        else
+            ui::restorePointer();
+    };
+    s.warehouseChanged = [](long id, const QString &name) {
+        g().gWarehouseID = id;
+        g().gWarehouseName = name;
+        if (g().mainWindow)
+            g().mainWindow->setWindowTitle(QStringLiteral("ZARN Orvindale - ") + name
+                                           + QStringLiteral(" - ") + g().gUserName);
+    };
+    return s;
 }
 
-void showMainWindow()
+// Check_Permission without its message.
+bool hasPermission(common::ClientContext &context, const QString &key)
+{
+    return common::Check_Permission(context.services(), key, false);
+}
+
+void showMainWindow(common::ClientContext &client)
 {
     Globals &gl = g();
     frmMain::Services s;
@@ -59,17 +96,17 @@ void showMainWindow()
     l.userFolder = [] { return common::Get_UserFolder(g().gUserName); };
     l.autoVoidRunning = [] { return g().gAutoVoidRunning; };
     // The current warehouse's printers, asked tag type by tag type.
-    l.setBCPrinters = [] { common::Get_BCPrinter(common::fromGlobals()); };
-    l.setDefaultWarehouse = [] {
-        common::Services services = common::fromGlobals();
+    l.setBCPrinters = [&client] { common::Get_BCPrinter(client.services()); };
+    l.setDefaultWarehouse = [&client] {
+        common::Services services = client.services();
         common::Set_DefaultWarehouse(services);
     };
     l.supportSite = settings::getSetting(kProgramTitle, QStringLiteral("Settings"),
                                          QStringLiteral("SupportURL"));
-    s.hasPermission = &hasPermission;
-    s.getBCPrinter = [] { common::Get_BCPrinter(common::fromGlobals()); };
-    s.exportToExcel = [](grid::GridView &grid) {
-        common::Export_ToExcel(common::fromGlobals(), grid);
+    s.hasPermission = [&client](const QString &key) { return hasPermission(client, key); };
+    s.getBCPrinter = [&client] { common::Get_BCPrinter(client.services()); };
+    s.exportToExcel = [&client](grid::GridView &grid) {
+        common::Export_ToExcel(client.services(), grid);
     };
     s.setReportComponent = &common::setReportComponent;
     s.helpCommand = settings::getSetting(kProgramTitle, QStringLiteral("Settings"),
@@ -95,7 +132,10 @@ void showMainWindow()
 }
 
 // The user's due reminders: the open-reminder list window.
-void showReminders() { lists::Show_Reminders(lists::searchServicesFromGlobals()); }
+void showReminders(common::ClientContext &context)
+{
+    lists::Show_Reminders(lists::searchServices(context));
+}
 
 } // namespace
 
@@ -115,8 +155,11 @@ int main(int argc, char **argv)
     // A command that fails is reported and the program goes on.
     ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(kProgramTitle);
-    windows::registerWindows();
-    windows::wireHooks();
+    // Every window of the run is made with this context: the servers, the signed-in user and the
+    // warehouse as the start-up and the sign-in set them, read when a window asks.
+    common::ClientContext context(&fromGlobals);
+    windows::registerWindows(context);
+    windows::wireHooks(context);
     MessageBoxDialogs dialogs(kProgramTitle);
     setDialogs(&dialogs);
 
@@ -132,16 +175,18 @@ int main(int argc, char **argv)
         ui::showHourglass();
         QCoreApplication::processEvents();
     };
-    env.showSignIn = [&env, &dialogs] {
+    env.showSignIn = [&env, &dialogs, &context] {
         LoginLogic::Services services;
         services.globals = &g();
         services.dialogs = &dialogs;
         services.revision = env.revision;
         services.userFolder = &common::Get_UserFolder;
         services.machineName = &Get_MachineName;
-        services.hasPermission = &hasPermission;
-        services.showMainWindow = &showMainWindow;
-        services.showReminders = &showReminders;
+        services.hasPermission = [&context](const QString &key) {
+            return hasPermission(context, key);
+        };
+        services.showMainWindow = [&context] { showMainWindow(context); };
+        services.showReminders = [&context] { showReminders(context); };
         auto *login = new frmLogin(services);
         login->Form_Load();
         login->show();

@@ -4,6 +4,7 @@
 #include "desk/agencies/AgencyFields.h"
 #include "desk/agencies/Registration.h"
 #include "desk/agencies/tabs/AgencyGrantsTab.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/MasterRecordWidgets.h"
 #include "desk/common/WidgetHelpers.h"
 #include "desk/lists/CorrespondenceLists.h"
@@ -52,10 +53,10 @@ namespace quiv::desk::agencies {
 namespace {
 
 // The logic's services in the running client.
-AgencyLogic::Services programServices()
+AgencyLogic::Services programServices(common::ClientContext &context)
 {
     AgencyLogic::Services s;
-    s.common = common::fromGlobals();
+    s.common = context.services();
     s.openForm = [](const QString &name, const OpenRequest &request) {
         return FormRegistry::instance().open(name, request) != nullptr;
     };
@@ -63,12 +64,12 @@ AgencyLogic::Services programServices()
         return FormRegistry::instance().openModal(name, request);
     };
     s.hasForm = [](const QString &name) { return FormRegistry::instance().has(name); };
-    s.showFollowUp = [](long agencyID, const QDateTime &date, long followUpID) {
-        lists::Show_FollowUpEntry(lists::searchServicesFromGlobals(), agencyID, date, followUpID,
+    s.showFollowUp = [&context](long agencyID, const QDateTime &date, long followUpID) {
+        lists::Show_FollowUpEntry(lists::searchServices(context), agencyID, date, followUpID,
                                   QStringLiteral("Agency"));
     };
-    s.showCorrespondence = [](long agencyID, long correspondenceID) {
-        lists::Show_CorrespondenceEntry(lists::searchServicesFromGlobals(), agencyID,
+    s.showCorrespondence = [&context](long agencyID, long correspondenceID) {
+        lists::Show_CorrespondenceEntry(lists::searchServices(context), agencyID,
                                         Variant(qint64(correspondenceID)), {}, 0, {}, {},
                                         {{QStringLiteral("PassChoice"), QStringLiteral("Agency")}});
     };
@@ -107,11 +108,11 @@ AgencyLogic::Services withWindows(AgencyLogic::Services s)
     if (!s.pickList)
         s.pickList = showPickList;
     if (!s.popUpMenu)
-        s.popUpMenu = [](const QString &context, long, long detailID) {
+        s.popUpMenu = [](const QString &menu, long, long detailID) {
             // The menu's commands read the agency from the form (PassSelected) and the row
             // from here.
             g().gSelectedDetailID = detailID;
-            LetsPopUpMenu(context);
+            LetsPopUpMenu(menu);
         };
     return s;
 }
@@ -120,7 +121,9 @@ AgencyLogic::Services withWindows(AgencyLogic::Services s)
 
 // ---- frmAgency
 
-frmAgency::frmAgency(QWidget *parent) : frmAgency(programServices(), parent) {}
+frmAgency::frmAgency(common::ClientContext &context, QWidget *parent)
+    : frmAgency(programServices(context), parent)
+{}
 
 frmAgency::frmAgency(AgencyLogic::Services services, QWidget *parent)
     : EntryForm(QStringLiteral("frmAgency"), QStringLiteral("Agency Maintenance"),
@@ -971,12 +974,12 @@ bool frmAgency::eventFilter(QObject *watched, QEvent *event)
 
 // ---- One window for the whole run, opened by name.
 
-void registerAgencyForm()
+void registerAgencyForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmAgency> registration{
         {QStringLiteral("frmAgency")},
-        [] {
-            auto *form = new frmAgency;
+        [&context] {
+            auto *form = new frmAgency(context);
             form->setAttribute(Qt::WA_DeleteOnClose);
             form->Form_Load();
             return form;

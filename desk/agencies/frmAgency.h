@@ -28,6 +28,10 @@ class BandTreeView;
 class EditableTreeView;
 } // namespace quiv::grid
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::agencies::tabs {
 class AgencyGrantsTab;
 }
@@ -47,7 +51,7 @@ class frmAgency : public common::EntryForm
 
 public:
     // Services default to the running client's.
-    explicit frmAgency(QWidget *parent = nullptr);
+    explicit frmAgency(common::ClientContext &context, QWidget *parent = nullptr);
     explicit frmAgency(AgencyLogic::Services services, QWidget *parent = nullptr);
 
     AgencyLogic &logic() { return m_logic; }
@@ -127,7 +131,7 @@ private:
                              }};
     bool m_showing = false;
     int m_listsShown = -1;
-    int m_actionsShown = -1; // the generation of the Actions rows last laid out
+    int m_actionsShown = -1;     // the generation of the Actions rows last laid out
     QWidget *m_hidden = nullptr; // holds the controls of the tabs that are not built here
     QWidget *m_gridBox = nullptr;
     QLabel *m_statGroupLabel = nullptr;

@@ -57,10 +57,10 @@ bool BatchServices::permitted(const QString &key) const
     return common::Check_Permission(common(), key, true);
 }
 
-BatchServices batchServicesFromGlobals()
+BatchServices batchServices(common::ClientContext &context)
 {
     BatchServices s;
-    s.list = lists::searchServicesFromGlobals();
+    s.list = lists::searchServices(context);
     s.transDatesOverride = g().gTransDatesOverride;
     s.reloadSettings = [] {
         Recordset fresh;
@@ -103,8 +103,7 @@ lists::frmSearch *openBatchList(const BatchListDef &def, const lists::SearchServ
         lists::SearchLogic &l = w->logic();
         l.PassName = def.name;
         l.PassColID = def.keyColumn;
-        l.PassCAP = {def.caption, def.moreCaptions[0], def.moreCaptions[1],
-                     def.moreCaptions[2]};
+        l.PassCAP = {def.caption, def.moreCaptions[0], def.moreCaptions[1], def.moreCaptions[2]};
         l.PassSQL = {k.query, k.more[0], k.more[1], k.more[2]};
         l.PassConnect = s.connectData;
         l.PassForm = def.form;

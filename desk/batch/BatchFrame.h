@@ -15,6 +15,10 @@
 
 class QWidget;
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::lists {
 class frmSearch;
 }
@@ -23,7 +27,7 @@ class frmSearch;
 // workflow, with a check column the clerk ticks, and a run of the step over the ticked rows.
 //
 // What every batch list and run is made of:
-//  - BatchServices: what the lists and runs need of the program (batchServicesFromGlobals).
+//  - BatchServices: what the lists and runs need of the program (batchServices).
 //  - BatchListDef and openBatchList: the list window of one kind, made at its first opening and
 //    kept for the program run; its query is built once, then. Every opening shows it again with
 //    its buttons, queries it afresh, adds the check column (once) and sets the initial ticks.
@@ -65,7 +69,7 @@ struct BatchServices
 };
 
 // The running client's services.
-BatchServices batchServicesFromGlobals();
+BatchServices batchServices(common::ClientContext &context);
 
 // One kind of batch list.
 struct BatchListDef

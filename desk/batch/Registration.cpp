@@ -6,6 +6,7 @@
 #include "desk/batch/OrderRuns.h"
 #include "desk/batch/PalletBatches.h"
 #include "desk/batch/ReceiptBatches.h"
+#include "desk/common/ClientContext.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/shell/ContextCommands.h"
@@ -17,89 +18,93 @@ namespace quiv::desk::batch {
 namespace {
 
 // A run started by a list button, on the list it was pressed in: true when the list may close.
-void addRun(const QString &routine, bool (*run)(const BatchServices &, lists::frmSearch &))
+void addRun(common::ClientContext &context, const QString &routine,
+            bool (*run)(const BatchServices &, lists::frmSearch &))
 {
-    lists::BatchActions::instance().add(routine, [run](QWidget *w) {
+    lists::BatchActions::instance().add(routine, [&context, run](QWidget *w) {
         auto *list = qobject_cast<lists::frmSearch *>(w);
-        return list && run(batchServicesFromGlobals(), *list);
+        return list && run(batchServices(context), *list);
     });
 }
 
 // The membership fee of the agencies the active user-query list shows.
-void fillMembershipFee(ContextServices &c)
+void fillMembershipFee(common::ClientContext &context, ContextServices &c)
 {
-    c.applyMembershipFee = [](double fee) {
-        lists::frmSearchIrop *list = lists::activeInteropList();
+    c.applyMembershipFee = [&context](double fee) {
+        lists::frmSearchIrop *list = lists::activeInteropList(context.keptWindows());
         if (!list
             || list->logic().PassColID.compare(QLatin1String("AgencyID"), Qt::CaseInsensitive) != 0)
             return;
-        Apply_MembershipFee(batchServicesFromGlobals(), list->shownKeys(), fee);
+        Apply_MembershipFee(batchServices(context), list->shownKeys(), fee);
     };
 }
 
 } // namespace
 
-void registerBatchActions()
+void registerBatchActions(common::ClientContext &context)
 {
     MenuCommands &menu = MenuCommands::instance();
     menu.add(QStringLiteral("mnuActionsConfirmReceipts"),
-             [] { List_ConfirmReceipts(batchServicesFromGlobals()); });
+             [&context] { List_ConfirmReceipts(batchServices(context)); });
     menu.add(QStringLiteral("mnuActionsOPConfirm"),
-             [] { List_ConfirmOrders(batchServicesFromGlobals()); });
+             [&context] { List_ConfirmOrders(batchServices(context)); });
     menu.add(QStringLiteral("mnuActionsRPR"),
-             [] { List_ReceivePreReceipts(batchServicesFromGlobals()); });
+             [&context] { List_ReceivePreReceipts(batchServices(context)); });
     menu.add(QStringLiteral("mnuAgencyPickupR2O"),
-             [] { Show_ReceiptsToOrders(batchServicesFromGlobals()); });
+             [&context] { Show_ReceiptsToOrders(batchServices(context)); });
     menu.add(QStringLiteral("mnuActionsOPReplen"),
-             [] { List_Replenish(batchServicesFromGlobals()); });
+             [&context] { List_Replenish(batchServices(context)); });
     menu.add(QStringLiteral("mnuActionsOPRelease"),
-             [] { List_ReleaseOrders(batchServicesFromGlobals()); });
+             [&context] { List_ReleaseOrders(batchServices(context)); });
     menu.add(QStringLiteral("mnuActionsOPPickList"),
-             [] { List_PrintPickLists(batchServicesFromGlobals()); });
+             [&context] { List_PrintPickLists(batchServices(context)); });
     menu.add(QStringLiteral("mnuActionsOPPick"),
-             [] { List_PickOrders(batchServicesFromGlobals()); });
+             [&context] { List_PickOrders(batchServices(context)); });
     menu.add(QStringLiteral("mnuActionsOPDeliver"),
-             [] { List_DeliverOrders(batchServicesFromGlobals()); });
-    menu.add(QStringLiteral("mnuActionsPR"), [] {
-        Print_ReceiptDocuments(batchServicesFromGlobals(), ReceiptDocument::DonorReceipt);
+             [&context] { List_DeliverOrders(batchServices(context)); });
+    menu.add(QStringLiteral("mnuActionsPR"), [&context] {
+        Print_ReceiptDocuments(batchServices(context), ReceiptDocument::DonorReceipt);
     });
-    menu.add(QStringLiteral("mnuActionsPRNotice"), [] {
-        Print_ReceiptDocuments(batchServicesFromGlobals(), ReceiptDocument::Notice);
+    menu.add(QStringLiteral("mnuActionsPRNotice"), [&context] {
+        Print_ReceiptDocuments(batchServices(context), ReceiptDocument::Notice);
     });
-    menu.add(QStringLiteral("mnuActionsPRSHBlue"), [] {
-        Print_ReceiptDocuments(batchServicesFromGlobals(), ReceiptDocument::BlueReceipt);
+    menu.add(QStringLiteral("mnuActionsPRSHBlue"), [&context] {
+        Print_ReceiptDocuments(batchServices(context), ReceiptDocument::BlueReceipt);
     });
-    menu.add(QStringLiteral("mnuActionsSignIn"), [] { Agency_SignIn(batchServicesFromGlobals()); });
+    menu.add(QStringLiteral("mnuActionsSignIn"),
+             [&context] { Agency_SignIn(batchServices(context)); });
     menu.add(QStringLiteral("mnuActionsSetClose"),
-             [] { Set_TransactionDates(batchServicesFromGlobals()); });
+             [&context] { Set_TransactionDates(batchServices(context)); });
     // Added once, however often the registrations run.
     static bool contextAdded = false;
     if (!std::exchange(contextAdded, true))
-        addContextServices(&fillMembershipFee);
+        addContextServices([&context](ContextServices &c) { fillMembershipFee(context, c); });
     menu.add(QStringLiteral("mnuActionsPRBlueToA2H"),
-             [] { Send_BlueReceiptsFile(batchServicesFromGlobals()); });
+             [&context] { Send_BlueReceiptsFile(batchServices(context)); });
     menu.add(QStringLiteral("mnuActionsPPalletTags"),
-             [] { List_PrintPalletTags(batchServicesFromGlobals()); });
+             [&context] { List_PrintPalletTags(batchServices(context)); });
     menu.add(QStringLiteral("mnuMaintMassPallet"),
-             [] { List_MassPickupPallets(batchServicesFromGlobals()); });
+             [&context] { List_MassPickupPallets(batchServices(context)); });
 
-    addRun(QStringLiteral("Run_ConfirmReceipts"), [](const BatchServices &s, lists::frmSearch &l) {
-        Run_ConfirmReceipts(s, l);
-        return true;
-    });
-    addRun(QStringLiteral("Run_ConfirmOrders"), [](const BatchServices &s, lists::frmSearch &l) {
-        Run_ConfirmOrders(s, l);
-        return true;
-    });
-    addRun(QStringLiteral("Run_ReceivePreReceipts"), Run_ReceivePreReceipts);
-    addRun(QStringLiteral("Run_ReceiptsToOrders"), Run_ReceiptsToOrders);
-    addRun(QStringLiteral("Run_Replenish"), Run_Replenish);
-    addRun(QStringLiteral("Run_ReleaseOrders"), Run_ReleaseOrders);
-    addRun(QStringLiteral("Run_PrintPickLists"), Run_PrintPickLists);
-    addRun(QStringLiteral("Run_PickOrders"), Run_PickOrders);
-    addRun(QStringLiteral("Run_DeliverOrders"), Run_DeliverOrders);
-    addRun(QStringLiteral("Run_PrintPalletTags"), Run_PrintPalletTags);
-    addRun(QStringLiteral("Run_PrintPalletLabels"), Run_PrintPalletLabels);
+    addRun(context, QStringLiteral("Run_ConfirmReceipts"),
+           [](const BatchServices &s, lists::frmSearch &l) {
+               Run_ConfirmReceipts(s, l);
+               return true;
+           });
+    addRun(context, QStringLiteral("Run_ConfirmOrders"),
+           [](const BatchServices &s, lists::frmSearch &l) {
+               Run_ConfirmOrders(s, l);
+               return true;
+           });
+    addRun(context, QStringLiteral("Run_ReceivePreReceipts"), Run_ReceivePreReceipts);
+    addRun(context, QStringLiteral("Run_ReceiptsToOrders"), Run_ReceiptsToOrders);
+    addRun(context, QStringLiteral("Run_Replenish"), Run_Replenish);
+    addRun(context, QStringLiteral("Run_ReleaseOrders"), Run_ReleaseOrders);
+    addRun(context, QStringLiteral("Run_PrintPickLists"), Run_PrintPickLists);
+    addRun(context, QStringLiteral("Run_PickOrders"), Run_PickOrders);
+    addRun(context, QStringLiteral("Run_DeliverOrders"), Run_DeliverOrders);
+    addRun(context, QStringLiteral("Run_PrintPalletTags"), Run_PrintPalletTags);
+    addRun(context, QStringLiteral("Run_PrintPalletLabels"), Run_PrintPalletLabels);
 }
 
 } // namespace quiv::desk::batch

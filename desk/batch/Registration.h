@@ -3,8 +3,12 @@
 // What this folder adds to the client's registries: the batch lists' menu commands and the runs
 // their buttons start. Called once at start-up; a test that starts them by name calls it too.
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::batch {
 
-void registerBatchActions();
+void registerBatchActions(common::ClientContext &context);
 
 } // namespace quiv::desk::batch

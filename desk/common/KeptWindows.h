@@ -14,9 +14,6 @@ namespace quiv::desk::common {
 //         QStringLiteral("Transfers"), [&] { return new frmSearch(services, parent); }, &made);
 class KeptWindows : public client::KeptWindows
 {
-public:
-    // The owner of the running client, which its start-up hands to every window it makes.
-    static KeptWindows &programWide();
 };
 
 } // namespace quiv::desk::common

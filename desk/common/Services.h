@@ -19,7 +19,8 @@ class Desktop;
 class KeptWindows;
 
 // What the shared client routines need of the program: the servers, the signed-in user and a
-// few hooks into the main window. Forms build it with fromGlobals(); tests fill it themselves.
+// few hooks into the main window. The running client's come from its ClientContext
+// (ClientContext.h); tests fill their own.
 struct Services
 {
     clsDataServer *data = nullptr;
@@ -47,7 +48,8 @@ struct Services
     QString programTitle = QStringLiteral("quivdesk");
 
     Desktop *desktop = nullptr; // nullptr: the program-wide one
-    // The windows kept one of a kind (the list windows); nullptr: the program-wide owner.
+    // The windows kept one of a kind (the list windows): the context's for services it made;
+    // nullptr (services filled by hand) keeps them with those of every such services.
     KeptWindows *windows = nullptr;
     // The main window's mouse pointer: true the hourglass, false the default.
     std::function<void(bool busy)> pointer;
@@ -65,9 +67,6 @@ struct Services
             pointer(busy);
     }
 };
-
-// The services of the running client, from its program-wide values.
-Services fromGlobals();
 
 // gReport: the program-wide report component, made when the main window loads.
 reports::ReportComponent *reportComponent();

@@ -26,12 +26,12 @@ const QString kAddressColumns = QStringLiteral(
     "tblDonor.City, tblDonor.State, tblDonor.Zip, tblDonor.Phone, tblDonor.FaxNumber, "
     "tblDonor.Contact, tblDonor.EMail");
 
-void showList() { ShowDonorList(lists::searchServicesFromGlobals()); }
+void showList(common::ClientContext &context) { ShowDonorList(lists::searchServices(context)); }
 
-QWidget *openFromRegistry(const OpenRequest &request)
+QWidget *openFromRegistry(common::ClientContext &context, const OpenRequest &request)
 {
     ShowDonorList(
-        lists::searchServicesFromGlobals(), request.pass.value(QStringLiteral("Mode")).toString(),
+        lists::searchServices(context), request.pass.value(QStringLiteral("Mode")).toString(),
         long(request.selected.isNull() || request.selected.isEmpty() ? 0
                                                                      : request.selected.toLong()));
     return nullptr; // the kept window is shown already
@@ -176,12 +176,14 @@ lists::frmSearch *ShowDonorList(const lists::SearchServices &services, const QSt
     return w;
 }
 
-void registerDonorList()
+void registerDonorList(common::ClientContext &context)
 {
-    FormRegistry::instance().add(QLatin1String(window::kDonorList), &openFromRegistry);
+    FormRegistry::instance().add(
+        QLatin1String(window::kDonorList),
+        [&context](const OpenRequest &r) { return openFromRegistry(context, r); });
     MenuCommands &commands = MenuCommands::instance();
-    commands.add(QStringLiteral("mnuMaintDonor"), &showList);
-    commands.add(QStringLiteral("mnuActionsDonation"), &showList);
+    commands.add(QStringLiteral("mnuMaintDonor"), [&context] { showList(context); });
+    commands.add(QStringLiteral("mnuActionsDonation"), [&context] { showList(context); });
 }
 
 } // namespace quiv::desk::donors

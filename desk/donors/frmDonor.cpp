@@ -1,5 +1,6 @@
 #include "desk/donors/frmDonor.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/common/MasterRecordWidgets.h"
 #include "desk/common/WidgetHelpers.h"
 #include "desk/donors/DonorFields.h"
@@ -42,10 +43,10 @@ namespace quiv::desk::donors {
 namespace {
 
 // The logic's services in the running client.
-DonorLogic::Services programServices()
+DonorLogic::Services programServices(common::ClientContext &context)
 {
     DonorLogic::Services s;
-    s.common = common::fromGlobals();
+    s.common = context.services();
     s.openForm = [](const QString &name, const OpenRequest &request) {
         return FormRegistry::instance().open(name, request) != nullptr;
     };
@@ -53,21 +54,21 @@ DonorLogic::Services programServices()
     s.showModal = [](const QString &name, const OpenRequest &request) {
         return FormRegistry::instance().openModal(name, request);
     };
-    s.popUpMenu = [](const QString &context, long donorID, long detailID, const QString &code) {
-        // The main window's context commands act on these.
+    s.popUpMenu = [](const QString &menu, long donorID, long detailID, const QString &code) {
+        // The main window's menu commands act on these.
         Globals &gl = g();
         gl.gSelectedID = donorID;
         gl.gSelectedDetailID = detailID;
         gl.gSelectedCodeID = code;
-        LetsPopUpMenu(context);
+        LetsPopUpMenu(menu);
     };
-    s.showDonorList = [] { ShowDonorList(lists::searchServicesFromGlobals()); };
-    s.showFollowUp = [](long donorID, const QDateTime &date, long followUpID) {
-        lists::Show_FollowUpEntry(lists::searchServicesFromGlobals(), donorID, date, followUpID,
+    s.showDonorList = [&context] { ShowDonorList(lists::searchServices(context)); };
+    s.showFollowUp = [&context](long donorID, const QDateTime &date, long followUpID) {
+        lists::Show_FollowUpEntry(lists::searchServices(context), donorID, date, followUpID,
                                   QStringLiteral("Donor"));
     };
-    s.showCorrespondence = [](long donorID, long correspondenceID) {
-        lists::Show_CorrespondenceEntry(lists::searchServicesFromGlobals(), donorID,
+    s.showCorrespondence = [&context](long donorID, long correspondenceID) {
+        lists::Show_CorrespondenceEntry(lists::searchServices(context), donorID,
                                         Variant(qint64(correspondenceID)), {}, 0, {}, {},
                                         {{QStringLiteral("PassChoice"), QStringLiteral("Donor")}});
     };
@@ -93,7 +94,9 @@ DonorLogic::Services withPickList(DonorLogic::Services s)
 
 } // namespace
 
-frmDonor::frmDonor(QWidget *parent) : frmDonor(programServices(), parent) {}
+frmDonor::frmDonor(common::ClientContext &context, QWidget *parent)
+    : frmDonor(programServices(context), parent)
+{}
 
 frmDonor::frmDonor(DonorLogic::Services services, QWidget *parent)
     : EntryForm(QStringLiteral("frmDonor"), QStringLiteral("Donor Maintenance"),
@@ -759,12 +762,12 @@ bool frmDonor::eventFilter(QObject *watched, QEvent *event)
     return EntryForm::eventFilter(watched, event);
 }
 
-void registerDonorForm()
+void registerDonorForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmDonor> registration{
         {QStringLiteral("frmDonor")},
-        [] {
-            auto *form = new frmDonor;
+        [&context] {
+            auto *form = new frmDonor(context);
             form->setAttribute(Qt::WA_DeleteOnClose);
             form->Form_Load();
             return form;

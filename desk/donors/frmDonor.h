@@ -23,6 +23,10 @@ class BandTreeView;
 class EditableTreeView;
 } // namespace quiv::grid
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::donors {
 
 // "Donor Maintenance": the header fields above ten tabs, the detail tabs sharing one grid, and
@@ -36,7 +40,7 @@ class frmDonor : public common::EntryForm
 
 public:
     // Services default to the running client's.
-    explicit frmDonor(QWidget *parent = nullptr);
+    explicit frmDonor(common::ClientContext &context, QWidget *parent = nullptr);
     explicit frmDonor(DonorLogic::Services services, QWidget *parent = nullptr);
     ~frmDonor() override;
 

@@ -16,9 +16,7 @@ frmSearchIrop *showActiveInactiveList(const ActiveInactiveList &list,
     services.setPointer(true);
     QCoreApplication::processEvents();
     frmSearchIrop *w = services.keptWindows().keep<frmSearchIrop>(list.name, [&] {
-        InteropServices s = interopServicesFromGlobals();
-        static_cast<SearchServices &>(s) = services;
-        auto *made = new frmSearchIrop(std::move(s), parent);
+        auto *made = new frmSearchIrop(interopServices(services), parent);
         InteropListLogic &l = made->logic();
         l.PassName = list.name;
         l.PassColID = list.idColumn;

@@ -1,6 +1,7 @@
 // The context commands' hooks into the shared services and the list windows.
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/AuditLists.h"
@@ -26,17 +27,18 @@ void hostList(frmSearch *w)
         FormRegistry::instance().host(w);
 }
 
-void fill(ContextServices &s)
+void fill(common::ClientContext &context, ContextServices &s)
 {
-    s.hasPermission = [](const QString &key, bool showMessage) {
-        return common::Check_Permission(common::fromGlobals(), key, showMessage);
+    s.hasPermission = [&context](const QString &key, bool showMessage) {
+        return common::Check_Permission(context.services(), key, showMessage);
     };
-    s.findProduct = [](const QString &reference, long &productID, const QString &mode) {
+    s.findProduct = [&context](const QString &reference, long &productID, const QString &mode) {
         QString m = mode;
-        return common::Find_Product(common::fromGlobals(), reference, productID, m);
+        return common::Find_Product(context.services(), reference, productID, m);
     };
-    s.runReport = [](const QString &outputMode, const QString &reportFile, const QString &formula) {
-        common::Run_Report(common::fromGlobals(), outputMode, reportFile, formula);
+    s.runReport = [&context](const QString &outputMode, const QString &reportFile,
+                             const QString &formula) {
+        common::Run_Report(context.services(), outputMode, reportFile, formula);
     };
     s.printLabel = [](const QString &tagType, const QString &statement) {
         Globals &gl = g();
@@ -45,35 +47,35 @@ void fill(ContextServices &s)
         QString type = tagType;
         gl.gDataServer->Print_Label(gl.gUserName, type, statement, gl.gWarehouseID, 1);
     };
-    s.showAudits = [](const QString &key, long recordID) {
+    s.showAudits = [&context](const QString &key, long recordID) {
         const Globals &gl = g();
-        hostList(Show_Audits(searchServicesFromGlobals(), key, recordID,
+        hostList(Show_Audits(searchServices(context), key, recordID,
                              {gl.gSelectedID, gl.gSelectedDetailID, gl.gSelectedCodeID}));
     };
-    s.showCorrespondence = [](const QString &key, long partyID) {
-        hostList(Show_Correspondence(searchServicesFromGlobals(), key, partyID));
+    s.showCorrespondence = [&context](const QString &key, long partyID) {
+        hostList(Show_Correspondence(searchServices(context), key, partyID));
     };
-    s.showCompletedReminders = [] { Show_CompletedReminders(searchServicesFromGlobals()); };
+    s.showCompletedReminders = [&context] { Show_CompletedReminders(searchServices(context)); };
     if (FormRegistry::instance().has(QLatin1String(kCorrespondenceEntry))) {
-        s.newCorrespondenceEntry = [](long partyID, const QString &transDesc,
-                                      const QString &partyKind) {
-            Show_CorrespondenceEntry(searchServicesFromGlobals(), partyID,
+        s.newCorrespondenceEntry = [&context](long partyID, const QString &transDesc,
+                                              const QString &partyKind) {
+            Show_CorrespondenceEntry(searchServices(context), partyID,
                                      Variant(QStringLiteral("NewCorrespondence")), {}, 0, transDesc,
                                      partyKind);
         };
     }
     if (FormRegistry::instance().has(QLatin1String(kFollowUpEntry))) {
         // A new reminder of a donor or an agency; nothing for party 0 or a party not on file.
-        s.showNewReminder = [](const QString &key, long partyID) {
-            Show_NewReminder(searchServicesFromGlobals(), key, partyID);
+        s.showNewReminder = [&context](const QString &key, long partyID) {
+            Show_NewReminder(searchServices(context), key, partyID);
         };
     }
 }
 
 } // namespace
-void registerContextHooks()
+void registerContextHooks(common::ClientContext &context)
 {
-    addContextServices(&fill);
+    addContextServices([&context](ContextServices &s) { fill(context, s); });
 }
 
 } // namespace quiv::desk::lists

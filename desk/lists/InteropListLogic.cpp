@@ -13,10 +13,13 @@ FollowUpParty &followUpParty()
     return party;
 }
 
-InteropServices interopServicesFromGlobals()
+namespace {
+
+// The interop list's hooks over the list window's services.
+InteropServices withInteropHooks(SearchServices base)
 {
     InteropServices s;
-    static_cast<SearchServices &>(s) = searchServicesFromGlobals();
+    static_cast<SearchServices &>(s) = std::move(base);
     s.interopFilter = [](const QString &condition) { g().gInteropFilter = condition; };
     s.interopMenuStrip = [](const QString &key) { InteropMenuStrip(key); };
     s.followUpParty = [](long party, const QString &listKey) {
@@ -26,6 +29,18 @@ InteropServices interopServicesFromGlobals()
         return interopStripItems(listKey, keyColumn);
     };
     return s;
+}
+
+} // namespace
+
+InteropServices interopServices(common::ClientContext &context)
+{
+    return withInteropHooks(searchServices(context));
+}
+
+InteropServices interopServices(const SearchServices &services)
+{
+    return withInteropHooks(services);
 }
 
 InteropListLogic::InteropListLogic(InteropServices services)

@@ -34,8 +34,10 @@ struct FollowUpParty
 };
 FollowUpParty &followUpParty();
 
-// The interop list window's services from the running client's program-wide values.
-InteropServices interopServicesFromGlobals();
+// The interop list window's services in the running client, from its context.
+InteropServices interopServices(common::ClientContext &context);
+// The interop list's hooks over the list window's services as given.
+InteropServices interopServices(const SearchServices &services);
 
 // The logic of the interop list window: the list protocol of the standard window, the row the
 // grid last reported and its menu-strip commands.

@@ -1,5 +1,6 @@
 #include "desk/lists/PickList.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/lists/Registration.h"
 #include "desk/lists/frmInquiry.h"
 #include "desk/lists/frmInquiry2.h"
@@ -11,10 +12,10 @@
 namespace quiv::desk::lists {
 namespace {
 
-void takePass(PickListLogic &logic, const OpenRequest &request)
+void takePass(common::ClientContext &context, PickListLogic &logic, const OpenRequest &request)
 {
     // The running client's values as they are now (the interop filter changes with each use).
-    logic.setServices(pickListServicesFromGlobals());
+    logic.setServices(pickListServices(context));
     const QVariantMap &pass = request.pass;
     if (pass.contains(QStringLiteral("PassName")))
         logic.PassName = pass.value(QStringLiteral("PassName")).toString();
@@ -24,15 +25,15 @@ void takePass(PickListLogic &logic, const OpenRequest &request)
         logic.PassLookup = pass.value(QStringLiteral("PassLookup")).toString();
 }
 
-QWidget *openInquiry(const OpenRequest &request)
+QWidget *openInquiry(common::ClientContext &context, const OpenRequest &request)
 {
-    takePass(PickListLogic::shared(), request);
+    takePass(context, PickListLogic::shared(), request);
     return new frmInquiry(PickListLogic::shared(), request.parent);
 }
 
-QWidget *openInquiry2(const OpenRequest &request)
+QWidget *openInquiry2(common::ClientContext &context, const OpenRequest &request)
 {
-    takePass(PickListLogic::sharedInterop(), request);
+    takePass(context, PickListLogic::sharedInterop(), request);
     return new frmInquiry2(PickListLogic::sharedInterop(), request.parent);
 }
 
@@ -51,23 +52,26 @@ long ShowPickList(const QString &name, const QString &sql, const QString &lookup
 {
     OpenRequest r = request(name, sql, parent);
     r.pass.insert(QStringLiteral("PassLookup"), lookup);
-    std::unique_ptr<QWidget> w(openInquiry(r));
+    std::unique_ptr<QWidget> w(FormRegistry::instance().create(QStringLiteral("frmInquiry"), r));
     static_cast<QDialog *>(w.get())->exec();
     return g().gSelectedID;
 }
 
 long ShowInteropPickList(const QString &name, const QString &sql, QWidget *parent)
 {
-    std::unique_ptr<QWidget> w(openInquiry2(request(name, sql, parent)));
+    std::unique_ptr<QWidget> w(
+        FormRegistry::instance().create(QStringLiteral("frmInquiry2"), request(name, sql, parent)));
     static_cast<QDialog *>(w.get())->exec();
     return g().gSelectedID;
 }
 
-void registerPickLists()
+void registerPickLists(common::ClientContext &context)
 {
     FormRegistry &forms = FormRegistry::instance();
-    forms.add(QStringLiteral("frmInquiry"), openInquiry);
-    forms.add(QStringLiteral("frmInquiry2"), openInquiry2);
+    forms.add(QStringLiteral("frmInquiry"),
+              [&context](const OpenRequest &r) { return openInquiry(context, r); });
+    forms.add(QStringLiteral("frmInquiry2"),
+              [&context](const OpenRequest &r) { return openInquiry2(context, r); });
 }
 
 } // namespace quiv::desk::lists

@@ -4,6 +4,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/ClientContext.h"
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -167,10 +168,10 @@ PickTargets &PickListServices::writeTargets() const
     return targets ? *targets : PickTargets::instance();
 }
 
-PickListServices pickListServicesFromGlobals()
+PickListServices pickListServices(common::ClientContext &context)
 {
     PickListServices s;
-    static_cast<common::Services &>(s) = common::fromGlobals();
+    static_cast<common::Services &>(s) = context.services();
     return s;
 }
 
@@ -178,15 +179,16 @@ PickListLogic::PickListLogic(PickListServices services)
     : m_s(std::move(services)), m_finder(finderServices(m_s))
 {}
 
+// The shared windows' logic is given the client's services at each opening (setServices).
 PickListLogic &PickListLogic::shared()
 {
-    static PickListLogic logic(pickListServicesFromGlobals());
+    static PickListLogic logic{PickListServices{}};
     return logic;
 }
 
 PickListLogic &PickListLogic::sharedInterop()
 {
-    static PickListLogic logic(pickListServicesFromGlobals());
+    static PickListLogic logic{PickListServices{}};
     return logic;
 }
 

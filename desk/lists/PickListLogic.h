@@ -100,7 +100,8 @@ struct PickListServices : common::Services
     PickTargets &writeTargets() const;
 };
 
-PickListServices pickListServicesFromGlobals();
+// The pick lists' services in the running client, from its context.
+PickListServices pickListServices(common::ClientContext &context);
 
 // The record-type condition of the group e-mail chooser and whether anything is sent.
 struct GroupEmailChoice

@@ -4,17 +4,21 @@
 // hooks, batch routines). desk/main.cpp calls each once at start-up; a test that opens these
 // windows by name calls the ones it needs.
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::lists {
 
 // The context commands' hooks into the shared services and the lists (ContextHooks.cpp).
-void registerContextHooks();
+void registerContextHooks(common::ClientContext &context);
 // The pick lists "frmInquiry" and "frmInquiry2" (PickList.cpp).
-void registerPickLists();
+void registerPickLists(common::ClientContext &context);
 // The report groups, reminders and warehouse transfer menu keys (ReportGroups.cpp).
-void registerReportGroups();
+void registerReportGroups(common::ClientContext &context);
 // The batch lists' row selection of the context menu (frmSearch.cpp).
-void registerSearchHooks();
+void registerSearchHooks(common::ClientContext &context);
 // The user-defined fields window "frmUserDefined" (frmUserDefined.cpp).
-void registerUserDefined();
+void registerUserDefined(common::ClientContext &context);
 
 } // namespace quiv::desk::lists

@@ -46,9 +46,7 @@ frmSearchIrop *keptWindow(const QString &name, const SearchServices &services, Q
 {
     return services.keptWindows().keep<frmSearchIrop>(name, [&] {
         // The strip's hooks are the running client's; the list's own services as given.
-        InteropServices s = interopServicesFromGlobals();
-        static_cast<SearchServices &>(s) = services;
-        return new frmSearchIrop(std::move(s), parent);
+        return new frmSearchIrop(interopServices(services), parent);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "desk/lists/ReportGroups.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/Registration.h"
 #include "desk/lists/ReminderLists.h"
@@ -104,24 +105,25 @@ bool generateARStatements(const common::Services &s)
     return true;
 }
 
-void registerReportGroups()
+void registerReportGroups(common::ClientContext &context)
 {
     // The menu keys whose windows live in this folder.
     MenuCommands &commands = MenuCommands::instance();
     for (const KeyGroup &k : kReportGroups) {
         const QString group = QString::fromLatin1(k.group);
         commands.add(QString::fromLatin1(k.key),
-                     [group] { Show_ReportPreview(common::fromGlobals(), group); });
+                     [&context, group] { Show_ReportPreview(context.services(), group); });
     }
     // The Edit bar's "MyReports": the user's own report group.
-    commands.add(QStringLiteral("EditMyReports"),
-                 [] { Show_ReportPreview(common::fromGlobals(), QStringLiteral("**My Reports")); });
+    commands.add(QStringLiteral("EditMyReports"), [&context] {
+        Show_ReportPreview(context.services(), QStringLiteral("**My Reports"));
+    });
     commands.add(QStringLiteral("mnuGenerateARStatements"),
-                 [] { generateARStatements(common::fromGlobals()); });
+                 [&context] { generateARStatements(context.services()); });
     commands.add(QStringLiteral("mnuActionsInvWhseTrans"),
-                 [] { Show_WarehouseTransfers(searchServicesFromGlobals()); });
+                 [&context] { Show_WarehouseTransfers(searchServices(context)); });
     commands.add(QStringLiteral("mnuActionsRemindersMaint"),
-                 [] { Show_Reminders(searchServicesFromGlobals()); });
+                 [&context] { Show_Reminders(searchServices(context)); });
 }
 
 } // namespace quiv::desk::lists

@@ -2,6 +2,7 @@
 
 #include "client/ListLayout.h"
 #include "desk/common/Access.h"
+#include "desk/common/ClientContext.h"
 #include "desk/lists/ShownForm.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
@@ -64,10 +65,13 @@ bool emptyText(const Variant &v) { return v.isNull() || v.isEmpty() || v.toStrin
 
 FormRegistry &SearchServices::registry() const { return forms ? *forms : FormRegistry::instance(); }
 
-SearchServices searchServicesFromGlobals()
+namespace {
+
+// The main window's hooks over the client's services.
+SearchServices withListHooks(common::Services base)
 {
     SearchServices s;
-    static_cast<common::Services &>(s) = common::fromGlobals();
+    static_cast<common::Services &>(s) = std::move(base);
     s.status = [](const QString &text) {
         if (g().setStatusText)
             g().setStatusText(text);
@@ -82,6 +86,13 @@ SearchServices searchServicesFromGlobals()
         } catch (...) {}
     }
     return s;
+}
+
+} // namespace
+
+SearchServices searchServices(common::ClientContext &context)
+{
+    return withListHooks(context.services());
 }
 
 SearchLogic::SearchLogic(SearchServices services) : m_s(std::move(services)) {}

@@ -16,7 +16,10 @@ class QWidget;
 
 namespace quiv::desk {
 class FormRegistry;
+namespace common {
+class ClientContext;
 }
+} // namespace quiv::desk
 
 namespace quiv::desk::lists {
 
@@ -41,8 +44,9 @@ struct SearchServices : common::Services
     FormRegistry &registry() const;
 };
 
-// The list window's services from the running client's program-wide values.
-SearchServices searchServicesFromGlobals();
+// The list window's services in the running client: the context's, with the main window's
+// hooks.
+SearchServices searchServices(common::ClientContext &context);
 
 // The rows of a list window as its logic walks them, in view order.
 class SearchRows;

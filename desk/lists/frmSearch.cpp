@@ -1,6 +1,7 @@
 #include "desk/lists/frmSearch.h"
 
 #include "client/ActionStrip.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/CodeWatch.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/GridPlace.h"
@@ -730,12 +731,12 @@ bool frmSearch::handleGridKey(QKeyEvent *key, bool tree)
     });
 }
 
-void registerSearchHooks()
+void registerSearchHooks(common::ClientContext &context)
 {
     // "Set Selected Rows" / "Clear Selected Rows" of a batch list's context menu.
-    addContextServices([](ContextServices &s) {
-        s.markSelectedRows = [](bool mark) {
-            if (frmSearch *list = frmSearch::menuList())
+    addContextServices([&context](ContextServices &s) {
+        s.markSelectedRows = [&context](bool mark) {
+            if (frmSearch *list = frmSearch::menuList(context.keptWindows()))
                 list->markSelectedRows(mark);
         };
     });

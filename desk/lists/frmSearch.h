@@ -66,8 +66,7 @@ public:
     // when it shows again.
     void refresh();
     // The list window whose context menu is open (or was opened last), for its commands.
-    static frmSearch *
-    menuList(const common::KeptWindows &windows = common::KeptWindows::programWide());
+    static frmSearch *menuList(const common::KeptWindows &windows);
 
     // Buttons 0 to 3 show queries 0 to 3 or start the list's batch action; 4 opens a new record.
     void cmdAction_Click(int index) override;

@@ -108,7 +108,6 @@ private:
 };
 
 // The interop list window that last had the focus; nullptr when none is open.
-frmSearchIrop *
-activeInteropList(const common::KeptWindows &windows = common::KeptWindows::programWide());
+frmSearchIrop *activeInteropList(const common::KeptWindows &windows);
 
 } // namespace quiv::desk::lists

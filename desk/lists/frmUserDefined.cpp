@@ -1,5 +1,6 @@
 #include "desk/lists/frmUserDefined.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/lists/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/settings/Settings.h"
@@ -355,9 +356,9 @@ namespace {
 
 // Opened by the entity forms with PassSelected (type code), PassSelectedID, PassHdrOrDet,
 // PassEditMode and the cells of their rows: GroupName, UserDefinedGroupID, UserDefinedHDRID.
-QWidget *openUserDefined(const OpenRequest &request)
+QWidget *openUserDefined(common::ClientContext &context, const OpenRequest &request)
 {
-    auto *w = new frmUserDefined(common::fromGlobals(), request.parent);
+    auto *w = new frmUserDefined(context.services(), request.parent);
     UserDefinedLogic &l = w->logic();
     const QVariantMap &p = request.pass;
     l.PassSelected =
@@ -373,9 +374,11 @@ QWidget *openUserDefined(const OpenRequest &request)
 
 } // namespace
 
-void registerUserDefined()
+void registerUserDefined(common::ClientContext &context)
 {
-    FormRegistry::instance().add(QStringLiteral("frmUserDefined"), openUserDefined);
+    FormRegistry::instance().add(
+        QStringLiteral("frmUserDefined"),
+        [&context](const OpenRequest &r) { return openUserDefined(context, r); });
 }
 
 } // namespace quiv::desk::lists

@@ -21,28 +21,30 @@ namespace {
 
 ReceiptSQL g_receiptSQL;
 
-QWidget *openInquiry(const OpenRequest &request)
+QWidget *openInquiry(common::ClientContext &context, const OpenRequest &request)
 {
     const QString mode = request.pass.value(QStringLiteral("Mode")).toString();
-    Show_ProductList(lists::searchServicesFromGlobals(), nullptr, mode,
+    Show_ProductList(lists::searchServices(context), nullptr, mode,
                      long(request.selected.toLong()));
     return nullptr;
 }
 
-QWidget *openFromRegistry(const OpenRequest &)
+QWidget *openFromRegistry(common::ClientContext &context, const OpenRequest &)
 {
-    Show_ProductList(lists::searchServicesFromGlobals());
+    Show_ProductList(lists::searchServices(context));
     return nullptr; // the kept window is already shown; nothing more to host
 }
 
 } // namespace
 
-void setReceiptSQL(ReceiptSQL receiptSQL)
+void setReceiptSQL(common::ClientContext &context, ReceiptSQL receiptSQL)
 {
     const bool first = !g_receiptSQL;
     g_receiptSQL = std::move(receiptSQL);
     if (first && g_receiptSQL)
-        FormRegistry::instance().add(QStringLiteral("Show_ProductList"), &openInquiry);
+        FormRegistry::instance().add(
+            QStringLiteral("Show_ProductList"),
+            [&context](const OpenRequest &r) { return openInquiry(context, r); });
 }
 
 bool productInquiryAvailable() { return bool(g_receiptSQL); }
@@ -168,11 +170,13 @@ lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidge
     return w;
 }
 
-void registerProductList()
+void registerProductList(common::ClientContext &context)
 {
-    FormRegistry::instance().add(QStringLiteral("frmProductList"), &openFromRegistry);
+    FormRegistry::instance().add(
+        QStringLiteral("frmProductList"),
+        [&context](const OpenRequest &r) { return openFromRegistry(context, r); });
     MenuCommands::instance().add(QStringLiteral("mnuMaintProduct"),
-                                 [] { Show_ProductList(lists::searchServicesFromGlobals()); });
+                                 [&context] { Show_ProductList(lists::searchServices(context)); });
 }
 
 } // namespace quiv::desk::products

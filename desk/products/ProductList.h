@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::lists {
 class frmSearch;
 }
@@ -24,7 +28,7 @@ using ReceiptSQL =
 // Hands the product list the receipt statements; from then on the product inquiry (the window
 // "Show_ProductList" opened with the mode "ProductInquiry") can be opened. Until then it is not
 // offered.
-void setReceiptSQL(ReceiptSQL receiptSQL);
+void setReceiptSQL(common::ClientContext &context, ReceiptSQL receiptSQL);
 bool productInquiryAvailable();
 
 // The inquiry of one product: its row with its stock totals, under it its stock per warehouse

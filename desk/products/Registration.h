@@ -4,13 +4,17 @@
 // hooks, batch routines). desk/main.cpp calls each once at start-up; a test that opens these
 // windows by name calls the ones it needs.
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::products {
 
 // The product list "frmProductList" and its menu key (ProductList.cpp).
-void registerProductList();
+void registerProductList(common::ClientContext &context);
 // The product form "frmProduct" (frmProduct.cpp).
-void registerProductForm();
+void registerProductForm(common::ClientContext &context);
 // The product information label "frmProductInfo" (frmProductLabel.cpp).
-void registerProductLabel();
+void registerProductLabel(common::ClientContext &context);
 
 } // namespace quiv::desk::products

@@ -1,5 +1,6 @@
 #include "desk/products/frmProduct.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/products/ProductFields.h"
 #include "desk/products/Registration.h"
 #include "desk/shell/ContextCommands.h"
@@ -64,19 +65,19 @@ Variant runPickList(const QString &name, const QString &sql)
     return chosen > 0 ? Variant(QString::number(chosen)) : Variant();
 }
 
-ProductLogic::Services programServices()
+ProductLogic::Services programServices(common::ClientContext &context)
 {
     ProductLogic::Services s;
-    s.common = common::fromGlobals();
+    s.common = context.services();
     s.pickList = [](const QString &name, const QString &sql) {
         return FormRegistry::instance().has(QStringLiteral("frmInquiry2")) ? runPickList(name, sql)
                                                                            : Variant();
     };
-    s.popUpMenu = [](const QString &context, long key, long detailKey) {
-        // The main window's context menus act on these keys.
+    s.popUpMenu = [](const QString &menu, long key, long detailKey) {
+        // The main window's menu menus act on these keys.
         g().gSelectedID = key;
         g().gSelectedDetailID = detailKey;
-        LetsPopUpMenu(context);
+        LetsPopUpMenu(menu);
     };
     s.showModal = [](const QString &name, const OpenRequest &request) {
         return FormRegistry::instance().openModal(name, request);
@@ -644,11 +645,11 @@ void frmProduct::showEvent(QShowEvent *event)
     m_txt[kProductName]->setFocus();
 }
 
-void registerProductForm()
+void registerProductForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmProduct> registration{
         {QStringLiteral("frmProduct")},
-        [] { return new frmProduct(programServices()); },
+        [&context] { return new frmProduct(programServices(context)); },
         [](frmProduct &form, const OpenRequest &request) { return form.open(request); }};
 }
 

@@ -1,5 +1,6 @@
 #include "desk/products/frmProductLabel.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/products/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/dialogs/Dialogs.h"
@@ -35,7 +36,6 @@ void limit(QPlainTextEdit *box, int max)
         box->setTextCursor(c);
     });
 }
-
 
 } // namespace
 
@@ -192,12 +192,12 @@ void frmProductLabel::applyFocus()
     }
 }
 
-void registerProductLabel()
+void registerProductLabel(common::ClientContext &context)
 {
     static const common::EachOpening<frmProductLabel> registration{
         {QStringLiteral("frmProductInfo")},
-        [](const OpenRequest &) {
-            auto *form = new frmProductLabel(common::fromGlobals());
+        [&context](const OpenRequest &) {
+            auto *form = new frmProductLabel(context.services());
             form->setAttribute(Qt::WA_DeleteOnClose);
             return form;
         },

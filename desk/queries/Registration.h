@@ -4,9 +4,13 @@
 // hooks, batch routines). desk/main.cpp calls each once at start-up; a test that opens these
 // windows by name calls the ones it needs.
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::queries {
 
 // The "mnuQuery" keys of the query menu and the context command Edit Columns (RunUserQuery.cpp).
-void registerUserQueries();
+void registerUserQueries(common::ClientContext &context);
 
 } // namespace quiv::desk::queries

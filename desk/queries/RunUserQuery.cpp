@@ -1,5 +1,6 @@
 #include "desk/queries/RunUserQuery.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/queries/Registration.h"
 #include "desk/queries/UserQueryStatement.h"
@@ -127,14 +128,15 @@ void editQueryColumns(const UserQueryServices &s, const QString &key, lists::frm
     RunUserQuery(s, listKey);
 }
 
-void registerUserQueries()
+void registerUserQueries(common::ClientContext &context)
 {
-    MenuCommands::instance().addPrefix(MenuCommands::kUserQueryPrefix, [](const QString &key) {
-        RunUserQuery(userQueryServicesFromGlobals(), key);
-    });
-    addContextServices([](ContextServices &c) {
-        c.editQueryColumns = [](const QString &key) {
-            editQueryColumns(userQueryServicesFromGlobals(), key, lists::activeInteropList());
+    MenuCommands::instance().addPrefix(
+        MenuCommands::kUserQueryPrefix,
+        [&context](const QString &key) { RunUserQuery(userQueryServices(context), key); });
+    addContextServices([&context](ContextServices &c) {
+        c.editQueryColumns = [&context](const QString &key) {
+            editQueryColumns(userQueryServices(context), key,
+                             lists::activeInteropList(context.keptWindows()));
         };
     });
 }

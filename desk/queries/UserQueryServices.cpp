@@ -1,6 +1,7 @@
 #include "desk/queries/UserQueryServices.h"
 
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/ClientContext.h"
 #include "desk/queries/UserQueryQueries.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -19,7 +20,11 @@ FormRegistry &UserQueryServices::registry() const
 
 lists::InteropServices UserQueryServices::resultListServices() const
 {
-    return listServices ? listServices() : lists::interopServicesFromGlobals();
+    if (listServices)
+        return listServices();
+    lists::SearchServices list;
+    static_cast<common::Services &>(list) = *this;
+    return lists::interopServices(list);
 }
 
 void UserQueryServices::exec(QDialog &dialog) const
@@ -30,10 +35,11 @@ void UserQueryServices::exec(QDialog &dialog) const
         dialog.exec();
 }
 
-UserQueryServices userQueryServicesFromGlobals()
+UserQueryServices userQueryServices(common::ClientContext &context)
 {
     UserQueryServices s;
-    static_cast<common::Services &>(s) = common::fromGlobals();
+    static_cast<common::Services &>(s) = context.services();
+    s.listServices = [&context] { return lists::interopServices(context); };
     s.refreshQueryMenu = [](const QString &group) {
         if (auto *main = qobject_cast<frmMain *>(g().mainWindow))
             main->Refresh_QueryMenu(group);

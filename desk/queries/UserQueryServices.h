@@ -13,6 +13,10 @@ namespace quiv {
 class PgConnection;
 }
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk {
 class FormRegistry;
 }
@@ -22,7 +26,7 @@ namespace quiv::desk::queries {
 // What the user-query windows need of the program beyond the common services.
 struct UserQueryServices : common::Services
 {
-    // The result windows' list services; unset: those of the running client.
+    // The result windows' list services; unset: the interop list's hooks over these services.
     std::function<lists::InteropServices()> listServices;
     // Where result windows are shown; nullptr: the program-wide registry.
     FormRegistry *forms = nullptr;
@@ -39,7 +43,7 @@ struct UserQueryServices : common::Services
     void exec(QDialog &dialog) const;
 };
 
-// The services of the running client.
-UserQueryServices userQueryServicesFromGlobals();
+// The services of the running client, from its context.
+UserQueryServices userQueryServices(common::ClientContext &context);
 
 } // namespace quiv::desk::queries

@@ -8,6 +8,7 @@
 #include "desk/agencies/schedule/Registration.h"
 #include "desk/agencies/signin/frmAgencySignIn.h"
 #include "desk/batch/Registration.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/CodeWatch.h"
 #include "desk/donors/Registration.h"
 #include "desk/donors/fooddrives/Registration.h"
@@ -46,72 +47,72 @@
 
 namespace quiv::desk::windows {
 
-void registerWindows()
+void registerWindows(common::ClientContext &context)
 {
     registerLaunchCommands();
     registerMenuTree();
 
-    lists::registerPickLists();
-    lists::registerUserDefined();
-    lists::registerSearchHooks();
-    lists::registerContextHooks();
-    lists::registerReportGroups();
+    lists::registerPickLists(context);
+    lists::registerUserDefined(context);
+    lists::registerSearchHooks(context);
+    lists::registerContextHooks(context);
+    lists::registerReportGroups(context);
 
-    products::registerProductList();
-    products::registerProductForm();
-    products::registerProductLabel();
-    products::recall::registerRecallList();
-    products::recall::registerRecallForm();
-    products::transform::registerTransformForm();
-    products::phyinv::registerPhyInv();
-    products::invsetup::registerInventorySetup();
+    products::registerProductList(context);
+    products::registerProductForm(context);
+    products::registerProductLabel(context);
+    products::recall::registerRecallList(context);
+    products::recall::registerRecallForm(context);
+    products::transform::registerTransformForm(context);
+    products::phyinv::registerPhyInv(context);
+    products::invsetup::registerInventorySetup(context);
 
-    agencies::registerAgencyForm();
-    agencies::lists::registerAgencyLists();
-    agencies::limits::registerLimitWindows();
-    agencies::schedule::registerScheduleWindow();
-    agencies::signin::registerAgencySignIn();
-    agencies::inventory::registerAgencyInventory();
+    agencies::registerAgencyForm(context);
+    agencies::lists::registerAgencyLists(context);
+    agencies::limits::registerLimitWindows(context);
+    agencies::schedule::registerScheduleWindow(context);
+    agencies::signin::registerAgencySignIn(context);
+    agencies::inventory::registerAgencyInventory(context);
 
-    donors::registerDonorForm();
-    donors::registerDonorList();
-    donors::relations::registerRelations();
-    donors::letters::registerLetters();
-    donors::fooddrives::registerFoodDriveList();
-    donors::fooddrives::registerFoodDriveForm();
+    donors::registerDonorForm(context);
+    donors::registerDonorList(context);
+    donors::relations::registerRelations(context);
+    donors::letters::registerLetters(context);
+    donors::fooddrives::registerFoodDriveList(context);
+    donors::fooddrives::registerFoodDriveForm(context);
 
-    finance::grants::registerOrderGrantForm();
-    finance::grants::registerGrantList();
-    finance::grants::registerGrantForm();
-    finance::cash::registerCashReceipts();
+    finance::grants::registerOrderGrantForm(context);
+    finance::grants::registerGrantList(context);
+    finance::grants::registerGrantForm(context);
+    finance::cash::registerCashReceipts(context);
 
-    orders::registerOrderForm();
-    orders::registerOrderLists();
-    orders::registerCreditHooks();
-    orders::registerOnlineOrderList();
-    orders::line::registerOrderMiscForm();
-    orders::line::registerOrderLineForm();
-    orders::foodbox::registerBOMForm();
-    orders::foodbox::registerFBOForm();
-    orders::foodbox::registerFoodBoxLists();
-    orders::foodbox::registerFoodBoxStock();
-    orders::recurring::registerROForm();
-    orders::recurring::registerROList();
+    orders::registerOrderForm(context);
+    orders::registerOrderLists(context);
+    orders::registerCreditHooks(context);
+    orders::registerOnlineOrderList(context);
+    orders::line::registerOrderMiscForm(context);
+    orders::line::registerOrderLineForm(context);
+    orders::foodbox::registerBOMForm(context);
+    orders::foodbox::registerFBOForm(context);
+    orders::foodbox::registerFoodBoxLists(context);
+    orders::foodbox::registerFoodBoxStock(context);
+    orders::recurring::registerROForm(context);
+    orders::recurring::registerROList(context);
 
-    receiving::registerReceiptForm();
-    receiving::registerReceiptLineForm();
-    receiving::registerReceiptLists();
-    receiving::registerMealConnectMenu();
-    receiving::placement::registerPalletInquiry();
-    receiving::placement::registerPlacementForm();
-    receiving::placement::registerProductMove();
-    receiving::transfer::registerTransferForm();
+    receiving::registerReceiptForm(context);
+    receiving::registerReceiptLineForm(context);
+    receiving::registerReceiptLists(context);
+    receiving::registerMealConnectMenu(context);
+    receiving::placement::registerPalletInquiry(context);
+    receiving::placement::registerPlacementForm(context);
+    receiving::placement::registerProductMove(context);
+    receiving::transfer::registerTransferForm(context);
 
-    queries::registerUserQueries();
-    batch::registerBatchActions();
+    queries::registerUserQueries(context);
+    batch::registerBatchActions(context);
 }
 
-void wireHooks()
+void wireHooks(common::ClientContext &context)
 {
     // The setup codes are followed on the signed-in user's business connection: looked at when
     // the user comes back to the program and before a form opens.
@@ -124,28 +125,29 @@ void wireHooks()
 
     // The receipt form's workflow buttons run the shared receipt routines.
     receiving::ReceiptHooks &h = receiving::ReceiptHooks::instance();
-    h.confirmReceipt = [](qint64 logID, const QDateTime &when) {
-        receiving::Confirm_Receipt(receiving::receiptServicesFromGlobals(), long(logID), when);
+    h.confirmReceipt = [&context](qint64 logID, const QDateTime &when) {
+        receiving::Confirm_Receipt(receiving::receiptServices(context), long(logID), when);
     };
-    h.createPreReceipt = [](const Recordset &purchaseOrder) {
+    h.createPreReceipt = [&context](const Recordset &purchaseOrder) {
         return receiving::Create_PreReceipt(
-            receiving::receiptServicesFromGlobals(),
+            receiving::receiptServices(context),
             long(purchaseOrder.Fields(QStringLiteral("LogID")).toLong()));
     };
-    h.sendReceiptEMail = [](qint64 logID) {
-        receiving::SendReceiptEMail(receiving::receiptServicesFromGlobals(), long(logID));
+    h.sendReceiptEMail = [&context](qint64 logID) {
+        receiving::SendReceiptEMail(receiving::receiptServices(context), long(logID));
     };
-    h.createOrderFromReceipt = [](const QString &mode, qint64 logID, const QDateTime &when,
-                                  qint64 agencyID, int confirm, const QString &text) {
+    h.createOrderFromReceipt = [&context](const QString &mode, qint64 logID, const QDateTime &when,
+                                          qint64 agencyID, int confirm, const QString &text) {
         QString notes = text;
-        return receiving::Create_OrderFromReceipt(receiving::receiptServicesFromGlobals(), mode,
-                                                  long(logID), when, long(agencyID),
-                                                  confirm != 0, notes);
+        return receiving::Create_OrderFromReceipt(receiving::receiptServices(context), mode,
+                                                  long(logID), when, long(agencyID), confirm != 0,
+                                                  notes);
     };
     // The product inquiry lists a product's placements through the receipt statements.
-    products::setReceiptSQL([](const QString &key, long donorID, long logID, long productID) {
-        return receiving::Get_ReceiptSQL(*g().gDataServer, key, donorID, logID, productID);
-    });
+    products::setReceiptSQL(
+        context, [](const QString &key, long donorID, long logID, long productID) {
+            return receiving::Get_ReceiptSQL(*g().gDataServer, key, donorID, logID, productID);
+        });
 }
 
 } // namespace quiv::desk::windows

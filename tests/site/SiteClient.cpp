@@ -32,6 +32,7 @@
 #include "desk/shell/Startup.h"
 #include "desk/shell/Workstation.h"
 #include "platform/settings/Settings.h"
+#include "tests/desk/common/ProgramContext.h"
 
 #include <QApplication>
 
@@ -137,7 +138,8 @@ bool signIn(ClerkDialogs &dialogs, const QString &user, const QString &password,
 
 long receive(const QString &donor, const QString &product, const QString &quantity)
 {
-    receiving::ReceiptLogic::Services rs = receiving::programReceiptServices();
+    receiving::ReceiptLogic::Services rs =
+        receiving::programReceiptServices(test::programContext());
     rs.hasForm = [](const QString &) { return false; };
     rs.hasLineForm = [] { return false; };
     receiving::ReceiptLogic receipt(rs);
@@ -154,7 +156,7 @@ long receive(const QString &donor, const QString &product, const QString &quanti
     say(QStringLiteral("receipt=") + receipt.header().txtFields[0]);
 
     receiving::LogDetLogic::Services ls;
-    ls.common = common::fromGlobals();
+    ls.common = test::programContext().services();
     ls.hasForm = [](const QString &) { return false; };
     receiving::LogDetLogic line(ls);
     if (!line.Pop_frmForm({Variant(qint64(logID)), Variant(QStringLiteral("NewLogDet"))}))
@@ -171,7 +173,7 @@ long receive(const QString &donor, const QString &product, const QString &quanti
 long order(const QString &agency, const QString &product, const QString &quantity)
 {
     orders::OrderLogic::Services os;
-    os.common = common::fromGlobals();
+    os.common = test::programContext().services();
     os.hasForm = [](const QString &) { return false; };
     orders::OrderLogic header(os);
     header.Form_Load();
@@ -184,7 +186,7 @@ long order(const QString &agency, const QString &product, const QString &quantit
     const long orderID = header.orderID();
 
     orders::line::OrderDetLogic::Services ls;
-    ls.common = common::fromGlobals();
+    ls.common = test::programContext().services();
     orders::line::OrderDetLogic line(ls);
     line.setPass(Variant(QStringLiteral("NewOrderDet")), Variant(qint64(orderID)),
                  Variant(QString::number(g().gWarehouseID)));

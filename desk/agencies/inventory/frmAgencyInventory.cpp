@@ -2,6 +2,7 @@
 
 #include "desk/agencies/inventory/WindowSize.h"
 #include "desk/agencies/inventory/frmAgencyInventoryDet.h"
+#include "desk/common/ClientContext.h"
 #include "desk/lists/PickList.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/EditableTreeModel.h"
@@ -304,12 +305,12 @@ void frmAgencyInventory::showLineEditor(qint64 agencyInvID, qint64 agencyID)
         editor.exec();
 }
 
-void registerAgencyInventory()
+void registerAgencyInventory(common::ClientContext &context)
 {
     FormRegistry::instance().add(
-        QStringLiteral("frmAgencyInventory"), [](const OpenRequest &request) -> QWidget * {
+        QStringLiteral("frmAgencyInventory"), [&context](const OpenRequest &request) -> QWidget * {
             AgencyInvLogic::Services s;
-            s.common = common::fromGlobals();
+            s.common = context.services();
             s.pickList = [](const QString &name, const QString &sql) {
                 return lists::ShowPickList(name, sql);
             };

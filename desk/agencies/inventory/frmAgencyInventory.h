@@ -17,6 +17,10 @@ namespace quiv::grid {
 class EditableTreeView;
 }
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::agencies::inventory {
 
 // "Agency Inventory": one agency inventory report, shown modally by the agency form.
@@ -66,6 +70,6 @@ private:
 
 // "frmAgencyInventory": pass["PassSelectedAgency"] and pass["PassSelectedAgencyInv"] (a report
 // key or "NewAgencyInv"), shown modally by the caller.
-void registerAgencyInventory();
+void registerAgencyInventory(common::ClientContext &context);
 
 } // namespace quiv::desk::agencies::inventory

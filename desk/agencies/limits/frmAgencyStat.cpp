@@ -1,5 +1,6 @@
 #include "desk/agencies/limits/frmAgencyStat.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/text/TextFormats.h"
 #include "platform/ui/CommandGuard.h"
@@ -66,8 +67,8 @@ frmAgencyStat::frmAgencyStat(StatLogic::Services services, QWidget *parent)
     const char *labels[] = {"Meals", "People", "Males", "Females"};
     for (int i = 0; i < 4; ++i) {
         txtFields[size_t(i)] = line(true);
-        txtFields[size_t(i)]->setMinimumWidth(fontMetrics().horizontalAdvance(
-            QStringLiteral("000000000")));
+        txtFields[size_t(i)]->setMinimumWidth(
+            fontMetrics().horizontalAdvance(QStringLiteral("000000000")));
         g->addWidget(new QLabel(QLatin1String(labels[i]), this), 1, 2 + i * 2);
         g->addWidget(txtFields[size_t(i)], 1, 3 + i * 2);
     }
@@ -94,9 +95,8 @@ frmAgencyStat::frmAgencyStat(StatLogic::Services services, QWidget *parent)
                 accept();
         });
     for (int i = 0; i < 4; ++i)
-        connect(txtFields[size_t(i)], &QLineEdit::textEdited, this, [this, i](const QString &t) {
-            m_logic.txtFields_Change(i, t);
-        });
+        connect(txtFields[size_t(i)], &QLineEdit::textEdited, this,
+                [this, i](const QString &t) { m_logic.txtFields_Change(i, t); });
     connect(txtComment, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_showing)
             m_logic.txtFields_Change(StatLogic::kComment, txtComment->toPlainText());
@@ -170,33 +170,29 @@ void frmAgencyStat::changeEvent(QEvent *event)
     // only leaving for another window saves, and a save never starts inside another.
     QWidget *active = QApplication::activeWindow();
     const bool ownMessage = active && active != this && isAncestorOf(active);
-    const bool modalOther = QApplication::activeModalWidget()
-                            && QApplication::activeModalWidget() != this;
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible()
-        && !ownMessage && !modalOther && !m_leaving) {
+    const bool modalOther =
+        QApplication::activeModalWidget() && QApplication::activeModalWidget() != this;
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible() && !ownMessage
+        && !modalOther && !m_leaving) {
         const QScopedValueRollback leaving(m_leaving, true);
         run(QStringLiteral("frmAgencyStat.Form_Deactivate"), [&] { m_logic.Form_Deactivate(); });
     }
     QDialog::changeEvent(event);
 }
 
-void registerAgencyStat()
+void registerAgencyStat(common::ClientContext &context)
 {
-    FormRegistry::instance().add(QStringLiteral("ShowAgencyStat"),
-                                 [](const OpenRequest &request) -> QWidget * {
-                                     auto *form = new frmAgencyStat({common::fromGlobals()});
-                                     const qint64 agency =
-                                         request.pass.value(QStringLiteral("PassAgencyID"))
-                                             .toLongLong();
-                                     const QDate date =
-                                         request.pass.value(QStringLiteral("PassStatsDate"))
-                                             .toDate();
-                                     if (!form->Pop_frmForm(agency, date)) {
-                                         delete form;
-                                         return nullptr;
-                                     }
-                                     return form;
-                                 });
+    FormRegistry::instance().add(
+        QStringLiteral("ShowAgencyStat"), [&context](const OpenRequest &request) -> QWidget * {
+            auto *form = new frmAgencyStat({context.services()});
+            const qint64 agency = request.pass.value(QStringLiteral("PassAgencyID")).toLongLong();
+            const QDate date = request.pass.value(QStringLiteral("PassStatsDate")).toDate();
+            if (!form->Pop_frmForm(agency, date)) {
+                delete form;
+                return nullptr;
+            }
+            return form;
+        });
 }
 
 } // namespace quiv::desk::agencies::limits

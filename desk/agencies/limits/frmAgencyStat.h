@@ -13,6 +13,10 @@ class QPushButton;
 class QStandardItemModel;
 class QTableView;
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::agencies::limits {
 
 // "Agency Statistics": one survey, shown modally by the agency form.
@@ -50,6 +54,6 @@ private:
 };
 
 // "ShowAgencyStat": the survey of pass["PassAgencyID"] on pass["PassStatsDate"], modally.
-void registerAgencyStat();
+void registerAgencyStat(common::ClientContext &context);
 
 } // namespace quiv::desk::agencies::limits

@@ -2,6 +2,7 @@
 
 #include "desk/agencies/limits/LimitList.h"
 #include "desk/agencies/limits/frmAgencyStat.h"
+#include "desk/common/ClientContext.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
@@ -28,10 +29,10 @@ namespace quiv::desk::agencies::limits {
 namespace {
 
 // The logic's services in the running client.
-LimitLogic::Services programServices()
+LimitLogic::Services programServices(common::ClientContext &context)
 {
     LimitLogic::Services s;
-    s.common = common::fromGlobals();
+    s.common = context.services();
     if (FormRegistry::instance().has(QStringLiteral("ShowLimitList")))
         s.showLimitList = [] { FormRegistry::instance().open(QStringLiteral("ShowLimitList")); };
     return s;
@@ -114,8 +115,8 @@ private:
 };
 
 frmLimit::frmLimit(LimitLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmLimit"), QStringLiteral("Agency Limits"),
-                Lifetime::HiddenForRun, parent),
+    : EntryForm(QStringLiteral("frmLimit"), QStringLiteral("Agency Limits"), Lifetime::HiddenForRun,
+                parent),
       m_logic(std::move(services))
 {
     build();
@@ -145,12 +146,12 @@ frmLimit::~frmLimit() = default;
 void frmLimit::build()
 {
     auto *top = new QVBoxLayout(this);
-    top->addWidget(commandBar({{0, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
-                               {1, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
-                               {2, QStringLiteral("&New Limit"), QStyle::SP_FileIcon},
-                               {3, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
-                               {4, QStringLiteral("Search &Grid"),
-                                QStyle::SP_FileDialogContentsView}}));
+    top->addWidget(
+        commandBar({{0, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
+                    {1, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
+                    {2, QStringLiteral("&New Limit"), QStyle::SP_FileIcon},
+                    {3, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
+                    {4, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView}}));
     auto *g = new QGridLayout;
     top->addLayout(g);
     cmbFields1 = new QComboBox(this);
@@ -485,30 +486,28 @@ common::EntryForm::After frmLimit::command(int index)
     }
 }
 
-void registerLimitWindows()
+void registerLimitWindows(common::ClientContext &context)
 {
     static const common::SingleWindow<frmLimit> registration{
         {QStringLiteral("frmLimit")},
-        [] {
-            auto *form = new frmLimit(programServices());
+        [&context] {
+            auto *form = new frmLimit(programServices(context));
             form->setAttribute(Qt::WA_DeleteOnClose);
             return form;
         },
         [](frmLimit &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
-    FormRegistry::instance().add(QLatin1String(window::kLimitList),
-                                 [](const OpenRequest &request) -> QWidget * {
-                                     ShowLimitList(desk::lists::searchServicesFromGlobals(),
-                                                   request.pass.value(QStringLiteral("Mode"))
-                                                       .toString(),
-                                                   request.selected.isNull()
-                                                           || request.selected.isEmpty()
-                                                       ? 0
-                                                       : long(request.selected.toLong()));
-                                     return nullptr;
-                                 });
-    registerAgencyStat();
-    MenuCommands::instance().add(QStringLiteral("mnuMaintLimits"), [] {
-        ShowLimitList(desk::lists::searchServicesFromGlobals());
+    FormRegistry::instance().add(
+        QLatin1String(window::kLimitList), [&context](const OpenRequest &request) -> QWidget * {
+            ShowLimitList(desk::lists::searchServices(context),
+                          request.pass.value(QStringLiteral("Mode")).toString(),
+                          request.selected.isNull() || request.selected.isEmpty()
+                              ? 0
+                              : long(request.selected.toLong()));
+            return nullptr;
+        });
+    registerAgencyStat(context);
+    MenuCommands::instance().add(QStringLiteral("mnuMaintLimits"), [&context] {
+        ShowLimitList(desk::lists::searchServices(context));
     });
 }
 

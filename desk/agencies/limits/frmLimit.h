@@ -18,6 +18,10 @@ namespace quiv::grid {
 class clsExtendedMatching;
 }
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::agencies::limits {
 
 // "Agency Limits": the widgets of one limit. LimitLogic does the work (FormRegistry name
@@ -33,7 +37,7 @@ public:
     LimitLogic &logic() { return m_logic; }
     bool Pop_frmForm(const OpenRequest &request);
 
-    QComboBox *cmbFields1 = nullptr;         // Type
+    QComboBox *cmbFields1 = nullptr;        // Type
     std::array<QComboBox *, 2> cmbFields{}; // Product (?), Category
     QLineEdit *txtFields0 = nullptr;        // product name
     std::array<QCheckBox *, 3> chkFields{};
@@ -82,6 +86,6 @@ private:
 };
 
 // "frmLimit", "ShowLimitList" and the menu command "mnuMaintLimits".
-void registerLimitWindows();
+void registerLimitWindows(common::ClientContext &context);
 
 } // namespace quiv::desk::agencies::limits

@@ -28,8 +28,7 @@ using desk::lists::SearchServices;
 // decides the first list for the window's life.
 frmSearchIrop *makeWindow(const SearchServices &services, QWidget *parent)
 {
-    desk::lists::InteropServices s = desk::lists::interopServicesFromGlobals();
-    static_cast<SearchServices &>(s) = services;
+    desk::lists::InteropServices s = desk::lists::interopServices(services);
     const Recordset site = services.dataServer().connection().query(
         QStringLiteral("SELECT CustomerType FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
     const QString type =
@@ -105,8 +104,7 @@ frmSearchIrop *ShowAgencyList(const SearchServices &services, QWidget *parent)
     return w;
 }
 
-frmSearchIrop *ShowAgencyUserGroups(const SearchServices &services, long agencyID,
-                                    QWidget *parent)
+frmSearchIrop *ShowAgencyUserGroups(const SearchServices &services, long agencyID, QWidget *parent)
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
@@ -172,7 +170,9 @@ desk::lists::frmSearch *ShowAgencyAR(const SearchServices &services, const QStri
     l.PassForm = QStringLiteral("frmAgency");
     const QString who = ref + QStringLiteral(" - ") + name;
     l.PassCAP = {QStringLiteral("Agency AR Inquiry for Agency : ") + who,
-                 QStringLiteral("Agency AR History For Agency : ") + who, {}, {}};
+                 QStringLiteral("Agency AR History For Agency : ") + who,
+                 {},
+                 {}};
     l.PassSQL = {agencyOpenItemsSQL(agencyID), agencyLedgerSQL(agencyID), {}, {}};
     w->logic().setQueryIndex(0);
     w->setWindowTitle(l.PassCAP[0]);
@@ -198,26 +198,27 @@ desk::lists::frmSearch *ShowAgencyAR(const SearchServices &services, const QStri
     return w;
 }
 
-void registerAgencyLists()
+void registerAgencyLists(common::ClientContext &context)
 {
     FormRegistry &forms = FormRegistry::instance();
-    forms.add(QStringLiteral("ShowAgencyList"), [](const OpenRequest &) -> QWidget * {
-        ShowAgencyList(desk::lists::searchServicesFromGlobals());
+    forms.add(QStringLiteral("ShowAgencyList"), [&context](const OpenRequest &) -> QWidget * {
+        ShowAgencyList(desk::lists::searchServices(context));
         return nullptr; // the kept window is shown already
     });
     forms.add(QLatin1String(window::kAgencyUserGroups),
-              [](const OpenRequest &request) -> QWidget * {
-                  ShowAgencyUserGroups(desk::lists::searchServicesFromGlobals(),
-                                       selectedOf(request));
+              [&context](const OpenRequest &request) -> QWidget * {
+                  ShowAgencyUserGroups(desk::lists::searchServices(context), selectedOf(request));
                   return nullptr;
               });
-    forms.add(QLatin1String(window::kAgencyAR), [](const OpenRequest &request) -> QWidget * {
-        ShowAgencyAR(desk::lists::searchServicesFromGlobals(),
-                     request.pass.value(QStringLiteral("Mode")).toString(), selectedOf(request));
-        return nullptr;
-    });
-    MenuCommands::instance().add(QStringLiteral("mnuMaintAgency"), [] {
-        ShowAgencyList(desk::lists::searchServicesFromGlobals());
+    forms.add(QLatin1String(window::kAgencyAR),
+              [&context](const OpenRequest &request) -> QWidget * {
+                  ShowAgencyAR(desk::lists::searchServices(context),
+                               request.pass.value(QStringLiteral("Mode")).toString(),
+                               selectedOf(request));
+                  return nullptr;
+              });
+    MenuCommands::instance().add(QStringLiteral("mnuMaintAgency"), [&context] {
+        ShowAgencyList(desk::lists::searchServices(context));
     });
 }
 

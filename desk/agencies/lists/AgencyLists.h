@@ -4,6 +4,10 @@
 
 class QWidget;
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::lists {
 class frmSearch;
 class frmSearchIrop;
@@ -24,11 +28,10 @@ desk::lists::frmSearchIrop *ShowAgencyUserGroups(const desk::lists::SearchServic
 // A new receivables window of one agency: its open items ("AgencyAR"), its ledger first
 // ("AgencyARHistory"), or its own row with every column ("AgencyInquiry", the find command's).
 desk::lists::frmSearch *ShowAgencyAR(const desk::lists::SearchServices &services,
-                                     const QString &mode, long agencyID,
-                                     QWidget *parent = nullptr);
+                                     const QString &mode, long agencyID, QWidget *parent = nullptr);
 
 // The menu command "mnuMaintAgency" and the windows "ShowAgencyList" and
 // "ShowAgencyUserGroups", "ShowAgencyAR" by name.
-void registerAgencyLists();
+void registerAgencyLists(common::ClientContext &context);
 
 } // namespace quiv::desk::agencies::lists

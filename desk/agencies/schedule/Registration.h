@@ -4,10 +4,14 @@
 // hooks, batch routines). desk/main.cpp calls each once at start-up; a test that opens these
 // windows by name calls the ones it needs.
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::agencies::schedule {
 
 // The schedule window "frmOrderSchedNew" and "ShowAgencySchedule", the schedule of the agency
 // under the pointer (frmOrderSchedNew.cpp).
-void registerScheduleWindow();
+void registerScheduleWindow(common::ClientContext &context);
 
 } // namespace quiv::desk::agencies::schedule

@@ -1,6 +1,7 @@
 #include "desk/agencies/schedule/frmOrderSchedNew.h"
 
 #include "desk/agencies/schedule/Registration.h"
+#include "desk/common/ClientContext.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
@@ -32,10 +33,10 @@ namespace quiv::desk::agencies::schedule {
 namespace {
 
 // The logic's services in the running client.
-ScheduleLogic::Services programServices()
+ScheduleLogic::Services programServices(common::ClientContext &context)
 {
     ScheduleLogic::Services s;
-    s.common = common::fromGlobals();
+    s.common = context.services();
     return s;
 }
 
@@ -485,9 +486,9 @@ QWidget *ownerOf(const OpenRequest &request)
 }
 
 // Opened modally with PassAgencyID, PassOrderID (0: the agency alone) and PassSchedDate.
-QWidget *openSchedule(const OpenRequest &request)
+QWidget *openSchedule(common::ClientContext &context, const OpenRequest &request)
 {
-    auto *form = new frmOrderSchedNew(programServices(), ownerOf(request));
+    auto *form = new frmOrderSchedNew(programServices(context), ownerOf(request));
     ScheduleLogic &l = form->logic();
     const QVariantMap &p = request.pass;
     l.setOpening(long(p.value(QStringLiteral("PassAgencyID")).toLongLong()),
@@ -497,7 +498,7 @@ QWidget *openSchedule(const OpenRequest &request)
 }
 
 // The agency under the pointer, without an order, from today.
-QWidget *showAgencySchedule(const OpenRequest &request)
+QWidget *showAgencySchedule(common::ClientContext &context, const OpenRequest &request)
 {
     const long agency = long(request.selected.toLong());
     if (agency == 0)
@@ -508,25 +509,27 @@ QWidget *showAgencySchedule(const OpenRequest &request)
     schedule.pass.insert(QStringLiteral("PassOrderID"), 0);
     schedule.pass.insert(QStringLiteral("PassSchedDate"),
                          QDateTime(QDate::currentDate(), QTime(0, 0)));
-    showModal(openSchedule(schedule));
+    showModal(openSchedule(context, schedule));
     return nullptr; // shown and closed already
 }
 
 } // namespace
 
-void registerScheduleWindow()
+void registerScheduleWindow(common::ClientContext &context)
 {
     FormRegistry &forms = FormRegistry::instance();
-    forms.add(QStringLiteral("frmOrderSchedNew"), openSchedule);
-    forms.add(QStringLiteral("ShowAgencySchedule"), showAgencySchedule);
+    forms.add(QStringLiteral("frmOrderSchedNew"),
+              [&context](const OpenRequest &r) { return openSchedule(context, r); });
+    forms.add(QStringLiteral("ShowAgencySchedule"),
+              [&context](const OpenRequest &r) { return showAgencySchedule(context, r); });
     // Actions > Order Processing > Schedule: an agency's bookings without opening its form.
-    MenuCommands::instance().add(QStringLiteral("mnuActionsOPSchedule"), [] {
-        const long agency = ScheduleLogic::chooseAgency(common::fromGlobals());
+    MenuCommands::instance().add(QStringLiteral("mnuActionsOPSchedule"), [&context] {
+        const long agency = ScheduleLogic::chooseAgency(context.services());
         if (agency == 0)
             return;
         OpenRequest request;
         request.selected = Variant(qint64(agency));
-        showAgencySchedule(request);
+        showAgencySchedule(context, request);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/ClientContext.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/BandTreeModel.h"
@@ -224,13 +225,13 @@ void frmAgencySignIn::bindList(int tab)
     for (int b = 0; b < m_rows->bandCount(); ++b)
         for (int c = 0; c < m_rows->bandColumnCount(b); ++c) {
             const grid::BandTreeModel::Column *column = m_rows->columnAt(b, c);
-            m_rows->setDisplayFormat(b, c, lists::SearchLogic::formatFor(column->kind, column->key));
+            m_rows->setDisplayFormat(b, c,
+                                     lists::SearchLogic::formatFor(column->kind, column->key));
             if (tab == AgencySignInLogic::kContacts) {
                 if (column->key.compare(QLatin1String("Phone"), Qt::CaseInsensitive) == 0
                     || column->key.compare(QLatin1String("Fax"), Qt::CaseInsensitive) == 0)
                     m_rows->setDisplayFormat(b, c, grid::DisplayFormat::Phone);
-                if (column->key.compare(QLatin1String("OnlinePassword"), Qt::CaseInsensitive)
-                    == 0)
+                if (column->key.compare(QLatin1String("OnlinePassword"), Qt::CaseInsensitive) == 0)
                     m_rows->setColumnHidden(b, column->key, true);
             }
             if (lists::SearchLogic::isHiddenIdCaption(column->caption))
@@ -246,11 +247,11 @@ void frmAgencySignIn::bindList(int tab)
     }
 }
 
-void registerAgencySignIn()
+void registerAgencySignIn(common::ClientContext &context)
 {
     FormRegistry::instance().add(QStringLiteral("frmAgencySignIn"),
-                                 [](const OpenRequest &request) -> QWidget * {
-                                     auto *form = new frmAgencySignIn({common::fromGlobals()});
+                                 [&context](const OpenRequest &request) -> QWidget * {
+                                     auto *form = new frmAgencySignIn({context.services()});
                                      form->setAttribute(Qt::WA_DeleteOnClose);
                                      form->setPassSelected(request.selected);
                                      return form;

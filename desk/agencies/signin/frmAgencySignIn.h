@@ -13,11 +13,14 @@ class QPlainTextEdit;
 class QStackedWidget;
 class QTabBar;
 
-
 namespace quiv::grid {
 class BandTreeModel;
 class BandTreeView;
 } // namespace quiv::grid
+
+namespace quiv::desk::common {
+class ClientContext;
+}
 
 namespace quiv::desk::agencies::signin {
 
@@ -63,6 +66,6 @@ private:
 };
 
 // The window "frmAgencySignIn", opened by name with the agency's key as PassSelected.
-void registerAgencySignIn();
+void registerAgencySignIn(common::ClientContext &context);
 
 } // namespace quiv::desk::agencies::signin

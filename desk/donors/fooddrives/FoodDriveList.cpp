@@ -21,10 +21,10 @@ lists::frmSearchIrop *ShowFoodDriveList(const lists::SearchServices &services, Q
     return lists::showActiveInactiveList(list, services, parent);
 }
 
-void registerFoodDriveList()
+void registerFoodDriveList(common::ClientContext &context)
 {
     MenuCommands::instance().add(QStringLiteral("mnuMaintFoodDrive"),
-                                 [] { ShowFoodDriveList(lists::searchServicesFromGlobals()); });
+                                 [&context] { ShowFoodDriveList(lists::searchServices(context)); });
 }
 
 } // namespace quiv::desk::donors::fooddrives

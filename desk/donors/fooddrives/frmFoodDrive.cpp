@@ -1,5 +1,6 @@
 #include "desk/donors/fooddrives/frmFoodDrive.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/common/DatePicker.h"
 #include "desk/common/Reports.h"
 #include "desk/donors/fooddrives/FoodDriveList.h"
@@ -26,13 +27,13 @@
 namespace quiv::desk::donors::fooddrives {
 namespace {
 
-FoodDriveLogic::Services programServices()
+FoodDriveLogic::Services programServices(common::ClientContext &context)
 {
     FoodDriveLogic::Services s;
-    s.common = common::fromGlobals();
-    s.showFoodDriveList = [] { ShowFoodDriveList(lists::searchServicesFromGlobals()); };
-    s.printReport = [](const QString &formula) {
-        common::Run_Report(common::fromGlobals(), QStringLiteral("Print with Dialog"),
+    s.common = context.services();
+    s.showFoodDriveList = [&context] { ShowFoodDriveList(lists::searchServices(context)); };
+    s.printReport = [&context](const QString &formula) {
+        common::Run_Report(context.services(), QStringLiteral("Print with Dialog"),
                            FoodDriveLogic::kReport, formula);
     };
     s.pickList = [](const QString &name, const QString &sql) {
@@ -127,10 +128,9 @@ frmFoodDrive::frmFoodDrive(FoodDriveLogic::Services services, QWidget *parent)
 
     gridFoodDrive = new grid::GridView(this);
     gridFoodDrive->setItemDelegate(new ReceiptsDelegate(this));
-    gridFoodDrive->setEditTriggers(QAbstractItemView::SelectedClicked
-                                   | QAbstractItemView::DoubleClicked
-                                   | QAbstractItemView::EditKeyPressed
-                                   | QAbstractItemView::AnyKeyPressed);
+    gridFoodDrive->setEditTriggers(
+        QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked
+        | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     auto *addRow = new QHBoxLayout;
     addRow->addWidget(commandButton({kAddDonor, FoodDriveLogic::kAddRowCaption}));
     addRow->addStretch(1);
@@ -265,11 +265,11 @@ void frmFoodDrive::pull()
     m_logic.setInactive(chkInactive->isChecked());
 }
 
-void registerFoodDriveForm()
+void registerFoodDriveForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmFoodDrive> registration{
         {QStringLiteral("frmFoodDrive")},
-        [] { return new frmFoodDrive(programServices()); },
+        [&context] { return new frmFoodDrive(programServices(context)); },
         [](frmFoodDrive &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 }
 

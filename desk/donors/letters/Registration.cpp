@@ -1,5 +1,6 @@
 #include "desk/donors/letters/Registration.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/donors/letters/frmDocument.h"
 #include "desk/donors/letters/frmFile.h"
 #include "desk/donors/relations/RelationsCommands.h"
@@ -10,35 +11,35 @@ namespace {
 
 const QString kMergeType = QStringLiteral("Reminder Letter");
 
-void fill(ContextServices &s)
+void fill(common::ClientContext &context, ContextServices &s)
 {
     // A letter to the donor or agency of a list row.
-    s.sendCorrespondenceLetter = [](const QString &partyKind, const QString &condition) {
-        LetterRun(letterServicesFromGlobals())
+    s.sendCorrespondenceLetter = [&context](const QString &partyKind, const QString &condition) {
+        LetterRun(letterServices(context))
             .Send_Correspondence(kMergeType, partyKind, condition, {}, {}, partyKind);
     };
 }
 
 } // namespace
 
-LetterRun::Services letterServicesFromGlobals()
+LetterRun::Services letterServices(common::ClientContext &context)
 {
     LetterRun::Services s;
-    s.common = common::fromGlobals();
-    s.chooseDocument = [](const QString &mergeType) {
-        return Choose_Document(common::fromGlobals(), mergeType);
+    s.common = context.services();
+    s.chooseDocument = [&context](const QString &mergeType) {
+        return Choose_Document(context.services(), mergeType);
     };
-    s.saveFile = [](const QString &extension, const QString &exportKind) {
-        return Save_File(common::fromGlobals(), extension, exportKind);
+    s.saveFile = [&context](const QString &extension, const QString &exportKind) {
+        return Save_File(context.services(), extension, exportKind);
     };
     return s;
 }
 
-void registerLetters()
+void registerLetters(common::ClientContext &context)
 {
-    addContextServices(&fill);
-    relations::setFollowUpLetterRun([](const QString &mergeType, const QString &selection) {
-        LetterRun(letterServicesFromGlobals()).FollowUp_Correspondence(mergeType, selection);
+    addContextServices([&context](ContextServices &s) { fill(context, s); });
+    relations::setFollowUpLetterRun([&context](const QString &mergeType, const QString &selection) {
+        LetterRun(letterServices(context)).FollowUp_Correspondence(mergeType, selection);
     });
 }
 

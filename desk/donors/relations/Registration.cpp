@@ -1,5 +1,6 @@
 #include "desk/donors/relations/Registration.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/donors/relations/RelationsCommands.h"
 #include "desk/donors/relations/frmCorrespondenceEntry.h"
 #include "desk/donors/relations/frmFollowUpEntry.h"
@@ -9,27 +10,29 @@
 namespace quiv::desk::donors::relations {
 namespace {
 
-void fill(ContextServices &s)
+void fill(common::ClientContext &context, ContextServices &s)
 {
-    s.sendEmailCorrespondence = [](long partyID, const QString &partyKind) {
-        Send_Email_Correspondence(commandServicesFromGlobals(), partyID, {}, 0, partyKind, false);
+    s.sendEmailCorrespondence = [&context](long partyID, const QString &partyKind) {
+        Send_Email_Correspondence(commandServices(context), partyID, {}, 0, partyKind, false);
     };
-    s.followUpPopupAction = [](const QString &key, long followUpID) {
-        FollowUp_Popup_Action(commandServicesFromGlobals(), key, followUpID);
+    s.followUpPopupAction = [&context](const QString &key, long followUpID) {
+        FollowUp_Popup_Action(commandServices(context), key, followUpID);
     };
-    s.reminderInForm = [] { return frmFollowUpEntry::reminderOfRaisingWindow(); };
+    s.reminderInForm = [&context] {
+        return frmFollowUpEntry::reminderOfRaisingWindow(context.keptWindows());
+    };
 }
 
 } // namespace
 
-void registerRelations()
+void registerRelations(common::ClientContext &context)
 {
-    registerFollowUpForm();
-    registerCorrespondenceForm();
-    addContextServices(&fill);
-    lists::setGroupEmailSender([](long partyKey, const QString &transType, long transKey,
-                                  const QString &partyKind, bool mainContact) {
-        Send_Email_Correspondence(commandServicesFromGlobals(), partyKey, transType, transKey,
+    registerFollowUpForm(context);
+    registerCorrespondenceForm(context);
+    addContextServices([&context](ContextServices &s) { fill(context, s); });
+    lists::setGroupEmailSender([&context](long partyKey, const QString &transType, long transKey,
+                                          const QString &partyKind, bool mainContact) {
+        Send_Email_Correspondence(commandServices(context), partyKey, transType, transKey,
                                   partyKind, mainContact);
     });
 }

@@ -3,10 +3,14 @@
 // What this folder adds to the client's registries. desk/main.cpp calls it once at start-up; a
 // test that opens these windows by name calls it too.
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::donors::relations {
 
 // The reminder and correspondence entry forms by name, the reminder and e-mail context
 // commands and the pick list's group e-mail (Registration.cpp).
-void registerRelations();
+void registerRelations(common::ClientContext &context);
 
 } // namespace quiv::desk::donors::relations

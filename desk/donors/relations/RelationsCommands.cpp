@@ -4,6 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/EmailList.h"
 #include "desk/donors/relations/RelationsQueries.h"
 #include "desk/lists/CorrespondenceLists.h"
@@ -50,14 +51,14 @@ void setFollowUpLetterRun(std::function<void(const QString &, const QString &)> 
     followUpLetterRun() = std::move(run);
 }
 
-CommandServices commandServicesFromGlobals()
+CommandServices commandServices(common::ClientContext &context)
 {
     CommandServices s;
-    s.common = common::fromGlobals();
+    s.common = context.services();
     s.groupCondition = [] { return lists::PickListLogic::shared().PassSQL0; };
-    s.newCorrespondence = [](long partyID, const QString &transType, long transKey,
-                             const QString &description, const QString &partyKind) {
-        lists::Show_CorrespondenceEntry(lists::searchServicesFromGlobals(), partyID,
+    s.newCorrespondence = [&context](long partyID, const QString &transType, long transKey,
+                                     const QString &description, const QString &partyKind) {
+        lists::Show_CorrespondenceEntry(lists::searchServices(context), partyID,
                                         Variant(QStringLiteral("NewCorrespondence")), transType,
                                         transKey, description, partyKind);
     };

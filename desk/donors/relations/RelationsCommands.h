@@ -6,6 +6,10 @@
 
 #include <functional>
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::donors::relations {
 
 // Logs one contact with a donor or an agency (a row of tblCorrespondence), dated now and
@@ -29,8 +33,8 @@ struct CommandServices
     std::function<void(const QString &mergeType, const QString &selection)> followUpLetter;
 };
 
-CommandServices commandServicesFromGlobals();
-// The letter run that commandServicesFromGlobals() hands on, filled by the letters folder.
+CommandServices commandServices(common::ClientContext &context);
+// The letter run that commandServices() hands on, filled by the letters folder.
 void setFollowUpLetterRun(std::function<void(const QString &, const QString &)> run);
 
 // A new message in the default mail client to the contacts of a donor or an agency (party key

@@ -1,5 +1,6 @@
 #include "desk/donors/relations/frmCorrespondenceEntry.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/common/DatePicker.h"
 #include "desk/lists/CorrespondenceLists.h"
 #include "desk/lists/ReminderLists.h"
@@ -15,17 +16,16 @@
 
 namespace quiv::desk::donors::relations {
 
-CorrespondenceLogic::Services frmCorrespondenceEntry::servicesFromGlobals()
+CorrespondenceLogic::Services frmCorrespondenceEntry::servicesFrom(common::ClientContext &context)
 {
     CorrespondenceLogic::Services s;
-    s.common = common::fromGlobals();
-    s.openParty = [](long partyID, const QString &kind) {
-        lists::Open_AgencyOrDonor(lists::searchServicesFromGlobals(), Variant(qint64(partyID)),
-                                  kind);
+    s.common = context.services();
+    s.openParty = [&context](long partyID, const QString &kind) {
+        lists::Open_AgencyOrDonor(lists::searchServices(context), Variant(qint64(partyID)), kind);
     };
-    s.showFollowUp = [](long partyID, const QDateTime &date, long followUpID, const QString &kind) {
-        lists::Show_FollowUpEntry(lists::searchServicesFromGlobals(), partyID, date, followUpID,
-                                  kind);
+    s.showFollowUp = [&context](long partyID, const QDateTime &date, long followUpID,
+                                const QString &kind) {
+        lists::Show_FollowUpEntry(lists::searchServices(context), partyID, date, followUpID, kind);
     };
     return s;
 }
@@ -171,11 +171,13 @@ common::EntryForm::After frmCorrespondenceEntry::command(int index)
     }
 }
 
-void registerCorrespondenceForm()
+void registerCorrespondenceForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmCorrespondenceEntry> registration{
         {QStringLiteral("frmCorrespondenceEntry")},
-        [] { return new frmCorrespondenceEntry(frmCorrespondenceEntry::servicesFromGlobals()); },
+        [&context] {
+            return new frmCorrespondenceEntry(frmCorrespondenceEntry::servicesFrom(context));
+        },
         [](frmCorrespondenceEntry &form, const OpenRequest &request) {
             return form.open(request);
         }};

@@ -7,6 +7,10 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace quiv::desk::common {
+class ClientContext;
+}
+
+namespace quiv::desk::common {
 class DatePicker;
 }
 
@@ -21,7 +25,7 @@ class frmCorrespondenceEntry : public common::EntryForm
 public:
     explicit frmCorrespondenceEntry(CorrespondenceLogic::Services services,
                                     QWidget *parent = nullptr);
-    static CorrespondenceLogic::Services servicesFromGlobals();
+    static CorrespondenceLogic::Services servicesFrom(common::ClientContext &context);
 
     CorrespondenceLogic &logic() { return m_logic; }
     // Another entry replaces the one shown only after its edits and lock are settled; false
@@ -45,6 +49,6 @@ private:
 };
 
 // The correspondence entry "frmCorrespondenceEntry" (frmCorrespondenceEntry.cpp).
-void registerCorrespondenceForm();
+void registerCorrespondenceForm(common::ClientContext &context);
 
 } // namespace quiv::desk::donors::relations

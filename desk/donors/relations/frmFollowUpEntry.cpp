@@ -1,5 +1,6 @@
 #include "desk/donors/relations/frmFollowUpEntry.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/common/DatePicker.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/CorrespondenceLists.h"
@@ -29,15 +30,14 @@ const QString kRaising = QStringLiteral("reminder window raising commands");
 
 } // namespace
 
-FollowUpLogic::Services frmFollowUpEntry::servicesFromGlobals()
+FollowUpLogic::Services frmFollowUpEntry::servicesFrom(common::ClientContext &context)
 {
     FollowUpLogic::Services s;
-    s.common = common::fromGlobals();
+    s.common = context.services();
     s.setSelectedID = [](long id) { g().gSelectedID = id; };
-    s.popUpMenu = [](const QString &context) { LetsPopUpMenu(context); };
-    s.openParty = [](long partyID, const QString &kind) {
-        lists::Open_AgencyOrDonor(lists::searchServicesFromGlobals(), Variant(qint64(partyID)),
-                                  kind);
+    s.popUpMenu = [](const QString &menu) { LetsPopUpMenu(menu); };
+    s.openParty = [&context](long partyID, const QString &kind) {
+        lists::Open_AgencyOrDonor(lists::searchServices(context), Variant(qint64(partyID)), kind);
     };
     return s;
 }
@@ -246,9 +246,9 @@ void frmFollowUpEntry::rightClick(QWidget *)
     step(QStringLiteral("frmFollowUpEntry.Form_MouseUp"), [this] { m_logic.rightClick(); });
 }
 
-long frmFollowUpEntry::reminderOfRaisingWindow()
+long frmFollowUpEntry::reminderOfRaisingWindow(const common::KeptWindows &windows)
 {
-    const auto *raising = common::KeptWindows::programWide().find<frmFollowUpEntry>(kRaising);
+    const auto *raising = windows.find<frmFollowUpEntry>(kRaising);
     return raising ? raising->m_logic.opening().PassTrans : 0;
 }
 
@@ -268,21 +268,21 @@ bool frmFollowUpEntry::eventFilter(QObject *watched, QEvent *event)
     return EntryForm::eventFilter(watched, event);
 }
 
-void registerFollowUpForm()
+void registerFollowUpForm(common::ClientContext &context)
 {
     FormRegistry::instance().add(
-        QStringLiteral("frmFollowUpEntry"), [](const OpenRequest &request) -> QWidget * {
+        QStringLiteral("frmFollowUpEntry"), [&context](const OpenRequest &request) -> QWidget * {
             // A new reminder of a list's context command gets a window of its own.
             if (request.selected.toString() == QLatin1String("NewReminders")) {
-                auto *form = new frmFollowUpEntry(frmFollowUpEntry::servicesFromGlobals());
+                auto *form = new frmFollowUpEntry(frmFollowUpEntry::servicesFrom(context));
                 if (form->open(request))
                     return form;
                 delete form;
                 return nullptr;
             }
             frmFollowUpEntry *form =
-                common::KeptWindows::programWide().keep<frmFollowUpEntry>(kShared, [] {
-                    return new frmFollowUpEntry(frmFollowUpEntry::servicesFromGlobals());
+                context.keptWindows().keep<frmFollowUpEntry>(kShared, [&context] {
+                    return new frmFollowUpEntry(frmFollowUpEntry::servicesFrom(context));
                 });
             if (!form->leaveShown())
                 return nullptr;

@@ -11,6 +11,11 @@ class QListWidget;
 class QPlainTextEdit;
 
 namespace quiv::desk::common {
+class ClientContext;
+class KeptWindows;
+} // namespace quiv::desk::common
+
+namespace quiv::desk::common {
 class DatePicker;
 }
 
@@ -25,7 +30,7 @@ class frmFollowUpEntry : public common::EntryForm
 
 public:
     explicit frmFollowUpEntry(FollowUpLogic::Services services, QWidget *parent = nullptr);
-    static FollowUpLogic::Services servicesFromGlobals();
+    static FollowUpLogic::Services servicesFrom(common::ClientContext &context);
 
     FollowUpLogic &logic() { return m_logic; }
     // Takes the Pass properties of a request and loads; false when it must not be shown.
@@ -36,7 +41,7 @@ public:
     void refresh() override;
 
     // PassTrans of the window whose right click raised the reminder commands; 0 for none.
-    static long reminderOfRaisingWindow();
+    static long reminderOfRaisingWindow(const common::KeptWindows &windows);
 
 private:
     common::EntryLogic &entryLogic() override { return m_logic; }
@@ -60,6 +65,6 @@ private:
 };
 
 // The reminder form "frmFollowUpEntry" (frmFollowUpEntry.cpp).
-void registerFollowUpForm();
+void registerFollowUpForm(common::ClientContext &context);
 
 } // namespace quiv::desk::donors::relations

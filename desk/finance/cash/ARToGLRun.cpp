@@ -2,6 +2,7 @@
 
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/Reports.h"
 #include "desk/shell/FormRegistry.h"
 #include "reports/ReportPreview.h"
@@ -32,8 +33,7 @@ QString registerTitle(const QString &reportFile)
 
 } // namespace
 
-frmRegisterOutput::frmRegisterOutput(const QString &reportTitle, QWidget *parent)
-    : QDialog(parent)
+frmRegisterOutput::frmRegisterOutput(const QString &reportTitle, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRegisterOutput"));
     setWindowTitle(reportTitle);
@@ -86,10 +86,10 @@ std::optional<gl::RegisterOutput> askRegisterOutput(const RegisterOutputServices
     const QString proposed =
         QDir(folder).filePath(QFileInfo(reportFile).completeBaseName() + QLatin1Char('-')
                               + today.toString(Qt::ISODate) + QStringLiteral(".pdf"));
-    QString file =
-        s.pdfFile ? s.pdfFile(proposed)
-                  : QFileDialog::getSaveFileName(s.parent, registerTitle(reportFile), proposed,
-                                                 QStringLiteral("PDF files (*.pdf)"));
+    QString file = s.pdfFile
+                       ? s.pdfFile(proposed)
+                       : QFileDialog::getSaveFileName(s.parent, registerTitle(reportFile), proposed,
+                                                      QStringLiteral("PDF files (*.pdf)"));
     if (file.trimmed().isEmpty())
         return std::nullopt;
     if (QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
@@ -126,33 +126,32 @@ bool runRegister(const common::Services &s, const QString &reportFile, const QSt
     return true;
 }
 
-void Post_ARToGL()
+void Post_ARToGL(common::ClientContext &context)
 {
-    const common::Services s = common::fromGlobals();
+    const common::Services s = context.services();
     RegisterOutputServices outputs;
     outputs.parent = QApplication::activeWindow();
     const QString folder = common::Get_UserFolder(s.userName);
-    gl::ARToGLContext ctx{*s.data,
-                          s.dlg(),
-                          s.userName,
-                          s.machineName,
-                          QDate::currentDate(),
-                          QDateTime::currentDateTime(),
-                          [s](const QString &file, const QString &formula,
-                              const gl::RegisterOutput &out) {
-                              return runRegister(s, file, formula, out);
-                          },
-                          [](long orderID) {
-                              OpenRequest request;
-                              request.selected = Variant(qint64(orderID));
-                              request.pass.insert(QStringLiteral("PassTab"), 7);
-                              FormRegistry::instance().open(QStringLiteral("frmOrder"), request);
-                          },
-                          &g_reportMode,
-                          [outputs, folder](const QString &file, const QString &keptMode) {
-                              return askRegisterOutput(outputs, file, keptMode, folder,
-                                                       QDate::currentDate());
-                          }};
+    gl::ARToGLContext ctx{
+        *s.data,
+        s.dlg(),
+        s.userName,
+        s.machineName,
+        QDate::currentDate(),
+        QDateTime::currentDateTime(),
+        [s](const QString &file, const QString &formula, const gl::RegisterOutput &out) {
+            return runRegister(s, file, formula, out);
+        },
+        [](long orderID) {
+            OpenRequest request;
+            request.selected = Variant(qint64(orderID));
+            request.pass.insert(QStringLiteral("PassTab"), 7);
+            FormRegistry::instance().open(QStringLiteral("frmOrder"), request);
+        },
+        &g_reportMode,
+        [outputs, folder](const QString &file, const QString &keptMode) {
+            return askRegisterOutput(outputs, file, keptMode, folder, QDate::currentDate());
+        }};
     gl::PostARToGL(ctx);
 }
 

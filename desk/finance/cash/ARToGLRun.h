@@ -10,6 +10,10 @@
 
 class QPushButton;
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::finance::cash {
 
 // "Where should the register go?": the preview, a PDF file the clerk names, or a printer chosen
@@ -54,6 +58,6 @@ bool runRegister(const common::Services &s, const QString &reportFile, const QSt
                  const gl::RegisterOutput &out);
 
 // The AR to GL run of the menu ("mnuActionsARToGL").
-void Post_ARToGL();
+void Post_ARToGL(common::ClientContext &context);
 
 } // namespace quiv::desk::finance::cash

@@ -1,5 +1,6 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/gl/GLLookups.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/EntryForm.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/common/Reports.h"
@@ -26,9 +27,9 @@ namespace {
 // The name the cash receipt list is kept under.
 const QString kCashReceipts = QStringLiteral("Cash Receipts");
 
-CashServices cashServices()
+CashServices cashServices(common::ClientContext &context)
 {
-    const common::Services s = common::fromGlobals();
+    const common::Services s = context.services();
     return {s.data,
             &s.dlg(),
             s.userName,
@@ -53,25 +54,23 @@ QString cashReceiptsSQL(int tab, bool grantsProjects, const QDate &today)
                             "'Deposit No', 'Cash Account' TO 'Cash Account') AS Checks ");
 }
 
-void Show_CashReceipts()
+void Show_CashReceipts(common::ClientContext &context)
 {
-    const lists::SearchServices services = lists::searchServicesFromGlobals();
+    const lists::SearchServices services = lists::searchServices(context);
     services.setPointer(true);
     QCoreApplication::processEvents();
     lists::frmSearch *w = services.keptWindows().keep<lists::frmSearch>(kCashReceipts, [&] {
         auto *made = new lists::frmSearch(services);
         lists::SearchLogic &l = made->logic();
         const QDate today = QDate::currentDate();
-        const bool grantsProjects =
-            gl::Use_GLGrantsProjects(services.dataServer().connection());
+        const bool grantsProjects = gl::Use_GLGrantsProjects(services.dataServer().connection());
         l.PassName = QStringLiteral("Cash Receipts");
         l.PassColID = QStringLiteral("Deposit No");
         l.PassCAP = {QStringLiteral("Unposted Deposits"), QStringLiteral("90 Days"),
                      QStringLiteral("91-180 Days"), QStringLiteral("180-365 Days")};
-        l.PassSQL = {cashReceiptsSQL(0, grantsProjects, today),
-                     cashReceiptsSQL(1, grantsProjects, today),
-                     cashReceiptsSQL(2, grantsProjects, today),
-                     cashReceiptsSQL(3, grantsProjects, today)};
+        l.PassSQL = {
+            cashReceiptsSQL(0, grantsProjects, today), cashReceiptsSQL(1, grantsProjects, today),
+            cashReceiptsSQL(2, grantsProjects, today), cashReceiptsSQL(3, grantsProjects, today)};
         l.PassConnect = services.connectData;
         l.PassForm = QStringLiteral("frmARDeposit");
         return made;
@@ -88,17 +87,17 @@ void Show_CashReceipts()
 
 } // namespace
 
-void registerCashReceipts()
+void registerCashReceipts(common::ClientContext &context)
 {
     static const common::SingleWindow<frmARDeposit> deposit{
         {QStringLiteral("frmARDeposit")},
-        [] { return new frmARDeposit(cashServices()); },
+        [&context] { return new frmARDeposit(context, cashServices(context)); },
         [](frmARDeposit &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
     static const common::SingleWindow<frmFinanceCharge> charges{
         {QStringLiteral("frmFinanceCharge")},
-        [] {
-            const common::Services s = common::fromGlobals();
-            return new frmFinanceCharge({s.data, &s.dlg(), s.userName, s.warehouseID});
+        [&context] {
+            const common::Services s = context.services();
+            return new frmFinanceCharge(context, {s.data, &s.dlg(), s.userName, s.warehouseID});
         },
         [](frmFinanceCharge &, const OpenRequest &) { return true; }};
     addContextServices([](ContextServices &s) {
@@ -108,10 +107,10 @@ void registerCashReceipts()
         };
     });
     MenuCommands &commands = MenuCommands::instance();
-    commands.add(QStringLiteral("mnuActionsOPCash"), [] { Show_CashReceipts(); });
+    commands.add(QStringLiteral("mnuActionsOPCash"), [&context] { Show_CashReceipts(context); });
     commands.add(QStringLiteral("mnuActionsFinCharges"),
                  [] { FormRegistry::instance().open(QStringLiteral("frmFinanceCharge")); });
-    commands.add(QStringLiteral("mnuActionsARToGL"), [] { Post_ARToGL(); });
+    commands.add(QStringLiteral("mnuActionsARToGL"), [&context] { Post_ARToGL(context); });
 }
 
 } // namespace quiv::desk::finance::cash

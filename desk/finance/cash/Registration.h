@@ -1,10 +1,14 @@
 #pragma once
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::finance::cash {
 
 // The cash-receipts list (menu "mnuActionsOPCash") and the Cash Receipt form
 // ("frmARDeposit"), the Finance Charges form ("mnuActionsFinCharges") and the AR to GL run
 // ("mnuActionsARToGL").
-void registerCashReceipts();
+void registerCashReceipts(common::ClientContext &context);
 
 } // namespace quiv::desk::finance::cash

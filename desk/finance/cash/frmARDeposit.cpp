@@ -5,6 +5,7 @@
 #include "dataserver/gl/CashPosting.h"
 #include "dataserver/gl/GLStaging.h"
 #include "desk/common/Access.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/DetailGrid.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
@@ -21,15 +22,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHeaderView>
-#include <QMouseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -38,8 +39,8 @@
 namespace quiv::desk::finance::cash {
 namespace {
 
-const char *const kCaptions[] = {"     &Save and Close", "     &Delete",     "     &New Check",
-                                 "     &UnDo",          "     Search &Grid", "     &Print Slip",
+const char *const kCaptions[] = {"     &Save and Close", "     &Delete",      "     &New Check",
+                                 "     &UnDo",           "     Search &Grid", "     &Print Slip",
                                  "     Au&to Apply",     "     &Misc Cash"};
 
 QString shown(Money m)
@@ -50,8 +51,8 @@ QString shown(Money m)
 
 } // namespace
 
-frmARDeposit::frmARDeposit(CashServices s, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(s))
+frmARDeposit::frmARDeposit(common::ClientContext &context, CashServices s, QWidget *parent)
+    : QWidget(parent), m_context(context), m_logic(std::move(s))
 {
     setObjectName(QStringLiteral("frmARDeposit"));
     setWindowTitle(QStringLiteral("Cash Receipt"));
@@ -342,7 +343,7 @@ bool frmARDeposit::agencyChosen(long agencyID)
 
 QString frmARDeposit::layoutFile() const
 {
-    return common::Get_UserFolder(common::fromGlobals().userName)
+    return common::Get_UserFolder(m_context.services().userName)
            + QStringLiteral("/frmARDeposit.ugd");
 }
 
@@ -457,7 +458,7 @@ void frmARDeposit::printSlip()
                    Dialogs::Icon::Warning);
         return;
     }
-    const common::Services s = common::fromGlobals();
+    const common::Services s = m_context.services();
     const gl::Poster poster{s.userName, s.machineName, QDateTime::currentDateTime()};
     const gl::Deposit deposit{m_logic.draft().depositDate, m_logic.draft().depositRef,
                               m_logic.draft().cashAccount};

@@ -17,19 +17,32 @@ namespace quiv::grid {
 class EditableTreeView;
 }
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::finance::cash {
 
 // "Cash Receipt": one check of one bank deposit and its distribution over the agency's invoices.
 class frmARDeposit : public QWidget
 {
 public:
-    explicit frmARDeposit(CashServices s, QWidget *parent = nullptr);
+    frmARDeposit(common::ClientContext &context, CashServices s, QWidget *parent = nullptr);
 
     bool Pop_frmForm(const OpenRequest &request);
     CashReceiptLogic &logic() { return m_logic; }
 
-    enum Command { kSaveClose, kDelete, kNewCheck, kUnDo, kSearchGrid, kPrintSlip, kAutoApply,
-                   kMiscCash, kCommands };
+    enum Command {
+        kSaveClose,
+        kDelete,
+        kNewCheck,
+        kUnDo,
+        kSearchGrid,
+        kPrintSlip,
+        kAutoApply,
+        kMiscCash,
+        kCommands
+    };
     void cmdAction_Click(int index);
     // "&Add Disbursement": a new row of the distribution, its invoice cell open for typing.
     void addDisbursement(bool miscCash = false);
@@ -65,6 +78,8 @@ private:
     // user goes all the same.
     void leave();
 
+    // The client the window was made for: the report and folder of its user.
+    common::ClientContext &m_context;
     CashReceiptLogic m_logic;
     std::array<QLineEdit *, 3> txtFields{};
     QLineEdit *m_agency = nullptr;

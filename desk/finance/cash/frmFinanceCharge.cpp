@@ -1,5 +1,6 @@
 #include "desk/finance/cash/frmFinanceCharge.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/common/Reports.h"
 #include "desk/common/Services.h"
 #include "desk/finance/cash/FinanceChargeFields.h"
@@ -13,20 +14,20 @@
 #include "platform/ui/CommandGuard.h"
 
 #include <QCheckBox>
-#include <QMdiSubWindow>
-#include <QMouseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quiv::desk::finance::cash {
 namespace {
 
-const char *const kCaptions[] = {"     &Save and Close", "     &Delete", "     &New Process",
+const char *const kCaptions[] = {"     &Save and Close", "     &Delete",      "     &New Process",
                                  "     &UnDo",           "     &Generate FC", "     &Print Regstr"};
 const QString kTitle = QStringLiteral("Generate Finance Charges");
 
@@ -35,9 +36,8 @@ void showMoney(grid::GridView *g)
     grid::RecordsetModel *m = g->recordsetModel();
     for (int col = 0; col < m->columnCount(); ++col) {
         const QString key = m->columnKey(col);
-        if (m->columnKind(col) == Recordset::FieldKind::Currency
-            || key == QLatin1String("Net") || key == QLatin1String("FinChg")
-            || key == QLatin1String("MiscCost"))
+        if (m->columnKind(col) == Recordset::FieldKind::Currency || key == QLatin1String("Net")
+            || key == QLatin1String("FinChg") || key == QLatin1String("MiscCost"))
             m->setDisplayFormat(col, grid::DisplayFormat::Currency);
     }
     g->hideIdColumns();
@@ -46,8 +46,9 @@ void showMoney(grid::GridView *g)
 
 } // namespace
 
-frmFinanceCharge::frmFinanceCharge(FinanceChargeServices s, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(s))
+frmFinanceCharge::frmFinanceCharge(common::ClientContext &context, FinanceChargeServices s,
+                                   QWidget *parent)
+    : QWidget(parent), m_context(context), m_logic(std::move(s))
 {
     setObjectName(QStringLiteral("frmFinanceCharge"));
     setWindowTitle(QStringLiteral("Finance Charges"));
@@ -100,8 +101,7 @@ frmFinanceCharge::frmFinanceCharge(FinanceChargeServices s, QWidget *parent)
     });
     connect(dtpFields, &QDateEdit::dateChanged, this, [this] {
         if (!m_restoring)
-            ui::runCommand(QStringLiteral("frmFinanceCharge.AsOf"),
-                           [&] { Load_GeneratedGrid(); });
+            ui::runCommand(QStringLiteral("frmFinanceCharge.AsOf"), [&] { Load_GeneratedGrid(); });
         updateUnDo();
     });
     for (QLineEdit *box : txtFields)
@@ -267,8 +267,7 @@ void frmFinanceCharge::cmdAction_Click(int index)
     case kPrintRegister: {
         if (m_mode == QLatin1String("Load Grid")) {
             if (dlg.askYesNoCancel(
-                    QStringLiteral("You cannot undo this operation.  Is the data correct?"),
-                    kTitle)
+                    QStringLiteral("You cannot undo this operation.  Is the data correct?"), kTitle)
                 != Dialogs::Answer::Yes)
                 return;
             cmdAction[kGenerate]->setEnabled(false);
@@ -276,7 +275,7 @@ void frmFinanceCharge::cmdAction_Click(int index)
             Load_GeneratedGrid();
             keepInputs(false);
         }
-        common::Run_Report(common::fromGlobals(), QStringLiteral("Print with Dialog"),
+        common::Run_Report(m_context.services(), QStringLiteral("Print with Dialog"),
                            QStringLiteral("rptARFCRegister.rpt"),
                            QStringLiteral("{tblOrder.PickupDate} = #")
                                + dtpFields->date().toString(QStringLiteral("MM/dd/yyyy"))

@@ -18,13 +18,18 @@ namespace quiv::grid {
 class GridView;
 }
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::finance::cash {
 
 // "Finance Charges": calculates the charges of overdue balances and turns them into orders.
 class frmFinanceCharge : public QWidget
 {
 public:
-    explicit frmFinanceCharge(FinanceChargeServices s, QWidget *parent = nullptr);
+    frmFinanceCharge(common::ClientContext &context, FinanceChargeServices s,
+                     QWidget *parent = nullptr);
 
     enum Command { kSaveClose, kDelete, kNewProcess, kUnDo, kGenerate, kPrintRegister, kCommands };
     void cmdAction_Click(int index);
@@ -63,6 +68,8 @@ private:
     // The context menu of the active row's agency.
     void agencyMenu();
 
+    // The client the window was made for: the report and folder of its user.
+    common::ClientContext &m_context;
     FinanceChargeLogic m_logic;
     QString m_mode;
     Inputs m_kept;

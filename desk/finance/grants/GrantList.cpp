@@ -26,10 +26,10 @@ const char *const kGrantColumns =
     "Priority, GLAcctID, InitialGrant, AccumInterest, Balance, CoversServiceFees, CoversCosts, "
     "CoversMiscCharges";
 
-QWidget *openFromRegistry(const OpenRequest &request)
+QWidget *openFromRegistry(common::ClientContext &context, const OpenRequest &request)
 {
     ShowGrantList(
-        lists::searchServicesFromGlobals(), request.pass.value(QStringLiteral("Mode")).toString(),
+        lists::searchServices(context), request.pass.value(QStringLiteral("Mode")).toString(),
         long(request.selected.isNull() || request.selected.isEmpty() ? 0
                                                                      : request.selected.toLong()));
     return nullptr; // the kept window is shown already
@@ -210,11 +210,13 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
     return w;
 }
 
-void registerGrantList()
+void registerGrantList(common::ClientContext &context)
 {
-    FormRegistry::instance().add(QLatin1String(window::kGrantList), &openFromRegistry);
+    FormRegistry::instance().add(
+        QLatin1String(window::kGrantList),
+        [&context](const OpenRequest &r) { return openFromRegistry(context, r); });
     MenuCommands::instance().add(QStringLiteral("mnuMaintGrant"),
-                                 [] { ShowGrantList(lists::searchServicesFromGlobals()); });
+                                 [&context] { ShowGrantList(lists::searchServices(context)); });
 }
 
 } // namespace quiv::desk::finance::grants

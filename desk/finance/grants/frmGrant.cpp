@@ -2,15 +2,16 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "desk/finance/grants/GrantGroupsTab.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/DatePicker.h"
+#include "desk/finance/grants/GrantGroupsTab.h"
 #include "desk/finance/grants/GrantList.h"
 #include "desk/finance/grants/GridLayoutWatch.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/finance/grants/frmGrantAgency.h"
+#include "desk/lists/PickList.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/shell/ContextCommands.h"
-#include "desk/lists/PickList.h"
 #include "desk/shell/Globals.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
@@ -36,16 +37,16 @@ namespace quiv::desk::finance::grants {
 
 namespace {
 
-GrantLogic::Services programServices()
+GrantLogic::Services programServices(common::ClientContext &context)
 {
     GrantLogic::Services s;
-    s.common = common::fromGlobals();
-    s.showGrantList = [] { ShowGrantList(lists::searchServicesFromGlobals()); };
-    s.popUpMenu = [](const QString &context, long grantID, long detailID, const QString &code) {
+    s.common = context.services();
+    s.showGrantList = [&context] { ShowGrantList(lists::searchServices(context)); };
+    s.popUpMenu = [](const QString &menu, long grantID, long detailID, const QString &code) {
         g().gSelectedID = grantID;
         g().gSelectedDetailID = detailID;
         g().gSelectedCodeID = code;
-        LetsPopUpMenu(context);
+        LetsPopUpMenu(menu);
     };
     s.pickList = [](const QString &name, const QString &sql) {
         return lists::ShowPickList(name, sql);
@@ -245,9 +246,9 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     m_tabs->addTab(adjust, QStringLiteral("Ad&justments "));
     m_tabs->addTab(rowsPage(kMemoTab, QStringLiteral("&Memo "), QStringLiteral("&Add Memo")),
                    QStringLiteral("&Memo "));
-    m_tabs->addTab(rowsPage(kUserTab, QStringLiteral("Use&r Defined "),
-                            QStringLiteral("&Add User Defined")),
-                   QStringLiteral("Use&r Defined "));
+    m_tabs->addTab(
+        rowsPage(kUserTab, QStringLiteral("Use&r Defined "), QStringLiteral("&Add User Defined")),
+        QStringLiteral("Use&r Defined "));
     m_groupsTab = new GrantGroupsTab(m_logic.entryServices(), this);
     m_tabs->addTab(m_groupsTab, QStringLiteral("User Defined Groups"));
     top->addWidget(m_tabs, 1);
@@ -268,8 +269,7 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     watchRightClick(m_tabs->tabBar());
     // Every grid takes its own right clicks: only the rows of categories, agencies and
     // exclusions have a menu, and a click on any other grid must not reach the form's.
-    for (QAbstractItemView *view :
-         std::initializer_list<QAbstractItemView *>{
+    for (QAbstractItemView *view : std::initializer_list<QAbstractItemView *>{
              m_views[kCategoriesTab], m_views[kAgenciesTab], m_views[kMemoTab], m_views[kUserTab],
              m_grids[kGeneralTab], m_grids[kExcludeTab], m_grids[kAdjustTab],
              m_groupsTab->gridOpen})
@@ -351,12 +351,12 @@ QWidget *frmGrant::rowsPage(int tab, const QString &caption, const QString &addC
     // A pick from a list moves on, as Enter does.
     connect(view, &grid::EditableTreeView::listPicked, view,
             [view](const QModelIndex &) { view->moveToNextCell(); });
-    followLayout(view, {[this] { return m_filling; }, [this, tab] { m_rows[size_t(tab)]->saveLayout(); },
-                        [this, tab](const QString &key, bool descending) {
-                            step(QStringLiteral("frmGrant.gridOpen_AfterSortChange"), [&] {
-                                m_rows[size_t(tab)]->sortColumn(key, descending);
-                            });
-                        }});
+    followLayout(view,
+                 {[this] { return m_filling; }, [this, tab] { m_rows[size_t(tab)]->saveLayout(); },
+                  [this, tab](const QString &key, bool descending) {
+                      step(QStringLiteral("frmGrant.gridOpen_AfterSortChange"),
+                           [&] { m_rows[size_t(tab)]->sortColumn(key, descending); });
+                  }});
     return page;
 }
 
@@ -649,17 +649,17 @@ common::EntryForm::After frmGrant::command(int index)
 
 namespace {
 
-const common::SingleWindow<frmGrant> &grantWindow()
+const common::SingleWindow<frmGrant> &grantWindow(common::ClientContext &context)
 {
     static const common::SingleWindow<frmGrant> window{
         {QStringLiteral("frmGrant")},
-        [] { return new frmGrant(programServices()); },
+        [&context] { return new frmGrant(programServices(context)); },
         [](frmGrant &form, const OpenRequest &request) { return form.open(request); }};
     return window;
 }
 
 } // namespace
 
-void registerGrantForm() { grantWindow(); }
+void registerGrantForm(common::ClientContext &context) { grantWindow(context); }
 
 } // namespace quiv::desk::finance::grants

@@ -1,6 +1,7 @@
 #include "desk/finance/grants/frmOrderGrant.h"
 
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/ClientContext.h"
 #include "desk/finance/grants/GrantList.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/shell/FormRegistry.h"
@@ -245,11 +246,11 @@ void frmOrderGrant::cmdAction_Click(int index)
     }
 }
 
-void registerOrderGrantForm()
+void registerOrderGrantForm(common::ClientContext &context)
 {
     FormRegistry::instance().add(
-        QStringLiteral("frmOrderGrant"), [](const OpenRequest &request) -> QWidget * {
-            auto form = std::make_unique<frmOrderGrant>(common::fromGlobals());
+        QStringLiteral("frmOrderGrant"), [&context](const OpenRequest &request) -> QWidget * {
+            auto form = std::make_unique<frmOrderGrant>(context.services());
             const long order =
                 long(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong());
             const QString type = request.pass.value(QStringLiteral("PassType")).toString();

@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/Numbers.h"
 #include "desk/orders/credits/CreditQueries.h"
 #include "desk/orders/credits/Registration.h"
@@ -256,11 +257,11 @@ double CreditLogic::CalcDiscount(long orderID)
     return cents(discount);
 }
 
-void registerCreditHooks()
+void registerCreditHooks(common::ClientContext &context)
 {
-    addContextServices([](ContextServices &s) {
-        s.applyCredits = [](long orderID) {
-            CreditLogic(common::fromGlobals()).ApplyCredits(orderID);
+    addContextServices([&context](ContextServices &s) {
+        s.applyCredits = [&context](long orderID) {
+            CreditLogic(context.services()).ApplyCredits(orderID);
         };
     });
 }

@@ -104,13 +104,13 @@ lists::frmSearch *ShowFBOList(const lists::SearchServices &services, QWidget *pa
     return w;
 }
 
-void registerFoodBoxLists()
+void registerFoodBoxLists(common::ClientContext &context)
 {
     MenuCommands &menu = MenuCommands::instance();
     menu.add(QStringLiteral("mnuMaintFBBom"),
-             [] { Show_BOMList(lists::interopServicesFromGlobals()); });
+             [&context] { Show_BOMList(lists::interopServices(context)); });
     menu.add(QStringLiteral("mnuMaintFBOrders"),
-             [] { ShowFBOList(lists::searchServicesFromGlobals()); });
+             [&context] { ShowFBOList(lists::searchServices(context)); });
 }
 
 } // namespace quiv::desk::orders::foodbox

@@ -1,8 +1,9 @@
 #include "desk/orders/foodbox/frmBOM.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/common/Reports.h"
-#include "desk/orders/foodbox/Registration.h"
 #include "desk/lists/PickList.h"
+#include "desk/orders/foodbox/Registration.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
 #include "platform/ui/CommandGuard.h"
@@ -19,27 +20,26 @@
 namespace quiv::desk::orders::foodbox {
 namespace {
 
-BOMLogic::Services programServices()
+BOMLogic::Services programServices(common::ClientContext &context)
 {
     BOMLogic::Services s;
-    s.common = common::fromGlobals();
+    s.common = context.services();
     s.pickList = [](const QString &name, const QString &sql) {
         return lists::ShowPickList(name, sql);
     };
-    s.printReport = [](const QString &file, const QString &formula) {
-        common::Run_Report(common::fromGlobals(), QStringLiteral("Print with Dialog"), file,
-                           formula);
+    s.printReport = [&context](const QString &file, const QString &formula) {
+        common::Run_Report(context.services(), QStringLiteral("Print with Dialog"), file, formula);
     };
     return s;
 }
 
 } // namespace
 
-void registerBOMForm()
+void registerBOMForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmBOM> registration{
         {QStringLiteral("frmBOM")},
-        [] { return new frmBOM(programServices()); },
+        [&context] { return new frmBOM(programServices(context)); },
         [](frmBOM &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 }
 

@@ -2,6 +2,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/Services.h"
 #include "desk/orders/foodbox/FoodBoxLists.h"
 #include "desk/orders/foodbox/Registration.h"
@@ -21,30 +22,30 @@
 namespace quiv::desk::orders::foodbox {
 namespace {
 
-FBOLogic::Services programServices()
+FBOLogic::Services programServices(common::ClientContext &context)
 {
     FBOLogic::Services s;
-    s.common = common::fromGlobals();
-    s.showFBOList = [] { ShowFBOList(lists::searchServicesFromGlobals()); };
+    s.common = context.services();
+    s.showFBOList = [&context] { ShowFBOList(lists::searchServices(context)); };
     return s;
 }
 
 } // namespace
 
-void registerFBOForm()
+void registerFBOForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmFBO> registration{
         {QStringLiteral("frmFBO")},
-        [] { return new frmFBO(programServices()); },
+        [&context] { return new frmFBO(programServices(context)); },
         [](frmFBO &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 }
 
-void registerFoodBoxStock()
+void registerFoodBoxStock(common::ClientContext &context)
 {
     // The boxes go into stock on the data server of the recompute that completed the order, so
     // a worker's or a batch's boxes are part of its own transaction.
     clsDataServer::setFoodBoxStockRoutine(
-        [](DataServerCore &caller, long &fboID, long &palletID, long &quantity) {
+        [&context](DataServerCore &caller, long &fboID, long &palletID, long &quantity) {
             auto *stock = dynamic_cast<clsDataServer *>(&caller);
             if (!stock)
                 throw DataServerError(err::InvalidProcedureCall, DataServerCore::kSource,
@@ -52,8 +53,7 @@ void registerFoodBoxStock()
                                                      "stock: the data server has no stock "
                                                      "members.")
                                           .arg(fboID));
-            stock->Master_FBInv_Adj(fboID, palletID, quantity,
-                                    common::fromGlobals().userName);
+            stock->Master_FBInv_Adj(fboID, palletID, quantity, context.services().userName);
         });
 }
 
@@ -136,15 +136,13 @@ frmFBO::frmFBO(FBOLogic::Services services, QWidget *parent)
     // A choice by mouse or keyboard; the form's own filling changes nothing.
     connect(cmbFields[kWarehouse], &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
-            step(QStringLiteral("frmFBO.cmbFields_Click"), [this] {
-                m_logic.setWarehouse(cmbFields[kWarehouse]->currentData().toInt());
-            });
+            step(QStringLiteral("frmFBO.cmbFields_Click"),
+                 [this] { m_logic.setWarehouse(cmbFields[kWarehouse]->currentData().toInt()); });
     });
     connect(cmbFields[kFoodBox], &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
-            step(QStringLiteral("frmFBO.cmbFields_LostFocus"), [this] {
-                m_logic.setFoodBox(cmbFields[kFoodBox]->currentData().toInt());
-            });
+            step(QStringLiteral("frmFBO.cmbFields_LostFocus"),
+                 [this] { m_logic.setFoodBox(cmbFields[kFoodBox]->currentData().toInt()); });
     });
     connect(dtpFields0, &QDateEdit::dateChanged, this, [this] {
         if (!m_filling)

@@ -4,11 +4,15 @@
 // hooks, batch routines). desk/main.cpp calls each once at start-up; a test that opens these
 // windows by name calls the ones it needs.
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::orders::line {
 
 // The order line form "frmOrderDet" and its context hooks (frmOrderDet.cpp).
-void registerOrderLineForm();
+void registerOrderLineForm(common::ClientContext &context);
 // The misc charges form "frmOrderMisc" (frmOrderMisc.cpp).
-void registerOrderMiscForm();
+void registerOrderMiscForm(common::ClientContext &context);
 
 } // namespace quiv::desk::orders::line

@@ -2,6 +2,7 @@
 
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/grants/GrantApplication.h"
+#include "desk/common/ClientContext.h"
 #include "desk/orders/line/OrderDetFields.h"
 #include "desk/orders/line/Registration.h"
 #include "desk/shell/ContextCommands.h"
@@ -127,10 +128,10 @@ const QStringList &quickKeys()
 
 constexpr int kQuantityColumn = 5;
 
-OrderDetLogic::Services programServices()
+OrderDetLogic::Services programServices(common::ClientContext &context)
 {
     OrderDetLogic::Services s;
-    s.common = common::fromGlobals();
+    s.common = context.services();
     s.user = g().rstUser;
     s.reapplyLineGrants = [cs = s.common](long orderID, long agencyID, long orderDetID,
                                           bool glOnPickupDate) {
@@ -806,12 +807,12 @@ bool frmOrderDet::unload()
     return true;
 }
 
-void registerOrderLineForm()
+void registerOrderLineForm(common::ClientContext &context)
 {
     static const common::EachOpening<frmOrderDet> registration{
         {QStringLiteral("frmOrderDet")},
-        [](const OpenRequest &request) {
-            return new frmOrderDet(programServices(), request.parent);
+        [&context](const OpenRequest &request) {
+            return new frmOrderDet(programServices(context), request.parent);
         },
         [](frmOrderDet &form, const OpenRequest &request) {
             return form.open(

@@ -1,5 +1,6 @@
 #include "desk/orders/line/frmOrderMisc.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/orders/line/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/ui/CommandGuard.h"
@@ -120,13 +121,13 @@ common::EntryForm::After frmOrderMisc::command(int index)
     return index == 3 ? After::Close : After::Closed;
 }
 
-void registerOrderMiscForm()
+void registerOrderMiscForm(common::ClientContext &context)
 {
     static const common::EachOpening<frmOrderMisc> registration{
         {QStringLiteral("frmOrderMisc")},
-        [](const OpenRequest &request) {
+        [&context](const OpenRequest &request) {
             OrderMiscLogic::Services s;
-            s.common = common::fromGlobals();
+            s.common = context.services();
             auto *form = new frmOrderMisc(s, request.parent);
             form->logic().setOrder(request.pass.value(QStringLiteral("AgencyRef")).toString(),
                                    request.pass.value(QStringLiteral("AgencyName")).toString(),

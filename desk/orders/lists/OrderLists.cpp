@@ -54,16 +54,16 @@ struct Hourglass
 
 OrderListOptions globalOptions() { return OrderListOptions::fromSettings(g().rstFoodBank); }
 
-QWidget *openInquiry(const OpenRequest &request)
+QWidget *openInquiry(common::ClientContext &context, const OpenRequest &request)
 {
-    OrderInquiry(lists::searchServicesFromGlobals(), globalOptions(), request.selected.toLong());
+    OrderInquiry(lists::searchServices(context), globalOptions(), request.selected.toLong());
     return nullptr; // already hosted
 }
 
-QWidget *openLists(const OpenRequest &request)
+QWidget *openLists(common::ClientContext &context, const OpenRequest &request)
 {
     const QString key = request.pass.value(QStringLiteral("Mode")).toString();
-    OrderLists(lists::searchServicesFromGlobals(), globalOptions(), key,
+    OrderLists(lists::searchServices(context), globalOptions(), key,
                request.selected.isNull() || request.selected.isEmpty() ? 0
                                                                        : request.selected.toLong());
     return nullptr;
@@ -302,8 +302,7 @@ lists::frmSearchIrop *OrderLists(const lists::SearchServices &services,
     lists::frmSearchIrop *w = services.keptWindows().keep<lists::frmSearchIrop>(
         QStringLiteral("frmOrderList"),
         [&] {
-            lists::InteropServices s = lists::interopServicesFromGlobals();
-            static_cast<lists::SearchServices &>(s) = services;
+            lists::InteropServices s = lists::interopServices(services);
             auto *made = new lists::frmSearchIrop(std::move(s));
             setOrderProtocol(made->logic(), services.connectData);
             return made;
@@ -330,13 +329,15 @@ lists::frmSearchIrop *OrderLists(const lists::SearchServices &services,
     return w;
 }
 
-void registerOrderLists()
+void registerOrderLists(common::ClientContext &context)
 {
     FormRegistry &forms = FormRegistry::instance();
-    forms.add(QStringLiteral("OrderInquiry"), &openInquiry);
-    forms.add(QStringLiteral("OrderLists"), &openLists);
-    MenuCommands::instance().add(QStringLiteral("mnuMaintOrders"), [] {
-        OrderLists(lists::searchServicesFromGlobals(), globalOptions());
+    forms.add(QStringLiteral("OrderInquiry"),
+              [&context](const OpenRequest &r) { return openInquiry(context, r); });
+    forms.add(QStringLiteral("OrderLists"),
+              [&context](const OpenRequest &r) { return openLists(context, r); });
+    MenuCommands::instance().add(QStringLiteral("mnuMaintOrders"), [&context] {
+        OrderLists(lists::searchServices(context), globalOptions());
     });
 }
 

@@ -4,9 +4,13 @@
 // hooks, batch routines). desk/main.cpp calls each once at start-up; a test that opens these
 // windows by name calls the ones it needs.
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::orders {
 
 // The order lists and inquiry and their menu key (OrderLists.cpp).
-void registerOrderLists();
+void registerOrderLists(common::ClientContext &context);
 
 } // namespace quiv::desk::orders

@@ -4,9 +4,13 @@
 // hooks, batch routines). desk/main.cpp calls each once at start-up; a test that opens these
 // windows by name calls the ones it needs.
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::orders {
 
 // The order form "frmOrder" and its new order and credit memo menu keys (frmOrder.cpp).
-void registerOrderForm();
+void registerOrderForm(common::ClientContext &context);
 
 } // namespace quiv::desk::orders

@@ -1,6 +1,7 @@
 #include "desk/orders/order/frmOrder.h"
 
 #include "dataserver/grants/GrantApplication.h"
+#include "desk/common/ClientContext.h"
 #include "desk/lists/PickList.h"
 #include "desk/orders/credits/CreditLogic.h"
 #include "desk/orders/order/OrderFields.h"
@@ -41,10 +42,10 @@ namespace quiv::desk::orders {
 
 namespace {
 
-OrderLogic::Services programServices()
+OrderLogic::Services programServices(common::ClientContext &context)
 {
     OrderLogic::Services s;
-    s.common = common::fromGlobals();
+    s.common = context.services();
     s.transDatesOverride = g().gTransDatesOverride;
     s.openModal = [](const QString &name, const OpenRequest &request) {
         return FormRegistry::instance().openModal(name, request);
@@ -55,10 +56,10 @@ OrderLogic::Services programServices()
         const long chosen = lists::ShowPickList(name, sql);
         return chosen > 0 ? Variant(qint64(chosen)) : Variant();
     };
-    s.popUpMenu = [](const QString &context, long key, long detailKey) {
+    s.popUpMenu = [](const QString &menu, long key, long detailKey) {
         g().gSelectedID = key;
         g().gSelectedDetailID = detailKey;
-        LetsPopUpMenu(context);
+        LetsPopUpMenu(menu);
     };
     return s;
 }
@@ -80,10 +81,10 @@ QDateTime scheduleOrder(long agencyID, long orderID, const QDateTime &shown)
 }
 
 // The workflow's command frame over the form's logic; it lives as long as the form.
-OrderCommands::Services commandServices(OrderLogic &l)
+OrderCommands::Services commandServices(common::ClientContext &context, OrderLogic &l)
 {
     OrderCommands::Services c;
-    c.workflow = programWorkflowServices();
+    c.workflow = programWorkflowServices(context);
     c.orderID = [&l] { return l.orderID(); };
     c.isNew = [&l] { return l.holdsNewOrder(); };
     c.saveOrder = [&l] { return l.SaveOrder(); };
@@ -119,7 +120,7 @@ OrderCommands::Services commandServices(OrderLogic &l)
         request.pass.insert(QStringLiteral("Mode"), listKey);
         FormRegistry::instance().open(QLatin1String(window::kOrderLists), request);
     };
-    c.sendOrderEmail = [](long orderID) { SendOOLEmail(orderID); };
+    c.sendOrderEmail = [&context](long orderID) { SendOOLEmail(context, orderID); };
     if (FormRegistry::instance().has(QLatin1String(window::kGrantList)))
         c.showGrantList = [](long agencyID) {
             OpenRequest request;
@@ -139,26 +140,26 @@ OrderCommands::Services commandServices(OrderLogic &l)
 }
 
 // The workflow's buttons run through its frame, made once the form's logic exists.
-frmOrder *makeForm()
+frmOrder *makeForm(common::ClientContext &context)
 {
     auto commands = std::make_shared<std::unique_ptr<OrderCommands>>();
-    OrderLogic::Services s = programServices();
+    OrderLogic::Services s = programServices(context);
     s.runCommand = [commands](int index) {
         if (*commands)
             (*commands)->run(index);
         return false; // the frame shows the order again itself
     };
     s.commandOffered = [commands](int index) { return *commands && (*commands)->available(index); };
-    s.sendOnlineEmail = [](long orderID) { SendOOLEmail(orderID); };
-    s.reviewOnline = [](long orderID, bool commitProduct) {
-        const OrderWorkflow::Services w = programWorkflowServices();
+    s.sendOnlineEmail = [&context](long orderID) { SendOOLEmail(context, orderID); };
+    s.reviewOnline = [&context](long orderID, bool commitProduct) {
+        const OrderWorkflow::Services w = programWorkflowServices(context);
         return w.reviewOrder && w.reviewOrder(orderID, commitProduct, false, QString());
     };
-    s.applyCredits = [](long orderID) {
-        return CreditLogic(common::fromGlobals()).ApplyCredits(orderID);
+    s.applyCredits = [&context](long orderID) {
+        return CreditLogic(context.services()).ApplyCredits(orderID);
     };
     auto *form = new frmOrder(std::move(s));
-    *commands = std::make_unique<OrderCommands>(commandServices(form->logic()));
+    *commands = std::make_unique<OrderCommands>(commandServices(context, form->logic()));
     return form;
 }
 
@@ -700,12 +701,12 @@ void frmOrder::showEvent(QShowEvent *event)
     applyFocus();
 }
 
-void registerOrderForm()
+void registerOrderForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmOrder> registration{
-        {QStringLiteral("frmOrder")}, makeForm, [](frmOrder &form, const OpenRequest &request) {
-            return form.open(request);
-        }};
+        {QStringLiteral("frmOrder")},
+        [&context] { return makeForm(context); },
+        [](frmOrder &form, const OpenRequest &request) { return form.open(request); }};
     MenuCommands &commands = MenuCommands::instance();
     commands.add(QStringLiteral("mnuActionsOPOrder"), [] { openNew(QStringLiteral("NewOrder")); });
     commands.add(QStringLiteral("mnuActionsCreditMemo"),

@@ -30,10 +30,11 @@ QString batchesSQL(const char *completed)
 // Orders confirmed between two days, the later one up to its midnight.
 QString ordersSQL(const QDate &older, const QDate &newer)
 {
-    return OrderListSQL(QStringLiteral("OrderHdrSum")) + QStringLiteral(" WHERE ConfirmedDate IS "
-                                                                        "NOT NULL AND ")
-           + kShipViaCondition + QStringLiteral(" AND ConfirmedDate >= ")
-           + sql::date(older) + QStringLiteral(" AND ConfirmedDate <= ") + sql::date(newer)
+    return OrderListSQL(QStringLiteral("OrderHdrSum"))
+           + QStringLiteral(" WHERE ConfirmedDate IS "
+                            "NOT NULL AND ")
+           + kShipViaCondition + QStringLiteral(" AND ConfirmedDate >= ") + sql::date(older)
+           + QStringLiteral(" AND ConfirmedDate <= ") + sql::date(newer)
            + QStringLiteral(" ORDER BY tblOrder.EnteredDate DESC");
 }
 
@@ -67,11 +68,10 @@ lists::frmSearch *ShowROList(const lists::SearchServices &services, QWidget *par
     return w;
 }
 
-void registerROList()
+void registerROList(common::ClientContext &context)
 {
-    MenuCommands::instance().add(QStringLiteral("mnuActionsRecur"), [] {
-        ShowROList(lists::searchServicesFromGlobals());
-    });
+    MenuCommands::instance().add(QStringLiteral("mnuActionsRecur"),
+                                 [&context] { ShowROList(lists::searchServices(context)); });
 }
 
 } // namespace quiv::desk::orders::recurring

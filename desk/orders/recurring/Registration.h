@@ -3,12 +3,16 @@
 // What this folder adds to the client's registries (forms by name, menu commands). desk/main.cpp
 // calls each once at start-up; a test that opens these windows by name calls the ones it needs.
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::orders::recurring {
 
 // The recurring-order batch form "frmRO" (frmRO.cpp).
-void registerROForm();
+void registerROForm(common::ClientContext &context);
 
 // The menu command of the batch list (ROList.cpp).
-void registerROList();
+void registerROList(common::ClientContext &context);
 
 } // namespace quiv::desk::orders::recurring

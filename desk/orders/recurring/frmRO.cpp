@@ -1,5 +1,6 @@
 #include "desk/orders/recurring/frmRO.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/orders/recurring/ROList.h"
 #include "desk/orders/recurring/Registration.h"
 #include "grid/EnterMovesOnDelegate.h"
@@ -26,11 +27,11 @@
 namespace quiv::desk::orders::recurring {
 namespace {
 
-ROLogic::Services programServices()
+ROLogic::Services programServices(common::ClientContext &context)
 {
     ROLogic::Services s;
-    s.common = common::fromGlobals();
-    s.showROList = [] { ShowROList(lists::searchServicesFromGlobals()); };
+    s.common = context.services();
+    s.showROList = [&context] { ShowROList(lists::searchServices(context)); };
     return s;
 }
 
@@ -75,11 +76,11 @@ private:
     QTableView *m_view;
 };
 
-void registerROForm()
+void registerROForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmRO> registration{
         {QStringLiteral("frmRO")},
-        [] { return new frmRO(programServices()); },
+        [&context] { return new frmRO(programServices(context)); },
         [](frmRO &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 }
 
@@ -180,8 +181,7 @@ frmRO::frmRO(ROLogic::Services services, QWidget *parent)
             saveLayout();
     });
     m_rows = std::make_unique<Rows>(gridROs);
-    m_typeAhead = std::make_unique<grid::clsExtendedMatching>(
-        m_logic.entryServices().programTitle);
+    m_typeAhead = std::make_unique<grid::clsExtendedMatching>(m_logic.entryServices().programTitle);
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(bar);
@@ -343,8 +343,8 @@ void frmRO::saveLayout()
     QHeaderView *header = gridROs->horizontalHeader();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int c = header->logicalIndex(visual);
-        band.columns.append({tab.columnName(c), header->sectionSize(c), header->isSectionHidden(c),
-                             {}});
+        band.columns.append(
+            {tab.columnName(c), header->sectionSize(c), header->isSectionHidden(c), {}});
     }
     grid::GridLayout layout;
     layout.bands.append(band);

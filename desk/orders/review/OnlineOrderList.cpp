@@ -3,6 +3,7 @@
 #include "dataserver/grants/GrantApplication.h"
 #include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/FrontFrame.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/frmSearch.h"
@@ -95,19 +96,19 @@ bool ReviewSelectedOOLOrders(const OnlineOrderBatch::Services &services, lists::
     return OnlineOrderBatch(services).ReviewSelectedOOLOrders(reviewRows(list));
 }
 
-OnlineOrderBatch::Services onlineOrderBatchFromGlobals()
+OnlineOrderBatch::Services onlineOrderBatchServices(common::ClientContext &context)
 {
     OnlineOrderBatch::Services s;
-    s.common = common::fromGlobals();
+    s.common = context.services();
     review::OrderReview::Services r;
     r.data = s.common.data;
     r.dialogs = s.common.dialogs;
     const auto review = review::OrderReview::reviewHook(std::move(r), s.common.userName,
-                                                common::Get_UserFolder(s.common.userName));
+                                                        common::Get_UserFolder(s.common.userName));
     s.reviewOrder = [review](long orderID, bool commitProduct) {
         return review(orderID, commitProduct, false, {});
     };
-    s.sendOrderEmail = [](long orderID) { return SendOOLEmail(orderID); };
+    s.sendOrderEmail = [&context](long orderID) { return SendOOLEmail(context, orderID); };
     s.allocateGrants = [cs = s.common](long orderID, long agencyID, long orderDetID) {
         return grants::AllocateOrderGrants(cs.dataServer(), orderID, agencyID, orderDetID,
                                            {cs.userName, nowLocal()});
@@ -115,15 +116,15 @@ OnlineOrderBatch::Services onlineOrderBatchFromGlobals()
     return s;
 }
 
-void registerOnlineOrderList()
+void registerOnlineOrderList(common::ClientContext &context)
 {
     lists::BatchActions::instance().add(
-        QStringLiteral("ReviewSelectedOOLOrders"), [](QWidget *w) {
+        QStringLiteral("ReviewSelectedOOLOrders"), [&context](QWidget *w) {
             auto *list = qobject_cast<lists::frmSearch *>(w);
-            return list && ReviewSelectedOOLOrders(onlineOrderBatchFromGlobals(), *list);
+            return list && ReviewSelectedOOLOrders(onlineOrderBatchServices(context), *list);
         });
-    MenuCommands::instance().add(QStringLiteral("mnuActionsOPReviewINet"), [] {
-        ListOOLOrdersForReview(lists::searchServicesFromGlobals(),
+    MenuCommands::instance().add(QStringLiteral("mnuActionsOPReviewINet"), [&context] {
+        ListOOLOrdersForReview(lists::searchServices(context),
                                OrderListOptions::fromSettings(g().rstFoodBank));
     });
 }

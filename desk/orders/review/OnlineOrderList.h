@@ -9,6 +9,10 @@
 
 class QWidget;
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::lists {
 class frmSearch;
 }
@@ -33,6 +37,6 @@ bool ReviewSelectedOOLOrders(const OnlineOrderBatch::Services &services, lists::
 
 // The batch's services of the running client: the review as the desk calls it (limits held,
 // the user's folder, no e-mail of its own) and the order e-mail; grants are not applied yet.
-OnlineOrderBatch::Services onlineOrderBatchFromGlobals();
+OnlineOrderBatch::Services onlineOrderBatchServices(common::ClientContext &context);
 
 } // namespace quiv::desk::orders

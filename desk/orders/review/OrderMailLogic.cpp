@@ -3,10 +3,11 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/review/ConfirmationText.h"
 #include "desk/common/Access.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/Email.h"
 #include "desk/common/Reports.h"
-#include "dataserver/review/ConfirmationText.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/mail/DefaultMailClient.h"
 #include "platform/mail/MailMessage.h"
@@ -155,10 +156,10 @@ bool OrderMailLogic::SendOOLEmail(long orderID, const QString &folder)
     }
 }
 
-bool SendOOLEmail(long orderID)
+bool SendOOLEmail(common::ClientContext &context, long orderID)
 {
     OrderMailServices s;
-    static_cast<common::Services &>(s) = common::fromGlobals();
+    static_cast<common::Services &>(s) = context.services();
     return OrderMailLogic(std::move(s)).SendOOLEmail(orderID);
 }
 

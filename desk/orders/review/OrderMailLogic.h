@@ -7,6 +7,10 @@
 
 #include <functional>
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::orders {
 
 // What the order e-mail needs beyond the common services.
@@ -46,6 +50,6 @@ private:
 
 // The order e-mail with the running client's services and the signed-in user's folder: the call
 // for the order form's E-Mail Order and Review buttons and the batch review.
-bool SendOOLEmail(long orderID);
+bool SendOOLEmail(common::ClientContext &context, long orderID);
 
 } // namespace quiv::desk::orders

@@ -4,9 +4,13 @@
 // hooks, batch routines). desk/main.cpp calls each once at start-up; a test that opens these
 // windows by name calls the ones it needs.
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::orders {
 
 // The review list of web orders, its batch routine and menu key (OnlineOrderList.cpp).
-void registerOnlineOrderList();
+void registerOnlineOrderList(common::ClientContext &context);
 
 } // namespace quiv::desk::orders

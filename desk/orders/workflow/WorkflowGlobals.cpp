@@ -2,15 +2,16 @@
 
 #include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
+#include "desk/common/ClientContext.h"
 #include "desk/lists/PickList.h"
 #include "desk/shell/Globals.h"
 
 namespace quiv::desk::orders {
 
-OrderWorkflow::Services programWorkflowServices()
+OrderWorkflow::Services programWorkflowServices(common::ClientContext &context)
 {
     OrderWorkflow::Services s;
-    s.common = common::fromGlobals();
+    s.common = context.services();
     s.transDatesOverride = g().gTransDatesOverride;
     s.pickList = [](const QString &name, const QString &sql) {
         return lists::ShowPickList(name, sql);
@@ -21,7 +22,7 @@ OrderWorkflow::Services programWorkflowServices()
     review.data = s.common.data;
     review.dialogs = s.common.dialogs;
     s.reviewOrder = review::OrderReview::reviewHook(review, s.common.userName,
-                                            common::Get_UserFolder(s.common.userName));
+                                                    common::Get_UserFolder(s.common.userName));
     return s;
 }
 

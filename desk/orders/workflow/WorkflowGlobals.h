@@ -2,11 +2,15 @@
 
 #include "desk/orders/workflow/OrderWorkflow.h"
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::orders {
 
 // The workflow's services in the running client: its servers and user, the closed-period right,
 // the shared pick list and the on-line review. The limits hook stays empty until its owner fills
 // it.
-OrderWorkflow::Services programWorkflowServices();
+OrderWorkflow::Services programWorkflowServices(common::ClientContext &context);
 
 } // namespace quiv::desk::orders

@@ -3,6 +3,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/KeptSize.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/PickList.h"
@@ -66,7 +67,8 @@ public:
         return editor;
     }
 
-    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    void setModelData(QWidget *editor, QAbstractItemModel *,
+                      const QModelIndex &index) const override
     {
         auto *line = qobject_cast<QLineEdit *>(editor);
         if (!line)
@@ -122,7 +124,8 @@ frmInventorySetup::frmInventorySetup(InvSetupLogic::Services services, QWidget *
     m_program = s.programTitle;
     setObjectName(QStringLiteral("frmInventorySetup"));
     setWindowTitle(InvSetupLogic::kCaption);
-    setWindowFlags((windowFlags() | Qt::WindowMaximizeButtonHint) & ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags((windowFlags() | Qt::WindowMaximizeButtonHint)
+                   & ~Qt::WindowContextHelpButtonHint);
 
     for (size_t i = 0; i < cmbFields.size(); ++i) {
         cmbFields[i] = new QComboBox(this);
@@ -145,17 +148,15 @@ frmInventorySetup::frmInventorySetup(InvSetupLogic::Services services, QWidget *
         txtFields[i]->installEventFilter(this);
     }
 
-    const std::array<const char *, 6> captions{"&Set PalletID", "&Clear Form",
-                                               "Create and &Print", "&Edit Entries",
-                                               "&Report", "Set to Printed"};
+    const std::array<const char *, 6> captions{"&Set PalletID", "&Clear Form", "Create and &Print",
+                                               "&Edit Entries", "&Report",     "Set to Printed"};
     for (size_t i = 0; i < cmdAction.size(); ++i) {
         cmdAction[i] = new QPushButton(QLatin1String(captions[i]), this);
         cmdAction[i]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
         cmdAction[i]->setAutoDefault(false);
         const int index = int(i);
-        connect(cmdAction[i], &QPushButton::clicked, this, [this, index] {
-            cmdAction_Click(index);
-        });
+        connect(cmdAction[i], &QPushButton::clicked, this,
+                [this, index] { cmdAction_Click(index); });
     }
     cmdAction[kSetPrinted]->setToolTip(QStringLiteral("Set all unprinted pallet tags to printed"));
 
@@ -291,8 +292,8 @@ QWidget *frmInventorySetup::buildEntry()
     available->addStretch();
     l->addLayout(available, row, 2, 1, 2);
     ++row;
-    auto *note = new QLabel(QStringLiteral("(Leave Pallet ID blank to assign and print a new tag)"),
-                            box);
+    auto *note =
+        new QLabel(QStringLiteral("(Leave Pallet ID blank to assign and print a new tag)"), box);
     l->addWidget(note, row, 1, 1, 3);
     ++row;
     l->addWidget(Label1[5], row, 0);
@@ -487,16 +488,17 @@ void frmInventorySetup::done(int result)
     QDialog::done(result);
 }
 
-void registerInventorySetup()
+void registerInventorySetup(common::ClientContext &context)
 {
-    FormRegistry::instance().add(QStringLiteral("frmInventorySetup"), [](const OpenRequest &) {
-        InvSetupLogic::Services s;
-        s.common = common::fromGlobals();
-        s.pickList = [](const QString &name, const QString &sql) {
-            return lists::ShowPickList(name, sql);
-        };
-        return static_cast<QWidget *>(new frmInventorySetup(s, QApplication::activeWindow()));
-    });
+    FormRegistry::instance().add(
+        QStringLiteral("frmInventorySetup"), [&context](const OpenRequest &) {
+            InvSetupLogic::Services s;
+            s.common = context.services();
+            s.pickList = [](const QString &name, const QString &sql) {
+                return lists::ShowPickList(name, sql);
+            };
+            return static_cast<QWidget *>(new frmInventorySetup(s, QApplication::activeWindow()));
+        });
     MenuCommands::instance().add(QStringLiteral("mnuActionsInvSetup"), [] {
         // The menu command stops the main window's drawing until it returns: the modal window
         // opens after that.

@@ -3,9 +3,13 @@
 // What this folder adds to the client's registries. desk/main.cpp calls it once at start-up; a
 // test that opens the window by name calls it too.
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::products::phyinv {
 
 // The count window "frmPhyInv" and its menu key "mnuActionsInvPhyInv" (frmPhyInv.cpp).
-void registerPhyInv();
+void registerPhyInv(common::ClientContext &context);
 
 } // namespace quiv::desk::products::phyinv

@@ -3,6 +3,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/KeptSize.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/GridSearchRows.h"
@@ -450,8 +451,7 @@ void frmPhyInv::storeCell(const QModelIndex &index, const QString &text)
                 return;
             // The cell the focus went on to was only passed through.
             m_enteredStored = true;
-            gridOpen->selectionModel()->setCurrentIndex(again,
-                                                        QItemSelectionModel::ClearAndSelect);
+            gridOpen->selectionModel()->setCurrentIndex(again, QItemSelectionModel::ClearAndSelect);
             gridOpen->edit(again);
         });
         return;
@@ -683,11 +683,11 @@ void frmPhyInv::done(int result)
     QDialog::done(result);
 }
 
-void registerPhyInv()
+void registerPhyInv(common::ClientContext &context)
 {
-    FormRegistry::instance().add(QStringLiteral("frmPhyInv"), [](const OpenRequest &) {
+    FormRegistry::instance().add(QStringLiteral("frmPhyInv"), [&context](const OpenRequest &) {
         PhyInvLogic::Services s;
-        s.common = common::fromGlobals();
+        s.common = context.services();
         s.transDatesOverride = g().gTransDatesOverride;
         return static_cast<QWidget *>(new frmPhyInv(s, QApplication::activeWindow()));
     });

@@ -1,8 +1,8 @@
 #include "desk/products/recall/RecallList.h"
 
+#include "desk/lists/ActiveInactiveList.h"
 #include "desk/products/recall/RecallQueries.h"
 #include "desk/products/recall/Registration.h"
-#include "desk/lists/ActiveInactiveList.h"
 #include "desk/shell/MenuCommands.h"
 
 namespace quiv::desk::products::recall {
@@ -21,10 +21,10 @@ lists::frmSearchIrop *Show_RecallList(const lists::SearchServices &services, QWi
     return lists::showActiveInactiveList(list, services, parent);
 }
 
-void registerRecallList()
+void registerRecallList(common::ClientContext &context)
 {
     MenuCommands::instance().add(QStringLiteral("mnuMaintRecall"),
-                                 [] { Show_RecallList(lists::searchServicesFromGlobals()); });
+                                 [&context] { Show_RecallList(lists::searchServices(context)); });
 }
 
 } // namespace quiv::desk::products::recall

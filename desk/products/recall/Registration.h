@@ -4,11 +4,15 @@
 // hooks, batch routines). desk/main.cpp calls each once at start-up; a test that opens these
 // windows by name calls the ones it needs.
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::products::recall {
 
 // The recall list and its menu key "mnuMaintRecall" (RecallList.cpp).
-void registerRecallList();
+void registerRecallList(common::ClientContext &context);
 // The recall form "frmRecallList" (frmRecallList.cpp).
-void registerRecallForm();
+void registerRecallForm(common::ClientContext &context);
 
 } // namespace quiv::desk::products::recall

@@ -1,5 +1,6 @@
 #include "desk/products/recall/frmRecallList.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/products/recall/RecallList.h"
@@ -20,13 +21,13 @@
 namespace quiv::desk::products::recall {
 namespace {
 
-RecallLogic::Services programServices()
+RecallLogic::Services programServices(common::ClientContext &context)
 {
     RecallLogic::Services s;
-    s.common = common::fromGlobals();
-    s.showRecallList = [] { Show_RecallList(lists::searchServicesFromGlobals()); };
-    s.printReport = [](const QString &formula) {
-        common::Run_Report(common::fromGlobals(), QStringLiteral("Print with Dialog"),
+    s.common = context.services();
+    s.showRecallList = [&context] { Show_RecallList(lists::searchServices(context)); };
+    s.printReport = [&context](const QString &formula) {
+        common::Run_Report(context.services(), QStringLiteral("Print with Dialog"),
                            QStringLiteral("rptRecallList.rpt"), formula);
     };
     return s;
@@ -222,8 +223,8 @@ common::EntryForm::After frmRecallList::command(int index)
 
 bool frmRecallList::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool station = watched == txtFields[kScan]
-                         || (watched == chkFields[kLockScreen] && m_logic.locked());
+    const bool station =
+        watched == txtFields[kScan] || (watched == chkFields[kLockScreen] && m_logic.locked());
     if (station && isEnter(event)) {
         cmdAction_Click(6);
         return true;
@@ -301,11 +302,11 @@ void frmRecallList::pull()
         l.setCheck(int(i), chkFields[i]->isChecked());
 }
 
-void registerRecallForm()
+void registerRecallForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmRecallList> registration{
         {QStringLiteral("frmRecallList")},
-        [] { return new frmRecallList(programServices()); },
+        [&context] { return new frmRecallList(programServices(context)); },
         [](frmRecallList &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 }
 

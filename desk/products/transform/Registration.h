@@ -3,10 +3,14 @@
 // What this folder adds to the client's registries. desk/main.cpp calls it once at start-up; a
 // test that opens the window by name calls it itself.
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::products::transform {
 
 // "Transform / Move  Product": the menu key "mnuActionsInvTransform" and the form
 // "frmProductTransform" that the replenishment list opens for a row (frmProductTransform.cpp).
-void registerTransformForm();
+void registerTransformForm(common::ClientContext &context);
 
 } // namespace quiv::desk::products::transform

@@ -1,6 +1,7 @@
 #include "desk/products/transform/frmProductTransform.h"
 
 #include "desk/common/Access.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/GridSearchRows.h"
 #include "desk/lists/PickList.h"
@@ -59,13 +60,13 @@ QLabel *heading(const QString &text, QWidget *parent)
 
 } // namespace
 
-frmProductTransform *frmProductTransform::instance(bool *made)
+frmProductTransform *frmProductTransform::instance(common::ClientContext &context, bool *made)
 {
-    return common::KeptWindows::programWide().keep<frmProductTransform>(
+    return context.keptWindows().keep<frmProductTransform>(
         QStringLiteral("frmProductTransform"),
-        [] {
+        [&context] {
             TransformLogic::Services s;
-            s.common = common::fromGlobals();
+            s.common = context.services();
             const Recordset &bank = g().rstFoodBank;
             s.useBarcode = flagOf(bank, "UseBarcode");
             s.showVAP = flagOf(bank, "ShowVAP");
@@ -197,9 +198,9 @@ void frmProductTransform::build()
     grid->addWidget(cmbFields[kToLocation], row, 5, 1, 3);
     ++row;
     grid->addWidget(lookup, row, 0, 2, 4);
-    m_palletLabels = {caption(QStringLiteral("Pallet"), this),
-                      caption(QStringLiteral("Enter Pallet No, blank to let Orvindale assign"),
-                              this)};
+    m_palletLabels = {
+        caption(QStringLiteral("Pallet"), this),
+        caption(QStringLiteral("Enter Pallet No, blank to let Orvindale assign"), this)};
     grid->addWidget(m_palletLabels[0], row, 4);
     grid->addWidget(txtFields[kToPallet], row, 5);
     grid->addWidget(m_palletLabels[1], row, 6, 1, 2);
@@ -270,7 +271,8 @@ void frmProductTransform::wire()
                     return;
                 m_logic.typeCombo(index, t);
                 if (index == kToLocation)
-                    run(QStringLiteral("cmbFields_Change"), [this] { m_logic.toLocationChanged(); });
+                    run(QStringLiteral("cmbFields_Change"),
+                        [this] { m_logic.toLocationChanged(); });
             });
         connect(box, &QComboBox::activated, this, [this, box, index](int item) {
             if (m_busy)
@@ -363,12 +365,10 @@ void frmProductTransform::toWidgets()
             const int bound = rows.isOpen() ? rows.fieldIndex(c.boundField) : -1;
             if (text >= 0 && bound >= 0)
                 for (int r = 0; r < rows.RecordCount(); ++r)
-                    box->addItem(rows.value(r, text).toString(),
-                                 rows.value(r, bound).toString());
+                    box->addItem(rows.value(r, text).toString(), rows.value(r, bound).toString());
         }
-        const int item = c.bound.isEmpty() || c.bound.isNull()
-                             ? -1
-                             : box->findData(c.bound.toString());
+        const int item =
+            c.bound.isEmpty() || c.bound.isNull() ? -1 : box->findData(c.bound.toString());
         if (box->isEditable()) {
             box->setCurrentIndex(item >= 0 && box->itemText(item) == c.text ? item : -1);
             box->setEditText(c.text);
@@ -571,10 +571,12 @@ bool frmProductTransform::eventFilter(QObject *watched, QEvent *event)
             return QWidget::eventFilter(watched, event);
         if (txt != txtFields.end()) {
             const int i = int(txt - txtFields.begin());
-            run(QStringLiteral("txtFields_LostFocus"), [this, i] { m_logic.txtFields_LostFocus(i); });
+            run(QStringLiteral("txtFields_LostFocus"),
+                [this, i] { m_logic.txtFields_LostFocus(i); });
         } else if (cmb != cmbFields.end()) {
             const int i = int(cmb - cmbFields.begin());
-            run(QStringLiteral("cmbFields_LostFocus"), [this, i] { m_logic.cmbFields_LostFocus(i); });
+            run(QStringLiteral("cmbFields_LostFocus"),
+                [this, i] { m_logic.cmbFields_LostFocus(i); });
         } else if (from) {
             run(QStringLiteral("cmbFields2_LostFocus"), [this] { m_logic.cmbFields2_LostFocus(); });
         }
@@ -637,23 +639,23 @@ bool frmProductTransform::Pop_frmForm(const OpenRequest &request)
     m_logic.setSelected(request.selected);
     bool shown = false;
     run(QStringLiteral("Pop_frmForm"), [&] {
-        shown = m_logic.Pop_frmForm(cell("ProductID"), cell("FromLocationID"),
-                                    cell("ToLocationID"));
+        shown =
+            m_logic.Pop_frmForm(cell("ProductID"), cell("FromLocationID"), cell("ToLocationID"));
     });
     return shown;
 }
 
-void registerTransformForm()
+void registerTransformForm(common::ClientContext &context)
 {
-    MenuCommands::instance().add(QStringLiteral("mnuActionsInvTransform"), [] {
-        frmProductTransform *form = frmProductTransform::instance();
+    MenuCommands::instance().add(QStringLiteral("mnuActionsInvTransform"), [&context] {
+        frmProductTransform *form = frmProductTransform::instance(context);
         form->logic().PassBooReplen = false;
         FormRegistry::instance().host(form);
     });
     FormRegistry::instance().add(
-        QStringLiteral("frmProductTransform"), [](const OpenRequest &request) -> QWidget * {
+        QStringLiteral("frmProductTransform"), [&context](const OpenRequest &request) -> QWidget * {
             bool made = false;
-            frmProductTransform *form = frmProductTransform::instance(&made);
+            frmProductTransform *form = frmProductTransform::instance(context, &made);
             if (form->Pop_frmForm(request))
                 return form;
             if (made)

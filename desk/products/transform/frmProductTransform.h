@@ -20,6 +20,10 @@ class GridView;
 class clsExtendedMatching;
 } // namespace quiv::grid
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk {
 struct OpenRequest;
 }
@@ -36,7 +40,7 @@ public:
                                  QWidget *parent = nullptr);
 
     // The open window, made with the client's services when there is none.
-    static frmProductTransform *instance(bool *made = nullptr);
+    static frmProductTransform *instance(common::ClientContext &context, bool *made = nullptr);
     TransformLogic &logic() { return m_logic; }
     // Opening for a replenishment row; false when the window must not be shown.
     bool Pop_frmForm(const OpenRequest &request);

@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/ClientContext.h"
 #include "desk/lists/PickList.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/orders/workflow/WorkflowGlobals.h"
@@ -18,13 +19,13 @@ Recordset foodBankRow(const common::Services &s)
     return r;
 }
 
-ReceiptServices receiptServicesFromGlobals()
+ReceiptServices receiptServices(common::ClientContext &context)
 {
     ReceiptServices s;
-    s.common = common::fromGlobals();
+    s.common = context.services();
     s.transDatesOverride = g().gTransDatesOverride;
-    s.confirmOrder = [](long agencyID, long orderID, const QDateTime &date) {
-        orders::OrderWorkflow workflow(orders::programWorkflowServices());
+    s.confirmOrder = [&context](long agencyID, long orderID, const QDateTime &date) {
+        orders::OrderWorkflow workflow(orders::programWorkflowServices(context));
         return workflow.ConfirmAnOrder(agencyID, orderID, date.date());
     };
     s.confirmOrderOn = [](const common::Services &on, long agencyID, long orderID,

@@ -11,6 +11,10 @@ namespace quiv {
 class Recordset;
 }
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::receiving {
 
 // What the receipt routines need of the program: the common services and the hooks into
@@ -42,8 +46,8 @@ struct ReceiptServices
     QDateTime currentTime() const { return now ? now() : QDateTime::currentDateTime(); }
 };
 
-// The running client's services with every hook that is registered.
-ReceiptServices receiptServicesFromGlobals();
+// The running client's services from its context, with every hook that is registered.
+ReceiptServices receiptServices(common::ClientContext &context);
 
 // Title of the program's own notices.
 inline const QString kProgramTitle = QStringLiteral("Orvindale");

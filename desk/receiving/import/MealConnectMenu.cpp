@@ -6,14 +6,12 @@
 #include <QFileDialog>
 
 namespace quiv::desk::receiving {
-namespace {
-
-} // namespace
-void registerMealConnectMenu()
+namespace {} // namespace
+void registerMealConnectMenu(common::ClientContext &context)
 {
-    MenuCommands::instance().add(QStringLiteral("mnuFAOM"), [] {
+    MenuCommands::instance().add(QStringLiteral("mnuFAOM"), [&context] {
         MealConnectServices s;
-        s.receipt = receiptServicesFromGlobals();
+        s.receipt = receiptServices(context);
         s.chooseFile = [](const QString &start) {
             return QFileDialog::getOpenFileName(nullptr, QString(), start,
                                                 QStringLiteral("XML (*.xml)"));

@@ -1,5 +1,6 @@
 #include "desk/receiving/line/frmLogDet.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/common/PalletTags.h"
 #include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetQueries.h"
@@ -69,23 +70,23 @@ void formatCells(grid::GridView *view, bool currency)
     }
 }
 
-LogDetLogic::Services programServices()
+LogDetLogic::Services programServices(common::ClientContext &context)
 {
     LogDetLogic::Services s;
-    s.common = common::fromGlobals();
+    s.common = context.services();
     s.openModal = [](const QString &name, const OpenRequest &request) {
         return FormRegistry::instance().openModal(name, request);
     };
     s.pickList = runPickList;
-    s.createPalletTags = [](int count, long warehouseID, long logID, long productID,
-                            long productCatID) {
-        return common::Create_PalletTags(common::fromGlobals(), count, warehouseID, logID,
-                                         productID, productCatID);
+    s.createPalletTags = [&context](int count, long warehouseID, long logID, long productID,
+                                    long productCatID) {
+        return common::Create_PalletTags(context.services(), count, warehouseID, logID, productID,
+                                         productCatID);
     };
-    s.popUpMenu = [](const QString &context, long key, long detailKey) {
+    s.popUpMenu = [](const QString &menu, long key, long detailKey) {
         g().gSelectedID = key;
         g().gSelectedDetailID = detailKey;
-        LetsPopUpMenu(context);
+        LetsPopUpMenu(menu);
     };
     const QString program = s.common.programTitle;
     s.saveSize = [program](int width, int height) {
@@ -106,7 +107,7 @@ frmLogDet::frmLogDet(LogDetLogic::Services services, QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, true);
     build();
-    const QString program = common::fromGlobals().programTitle;
+    const QString program = m_logic.entryServices().programTitle;
     const int w =
         settings::getSetting(program, QStringLiteral("Settings"), QStringLiteral("ReceiptDetWidth"))
             .toInt()
@@ -599,12 +600,12 @@ void frmLogDet::showEvent(QShowEvent *event)
     }
 }
 
-void registerReceiptLineForm()
+void registerReceiptLineForm(common::ClientContext &context)
 {
     // The header form and the lists name the window by either name.
     static const common::EachOpening<frmLogDet> registration{
         {QStringLiteral("frmLogDet"), QStringLiteral("frmReceiptDet")},
-        [](const OpenRequest &) { return new frmLogDet(programServices()); },
+        [&context](const OpenRequest &) { return new frmLogDet(programServices(context)); },
         [](frmLogDet &form, const OpenRequest &request) { return form.open(request); }};
 }
 

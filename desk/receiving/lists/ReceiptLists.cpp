@@ -346,35 +346,37 @@ lists::frmSearch *Show_POApproval(const lists::SearchServices &s, QWidget *paren
 
 namespace {
 
-QWidget *openSearch(const OpenRequest &r)
+QWidget *openSearch(common::ClientContext &context, const OpenRequest &r)
 {
-    Show_ReceiptSearch(lists::searchServicesFromGlobals(),
+    Show_ReceiptSearch(lists::searchServices(context),
                        r.pass.value(QStringLiteral("Mode")).toString(), long(r.selected.toLong()));
     return nullptr; // the kept window is shown already
 }
 
-QWidget *openInquiry(const OpenRequest &r)
+QWidget *openInquiry(common::ClientContext &context, const OpenRequest &r)
 {
-    Show_ReceiptInquiry(lists::searchServicesFromGlobals(), long(r.selected.toLong()));
+    Show_ReceiptInquiry(lists::searchServices(context), long(r.selected.toLong()));
     return nullptr;
 }
 
 } // namespace
 
-void registerReceiptLists()
+void registerReceiptLists(common::ClientContext &context)
 {
     FormRegistry &forms = FormRegistry::instance();
-    forms.add(QStringLiteral("Show_ReceiptSearch"), &openSearch);
-    forms.add(QStringLiteral("Show_ReceiptInquiry"), &openInquiry);
+    forms.add(QStringLiteral("Show_ReceiptSearch"),
+              [&context](const OpenRequest &r) { return openSearch(context, r); });
+    forms.add(QStringLiteral("Show_ReceiptInquiry"),
+              [&context](const OpenRequest &r) { return openInquiry(context, r); });
     MenuCommands &commands = MenuCommands::instance();
     commands.add(QStringLiteral("mnuMaintReceiptRec"),
-                 [] { Show_ReceiptSearch(lists::searchServicesFromGlobals()); });
+                 [&context] { Show_ReceiptSearch(lists::searchServices(context)); });
     commands.add(QStringLiteral("mnuMaintReceiptPre"),
-                 [] { Show_PreReceipts(lists::searchServicesFromGlobals()); });
+                 [&context] { Show_PreReceipts(lists::searchServices(context)); });
     commands.add(QStringLiteral("mnuMaintReceiptPO"),
-                 [] { Show_POs(lists::searchServicesFromGlobals()); });
+                 [&context] { Show_POs(lists::searchServices(context)); });
     commands.add(QStringLiteral("mnuMaintPOApproval"),
-                 [] { Show_POApproval(lists::searchServicesFromGlobals()); });
+                 [&context] { Show_POApproval(lists::searchServices(context)); });
 }
 
 } // namespace quiv::desk::receiving

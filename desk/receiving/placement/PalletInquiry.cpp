@@ -102,9 +102,9 @@ QString foodBoxPart(bool location)
     return s;
 }
 
-QWidget *openInquiry(const OpenRequest &request)
+QWidget *openInquiry(common::ClientContext &context, const OpenRequest &request)
 {
-    return Show_PalletInquiry(lists::searchServicesFromGlobals(),
+    return Show_PalletInquiry(lists::searchServices(context),
                               request.pass.value(QStringLiteral("Mode")).toString(),
                               long(request.selected.toLong()));
 }
@@ -214,9 +214,11 @@ lists::frmSearch *Show_PalletInquiry(const lists::SearchServices &services, cons
     return w;
 }
 
-void registerPalletInquiry()
+void registerPalletInquiry(common::ClientContext &context)
 {
-    FormRegistry::instance().add(QStringLiteral("Show_PalletInquiry"), openInquiry);
+    FormRegistry::instance().add(
+        QStringLiteral("Show_PalletInquiry"),
+        [&context](const OpenRequest &r) { return openInquiry(context, r); });
 }
 
 } // namespace quiv::desk::receiving::placement

@@ -4,13 +4,17 @@
 // hooks, batch routines). desk/main.cpp calls each once at start-up; a test that opens these
 // windows by name calls the ones it needs.
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::receiving::placement {
 
 // The pallet inquiry (PalletInquiry.cpp).
-void registerPalletInquiry();
+void registerPalletInquiry(common::ClientContext &context);
 // The placement form "frmLogDetDet" ("frmReceiptDetDet") (frmLogDetDet.cpp).
-void registerPlacementForm();
+void registerPlacementForm(common::ClientContext &context);
 // Move Product "frmProductMove" and its menu key (frmProductMove.cpp).
-void registerProductMove();
+void registerProductMove(common::ClientContext &context);
 
 } // namespace quiv::desk::receiving::placement

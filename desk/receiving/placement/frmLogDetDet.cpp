@@ -1,5 +1,6 @@
 #include "desk/receiving/placement/frmLogDetDet.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/receiving/placement/PlacementFields.h"
 #include "desk/receiving/placement/Registration.h"
 #include "platform/dialogs/Dialogs.h"
@@ -288,14 +289,14 @@ void frmLogDetDet::applyFocus()
     }
 }
 
-void registerPlacementForm()
+void registerPlacementForm(common::ClientContext &context)
 {
     // The receipt line form opens it by its own name, the find commands by the other.
     static const common::EachOpening<frmLogDetDet> registration{
         {QStringLiteral("frmLogDetDet"), QStringLiteral("frmReceiptDetDet")},
-        [](const OpenRequest &) {
+        [&context](const OpenRequest &) {
             PlacementLogic::Services s;
-            s.common = common::fromGlobals();
+            s.common = context.services();
             auto *form = new frmLogDetDet(s);
             form->setAttribute(Qt::WA_DeleteOnClose);
             return form;

@@ -1,5 +1,6 @@
 #include "desk/receiving/placement/frmProductMove.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/receiving/placement/MoveProductFields.h"
 #include "desk/receiving/placement/Registration.h"
@@ -30,16 +31,15 @@ void fill(QComboBox *box, const QList<MoveProductLogic::ListItem> &items)
 
 } // namespace
 
-frmProductMove *frmProductMove::instance()
+frmProductMove *frmProductMove::instance(common::ClientContext &context)
 {
-    return common::KeptWindows::programWide().keep<frmProductMove>(
-        QStringLiteral("frmProductMove"), [] {
-            MoveProductLogic::Services s;
-            s.common = common::fromGlobals();
-            auto *form = new frmProductMove(s);
-            form->setAttribute(Qt::WA_DeleteOnClose);
-            return form;
-        });
+    return context.keptWindows().keep<frmProductMove>(QStringLiteral("frmProductMove"), [&context] {
+        MoveProductLogic::Services s;
+        s.common = context.services();
+        auto *form = new frmProductMove(s);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        return form;
+    });
 }
 
 frmProductMove::frmProductMove(MoveProductLogic::Services services, QWidget *parent)
@@ -159,13 +159,14 @@ void frmProductMove::fromWidgets()
     l.setToPalletText(txtFields[kToPallet]->text());
 }
 
-void registerProductMove()
+void registerProductMove(common::ClientContext &context)
 {
-    MenuCommands::instance().add(QStringLiteral("mnuActionsInvMove"),
-                                 [] { FormRegistry::instance().host(frmProductMove::instance()); });
+    MenuCommands::instance().add(QStringLiteral("mnuActionsInvMove"), [&context] {
+        FormRegistry::instance().host(frmProductMove::instance(context));
+    });
     FormRegistry::instance().add(
         QStringLiteral("frmProductMove"),
-        [](const OpenRequest &) -> QWidget * { return frmProductMove::instance(); });
+        [&context](const OpenRequest &) -> QWidget * { return frmProductMove::instance(context); });
 }
 
 } // namespace quiv::desk::receiving::placement

@@ -11,6 +11,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::receiving::placement {
 
 // "Move Product": a location or pallet of a warehouse moved to another location or pallet.
@@ -21,7 +25,7 @@ class frmProductMove : public QWidget
 public:
     explicit frmProductMove(MoveProductLogic::Services services, QWidget *parent = nullptr);
 
-    static frmProductMove *instance();
+    static frmProductMove *instance(common::ClientContext &context);
     MoveProductLogic &logic() { return m_logic; }
     void cmdAction_Click();
 

@@ -4,9 +4,13 @@
 // hooks, batch routines). desk/main.cpp calls each once at start-up; a test that opens these
 // windows by name calls the ones it needs.
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::receiving {
 
 // The receipt form "frmReceipt" ("frmLog") and its new receipt menu keys (frmReceipt.cpp).
-void registerReceiptForm();
+void registerReceiptForm(common::ClientContext &context);
 
 } // namespace quiv::desk::receiving

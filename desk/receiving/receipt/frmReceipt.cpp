@@ -2,6 +2,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "desk/common/Access.h"
+#include "desk/common/ClientContext.h"
 #include "desk/lists/PickList.h"
 #include "desk/receiving/receipt/ReceiptFields.h"
 #include "desk/receiving/receipt/ReceiptShared.h"
@@ -130,10 +131,10 @@ QDateTime ReceiptDatePicker::value() const
 
 // ---- frmReceipt
 
-ReceiptLogic::Services programReceiptServices()
+ReceiptLogic::Services programReceiptServices(common::ClientContext &context)
 {
     ReceiptLogic::Services s;
-    s.common = common::fromGlobals();
+    s.common = context.services();
     s.transDatesOverride = g().gTransDatesOverride;
     s.allowDeleteLogDet = receipt::flagOf(g().rstUser, "UserAllowDeleteLogDet");
     s.openForm = [](const QString &name, const OpenRequest &request) {
@@ -148,7 +149,9 @@ ReceiptLogic::Services programReceiptServices()
     return s;
 }
 
-frmReceipt::frmReceipt(QWidget *parent) : frmReceipt(programReceiptServices(), parent) {}
+frmReceipt::frmReceipt(common::ClientContext &context, QWidget *parent)
+    : frmReceipt(programReceiptServices(context), parent)
+{}
 
 frmReceipt::frmReceipt(ReceiptLogic::Services services, QWidget *parent)
     : LogicForm(withWidgets(std::move(services)), QStringLiteral("frmReceipt"),
@@ -695,20 +698,20 @@ void openNew(const QString &verb)
 
 } // namespace
 
-void registerReceiptForm()
+void registerReceiptForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmReceipt> registration{
         {QStringLiteral("frmReceipt"), QStringLiteral("frmLog")},
-        [] {
-            auto *form = new frmReceipt;
+        [&context] {
+            auto *form = new frmReceipt(context);
             form->setAttribute(Qt::WA_DeleteOnClose);
             form->Form_Load();
             return form;
         },
         [](frmReceipt &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
     MenuCommands &commands = MenuCommands::instance();
-    commands.add(QStringLiteral("mnuActionsReceipt"), [] {
-        if (ReceiptLogic::newReceiptAllowed(common::fromGlobals()))
+    commands.add(QStringLiteral("mnuActionsReceipt"), [&context] {
+        if (ReceiptLogic::newReceiptAllowed(context.services()))
             openNew(QStringLiteral("NewLog"));
     });
     commands.add(QStringLiteral("mnuActionsPreReceipt"),

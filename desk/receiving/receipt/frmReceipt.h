@@ -24,6 +24,10 @@ namespace quiv::grid {
 class GridView;
 }
 
+namespace quiv::desk::common {
+class ClientContext;
+}
+
 namespace quiv::desk::receiving {
 
 // A date picker that may hold no date: the box beside it says whether there is one.
@@ -53,7 +57,7 @@ class frmReceipt : public common::LogicForm<ReceiptLogic>
     Q_OBJECT
 
 public:
-    explicit frmReceipt(QWidget *parent = nullptr);
+    explicit frmReceipt(common::ClientContext &context, QWidget *parent = nullptr);
     explicit frmReceipt(ReceiptLogic::Services services, QWidget *parent = nullptr);
 
     void Form_Load();
@@ -106,6 +110,6 @@ private:
 
 // The receipt logic's services in the running client: its servers and user, the closed-period
 // right, the user's right to delete lines and the hooks other folders fill.
-ReceiptLogic::Services programReceiptServices();
+ReceiptLogic::Services programReceiptServices(common::ClientContext &context);
 
 } // namespace quiv::desk::receiving

@@ -1,5 +1,6 @@
 #include "desk/receiving/transfer/frmLogTransfer.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/common/Reports.h"
 #include "desk/common/WidgetHelpers.h"
 #include "desk/lists/SearchLogic.h"
@@ -29,13 +30,15 @@
 namespace quiv::desk::receiving::transfer {
 namespace {
 
-TransferLogic::Services programServices()
+TransferLogic::Services programServices(common::ClientContext &context)
 {
     TransferLogic::Services s;
-    s.common = common::fromGlobals();
-    s.showTransferList = [] { lists::Show_WarehouseTransfers(lists::searchServicesFromGlobals()); };
-    s.printList = [](const QString &formula, int copies) {
-        common::Run_Report(common::fromGlobals(), QStringLiteral("Print with Dialog"),
+    s.common = context.services();
+    s.showTransferList = [&context] {
+        lists::Show_WarehouseTransfers(lists::searchServices(context));
+    };
+    s.printList = [&context](const QString &formula, int copies) {
+        common::Run_Report(context.services(), QStringLiteral("Print with Dialog"),
                            QStringLiteral("rptInventoryTransfers.rpt"), formula, copies);
     };
     s.viewList = [](const QString &name, const QString &sql) {
@@ -263,11 +266,11 @@ void frmLogTransfer::pull()
         l.setToLocation(cmbFields[kToLocation]->currentData().toInt());
 }
 
-void registerTransferForm()
+void registerTransferForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmLogTransfer> registration{
         {QStringLiteral("frmLogTransfer")},
-        [] { return new frmLogTransfer(programServices()); },
+        [&context] { return new frmLogTransfer(programServices(context)); },
         [](frmLogTransfer &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 }
 

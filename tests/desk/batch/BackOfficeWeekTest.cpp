@@ -19,6 +19,7 @@
 #include "reports/ReportComponent.h"
 #include "reports/ReportError.h"
 #include "tests/desk/batch/BatchFixture.h"
+#include "tests/desk/common/ProgramContext.h"
 #include "tests/fixtures/PdfText.h"
 #include "tests/fixtures/PlainMessages.h"
 
@@ -312,7 +313,8 @@ TEST_F(BackOfficeWeek,
     // Sunday: finance charges, once. Hope's April invoice is old enough, this week's is not;
     // Grace is not charged late.
     {
-        finance::cash::frmFinanceCharge fc({data.get(), &dialogs, QStringLiteral("ann"), wh});
+        finance::cash::frmFinanceCharge fc(test::programContext(),
+                                           {data.get(), &dialogs, QStringLiteral("ann"), wh});
         for (int run = 0; run < 2; ++run) {
             SCOPED_TRACE(run);
             fc.dtpFields->setDate(kSunday);

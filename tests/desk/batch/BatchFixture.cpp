@@ -5,6 +5,7 @@
 #include "desk/lists/frmSearch.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
+#include "tests/desk/common/ProgramContext.h"
 
 namespace quiv::test {
 
@@ -12,7 +13,7 @@ void BatchDb::SetUp()
 {
     ReceivingDb::SetUp();
     // The test program keeps no object for its registrations alone.
-    desk::batch::registerBatchActions();
+    desk::batch::registerBatchActions(test::programContext());
     settings::setConfigRoot(configDir.path());
     routines::RoutineContext ctx;
     routines::CreateInventoryViews(db.data_db(), ctx);

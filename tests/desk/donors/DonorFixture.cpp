@@ -1,6 +1,7 @@
 #include "tests/desk/donors/DonorFixture.h"
 
 #include "desk/donors/Registration.h"
+#include "tests/desk/common/ProgramContext.h"
 
 #include <QRegularExpression>
 
@@ -13,8 +14,8 @@ using desk::donors::DonorLogic;
 void DonorDb::SetUp()
 {
     CommonDb::SetUp();
-    desk::donors::registerDonorForm();
-    desk::donors::registerDonorList();
+    desk::donors::registerDonorForm(test::programContext());
+    desk::donors::registerDonorList(test::programContext());
     addUser(QStringLiteral("ann"), QStringLiteral("CLERKS"));
     addUser(QStringLiteral("bob"), QStringLiteral("TEMPS"));
     db.sys_db().execute(

@@ -8,6 +8,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ProgramContext.h"
 
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -46,6 +47,8 @@ protected:
     {
         SearchServices s;
         static_cast<desk::common::Services &>(s) = services();
+        // Kept by the context the context menu's hooks are given, as in the program.
+        s.windows = &test::programContext().keptWindows();
         s.programTitle = QStringLiteral("quivbatchtest");
         s.connectData = db.dataConnect();
         s.layoutFolder = layouts.path();
@@ -140,11 +143,11 @@ TEST_F(BatchList, CheckColumnIsTickedByClickAllButtonsAndTheSelectedRowsCommands
     const QString first = grid.cellText(0, grid.columnIndex("OrderRef"));
     QTest::mouseClick(grid.viewport(), Qt::RightButton, {},
                       grid.visualRect(grid.proxyModel()->index(0, 0)).center());
-    ASSERT_EQ(frmSearch::menuList(), w.get());
+    ASSERT_EQ(frmSearch::menuList(test::programContext().keptWindows()), w.get());
     grid.selectionModel()->clearSelection();
     grid.selectionModel()->select(grid.proxyModel()->index(0, 0),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    lists::registerSearchHooks();
+    lists::registerSearchHooks(test::programContext());
     ContextServices cs = contextServicesFromGlobals();
     ASSERT_TRUE(cs.markSelectedRows);
     cs.markSelectedRows(false);

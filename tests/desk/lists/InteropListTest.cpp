@@ -7,6 +7,7 @@
 #include "desk/shell/Globals.h"
 #include "grid/GridView.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ProgramContext.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -241,7 +242,7 @@ TEST_F(InteropList, MenuStripSetsTheRowAndFilterForEveryList)
     EXPECT_EQ(followUp, QStringLiteral("42/ProductList"));
     EXPECT_EQ(stripKey, QStringLiteral("Copy"));
     // The running client's strip fills the follow-up form's party too.
-    const InteropServices running = interopServicesFromGlobals();
+    const InteropServices running = interopServices(test::programContext());
     ASSERT_TRUE(bool(running.followUpParty));
     running.followUpParty(42, QStringLiteral("ProductList"));
     EXPECT_EQ(followUpParty().people, 42);

@@ -1,6 +1,7 @@
 // The owner of the windows kept one of a kind: a second opening gets the same window, a closed
 // one frees its name, and each owner keeps its own.
 #include "desk/common/KeptWindows.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/Services.h"
 
 #include <QCoreApplication>
@@ -111,14 +112,29 @@ TEST(KeptWindows, AMakeThatGivesNothingKeepsNothing)
 TEST(KeptWindows, ServicesKeepInTheirOwnOwner)
 {
     KeptWindows own;
-    Services s;
-    EXPECT_EQ(&s.keptWindows(), &KeptWindows::programWide());
+    ClientContext context([] { return Services{}; });
+    Services s = context.services();
+    EXPECT_EQ(&s.keptWindows(), &context.keptWindows());
     s.windows = &own;
     EXPECT_EQ(&s.keptWindows(), &own);
     QWidget *w =
         s.keptWindows().keep<QWidget>(QStringLiteral("Transfers"), [] { return new QWidget; });
     EXPECT_EQ(own.find<QWidget>(QStringLiteral("Transfers")), w);
-    EXPECT_EQ(KeptWindows::programWide().find<QWidget>(QStringLiteral("Transfers")), nullptr);
+    EXPECT_EQ(context.keptWindows().find<QWidget>(QStringLiteral("Transfers")), nullptr);
+    EXPECT_EQ(Services{}.keptWindows().find<QWidget>(QStringLiteral("Transfers")), nullptr);
+    delete w;
+}
+
+TEST(KeptWindows, EachContextKeepsItsOwnWindows)
+{
+    // Services a context makes, at any moment, keep their windows with the context.
+    ClientContext first([] { return Services{}; });
+    ClientContext second([] { return Services{}; });
+    QWidget *w = first.services().keptWindows().keep<QWidget>(QStringLiteral("Receipts"),
+                                                              [] { return new QWidget; });
+    EXPECT_EQ(first.services().keptWindows().find<QWidget>(QStringLiteral("Receipts")), w);
+    EXPECT_EQ(second.keptWindows().find<QWidget>(QStringLiteral("Receipts")), nullptr);
+    EXPECT_EQ(Services{}.keptWindows().find<QWidget>(QStringLiteral("Receipts")), nullptr);
     delete w;
 }
 

@@ -1,9 +1,10 @@
-#include "desk/lists/Registration.h"
 #include "desk/lists/ReportGroups.h"
+#include "desk/lists/Registration.h"
 #include "desk/shell/MenuCommands.h"
 #include "reports/ReportComponent.h"
 #include "reports/ReportError.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ProgramContext.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -42,7 +43,7 @@ protected:
 
 TEST_F(ReportGroups, MenuKeysOfThisFolder)
 {
-    lists::registerReportGroups();
+    lists::registerReportGroups(test::programContext());
     EXPECT_EQ(lists::reportGroupOfKey(QStringLiteral("mnuReportsAgencyDS")),
               QStringLiteral("Agency Data Sheet"));
     EXPECT_EQ(lists::reportGroupOfKey(QStringLiteral("mnuReportsOrder")), QStringLiteral("Order"));
@@ -126,7 +127,7 @@ TEST_F(ReportGroups, TheStatementsListEveryOpenInvoiceOfEachAgencyAndSayWhereThe
     } orders[] = {
         {"W100", pantry, "NULL", 1, 0, 40, true}, // entered in the order window
         {"FC1", pantry, "agency", 1, 0, 0.6, true},
-        {"W101", pantry, "0", 1, 0, 0, false}, // paid
+        {"W101", pantry, "0", 1, 0, 0, false},     // paid
         {"W102", pantry, "NULL", 0, 0, 12, false}, // not picked up: no invoice yet
         {"W103", pantry, "NULL", 1, 1, 9, false},  // void
         {"K200", kitchen, "NULL", 1, 0, 5, true},
@@ -147,9 +148,8 @@ TEST_F(ReportGroups, TheStatementsListEveryOpenInvoiceOfEachAgencyAndSayWhereThe
     ASSERT_TRUE(lists::generateARStatements(reportServices()));
     const QString file = component.lastOutput();
     EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("ARStatements.PDF"));
-    EXPECT_EQ(dialogs.texts(),
-              QStringList{QStringLiteral("The AR statements were written to ") + file
-                          + QLatin1Char('.')});
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("The AR statements were written to ")
+                                           + file + QLatin1Char('.')});
 
     // Read back by the PDF's own reader.
     QProcess reader;
@@ -163,8 +163,8 @@ TEST_F(ReportGroups, TheStatementsListEveryOpenInvoiceOfEachAgencyAndSayWhereThe
     ASSERT_GE(pantryAt, 0) << text.toStdString();
     ASSERT_GT(kitchenAt, pantryAt) << text.toStdString();
     for (const auto &o : orders) {
-        const qsizetype at = text.indexOf(QRegularExpression(
-            QStringLiteral("\\b%1\\b").arg(QString::fromLatin1(o.ref))));
+        const qsizetype at = text.indexOf(
+            QRegularExpression(QStringLiteral("\\b%1\\b").arg(QString::fromLatin1(o.ref))));
         SCOPED_TRACE(o.ref);
         EXPECT_EQ(at >= 0, o.listed) << text.toStdString();
         if (o.listed) {

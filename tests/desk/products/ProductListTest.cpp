@@ -10,6 +10,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ProgramContext.h"
 #include "tests/fixtures/StockRows.h"
 
 #include <QPushButton>
@@ -81,7 +82,7 @@ protected:
 
 TEST_F(ProductList, OpensAsProductsOnTheActiveProductsAndComesBackTheSame)
 {
-    products::registerProductList();
+    products::registerProductList(test::programContext());
     EXPECT_TRUE(MenuCommands::instance().has(QStringLiteral("mnuMaintProduct")));
     EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("frmProductList")));
 
@@ -155,14 +156,15 @@ TEST_F(ProductList, TheInquiryShowsOneProductWithItsStockAndLeavesTheListsAlone)
     insert(QStringLiteral("UPDATE tblLogDet SET SumOnHand = 4 WHERE LogID = $1 RETURNING LogID"),
            {Variant(qint64(log))});
     QStringList asked;
-    products::setReceiptSQL([&](const QString &key, long donor, long logID, long product) {
-        asked << QStringLiteral("%1 %2 %3 %4").arg(key).arg(donor).arg(logID).arg(product);
-        return QStringLiteral("SELECT ProductID, %2 AS WarehouseID, 'B-01' AS LocationName, "
-                              "4 AS Quantity FROM tblProduct WHERE ProductID = %1 "
-                              "UNION ALL SELECT ProductID, 0, 'Elsewhere', 1 FROM tblProduct")
-            .arg(product)
-            .arg(wh);
-    });
+    products::setReceiptSQL(
+        test::programContext(), [&](const QString &key, long donor, long logID, long product) {
+            asked << QStringLiteral("%1 %2 %3 %4").arg(key).arg(donor).arg(logID).arg(product);
+            return QStringLiteral("SELECT ProductID, %2 AS WarehouseID, 'B-01' AS LocationName, "
+                                  "4 AS Quantity FROM tblProduct WHERE ProductID = %1 "
+                                  "UNION ALL SELECT ProductID, 0, 'Elsewhere', 1 FROM tblProduct")
+                .arg(product)
+                .arg(wh);
+        });
     EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("Show_ProductList")));
     for (const auto &[type, column] : {std::pair{"WLB", "Product Type"}, std::pair{"", "FA Type"}})
         EXPECT_TRUE(products::productInquirySQL(long(active), QString::fromLatin1(type),
@@ -194,7 +196,7 @@ TEST_F(ProductList, TheInquiryShowsOneProductWithItsStockAndLeavesTheListsAlone)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Products"));
     EXPECT_EQ(refs(*w), QStringList{QStringLiteral("O'B")});
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join(u'|').toStdString();
-    products::setReceiptSQL({});
+    products::setReceiptSQL(test::programContext(), {});
 }
 
 } // namespace

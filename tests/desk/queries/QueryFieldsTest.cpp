@@ -278,7 +278,7 @@ TEST_F(QueryFields, EditColumnsRunsTheQueryAgainInPlaceOfItsWindowOnlyAfterOk)
     drive = [](QDialog &d) { static_cast<frmQueryFields &>(d).cmdAction[1]->click(); };
     editQueryColumns(s, key, first);
     EXPECT_TRUE(first);
-    EXPECT_EQ(desk::lists::activeInteropList(), first.data());
+    EXPECT_EQ(desk::lists::activeInteropList(desk::common::Services{}.keptWindows()), first.data());
     EXPECT_TRUE(stored().isEmpty());
 
     drive = [](QDialog &d) {
@@ -295,7 +295,8 @@ TEST_F(QueryFields, EditColumnsRunsTheQueryAgainInPlaceOfItsWindowOnlyAfterOk)
     editQueryColumns(s, key, first);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(first);
-    QPointer<frmSearchIrop> second = desk::lists::activeInteropList();
+    QPointer<frmSearchIrop> second =
+        desk::lists::activeInteropList(desk::common::Services{}.keptWindows());
     ASSERT_TRUE(second);
     second->gridInterop->waitForLoad();
     EXPECT_EQ(second->logic().PassName, key);
@@ -316,7 +317,7 @@ TEST_F(QueryFields, EditColumnsRunsTheQueryAgainInPlaceOfItsWindowOnlyAfterOk)
     editQueryColumns(s, key, second);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(second);
-    frmSearchIrop *third = desk::lists::activeInteropList();
+    frmSearchIrop *third = desk::lists::activeInteropList(desk::common::Services{}.keptWindows());
     ASSERT_TRUE(third);
     third->gridInterop->waitForLoad();
     EXPECT_EQ(third->gridInterop->rowCount(), 2);

@@ -9,6 +9,7 @@
 #include "desk/shell/Globals.h"
 #include "desk/shell/frmMain.h"
 #include "grid/GridView.h"
+#include "tests/desk/common/ProgramContext.h"
 #include "tests/desk/queries/QueryFixture.h"
 
 #include <QAction>
@@ -67,7 +68,7 @@ TEST_F(QuerySetup, ListsOwnAndSharedQueriesButNotTheShippedOnes)
 
 TEST_F(QuerySetup, NewRenameAndDeleteFollowTheMenuAsTheyShould)
 {
-    registerUserQueries();
+    registerUserQueries(test::programContext());
     // The main window of a user holding the donor query menu.
     addUser(QStringLiteral("ann"), QStringLiteral("CLERKS"));
     for (const char *id : {"5", "51", "519"})

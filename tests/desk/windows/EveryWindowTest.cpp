@@ -7,6 +7,7 @@
 #include "desk/windows/Windows.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/WindowPlace.h"
+#include "tests/desk/common/ProgramContext.h"
 #include "tests/desk/shell/DeskFixture.h"
 
 #include <QApplication>
@@ -47,8 +48,8 @@ protected:
         gl.rstFoodBank = db.data_db().query(QStringLiteral("SELECT * FROM tblFoodBank"));
         QDir().mkpath(db.configDir() + QStringLiteral("/userfolder"));
         setDialogs(&dialogs);
-        desk::windows::registerWindows();
-        desk::windows::wireHooks();
+        desk::windows::registerWindows(test::programContext());
+        desk::windows::wireHooks(test::programContext());
     }
     void TearDown() override
     {
@@ -138,8 +139,8 @@ TEST_F(EveryWindow, OpensInsideTheMainWindowsAreaAMarginFromItsEdges)
         QCoreApplication::processEvents();
     }
     // The windows a site's first week goes through are among them.
-    for (const char *name : {"frmProduct", "frmOrder", "frmReceipt", "frmReceiptDet", "frmAgency",
-                             "frmDonor"})
+    for (const char *name :
+         {"frmProduct", "frmOrder", "frmReceipt", "frmReceiptDet", "frmAgency", "frmDonor"})
         EXPECT_TRUE(opened.contains(QString::fromLatin1(name), Qt::CaseInsensitive)) << name;
     EXPECT_GE(opened.size(), 25) << opened.join(QLatin1Char(' ')).toStdString();
 }

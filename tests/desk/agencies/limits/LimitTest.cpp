@@ -12,6 +12,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ProgramContext.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -244,10 +245,12 @@ TEST_F(Limits, ASurveyIsWrittenWhenItsDateIsOpened)
     const Case refused[] = {
         {StatLogic::kMeals, "abc", "Meals must be either left blank or filled in with a number!"},
         {StatLogic::kMeals, "12abc", "Meals must be either left blank or filled in with a number!"},
-        {StatLogic::kMeals, "9999999999", "Meals must be either left blank or filled in with a "
-                                          "number!"},
-        {StatLogic::kPeople, "many", "People must be either left blank or filled in with a "
-                                     "number!"},
+        {StatLogic::kMeals, "9999999999",
+         "Meals must be either left blank or filled in with a "
+         "number!"},
+        {StatLogic::kPeople, "many",
+         "People must be either left blank or filled in with a "
+         "number!"},
     };
     for (const Case &c : refused) {
         SCOPED_TRACE(c.text);
@@ -468,7 +471,7 @@ TEST_F(Limits, TheLimitWindowIsWorkedFromTheKeyboard)
 
 TEST(LimitRegistration, PutsTheListOnTheMenu)
 {
-    registerLimitWindows();
+    registerLimitWindows(test::programContext());
     EXPECT_TRUE(MenuCommands::instance().has(QStringLiteral("mnuMaintLimits")));
     for (const char *name : {"frmLimit", "ShowLimitList", "ShowAgencyStat"})
         EXPECT_TRUE(FormRegistry::instance().has(QLatin1String(name))) << name;

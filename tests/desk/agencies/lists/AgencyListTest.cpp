@@ -1,6 +1,6 @@
 // The agency list windows: their four lists, the kept windows and the records they open.
-#include "desk/agencies/lists/AgencyLists.h"
 #include "dataserver/PgConnection.h"
+#include "desk/agencies/lists/AgencyLists.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/shell/FormRegistry.h"
@@ -9,6 +9,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ProgramContext.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -106,8 +107,8 @@ TEST_F(AgencyList, FourListsAndANewAgency)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Agencys With Account Receivable"));
     EXPECT_EQ(column(QStringLiteral("Reference")), QStringList{QStringLiteral("TOP")});
     EXPECT_EQ(column(QStringLiteral("Over 30")).size(), 1);
-    EXPECT_EQ(window->gridInterop->cellValue(0, window->gridInterop->columnIndex(
-                                                    QStringLiteral("Over 30")))
+    EXPECT_EQ(window->gridInterop
+                  ->cellValue(0, window->gridInterop->columnIndex(QStringLiteral("Over 30")))
                   .toDouble(),
               40.0);
 
@@ -139,7 +140,8 @@ TEST_F(AgencyList, UserGroupsOpenInAWindowOfTheirOwn)
     lists::frmSearchIrop *groups = ShowAgencyUserGroups(listServices(), long(top));
     ASSERT_NE(groups, nullptr);
     EXPECT_NE(groups, window);
-    EXPECT_EQ(groups->windowTitle(), QStringLiteral("User Defined Groups for Agency : TOP - TOP name"));
+    EXPECT_EQ(groups->windowTitle(),
+              QStringLiteral("User Defined Groups for Agency : TOP - TOP name"));
     groups->gridInterop->waitForLoad();
     EXPECT_EQ(groups->gridInterop->rowCount(), 0);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Agencys - Active (Name and Address Fields)"));
@@ -158,7 +160,8 @@ TEST_F(AgencyList, ReceivablesWindowsShowOpenItemsAndTheLedger)
     lists::frmSearch *second = ShowAgencyAR(listServices(), QStringLiteral("AgencyAR"), long(kid));
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first, second) << "each call opens a window of its own";
-    EXPECT_EQ(first->windowTitle(), QStringLiteral("Agency AR Inquiry for Agency : KID - KID name"));
+    EXPECT_EQ(first->windowTitle(),
+              QStringLiteral("Agency AR Inquiry for Agency : KID - KID name"));
     // A child agency's inquiry has its parent on top, totalled over the child's orders only,
     // with the child beneath and its open order under it.
     ASSERT_TRUE(first->showsBands());
@@ -177,8 +180,8 @@ TEST_F(AgencyList, ReceivablesWindowsShowOpenItemsAndTheLedger)
         ShowAgencyAR(listServices(), QStringLiteral("AgencyARHistory"), long(kid));
     history->gridSearch->waitForLoad();
     ASSERT_EQ(history->gridSearch->rowCount(), 1);
-    EXPECT_EQ(history->gridSearch->cellText(0, history->gridSearch->columnIndex(
-                                                   QStringLiteral("Invoice"))),
+    EXPECT_EQ(history->gridSearch->cellText(
+                  0, history->gridSearch->columnIndex(QStringLiteral("Invoice"))),
               QStringLiteral("K-1"));
     lists::frmSearch *inquiry =
         ShowAgencyAR(listServices(), QStringLiteral("AgencyInquiry"), long(kid));
@@ -191,7 +194,7 @@ TEST_F(AgencyList, ReceivablesWindowsShowOpenItemsAndTheLedger)
 // The client links its libraries piecemeal: only this call puts the list on the menu.
 TEST(AgencyListRegistration, PutsTheListOnTheMenu)
 {
-    registerAgencyLists();
+    registerAgencyLists(test::programContext());
     EXPECT_TRUE(MenuCommands::instance().has(QStringLiteral("mnuMaintAgency")));
     EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("ShowAgencyList")));
     EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("ShowAgencyUserGroups")));

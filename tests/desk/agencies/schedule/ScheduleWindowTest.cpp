@@ -3,6 +3,7 @@
 #include "desk/agencies/schedule/Registration.h"
 #include "desk/shell/MenuCommands.h"
 #include "tests/desk/agencies/schedule/ScheduleFixture.h"
+#include "tests/desk/common/ProgramContext.h"
 
 using namespace quiv;
 using namespace quiv::test;
@@ -342,7 +343,7 @@ TEST_F(ScheduleWindow, TheLegendNamesTheColours)
 
 TEST_F(ScheduleWindow, TheMenusScheduleAsksForTheAgencyItIsFor)
 {
-    registerScheduleWindow();
+    registerScheduleWindow(test::programContext());
     EXPECT_TRUE(desk::MenuCommands::instance().has(QStringLiteral("mnuActionsOPSchedule")));
     const QString ref = dataValue(QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID "
                                                  "= $1"),

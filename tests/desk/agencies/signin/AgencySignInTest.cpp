@@ -6,6 +6,7 @@
 #include "grid/BandTreeModel.h"
 #include "grid/BandTreeView.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ProgramContext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,9 +39,9 @@ protected:
                                       "ParentAgencyID) VALUES ('A2', 'Hope North', $1) "
                                       "RETURNING AgencyID"),
                        {Variant(parent)});
-        other = insert(QStringLiteral(
-            "INSERT INTO tblAgency (AgencyRef, AgencyName) VALUES ('B1', 'Else') "
-            "RETURNING AgencyID"));
+        other = insert(
+            QStringLiteral("INSERT INTO tblAgency (AgencyRef, AgencyName) VALUES ('B1', 'Else') "
+                           "RETURNING AgencyID"));
     }
 
     qint64 order(const QString &ref, qint64 agency, bool pickedUp, double balance)
@@ -196,7 +197,7 @@ TEST_F(SignInView, ContactsHideThePasswordAndTheViewOpensByName)
     // A window that fails no statement of its own writes nothing.
     EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblAgencyContact")).toLong(), 1);
 
-    registerAgencySignIn();
+    registerAgencySignIn(test::programContext());
     EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("frmAgencySignIn")));
 }
 

@@ -9,6 +9,7 @@
 #include "grid/GridView.h"
 #include "reports/ReportDefinition.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ProgramContext.h"
 #include "tests/fixtures/StockRows.h"
 
 #include <QApplication>
@@ -78,7 +79,10 @@ protected:
                               + QStringLiteral(" WHERE ") + where)
                         .toLong());
     }
-    QString counter() { return dataValue(QStringLiteral("SELECT FoodDriveRef FROM tblFoodBank")).toString(); }
+    QString counter()
+    {
+        return dataValue(QStringLiteral("SELECT FoodDriveRef FROM tblFoodBank")).toString();
+    }
 
     FoodDriveLogic::Services driveServices(Dialogs *answers = nullptr,
                                            clsDataServer *server = nullptr)
@@ -238,7 +242,8 @@ TEST_F(FoodDriveDb, AddingADonorWritesAPreReceiptOfTheDriveWithTheDatesShown)
     auto f = newDrive();
     picked = donorA;
     f->cmdAction_Click(fd::kAddDonor);
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Please enter a name for this Food Drive!")});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Please enter a name for this Food Drive!")});
     EXPECT_TRUE(picks.isEmpty());
     EXPECT_EQ(count(QStringLiteral("tblLog")), 0);
 
@@ -328,9 +333,11 @@ TEST_F(FoodDriveDb, CopyOffersOnlyEmptyActiveDrivesAndGivesEachDonorAPreReceiptT
 
 TEST_F(FoodDriveDb, AddDetailsWantsAWholeWeightAndGivesEveryReceiptOneLine)
 {
-    const long product = long(insert(QStringLiteral(
-        "INSERT INTO tblProduct (ProductRef, ProductName, ProductCatID, UnitWeight, isFoodDrive, "
-        "A2HProdCatID) VALUES ('FD', 'Food drive mix', $1, 1, 1, 7) RETURNING ProductID"),
+    const long product = long(insert(
+        QStringLiteral(
+            "INSERT INTO tblProduct (ProductRef, ProductName, ProductCatID, UnitWeight, "
+            "isFoodDrive, "
+            "A2HProdCatID) VALUES ('FD', 'Food drive mix', $1, 1, 1, 7) RETURNING ProductID"),
         {qint64(cat)}));
     insert(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName, ProductCatID, "
                           "isFoodDrive, Inactive) VALUES ('OLD', 'Retired mix', $1, 1, 1) "
@@ -546,7 +553,8 @@ TEST_F(FoodDriveDb, WindowListsTheReceiptsWithOnlyTheContainersEditableAndAsksOn
     EXPECT_FALSE(form.txtFields[fd::kRef]->isEnabled());
 
     // A count typed into the grid is written at once.
-    EXPECT_TRUE(form.writeContainer(0, g->columnIndex(QStringLiteral("Cans")), QStringLiteral("7")));
+    EXPECT_TRUE(
+        form.writeContainer(0, g->columnIndex(QStringLiteral("Cans")), QStringLiteral("7")));
     EXPECT_EQ(count(QStringLiteral("tblLog"), QStringLiteral("Cans = 7")), 1);
 
     QTest::keyClicks(form.txtFields[fd::kName], QStringLiteral(" Drive"));
@@ -666,8 +674,8 @@ TEST_F(FoodDriveDb, ListShowsActiveAndInactiveDrivesAndNewDriveOpensTheWindow)
 // The client links its libraries piecemeal, so only these calls put the drives on the menu.
 TEST(FoodDriveRegistration, PutsTheListOnTheMenuAndTheWindowInTheRegistry)
 {
-    fd::registerFoodDriveList();
-    fd::registerFoodDriveForm();
+    fd::registerFoodDriveList(test::programContext());
+    fd::registerFoodDriveForm(test::programContext());
     EXPECT_TRUE(desk::MenuCommands::instance().has(QStringLiteral("mnuMaintFoodDrive")));
     EXPECT_TRUE(desk::FormRegistry::instance().has(QStringLiteral("frmFoodDrive")));
 }

@@ -4,6 +4,7 @@
 #include "desk/donors/relations/RelationsCommands.h"
 #include "desk/shell/ContextCommands.h"
 #include "platform/settings/Settings.h"
+#include "tests/desk/common/ProgramContext.h"
 #include "tests/desk/donors/letters/LettersFixture.h"
 
 #include <QApplication>
@@ -200,12 +201,12 @@ TEST_F(LetterWindows, SaveWindowByHand)
 
 TEST_F(LetterWindows, ReminderLetterFromItsCommandToTheLog)
 {
-    registerLetters();
+    registerLetters(test::programContext());
     desk::ContextServices cs = desk::contextServicesFromGlobals();
     const desk::ContextCommands commands(cs);
     for (const char *key : {"PopUpDCorrespondLetter", "PopUpACorrespondLetter"})
         EXPECT_TRUE(commands.available(QString::fromLatin1(key))) << key;
-    ASSERT_TRUE(desk::donors::relations::commandServicesFromGlobals().followUpLetter);
+    ASSERT_TRUE(desk::donors::relations::commandServices(test::programContext()).followUpLetter);
 
     makeTemplate(lettersDir() + QStringLiteral("Thanks.odt"),
                  QStringLiteral("<text:p>Dear ") + mergeField(QStringLiteral("DonorName"))

@@ -6,6 +6,7 @@
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
+#include "tests/desk/common/ProgramContext.h"
 #include "tests/desk/donors/relations/RelationsFixture.h"
 
 #include <QAbstractButton>
@@ -28,8 +29,8 @@ class RelationsForms : public RelationsDb
 
 TEST_F(RelationsForms, RegisteredFormsAndCommandsAreNoLongerGreyed)
 {
-    lists::registerContextHooks();
-    registerRelations();
+    lists::registerContextHooks(test::programContext());
+    registerRelations(test::programContext());
     FormRegistry &forms = FormRegistry::instance();
     EXPECT_TRUE(forms.has(QStringLiteral("frmFollowUpEntry")));
     EXPECT_TRUE(forms.has(QStringLiteral("frmCorrespondenceEntry")));
@@ -73,7 +74,8 @@ TEST_F(RelationsForms, FollowUpWindowRightClickThenSaveAndClose)
                      QStringLiteral("Bring boxes"));
     QApplication::sendEvent(form, &click);
     EXPECT_EQ(calls, QStringList{QStringLiteral("menu:RemCorrespondence")});
-    const long saved = frmFollowUpEntry::reminderOfRaisingWindow();
+    const long saved =
+        frmFollowUpEntry::reminderOfRaisingWindow(desk::common::Services{}.keptWindows());
     EXPECT_GT(saved, 0);
     EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Edit Reminder for ")));
 

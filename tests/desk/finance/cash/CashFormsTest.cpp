@@ -5,10 +5,12 @@
 #include "grid/GridView.h"
 #include "tests/desk/finance/cash/CashFixture.h"
 
+#include "tests/desk/common/ProgramContext.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -20,14 +22,15 @@ using namespace quiv::desk::finance::cash;
 namespace {
 
 class CashForms : public test::CashFixture
-{
-};
+{};
 
 TEST_F(CashForms, ACheckTypedIntoTheWindowIsAppliedAndBalances)
 {
     order(QStringLiteral("O100"), 100, QStringLiteral("2026-03-01"));
     order(QStringLiteral("O80"), 80, QStringLiteral("2026-03-02"));
-    frmARDeposit form({&ds, &shown, QStringLiteral("ann"), warehouse, false, QDate(2026, 3, 20), {}});
+    frmARDeposit form(
+        test::programContext(),
+        {&ds, &shown, QStringLiteral("ann"), warehouse, false, QDate(2026, 3, 20), {}});
     OpenRequest request;
     request.selected = Variant(QStringLiteral("NewCash Receipts"));
     ASSERT_TRUE(form.Pop_frmForm(request));
@@ -76,8 +79,9 @@ TEST_F(CashForms, DInTheDiscountColumnAsksAndPaysWhatIsLeftAfterTheDiscount)
                         "PostedDiscount) VALUES ('2026-03-20', '101', 'D1', %1, 100, 0, '1000', "
                         "'1100', 0, 0, 0)")
              .arg(o));
-    frmARDeposit form({&ds, &shown, QStringLiteral("ann"), warehouse, false, QDate(2026, 3, 20),
-                       {}});
+    frmARDeposit form(
+        test::programContext(),
+        {&ds, &shown, QStringLiteral("ann"), warehouse, false, QDate(2026, 3, 20), {}});
     OpenRequest request;
     request.selected = Variant(QStringLiteral("D1"));
     request.pass.insert(QStringLiteral("PassSelectedRow"),
@@ -130,7 +134,7 @@ TEST_F(CashForms, DInTheDiscountColumnAsksAndPaysWhatIsLeftAfterTheDiscount)
 TEST_F(CashForms, TheFinanceChargeWindowCalculatesAndGeneratesOnYes)
 {
     order(QStringLiteral("OLD"), 200, QStringLiteral("2026-01-01"));
-    frmFinanceCharge form({&ds, &shown, QStringLiteral("ann"), warehouse});
+    frmFinanceCharge form(test::programContext(), {&ds, &shown, QStringLiteral("ann"), warehouse});
     EXPECT_EQ(form.gridMode(), QStringLiteral("Display Current"));
     form.dtpFields->setDate(QDate(2026, 3, 1));
     form.txtFields[0]->setText(QStringLiteral("0.015"));
@@ -150,7 +154,7 @@ TEST_F(CashForms, TheFinanceChargeWindowCalculatesAndGeneratesOnYes)
 TEST_F(CashForms, TheFinanceChargeUnDoPutsBackTheBoxesOfTheLastCalculation)
 {
     order(QStringLiteral("OLD"), 200, QStringLiteral("2026-01-01"));
-    frmFinanceCharge form({&ds, &shown, QStringLiteral("ann"), warehouse});
+    frmFinanceCharge form(test::programContext(), {&ds, &shown, QStringLiteral("ann"), warehouse});
     QPushButton *undo = form.button(frmFinanceCharge::kUnDo);
     EXPECT_EQ(undo->text(), QStringLiteral("&UnDo"));
     EXPECT_FALSE(undo->isEnabled());
@@ -179,8 +183,7 @@ TEST_F(CashForms, TheFinanceChargeUnDoPutsBackTheBoxesOfTheLastCalculation)
     EXPECT_EQ(form.dtpFields->date(), QDate(2026, 3, 1));
     EXPECT_EQ(form.gridMode(), QStringLiteral("Load Grid"));
     ASSERT_EQ(grid->rowCount(), 1);
-    EXPECT_DOUBLE_EQ(grid->cellValue(0, grid->columnIndex(QStringLiteral("FinChg"))).toDouble(),
-                     3);
+    EXPECT_DOUBLE_EQ(grid->cellValue(0, grid->columnIndex(QStringLiteral("FinChg"))).toDouble(), 3);
 
     // Generated: undoing a later change never brings the generated calculation back.
     shown.queueYes();
@@ -198,7 +201,7 @@ TEST_F(CashForms, TheFinanceChargeUnDoPutsBackTheBoxesOfTheLastCalculation)
 TEST_F(CashForms, TheFinanceChargeWindowChargesADayOnceAndSaysWhichStepItIsAt)
 {
     order(QStringLiteral("OLD"), 200, QStringLiteral("2026-01-01"));
-    frmFinanceCharge form({&ds, &shown, QStringLiteral("ann"), warehouse});
+    frmFinanceCharge form(test::programContext(), {&ds, &shown, QStringLiteral("ann"), warehouse});
     const auto count = [&] {
         return number("SELECT count(*) FROM tblOrder WHERE OrderRef LIKE '%FC'");
     };

@@ -3,10 +3,10 @@
 #include "desk/finance/grants/GrantGroupsTab.h"
 #include "desk/finance/grants/GrantLogic.h"
 #include "desk/finance/grants/GrantTabRows.h"
-#include "desk/finance/grants/frmGrantAgency.h"
 #include "desk/finance/grants/OrderGrantLogic.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/finance/grants/frmGrant.h"
+#include "desk/finance/grants/frmGrantAgency.h"
 #include "desk/finance/grants/frmOrderGrant.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/BandTreeModel.h"
@@ -21,6 +21,7 @@
 #include "dataserver/gl/Ledger.h"
 #include "desk/common/Access.h"
 #include "desk/lists/PickListLogic.h"
+#include "tests/desk/common/ProgramContext.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -157,7 +158,7 @@ TEST_F(GrantDesk, ManualApplicationChecksBeforeItWrites)
 
 TEST_F(GrantDesk, TheWindowListsTheOrderAndTheGrantsOpenToTheAgency)
 {
-    registerOrderGrantForm();
+    registerOrderGrantForm(test::programContext());
     EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("frmOrderGrant")));
     auto form = std::make_unique<frmOrderGrant>(services());
     ASSERT_TRUE(form->Pop_frmForm(long(order), QStringLiteral("OrderDet")));
@@ -271,8 +272,8 @@ TEST_F(GrantDesk, DeleteAndCopy)
 
 TEST_F(GrantDesk, TheGrantWindowOpensOnItsTabs)
 {
-    registerGrantForm();
-    registerGrantList();
+    registerGrantForm(test::programContext());
+    registerGrantList(test::programContext());
     EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("frmGrant")));
     GrantLogic::Services s = grantServices();
     QStringList menus;
@@ -385,12 +386,11 @@ TEST_F(GrantDesk, UserDefinedGroupsChangeThroughTheEditorAndGoWithTheirValues)
                                         "($1, $3, 'UserDefGrant'), ($2, $3, 'UserDefAgency')"),
                          {grant, agency, group});
     QStringList editors;
-    FormRegistry::instance().add(QStringLiteral("frmUserDefined"),
-                                 [&editors](const OpenRequest &r) -> QWidget * {
-                                     editors.append(r.pass.value(QStringLiteral("PassHdrOrDet"))
-                                                        .toString());
-                                     return nullptr;
-                                 });
+    FormRegistry::instance().add(
+        QStringLiteral("frmUserDefined"), [&editors](const OpenRequest &r) -> QWidget * {
+            editors.append(r.pass.value(QStringLiteral("PassHdrOrDet")).toString());
+            return nullptr;
+        });
     auto form = std::make_unique<frmGrant>(grantServices());
     OpenRequest request;
     request.selected = Variant(grant);
@@ -401,7 +401,8 @@ TEST_F(GrantDesk, UserDefinedGroupsChangeThroughTheEditorAndGoWithTheirValues)
     grid::EditableTreeModel &g = tab->grid();
     ASSERT_EQ(g.topRowCount(), 1);
     ASSERT_EQ(g.childRowCount(g.topRow(0)), 1);
-    EXPECT_FALSE(g.editValue(g.topRow(0), QStringLiteral("GroupName"), Variant(QStringLiteral("x"))));
+    EXPECT_FALSE(
+        g.editValue(g.topRow(0), QStringLiteral("GroupName"), Variant(QStringLiteral("x"))));
 
     // One entry allowed and there: refused, nothing opened; a new link opens the editor.
     g.setActiveRow(g.topRow(0));
@@ -446,7 +447,8 @@ TEST_F(GrantDesk, AllotmentsAndCategoriesAreEditedInPlaceWithTheirBeforeImages)
     EXPECT_TRUE(a.flags(a.cellIndex(row, QStringLiteral("InitialGrant"))) & Qt::ItemIsEditable);
     a.setActiveRow(row);
     EXPECT_TRUE(a.editValue(row, QStringLiteral("Eligible"), Variant(qint64(0))));
-    EXPECT_TRUE(a.editValue(row, QStringLiteral("InitialGrant"), Variant(QStringLiteral("$25.50"))));
+    EXPECT_TRUE(
+        a.editValue(row, QStringLiteral("InitialGrant"), Variant(QStringLiteral("$25.50"))));
     a.editValue(row, QStringLiteral("Expires"), Variant(QStringLiteral("7/31/2026")));
     EXPECT_EQ(a.value(row, QStringLiteral("Expires")).toDate(),
               QDateTime(QDate(2026, 7, 31), QTime(0, 0)));
@@ -491,7 +493,8 @@ TEST_F(GrantDesk, AllotmentsAndCategoriesAreEditedInPlaceWithTheirBeforeImages)
     EXPECT_FALSE(c.editValue(row, QStringLiteral("ProductCatID"), Variant(QStringLiteral("all"))));
     dialogs.queueYes();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Do you want to ADD ALL Categories to this Grant?")));
+    EXPECT_TRUE(
+        dialogs.wasShown(QStringLiteral("Do you want to ADD ALL Categories to this Grant?")));
     EXPECT_EQ(number("SELECT COUNT(*) FROM tblGrantXProdCat WHERE CoversCosts = 1"), 3);
     EXPECT_EQ(c.topRowCount(), 3);
     // Changing a stored row leaves its before-image.
@@ -592,7 +595,8 @@ TEST_F(GrantDesk, TheLedgerAccountAndTheAgencyPickLists)
     {
         auto form = openGrant(grantServices());
         ASSERT_NE(form, nullptr);
-        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Could not open GL! Is it installed?")});
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("Could not open GL! Is it installed?")});
         form->logic().Form_Unload();
     }
     gl::createLedgerSchema(data->connection());
@@ -653,8 +657,8 @@ TEST_F(GrantDesk, TheLedgerAccountAndTheAgencyPickLists)
     allot.agencyLeft();
     allot.txtFields[4]->setText(QStringLiteral("40"));
     EXPECT_TRUE(allot.SaveGrantAgency());
-    EXPECT_EQ(number("SELECT InitialGrant FROM tblGrantXAgency WHERE AgencyID = " +
-                     QString::number(other)),
+    EXPECT_EQ(number("SELECT InitialGrant FROM tblGrantXAgency WHERE AgencyID = "
+                     + QString::number(other)),
               40);
 }
 
@@ -686,7 +690,8 @@ TEST_F(GrantDesk, ARightClickOnATabGridShowsOnlyTheMenuOfItsRows)
     ASSERT_NE(form, nullptr);
     form->show();
     const auto rightClick = [&](QWidget *w) {
-        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                w->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(w, &click);
     };
     const auto shown = [&] {

@@ -3,6 +3,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/foodbox/Registration.h"
+#include "tests/desk/common/ProgramContext.h"
 #include "tests/desk/orders/foodbox/FoodBoxFixture.h"
 #include "tests/fixtures/FakePrintCommand.h"
 
@@ -262,7 +263,7 @@ TEST_F(FboFinish, CompletedBoxesShowTheirFiguresAndAWeightTheProductDoesNotHave)
 // the program's own connection never waits on the batch's locks.
 TEST_F(FboFinish, ABatchThatFailsAfterStockingTheBoxesLeavesNoTrace)
 {
-    registerFoodBoxStock();
+    registerFoodBoxStock(test::programContext());
     const long id = fbo(QStringLiteral("90001"), box, 40, 0, QStringLiteral("6-Completed"));
     data->connection().execute(QStringLiteral("SET lock_timeout = '3s'"));
     ScriptedDialogs quiet;

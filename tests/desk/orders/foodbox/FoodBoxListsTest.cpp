@@ -1,8 +1,8 @@
 // The two food-box lists, kept for the run, their menu entries, and the two forms' widgets.
 #include "desk/orders/foodbox/FoodBoxLists.h"
-#include "desk/orders/foodbox/Registration.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
+#include "desk/orders/foodbox/Registration.h"
 #include "desk/orders/foodbox/frmBOM.h"
 #include "desk/orders/foodbox/frmFBO.h"
 #include "desk/shell/FormRegistry.h"
@@ -12,6 +12,7 @@
 #include "grid/EditableTreeView.h"
 #include "grid/GridLayout.h"
 #include "grid/GridView.h"
+#include "tests/desk/common/ProgramContext.h"
 #include "tests/desk/orders/foodbox/FoodBoxFixture.h"
 
 #include <QComboBox>
@@ -124,9 +125,9 @@ TEST_F(FoodBoxLists, OrdersAreOpenUntilEveryBoxHasShipped)
 TEST_F(FoodBoxLists, MenuEntriesAndFormsAreThere)
 {
     // The test program keeps no object for its registrations alone.
-    registerBOMForm();
-    registerFBOForm();
-    registerFoodBoxLists();
+    registerBOMForm(test::programContext());
+    registerFBOForm(test::programContext());
+    registerFoodBoxLists(test::programContext());
     for (const char *key : {"mnuMaintFBBom", "mnuMaintFBOrders"})
         EXPECT_TRUE(desk::MenuCommands::instance().has(QLatin1String(key))) << key;
     for (const char *form : {"frmBOM", "frmFBO"})
@@ -148,8 +149,8 @@ TEST_F(FoodBoxLists, TheOrderFormShowsTheOrderAndGreysTheStepsToCome)
     EXPECT_FALSE(f.txtFields[kQuantity]->isEnabled());
     EXPECT_EQ(f.txtFields[kAvailable]->text(), QStringLiteral("6"));
     EXPECT_EQ(f.txtFields[kStatus]->text(), QStringLiteral("2-Built"));
-    for (int i : {kSaveAndClose, kNewFBO, kUnDo, kDelete, kAnalyze, kCommit, kPickList,
-                  kTransform, kComplete})
+    for (int i : {kSaveAndClose, kNewFBO, kUnDo, kDelete, kAnalyze, kCommit, kPickList, kTransform,
+                  kComplete})
         EXPECT_TRUE(f.cmdAction(i)->isEnabled()) << i;
     for (int i : {kSearchGrid, kBuild})
         EXPECT_FALSE(f.cmdAction(i)->isEnabled()) << i;

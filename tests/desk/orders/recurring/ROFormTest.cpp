@@ -7,6 +7,7 @@
 #include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/BandTreeModel.h"
+#include "tests/desk/common/ProgramContext.h"
 #include "tests/desk/orders/recurring/RecurringFixture.h"
 
 #include <QCheckBox>
@@ -89,7 +90,8 @@ TEST_F(RecurringForms, TheFormTakesQuantitiesInTheGridAndSavesThemOnClose)
     QTableView *grid = f.gridROs;
     EXPECT_EQ(grid->model()->rowCount(), 3);
     EXPECT_TRUE(grid->isColumnHidden(ROCrossTab::kAgencyID));
-    EXPECT_EQ(grid->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("P2\np2 name"));
+    EXPECT_EQ(grid->model()->headerData(4, Qt::Horizontal).toString(),
+              QStringLiteral("P2\np2 name"));
 
     // A click on the agency settles on its first quantity.
     grid->setCurrentIndex(grid->model()->index(1, ROCrossTab::kAgencyRef));
@@ -149,7 +151,8 @@ TEST_F(RecurringForms, HardCopyPrintsTheQuantitiesTheGridShows)
     QTest::keyClick(grid, Qt::Key_8);
     ASSERT_TRUE(grid->indexWidget(second));
     f.cmdAction(kHardCopy)->click();
-    EXPECT_EQ(printed, QStringList{QStringLiteral("rptROAgencyProd-XRef.rpt|{tblRO.RORef} = '12'")});
+    EXPECT_EQ(printed,
+              QStringList{QStringLiteral("rptROAgencyProd-XRef.rpt|{tblRO.RORef} = '12'")});
     EXPECT_EQ(quantities(id), (QStringList{QStringLiteral("A1/P1=7"), QStringLiteral("A2/P1=8")}));
     EXPECT_TRUE(f.isVisible()) << "the batch stays open";
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
@@ -227,8 +230,8 @@ TEST_F(RecurringForms, TheOrderQueriesCountTheirDaysBack)
 TEST_F(RecurringForms, MenuEntryAndFormAreThere)
 {
     // The test program keeps no object for its registrations alone.
-    registerROForm();
-    registerROList();
+    registerROForm(test::programContext());
+    registerROList(test::programContext());
     EXPECT_TRUE(desk::MenuCommands::instance().has(QStringLiteral("mnuActionsRecur")));
     EXPECT_TRUE(desk::FormRegistry::instance().has(QStringLiteral("frmRO")));
 }

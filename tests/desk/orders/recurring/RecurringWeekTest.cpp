@@ -6,6 +6,7 @@
 #include "desk/orders/foodbox/FBOLogic.h"
 #include "desk/orders/foodbox/Registration.h"
 #include "desk/orders/recurring/ROFields.h"
+#include "tests/desk/common/ProgramContext.h"
 #include "tests/desk/orders/recurring/RecurringFixture.h"
 #include "tests/fixtures/PlainMessages.h"
 
@@ -24,7 +25,7 @@ protected:
         db.sys_db().execute(QStringLiteral("INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) "
                                            "SELECT 'CLERKS', MenuID, 1 FROM tblMenu "
                                            "WHERE MenuName = 'mnuMaintFBOrders'"));
-        registerFoodBoxStock();
+        registerFoodBoxStock(test::programContext());
         exec(QStringLiteral(
             "INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES ('Storage', 'DRY', "
             "'Dry'); "

@@ -7,6 +7,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ProgramContext.h"
 #include "tests/fixtures/StockRows.h"
 
 #include <QHeaderView>
@@ -29,7 +30,7 @@ protected:
     void SetUp() override
     {
         CommonDb::SetUp();
-        registerOnlineOrderList();
+        registerOnlineOrderList(test::programContext());
         settings::setConfigRoot(configDir.path());
         wh = rows.warehouse();
         cat = rows.category(QStringLiteral("Dry"));

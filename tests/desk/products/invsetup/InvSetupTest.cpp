@@ -4,6 +4,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "reports/ReportDefinition.h"
+#include "tests/desk/common/ProgramContext.h"
 #include "tests/desk/products/invsetup/InvSetupFixture.h"
 
 #include <QCheckBox>
@@ -239,11 +240,11 @@ TEST_F(InvSetupDb, EntriesAreEditedCheckedAndDeletedTogether)
         SCOPED_TRACE(std::string(e.column) + " " + e.typed);
         dialogs.clear();
         Variant stored;
-        const bool written = f->editEntry(ids[0], QLatin1String(e.column),
-                                          QLatin1String(e.typed), stored);
+        const bool written =
+            f->editEntry(ids[0], QLatin1String(e.column), QLatin1String(e.typed), stored);
         EXPECT_EQ(written, !*e.message);
-        EXPECT_EQ(dialogs.texts(), *e.message ? QStringList{QLatin1String(e.message)}
-                                              : QStringList());
+        EXPECT_EQ(dialogs.texts(),
+                  *e.message ? QStringList{QLatin1String(e.message)} : QStringList());
         EXPECT_EQ(dataValue(QStringLiteral("SELECT %1::float8::text FROM tblMPCase WHERE "
                                            "MPCaseID = $1")
                                 .arg(QLatin1String(*e.column == 'L' ? "0" : e.column)),
@@ -351,7 +352,7 @@ TEST_F(InvSetupDb, TheWindowRemembersItsTypeAndSizeAndIsOnTheMenu)
     }
     EXPECT_EQ(setting(QStringLiteral("InvSetupWidth")), QStringLiteral("10500"));
 
-    registerInventorySetup();
+    registerInventorySetup(test::programContext());
     EXPECT_TRUE(desk::MenuCommands::instance().has(QStringLiteral("mnuActionsInvSetup")));
 }
 

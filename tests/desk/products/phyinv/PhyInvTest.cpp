@@ -7,6 +7,7 @@
 #include "grid/GridView.h"
 #include "reports/ReportComponent.h"
 #include "reports/ReportDefinition.h"
+#include "tests/desk/common/ProgramContext.h"
 #include "tests/desk/products/phyinv/PhyInvFixture.h"
 
 #include <QCheckBox>
@@ -461,7 +462,7 @@ TEST_F(PhyInvDb, GridViewsAndShippedReports)
 
 TEST_F(PhyInvDb, WindowFromTheMenuWithEveryStepReady)
 {
-    pi::registerPhyInv();
+    pi::registerPhyInv(test::programContext());
     EXPECT_TRUE(desk::MenuCommands::instance().has(QStringLiteral("mnuActionsInvPhyInv")));
     rows.settings(false, false);
     stock(beans, 4, bulk);

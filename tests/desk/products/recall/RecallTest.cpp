@@ -9,6 +9,7 @@
 #include "grid/GridView.h"
 #include "reports/ReportDefinition.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ProgramContext.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -21,8 +22,8 @@
 namespace quiv::test {
 namespace {
 
-using desk::products::recall::RecallLogic;
 using desk::products::recall::frmRecallList;
+using desk::products::recall::RecallLogic;
 namespace rc = desk::products::recall;
 
 const QString kDuplicate =
@@ -237,8 +238,8 @@ TEST_F(RecallDb, ScanShowsGoodOrRecallAndWarnsOfStock)
     // One code in the forms a scanner, a spreadsheet or a recall notice gives it.
     stored(QStringLiteral("012345678905"), kDay);
     stored(QStringLiteral("0-72250-01130"), kDay); // typed without its check digit
-    stored(QStringLiteral("042100005264"), kDay);   // its UPC-E is 04252614
-    stored(QStringLiteral("0 123456 5"), kDay);     // UPC-E, as printed
+    stored(QStringLiteral("042100005264"), kDay);  // its UPC-E is 04252614
+    stored(QStringLiteral("0 123456 5"), kDay);    // UPC-E, as printed
     product("P4", "12345678905", 4);
 
     const QString stock = QStringLiteral("There is inventory for this product!");
@@ -527,8 +528,8 @@ TEST_F(RecallDb, ListShowsActiveAndInactiveRecallsAndOpensTheForm)
 // The client links its libraries piecemeal, so only these calls put the recalls on the menu.
 TEST(RecallRegistration, PutsTheListOnTheMenuAndTheFormInTheRegistry)
 {
-    rc::registerRecallList();
-    rc::registerRecallForm();
+    rc::registerRecallList(test::programContext());
+    rc::registerRecallForm(test::programContext());
     EXPECT_TRUE(desk::MenuCommands::instance().has(QStringLiteral("mnuMaintRecall")));
     EXPECT_TRUE(desk::FormRegistry::instance().has(QStringLiteral("frmRecallList")));
 }

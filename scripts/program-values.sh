@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Keeps the program-wide values read in one place per program: under desk/, console/ and the
+# client library they share (client/), the running client's services are built from its
+# program-wide values (fromGlobals(), searchServicesFromGlobals(), ...) only by the composition
+# roots, desk/main.cpp and console/main.cpp. Every other file is handed a common::ClientContext
+# (desk/common/ClientContext.h) or the services made from it.
+#
+# What the tree still had when the check came is listed in scripts/program-values.counts, per
+# file; a count may only go down (lower its line, or drop it at 0, with the change that mends
+# it). Exits 1 when a file has more than its line allows (a file with no line allows none), and
+# says where.
+#
+# usage: scripts/program-values.sh [--list]
+#   --list   print every file's count now
+set -euo pipefail
+cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
+
+counts_file=scripts/program-values.counts
+folders=(desk console client)
+roots=(desk/main.cpp console/main.cpp)
+. scripts/ratchet.sh
+list=$(ratchet_list "$@")
+
+# A call or a declaration of fromGlobals() or of a helper built on it (xServicesFromGlobals).
+pattern='[fF]romGlobals[[:space:]]*\('
+
+sources() { find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z; }
+
+# Every line that names one, outside the roots.
+hits=$(
+  sources | { xargs -0 -r grep -HnE "$pattern" || true; } |
+    { grep -vE "^($(IFS='|'; echo "${roots[*]}")):" || true; }
+)
+ratchet program-values "$counts_file" "$list" "lines outside the composition roots" \
+  "To mend it: take a common::ClientContext & (or the services made from it) from whoever makes
+the window or runs the command, as the registrations are given one by desk/main.cpp, and ask it
+with context.services() where the values of the moment are needed."
