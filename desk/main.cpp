@@ -16,6 +16,7 @@
 #include "desk/shell/frmLogin.h"
 #include "desk/shell/frmMain.h"
 #include "desk/shell/frmSplash.h"
+#include "desk/windows/ProgramServices.h"
 #include "desk/windows/Windows.h"
 #include "grid/GridView.h"
 #include "platform/settings/Paths.h"
@@ -38,41 +39,6 @@ using namespace quiv;
 using namespace quiv::desk;
 
 namespace {
-
-// The running client's services from its program-wide values, as they stand when asked: what
-// the context of the run hands to every window.
-common::Services fromGlobals()
-{
-    Globals &gl = g();
-    common::Services s;
-    s.data = gl.gDataServer.get();
-    s.sys = gl.gSysServer.get();
-    s.userName = gl.gUserName;
-    s.sysID = gl.gSysID;
-    s.warehouseID = gl.gWarehouseID;
-    s.warehouseName = gl.gWarehouseName;
-    s.machineName = gl.gMachineName;
-    s.report = common::reportComponent();
-    s.connectSys = gl.gConnectSys;
-    s.connectData = gl.gConnectData;
-    s.reportsPath = gl.gReportsPath;
-    s.customReportsPath = gl.gCustomReportsPath;
-    s.interopFilter = gl.gInteropFilter;
-    s.pointer = [](bool busy) {
-        if (busy)
-            ui::showHourglass();
-        else
-            ui::restorePointer();
-    };
-    s.warehouseChanged = [](long id, const QString &name) {
-        g().gWarehouseID = id;
-        g().gWarehouseName = name;
-        if (g().mainWindow)
-            g().mainWindow->setWindowTitle(QStringLiteral("ZARN Orvindale - ") + name
-                                           + QStringLiteral(" - ") + g().gUserName);
-    };
-    return s;
-}
 
 // Check_Permission without its message.
 bool hasPermission(common::ClientContext &context, const QString &key)

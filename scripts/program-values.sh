@@ -2,7 +2,8 @@
 # Keeps the program-wide values read in one place per program: under desk/, console/ and the
 # client library they share (client/), the running client's services are built from its
 # program-wide values (fromGlobals(), searchServicesFromGlobals(), ...) only by the composition
-# roots, desk/main.cpp and console/main.cpp. Every other file is handed a common::ClientContext
+# roots, desk/main.cpp (with desk/windows/ProgramServices, which test programs link too) and
+# console/main.cpp. Every other file is handed a common::ClientContext
 # (desk/common/ClientContext.h) or the services made from it.
 #
 # What the tree still had when the check came is listed in scripts/program-values.counts, per
@@ -17,7 +18,7 @@ cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 
 counts_file=scripts/program-values.counts
 folders=(desk console client)
-roots=(desk/main.cpp console/main.cpp)
+roots=(desk/main.cpp desk/windows/ProgramServices.cpp desk/windows/ProgramServices.h console/main.cpp)
 . scripts/ratchet.sh
 list=$(ratchet_list "$@")
 
