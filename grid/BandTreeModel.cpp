@@ -116,14 +116,8 @@ void BandTreeModel::bind(const QString &source)
         return;
     }
     try {
-        if (!m_shape.isValid())
-            throw DataServerError(err::StatementFailed, kSource,
-                                  QStringLiteral("The list's statement is neither a select nor "
-                                                 "a shape command: ")
-                                      + source);
-        if (!m_conn)
-            throw DataServerError(err::ConnectionFailed, kSource,
-                                  QStringLiteral("The connection is not open."));
+        m_shape.requireRunnable(source, m_conn != nullptr, kSource,
+                                QStringLiteral("The list's statement"));
         for (const ShapeCommand::Band &b : m_shape.bands) {
             auto band = std::make_unique<Band>();
             band->name = b.name;

@@ -51,7 +51,6 @@ bool sameValue(const Variant &a, const Variant &b)
 
 Variant sendable(const Variant &v) { return v.isEmpty() ? Variant::null() : v; }
 
-
 } // namespace
 
 QString ValueList::textOf(const Variant &value) const
@@ -107,7 +106,8 @@ int ValueList::choose(const QString &text) const
     if (const int exact = find(typed); exact >= 0)
         return exact;
     for (int i = 0; i < items.size(); ++i)
-        if (sameText(codeOf(items[i].text()), typed) || sameText(wordsAfterCode(items[i].text()), typed))
+        if (sameText(codeOf(items[i].text()), typed)
+            || sameText(wordsAfterCode(items[i].text()), typed))
             return i;
     int found = -1;
     for (int i = 0; i < items.size(); ++i) {
@@ -195,14 +195,8 @@ void EditableTreeModel::bind(const QString &source)
         return;
     }
     try {
-        if (!m_shape.isValid())
-            throw DataServerError(err::StatementFailed, kSource,
-                                  QStringLiteral("The record source is neither a select nor a "
-                                                 "shape command: ")
-                                      + source);
-        if (!m_conn)
-            throw DataServerError(err::ConnectionFailed, kSource,
-                                  QStringLiteral("The connection is not open."));
+        m_shape.requireRunnable(source, m_conn != nullptr, kSource,
+                                QStringLiteral("The record source"));
         for (const ShapeCommand::Band &b : m_shape.bands) {
             auto band = std::make_unique<Band>();
             band->sql = b.sql;

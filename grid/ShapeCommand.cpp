@@ -1,5 +1,7 @@
 #include "grid/ShapeCommand.h"
 
+#include "dataserver/DataServerError.h"
+
 namespace quiv::grid {
 namespace {
 
@@ -253,6 +255,18 @@ ShapeCommand ShapeCommand::parse(const QString &text)
     command.bands = bands;
     command.relation = bands[1].relation;
     return command;
+}
+
+void ShapeCommand::requireRunnable(const QString &text, bool connected, const QString &errorSource,
+                                   const QString &what) const
+{
+    if (!isValid())
+        throw DataServerError(err::StatementFailed, errorSource,
+                              what + QStringLiteral(" is neither a select nor a shape command: ")
+                                  + text);
+    if (!connected)
+        throw DataServerError(err::ConnectionFailed, errorSource,
+                              QStringLiteral("The connection is not open."));
 }
 
 } // namespace quiv::grid

@@ -38,6 +38,12 @@ struct ShapeCommand
 
     // An invalid command when the text is neither a select nor a well-formed shape.
     static ShapeCommand parse(const QString &text);
+
+    // Before a grid runs `text`, parsed as this command: throws the data server's error, from
+    // `errorSource`, when it is neither a select nor a shape ("<what> is neither a select nor a
+    // shape command: <text>"), or when the grid has no open connection.
+    void requireRunnable(const QString &text, bool connected, const QString &errorSource,
+                         const QString &what) const;
 };
 
 } // namespace quiv::grid

@@ -1,6 +1,8 @@
 // Band trees read from shape commands: nesting, sibling chapters, relation pairs, bad texts.
 #include "grid/ShapeCommand.h"
 
+#include "dataserver/DataServerError.h"
+
 #include <gtest/gtest.h>
 
 using quiv::grid::ShapeCommand;
@@ -102,6 +104,40 @@ TEST(ShapeCommandTree, KeepsTheTwoLevelMembersAndTellsDeeperShapesApart)
         QStringLiteral("SHAPE {SELECT a} AS P APPEND ({SELECT a} AS C RELATE 'a' TO 'a') AS C"));
     EXPECT_TRUE(two.isTwoLevel());
     EXPECT_TRUE(ShapeCommand::parse(QStringLiteral("SELECT 1")).isTwoLevel());
+}
+
+// Before a grid runs its source: a text that is no list, or no connection, is the data server's
+// error from the grid, naming the text; a select on an open connection runs.
+TEST(ShapeCommandTree, ABadSourceOrAMissingConnectionIsRefusedBeforeItRuns)
+{
+    struct Case
+    {
+        const char *text;
+        bool connected;
+        long number; // 0: runs
+        const char *description;
+    };
+    const Case cases[] = {
+        {"DELETE FROM tblOrder", true, quiv::err::StatementFailed,
+         "The record source is neither a select nor a shape command: DELETE FROM tblOrder"},
+        {"DELETE FROM tblOrder", false, quiv::err::StatementFailed,
+         "The record source is neither a select nor a shape command: DELETE FROM tblOrder"},
+        {"SELECT 1", false, quiv::err::ConnectionFailed, "The connection is not open."},
+        {"SELECT 1", true, 0, ""},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        try {
+            ShapeCommand::parse(text).requireRunnable(text, c.connected,
+                                                      QStringLiteral("EditableGrid"),
+                                                      QStringLiteral("The record source"));
+            EXPECT_EQ(c.number, 0) << c.text;
+        } catch (const quiv::DataServerError &e) {
+            EXPECT_EQ(e.number(), c.number) << c.text;
+            EXPECT_EQ(e.source(), QStringLiteral("EditableGrid")) << c.text;
+            EXPECT_EQ(e.description(), QString::fromUtf8(c.description)) << c.text;
+        }
+    }
 }
 
 } // namespace
