@@ -43,8 +43,7 @@ QString printed(double value)
 // The failure of a look-up, titled with its routine.
 void reportFailure(Dialogs &dialogs, const QString &title)
 {
-    dialogs.inform(ui::describeFailure(std::current_exception()), title,
-                   Dialogs::Icon::Critical);
+    dialogs.inform(ui::describeFailure(std::current_exception()), title, Dialogs::Icon::Critical);
 }
 
 } // namespace
@@ -66,16 +65,18 @@ TransformLogic::TransformLogic(Services services) : m_s(std::move(services))
     m_draft.cmbFields2[kFromProduct].listField = QStringLiteral("ProductRef");
     m_draft.cmbFields2[kFromProduct].boundField = QStringLiteral("ProductID");
 
-    const std::array<const char *, 6> captions{"Use This Location", "Mixed Product",
-                                               "Mixed Product", "Lock the From",
+    const std::array<const char *, 6> captions{"Use This Location",
+                                               "Mixed Product",
+                                               "Mixed Product",
+                                               "Lock the From",
                                                "Clear TO Product Ref After Transform",
                                                "Print Pallet Tag"};
     for (size_t i = 0; i < m_draft.chkFields.size(); ++i)
         m_draft.chkFields[i].caption = QLatin1String(captions[i]);
     m_draft.chkFields[kFromMixed].enabled = m_draft.chkFields[kToMixed].enabled = false;
-    for (int i : {kToUnit, kToDescription, kToCategory, kFromCategory, kFromUnit,
-                  kFromDescription, kFromAvailable, kFromPacking, kToPacking,
-                  kFromAvailableWeight, kFromUnitWeight, kFromWeight})
+    for (int i : {kToUnit, kToDescription, kToCategory, kFromCategory, kFromUnit, kFromDescription,
+                  kFromAvailable, kFromPacking, kToPacking, kFromAvailableWeight, kFromUnitWeight,
+                  kFromWeight})
         m_draft.txtFields[size_t(i)].enabled = false;
     m_draft.txtFields[kTI].visible = m_draft.txtFields[kHI].visible = false;
     m_draft.cmdEnabled = {m_runReady, true, true, true};
@@ -149,8 +150,8 @@ void TransformLogic::typeText(Combo &combo, const QString &text)
 {
     combo.text = text;
     const int row = rowWith(combo, combo.listField, text);
-    combo.bound = row < 0 ? Variant()
-                          : combo.list.value(row, combo.list.fieldIndex(combo.boundField));
+    combo.bound =
+        row < 0 ? Variant() : combo.list.value(row, combo.list.fieldIndex(combo.boundField));
 }
 
 void TransformLogic::Form_Load(long warehouseID)
@@ -228,7 +229,7 @@ bool TransformLogic::Pop_frmForm(const Variant &productID, const Variant &fromLo
     if (!permitted)
         return false;
     m_s.common.setPointer(true);
-    PassBooReplen = true;
+    m_replenishing = true;
     const long product = isEmpty(productID) ? 0 : long(productID.toDouble());
     setBound(m_draft.cmbFields2[kFromProduct], Variant(qint64(product)));
     Pop_FromInfo(product);
@@ -359,8 +360,8 @@ bool TransformLogic::Pop_TOInfo(long productID)
         setList(location, queries::toLocations(db(), wh));
         Variant chosen;
         if (location.list.RecordCount() > 0)
-            chosen = location.list.value(0, location.list.fieldIndex(
-                                                QStringLiteral("DefaultLocationID")));
+            chosen = location.list.value(
+                0, location.list.fieldIndex(QStringLiteral("DefaultLocationID")));
         const QString remembered = setting(QStringLiteral("TFormLocName"));
         if (!remembered.isEmpty()) {
             const Recordset found = queries::locationByName(db(), wh, remembered);
@@ -566,8 +567,8 @@ void TransformLogic::unlockFrom()
             right = m_s.passwordMatches(typed);
         } else {
             clsSYSServer &sys = m_s.common.sysServer();
-            const Recordset user = LoginQueries::userRow(sys, m_s.common.userName,
-                                                         m_s.common.sysID);
+            const Recordset user =
+                LoginQueries::userRow(sys, m_s.common.userName, m_s.common.sysID);
             right = !user.eof() && LoginQueries::passwordMatches(sys, user, typed);
         }
         if (!right) {
@@ -790,8 +791,7 @@ double wholeNumber(const QString &text, const QString &what)
     const std::optional<double> v = numbers::weight(text, numbers::Sign::Any);
     if (!v)
         throw DataServerError(13, kCommandTitle,
-                              QStringLiteral("The %1 \"%2\" is not a number.")
-                                  .arg(what, text));
+                              QStringLiteral("The %1 \"%2\" is not a number.").arg(what, text));
     return *v;
 }
 
@@ -918,8 +918,7 @@ bool TransformLogic::Check_Transform(QString &overrideMark)
     const Recordset available =
         queries::availability(db(), fromProduct, wh, sameProductTexts() ? 2 : 0);
     if (available.eof())
-        return refuse(QStringLiteral("There is no available product!"), {},
-                      Dialogs::Icon::Warning);
+        return refuse(QStringLiteral("There is no available product!"), {}, Dialogs::Icon::Warning);
     const qint64 n = available[QStringLiteral("Available")].toLong();
     if (n < fromQuantity) {
         m_draft.txtFields[kFromQuantity].text = QString::number(n);
@@ -996,14 +995,14 @@ void TransformLogic::Update_TIHI()
 
 void TransformLogic::Set_PortSettings()
 {
-    const QString settingsText = dlg().input(QStringLiteral("Enter New Settings"), {},
-                                             m_port.settings);
+    const QString settingsText =
+        dlg().input(QStringLiteral("Enter New Settings"), {}, m_port.settings);
     if (serial::validSettings(settingsText))
         m_port.settings = settingsText.trimmed();
     else
         dlg().inform(QStringLiteral("Invalid Value"), {}, Dialogs::Icon::None);
-    const QString portText = dlg().input(QStringLiteral("Enter Serial Port Number"), {},
-                                         m_port.port);
+    const QString portText =
+        dlg().input(QStringLiteral("Enter Serial Port Number"), {}, m_port.port);
     if (serial::portDevice(portText).isEmpty()) {
         dlg().inform(QStringLiteral("A serial port is a number from 1 or a device path such as "
                                     "/dev/ttyUSB0."),

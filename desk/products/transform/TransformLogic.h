@@ -134,10 +134,13 @@ public:
     const Variant &inquiryLogID() const { return m_inquiryLogID; }
     QString fromSourceQuery() const { return m_fromSourceQuery; }
 
-    // What the opener passes (PassSelected, kept only) and replenishment mode.
+    // What the opener passes (PassSelected, kept only).
     void setSelected(const Variant &selected) { m_selected = selected; }
     const Variant &selected() const { return m_selected; }
-    bool PassBooReplen = false;
+    // Replenishment mode: set when a replenishment row opens the window (Pop_frmForm), ended
+    // by a finished run and by an opening from the menu.
+    bool replenishing() const { return m_replenishing; }
+    void endReplenishment() { m_replenishing = false; }
 
     void Form_Load(long warehouseID);
     void Form_Activate();
@@ -211,8 +214,8 @@ private:
     bool lookUp(Combo &combo, const QString &field, long &key);
 
     QString portFile() const;
-    bool refuse(const QString &text, const QString &field,
-                Dialogs::Icon icon = Dialogs::Icon::None, const QString &title = {});
+    bool refuse(const QString &text, const QString &field, Dialogs::Icon icon = Dialogs::Icon::None,
+                const QString &title = {});
 
     Combo &combo(int list)
     {
@@ -223,6 +226,7 @@ private:
     Services m_s;
     TransformDraft m_draft;
     Variant m_selected;
+    bool m_replenishing = false;
     QString m_focus;
     serial::PortSettings m_port;
     bool m_locked = false;

@@ -27,8 +27,7 @@ bool blank(const Variant &v) { return v.isEmpty() || v.isNull() || v.toString().
 
 // The run stops before it writes anything: the text is shown after the rollback.
 struct NoStock
-{
-};
+{};
 
 // One engine call whose mixed-product labels print after the commit.
 struct LabelJob
@@ -72,15 +71,18 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
             bool ok = false;
             toPallet = typed.toLong(&ok);
             if (!ok || toPallet <= 0) {
-                dlg().inform(QStringLiteral("Pallet ID must be a number!"), {}, Dialogs::Icon::None);
+                dlg().inform(QStringLiteral("Pallet ID must be a number!"), {},
+                             Dialogs::Icon::None);
                 return false;
             }
         }
     }
 
     // The values of the run; a box that is no number ends it in the error report.
-    const double fromQuantity = std::nearbyint(wholeNumber(text(kFromQuantity), QStringLiteral("FROM quantity")));
-    const double fromUnitWeight = wholeNumber(text(kFromUnitWeight), QStringLiteral("FROM unit weight"));
+    const double fromQuantity =
+        std::nearbyint(wholeNumber(text(kFromQuantity), QStringLiteral("FROM quantity")));
+    const double fromUnitWeight =
+        wholeNumber(text(kFromUnitWeight), QStringLiteral("FROM unit weight"));
     const double toQuantityTyped = wholeNumber(text(kToQuantity), QStringLiteral("TO quantity"));
     double toUnitWeight = wholeNumber(text(kToUnitWeight), QStringLiteral("TO unit weight"));
     const double vap = numbers::rate(text(kVAP), numbers::Sign::Any).value_or(0);
@@ -130,8 +132,8 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
                    > 0;
         }
         if (fees)
-            feeMode = dlg().askYesNo(QStringLiteral("Do you want to copy the service fees?")) ? 2
-                                                                                          : 3;
+            feeMode =
+                dlg().askYesNo(QStringLiteral("Do you want to copy the service fees?")) ? 2 : 3;
         const bool mixedPrinter =
             c.query(QStringLiteral("SELECT 1 FROM tblServerPrinter WHERE WarehouseID = $1 AND "
                                    "MixedProductLabels <> 0"),
@@ -146,10 +148,10 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
     }
     if (!m_s.useBarcode && numbers::weight(text(kToQuantity), numbers::Sign::Any).value_or(0.0) > 1
         && m_draft.chkFields[kPrintPalletTag].checked) {
-        const QString answer = dlg().input(QStringLiteral("How many pallet tags do you want to "
-                                                          "print?"),
-                                           QStringLiteral("Transform Product"),
-                                           QStringLiteral("1"));
+        const QString answer =
+            dlg().input(QStringLiteral("How many pallet tags do you want to "
+                                       "print?"),
+                        QStringLiteral("Transform Product"), QStringLiteral("1"));
         const std::optional<long> n = numbers::wholeQuantity(answer, numbers::Sign::Any);
         if (n && *n > 0)
             paperTags = *n;
@@ -284,11 +286,10 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
                     long quantity = 0;
                     double weight = -remainingWeight;
                     if (!ds.Master_Inv_Adj(wh, long(rows[QStringLiteral("ProductID")].toLong()),
-                                           long(rows[QStringLiteral("ProductCatID")].toLong()),
-                                           log, location, 0, user, QStringLiteral("**TOut**"),
+                                           long(rows[QStringLiteral("ProductCatID")].toLong()), log,
+                                           location, 0, user, QStringLiteral("**TOut**"),
                                            QStringLiteral("Transform To ") + toRef + overrideMark,
-                                           quantity, weight, error,
-                                           QDateTime::currentDateTime()))
+                                           quantity, weight, error, QDateTime::currentDateTime()))
                         throw DataServerError(0, kTitle, error);
                 }
             }
@@ -316,11 +317,11 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
     else {
         // The form clears for the next entry: say what this one did first.
         const auto plain = [](double q) { return QString::number(qint64(std::nearbyint(q))); };
-        QString done = move ? QStringLiteral("Moved %1 of %2 from %3 to %4.")
-                                  .arg(plain(fromQuantity), fromRef, fromName, toName)
-                            : QStringLiteral("Transformed %1 of %2 into %3 of %4 at %5.")
-                                  .arg(plain(fromQuantity), fromRef, plain(toQuantityTyped), toRef,
-                                       toName);
+        QString done =
+            move ? QStringLiteral("Moved %1 of %2 from %3 to %4.")
+                       .arg(plain(fromQuantity), fromRef, fromName, toName)
+                 : QStringLiteral("Transformed %1 of %2 into %3 of %4 at %5.")
+                       .arg(plain(fromQuantity), fromRef, plain(toQuantityTyped), toRef, toName);
         if (m_s.useBarcode && out.toPallet != 0)
             done += QStringLiteral(" Pallet %1.").arg(out.toPallet);
         dlg().inform(done, kTitle, Dialogs::Icon::Information);
@@ -349,8 +350,7 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
                     dlg().inform(QStringLiteral("Label failed to print!"), {}, Dialogs::Icon::None);
                 } else {
                     queries::markPalletPrinted(c, out.toPallet);
-                    dlg().inform(QStringLiteral("PALLET TAG printed!"), {},
-                                 Dialogs::Icon::Warning);
+                    dlg().inform(QStringLiteral("PALLET TAG printed!"), {}, Dialogs::Icon::Warning);
                 }
             } else {
                 queries::markPalletPrinted(c, out.toPallet);
@@ -368,7 +368,7 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
     }
 
     // Ready for the next entry.
-    PassBooReplen = false;
+    endReplenishment();
     if ((!toMixed || text(kFromQuantity).isEmpty()) && !m_draft.chkFields[kLockFrom].checked) {
         m_draft.cmbFields2[kFromProduct].enabled = true;
         Clear_Form();

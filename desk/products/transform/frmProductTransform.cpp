@@ -649,7 +649,7 @@ void registerTransformForm(common::ClientContext &context)
 {
     MenuCommands::instance().add(QStringLiteral("mnuActionsInvTransform"), [&context] {
         frmProductTransform *form = frmProductTransform::instance(context);
-        form->logic().PassBooReplen = false;
+        form->logic().endReplenishment();
         FormRegistry::instance().host(form);
     });
     FormRegistry::instance().add(

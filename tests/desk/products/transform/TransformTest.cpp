@@ -30,8 +30,9 @@ TEST_F(TransformDb, FromProductsThatCannotBeTransformedAreRefused)
     stock(pre, preOnly, dock, 3);
     const long empty = rows.product(QStringLiteral("OATS"), cat, 1);
     stock(r1, empty, dock, 2);
-    exec(QStringLiteral("UPDATE tblLogDet SET SumAvailable = 0, SumOnHold = 0 WHERE ProductID = $1"),
-         {qint64(empty)});
+    exec(
+        QStringLiteral("UPDATE tblLogDet SET SumAvailable = 0, SumOnHold = 0 WHERE ProductID = $1"),
+        {qint64(empty)});
 
     const struct
     {
@@ -73,7 +74,7 @@ TEST_F(TransformDb, FromProductsThatCannotBeTransformedAreRefused)
 TEST_F(TransformDb, OneProductOnBothSidesIsAMove)
 {
     exec(QStringLiteral("UPDATE tblProductXWH2 SET QtyAvailable = 30, OnOrderNC = 4, OnAlloc = 3 "
-                         "WHERE ProductID = $1"),
+                        "WHERE ProductID = $1"),
          {qint64(beans)});
     auto f = opened();
     // The TO box already names the product when the FROM side is filled.
@@ -309,9 +310,9 @@ TEST_F(TransformDb, AReplenishmentRowFillsBothSides)
 {
     stock(r1, beans, bulk, 8);
     auto f = opened();
-    ASSERT_TRUE(f->Pop_frmForm(Variant(qint64(beans)), Variant(qint64(bulk)),
-                               Variant(qint64(dock))));
-    EXPECT_TRUE(f->PassBooReplen);
+    ASSERT_TRUE(
+        f->Pop_frmForm(Variant(qint64(beans)), Variant(qint64(bulk)), Variant(qint64(dock))));
+    EXPECT_TRUE(f->replenishing());
     EXPECT_EQ(f->draft().cmbFields2[2].text, QStringLiteral("BEANS"));
     EXPECT_EQ(f->draft().cmbFields[kToProduct].text, QStringLiteral("BEANS"));
     EXPECT_EQ(f->draft().txtFields[kFromQuantity].text, QStringLiteral("8"));
@@ -360,8 +361,7 @@ TEST_F(TransformWindow, TheProductGridChoosesFindsAndHides)
 {
     const long boxCat = rows.category(QStringLiteral("Food Box"));
     rows.product(QStringLiteral("BOX"), boxCat, 10);
-    exec(QStringLiteral("UPDATE tblProduct SET Inactive = 1 WHERE ProductID = $1"),
-         {qint64(rice)});
+    exec(QStringLiteral("UPDATE tblProduct SET Inactive = 1 WHERE ProductID = $1"), {qint64(rice)});
     rows.product(QStringLiteral("SALT"), cat, 1);
     auto w = window();
     leave(w->cmbFields2[2], QStringLiteral("BEANS"));
@@ -375,8 +375,8 @@ TEST_F(TransformWindow, TheProductGridChoosesFindsAndHides)
         refs << w->gridProduct->cellText(r, ref);
     refs.sort();
     EXPECT_EQ(refs, (QStringList{QStringLiteral("BEANS"), QStringLiteral("SALT")}));
-    EXPECT_TRUE(w->gridProduct->isColumnHidden(
-        w->gridProduct->columnIndex(QStringLiteral("ProductID"))));
+    EXPECT_TRUE(
+        w->gridProduct->isColumnHidden(w->gridProduct->columnIndex(QStringLiteral("ProductID"))));
     QTest::keyClick(w->gridProduct, Qt::Key_Escape);
     EXPECT_FALSE(w->gridProduct->isVisible());
 
