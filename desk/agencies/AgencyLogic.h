@@ -144,7 +144,7 @@ public:
 
     // ---- Commands of the tool bar: 0 Save and Close, 1 Delete, 2 New Agency, 3 UnDo,
     // 4 Search Grid, 5 Hard Copy, 11 Schedule.
-    enum class After { Stay, Hide, Unload };
+    using After = common::RecordAfter;
     After cmdAction_Click(int index);
     // Whether a command can run at all (its window exists).
     bool commandAvailable(int index) const;

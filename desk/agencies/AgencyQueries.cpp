@@ -2,19 +2,12 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
+#include "desk/common/MasterRecordQueries.h"
 
 #include <QPair>
 
 namespace quiv::desk::agencies::queries {
 namespace {
-
-QList<ListRow> rowsOf(const Recordset &r)
-{
-    QList<ListRow> rows;
-    for (int i = 0; i < r.RecordCount(); ++i)
-        rows.append({r.value(i, 1).toString(), r.value(i, 0).toString()});
-    return rows;
-}
 
 // The name a coded column shows on the form: the name of its code, else the code itself.
 QString shownCode(const QString &column, const char *codeType)
@@ -119,39 +112,39 @@ QList<QPair<QString, QString>> auditColumns()
 
 QList<ListRow> codeList(PgConnection &conn, const QString &codeType)
 {
-    return rowsOf(conn.query(QStringLiteral("SELECT CodeName, CodeID FROM tblCode "
-                                            "WHERE CodeTypeID = $1 ORDER BY CodeName"),
-                             {codeType}));
+    return common::listRows(conn.query(QStringLiteral("SELECT CodeName, CodeID FROM tblCode "
+                                                      "WHERE CodeTypeID = $1 ORDER BY CodeName"),
+                                       {codeType}));
 }
 
 QList<ListRow> branches(PgConnection &conn)
 {
-    return rowsOf(conn.query(QStringLiteral("SELECT BranchName, BranchID FROM tblBranch "
-                                            "ORDER BY BranchName, BranchID")));
+    return common::listRows(conn.query(QStringLiteral("SELECT BranchName, BranchID FROM tblBranch "
+                                                      "ORDER BY BranchName, BranchID")));
 }
 
 QList<ListRow> serviceFees(PgConnection &conn)
 {
-    return rowsOf(conn.query(QStringLiteral("SELECT ServiceFeeName, ServiceFeeID FROM "
-                                            "tblServiceFee ORDER BY ServiceFeeName")));
+    return common::listRows(conn.query(QStringLiteral("SELECT ServiceFeeName, ServiceFeeID FROM "
+                                                      "tblServiceFee ORDER BY ServiceFeeName")));
 }
 
 QList<ListRow> markups(PgConnection &conn)
 {
-    return rowsOf(conn.query(
+    return common::listRows(conn.query(
         QStringLiteral("SELECT MarkupName, MarkupID FROM tblMarkup ORDER BY MarkupName")));
 }
 
 QList<ListRow> parentAgencies(PgConnection &conn)
 {
-    return rowsOf(conn.query(QStringLiteral(
+    return common::listRows(conn.query(QStringLiteral(
         "SELECT AgencyName, AgencyID FROM tblAgency "
         "WHERE (ParentAgencyID IS NULL OR ParentAgencyID = 0) ORDER BY AgencyName")));
 }
 
 QList<ListRow> warehouses(PgConnection &conn, bool byName)
 {
-    return rowsOf(
+    return common::listRows(
         conn.query(QStringLiteral("SELECT WarehouseName, WarehouseID FROM tblWarehouse "
                                   "ORDER BY ")
                    + (byName ? QStringLiteral("WarehouseName") : QStringLiteral("WarehouseID"))));
@@ -159,15 +152,16 @@ QList<ListRow> warehouses(PgConnection &conn, bool byName)
 
 QList<ListRow> scheduleLocations(PgConnection &conn)
 {
-    return rowsOf(conn.query(QStringLiteral("SELECT SchedLocatName, SchedLocatID FROM "
-                                            "tblSchedLocat ORDER BY SchedLocatName")));
+    return common::listRows(conn.query(QStringLiteral("SELECT SchedLocatName, SchedLocatID FROM "
+                                                      "tblSchedLocat ORDER BY SchedLocatName")));
 }
 
 QList<ListRow> users(PgConnection &sys, long sysID)
 {
-    return rowsOf(sys.query(QStringLiteral("SELECT FullName, UserName FROM tblUser "
-                                           "WHERE SysID = $1 ORDER BY FullName, UserName"),
-                            {qint64(sysID)}));
+    return common::listRows(
+        sys.query(QStringLiteral("SELECT FullName, UserName FROM tblUser "
+                                 "WHERE SysID = $1 ORDER BY FullName, UserName"),
+                  {qint64(sysID)}));
 }
 
 Recordset agency(PgConnection &conn, qint64 agencyID)
@@ -231,9 +225,9 @@ void writeAudit(PgConnection &conn, qint64 agencyID, const QString &userName)
 
 bool hasOrders(PgConnection &conn, qint64 agencyID)
 {
-    return !conn.query(QStringLiteral("SELECT OrderRef FROM tblOrder WHERE AgencyID = $1 LIMIT 1"),
-                       {agencyID})
-                .eof();
+    return common::anyRow(
+        conn, QStringLiteral("SELECT OrderRef FROM tblOrder WHERE AgencyID = $1 LIMIT 1"),
+        {agencyID});
 }
 
 void deleteAgency(PgConnection &conn, qint64 agencyID)

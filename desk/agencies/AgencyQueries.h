@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "desk/common/MasterRecordQueries.h"
 
 #include <QList>
 #include <QString>
@@ -16,11 +17,7 @@ class PgConnection;
 namespace quiv::desk::agencies::queries {
 
 // One entry of a combo's list: the key it binds and the name it shows.
-struct ListRow
-{
-    QString key;
-    QString name;
-};
+using ListRow = common::ListRow;
 
 // The rows of a code type, by name: "Select CodeName, CodeID From tblCode Where CodeTypeID = …".
 QList<ListRow> codeList(PgConnection &conn, const QString &codeType);

@@ -154,16 +154,8 @@ void frmAgency::build()
     m_hidden = new QWidget(this);
     m_hidden->hide();
 
-    layout->addWidget(commandBar(
-        {
-            {2, QStringLiteral("&New Agency"), QStyle::SP_FileIcon},
-            {0, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
-            {1, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
-            {3, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
-            {4, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView},
-            {5, QStringLiteral("Hard Co&py"), QStyle::SP_FileDialogDetailedView},
-        },
-        BarStyle::ToolBar));
+    layout->addWidget(
+        commandBar(common::recordCommands(QStringLiteral("&New Agency")), BarStyle::ToolBar));
 
     auto line = [this](int i, int width = 0) {
         auto *e = new QLineEdit(this);
@@ -904,15 +896,7 @@ bool frmAgency::pickListWrite(const QString &control, int index, bool held, cons
 
 common::EntryForm::After frmAgency::command(int index)
 {
-    switch (m_logic.cmdAction_Click(index)) {
-    case AgencyLogic::After::Hide:
-        return After::Hide;
-    case AgencyLogic::After::Unload:
-        return After::Close;
-    case AgencyLogic::After::Stay:
-        break;
-    }
-    return After::Stay;
+    return common::formAfter(m_logic.cmdAction_Click(index));
 }
 
 void frmAgency::activated()
@@ -976,15 +960,7 @@ bool frmAgency::eventFilter(QObject *watched, QEvent *event)
 
 void registerAgencyForm(common::ClientContext &context)
 {
-    static const common::SingleWindow<frmAgency> registration{
-        {QStringLiteral("frmAgency")},
-        [&context] {
-            auto *form = new frmAgency(context);
-            form->setAttribute(Qt::WA_DeleteOnClose);
-            form->Form_Load();
-            return form;
-        },
-        [](frmAgency &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+    common::registerRecordForm(context, QStringLiteral("frmAgency"), &frmAgency::Pop_frmForm);
 }
 
 } // namespace quiv::desk::agencies

@@ -19,6 +19,10 @@ namespace quiv::desk::common {
 
 struct Services;
 
+// What a master-record form does once its logic has run a command: stays, is hidden (the record
+// given back), or is unloaded.
+enum class RecordAfter { Stay, Hide, Unload };
+
 // The column of the current row; null when the recordset is closed, at its end or lacks it.
 Variant fieldOf(const Recordset &r, const char *column);
 

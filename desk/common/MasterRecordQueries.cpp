@@ -4,6 +4,19 @@
 
 namespace quiv::desk::common {
 
+QList<ListRow> listRows(const Recordset &r)
+{
+    QList<ListRow> rows;
+    for (int i = 0; i < r.RecordCount(); ++i)
+        rows.append({r.value(i, 1).toString(), r.value(i, 0).toString()});
+    return rows;
+}
+
+bool anyRow(PgConnection &conn, const QString &statement, const QList<Variant> &params)
+{
+    return !conn.query(statement, params).eof();
+}
+
 QStringList stateCodes(PgConnection &sys)
 {
     const Recordset r =

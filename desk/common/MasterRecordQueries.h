@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
 
 #include <QStringList>
 
@@ -10,6 +11,19 @@ class PgConnection;
 
 // What the master-record forms (agency, donor, product) read and write alike.
 namespace quiv::desk::common {
+
+// One entry of a combo's list: the key it binds and the name it shows.
+struct ListRow
+{
+    QString key;
+    QString name;
+};
+
+// The rows of a list read as (name, key), in the order read.
+QList<ListRow> listRows(const Recordset &r);
+
+// Whether `statement` finds any row (a row that names the record keeps it).
+bool anyRow(PgConnection &conn, const QString &statement, const QList<Variant> &params);
 
 // The state abbreviations of the system database, in order.
 QStringList stateCodes(PgConnection &sys);

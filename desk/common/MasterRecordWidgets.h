@@ -1,5 +1,9 @@
 #pragma once
 
+#include "desk/common/ClientContext.h"
+#include "desk/common/EntryForm.h"
+#include "desk/common/MasterRecord.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -49,5 +53,30 @@ struct DetailGridLayout
 // layout.
 void wireDetailGrid(grid::EditableTreeView &view, grid::EditableTreeModel &model,
                     DetailGridLayout layout);
+
+// The bar of the agency and donor forms: "&New <kind>" (command 2), "&Save and Close" (0),
+// "&Delete" (1), "&UnDo" (3), "Search &Grid" (4) and "Hard Co&py" (5), in that order.
+QList<EntryForm::Command> recordCommands(const QString &newCaption);
+
+// What the window does once its logic has run a command of the bar.
+EntryForm::After formAfter(RecordAfter after);
+
+// The one window of a master-record form for the whole run, opened by `name`: made with the
+// client context and loaded at the first opening, deleted when it closes; `open` shows the
+// record a request names (false: the window is not shown).
+template<class Form>
+void registerRecordForm(ClientContext &context, const QString &name,
+                        bool (Form::*open)(const OpenRequest &))
+{
+    static const SingleWindow<Form> registration{
+        {name},
+        [&context] {
+            auto *form = new Form(context);
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            form->Form_Load();
+            return form;
+        },
+        [open](Form &form, const OpenRequest &request) { return (form.*open)(request); }};
+}
 
 } // namespace quiv::desk::common

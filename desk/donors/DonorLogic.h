@@ -130,7 +130,7 @@ public:
 
     // ---- Commands: 0 Save and Close, 1 Delete, 2 New Donor, 3 UnDo, 4 Search Grid,
     // 5 Hard Copy, 11 Letter (Word); the others do nothing.
-    enum class After { Stay, Hide, Unload };
+    using After = common::RecordAfter;
     After cmdAction_Click(int index);
     bool commandAvailable(int index) const;
 

@@ -4,18 +4,10 @@
 #include "dataserver/SqlLiteral.h"
 #include "desk/common/ActionsTab.h"
 #include "desk/common/DetailGrid.h"
+#include "desk/common/MasterRecordQueries.h"
 
 namespace quiv::desk::donors::queries {
 namespace {
-
-// Rows of (name, key) as the lists take them.
-QList<ListRow> rowsOf(const Recordset &r)
-{
-    QList<ListRow> rows;
-    for (int i = 0; i < r.RecordCount(); ++i)
-        rows.append({r.value(i, 1).toString(), r.value(i, 0).toString()});
-    return rows;
-}
 
 // The columns of tblDonorAudit after UserName, AuditDate and EditMode, and what each takes from
 // the stored row `d`: text as '' when empty, flags and dates as they are.
@@ -94,30 +86,32 @@ const RowAudit *rowAuditOf(int tab)
 
 QList<ListRow> donorNames(PgConnection &conn)
 {
-    return rowsOf(conn.query(
+    return common::listRows(conn.query(
         QStringLiteral("SELECT DonorName, DonorID FROM tblDonor ORDER BY DonorName, DonorID")));
 }
 
 QList<ListRow> receiptTypes(PgConnection &conn)
 {
-    return rowsOf(conn.query(QStringLiteral("SELECT ReceiptTypeName, ReceiptTypeID "
-                                            "FROM tblReceiptType WHERE ReceiptTypeName > '*z' "
-                                            "ORDER BY ReceiptTypeName, ReceiptTypeID")));
+    return common::listRows(
+        conn.query(QStringLiteral("SELECT ReceiptTypeName, ReceiptTypeID "
+                                  "FROM tblReceiptType WHERE ReceiptTypeName > '*z' "
+                                  "ORDER BY ReceiptTypeName, ReceiptTypeID")));
 }
 
 QList<ListRow> codeList(PgConnection &conn, const QString &codeType, bool withSystemCodes)
 {
-    return rowsOf(conn.query(QStringLiteral("SELECT CodeName, CodeID FROM tblCode "
-                                            "WHERE CodeTypeID = $1 %1ORDER BY CodeName, CodeID")
-                                 .arg(withSystemCodes ? QString()
-                                                      : QStringLiteral("AND CodeID NOT LIKE "
-                                                                       "'**%' ")),
-                             {codeType}));
+    return common::listRows(
+        conn.query(QStringLiteral("SELECT CodeName, CodeID FROM tblCode "
+                                  "WHERE CodeTypeID = $1 %1ORDER BY CodeName, CodeID")
+                       .arg(withSystemCodes ? QString()
+                                            : QStringLiteral("AND CodeID NOT LIKE "
+                                                             "'**%' ")),
+                   {codeType}));
 }
 
 QList<ListRow> gridCodes(PgConnection &conn, const QString &codeType)
 {
-    return rowsOf(conn.query(
+    return common::listRows(conn.query(
         QStringLiteral("SELECT CodeName, CodeID FROM tblCode WHERE CodeTypeID = $1"), {codeType}));
 }
 
@@ -182,9 +176,8 @@ void writeAudit(PgConnection &conn, qint64 donorID, const QString &userName)
 
 bool hasReceipts(PgConnection &conn, qint64 donorID)
 {
-    return !conn.query(QStringLiteral("SELECT LogRef FROM tblLog WHERE DonorID = $1 LIMIT 1"),
-                       {donorID})
-                .eof();
+    return common::anyRow(
+        conn, QStringLiteral("SELECT LogRef FROM tblLog WHERE DonorID = $1 LIMIT 1"), {donorID});
 }
 
 void deleteDonor(PgConnection &conn, qint64 donorID)

@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "desk/common/MasterRecordQueries.h"
 
 #include <QList>
 #include <QString>
@@ -19,11 +20,7 @@ class PgConnection;
 namespace quiv::desk::donors::queries {
 
 // One entry of a combo's list: the key it binds and the name it shows.
-struct ListRow
-{
-    QString key;
-    QString name;
-};
+using ListRow = common::ListRow;
 
 // Donors by name (the parent donor's list).
 QList<ListRow> donorNames(PgConnection &conn);

@@ -201,16 +201,8 @@ void frmDonor::build()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    layout->addWidget(commandBar(
-        {
-            {2, QStringLiteral("&New Donor"), QStyle::SP_FileIcon},
-            {0, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
-            {1, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
-            {3, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
-            {4, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView},
-            {5, QStringLiteral("Hard Co&py"), QStyle::SP_FileDialogDetailedView},
-        },
-        BarStyle::ToolBar));
+    layout->addWidget(
+        commandBar(common::recordCommands(QStringLiteral("&New Donor")), BarStyle::ToolBar));
 
     // Header: five rows, the name and address on the left, the number and phones on the right.
     auto *header = new QWidget(this);
@@ -687,15 +679,7 @@ void frmDonor::showEvent(QShowEvent *event)
 
 common::EntryForm::After frmDonor::command(int index)
 {
-    switch (m_logic.cmdAction_Click(index)) {
-    case DonorLogic::After::Hide:
-        return After::Hide;
-    case DonorLogic::After::Unload:
-        return After::Close;
-    case DonorLogic::After::Stay:
-        break;
-    }
-    return After::Stay;
+    return common::formAfter(m_logic.cmdAction_Click(index));
 }
 
 void frmDonor::tabChanged(int tab)
@@ -764,15 +748,7 @@ bool frmDonor::eventFilter(QObject *watched, QEvent *event)
 
 void registerDonorForm(common::ClientContext &context)
 {
-    static const common::SingleWindow<frmDonor> registration{
-        {QStringLiteral("frmDonor")},
-        [&context] {
-            auto *form = new frmDonor(context);
-            form->setAttribute(Qt::WA_DeleteOnClose);
-            form->Form_Load();
-            return form;
-        },
-        [](frmDonor &form, const OpenRequest &request) { return form.open(request); }};
+    common::registerRecordForm(context, QStringLiteral("frmDonor"), &frmDonor::open);
 }
 
 } // namespace quiv::desk::donors

@@ -1,5 +1,7 @@
 #include "desk/common/MasterRecord.h"
 #include "dataserver/PgConnection.h"
+#include "desk/common/MasterRecordQueries.h"
+#include "desk/common/MasterRecordWidgets.h"
 #include "tests/desk/common/CommonFixture.h"
 
 using namespace quiv;
@@ -181,4 +183,32 @@ TEST_F(MasterRecord, ASaveHoldsTheRecordOnlyWhenNoOtherUserHasItAndItIsStillTher
     releaseEditLock(s, QStringLiteral("tblParty"), Variant(qint64(7)));
     lockElsewhere(QStringLiteral("tblParty"), 7, QStringLiteral("bob"), false);
     EXPECT_EQ(refusalOf(), QStringLiteral("Record locked by bob."));
+}
+
+TEST(RecordCommands, TheBarNamesTheNewRecordFirstAndEachCommandTellsTheWindowWhatFollows)
+{
+    QStringList bar;
+    for (const EntryForm::Command &c : recordCommands(QStringLiteral("&New Party")))
+        bar.append(QString::number(c.index) + u' ' + c.caption);
+    EXPECT_EQ(bar, (QStringList{"2 &New Party", "0 &Save and Close", "1 &Delete", "3 &UnDo",
+                                "4 Search &Grid", "5 Hard Co&py"}));
+
+    EXPECT_EQ(formAfter(RecordAfter::Stay), EntryForm::After::Stay);
+    EXPECT_EQ(formAfter(RecordAfter::Hide), EntryForm::After::Hide);
+    EXPECT_EQ(formAfter(RecordAfter::Unload), EntryForm::After::Close);
+}
+
+TEST_F(MasterRecord, AListIsReadAsNameThenKeyAndARowThatNamesTheRecordIsFound)
+{
+    PgConnection &c = data->connection();
+    const QList<ListRow> rows = listRows(
+        c.query(QStringLiteral("SELECT 'Party ' || PartyID, PartyID FROM tblParty ORDER BY 1")));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].key, QStringLiteral("7"));
+    EXPECT_EQ(rows[0].name, QStringLiteral("Party 7"));
+
+    const QString uses = QStringLiteral("SELECT 1 FROM tblPartyUse WHERE PartyID = $1 LIMIT 1");
+    EXPECT_FALSE(anyRow(c, uses, {qint64(7)}));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblPartyUse VALUES (7)"));
+    EXPECT_TRUE(anyRow(c, uses, {qint64(7)}));
 }
