@@ -111,13 +111,7 @@ void ScheduleLogic::removeOwnBooking(const BlockTag &tag)
     setPointer(true);
     const QDateTime start = atMinute(tag.start);
     const QString user = m_s.common.userName;
-    QDateTime pickup;
-    Change change;
-    const Outcome outcome = perform(conn(), [&] {
-        PgConnection &c = conn();
-        change = {};
-        queries::lockBooker(c, PassAgencyID, PassOrderID);
-        queries::lockBlock(c, tag.location, start);
+    changeBlock(tag.location, start, [&](PgConnection &c, Change &change) {
         if (PassOrderID != 0 && queries::onTruckLoad(c, PassOrderID))
             return Outcome::TruckLoad;
         // Removed at another workstation since the day was shown: nothing left to do.
@@ -139,12 +133,8 @@ void ScheduleLogic::removeOwnBooking(const BlockTag &tag)
                 + generalDate(b[QStringLiteral("BeginDate")].toDate())
                 + QStringLiteral(", EndDate: ")
                 + generalDate(b[QStringLiteral("EndDate")].toDate()));
-        pickup = UpdatePickUpDate();
         return Outcome::Done;
     });
-    if (outcome == Outcome::Done)
-        m_changes.append(change);
-    finishChange(outcome, pickup);
 }
 
 void ScheduleLogic::bookBlock(const BlockTag &tag, const QString &text)
@@ -176,22 +166,32 @@ void ScheduleLogic::bookBlock(const BlockTag &tag, const QString &text)
     const QDateTime start = atMinute(tag.start);
     const QDateTime end = atMinute(tag.end);
     const QString comment = QStringLiteral("Scheduled at ") + m_s.now().toString(kGeneralDate);
+    changeBlock(tag.location, start, [&](PgConnection &c, Change &change) {
+        if (queries::blockTaken(c, tag.location, start))
+            return Outcome::Taken;
+        // A move: the earlier bookings go in the same transaction as the new one comes.
+        if (!add)
+            change.deleted = queries::deleteAllOf(c, PassAgencyID, PassOrderID);
+        change.inserted =
+            queries::insertBooking(c, start, end, PassAgencyID, PassOrderID, tag.location, comment);
+        return Outcome::Done;
+    });
+}
+
+void ScheduleLogic::changeBlock(long location, const QDateTime &start,
+                                const std::function<Outcome(PgConnection &, Change &)> &work)
+{
     QDateTime pickup;
     Change change;
     const Outcome outcome = perform(conn(), [&] {
         PgConnection &c = conn();
         change = {};
         queries::lockBooker(c, PassAgencyID, PassOrderID);
-        queries::lockBlock(c, tag.location, start);
-        if (queries::blockTaken(c, tag.location, start))
-            return Outcome::Taken;
-        // A move: the earlier bookings go in the same transaction as the new one comes.
-        if (!add)
-            change.deleted = queries::deleteAllOf(c, PassAgencyID, PassOrderID);
-        change.inserted = queries::insertBooking(c, start, end, PassAgencyID, PassOrderID,
-                                                 tag.location, comment);
-        pickup = UpdatePickUpDate();
-        return Outcome::Done;
+        queries::lockBlock(c, location, start);
+        const Outcome done = work(c, change);
+        if (done == Outcome::Done)
+            pickup = UpdatePickUpDate();
+        return done;
     });
     if (outcome == Outcome::Done)
         m_changes.append(change);

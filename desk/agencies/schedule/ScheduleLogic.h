@@ -154,6 +154,11 @@ private:
         QList<queries::SavedRow> deleted;
         QString orderRef; // of a removal, audited: its taking back is audited too
     };
+    // A change of the block at `start` of `location`, as one unit under the locks of the booker
+    // and of the block: `work` changes the rows and says how it went; a change done moves the
+    // order's pickup date, is kept for Cancel and is told (finishChange).
+    void changeBlock(long location, const QDateTime &start,
+                     const std::function<Outcome(PgConnection &, Change &)> &work);
     QList<Change> m_changes;
     long PassAgencyID = 0;
     long PassOrderID = 0;
