@@ -6,6 +6,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/KeptWindows.h"
+#include "desk/common/WidgetHelpers.h"
 #include "desk/donors/Registration.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/receiving/lists/ReceiptViews.h"
@@ -15,7 +16,6 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
-#include <QMdiSubWindow>
 #include <QPointer>
 
 namespace quiv::desk::donors {
@@ -160,18 +160,12 @@ lists::frmSearch *ShowDonorList(const lists::SearchServices &services, const QSt
     w->setAction(4, true, QStringLiteral("   &New Donor"));
     if (created && !parent)
         services.registry().host(w);
-    // Hosted in the main window, the frame around the list is what comes to the front.
-    QWidget *frame = w;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        frame = sub;
-    frame->show();
-    w->show();
-    if (!statement.isEmpty())
-        w->showStatement(statement);
-    else
-        w->Setup_Grid();
-    frame->raise();
-    frame->activateWindow();
+    common::showInFront(w, [&] {
+        if (!statement.isEmpty())
+            w->showStatement(statement);
+        else
+            w->Setup_Grid();
+    });
     services.setPointer(false);
     return w;
 }
