@@ -2,6 +2,7 @@
 
 #include "grid/BandTreeModel.h"
 #include "grid/GridLayout.h"
+#include "grid/TreeCursor.h"
 #include "grid/TypeAheadRows.h"
 
 #include <QHeaderView>
@@ -191,18 +192,11 @@ void BandTreeView::followActiveRow()
     const QModelIndex row = m_model->activeRow();
     ++m_syncing;
     const auto done = qScopeGuard([this] { --m_syncing; });
-    if (!row.isValid()) {
-        selectionModel()->clearCurrentIndex();
-        return;
-    }
     for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())
         expand(up);
     const QModelIndex current = currentIndex();
     const QModelIndex cell = row.siblingAtColumn(current.isValid() ? current.column() : 0);
-    selectionModel()->setCurrentIndex(cell.isValid() ? cell : row,
-                                      QItemSelectionModel::ClearAndSelect
-                                          | QItemSelectionModel::Rows);
-    scrollTo(cell.isValid() ? cell : row);
+    putCursor(*this, cell.isValid() ? cell : row);
 }
 
 QModelIndex BandTreeView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

@@ -1,11 +1,12 @@
 #include "grid/EditableTreeView.h"
 
 #include "grid/EditableTreeModel.h"
+#include "grid/TreeCursor.h"
 #include "grid/TypeAheadRows.h"
 
 #include <QAbstractItemDelegate>
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QBrush>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -261,16 +262,9 @@ void EditableTreeView::followActiveRow()
     const QModelIndex row = m_model->activeRow();
     ++m_syncing;
     const auto done = qScopeGuard([this] { --m_syncing; });
-    if (!row.isValid()) {
-        selectionModel()->clearCurrentIndex();
-        return;
-    }
-    QModelIndex cell = m_model->cellIndex(row, m_model->activeColumn());
-    if (!cell.isValid())
-        cell = row;
-    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect
-                                                | QItemSelectionModel::Rows);
-    scrollTo(cell);
+    const QModelIndex cell =
+        row.isValid() ? m_model->cellIndex(row, m_model->activeColumn()) : QModelIndex();
+    putCursor(*this, cell.isValid() ? cell : row);
 }
 
 void EditableTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
