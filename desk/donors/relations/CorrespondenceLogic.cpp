@@ -153,44 +153,36 @@ bool CorrespondenceLogic::Save_Correspondence()
     row.sentOn = m_v.box.recordedOn;
     c.setPointer(true);
     qint64 key = m_key;
-    try {
-        key = perform(conn, [&]() -> qint64 {
-            qint64 k = m_key;
-            if (adding) {
-                row.userID = c.userName;
-                k = queries::insertCorrespondence(conn, row);
-            } else {
-                const QString holder =
-                    c.dataServer().liveLockHolder(kTable, QString::number(k), c.userName);
-                if (!holder.isEmpty())
-                    throw Refusal{lockedBy(holder)};
-                if (!queries::updateCorrespondence(conn, k, row))
-                    throw Refusal{kNotOnFile};
-            }
-            // Taken for a new row, and again when this user's lock was lost.
-            QString me = c.userName;
-            c.dataServer().RecordLockAdd(kTable, me, QString::number(k));
-            return k;
+    const bool saved = runSave(
+        c,
+        [&] {
+            key = perform(conn, [&]() -> qint64 {
+                qint64 k = m_key;
+                if (adding) {
+                    row.userID = c.userName;
+                    k = queries::insertCorrespondence(conn, row);
+                } else {
+                    refuseLockedElsewhere(c, kTable, k);
+                    if (!queries::updateCorrespondence(conn, k, row))
+                        throw Refusal{kNotOnFile};
+                }
+                lockWritten(c, kTable, k);
+                return k;
+            });
+        },
+        [&](const QString &message) {
+            c.setPointer(false);
+            c.dlg().inform(message, {}, Dialogs::Icon::Warning);
         });
-    } catch (const Refusal &r) {
-        c.setPointer(false);
-        c.dlg().inform(r.message, {}, Dialogs::Icon::Warning);
+    if (!saved)
         return false;
-    } catch (const DataServerError &e) {
-        showSaveError(c, e);
-        return false;
-    }
     // The window holds the row it wrote: a later save updates it.
     m_key = long(key);
     m_pass.PassTrans = m_key;
     m_pass.PassSelected = Variant(key);
     m_lockHeld = true;
     editMode = EditMode::Update;
-    try {
-        m_row = queries::correspondence(conn, key);
-    } catch (const DataServerError &) {
-        // The save stands; the row is read again at the next opening.
-    }
+    rereadSaved(m_row, [&] { return queries::correspondence(conn, key); });
     booChanged = false;
     c.setPointer(false);
     return true;
@@ -236,9 +228,7 @@ CorrespondenceLogic::After CorrespondenceLogic::deleteEntry()
 
 void CorrespondenceLogic::releaseEntryLock()
 {
-    if (m_lockHeld && m_key > 0)
-        common::Unlock_Record(m_s.common, kTable, QString::number(m_key));
-    m_lockHeld = false;
+    releaseHeldLock(m_s.common, kTable, m_key, m_lockHeld);
 }
 
 } // namespace quiv::desk::donors::relations

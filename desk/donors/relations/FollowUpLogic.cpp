@@ -188,76 +188,72 @@ bool FollowUpLogic::SaveFollowUp()
     PgConnection &conn = c.dataServer().connection();
     c.setPointer(true);
     Written written;
-    try {
-        // The copies go to users of this connection only, each by its stored name.
-        QStringList copies;
-        if (adding) {
-            for (const QString &name : ccNames(m_v.box.ccTo)) {
-                const std::optional<QString> user =
-                    queries::userNamed(c.sysServer().connection(), c.sysID, name);
-                if (!user) {
-                    refuse(QStringLiteral("The CC To user '") + name
-                               + QStringLiteral("' is not on file!"),
-                           Focus::CCTo);
-                    return false;
-                }
-                copies.append(*user);
-            }
-        }
-        queries::FollowUpRow row;
-        row.partyKind = m_pass.PassChoice;
-        row.partyID = m_pass.PassPeople;
-        row.transDate = m_v.box.date;
-        row.actionID = m_v.box.action;
-        row.synopsis = m_v.box.synopsis;
-        row.realDate = QDateTime::currentDateTime();
-        row.comment = m_v.box.comment;
-        row.followUpUser = m_v.box.noteTo;
-        row.completed = m_v.box.completed;
-        row.ccTo = m_v.box.ccTo;
-        const bool logOwn = m_v.box.completed && !m_completedAtLoad;
-        auto logCompleted = [&](qint64 key) {
-            Add_Correspondence(c, m_pass.PassPeople, QStringLiteral("FollowUp"), long(key), {},
-                               m_v.box.comment, m_v.box.synopsis, {}, m_pass.PassChoice);
-        };
-        // The reminder, its copies and their correspondence rows stand or fall together.
-        written = perform(conn, [&] {
-            Written w;
-            QString me = c.userName;
+    bool ccRefused = false;
+    const bool saved = runSave(
+        c,
+        [&] {
+            // The copies go to users of this connection only, each by its stored name.
+            QStringList copies;
             if (adding) {
-                row.userID = c.userName;
-                w.own = queries::insertFollowUp(conn, row);
-            } else {
-                const QString holder =
-                    c.dataServer().liveLockHolder(kTable, QString::number(m_key), c.userName);
-                if (!holder.isEmpty())
-                    throw Refusal{lockedBy(holder)};
-                if (!queries::updateFollowUp(conn, m_key, row))
-                    throw Refusal{QStringLiteral("Reminder not on file!")};
-                w.own = m_key;
+                for (const QString &name : ccNames(m_v.box.ccTo)) {
+                    const std::optional<QString> user =
+                        queries::userNamed(c.sysServer().connection(), c.sysID, name);
+                    if (!user) {
+                        refuse(QStringLiteral("The CC To user '") + name
+                                   + QStringLiteral("' is not on file!"),
+                               Focus::CCTo);
+                        ccRefused = true;
+                        return;
+                    }
+                    copies.append(*user);
+                }
             }
-            // Taken for a new row, and again when this user's lock was lost.
-            c.dataServer().RecordLockAdd(kTable, me, QString::number(w.own));
-            w.last = w.own;
-            if (logOwn)
-                logCompleted(w.own);
-            for (const QString &user : copies) {
-                queries::FollowUpRow copy = row;
-                copy.followUpUser = user;
-                copy.userID = user;
-                w.last = queries::insertFollowUp(conn, copy);
-                if (m_v.box.completed)
-                    logCompleted(w.last);
-            }
-            return w;
-        });
-    } catch (const Refusal &r) {
-        refuse(r.message, Focus::None);
+            queries::FollowUpRow row;
+            row.partyKind = m_pass.PassChoice;
+            row.partyID = m_pass.PassPeople;
+            row.transDate = m_v.box.date;
+            row.actionID = m_v.box.action;
+            row.synopsis = m_v.box.synopsis;
+            row.realDate = QDateTime::currentDateTime();
+            row.comment = m_v.box.comment;
+            row.followUpUser = m_v.box.noteTo;
+            row.completed = m_v.box.completed;
+            row.ccTo = m_v.box.ccTo;
+            const bool logOwn = m_v.box.completed && !m_completedAtLoad;
+            auto logCompleted = [&](qint64 key) {
+                Add_Correspondence(c, m_pass.PassPeople, QStringLiteral("FollowUp"), long(key), {},
+                                   m_v.box.comment, m_v.box.synopsis, {}, m_pass.PassChoice);
+            };
+            // The reminder, its copies and their correspondence rows stand or fall together.
+            written = perform(conn, [&] {
+                Written w;
+                if (adding) {
+                    row.userID = c.userName;
+                    w.own = queries::insertFollowUp(conn, row);
+                } else {
+                    refuseLockedElsewhere(c, kTable, m_key);
+                    if (!queries::updateFollowUp(conn, m_key, row))
+                        throw Refusal{QStringLiteral("Reminder not on file!")};
+                    w.own = m_key;
+                }
+                lockWritten(c, kTable, w.own);
+                w.last = w.own;
+                if (logOwn)
+                    logCompleted(w.own);
+                for (const QString &user : copies) {
+                    queries::FollowUpRow copy = row;
+                    copy.followUpUser = user;
+                    copy.userID = user;
+                    w.last = queries::insertFollowUp(conn, copy);
+                    if (m_v.box.completed)
+                        logCompleted(w.last);
+                }
+                return w;
+            });
+        },
+        [&](const QString &message) { refuse(message, Focus::None); });
+    if (!saved || ccRefused)
         return false;
-    } catch (const DataServerError &e) {
-        showSaveError(c, e);
-        return false;
-    }
     // The window now holds the row it wrote: a later save updates it.
     m_key = long(written.own);
     m_lockHeld = true;
@@ -266,11 +262,7 @@ bool FollowUpLogic::SaveFollowUp()
     m_completedAtLoad = m_v.box.completed;
     m_pass.PassTrans = long(written.last);
     setSelected(m_pass.PassTrans);
-    try {
-        m_row = queries::followUp(conn, m_key);
-    } catch (const DataServerError &) {
-        // The save stands; the row is read again at the next opening.
-    }
+    rereadSaved(m_row, [&] { return queries::followUp(conn, m_key); });
     if (adding) {
         if (const auto party = queries::partyName(conn, m_pass.PassChoice, m_pass.PassPeople))
             m_v.caption = modeWord(false, false) + QStringLiteral(" Reminder for ")
@@ -335,11 +327,6 @@ void FollowUpLogic::ccChosen(const QStringList &chosen)
     }
 }
 
-void FollowUpLogic::releaseEntryLock()
-{
-    if (m_lockHeld && m_key > 0)
-        common::Unlock_Record(m_s.common, kTable, QString::number(m_key));
-    m_lockHeld = false;
-}
+void FollowUpLogic::releaseEntryLock() { releaseHeldLock(m_s.common, kTable, m_key, m_lockHeld); }
 
 } // namespace quiv::desk::donors::relations

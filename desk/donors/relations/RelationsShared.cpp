@@ -4,6 +4,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/Access.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QLocale>
@@ -52,6 +53,50 @@ QString modeWord(bool adding, bool viewOnly)
 QString lockedBy(const QString &holder)
 {
     return QStringLiteral("This record was locked by the user '") + holder + QStringLiteral("'.");
+}
+
+void refuseLockedElsewhere(const common::Services &s, const QString &table, qint64 key)
+{
+    const QString holder = s.dataServer().liveLockHolder(table, QString::number(key), s.userName);
+    if (!holder.isEmpty())
+        throw Refusal{lockedBy(holder)};
+}
+
+void lockWritten(const common::Services &s, const QString &table, qint64 key)
+{
+    QString me = s.userName;
+    s.dataServer().RecordLockAdd(table, me, QString::number(key));
+}
+
+void releaseHeldLock(const common::Services &s, const QString &table, long key, bool &held)
+{
+    if (held && key > 0)
+        common::Unlock_Record(s, table, QString::number(key));
+    held = false;
+}
+
+bool runSave(const common::Services &s, const std::function<void()> &save,
+             const std::function<void(const QString &message)> &refuse)
+{
+    try {
+        save();
+    } catch (const Refusal &r) {
+        refuse(r.message);
+        return false;
+    } catch (const DataServerError &e) {
+        showSaveError(s, e);
+        return false;
+    }
+    return true;
+}
+
+void rereadSaved(Recordset &row, const std::function<Recordset()> &read)
+{
+    try {
+        row = read();
+    } catch (const DataServerError &) {
+        // The save stands; the row is read again at the next opening.
+    }
 }
 
 bool confirmDelete(const common::Services &s, const std::function<void(PgConnection &)> &remove)

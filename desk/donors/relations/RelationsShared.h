@@ -42,6 +42,24 @@ QString modeWord(bool adding, bool viewOnly);
 // The refusal of a save whose lock another user took.
 QString lockedBy(const QString &holder);
 
+// Inside a save's unit, before a stored entry (`key` of `table`) is written again: a Refusal
+// (lockedBy) when another user holds its lock.
+void refuseLockedElsewhere(const common::Services &s, const QString &table, qint64 key);
+// The user's lock of the entry a save's unit wrote: taken for a new row, and again when this
+// user's lock was lost.
+void lockWritten(const common::Services &s, const QString &table, qint64 key);
+// Gives back the user's lock of the entry shown, when the window holds it.
+void releaseHeldLock(const common::Services &s, const QString &table, long key, bool &held);
+
+// Runs a save: a Refusal it throws is told through `refuse` after the rollback, a failure of the
+// database through its message; false then.
+bool runSave(const common::Services &s, const std::function<void()> &save,
+             const std::function<void(const QString &message)> &refuse);
+
+// The row of an entry read again after its save; a failing read leaves `row` as it is, since the
+// save stands and the next opening reads the row again.
+void rereadSaved(Recordset &row, const std::function<Recordset()> &read);
+
 // Asks "Do you want to delete?" and runs the removal as one transaction; false when the user
 // said No or the removal failed (after its message).
 bool confirmDelete(const common::Services &s, const std::function<void(PgConnection &)> &remove);
