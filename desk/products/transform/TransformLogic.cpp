@@ -52,18 +52,17 @@ QString unitWeightText(double weight) { return QString::number(weight, 'f', 3); 
 
 TransformLogic::TransformLogic(Services services) : m_s(std::move(services))
 {
-    m_draft.cmbFields[kToProduct].listField = QStringLiteral("ProductRef");
-    m_draft.cmbFields[kToProduct].boundField = QStringLiteral("ProductID");
-    m_draft.cmbFields[kWarehouse].listField = QStringLiteral("WarehouseName");
-    m_draft.cmbFields[kWarehouse].boundField = QStringLiteral("WarehouseID");
-    m_draft.cmbFields[kToLocation].listField = QStringLiteral("LocationName");
-    m_draft.cmbFields[kToLocation].boundField = QStringLiteral("LocationID");
-    m_draft.cmbFields[kFromSource].listField = QStringLiteral("ReturnName");
-    m_draft.cmbFields[kFromSource].boundField = QStringLiteral("ReturnID");
-    m_draft.cmbFields[kScaleType].listField = QStringLiteral("CodeName");
-    m_draft.cmbFields[kScaleType].boundField = QStringLiteral("CodeID");
-    m_draft.cmbFields2[kFromProduct].listField = QStringLiteral("ProductRef");
-    m_draft.cmbFields2[kFromProduct].boundField = QStringLiteral("ProductID");
+    // The column each list shows and the one it binds.
+    const auto columns = [](Combo &combo, const char *list, const char *bound) {
+        combo.listField = QString::fromLatin1(list);
+        combo.boundField = QString::fromLatin1(bound);
+    };
+    columns(m_draft.cmbFields[kToProduct], "ProductRef", "ProductID");
+    columns(m_draft.cmbFields[kWarehouse], "WarehouseName", "WarehouseID");
+    columns(m_draft.cmbFields[kToLocation], "LocationName", "LocationID");
+    columns(m_draft.cmbFields[kFromSource], "ReturnName", "ReturnID");
+    columns(m_draft.cmbFields[kScaleType], "CodeName", "CodeID");
+    columns(m_draft.cmbFields2[kFromProduct], "ProductRef", "ProductID");
 
     const std::array<const char *, 6> captions{"Use This Location",
                                                "Mixed Product",
