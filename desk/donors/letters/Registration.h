@@ -4,9 +4,7 @@
 
 // What this folder adds to the client's registries. desk/main.cpp calls it once at start-up.
 
-namespace quiv::desk::common {
-class ClientContext;
-}
+#include "desk/common/ClientContextFwd.h"
 
 namespace quiv::desk::donors::letters {
 

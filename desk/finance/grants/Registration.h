@@ -1,8 +1,6 @@
 #pragma once
 
-namespace quiv::desk::common {
-class ClientContext;
-}
+#include "desk/common/ClientContextFwd.h"
 
 namespace quiv::desk::finance::grants {
 

@@ -4,9 +4,7 @@
 // hooks, batch routines). desk/main.cpp calls each once at start-up; a test that opens these
 // windows by name calls the ones it needs.
 
-namespace quiv::desk::common {
-class ClientContext;
-}
+#include "desk/common/ClientContextFwd.h"
 
 namespace quiv::desk::orders::line {
 

@@ -3,9 +3,7 @@
 // What this folder adds to the client's registries (forms by name, menu commands). desk/main.cpp
 // calls each once at start-up; a test that opens these windows by name calls the ones it needs.
 
-namespace quiv::desk::common {
-class ClientContext;
-}
+#include "desk/common/ClientContextFwd.h"
 
 namespace quiv::desk::orders::recurring {
 

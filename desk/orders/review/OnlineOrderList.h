@@ -3,15 +3,12 @@
 // The review list of the web portal's orders: every complete, unreviewed order with a box to
 // tick, and its button that reviews the ticked ones ("ReviewSelectedOOLOrders").
 
+#include "desk/common/ClientContextFwd.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/orders/lists/OrderListSQL.h"
 #include "desk/orders/review/OnlineOrderBatch.h"
 
 class QWidget;
-
-namespace quiv::desk::common {
-class ClientContext;
-}
 
 namespace quiv::desk::lists {
 class frmSearch;

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "desk/common/ClientContextFwd.h"
 #include "desk/common/Services.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-namespace quiv::desk::common {
-class ClientContext;
-}
 
 namespace quiv::desk::orders {
 

@@ -1,10 +1,7 @@
 #pragma once
 
+#include "desk/common/ClientContextFwd.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
-
-namespace quiv::desk::common {
-class ClientContext;
-}
 
 namespace quiv::desk::orders {
 

@@ -3,9 +3,7 @@
 // What this folder adds to the client's registries. desk/main.cpp calls it once at start-up; a
 // test that opens the window by name calls it itself.
 
-namespace quiv::desk::common {
-class ClientContext;
-}
+#include "desk/common/ClientContextFwd.h"
 
 namespace quiv::desk::products::transform {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/ClientContextFwd.h"
 #include "desk/common/Services.h"
 
 #include <QDateTime>
@@ -9,10 +10,6 @@
 
 namespace quiv {
 class Recordset;
-}
-
-namespace quiv::desk::common {
-class ClientContext;
 }
 
 namespace quiv::desk::receiving {

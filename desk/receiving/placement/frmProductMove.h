@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/ClientContextFwd.h"
 #include "desk/receiving/placement/MoveProductLogic.h"
 
 #include <QWidget>
@@ -10,10 +11,6 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-
-namespace quiv::desk::common {
-class ClientContext;
-}
 
 namespace quiv::desk::receiving::placement {
 

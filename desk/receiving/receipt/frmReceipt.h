@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/ClientContextFwd.h"
 #include "desk/common/LogicForm.h"
 #include "desk/receiving/receipt/ReceiptLogic.h"
 #include "grid/clsExtendedMatching.h"
@@ -22,10 +23,6 @@ class QTabWidget;
 
 namespace quiv::grid {
 class GridView;
-}
-
-namespace quiv::desk::common {
-class ClientContext;
 }
 
 namespace quiv::desk::receiving {
