@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/BoxArrays.h"
 #include "desk/orders/foodbox/BOMQueries.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
@@ -102,8 +103,7 @@ bool BOMLogic::open(const Variant &selected)
 
 void BOMLogic::txtFields_Change(int index, const QString &text)
 {
-    if (index >= 0 && index < kBOMTexts)
-        m_h.txtFields[size_t(index)] = text;
+    common::storeInBox(m_h.txtFields, index, text);
 }
 
 bool BOMLogic::Pop_frmForm()

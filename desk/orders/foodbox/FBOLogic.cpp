@@ -7,6 +7,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/BoxArrays.h"
 #include "desk/common/MasterRecord.h"
 #include "desk/common/ReferenceSave.h"
 #include "desk/common/SaveLock.h"
@@ -109,14 +110,12 @@ bool FBOLogic::open(const Variant &selected)
 
 void FBOLogic::txtFields_Change(int index, const QString &text)
 {
-    if (index >= 0 && index < kFBOTexts)
-        m_h.txtFields[size_t(index)] = text;
+    common::storeInBox(m_h.txtFields, index, text);
 }
 
 void FBOLogic::setCommandEnabled(int index, bool enabled)
 {
-    if (index >= 0 && index < kFBOCommands)
-        m_h.cmdEnabled[size_t(index)] = enabled;
+    common::storeInBox(m_h.cmdEnabled, index, enabled);
 }
 
 bool FBOLogic::Pop_frmForm()

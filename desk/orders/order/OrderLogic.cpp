@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/BoxArrays.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/orders/order/OrderFields.h"
@@ -90,8 +91,7 @@ bool OrderLogic::open(const Variant &selected, int interopIndex, int interopBand
 
 void OrderLogic::setCommandEnabled(int index, bool enabled)
 {
-    if (index >= 0 && index < kCommands)
-        m_h.cmdEnabled[size_t(index)] = enabled;
+    common::storeInBox(m_h.cmdEnabled, index, enabled);
 }
 
 void OrderLogic::setPickupDate(const QDateTime &value) { m_h.dtpFields[kDeliverPickup] = value; }
@@ -836,18 +836,14 @@ void OrderLogic::Form_RightClick()
 
 void OrderLogic::txtFields_Change(int index, const QString &text)
 {
-    if (index < 0 || index >= kTexts)
-        return;
-    m_h.txtFields[index] = text;
-    if (index <= kGrantBalance)
+    if (common::storeInBox(m_h.txtFields, index, text) && index <= kGrantBalance)
         booChanged = true;
 }
 
 void OrderLogic::dtpFields_Change(int index, const QDateTime &value)
 {
-    if (index < 0 || index >= kDates)
+    if (!common::storeInBox(m_h.dtpFields, index, value))
         return;
-    m_h.dtpFields[index] = value;
     booChanged = true;
     if (index == kDeliverPickup && !on(QStringLiteral("UseARConfirmedDate")))
         m_h.dtpFields[kPostGlDate] = value;

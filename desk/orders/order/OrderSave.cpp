@@ -7,6 +7,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/BoxArrays.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/SaveLock.h"
@@ -312,9 +313,8 @@ bool OrderLogic::SaveOrder()
 
 void OrderLogic::chkFields_Click(int index, bool checked)
 {
-    if (index < 0 || index >= kChecks)
+    if (!common::storeInBox(m_h.chkFields, index, checked))
         return;
-    m_h.chkFields[index] = checked;
     if (index != kHandBill || !checked) {
         booChanged = true;
         return;

@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
+#include "desk/common/BoxArrays.h"
 #include "desk/common/MasterRecord.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/ReferenceSave.h"
@@ -81,14 +82,12 @@ bool ROLogic::open(const Variant &selected)
 
 void ROLogic::txtFields_Change(int index, const QString &text)
 {
-    if (index >= 0 && index < kROTexts)
-        m_h.txtFields[size_t(index)] = text;
+    common::storeInBox(m_h.txtFields, index, text);
 }
 
 void ROLogic::dtpFields_Change(int index, const QDate &date)
 {
-    if (index >= 0 && index < kRODates)
-        m_h.dtpFields[size_t(index)] = date;
+    common::storeInBox(m_h.dtpFields, index, date);
 }
 
 bool ROLogic::Pop_frmForm()
@@ -398,9 +397,8 @@ void ROLogic::stepFailed(std::exception_ptr failure)
 
 ROLogic::Outcome ROLogic::chkFields_Click(int index, bool ticked)
 {
-    if (index < 0 || index >= kROChecks)
+    if (!common::storeInBox(m_h.chkFields, index, ticked))
         return Outcome::Stay;
-    m_h.chkFields[size_t(index)] = ticked;
     if (index == kCompletedBox) {
         edited();
         return Outcome::Stay;

@@ -6,6 +6,7 @@
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/BoxArrays.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
@@ -749,26 +750,20 @@ void LogDetLogic::Form_RightClick(int tab)
 
 void LogDetLogic::txtFields_Change(int index, const QString &text)
 {
-    if (index < 0 || index >= kTexts)
-        return;
-    m_r.txtFields[index] = text;
-    booChanged = true;
+    if (common::storeInBox(m_r.txtFields, index, text))
+        booChanged = true;
 }
 
 void LogDetLogic::chkFields_Click(int index, bool checked)
 {
-    if (index < 0 || index >= kChecks)
-        return;
-    m_r.chkFields[index] = checked;
-    booChanged = true;
+    if (common::storeInBox(m_r.chkFields, index, checked))
+        booChanged = true;
 }
 
 void LogDetLogic::cmbFields_Click(int index, const Variant &key)
 {
-    if (index < 0 || index >= kCombos)
-        return;
-    m_r.cmbFields[index] = key;
-    booChanged = true;
+    if (common::storeInBox(m_r.cmbFields, index, key))
+        booChanged = true;
 }
 
 void LogDetLogic::cmbFields2_Change(const QString &text)
@@ -779,10 +774,8 @@ void LogDetLogic::cmbFields2_Change(const QString &text)
 
 void LogDetLogic::dtpFields_Change(int index, const QDate &date)
 {
-    if (index < 0 || index >= kDates)
-        return;
-    m_r.dtpFields[index] = date;
-    booChanged = true;
+    if (common::storeInBox(m_r.dtpFields, index, date))
+        booChanged = true;
 }
 
 void LogDetLogic::txtFields_LostFocus(int index)

@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"
+#include "desk/common/BoxArrays.h"
 #include "desk/receiving/placement/PlacementFields.h"
 #include "desk/receiving/placement/PlacementQueries.h"
 #include "desk/receiving/placement/StepRefusal.h"
@@ -896,8 +897,7 @@ bool PlacementLogic::Form_Unload() { return unloadEntry(); }
 
 void PlacementLogic::setText(int index, const QString &text)
 {
-    if (index >= 0 && index < kTexts)
-        m_r.txtFields[size_t(index)] = text;
+    common::storeInBox(m_r.txtFields, index, text);
 }
 
 QString PlacementLogic::takeFocusRequest()

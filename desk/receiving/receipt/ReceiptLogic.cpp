@@ -6,6 +6,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/BoxArrays.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/Reports.h"
@@ -720,17 +721,14 @@ bool ReceiptLogic::editQtyToReceive(int row, const QString &text)
 
 void ReceiptLogic::txtFields_Change(int index, const QString &value)
 {
-    if (index < 0 || index >= kTxt)
-        return;
-    m_h.txtFields[index] = value;
-    booChanged = true;
+    if (common::storeInBox(m_h.txtFields, index, value))
+        booChanged = true;
 }
 
 void ReceiptLogic::chkFields_Click(int index, int state)
 {
-    if (index < 0 || index >= kChk)
+    if (!common::storeInBox(m_h.chkFields, index, state))
         return;
-    m_h.chkFields[index] = state;
     booChanged = true;
     if (index == kApproved) {
         if (state == 1) {
@@ -766,18 +764,14 @@ void ReceiptLogic::cmbFields_Change(int index, const QString &text)
 
 void ReceiptLogic::cmbFields1_Change(int index, const QString &text)
 {
-    if (index < 0 || index >= kCmb1)
-        return;
-    m_h.cmbFields1[index] = text;
-    booChanged = true;
+    if (common::storeInBox(m_h.cmbFields1, index, text))
+        booChanged = true;
 }
 
 void ReceiptLogic::dtpFields_Change(int index, const QDateTime &value)
 {
-    if (index < 0 || index >= kDtp)
-        return;
-    m_h.dtpFields[index] = value;
-    booChanged = true;
+    if (common::storeInBox(m_h.dtpFields, index, value))
+        booChanged = true;
 }
 
 void ReceiptLogic::txtFields_LostFocus(int index)

@@ -4,6 +4,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/BoxArrays.h"
 #include "desk/receiving/transfer/TransferFields.h"
 #include "desk/receiving/transfer/TransferQueries.h"
 #include "platform/dialogs/Dialogs.h"
@@ -654,14 +655,12 @@ bool TransferLogic::Form_Unload() { return unloadEntry(); }
 
 void TransferLogic::setText(int index, const QString &text)
 {
-    if (index >= 0 && index < int(m_r.txtFields.size()))
-        m_r.txtFields[size_t(index)] = text;
+    common::storeInBox(m_r.txtFields, index, text);
 }
 
 void TransferLogic::setCheck(int index, bool checked)
 {
-    if (index >= 0 && index < int(m_r.chkFields.size()))
-        m_r.chkFields[size_t(index)] = checked;
+    common::storeInBox(m_r.chkFields, index, checked);
 }
 
 QString TransferLogic::takeFocusRequest()
