@@ -10,11 +10,7 @@ namespace {
 
 QList<ListItem> items(PgConnection &conn, const QString &sql)
 {
-    QList<ListItem> out;
-    Recordset r = conn.query(sql);
-    for (; !r.eof(); r.MoveNext())
-        out.append({long(r.Fields(0).toLong()), r.Fields(1).toString()});
-    return out;
+    return common::keyedTexts<long>(conn.query(sql));
 }
 
 } // namespace

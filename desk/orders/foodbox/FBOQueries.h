@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "desk/common/KeyedText.h"
 
 #include <QList>
 #include <QString>
@@ -12,11 +13,8 @@ class PgConnection;
 // The statements of the food-box order form. Values go as parameters, keys as numbers.
 namespace quiv::desk::orders::foodbox::FBOQueries {
 
-struct ListItem
-{
-    long key = 0;
-    QString text;
-};
+// A warehouse or box product by key, with its name or reference.
+using ListItem = common::KeyedText<long>;
 
 // The order's row; no row for an unknown key.
 Recordset order(PgConnection &conn, long fboID);

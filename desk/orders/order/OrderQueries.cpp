@@ -7,14 +7,7 @@ namespace quiv::desk::orders::OrderQueries {
 
 namespace {
 
-QList<ListItem> items(const Recordset &rows)
-{
-    QList<ListItem> list;
-    Recordset r = rows;
-    for (r.MoveFirst(); !r.eof(); r.MoveNext())
-        list.append({r.Fields(0), r.Fields(1).toString()});
-    return list;
-}
+QList<ListItem> items(const Recordset &rows) { return common::keyedTexts<Variant>(rows); }
 
 double firstNumber(PgConnection &conn, const QString &sql, const QList<Variant> &params)
 {

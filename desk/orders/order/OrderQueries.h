@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "desk/common/KeyedText.h"
 
 #include <QDateTime>
 #include <QList>
@@ -14,11 +15,7 @@ class PgConnection;
 // The statements of the order form. Values go as parameters; keys as numbers.
 namespace quiv::desk::orders::OrderQueries {
 
-struct ListItem
-{
-    Variant key;
-    QString text;
-};
+using ListItem = common::KeyedText<Variant>;
 
 // The settings row (one row; empty when missing).
 Recordset settings(PgConnection &conn);

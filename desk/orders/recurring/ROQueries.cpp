@@ -29,12 +29,8 @@ Recordset batch(PgConnection &conn, long roID, bool forUpdate)
 
 QList<ListItem> warehouses(PgConnection &conn)
 {
-    QList<ListItem> out;
-    for (Recordset r = conn.query(QStringLiteral("SELECT WarehouseID, WarehouseName FROM "
-                                                 "tblWarehouse ORDER BY WarehouseName"));
-         !r.eof(); r.MoveNext())
-        out.append({long(r.Fields(0).toLong()), r.Fields(1).toString()});
-    return out;
+    return common::keyedTexts<long>(conn.query(QStringLiteral(
+        "SELECT WarehouseID, WarehouseName FROM tblWarehouse ORDER BY WarehouseName")));
 }
 
 bool referencesTyped(PgConnection &conn)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "desk/common/KeyedText.h"
 
 #include <QDate>
 #include <QList>
@@ -13,11 +14,8 @@ class PgConnection;
 // The statements of the recurring-order batches. Values go as parameters.
 namespace quiv::desk::orders::recurring::ROQueries {
 
-struct ListItem
-{
-    long key = 0;
-    QString text;
-};
+// A warehouse by key, with its name.
+using ListItem = common::KeyedText<long>;
 
 // One changed cell of a batch: the agency's new quantity of the product.
 struct Cell
