@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/BoxArrays.h"
+#include "desk/common/GridLayoutFile.h"
 #include "desk/orders/foodbox/BOMQueries.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
@@ -182,8 +183,7 @@ void BOMLogic::Load_Grid()
 
 QString BOMLogic::layoutFile() const
 {
-    return common::Get_UserFolder(m_s.common.userName) + QLatin1Char('/') + kLayoutName
-           + QStringLiteral(".ugd");
+    return common::gridLayoutFile(m_s.common.userName, kLayoutName);
 }
 
 void BOMLogic::prepareGrid()

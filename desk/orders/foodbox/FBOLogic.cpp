@@ -8,9 +8,11 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/BoxArrays.h"
+#include "desk/common/GridLayoutFile.h"
 #include "desk/common/MasterRecord.h"
 #include "desk/common/ReferenceSave.h"
 #include "desk/common/SaveLock.h"
+#include "desk/common/StepRefusal.h"
 #include "grid/BandTreeModel.h"
 #include "grid/ColumnLook.h"
 #include "platform/dialogs/Dialogs.h"
@@ -71,9 +73,7 @@ QString FBOLogic::textOf(const QList<ListItem> &list, long key) const
 
 void FBOLogic::warn(const QString &text, const QString &focus)
 {
-    m_s.common.setPointer(false);
-    m_s.common.dlg().inform(text, {}, Dialogs::Icon::Warning);
-    m_h.focusRequest = focus;
+    common::refuseStep(m_s.common, text, 1, m_h.focusRequest, focus);
 }
 
 int FBOLogic::statusDigit() const
@@ -84,8 +84,7 @@ int FBOLogic::statusDigit() const
 
 QString FBOLogic::layoutFile() const
 {
-    return common::Get_UserFolder(m_s.common.userName) + QLatin1Char('/') + kLayoutName
-           + QStringLiteral(".ugd");
+    return common::gridLayoutFile(m_s.common.userName, kLayoutName);
 }
 
 // ---------------------------------------------------------------------------------- opening

@@ -8,6 +8,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/gl/GLLookups.h"
 #include "desk/common/Access.h"
+#include "desk/common/GridLayoutFile.h"
 #include "desk/common/ProductWeight.h"
 #include "desk/orders/order/OrderFields.h"
 #include "desk/orders/order/OrderFigures.h"
@@ -45,8 +46,8 @@ bool isDateColumn(const QString &key)
 
 QString OrderLogic::layoutFile(int tab) const
 {
-    return common::Get_UserFolder(m_s.common.userName) + QStringLiteral("/frmOrderTab")
-           + QString::number(tab) + QStringLiteral(".ugd");
+    return common::gridLayoutFile(m_s.common.userName,
+                                  QStringLiteral("frmOrderTab") + QString::number(tab));
 }
 
 void OrderLogic::saveLayout()

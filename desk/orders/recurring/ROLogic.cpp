@@ -7,11 +7,13 @@
 #include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
 #include "desk/common/BoxArrays.h"
+#include "desk/common/GridLayoutFile.h"
 #include "desk/common/MasterRecord.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/ReferenceSave.h"
 #include "desk/common/Reports.h"
 #include "desk/common/SaveLock.h"
+#include "desk/common/StepRefusal.h"
 #include "desk/orders/recurring/CopyRO.h"
 #include "desk/orders/recurring/ROSteps.h"
 #include "platform/dialogs/Dialogs.h"
@@ -59,15 +61,12 @@ bool ROLogic::flag(const char *name) const
 
 void ROLogic::warn(const QString &text, const QString &focus)
 {
-    m_s.common.setPointer(false);
-    m_s.common.dlg().inform(text, {}, Dialogs::Icon::Warning);
-    m_h.focusRequest = focus;
+    common::refuseStep(m_s.common, text, 1, m_h.focusRequest, focus);
 }
 
 QString ROLogic::layoutFile() const
 {
-    return common::Get_UserFolder(m_s.common.userName) + QLatin1Char('/') + kLayoutName
-           + QStringLiteral(".ugd");
+    return common::gridLayoutFile(m_s.common.userName, kLayoutName);
 }
 
 // ---------------------------------------------------------------------------------- opening

@@ -7,6 +7,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/BoxArrays.h"
+#include "desk/common/GridLayoutFile.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
@@ -21,6 +22,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace quiv::desk::receiving {
 
@@ -132,12 +134,7 @@ void LogDetLogic::releaseLock()
     }
 }
 
-QString LogDetLogic::takeFocusRequest()
-{
-    QString f = focusRequest;
-    focusRequest.clear();
-    return f;
-}
+QString LogDetLogic::takeFocusRequest() { return std::exchange(focusRequest, QString()); }
 
 bool LogDetLogic::refuse(const QString &text, const QString &focus, Icon icon)
 {
@@ -238,8 +235,8 @@ void LogDetLogic::applyFieldRows()
 
 QString LogDetLogic::layoutFile(int tab) const
 {
-    return common::Get_UserFolder(user()) + QStringLiteral("/frmReceiptDetTab")
-           + QString::number(tab) + QStringLiteral(".ugd");
+    return common::gridLayoutFile(user(),
+                                  QStringLiteral("frmReceiptDetTab") + QString::number(tab));
 }
 
 void LogDetLogic::Form_Load()

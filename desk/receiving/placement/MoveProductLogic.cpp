@@ -5,8 +5,8 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/StepRefusal.h"
 #include "desk/receiving/placement/MoveProductQueries.h"
-#include "desk/receiving/placement/StepRefusal.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quiv::desk::receiving::placement {
 
@@ -90,7 +91,7 @@ void MoveProductLogic::setToPallet(bool pallet)
 
 bool MoveProductLogic::refuse(const QString &text, const QString &focus, int icon)
 {
-    return refuseStep(m_s.common, text, icon, focusRequest, focus);
+    return common::refuseStep(m_s.common, text, icon, focusRequest, focus);
 }
 
 bool MoveProductLogic::Move()
@@ -230,11 +231,6 @@ bool MoveProductLogic::Move()
     return true;
 }
 
-QString MoveProductLogic::takeFocusRequest()
-{
-    QString f = focusRequest;
-    focusRequest.clear();
-    return f;
-}
+QString MoveProductLogic::takeFocusRequest() { return std::exchange(focusRequest, QString()); }
 
 } // namespace quiv::desk::receiving::placement

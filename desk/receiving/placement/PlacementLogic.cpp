@@ -7,9 +7,9 @@
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"
 #include "desk/common/BoxArrays.h"
+#include "desk/common/StepRefusal.h"
 #include "desk/receiving/placement/PlacementFields.h"
 #include "desk/receiving/placement/PlacementQueries.h"
-#include "desk/receiving/placement/StepRefusal.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 #include "platform/text/TextFormats.h"
@@ -18,6 +18,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <utility>
 
 namespace quiv::desk::receiving::placement {
 
@@ -365,7 +366,7 @@ void PlacementLogic::txtFields_LostFocus(int index)
 
 bool PlacementLogic::refuse(const QString &text, const QString &focus, int icon)
 {
-    return refuseStep(m_s.common, text, icon, focusRequest, focus);
+    return common::refuseStep(m_s.common, text, icon, focusRequest, focus);
 }
 
 bool PlacementLogic::Save_frmLogDetDet()
@@ -900,11 +901,6 @@ void PlacementLogic::setText(int index, const QString &text)
     common::storeInBox(m_r.txtFields, index, text);
 }
 
-QString PlacementLogic::takeFocusRequest()
-{
-    QString f = focusRequest;
-    focusRequest.clear();
-    return f;
-}
+QString PlacementLogic::takeFocusRequest() { return std::exchange(focusRequest, QString()); }
 
 } // namespace quiv::desk::receiving::placement

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quiv::desk::receiving::transfer {
 
@@ -663,11 +664,6 @@ void TransferLogic::setCheck(int index, bool checked)
     common::storeInBox(m_r.chkFields, index, checked);
 }
 
-QString TransferLogic::takeFocusRequest()
-{
-    QString f = focusRequest;
-    focusRequest.clear();
-    return f;
-}
+QString TransferLogic::takeFocusRequest() { return std::exchange(focusRequest, QString()); }
 
 } // namespace quiv::desk::receiving::transfer

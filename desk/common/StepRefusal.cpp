@@ -1,11 +1,11 @@
-#include "desk/receiving/placement/StepRefusal.h"
+#include "desk/common/StepRefusal.h"
 
 #include "desk/common/Services.h"
 #include "platform/dialogs/Dialogs.h"
 
-namespace quiv::desk::receiving::placement {
+namespace quiv::desk::common {
 
-bool refuseStep(const common::Services &s, const QString &text, int icon, QString &focusRequest,
+bool refuseStep(const Services &s, const QString &text, int icon, QString &focusRequest,
                 const QString &focus)
 {
     using Icon = Dialogs::Icon;
@@ -18,4 +18,4 @@ bool refuseStep(const common::Services &s, const QString &text, int icon, QStrin
     return false;
 }
 
-} // namespace quiv::desk::receiving::placement
+} // namespace quiv::desk::common
