@@ -248,24 +248,28 @@ void LogDetLogic::Form_Load()
     booChanged = false;
 }
 
-QList<LogDetLogic::ListItem> LogDetLogic::feeLevels() const
+namespace {
+
+// The levels of the rows (key, name) that have a name, in the rows' order.
+QList<LogDetLogic::ListItem> namedLevels(const Recordset &rs)
 {
-    QList<ListItem> out;
-    const Recordset rs = Q::serviceFeeLevels(data().connection());
+    QList<LogDetLogic::ListItem> out;
     for (int r = 0; r < rs.RecordCount(); ++r)
         if (!rs.value(r, 1).isNull())
             out.append({rs.value(r, 0), plain(rs.value(r, 1))});
     return out;
 }
 
+} // namespace
+
+QList<LogDetLogic::ListItem> LogDetLogic::feeLevels() const
+{
+    return namedLevels(Q::serviceFeeLevels(data().connection()));
+}
+
 QList<LogDetLogic::ListItem> LogDetLogic::markupLevels() const
 {
-    QList<ListItem> out;
-    const Recordset rs = Q::markupLevels(data().connection());
-    for (int r = 0; r < rs.RecordCount(); ++r)
-        if (!rs.value(r, 1).isNull())
-            out.append({rs.value(r, 0), plain(rs.value(r, 1))});
-    return out;
+    return namedLevels(Q::markupLevels(data().connection()));
 }
 
 // ---------------------------------------------------------------------------------- opening

@@ -3,6 +3,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
+#include "desk/common/KeyedText.h"
 #include "desk/common/Services.h"
 #include "desk/receiving/line/LogDetLine.h"
 #include "desk/shell/FormRegistry.h"
@@ -139,12 +140,8 @@ public:
     void gridRightClick(bool markup, int row);
     // The user's layout file of a tab's grid (the placements and adjustments tabs).
     QString layoutFile(int tab) const;
-    // Levels of the fee and markup grids: key and name.
-    struct ListItem
-    {
-        Variant key;
-        QString text;
-    };
+    // Levels of the fee and markup grids and the combos' entries: key and name.
+    using ListItem = common::KeyedText<Variant>;
     QList<ListItem> feeLevels() const;
     QList<ListItem> markupLevels() const;
     // ---- The line as the form's controls hold it, and what the window shows of it.

@@ -44,7 +44,7 @@ QString MoveProductLogic::locationName(long key) const
 {
     for (const ListItem &l : m_locations)
         if (l.key == key)
-            return l.name;
+            return l.text;
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/KeyedText.h"
 #include "desk/common/Services.h"
 
 #include <QList>
@@ -21,11 +22,8 @@ public:
         std::function<bool(const QString &key)> permitted;
     };
 
-    struct ListItem
-    {
-        long key = 0;
-        QString name;
-    };
+    // A warehouse or location of the combos: key and name.
+    using ListItem = common::KeyedText<long>;
 
     explicit MoveProductLogic(Services services);
 

@@ -80,7 +80,7 @@ QString PlacementLogic::locationName(const Variant &key) const
 {
     for (const ListItem &i : m_locations)
         if (!key.isNull() && !key.isEmpty() && asLong(i.key) == asLong(key))
-            return i.name;
+            return i.text;
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
+#include "desk/common/KeyedText.h"
 #include "desk/common/Services.h"
 #include "desk/receiving/placement/PlacementRecord.h"
 
@@ -33,11 +34,8 @@ public:
         std::function<bool(const QString &key)> permitted;
     };
 
-    struct ListItem
-    {
-        Variant key;
-        QString name;
-    };
+    // A location or reason of the combos: key and name.
+    using ListItem = common::KeyedText<Variant>;
 
     explicit PlacementLogic(Services services);
 

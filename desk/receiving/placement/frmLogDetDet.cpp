@@ -221,12 +221,12 @@ void frmLogDetDet::refresh()
     if (cmbFields[kLocation]->count() != l.locations().size()) {
         cmbFields[kLocation]->clear();
         for (const auto &i : l.locations())
-            cmbFields[kLocation]->addItem(i.name, QVariant::fromValue(qlonglong(i.key.toLong())));
+            cmbFields[kLocation]->addItem(i.text, QVariant::fromValue(qlonglong(i.key.toLong())));
     }
     if (cmbFields[kReason]->count() != l.reasons().size()) {
         cmbFields[kReason]->clear();
         for (const auto &i : l.reasons())
-            cmbFields[kReason]->addItem(i.name, i.key.toString());
+            cmbFields[kReason]->addItem(i.text, i.key.toString());
     }
     cmbFields[kLocation]->setCurrentIndex(
         l.record().location.isNull() || l.record().location.isEmpty()

@@ -26,7 +26,7 @@ void fill(QComboBox *box, const QList<MoveProductLogic::ListItem> &items)
 {
     box->clear();
     for (const auto &i : items)
-        box->addItem(i.name, int(i.key));
+        box->addItem(i.text, int(i.key));
 }
 
 } // namespace

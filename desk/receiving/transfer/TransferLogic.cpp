@@ -73,7 +73,7 @@ QString TransferLogic::warehouseName(long key) const
 {
     for (const ListItem &w : m_warehouses)
         if (w.key == key)
-            return w.name;
+            return w.text;
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
+#include "desk/common/KeyedText.h"
 #include "desk/common/Services.h"
 #include "desk/receiving/transfer/TransferRecord.h"
 
@@ -32,11 +33,8 @@ public:
         std::function<void(const QString &name, const QString &sql)> viewList;
     };
 
-    struct ListItem
-    {
-        long key = 0;
-        QString name;
-    };
+    // A warehouse or location of the combos: key and name.
+    using ListItem = common::KeyedText<long>;
 
     static inline const QString kNewVerb = QStringLiteral("NewWarehouse Transfers");
 

@@ -215,7 +215,7 @@ void frmLogTransfer::refresh()
         if (c->count() != l.warehouses().size()) {
             c->clear();
             for (const auto &w : l.warehouses())
-                c->addItem(w.name, int(w.key));
+                c->addItem(w.text, int(w.key));
         }
         c->setCurrentIndex(c->findData(
             int(i == kFromWarehouse ? l.record().fromWarehouse : l.record().toWarehouse)));
@@ -223,7 +223,7 @@ void frmLogTransfer::refresh()
     }
     cmbFields[kToLocation]->clear();
     for (const auto &loc : l.toLocations())
-        cmbFields[kToLocation]->addItem(loc.name, int(loc.key));
+        cmbFields[kToLocation]->addItem(loc.text, int(loc.key));
     cmbFields[kToLocation]->setCurrentIndex(
         cmbFields[kToLocation]->findData(int(l.record().toLocation)));
     for (int i = 0; i < 4; ++i)
