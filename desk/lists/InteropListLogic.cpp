@@ -69,9 +69,9 @@ QString InteropListLogic::filterCondition(const QString &keyColumn, const QList<
 
 void InteropListLogic::rowReported(long key, int index, int band)
 {
-    PassInteropID = key;
-    interopIndex = index;
-    interopBand = band;
+    m_row.PassInteropID = key;
+    m_row.index = index;
+    m_row.band = band;
     if (m_is.selectedID)
         m_is.selectedID(key);
 }
@@ -82,7 +82,7 @@ void InteropListLogic::stripOpened(long rowKey, const QString &filter)
         m_is.interopFilter(filter);
     if (m_is.selectedID)
         m_is.selectedID(rowKey);
-    PassInteropID = rowKey;
+    m_row.PassInteropID = rowKey;
     // Every list, so that a reminder started from the strip belongs to the row's party.
     if (m_is.followUpParty)
         m_is.followUpParty(rowKey, PassName);

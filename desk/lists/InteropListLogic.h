@@ -39,17 +39,20 @@ InteropServices interopServices(common::ClientContext &context);
 // The interop list's hooks over the list window's services as given.
 InteropServices interopServices(const SearchServices &services);
 
+// The row of the interop grid the commands act on, as the grid last reported it.
+struct InteropRow
+{
+    long PassInteropID = 0; // key of the row
+    int band = 0;
+    int index = -1;
+};
+
 // The logic of the interop list window: the list protocol of the standard window, the row the
 // grid last reported and its menu-strip commands.
 class InteropListLogic : public SearchLogic
 {
 public:
     explicit InteropListLogic(InteropServices services);
-
-    long PassInteropID = 0;     // key of the row the grid last reported
-    bool PassUseInterop = true; // kept only: the window always shows the interop grid
-    int interopBand = 0;
-    int interopIndex = -1;
 
     const InteropServices &interop() const { return m_is; }
 
@@ -61,8 +64,12 @@ public:
     // row.
     static QString filterCondition(const QString &keyColumn, const QList<long> &keys);
 
+    // The row the grid last reported.
+    const InteropRow &reportedRow() const { return m_row; }
     // A row of the grid was double-clicked: remembered as the row the commands act on.
     void rowReported(long key, int index, int band);
+    // The row's entry form is open: no row is remembered any more.
+    void forgetReportedRow() { m_row.PassInteropID = 0; }
     // The strip opens over the row `rowKey`, the grid's filter condition being `filter`: the
     // filter, the selected record and the follow-up party are set for its commands.
     void stripOpened(long rowKey, const QString &filter);
@@ -71,6 +78,7 @@ public:
 
 private:
     InteropServices m_is;
+    InteropRow m_row;
 };
 
 } // namespace quiv::desk::lists

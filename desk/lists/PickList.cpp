@@ -18,11 +18,11 @@ void takePass(common::ClientContext &context, PickListLogic &logic, const OpenRe
     logic.setServices(pickListServices(context));
     const QVariantMap &pass = request.pass;
     if (pass.contains(QStringLiteral("PassName")))
-        logic.PassName = pass.value(QStringLiteral("PassName")).toString();
+        logic.setPassName(pass.value(QStringLiteral("PassName")).toString());
     if (pass.contains(QStringLiteral("PassSQL0")))
-        logic.PassSQL0 = pass.value(QStringLiteral("PassSQL0")).toString();
+        logic.setPassSQL0(pass.value(QStringLiteral("PassSQL0")).toString());
     if (pass.contains(QStringLiteral("PassLookup")))
-        logic.PassLookup = pass.value(QStringLiteral("PassLookup")).toString();
+        logic.setPassLookup(pass.value(QStringLiteral("PassLookup")).toString());
 }
 
 QWidget *openInquiry(common::ClientContext &context, const OpenRequest &request)

@@ -204,13 +204,13 @@ bool PickListLogic::isGroupEmail(const QString &name)
     return name == QLatin1String("GroupEmailAgency") || name == QLatin1String("GroupEmailDonor");
 }
 
-bool PickListLogic::availableProducts() const { return PassName == kAvailableProducts; }
+bool PickListLogic::availableProducts() const { return m_open.PassName == kAvailableProducts; }
 
 QString PickListLogic::caption() const
 {
     if (groupEmailMode())
         return QStringLiteral("Group Email");
-    return PassName + QStringLiteral(" Inquiry");
+    return m_open.PassName + QStringLiteral(" Inquiry");
 }
 
 QString PickListLogic::layoutFilePath() const
@@ -219,18 +219,18 @@ QString PickListLogic::layoutFilePath() const
     if (folder.isEmpty())
         folder = common::Get_UserFolder(m_s.userName);
     // A list name that would lead out of the folder names no layout file.
-    if (folder.isEmpty() || PassName.contains(QLatin1Char('/'))
-        || PassName.contains(QLatin1Char('\\')) || PassName.contains(QChar(0)))
+    if (folder.isEmpty() || m_open.PassName.contains(QLatin1Char('/'))
+        || m_open.PassName.contains(QLatin1Char('\\')) || m_open.PassName.contains(QChar(0)))
         return {};
-    return folder + QStringLiteral("/frmInquiry") + PassName + QStringLiteral(".ugd");
+    return folder + QStringLiteral("/frmInquiry") + m_open.PassName + QStringLiteral(".ugd");
 }
 
 QStringList PickListLogic::hiddenColumns() const
 {
     QStringList hidden;
-    if (PassName == QLatin1String("Pallet") || PassName == QLatin1String("Location"))
+    if (m_open.PassName == QLatin1String("Pallet") || m_open.PassName == QLatin1String("Location"))
         hidden << QStringLiteral("ReturnName");
-    else if (PassName == kLocationReceipt)
+    else if (m_open.PassName == kLocationReceipt)
         hidden << QStringLiteral("LogID") << QStringLiteral("ReturnName");
     hidden << QStringLiteral("ReturnID");
     if (availableProducts())
@@ -240,7 +240,7 @@ QStringList PickListLogic::hiddenColumns() const
 
 QString PickListLogic::sortColumn() const
 {
-    if (PassName == QLatin1String("Location") || PassName == kLocationReceipt)
+    if (m_open.PassName == QLatin1String("Location") || m_open.PassName == kLocationReceipt)
         return QStringLiteral("TransDate");
     return {};
 }
@@ -279,7 +279,7 @@ void PickListLogic::choose(const SearchRows &rows, int row)
 {
     if (row < 0)
         return;
-    if (PassName == kLocationReceipt) {
+    if (m_open.PassName == kLocationReceipt) {
         long key = 0;
         if (wholeKey(cell(rows, row, QStringLiteral("LogID")), key))
             m_s.selectedLog() = key;
@@ -287,7 +287,7 @@ void PickListLogic::choose(const SearchRows &rows, int row)
             m_s.selected() = key;
         return;
     }
-    const QList<WriteBackRule> rules = writeBackRules(PassName, false);
+    const QList<WriteBackRule> rules = writeBackRules(m_open.PassName, false);
     if (rules.isEmpty()) {
         long key = 0;
         if (wholeKey(cell(rows, row, QStringLiteral("ReturnID")), key))
@@ -306,7 +306,7 @@ void PickListLogic::choose(const SearchRows &rows, int row)
 
 void PickListLogic::chooseKey(long key)
 {
-    const QList<WriteBackRule> rules = writeBackRules(PassName, true);
+    const QList<WriteBackRule> rules = writeBackRules(m_open.PassName, true);
     if (rules.isEmpty()) {
         m_s.selected() = key;
         return;
@@ -343,13 +343,13 @@ bool PickListLogic::canSendEmail() const { return bool(m_s.sendEmail) || bool(gr
 void PickListLogic::sendGroupEmail(bool allAvailable, bool mainContact,
                                    const QStringList &checkedTypes)
 {
-    PassSQL0.clear();
-    const bool agency = PassName == QLatin1String("GroupEmailAgency");
+    m_open.PassSQL0.clear();
+    const bool agency = m_open.PassName == QLatin1String("GroupEmailAgency");
     if (!groupEmailMode())
         return;
     const GroupEmailChoice c =
         groupEmailChoice(agency, allAvailable, mainContact, checkedTypes, m_s.interopFilter);
-    PassSQL0 = c.condition;
+    m_open.PassSQL0 = c.condition;
     if (!c.send)
         return;
     const GroupEmailSender &send = m_s.sendEmail ? m_s.sendEmail : groupEmailSender();

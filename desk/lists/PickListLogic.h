@@ -111,6 +111,15 @@ struct GroupEmailChoice
     bool send = false;
 };
 
+// What a pick list is opened with: the list name, its statement (with the group e-mail
+// chooser: the record-type condition it leaves for the sender) and the look-up it starts from.
+struct PickListOpening
+{
+    QString PassSQL0;
+    QString PassName;
+    QString PassLookup;
+};
+
 // The shared pick list's state and rules, without widgets. The properties keep their values from
 // one use to the next, as the single shared window did.
 class PickListLogic
@@ -122,15 +131,17 @@ public:
     static PickListLogic &shared();
     static PickListLogic &sharedInterop();
 
-    QString PassSQL0;
-    QString PassName;
-    QString PassLookup;
+    // The opening properties; each set keeps the others.
+    const PickListOpening &opening() const { return m_open; }
+    void setPassName(const QString &name) { m_open.PassName = name; }
+    void setPassSQL0(const QString &sql) { m_open.PassSQL0 = sql; }
+    void setPassLookup(const QString &lookup) { m_open.PassLookup = lookup; }
 
     const PickListServices &services() const { return m_s; }
     void setServices(PickListServices services);
 
     static bool isGroupEmail(const QString &name);
-    bool groupEmailMode() const { return isGroupEmail(PassName); }
+    bool groupEmailMode() const { return isGroupEmail(m_open.PassName); }
     bool availableProducts() const;
     // "Parent Donor Inquiry"; "Group Email" for the chooser.
     QString caption() const;
@@ -162,6 +173,7 @@ public:
 
 private:
     PickListServices m_s;
+    PickListOpening m_open;
     SearchLogic m_finder;
 };
 

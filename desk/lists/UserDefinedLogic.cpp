@@ -121,7 +121,7 @@ UserDefinedLogic::UserDefinedLogic(common::Services services) : m_s(std::move(se
 
 QList<UserDefinedLogic::Group> UserDefinedLogic::groups() const
 {
-    const Recordset rs = m_s.dataServer().connection().query(udq::groups, {PassSelected});
+    const Recordset rs = m_s.dataServer().connection().query(udq::groups, {m_open.PassSelected});
     QList<Group> list;
     for (int r = 0; r < rs.RecordCount(); ++r)
         list.append({long(rs.value(r, 0).toLong()), textOf(rs.value(r, 1))});
@@ -130,20 +130,21 @@ QList<UserDefinedLogic::Group> UserDefinedLogic::groups() const
 
 void UserDefinedLogic::loadDetail()
 {
-    rows.clear();
-    focusRow = -1;
+    m_entry.rows.clear();
+    m_entry.focusRow = -1;
     PgConnection &c = m_s.dataServer().connection();
-    const QList<Variant> keys = {Variant(PassSelectedID), PassSelected, Variant(groupID)};
+    const QList<Variant> keys = {Variant(m_open.PassSelectedID), m_open.PassSelected,
+                                 Variant(m_open.groupID)};
     Recordset rs;
     if (addNew()) {
         rs = c.query(udq::fields, keys);
-        entryDate = QDateTime::currentDateTime();
+        m_entry.entryDate = QDateTime::currentDateTime();
     } else {
-        const QList<Variant> entry = keys + QList<Variant>{Variant(hdrID)};
+        const QList<Variant> entry = keys + QList<Variant>{Variant(m_open.hdrID)};
         // An entry made before its group gained a field shows that field empty.
         perform(c, [&] { c.execute(udq::addMissingValues, entry); });
         rs = c.query(udq::values, entry);
-        entryDate = rs.RecordCount() > 0 ? rs.value(0, 0).toDate() : QDateTime();
+        m_entry.entryDate = rs.RecordCount() > 0 ? rs.value(0, 0).toDate() : QDateTime();
     }
     const bool update = !addNew();
     for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
@@ -173,22 +174,22 @@ void UserDefinedLogic::loadDetail()
                 break;
             }
         }
-        rows.append(r);
+        m_entry.rows.append(r);
     }
 }
 
 bool UserDefinedLogic::checkNumbers()
 {
-    focusRow = -1;
-    for (int i = 0; i < rows.size(); ++i) {
-        UserDefinedRow &r = rows[i];
+    m_entry.focusRow = -1;
+    for (int i = 0; i < m_entry.rows.size(); ++i) {
+        UserDefinedRow &r = m_entry.rows[i];
         if (r.kind != UserDefinedRow::Kind::Box || !isNumberType(r.dataType))
             continue;
         if (r.text.trimmed().isEmpty())
             r.text = QStringLiteral("0");
         const std::optional<double> n = readNumber(r.text);
         if (!n) {
-            focusRow = i;
+            m_entry.focusRow = i;
             m_s.dlg().inform(QStringLiteral("Please enter a number!"));
             return false;
         }
@@ -236,7 +237,8 @@ UserDefinedLogic::Outcome UserDefinedLogic::saveHeader(std::optional<long> chose
     if (!addNew())
         return Outcome::Stay;
     PgConnection &c = m_s.dataServer().connection();
-    const QList<Variant> link = {Variant(PassSelectedID), Variant(*chosenGroup), PassSelected};
+    const QList<Variant> link = {Variant(m_open.PassSelectedID), Variant(*chosenGroup),
+                                 m_open.PassSelected};
     // The link is found and written in one unit; a second client linking the same group at
     // the same time waits on the row (or meets the key) instead of adding a second link.
     const bool alreadyActive = perform(c, [&] {
@@ -258,7 +260,7 @@ UserDefinedLogic::Outcome UserDefinedLogic::saveHeader(std::optional<long> chose
 
 UserDefinedLogic::Outcome UserDefinedLogic::makeInactive()
 {
-    if (!headerMode() || PassEditMode != QLatin1String("Update"))
+    if (!headerMode() || m_open.PassEditMode != QLatin1String("Update"))
         return Outcome::Stay;
     return guardedAction([&] {
         if (!m_s.dlg().askYesNo(QStringLiteral("Make this Group Inactive!"),
@@ -266,8 +268,8 @@ UserDefinedLogic::Outcome UserDefinedLogic::makeInactive()
             return Outcome::Stay;
         PgConnection &c = m_s.dataServer().connection();
         perform(c, [&] {
-            c.execute(udq::deactivateLink,
-                      {Variant(PassSelectedID), Variant(groupID), PassSelected});
+            c.execute(udq::deactivateLink, {Variant(m_open.PassSelectedID), Variant(m_open.groupID),
+                                            m_open.PassSelected});
         });
         return Outcome::Close;
     });
@@ -282,14 +284,14 @@ UserDefinedLogic::Outcome UserDefinedLogic::saveNewEntry()
     if (!checkNumbers())
         return Outcome::Stay;
     PgConnection &c = m_s.dataServer().connection();
-    const Variant date = entryDate.isValid() ? Variant(entryDate) : Variant::null();
+    const Variant date = m_entry.entryDate.isValid() ? Variant(m_entry.entryDate) : Variant::null();
     const long entry = perform(c, [&] {
-        const Recordset made = c.query(udq::insertEntry, {Variant(PassSelectedID), date});
+        const Recordset made = c.query(udq::insertEntry, {Variant(m_open.PassSelectedID), date});
         const long key = long(made.value(0, 0).toLong());
         // Rows belong to their field by its code.
-        const Recordset defs =
-            c.query(udq::fields, {Variant(PassSelectedID), PassSelected, Variant(groupID)});
-        for (const UserDefinedRow &r : std::as_const(rows)) {
+        const Recordset defs = c.query(udq::fields, {Variant(m_open.PassSelectedID),
+                                                     m_open.PassSelected, Variant(m_open.groupID)});
+        for (const UserDefinedRow &r : std::as_const(m_entry.rows)) {
             long field = 0;
             for (int d = 0; d < defs.RecordCount(); ++d)
                 if (textOf(defs.value(d, 1)) == r.codeID) {
@@ -306,7 +308,7 @@ UserDefinedLogic::Outcome UserDefinedLogic::saveNewEntry()
         return key;
     });
     m_writtenEntry = entry;
-    hdrID = entry;
+    m_open.hdrID = entry;
     return Outcome::Close;
 }
 
@@ -316,7 +318,7 @@ UserDefinedLogic::Outcome UserDefinedLogic::saveEntryValues()
         return Outcome::Stay;
     PgConnection &c = m_s.dataServer().connection();
     perform(c, [&] {
-        for (const UserDefinedRow &r : std::as_const(rows)) {
+        for (const UserDefinedRow &r : std::as_const(m_entry.rows)) {
             if (r.valueKey == 0)
                 continue;
             // An emptied text box keeps the stored value; dates and True/False always write.
@@ -330,12 +332,23 @@ UserDefinedLogic::Outcome UserDefinedLogic::saveEntryValues()
     return Outcome::Close;
 }
 
+void UserDefinedLogic::enterRow(int row, const UserDefinedRow &entered)
+{
+    if (row < 0 || row >= m_entry.rows.size())
+        return;
+    UserDefinedRow &r = m_entry.rows[row];
+    r.text = entered.text;
+    r.date = entered.date;
+    r.truth = entered.truth;
+    r.comment = entered.comment;
+}
+
 void UserDefinedLogic::clickTruth(int row, bool trueBox, bool nowChecked)
 {
-    if (row < 0 || row >= rows.size())
+    if (row < 0 || row >= m_entry.rows.size())
         return;
     // Exactly one box of the pair is ticked; the value follows the True box.
-    rows[row].truth = trueBox ? nowChecked : !nowChecked;
+    m_entry.rows[row].truth = trueBox ? nowChecked : !nowChecked;
 }
 
 bool UserDefinedLogic::mayAddEntry(const common::Services &services, bool moreThanOneEntry,

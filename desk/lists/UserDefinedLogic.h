@@ -35,16 +35,10 @@ struct UserDefinedRow
     long commentKey = 0; // the value row of the comment box; 0: "AddNew"
 };
 
-// The user-defined field editor's logic: the group link of an entity (header mode) and one dated
-// entry of a group with its values (detail mode). The opening properties are set by the entity
-// form, with the cells of its grid rows the editor reads (GroupName, UserDefinedGroupID,
-// UserDefinedHDRID).
-class UserDefinedLogic
+// What the editor is opened for, set by the entity form: the entity, the mode, and the cells of
+// its grid rows the editor reads (GroupName, UserDefinedGroupID, UserDefinedHDRID).
+struct UserDefinedOpening
 {
-public:
-    explicit UserDefinedLogic(common::Services services);
-
-    // Opening properties.
     QString PassSelected; // "UserDefDonor", "UserDefAgency", "UserDefGrant", "UserDefProduct"
     long PassSelectedID = 0;
     QString PassHdrOrDet; // "Header" or "Detail"
@@ -54,9 +48,29 @@ public:
     QString groupName;
     long groupID = 0;
     long hdrID = 0;
+};
 
-    bool headerMode() const { return PassHdrOrDet == QLatin1String("Header"); }
-    bool addNew() const { return PassEditMode == QLatin1String("AddNew"); }
+// One dated entry of a group as the editor shows it (detail mode).
+struct UserDefinedEntry
+{
+    QList<UserDefinedRow> rows;
+    QDateTime entryDate;
+    int focusRow = -1; // the row the number check refused; -1: none
+};
+
+// The user-defined field editor's logic: the group link of an entity (header mode) and one dated
+// entry of a group with its values (detail mode).
+class UserDefinedLogic
+{
+public:
+    explicit UserDefinedLogic(common::Services services);
+
+    // The opening properties.
+    void open(UserDefinedOpening opening) { m_open = std::move(opening); }
+    const UserDefinedOpening &opening() const { return m_open; }
+
+    bool headerMode() const { return m_open.PassHdrOrDet == QLatin1String("Header"); }
+    bool addNew() const { return m_open.PassEditMode == QLatin1String("AddNew"); }
     const common::Services &services() const { return m_s; }
 
     struct Group
@@ -70,13 +84,17 @@ public:
     // Detail mode: builds the rows (an existing entry first gets an empty value row for every
     // field it lacks) and the entry date.
     void loadDetail();
-    QList<UserDefinedRow> rows;
-    QDateTime entryDate;
+    const QList<UserDefinedRow> &rows() const { return m_entry.rows; }
+    const QDateTime &entryDate() const { return m_entry.entryDate; }
+    int focusRow() const { return m_entry.focusRow; }
+    // What the controls of a row hold now: its text, date, truth and comment are taken from
+    // `entered`, the rest of the row stays.
+    void enterRow(int row, const UserDefinedRow &entered);
+    void setEntryDate(const QDateTime &date) { m_entry.entryDate = date; }
 
     // Rounds an "INTEGER" box and fills an empty number box with 0; false after "Please enter a
     // number!" (focusRow names the row then). An integer out of range raises the error box.
     bool checkNumbers();
-    int focusRow = -1;
 
     enum class Outcome { Close, Stay };
     // "&Save": header mode links the chosen group (nullopt: none chosen); detail mode writes
@@ -100,6 +118,8 @@ private:
     Outcome guardedAction(F &&action);
 
     common::Services m_s;
+    UserDefinedOpening m_open;
+    UserDefinedEntry m_entry;
     long m_writtenEntry = 0; // a new entry once saved is not written again
 };
 

@@ -47,7 +47,7 @@ frmInquiry::frmInquiry(PickListLogic &logic, QWidget *parent) : QDialog(parent),
     gridInquiry->installEventFilter(this);
     m_rows = std::make_unique<GridSearchRows>(*gridInquiry);
     connect(gridInquiry, &grid::GridView::layoutInitialising, this,
-            [this] { gridInquiry->spellCaptions(m_logic.PassSQL0); });
+            [this] { gridInquiry->spellCaptions(m_logic.opening().PassSQL0); });
     connect(gridInquiry, &grid::GridView::rowOpened, this,
             ui::guarded(QStringLiteral("gridInquiry_DblClick"), [this] { choose(); }));
     connect(gridInquiry, &grid::GridView::userLayoutChanged, this, &frmInquiry::saveLayout);
@@ -150,7 +150,7 @@ void frmInquiry::bind()
     const QString &connect = m_logic.services().connectData;
     if (!m_conn || m_conn->connectionString() != connect || !m_conn->isOpen())
         m_conn = PgConnection::connect(connect, kConnectTimeout);
-    gridInquiry->setQuery(m_conn, m_logic.PassSQL0);
+    gridInquiry->setQuery(m_conn, m_logic.opening().PassSQL0);
 }
 
 void frmInquiry::prepareColumns()
@@ -202,7 +202,7 @@ void frmInquiry::prepareAvailableProducts()
         model->setRowBackground(source, kBlack);
         model->setRowForeground(source, kWhite);
     }
-    const QString &lookup = m_logic.PassLookup;
+    const QString &lookup = m_logic.opening().PassLookup;
     if (lookup.isEmpty()) {
         const int c = gridInquiry->columnIndex(QStringLiteral("ProductName"));
         if (c >= 0)
@@ -240,7 +240,7 @@ void frmInquiry::loadGroupEmail()
     // Without the main window's sender there is nothing the button could do.
     cmdAction->setEnabled(m_logic.canSendEmail());
     Recordset rs;
-    m_logic.services().dataServer().GetRst_Static(m_logic.PassSQL0, rs);
+    m_logic.services().dataServer().GetRst_Static(m_logic.opening().PassSQL0, rs);
     if (!rs.isOpen() || rs.RecordCount() == 0) {
         m_logic.services().dlg().inform(
             QStringLiteral("There are no record types set for this group!"), {},

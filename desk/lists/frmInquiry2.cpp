@@ -35,7 +35,7 @@ frmInquiry2::frmInquiry2(PickListLogic &logic, QWidget *parent) : QDialog(parent
     Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid1->installEventFilter(this);
     connect(Grid1, &grid::GridView::layoutInitialising, this, [this] {
-        Grid1->spellCaptions(m_logic.PassSQL0);
+        Grid1->spellCaptions(m_logic.opening().PassSQL0);
         const int key = Grid1->columnIndex(QStringLiteral("ReturnID"));
         if (key >= 0)
             Grid1->setColumnHidden(key, true);
@@ -64,7 +64,7 @@ QString frmInquiry2::layoutFilePath() const
     const PickListServices &s = m_logic.services();
     const QString folder =
         s.layoutFolder.isEmpty() ? common::Get_UserFolder(s.userName) : s.layoutFolder;
-    const QString &name = m_logic.PassName;
+    const QString &name = m_logic.opening().PassName;
     if (folder.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return {};
     return folder + QStringLiteral("/Inquiry2") + name + QStringLiteral(".ugd");
@@ -76,13 +76,13 @@ void frmInquiry2::Form_Load()
     m_loading = true;
     const auto done = qScopeGuard([this] { m_loading = false; });
     m_typeAhead = std::make_unique<grid::clsExtendedMatching>(m_logic.services().programTitle);
-    setWindowTitle(m_logic.PassName);
+    setWindowTitle(m_logic.opening().PassName);
     try {
         Grid1->cancelLoad();
         const QString &connect = m_logic.services().connectData;
         if (!m_conn || m_conn->connectionString() != connect || !m_conn->isOpen())
             m_conn = PgConnection::connect(connect, kConnectTimeout);
-        Grid1->setQuery(m_conn, m_logic.PassSQL0);
+        Grid1->setQuery(m_conn, m_logic.opening().PassSQL0);
         const QString path = layoutFilePath();
         if (!path.isEmpty() && QFileInfo::exists(path))
             Grid1->loadLayout(path);
@@ -91,7 +91,8 @@ void frmInquiry2::Form_Load()
             Grid1->setColumnHidden(key, true);
         m_logic.services().selected() = 0;
     } catch (const DataServerError &e) {
-        showError(m_logic.services().dlg(), e, Dialogs::Icon::None, QStringLiteral("frmInquiry2 Form_Load"));
+        showError(m_logic.services().dlg(), e, Dialogs::Icon::None,
+                  QStringLiteral("frmInquiry2 Form_Load"));
     } catch (const std::exception &e) {
         m_logic.services().dlg().inform(numberedText(e), QStringLiteral("frmInquiry2 Form_Load"),
                                         Dialogs::Icon::None);

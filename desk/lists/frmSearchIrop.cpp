@@ -292,7 +292,7 @@ void frmSearchIrop::rowDoubleClick(int row)
     m_logic.rowReported(keyOf(row), row, 0);
     m_logic.rowActivated(*m_rows, row);
     m_logic.openRow(*m_rows, this);
-    m_logic.PassInteropID = 0;
+    m_logic.forgetReportedRow();
 }
 
 QString frmSearchIrop::filterCondition() const

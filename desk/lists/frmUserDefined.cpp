@@ -132,11 +132,11 @@ void frmUserDefined::Form_Load()
             cmbFieldsGrp->addItem(grp.name, qlonglong(grp.id));
         // An existing link shows its group and cannot change it; only it can be made inactive.
         if (update) {
-            const int i = cmbFieldsGrp->findData(qlonglong(m_logic.groupID));
+            const int i = cmbFieldsGrp->findData(qlonglong(m_logic.opening().groupID));
             if (i >= 0)
                 cmbFieldsGrp->setCurrentIndex(i);
             else
-                cmbFieldsGrp->setEditText(m_logic.groupName);
+                cmbFieldsGrp->setEditText(m_logic.opening().groupName);
         } else {
             cmbFieldsGrp->setCurrentIndex(-1);
         }
@@ -146,16 +146,16 @@ void frmUserDefined::Form_Load()
     } else {
         resize(px(13020), px(2265) + 120);
         setMinimumWidth(px(13890) - 60);
-        txtFields1->setText(m_logic.groupName);
+        txtFields1->setText(m_logic.opening().groupName);
         txtFields1->setEnabled(false);
         cmdAction[0]->setEnabled(true);
         m_logic.loadDetail();
-        dtpFields1->setDateTime(m_logic.entryDate.isValid() ? m_logic.entryDate
-                                                            : QDateTime::currentDateTime());
+        dtpFields1->setDateTime(m_logic.entryDate().isValid() ? m_logic.entryDate()
+                                                              : QDateTime::currentDateTime());
         // The date of an existing entry is fixed.
         dtpFields1->setEnabled(!update);
         buildRows();
-        resize(width(), kPanelTop + qMin(int(m_logic.rows.size()), 12) * kRowHeight + 120);
+        resize(width(), kPanelTop + qMin(int(m_logic.rows().size()), 12) * kRowHeight + 120);
     }
     restorePosition();
     m_rowsLoaded = true;
@@ -194,7 +194,7 @@ void frmUserDefined::buildRows()
 {
     const bool update = !m_logic.addNew();
     int i = 1;
-    for (const UserDefinedRow &r : std::as_const(m_logic.rows)) {
+    for (const UserDefinedRow &r : m_logic.rows()) {
         const int top = px(200) + kRowHeight * (i - 1);
         auto box = [&](QMap<int, QLineEdit *> &map, const char *name, int left, int width,
                        const QString &text, bool editable) {
@@ -263,15 +263,15 @@ void frmUserDefined::buildRows()
         box(txtFields6, "txtFields6", 8745, 4455, r.comment, true);
         ++i;
     }
-    Picture2->resize(px(13365), px(200) + kRowHeight * int(m_logic.rows.size()) + 8);
+    Picture2->resize(px(13365), px(200) + kRowHeight * int(m_logic.rows().size()) + 8);
     for (QWidget *w : Picture2->findChildren<QWidget *>())
         w->show();
 }
 
 void frmUserDefined::collectRows()
 {
-    for (int i = 1; i <= m_logic.rows.size(); ++i) {
-        UserDefinedRow &r = m_logic.rows[i - 1];
+    for (int i = 1; i <= m_logic.rows().size(); ++i) {
+        UserDefinedRow r = m_logic.rows()[i - 1];
         if (auto *e = txtFields3.value(i))
             r.text = e->text();
         if (auto *d = dtpFields.value(i))
@@ -280,16 +280,17 @@ void frmUserDefined::collectRows()
             r.truth = t->isChecked();
         if (auto *c = txtFields6.value(i))
             r.comment = c->text();
+        m_logic.enterRow(i - 1, r);
     }
-    m_logic.entryDate = dtpFields1->dateTime();
+    m_logic.setEntryDate(dtpFields1->dateTime());
 }
 
 void frmUserDefined::showRows()
 {
     // The number check may have rounded or filled a box.
-    for (int i = 1; i <= m_logic.rows.size(); ++i)
+    for (int i = 1; i <= m_logic.rows().size(); ++i)
         if (auto *e = txtFields3.value(i))
-            e->setText(m_logic.rows[i - 1].text);
+            e->setText(m_logic.rows()[i - 1].text);
 }
 
 void frmUserDefined::cmdAction_Click(int index)
@@ -308,7 +309,7 @@ void frmUserDefined::cmdAction_Click(int index)
             collectRows();
             outcome = m_logic.save();
             showRows();
-            if (auto *e = txtFields3.value(m_logic.focusRow + 1))
+            if (auto *e = txtFields3.value(m_logic.focusRow() + 1))
                 e->setFocus();
         }
         break;
@@ -359,16 +360,17 @@ namespace {
 QWidget *openUserDefined(common::ClientContext &context, const OpenRequest &request)
 {
     auto *w = new frmUserDefined(context.services(), request.parent);
-    UserDefinedLogic &l = w->logic();
     const QVariantMap &p = request.pass;
-    l.PassSelected =
+    UserDefinedOpening o;
+    o.PassSelected =
         p.value(QStringLiteral("PassSelected"), request.selected.toString()).toString();
-    l.PassSelectedID = long(p.value(QStringLiteral("PassSelectedID")).toLongLong());
-    l.PassHdrOrDet = p.value(QStringLiteral("PassHdrOrDet")).toString();
-    l.PassEditMode = p.value(QStringLiteral("PassEditMode")).toString();
-    l.groupName = p.value(QStringLiteral("GroupName")).toString();
-    l.groupID = long(p.value(QStringLiteral("UserDefinedGroupID")).toLongLong());
-    l.hdrID = long(p.value(QStringLiteral("UserDefinedHDRID")).toLongLong());
+    o.PassSelectedID = long(p.value(QStringLiteral("PassSelectedID")).toLongLong());
+    o.PassHdrOrDet = p.value(QStringLiteral("PassHdrOrDet")).toString();
+    o.PassEditMode = p.value(QStringLiteral("PassEditMode")).toString();
+    o.groupName = p.value(QStringLiteral("GroupName")).toString();
+    o.groupID = long(p.value(QStringLiteral("UserDefinedGroupID")).toLongLong());
+    o.hdrID = long(p.value(QStringLiteral("UserDefinedHDRID")).toLongLong());
+    w->logic().open(std::move(o));
     return w;
 }
 

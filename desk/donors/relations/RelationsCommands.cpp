@@ -55,7 +55,7 @@ CommandServices commandServices(common::ClientContext &context)
 {
     CommandServices s;
     s.common = context.services();
-    s.groupCondition = [] { return lists::PickListLogic::shared().PassSQL0; };
+    s.groupCondition = [] { return lists::PickListLogic::shared().opening().PassSQL0; };
     s.newCorrespondence = [&context](long partyID, const QString &transType, long transKey,
                                      const QString &description, const QString &partyKind) {
         lists::Show_CorrespondenceEntry(lists::searchServices(context), partyID,

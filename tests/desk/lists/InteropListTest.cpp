@@ -193,7 +193,7 @@ TEST_F(InteropList, ShowsQueriesOnlyWhenLoadedCountsAndOpensRows)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].selected.toLong(), agencies[1]);
     EXPECT_EQ(selected, agencies[1]);
-    EXPECT_EQ(w.logic().PassInteropID, 0);
+    EXPECT_EQ(w.logic().reportedRow().PassInteropID, 0);
 
     w.close();
     EXPECT_EQ(status.last(), QStringLiteral("0 Records"));
@@ -237,7 +237,7 @@ TEST_F(InteropList, MenuStripSetsTheRowAndFilterForEveryList)
     names(w);
     w.logic().menuStripClick(QStringLiteral("Copy"), 42, QStringLiteral("AgencyID IN (1)"));
     EXPECT_EQ(selected, 42);
-    EXPECT_EQ(w.logic().PassInteropID, 42);
+    EXPECT_EQ(w.logic().reportedRow().PassInteropID, 42);
     EXPECT_EQ(filter, QStringLiteral("AgencyID IN (1)"));
     EXPECT_EQ(followUp, QStringLiteral("42/ProductList"));
     EXPECT_EQ(stripKey, QStringLiteral("Copy"));

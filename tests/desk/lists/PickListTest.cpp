@@ -64,9 +64,9 @@ protected:
     std::unique_ptr<frmInquiry> open(PickListLogic &logic, const QString &name, const QString &sql,
                                      const QString &lookup = {})
     {
-        logic.PassName = name;
-        logic.PassSQL0 = sql;
-        logic.PassLookup = lookup;
+        logic.setPassName(name);
+        logic.setPassSQL0(sql);
+        logic.setPassLookup(lookup);
         auto w = std::make_unique<frmInquiry>(logic);
         w->Form_Load();
         w->gridInquiry->waitForLoad();
@@ -312,9 +312,9 @@ TEST_F(PickList, GroupEmailConditions)
 
     // The chooser window: a box per record type, the condition left for the sender.
     PickListLogic logic(pickServices());
-    logic.PassName = QStringLiteral("GroupEmailAgency");
-    logic.PassSQL0 =
-        QStringLiteral("SELECT 'Billing' AS CodeName UNION ALL SELECT 'Receipt EMail' ORDER BY 1");
+    logic.setPassName(QStringLiteral("GroupEmailAgency"));
+    logic.setPassSQL0(
+        QStringLiteral("SELECT 'Billing' AS CodeName UNION ALL SELECT 'Receipt EMail' ORDER BY 1"));
     frmInquiry w(logic);
     w.Form_Load();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Group Email"));
@@ -325,9 +325,10 @@ TEST_F(PickList, GroupEmailConditions)
     w.typeBoxes[1]->setChecked(true);
     w.cmdAction_Click(0);
     EXPECT_EQ(sent, QStringList{QStringLiteral("0||0|Agency|0")});
-    EXPECT_EQ(logic.PassSQL0, QStringLiteral(" WHERE (tblCode.CodeName = 'Receipt EMail')"));
+    EXPECT_EQ(logic.opening().PassSQL0,
+              QStringLiteral(" WHERE (tblCode.CodeName = 'Receipt EMail')"));
 
-    logic.PassSQL0 = QStringLiteral("SELECT 'x' AS CodeName WHERE false");
+    logic.setPassSQL0(QStringLiteral("SELECT 'x' AS CodeName WHERE false"));
     frmInquiry none(logic);
     none.Form_Load();
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("There are no record types set for this group!")));
@@ -338,8 +339,8 @@ TEST_F(PickList, GroupEmailConditions)
 TEST_F(PickList, InteropListWritesTheKeyOrLeavesIt)
 {
     PickListLogic logic(pickServices());
-    logic.PassName = QStringLiteral("Nutrition Code");
-    logic.PassSQL0 = kDonors + QStringLiteral(" ORDER BY DonorID");
+    logic.setPassName(QStringLiteral("Nutrition Code"));
+    logic.setPassSQL0(kDonors + QStringLiteral(" ORDER BY DonorID"));
     frmInquiry2 w(logic);
     selectedID = 5;
     w.Form_Load();
@@ -353,7 +354,7 @@ TEST_F(PickList, InteropListWritesTheKeyOrLeavesIt)
     EXPECT_EQ(writes[0].index, 8);
     EXPECT_EQ(writes[0].value, QString::number(donors[1]));
 
-    logic.PassName = QStringLiteral("Cash Receipt Agencies");
+    logic.setPassName(QStringLiteral("Cash Receipt Agencies"));
     frmInquiry2 other(logic);
     other.Form_Load();
     other.Grid1->waitForLoad();

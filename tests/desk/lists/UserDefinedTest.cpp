@@ -49,17 +49,35 @@ protected:
                        QStringLiteral("Field %1").arg(type), group, priority});
     }
 
+    UserDefinedOpening opening(const QString &hdrOrDet, const QString &mode, long entity = 42,
+                               const QString &type = kDonor)
+    {
+        UserDefinedOpening o;
+        o.PassSelected = type;
+        o.PassSelectedID = entity;
+        o.PassHdrOrDet = hdrOrDet;
+        o.PassEditMode = mode;
+        o.groupID = long(group);
+        o.groupName = QStringLiteral("Survey");
+        return o;
+    }
+
     UserDefinedLogic logic(const QString &hdrOrDet, const QString &mode, long entity = 42,
                            const QString &type = kDonor)
     {
         UserDefinedLogic l(services());
-        l.PassSelected = type;
-        l.PassSelectedID = entity;
-        l.PassHdrOrDet = hdrOrDet;
-        l.PassEditMode = mode;
-        l.groupID = long(group);
-        l.groupName = QStringLiteral("Survey");
+        l.open(opening(hdrOrDet, mode, entity, type));
         return l;
+    }
+
+    // Changes every row as `edit` does, as its controls would.
+    static void enterRows(UserDefinedLogic &l, const std::function<void(UserDefinedRow &)> &edit)
+    {
+        for (int i = 0; i < l.rows().size(); ++i) {
+            UserDefinedRow r = l.rows()[i];
+            edit(r);
+            l.enterRow(i, r);
+        }
     }
 
     void link(long entity = 42, const QString &type = kDonor)
@@ -96,8 +114,7 @@ protected:
     {
         UserDefinedLogic l = logic(QStringLiteral("Detail"), QStringLiteral("AddNew"));
         l.loadDetail();
-        for (UserDefinedRow &r : l.rows)
-            fill(r);
+        enterRows(l, fill);
         return l.save();
     }
 
@@ -192,17 +209,19 @@ TEST_F(UserDefined, NewEntryChecksNumbersThenWritesHeaderAndValuesTogether)
                                         "CONSTRAINT no_boom CHECK (DataValue <> 'boom')"));
     UserDefinedLogic l = logic(QStringLiteral("Detail"), QStringLiteral("AddNew"));
     l.loadDetail();
-    for (UserDefinedRow &r : l.rows)
+    enterRows(l, [](UserDefinedRow &r) {
         if (r.dataType == QLatin1String("TEXT"))
             r.text = QStringLiteral("boom");
+    });
     dialogs.clear();
     EXPECT_EQ(l.save(), UserDefinedLogic::Outcome::Stay);
     EXPECT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("frmUserDefined cmdAction_Click"));
     EXPECT_EQ(count(QStringLiteral("tblUserDefinedHdr")), 0);
-    for (UserDefinedRow &r : l.rows)
+    enterRows(l, [](UserDefinedRow &r) {
         if (r.dataType == QLatin1String("TEXT"))
             r.text = QStringLiteral("Driver's note");
+    });
     EXPECT_EQ(l.save(), UserDefinedLogic::Outcome::Close);
     EXPECT_EQ(l.save(), UserDefinedLogic::Outcome::Close);
     EXPECT_EQ(count(QStringLiteral("tblUserDefinedHdr")), 1);
@@ -225,25 +244,34 @@ TEST_F(UserDefined, ExistingEntryReadsOldDatesAddsMissingRowsAndKeepsEmptiedText
                        "AND UDDataType IN ('DATE', 'TRUE FALSE', 'TEXT')"),
         {entry});
 
-    UserDefinedLogic l = logic(QStringLiteral("Detail"), QStringLiteral("Update"));
-    l.hdrID = long(entry);
+    UserDefinedLogic l(services());
+    UserDefinedOpening o = opening(QStringLiteral("Detail"), QStringLiteral("Update"));
+    o.hdrID = long(entry);
+    l.open(o);
     l.loadDetail();
-    ASSERT_EQ(l.rows.size(), 6); // the three missing values were added empty
+    ASSERT_EQ(l.rows().size(), 6); // the three missing values were added empty
     EXPECT_EQ(count(QStringLiteral("tblUserDefinedDet")), 6);
-    EXPECT_EQ(l.entryDate, QDateTime(QDate(2023, 5, 1), QTime(8, 30)));
-    QMap<QString, UserDefinedRow *> row;
-    for (UserDefinedRow &r : l.rows)
+    EXPECT_EQ(l.entryDate(), QDateTime(QDate(2023, 5, 1), QTime(8, 30)));
+    QMap<QString, const UserDefinedRow *> row;
+    for (const UserDefinedRow &r : l.rows())
         row.insert(r.dataType, &r);
     EXPECT_EQ(row[QStringLiteral("DATE")]->date, QDateTime(QDate(2024, 3, 14), QTime(14, 5)));
     EXPECT_TRUE(row[QStringLiteral("TRUE FALSE")]->truth);
     EXPECT_EQ(row[QStringLiteral("TEXT")]->comment, QStringLiteral("Pat's"));
     EXPECT_EQ(row[QStringLiteral("INTEGER")]->priority, QStringLiteral("1"));
 
-    row[QStringLiteral("TEXT")]->text.clear();
-    row[QStringLiteral("TEXT")]->comment.clear();
-    row[QStringLiteral("INTEGER")]->text = QStringLiteral("2.5");
-    row[QStringLiteral("MONEY")]->comment = QStringLiteral("late");
-    row[QStringLiteral("TRUE FALSE")]->truth = false;
+    enterRows(l, [](UserDefinedRow &r) {
+        if (r.dataType == QLatin1String("TEXT")) {
+            r.text.clear();
+            r.comment.clear();
+        } else if (r.dataType == QLatin1String("INTEGER")) {
+            r.text = QStringLiteral("2.5");
+        } else if (r.dataType == QLatin1String("MONEY")) {
+            r.comment = QStringLiteral("late");
+        } else if (r.dataType == QLatin1String("TRUE FALSE")) {
+            r.truth = false;
+        }
+    });
     EXPECT_EQ(l.save(), UserDefinedLogic::Outcome::Close);
     const QMap<QString, QString> values = stored();
     EXPECT_EQ(values.value(QStringLiteral("TEXT")), QStringLiteral("old / Pat's"));
@@ -258,13 +286,7 @@ TEST_F(UserDefined, WindowBuildsRowsAndSavesThroughItsControls)
 {
     link();
     frmUserDefined w(services());
-    UserDefinedLogic &l = w.logic();
-    l.PassSelected = kDonor;
-    l.PassSelectedID = 42;
-    l.PassHdrOrDet = QStringLiteral("Detail");
-    l.PassEditMode = QStringLiteral("AddNew");
-    l.groupID = long(group);
-    l.groupName = QStringLiteral("Survey");
+    w.logic().open(opening(QStringLiteral("Detail"), QStringLiteral("AddNew")));
     w.Form_Load();
     EXPECT_EQ(w.txtFields1->text(), QStringLiteral("Survey"));
     EXPECT_TRUE(w.dtpFields1->isEnabled());

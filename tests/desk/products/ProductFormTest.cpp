@@ -99,8 +99,9 @@ TEST_F(ProductForm, AWarehouseRowUntickedIsStoredBySaveAndClose)
     QAbstractItemModel *m = grid->model();
     int inactive = -1;
     for (int c = 0; c < m->columnCount(); ++c)
-        if (m->headerData(c, Qt::Horizontal).toString().compare(QStringLiteral("Inactive"),
-                                                                Qt::CaseInsensitive)
+        if (m->headerData(c, Qt::Horizontal)
+                .toString()
+                .compare(QStringLiteral("Inactive"), Qt::CaseInsensitive)
             == 0)
             inactive = c;
     ASSERT_GE(inactive, 0);
@@ -113,8 +114,8 @@ TEST_F(ProductForm, AWarehouseRowUntickedIsStoredBySaveAndClose)
     QStyleOptionViewItem option;
     option.rect = box;
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect indicator = grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator,
-                                                          &option, grid);
+    const QRect indicator =
+        grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, grid);
     const QPoint at = indicator.isValid() ? indicator.center() : box.center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     ASSERT_EQ(m->data(cell, Qt::CheckStateRole).toInt(), Qt::Unchecked);
@@ -229,8 +230,8 @@ TEST_F(ProductForm, APickListChoiceSetsItsCombo)
         ps.connectData = db.dataConnect();
         ps.layoutFolder = layouts.path();
         desk::lists::PickListLogic logic(ps);
-        logic.PassName = name;
-        logic.PassSQL0 = sql;
+        logic.setPassName(name);
+        logic.setPassSQL0(sql);
         desk::lists::frmInquiry2 list(logic);
         list.Form_Load();
         list.Grid1->waitForLoad();
