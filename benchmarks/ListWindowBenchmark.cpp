@@ -37,13 +37,14 @@ struct Fixture
         quiv::desk::lists::SearchServices s;
         s.layoutFolder = layouts.path();
         auto w = std::make_unique<frmSearch>(s);
-        auto &l = w->logic();
+        quiv::desk::lists::ListProperties l = w->logic().list();
         l.PassName = QStringLiteral("Agency");
         l.PassColID = QStringLiteral("BenchID");
         l.PassConnect = db.dataConnect();
         l.PassCAP[0] = QStringLiteral("Agencies");
         l.PassSQL[0] = QStringLiteral("SELECT AgencyName, BenchID, Balance, OrderDate, Ref, Memo "
                                       "FROM tblBenchList ORDER BY BenchID");
+        w->logic().setList(l);
         w->resize(1000, 700);
         w->show();
         return w;

@@ -87,7 +87,7 @@ lists::frmSearch *openBatchList(const BatchListDef &def, const lists::SearchServ
     if (def.freshQuery && k.made && def.query) {
         k.query = def.query();
         if (k.window)
-            k.window->logic().PassSQL[0] = k.query;
+            k.window->logic().setPassSQL(0, k.query);
     }
     if (!k.made) {
         k.query = def.query ? def.query() : QString();
@@ -100,13 +100,14 @@ lists::frmSearch *openBatchList(const BatchListDef &def, const lists::SearchServ
                       && !k.window->shownStatement().isEmpty();
     if (!k.window) {
         auto *w = new lists::frmSearch(s, parent);
-        lists::SearchLogic &l = w->logic();
+        lists::ListProperties l = w->logic().list();
         l.PassName = def.name;
         l.PassColID = def.keyColumn;
         l.PassCAP = {def.caption, def.moreCaptions[0], def.moreCaptions[1], def.moreCaptions[2]};
         l.PassSQL = {k.query, k.more[0], k.more[1], k.more[2]};
         l.PassConnect = s.connectData;
         l.PassForm = def.form;
+        w->logic().setList(std::move(l));
         w->setWindowTitle(def.caption);
         k.window = w;
         if (!parent)

@@ -131,7 +131,8 @@ lists::frmSearch *List_Replenish(const BatchServices &s, QWidget *parent)
     def.caption = QStringLiteral("Replenish Pick Locations");
     // The form chosen when the window is first made holds while the program runs.
     const lists::frmSearch *kept = batchList(def.name);
-    const bool byPick = kept ? kept->logic().PassColID == QLatin1String("ProductID") : pickForm;
+    const bool byPick =
+        kept ? kept->logic().list().PassColID == QLatin1String("ProductID") : pickForm;
     def.keyColumn = byPick ? QStringLiteral("ProductID") : kOrderID;
     def.form = byPick ? QStringLiteral("frmProductTransform") : kOrderForm;
     if (byPick) {

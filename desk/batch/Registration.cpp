@@ -33,7 +33,9 @@ void fillMembershipFee(common::ClientContext &context, ContextServices &c)
     c.applyMembershipFee = [&context](double fee) {
         lists::frmSearchIrop *list = lists::activeInteropList(context.keptWindows());
         if (!list
-            || list->logic().PassColID.compare(QLatin1String("AgencyID"), Qt::CaseInsensitive) != 0)
+            || list->logic().list().PassColID.compare(QLatin1String("AgencyID"),
+                                                      Qt::CaseInsensitive)
+                   != 0)
             return;
         Apply_MembershipFee(batchServices(context), list->shownKeys(), fee);
     };

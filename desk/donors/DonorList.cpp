@@ -95,8 +95,10 @@ QString donorInquirySQL(long donorID)
         .arg(kAddressColumns, sql::number(qint64(donorID)));
 }
 
-void setDonorListProperties(lists::SearchLogic &l, clsDataServer &data, const QString &connectData)
+void setDonorListProperties(lists::SearchLogic &logic, clsDataServer &data,
+                            const QString &connectData)
 {
+    lists::ListProperties l = logic.list();
     const Recordset site = data.connection().query(
         QStringLiteral("SELECT CustomerType FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
     l.PassName = QStringLiteral("Donor");
@@ -109,6 +111,7 @@ void setDonorListProperties(lists::SearchLogic &l, clsDataServer &data, const QS
                  suspendedDonorsSQL(), inactiveDonorsSQL()};
     l.PassConnect = connectData;
     l.PassForm = QStringLiteral("frmDonor");
+    logic.setList(std::move(l));
 }
 
 lists::frmSearch *ShowDonorList(const lists::SearchServices &services, const QString &mode,

@@ -17,13 +17,14 @@ frmSearchIrop *showActiveInactiveList(const ActiveInactiveList &list,
     QCoreApplication::processEvents();
     frmSearchIrop *w = services.keptWindows().keep<frmSearchIrop>(list.name, [&] {
         auto *made = new frmSearchIrop(interopServices(services), parent);
-        InteropListLogic &l = made->logic();
+        ListProperties l = made->logic().list();
         l.PassName = list.name;
         l.PassColID = list.idColumn;
         l.PassConnect = services.connectData;
         l.PassForm = list.form;
         l.PassCAP = {list.activeCaption, list.inactiveCaption, {}, {}};
         l.PassSQL = {list.activeSQL, list.inactiveSQL, {}, {}};
+        made->logic().setList(std::move(l));
         return made;
     });
     w->setAction(0, true, list.activeAction);

@@ -570,7 +570,7 @@ frmSearch *Show_Audits(const SearchServices &services, const QString &key, long 
     QCoreApplication::processEvents();
     auto *w = new frmSearch(services, parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    SearchLogic &l = w->logic();
+    ListProperties l = w->logic().list();
     l.PassName = QStringLiteral("AuditDef");
     l.PassColID = QStringLiteral("AuditDefID");
     l.PassCAP[0] = QStringLiteral("Audits");
@@ -579,6 +579,7 @@ frmSearch *Show_Audits(const SearchServices &services, const QString &key, long 
         auto db = PgConnection::connect(services.connectData);
         l.PassSQL[0] = auditQuery(*db, key, selection);
         l.PassCAP[0] = auditCaption(*db, key, id);
+        w->logic().setList(std::move(l));
     } catch (...) {
         services.setPointer(false);
         delete w;

@@ -56,7 +56,7 @@ frmSearch *Show_Correspondence(const SearchServices &services, const QString &ki
     }
     auto *w = new frmSearch(services, parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    SearchLogic &l = w->logic();
+    ListProperties l = w->logic().list();
     l.PassName = agency ? QStringLiteral("ViewAgeCorr") : QStringLiteral("ViewDonCorr");
     l.PassSQL[0] = QStringLiteral("SELECT CorrespondenceID, SentOn, UserID AS SentBy, "
                                   "TransactionTypeID, Document, Comment, %1ID FROM "
@@ -68,6 +68,7 @@ frmSearch *Show_Correspondence(const SearchServices &services, const QString &ki
     l.PassCAP[0] = QStringLiteral("View Correspondences For ") + name;
     l.PassConnect = services.connectData;
     l.PassForm = QStringLiteral("frmCorrespondenceEntry");
+    w->logic().setList(std::move(l));
     showWithoutActions(w, services);
     return w;
 }

@@ -85,7 +85,7 @@ void InteropListLogic::stripOpened(long rowKey, const QString &filter)
     m_row.PassInteropID = rowKey;
     // Every list, so that a reminder started from the strip belongs to the row's party.
     if (m_is.followUpParty)
-        m_is.followUpParty(rowKey, PassName);
+        m_is.followUpParty(rowKey, list().PassName);
 }
 
 void InteropListLogic::menuStripClick(const QString &key, long rowKey, const QString &filter)

@@ -18,7 +18,7 @@ void showFirstQuery(frmSearchIrop *w, const SearchServices &services)
     w->show();
     w->Setup_Grid();
     w->raise();
-    w->LoadQuery(w->logic().PassSQL[0]);
+    w->LoadQuery(w->logic().list().PassSQL[0]);
     services.setPointer(false);
 }
 

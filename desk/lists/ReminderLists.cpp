@@ -52,7 +52,7 @@ frmSearchIrop *keptWindow(const QString &name, const SearchServices &services, Q
 
 } // namespace
 
-void setReminderQueries(SearchLogic &l, const QString &userName, const QDate &today)
+void setReminderQueries(ListProperties &l, const QString &userName, const QDate &today)
 {
     const QString q = common(QStringLiteral("tblFollowUp.Synopsis, tblFollowUp.Comment "), 0);
     const QString user = sql::text(userName);
@@ -71,7 +71,7 @@ void setReminderQueries(SearchLogic &l, const QString &userName, const QDate &to
                  q + kSort};
 }
 
-void setCompletedReminderQueries(SearchLogic &l, const QString &userName)
+void setCompletedReminderQueries(ListProperties &l, const QString &userName)
 {
     const QString q = common(QStringLiteral("tblFollowUp.Synopsis "), 1);
     l.PassName = QStringLiteral("Completed Reminders");
@@ -95,8 +95,10 @@ frmSearchIrop *Show_Reminders(const SearchServices &services, const QDate &today
     services.setPointer(true);
     QCoreApplication::processEvents();
     frmSearchIrop *w = keptWindow(QStringLiteral("Reminders"), services, parent);
-    w->logic().PassConnect = services.connectData;
-    setReminderQueries(w->logic(), services.userName, today);
+    ListProperties l = w->logic().list();
+    l.PassConnect = services.connectData;
+    setReminderQueries(l, services.userName, today);
+    w->logic().setList(std::move(l));
     w->setAction(0, true, QStringLiteral("&My Current"));
     w->setAction(1, true, QStringLiteral("All &Current"));
     w->setAction(2, true, QStringLiteral("My &Active"));
@@ -111,8 +113,10 @@ frmSearchIrop *Show_CompletedReminders(const SearchServices &services, QWidget *
     services.setPointer(true);
     QCoreApplication::processEvents();
     frmSearchIrop *w = keptWindow(QStringLiteral("Completed Reminders"), services, parent);
-    w->logic().PassConnect = services.connectData;
-    setCompletedReminderQueries(w->logic(), services.userName);
+    ListProperties l = w->logic().list();
+    l.PassConnect = services.connectData;
+    setCompletedReminderQueries(l, services.userName);
+    w->logic().setList(std::move(l));
     w->setAction(0, true, QStringLiteral("&My Complete"));
     w->setAction(1, true, QStringLiteral("A&ll Complete"));
     for (int i = 2; i < 5; ++i)

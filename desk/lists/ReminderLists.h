@@ -11,9 +11,9 @@ class frmSearchIrop;
 
 // Sets the four queries of the open-reminder list ("My Current", "All Current", "My Active",
 // "All Active") for a user on a day: current means due by tomorrow at midnight.
-void setReminderQueries(SearchLogic &list, const QString &userName, const QDate &today);
+void setReminderQueries(ListProperties &list, const QString &userName, const QDate &today);
 // The two queries of the completed-reminder list ("My Complete", "All Complete").
-void setCompletedReminderQueries(SearchLogic &list, const QString &userName);
+void setCompletedReminderQueries(ListProperties &list, const QString &userName);
 // Every completed reminder, with its comment and completed flag.
 QString allCompletedRemindersQuery();
 

@@ -111,7 +111,7 @@ bool SearchLogic::follows(const QString &statement, const QSet<QString> &tables)
 {
     if (tables.intersects(tablesNamed(statement)))
         return true;
-    for (const QString &t : followTables)
+    for (const QString &t : m_list.followTables)
         if (tables.contains(t.toLower()))
             return true;
     return false;
@@ -217,7 +217,7 @@ void SearchLogic::rowActivated(SearchRows &rows, int row)
     m_row = row;
     if (row < 0)
         return;
-    const int column = rows.columnOf(PassColID, rows.band(row));
+    const int column = rows.columnOf(m_list.PassColID, rows.band(row));
     if (column < 0 || !m_s.selectedID)
         return;
     bool ok = false;
@@ -244,8 +244,8 @@ RowOpenPlan SearchLogic::planRowOpen(const SearchRows &rows, int row) const
         plan.modal = modal;
     };
 
-    if (PassName == QLatin1String("Reminders")
-        || PassName == QLatin1String("Completed Reminders")) {
+    if (m_list.PassName == QLatin1String("Reminders")
+        || m_list.PassName == QLatin1String("Completed Reminders")) {
         const bool agency = !emptyText(cell("AgencyName"));
         if (agency || !emptyText(cell("DonorName"))) {
             open("frmFollowUpEntry", cell("FollowupID"), false);
@@ -254,38 +254,38 @@ RowOpenPlan SearchLogic::planRowOpen(const SearchRows &rows, int row) const
             plan.pass.insert(QStringLiteral("PassTrans"), 0);
             return plan;
         }
-    } else if (PassName == QLatin1String("ViewAgeCorr")
-               || PassName == QLatin1String("ViewDonCorr")) {
+    } else if (m_list.PassName == QLatin1String("ViewAgeCorr")
+               || m_list.PassName == QLatin1String("ViewDonCorr")) {
         open("frmCorrespondenceEntry", cell("CorrespondenceID"), false);
-        plan.pass.insert(QStringLiteral("PassChoice"), PassName == QLatin1String("ViewAgeCorr")
-                                                           ? QStringLiteral("Agency")
-                                                           : QStringLiteral("Donor"));
+        plan.pass.insert(QStringLiteral("PassChoice"),
+                         m_list.PassName == QLatin1String("ViewAgeCorr") ? QStringLiteral("Agency")
+                                                                         : QStringLiteral("Donor"));
         plan.pass.insert(QStringLiteral("PassTrans"), 0);
         return plan;
-    } else if ((PassName == QLatin1String("Receipt") && band == 1)
-               || PassName == QLatin1String("ProductReceipts")) {
+    } else if ((m_list.PassName == QLatin1String("Receipt") && band == 1)
+               || m_list.PassName == QLatin1String("ProductReceipts")) {
         open("frmReceiptDet", cell("LogID"), true);
         plan.pass.insert(QStringLiteral("PassSelectedProductID"),
                          grid::naturalValue(cell("ProductID")));
         plan.pass.insert(QStringLiteral("PassSelectedProductCatID"),
                          grid::naturalValue(cell("ProductCatID")));
         return plan;
-    } else if (PassName == QLatin1String("POApproval") && band == 1) {
+    } else if (m_list.PassName == QLatin1String("POApproval") && band == 1) {
         open("frmReceipt", cell("LogID"), false);
         return plan;
     }
 
     // The list's own entry form with the row's key; a list without one opens nothing.
-    const int keyColumn = PassForm.isEmpty() ? -1 : rows.columnOf(PassColID, band);
-    if (PassForm.isEmpty() && !m_tellNoForm)
+    const int keyColumn = m_list.PassForm.isEmpty() ? -1 : rows.columnOf(m_list.PassColID, band);
+    if (m_list.PassForm.isEmpty() && !m_tellNoForm)
         return plan;
     if (keyColumn < 0) {
         plan.kind = RowOpenPlan::Notice;
         plan.notice = QStringLiteral("This row does not activate any forms!");
         return plan;
     }
-    open("", rows.value(row, keyColumn), PassName == QLatin1String("Inventory Detail"));
-    plan.form = PassForm;
+    open("", rows.value(row, keyColumn), m_list.PassName == QLatin1String("Inventory Detail"));
+    plan.form = m_list.PassForm;
     plan.generic = true;
     // The cells of the row that entry forms read (an order row sends the agency form on to the
     // order, a receipt row the donor form on to the receipt), by column name; a column the list
@@ -296,7 +296,7 @@ RowOpenPlan SearchLogic::planRowOpen(const SearchRows &rows, int row) const
         if (rows.columnOf(QLatin1String(column), band) >= 0 && !cell(column).isNull())
             cells.insert(QLatin1String(column), grid::naturalValue(cell(column)));
     // A deposit or check row: what the Cash Receipt reads of it.
-    if (PassName == QLatin1String("Cash Receipts"))
+    if (m_list.PassName == QLatin1String("Cash Receipts"))
         for (const char *column : {"ARClosed", "Deposit Date", "Deposit No", "Cash Account",
                                    "Check No", "Amount", "AgencyID", "Agency Name"})
             if (rows.columnOf(QLatin1String(column), band) >= 0 && !cell(column).isNull())
@@ -362,7 +362,7 @@ void SearchLogic::openRow(SearchRows &rows, QWidget *list)
 
 QString SearchLogic::newRecordVerb() const
 {
-    if (PassName == QLatin1String("Receipt")) {
+    if (m_list.PassName == QLatin1String("Receipt")) {
         if (m_s.useBarcode) {
             m_s.dlg().inform(
                 QStringLiteral("You are using the Bar Code Option. Please enter a Pre-Receipt!"),
@@ -371,25 +371,25 @@ QString SearchLogic::newRecordVerb() const
         }
         return QStringLiteral("NewReceipt");
     }
-    if (PassName == QLatin1String("ProductReceipts")
-        || PassName == QLatin1String("ProductInventory")
-        || PassName == QLatin1String("ProductAdjustments"))
+    if (m_list.PassName == QLatin1String("ProductReceipts")
+        || m_list.PassName == QLatin1String("ProductInventory")
+        || m_list.PassName == QLatin1String("ProductAdjustments"))
         return QStringLiteral("NewReceipt");
-    if (PassName == QLatin1String("POApproval"))
+    if (m_list.PassName == QLatin1String("POApproval"))
         return QStringLiteral("NewPO");
-    return QStringLiteral("New") + PassName;
+    return QStringLiteral("New") + m_list.PassName;
 }
 
 void SearchLogic::newRecord(SearchRows &rows, QWidget *list)
 {
-    if (PassForm.isEmpty())
+    if (m_list.PassForm.isEmpty())
         return;
     const QString verb = newRecordVerb();
     if (verb.isEmpty())
         return;
     RowOpenPlan plan;
     plan.kind = RowOpenPlan::Open;
-    plan.form = PassForm;
+    plan.form = m_list.PassForm;
     plan.selected = verb;
     plan.generic = true;
     const int row = m_row;
@@ -401,7 +401,7 @@ void SearchLogic::newRecord(SearchRows &rows, QWidget *list)
 QString SearchLogic::batchAction(int button) const
 {
     for (const BatchButton &b : kBatchButtons)
-        if (b.button == button && PassName == QLatin1String(b.list))
+        if (b.button == button && m_list.PassName == QLatin1String(b.list))
             return QString::fromLatin1(b.routine);
     return {};
 }
@@ -409,7 +409,7 @@ QString SearchLogic::batchAction(int button) const
 bool SearchLogic::batchClosesList(int button, bool done) const
 {
     for (const BatchButton &b : kBatchButtons)
-        if (b.button == button && PassName == QLatin1String(b.list))
+        if (b.button == button && m_list.PassName == QLatin1String(b.list))
             return b.after == BatchButton::Close || (b.after == BatchButton::CloseWhenDone && done);
     return false;
 }

@@ -101,13 +101,11 @@ struct RowOpenPlan
     QString notice;
 };
 
-// The logic of the standard list window, without widgets: the list protocol, the query shown,
-// layout file names, the find command, row open and the buttons.
-class SearchLogic
+// What a list window shows, filled in by whatever opens it: the list name (which also routes its
+// buttons and row opens), up to four statements with their captions, the key column, the
+// connection and the entry form of its rows.
+struct ListProperties
 {
-public:
-    explicit SearchLogic(SearchServices services);
-
     QString PassName;
     std::array<QString, 4> PassSQL;
     std::array<QString, 4> PassCAP;
@@ -118,11 +116,28 @@ public:
     // Tables the list reads that its statements do not name (through a function or a view):
     // a change to one of them reads the rows again, as a change to a named table does.
     QStringList followTables;
+};
+
+// The logic of the standard list window, without widgets: the list protocol, the query shown,
+// layout file names, the find command, row open and the buttons.
+class SearchLogic
+{
+public:
+    explicit SearchLogic(SearchServices services);
+
+    // What the list shows, set whole by what opens it.
+    const ListProperties &list() const { return m_list; }
+    void setList(ListProperties list) { m_list = std::move(list); }
+    // One property alone, the others kept: the list goes on under another name, reads through
+    // another connection, or shows a fresh statement of query `index`.
+    void setPassName(const QString &name) { m_list.PassName = name; }
+    void setPassConnect(const QString &connect) { m_list.PassConnect = connect; }
+    void setPassSQL(int index, const QString &sql) { m_list.PassSQL[size_t(index)] = sql; }
 
     int queryIndex() const { return m_query; }
     void setQueryIndex(int index) { m_query = index; }
-    QString currentSQL() const { return PassSQL[size_t(m_query)]; }
-    QString currentCaption() const { return PassCAP[size_t(m_query)]; }
+    QString currentSQL() const { return m_list.PassSQL[size_t(m_query)]; }
+    QString currentCaption() const { return m_list.PassCAP[size_t(m_query)]; }
     const SearchServices &services() const { return m_s; }
 
     // The tables a statement names, in lower case: every name beginning "tbl" (a column's
@@ -198,6 +213,7 @@ private:
     void execute(const RowOpenPlan &plan, SearchRows &rows, QWidget *list);
 
     SearchServices m_s;
+    ListProperties m_list;
     int m_query = 0;
     int m_row = -1;
     GridFind m_find;

@@ -82,7 +82,7 @@ QString lines(bool withPallet)
 
 } // namespace
 
-void setTransferQueries(SearchLogic &l, bool useBarcode, const QDate &today)
+void setTransferQueries(ListProperties &l, bool useBarcode, const QDate &today)
 {
     const auto d = [&](int n) { return dayLimit(today, n); };
     const QString endParent = QStringLiteral("}AS Transfers ");
@@ -121,14 +121,16 @@ frmSearch *Show_WarehouseTransfers(const SearchServices &services, const QDate &
     QCoreApplication::processEvents();
     frmSearch *w = services.keptWindows().keep<frmSearch>(
         QStringLiteral("frmTransferList"), [&] { return new frmSearch(services, parent); });
-    SearchLogic &l = w->logic();
+    SearchLogic &logic = w->logic();
+    ListProperties l = logic.list();
     l.PassName = QStringLiteral("Warehouse Transfers");
     l.PassColID = QStringLiteral("TransferID");
     l.PassConnect = services.connectData;
     l.PassForm = QStringLiteral("frmLogTransfer");
     setTransferQueries(l, services.useBarcode, today);
-    l.setQueryIndex(0);
-    w->setWindowTitle(l.currentCaption());
+    logic.setList(std::move(l));
+    logic.setQueryIndex(0);
+    w->setWindowTitle(logic.currentCaption());
     // In the main window's area, as every list; a window the user closed comes back there.
     if (!parent)
         services.registry().host(w);

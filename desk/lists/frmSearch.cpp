@@ -233,7 +233,7 @@ void frmSearch::activated()
         return;
     }
     // Back in the replenishment list: its rows and ticks as they are now.
-    if (m_logic.PassName != QLatin1String("Replenish") || m_bands)
+    if (m_logic.list().PassName != QLatin1String("Replenish") || m_bands)
         return;
     try {
         showQuery(m_shownSQL);
@@ -259,7 +259,7 @@ void frmSearch::refreshEnabled()
         cmdAction[size_t(i)]->setEnabled(action.isEmpty() || SearchLogic::isOwnAction(action)
                                          || BatchActions::instance().has(action));
     }
-    cmdAction[4]->setEnabled(!m_logic.PassForm.isEmpty());
+    cmdAction[4]->setEnabled(!m_logic.list().PassForm.isEmpty());
 }
 
 void frmSearch::Setup_Grid()
@@ -288,7 +288,7 @@ void frmSearch::showQuery(const QString &sql, bool withLayout)
     treeSearch->hide();
     gridSearch->show();
     try {
-        m_conn = listConnection(m_conn, m_logic.PassConnect);
+        m_conn = listConnection(m_conn, m_logic.list().PassConnect);
         // The first screen now, the other rows as they arrive.
         m_shownSQL = sql;
         gridSearch->setQuery(m_conn, sql);
@@ -316,7 +316,7 @@ void frmSearch::showQuery(const QString &sql, bool withLayout)
     if (!path.isEmpty() && QFileInfo::exists(path))
         gridSearch->loadLayout(path);
     // The replenishment list comes up with the orders chosen before ticked.
-    if (m_logic.PassName == QLatin1String("Replenish") && m_logic.queryIndex() == 0)
+    if (m_logic.list().PassName == QLatin1String("Replenish") && m_logic.queryIndex() == 0)
         SearchLogic::checksFromSelected(*m_rows);
     gridSearch->setFocus();
 }
@@ -330,7 +330,7 @@ void frmSearch::showShape(const QString &sql)
     m_shownSQL = sql;
     m_follower->bound();
     try {
-        m_conn = listConnection(m_conn, m_logic.PassConnect);
+        m_conn = listConnection(m_conn, m_logic.list().PassConnect);
         m_tree->setConnection(m_conn.get());
         m_tree->bind(sql);
     } catch (const std::exception &e) {
@@ -351,7 +351,7 @@ void frmSearch::publishBatchChanges()
 {
     // A batch action works on the rows of this list: every list showing them reads them again.
     QSet<QString> tables = SearchLogic::tablesNamed(m_shownSQL);
-    for (const QString &t : std::as_const(m_logic.followTables))
+    for (const QString &t : std::as_const(m_logic.list().followTables))
         tables.insert(t.toLower());
     // Names of codes the list joins in are read, not written.
     for (const QString &t : common::CodeWatch::tables())
@@ -373,9 +373,9 @@ void frmSearch::refresh()
     const int generation = ++m_bindGeneration;
     try {
         GridPlace::rebind(
-            *gridSearch, m_logic.PassColID, kExtraColumn,
+            *gridSearch, m_logic.list().PassColID, kExtraColumn,
             [this] {
-                m_conn = listConnection(m_conn, m_logic.PassConnect);
+                m_conn = listConnection(m_conn, m_logic.list().PassConnect);
                 gridSearch->setQuery(m_conn, m_shownSQL);
             },
             this,
@@ -396,10 +396,10 @@ void frmSearch::refreshTree()
     while (top.isValid() && m_tree->parentRow(top).isValid())
         top = m_tree->parentRow(top);
     const QString key =
-        top.isValid() ? m_tree->value(top, m_logic.PassColID).toString() : QString();
+        top.isValid() ? m_tree->value(top, m_logic.list().PassColID).toString() : QString();
     const int vertical = treeSearch->verticalScrollBar()->value();
     try {
-        m_conn = listConnection(m_conn, m_logic.PassConnect);
+        m_conn = listConnection(m_conn, m_logic.list().PassConnect);
         m_tree->setConnection(m_conn.get());
         m_tree->bind(m_shownSQL);
     } catch (const std::exception &e) {
@@ -409,7 +409,7 @@ void frmSearch::refreshTree()
     layOutBands();
     if (!key.isEmpty())
         for (int r = 0; r < m_tree->topRowCount(); ++r)
-            if (m_tree->value(m_tree->topRow(r), m_logic.PassColID).toString() == key) {
+            if (m_tree->value(m_tree->topRow(r), m_logic.list().PassColID).toString() == key) {
                 m_tree->setActiveRow(m_tree->topRow(r));
                 break;
             }
@@ -453,7 +453,7 @@ void frmSearch::initialiseLayout()
             gridSearch->setColumnHidden(c, true);
     }
     // The mass pickup list takes the number of labels of each pallet.
-    if (m_logic.PassName == QLatin1String("MassPickupBC")) {
+    if (m_logic.list().PassName == QLatin1String("MassPickupBC")) {
         for (int c = 0; c < gridSearch->columnCount(); ++c)
             if (gridSearch->caption(c) == QLatin1String("# of Labels"))
                 model->setColumnEditable(c, true);
@@ -521,7 +521,7 @@ void frmSearch::runOwnAction(const QString &action)
         const QDate date =
             m_logic.askPickupDate(QStringLiteral("Enter new date for Orders to Print Pick Lists"));
         // Always from the first query: after "show all" the date-limited rows come back.
-        const QString sql = SearchLogic::withPickupLimit(m_logic.PassSQL[0], date, false);
+        const QString sql = SearchLogic::withPickupLimit(m_logic.list().PassSQL[0], date, false);
         if (sql.isEmpty())
             return;
         showQuery(sql, false);
@@ -588,7 +588,7 @@ void frmSearch::cmdAction_Click(int index)
         const ui::BusyCursor busy;
         UpdateLock lock;
         // The reminders' fifth button lists every completed reminder instead.
-        if (m_logic.PassName == QLatin1String("Reminders")) {
+        if (m_logic.list().PassName == QLatin1String("Reminders")) {
             m_logic.setQueryIndex(0);
             setWindowTitle(QStringLiteral("All Complete"));
             showQuery(allCompletedRemindersQuery());
@@ -625,8 +625,8 @@ void frmSearch::cmdAction_Click(int index)
         return;
     }
     // The product's receipts become a receipt list: its rows open as receipts do.
-    if (index == 0 && m_logic.PassName == QLatin1String("ProductReceipts")) {
-        m_logic.PassName = QStringLiteral("Receipt");
+    if (index == 0 && m_logic.list().PassName == QLatin1String("ProductReceipts")) {
+        m_logic.setPassName(QStringLiteral("Receipt"));
         refreshEnabled();
     }
     const ui::BusyCursor busy;
@@ -682,7 +682,7 @@ void frmSearch::contextMenu()
     const SearchServices &s = m_logic.services();
     s.keptWindows().put(kMenuList, this);
     if (s.popUpMenu)
-        s.popUpMenu(m_logic.PassName);
+        s.popUpMenu(m_logic.list().PassName);
 }
 
 bool frmSearch::eventFilter(QObject *watched, QEvent *event)

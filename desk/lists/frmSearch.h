@@ -25,9 +25,9 @@ class GridSearchRows;
 class ListFollower;
 
 // The client's standard list window (client::ListWindow): one of up to four queries of a list in
-// a grid, or a shaped query in bands, with a strip of buttons above it. An opener sets the list
-// protocol on logic() (PassName, PassSQL, PassCAP, PassColID, PassConnect, PassForm) before it
-// touches the window, then the buttons (setAction), then calls Setup_Grid.
+// a grid, or a shaped query in bands, with a strip of buttons above it. An opener hands the list
+// protocol to logic().setList (PassName, PassSQL, PassCAP, PassColID, PassConnect, PassForm)
+// before it touches the window, then the buttons (setAction), then calls Setup_Grid.
 class frmSearch : public client::ListWindow
 {
     Q_OBJECT

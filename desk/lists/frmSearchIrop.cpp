@@ -112,7 +112,7 @@ void frmSearchIrop::ensureLoaded()
     if (m_loaded)
         return;
     m_loaded = true;
-    setWindowTitle(m_logic.PassCAP[0]);
+    setWindowTitle(m_logic.list().PassCAP[0]);
     // A test database shows itself by a yellow button strip.
     if (m_logic.interop().connectData.contains(QLatin1String("TESTDATA"))) {
         QPalette p = Picture1->palette();
@@ -177,7 +177,7 @@ void frmSearchIrop::LoadQuery(const QString &sql)
     gridInterop->cancelLoad();
     m_follower->bound();
     try {
-        m_conn = listConnection(m_conn, m_logic.PassConnect);
+        m_conn = listConnection(m_conn, m_logic.list().PassConnect);
         m_shownSQL = sql;
         gridInterop->setQuery(m_conn, sql, m_frame);
     } catch (const DataServerError &e) {
@@ -204,9 +204,9 @@ void frmSearchIrop::refresh()
     gridInterop->cancelLoad();
     try {
         GridPlace::rebind(
-            *gridInterop, m_logic.PassColID, QString(),
+            *gridInterop, m_logic.list().PassColID, QString(),
             [this] {
-                m_conn = listConnection(m_conn, m_logic.PassConnect);
+                m_conn = listConnection(m_conn, m_logic.list().PassConnect);
                 gridInterop->setQuery(m_conn, m_shownSQL, m_frame);
             },
             this);
@@ -243,11 +243,11 @@ void frmSearchIrop::cmdAction_Click(int index)
     if (index < 0 || index > 4)
         return;
     if (index < 4) {
-        if (!m_logic.PassSQL[size_t(index)].isEmpty())
+        if (!m_logic.list().PassSQL[size_t(index)].isEmpty())
             showQuery(index);
         return;
     }
-    if (m_logic.PassName == QLatin1String("Reminders")) {
+    if (m_logic.list().PassName == QLatin1String("Reminders")) {
         saveLayout();
         setWindowTitle(QStringLiteral("All Complete"));
         LoadQuery(allCompletedRemindersQuery());
@@ -266,7 +266,7 @@ void frmSearchIrop::cmdSeparator_Click(int index)
 
 long frmSearchIrop::keyOf(int row) const
 {
-    const int column = gridInterop->columnIndex(m_logic.PassColID);
+    const int column = gridInterop->columnIndex(m_logic.list().PassColID);
     if (row < 0 || column < 0)
         return 0;
     bool ok = false;
@@ -297,7 +297,7 @@ void frmSearchIrop::rowDoubleClick(int row)
 
 QString frmSearchIrop::filterCondition() const
 {
-    return InteropListLogic::filterCondition(m_logic.PassColID, shownKeys());
+    return InteropListLogic::filterCondition(m_logic.list().PassColID, shownKeys());
 }
 
 void frmSearchIrop::menuStrip(int row, const QPoint &at)
@@ -307,7 +307,7 @@ void frmSearchIrop::menuStrip(int row, const QPoint &at)
         gridInterop->setActiveRow(row);
     const InteropServices &s = m_logic.interop();
     const std::vector<ContextMenuItem> items =
-        s.stripItems ? s.stripItems(m_logic.PassName, m_logic.PassColID)
+        s.stripItems ? s.stripItems(m_logic.list().PassName, m_logic.list().PassColID)
                      : std::vector<ContextMenuItem>{};
     if (items.empty())
         return;

@@ -90,8 +90,9 @@ QString productInquirySQL(long productID, const QString &customerType, const Rec
                             "RELATE 'ProductID' TO 'ProductID') AS OrderID");
 }
 
-void setProductListProperties(lists::SearchLogic &l, const QString &connectData)
+void setProductListProperties(lists::SearchLogic &logic, const QString &connectData)
 {
+    lists::ListProperties l = logic.list();
     l.PassName = QStringLiteral("Product");
     l.PassColID = QStringLiteral("ProductID");
     l.PassCAP = {QStringLiteral("Products"), QStringLiteral("InActive Products"),
@@ -105,6 +106,7 @@ void setProductListProperties(lists::SearchLogic &l, const QString &connectData)
     // The routines read the products with their stock.
     l.followTables = {QStringLiteral("tblProduct"), QStringLiteral("tblLog"),
                       QStringLiteral("tblOrder")};
+    logic.setList(std::move(l));
 }
 
 lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidget *parent,

@@ -41,13 +41,14 @@ lists::frmSearchIrop *openResult(const UserQueryServices &s, const QString &key,
                                  const QueryHeader &h, const QString &sql)
 {
     auto *w = new lists::frmSearchIrop(s.resultListServices());
-    lists::InteropListLogic &l = w->logic();
+    lists::ListProperties l = w->logic().list();
     l.PassName = key;
     l.PassCAP[0] = QStringLiteral("Query: ") + h.name;
     l.PassColID = h.idField;
     l.PassForm = entryFormOf(h.group);
     l.PassSQL[0] = sql;
     l.PassConnect = s.connectData;
+    w->logic().setList(std::move(l));
     // Neither other queries nor a new record: the whole strip goes.
     for (int i = 0; i < 5; ++i)
         w->setAction(i, false);
@@ -121,8 +122,8 @@ void editQueryColumns(const UserQueryServices &s, const QString &key, lists::frm
     if (!fields.PassOKPaintQuery())
         return;
     QString listKey = key;
-    if (shown && shown->logic().PassName.startsWith(MenuCommands::kUserQueryPrefix)) {
-        listKey = shown->logic().PassName;
+    if (shown && shown->logic().list().PassName.startsWith(MenuCommands::kUserQueryPrefix)) {
+        listKey = shown->logic().list().PassName;
         closeResultWindow(shown);
     }
     RunUserQuery(s, listKey);

@@ -73,13 +73,14 @@ desk::lists::frmSearch *ShowLimitList(const desk::lists::SearchServices &service
         QStringLiteral("frmLimitList"),
         [&] {
             auto *made = new desk::lists::frmSearch(services, parent);
-            desk::lists::SearchLogic &l = made->logic();
+            desk::lists::ListProperties l = made->logic().list();
             l.PassName = QStringLiteral("Limit");
             l.PassColID = QStringLiteral("LimitID");
             l.PassCAP = {QStringLiteral("Limits"), {}, {}, {}};
             l.PassSQL = {allLimitsSQL(), {}, {}, {}};
             l.PassConnect = services.connectData;
             l.PassForm = QStringLiteral("frmLimit");
+            made->logic().setList(std::move(l));
             return made;
         },
         &created);

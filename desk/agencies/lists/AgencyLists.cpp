@@ -34,7 +34,7 @@ frmSearchIrop *makeWindow(const SearchServices &services, QWidget *parent)
     const QString type =
         site.eof() || site.Fields(0).isNull() ? QString() : site.Fields(0).toString();
     auto *w = new frmSearchIrop(std::move(s), parent);
-    desk::lists::InteropListLogic &l = w->logic();
+    desk::lists::ListProperties l = w->logic().list();
     l.PassName = QStringLiteral("Agency");
     l.PassColID = QStringLiteral("AgencyID");
     l.PassCAP = {QStringLiteral("Agencys - Active (Name and Address Fields)"),
@@ -47,6 +47,7 @@ frmSearchIrop *makeWindow(const SearchServices &services, QWidget *parent)
     l.PassForm = QStringLiteral("frmAgency");
     // The routines behind the lists read the agencies.
     l.followTables = {QStringLiteral("tblAgency")};
+    w->logic().setList(std::move(l));
     return w;
 }
 
@@ -99,7 +100,7 @@ frmSearchIrop *ShowAgencyList(const SearchServices &services, QWidget *parent)
     w->setWindowTitle(w->logic().currentCaption());
     w->Setup_Grid();
     common::showInFront(w);
-    w->LoadQuery(w->logic().PassSQL[0]);
+    w->LoadQuery(w->logic().list().PassSQL[0]);
     services.setPointer(false);
     return w;
 }
@@ -163,7 +164,7 @@ desk::lists::frmSearch *ShowAgencyAR(const SearchServices &services, const QStri
     }
     auto *w = new desk::lists::frmSearch(services, parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    desk::lists::SearchLogic &l = w->logic();
+    desk::lists::ListProperties l = w->logic().list();
     l.PassName = QStringLiteral("Agency");
     l.PassColID = QStringLiteral("AgencyID");
     l.PassConnect = services.connectData;
@@ -174,6 +175,7 @@ desk::lists::frmSearch *ShowAgencyAR(const SearchServices &services, const QStri
                  {},
                  {}};
     l.PassSQL = {agencyOpenItemsSQL(agencyID), agencyLedgerSQL(agencyID), {}, {}};
+    w->logic().setList(l);
     w->logic().setQueryIndex(0);
     w->setWindowTitle(l.PassCAP[0]);
     w->setAction(0, true, QStringLiteral("   &1 AR Inquiry"));

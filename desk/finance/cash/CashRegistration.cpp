@@ -61,7 +61,7 @@ void Show_CashReceipts(common::ClientContext &context)
     QCoreApplication::processEvents();
     lists::frmSearch *w = services.keptWindows().keep<lists::frmSearch>(kCashReceipts, [&] {
         auto *made = new lists::frmSearch(services);
-        lists::SearchLogic &l = made->logic();
+        lists::ListProperties l = made->logic().list();
         const QDate today = QDate::currentDate();
         const bool grantsProjects = gl::Use_GLGrantsProjects(services.dataServer().connection());
         l.PassName = QStringLiteral("Cash Receipts");
@@ -73,6 +73,7 @@ void Show_CashReceipts(common::ClientContext &context)
             cashReceiptsSQL(2, grantsProjects, today), cashReceiptsSQL(3, grantsProjects, today)};
         l.PassConnect = services.connectData;
         l.PassForm = QStringLiteral("frmARDeposit");
+        made->logic().setList(std::move(l));
         return made;
     });
     const char *const captions[] = {"   &1 Unposted", "   &2 90 Days", "   &3 180 Days",

@@ -143,7 +143,7 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
         QStringLiteral("frmGrantList"),
         [&] {
             auto *made = new lists::frmSearch(services, parent);
-            lists::SearchLogic &l = made->logic();
+            lists::ListProperties l = made->logic().list();
             l.PassName = QStringLiteral("Grant");
             l.PassColID = QStringLiteral("GrantID");
             l.PassCAP = {QStringLiteral("Grants"), QStringLiteral("Grants and Agencys"),
@@ -152,6 +152,7 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
                          QString()};
             l.PassConnect = services.connectData;
             l.PassForm = QStringLiteral("frmGrant");
+            made->logic().setList(std::move(l));
             return made;
         },
         &created);

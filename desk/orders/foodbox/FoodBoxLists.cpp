@@ -60,8 +60,9 @@ QString ordersSQL(const char *comparison)
 
 } // namespace
 
-void setBOMListProperties(lists::SearchLogic &l, const QString &connectData)
+void setBOMListProperties(lists::SearchLogic &logic, const QString &connectData)
 {
+    lists::ListProperties l = logic.list();
     l.PassName = QStringLiteral("BOM");
     l.PassColID = QStringLiteral("ProductID");
     l.PassConnect = connectData;
@@ -70,10 +71,12 @@ void setBOMListProperties(lists::SearchLogic &l, const QString &connectData)
     l.PassSQL[0] = billsSQL("tblProduct.Inactive = 0 AND tblProduct.BOMInactive = 0");
     l.PassCAP[1] = QStringLiteral("Inactive Bill Of Materials");
     l.PassSQL[1] = billsSQL("(tblProduct.Inactive <> 0 OR tblProduct.BOMInactive <> 0)");
+    logic.setList(std::move(l));
 }
 
-void setFBOListProperties(lists::SearchLogic &l, const QString &connectData)
+void setFBOListProperties(lists::SearchLogic &logic, const QString &connectData)
 {
+    lists::ListProperties l = logic.list();
     l.PassName = QStringLiteral("FBO");
     l.PassColID = QStringLiteral("FBOID");
     l.PassConnect = connectData;
@@ -82,6 +85,7 @@ void setFBOListProperties(lists::SearchLogic &l, const QString &connectData)
     l.PassSQL[0] = ordersSQL("<>");
     l.PassCAP[1] = QStringLiteral("Closed Food Box Orders");
     l.PassSQL[1] = ordersSQL("=");
+    logic.setList(std::move(l));
 }
 
 lists::frmSearchIrop *Show_BOMList(const lists::InteropServices &services, QWidget *parent)

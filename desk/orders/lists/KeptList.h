@@ -33,7 +33,7 @@ List *showKept(const QString &name, const ListServices &services, QWidget *paren
         [&] {
             auto *made = new List(services, parent);
             setProperties(made->logic(), services.connectData);
-            made->setWindowTitle(made->logic().PassCAP[0]);
+            made->setWindowTitle(made->logic().list().PassCAP[0]);
             return made;
         },
         &created);

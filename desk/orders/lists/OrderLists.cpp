@@ -36,7 +36,7 @@ QString shape(const QString &parent, const QString &parentName, const QString &c
            + QStringLiteral("') AS ") + childName;
 }
 
-void setOrderProtocol(lists::SearchLogic &l, const QString &connectData)
+void setOrderProtocol(lists::ListProperties &l, const QString &connectData)
 {
     l.PassName = QStringLiteral("Order");
     l.PassColID = QStringLiteral("OrderID");
@@ -258,13 +258,14 @@ lists::frmSearch *OrderInquiry(const lists::SearchServices &services,
     const QString of = QStringLiteral(" : ") + text(head, "OrderRef") + QStringLiteral(" - ")
                        + text(head, "AgencyName");
     auto *w = new lists::frmSearch(services);
-    lists::SearchLogic &l = w->logic();
+    lists::ListProperties l = w->logic().list();
     setOrderProtocol(l, services.connectData);
     const OrderInquiryQueries q = orderInquiryQueries(options, orderID);
     l.PassCAP = {QStringLiteral("Orders Inquiry for Order") + of,
                  QStringLiteral("Orders With Logs for Order") + of,
                  QStringLiteral("Orders Changes for Order") + of, QString()};
     l.PassSQL = {q.statements[0], q.statements[1], q.statements[2], QString()};
+    w->logic().setList(std::move(l));
     w->setAction(0, true, QStringLiteral("   &1 Order Inquiry"));
     w->setAction(1, true, QStringLiteral("   &2   With Logs"));
     w->setAction(2, true, QStringLiteral("   &3 Audit Inquiry"));
@@ -304,17 +305,20 @@ lists::frmSearchIrop *OrderLists(const lists::SearchServices &services,
         [&] {
             lists::InteropServices s = lists::interopServices(services);
             auto *made = new lists::frmSearchIrop(std::move(s));
-            setOrderProtocol(made->logic(), services.connectData);
+            lists::ListProperties l = made->logic().list();
+            setOrderProtocol(l, services.connectData);
+            made->logic().setList(std::move(l));
             return made;
         },
         &created);
-    lists::InteropListLogic &l = w->logic();
+    lists::ListProperties l = w->logic().list();
     // The date windows count back from the day the lists are shown, not from the day the window
     // was first made.
     const OrderListQueries q = orderListQueries(options, today);
     l.PassCAP = {q.captions[0], q.captions[1], q.captions[2], q.captions[3]};
     l.PassSQL = {q.statements[0], q.statements[1], q.statements[2], q.statements[3]};
-    l.setQueryIndex(0);
+    w->logic().setList(std::move(l));
+    w->logic().setQueryIndex(0);
     w->setAction(0, true, QStringLiteral("     &1 Open Orders"));
     w->setAction(1, true, QStringLiteral("   &2   90 Days"));
     w->setAction(2, true, QStringLiteral("   &3   91-180"));

@@ -40,8 +40,9 @@ QString ordersSQL(const QDate &older, const QDate &newer)
 
 } // namespace
 
-void setROListProperties(lists::SearchLogic &l, const QString &connectData, const QDate &today)
+void setROListProperties(lists::SearchLogic &logic, const QString &connectData, const QDate &today)
 {
+    lists::ListProperties l = logic.list();
     l.PassName = QStringLiteral("RO");
     l.PassColID = QStringLiteral("ROID");
     l.PassConnect = connectData;
@@ -54,6 +55,7 @@ void setROListProperties(lists::SearchLogic &l, const QString &connectData, cons
     l.PassSQL[2] = ordersSQL(today.addDays(-180), today.addDays(-91));
     l.PassCAP[3] = QStringLiteral("Orders Picked Up 181 - 365 Days");
     l.PassSQL[3] = ordersSQL(today.addDays(-365), today.addDays(-181));
+    logic.setList(std::move(l));
 }
 
 lists::frmSearch *ShowROList(const lists::SearchServices &services, QWidget *parent)

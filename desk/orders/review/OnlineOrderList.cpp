@@ -28,7 +28,7 @@ lists::frmSearch *ListOOLOrdersForReview(const lists::SearchServices &s,
     QCoreApplication::processEvents();
     lists::frmSearch *w = s.keptWindows().keep<lists::frmSearch>(QStringLiteral("OOLOrders"), [&] {
         auto *made = new lists::frmSearch(s, parent);
-        lists::SearchLogic &l = made->logic();
+        lists::ListProperties l = made->logic().list();
         l.PassName = QStringLiteral("OOLOrders");
         l.PassColID = QStringLiteral("OrderID");
         l.PassCAP = {kReviewOrdersCaption, {}, {}, {}};
@@ -39,6 +39,7 @@ lists::frmSearch *ListOOLOrdersForReview(const lists::SearchServices &s,
                      {}};
         l.PassConnect = s.connectData;
         l.PassForm = QStringLiteral("frmOrder");
+        made->logic().setList(l);
         made->setWindowTitle(l.PassCAP[0]);
         if (!parent)
             s.registry().host(made);
@@ -53,7 +54,7 @@ lists::frmSearch *ListOOLOrdersForReview(const lists::SearchServices &s,
         w->cmdSeparator[size_t(i)]->setVisible(false);
 
     const common::FrontFrame front(w);
-    w->setWindowTitle(w->logic().PassCAP[0]);
+    w->setWindowTitle(w->logic().list().PassCAP[0]);
     w->Setup_Grid();
     w->addCheckColumn(QStringLiteral("  Review?  "));
     grid::GridView &g = *w->gridSearch;

@@ -49,7 +49,7 @@ lists::frmSearch *ensure(const QString &kind, const lists::SearchServices &s, QW
         &created);
 }
 
-void common(lists::SearchLogic &l, const QString &name, const lists::SearchServices &s)
+void common(lists::ListProperties &l, const QString &name, const lists::SearchServices &s)
 {
     l.PassName = name;
     l.PassColID = QStringLiteral("LogID");
@@ -76,8 +76,9 @@ void hideTabs(lists::frmSearch *w, int from)
 
 } // namespace
 
-void setReceiptTabs(lists::SearchLogic &l, clsDataServer &data, const QDate &today)
+void setReceiptTabs(lists::SearchLogic &logic, clsDataServer &data, const QDate &today)
 {
+    lists::ListProperties l = logic.list();
     const QString base = Get_ReceiptSQL(data, QStringLiteral("LogHdrSum"));
     const auto since = [&](int days) { return sql::date(today.addDays(-days)); };
     l.PassCAP = {QStringLiteral("Open Receipts"), QStringLiteral("Receipts Last 90 Days"),
@@ -92,6 +93,7 @@ void setReceiptTabs(lists::SearchLogic &l, clsDataServer &data, const QDate &tod
                  base + QStringLiteral(" AND tblLog.LogConfirmed = 1 ")
                      + QStringLiteral(" AND LogDate >= ") + since(365)
                      + QStringLiteral(" AND LogDate < ") + since(180) + QLatin1Char(' ') + kTypes};
+    logic.setList(std::move(l));
 }
 
 bool receiptModeOf(clsDataServer &data, Dialogs &dlg, const QString &mode, long key,
@@ -151,8 +153,9 @@ bool receiptModeOf(clsDataServer &data, Dialogs &dlg, const QString &mode, long 
     return true;
 }
 
-bool setInquiryTabs(lists::SearchLogic &l, clsDataServer &data, Dialogs &dlg, long logID)
+bool setInquiryTabs(lists::SearchLogic &logic, clsDataServer &data, Dialogs &dlg, long logID)
 {
+    lists::ListProperties l = logic.list();
     Recordset r;
     data.GetRst_Static(QStringLiteral("SELECT tblLog.LogRef, tblLog.DonorID, tblDonor.DonorName "
                                       "FROM tblLog LEFT OUTER JOIN tblDonor ON tblLog.DonorID = "
@@ -197,6 +200,7 @@ bool setInquiryTabs(lists::SearchLogic &l, clsDataServer &data, Dialogs &dlg, lo
                                       "'ProductCatID' TO 'ProductCatID'")),
                  {},
                  {}};
+    logic.setList(std::move(l));
     return true;
 }
 
@@ -212,9 +216,11 @@ lists::frmSearch *Show_ReceiptSearch(const lists::SearchServices &s, const QStri
     lists::frmSearch *w = ensure(QStringLiteral("Receipts"), s, parent, created);
     lists::SearchLogic &l = w->logic();
     if (created) {
-        common(l, QStringLiteral("Receipt"), s);
+        lists::ListProperties list = l.list();
+        common(list, QStringLiteral("Receipt"), s);
+        l.setList(std::move(list));
         setReceiptTabs(l, s.dataServer(), today);
-        w->setWindowTitle(l.PassCAP[0]);
+        w->setWindowTitle(l.list().PassCAP[0]);
     }
     w->setAction(0, true, QStringLiteral("   &1   Open"));
     w->setAction(1, true, QStringLiteral("   &2   90 Days"));
@@ -224,17 +230,21 @@ lists::frmSearch *Show_ReceiptSearch(const lists::SearchServices &s, const QStri
     if (!mode.isEmpty()) {
         w->setWindowTitle(m.caption);
         if (!m.listName.isEmpty())
-            l.PassName = m.listName;
+            l.setPassName(m.listName);
         // The mode's rows show in place of the current tab; the tab buttons lead back to the
         // four receipt tabs.
-        const int tab = l.queryIndex();
-        const QString kept = l.PassSQL[size_t(tab)];
-        const QString keptCaption = l.PassCAP[size_t(tab)];
-        l.PassSQL[size_t(tab)] = m.query;
-        l.PassCAP[size_t(tab)] = m.caption;
+        const size_t tab = size_t(l.queryIndex());
+        lists::ListProperties shown = l.list();
+        const QString kept = shown.PassSQL[tab];
+        const QString keptCaption = shown.PassCAP[tab];
+        shown.PassSQL[tab] = m.query;
+        shown.PassCAP[tab] = m.caption;
+        l.setList(std::move(shown));
         present(w, s);
-        l.PassSQL[size_t(tab)] = kept;
-        l.PassCAP[size_t(tab)] = keptCaption;
+        lists::ListProperties back = l.list();
+        back.PassSQL[tab] = kept;
+        back.PassCAP[tab] = keptCaption;
+        l.setList(std::move(back));
         return w;
     }
     l.setQueryIndex(0);
@@ -251,10 +261,10 @@ lists::frmSearch *Show_ReceiptInquiry(const lists::SearchServices &s, long logID
         s.setPointer(false);
         return nullptr;
     }
-    w->logic().PassConnect = s.connectData;
+    w->logic().setPassConnect(s.connectData);
     if (!parent)
         s.registry().host(w);
-    w->setWindowTitle(w->logic().PassCAP[0]);
+    w->setWindowTitle(w->logic().list().PassCAP[0]);
     w->setAction(0, true, QStringLiteral("   &1 Inquiry"));
     w->setAction(1, true, QStringLiteral("   &2 With Orders"));
     hideTabs(w, 2);
@@ -270,7 +280,7 @@ lists::frmSearch *Show_PreReceipts(const lists::SearchServices &s, QWidget *pare
     bool created = false;
     lists::frmSearch *w = ensure(QStringLiteral("PreReceipts"), s, parent, created);
     if (created) {
-        lists::SearchLogic &l = w->logic();
+        lists::ListProperties l = w->logic().list();
         common(l, QStringLiteral("PreReceipt"), s);
         l.PassCAP = {QStringLiteral("Pre-Receipts"), {}, {}, {}};
         l.PassSQL = {Get_ReceiptSQL(s.dataServer(), QStringLiteral("LogHdrSum"))
@@ -278,6 +288,7 @@ lists::frmSearch *Show_PreReceipts(const lists::SearchServices &s, QWidget *pare
                      {},
                      {},
                      {}};
+        w->logic().setList(l);
         w->setWindowTitle(l.PassCAP[0]);
     }
     w->logic().setQueryIndex(0);
@@ -295,7 +306,7 @@ lists::frmSearch *Show_POs(const lists::SearchServices &s, QWidget *parent)
     bool created = false;
     lists::frmSearch *w = ensure(QStringLiteral("POs"), s, parent, created);
     if (created) {
-        lists::SearchLogic &l = w->logic();
+        lists::ListProperties l = w->logic().list();
         common(l, QStringLiteral("PO"), s);
         const QString base = Get_ReceiptSQL(s.dataServer(), QStringLiteral("LogHdrSum"))
                              + QStringLiteral("AND tblLog.LogType = 'PO' AND ");
@@ -306,6 +317,7 @@ lists::frmSearch *Show_POs(const lists::SearchServices &s, QWidget *parent)
                          + QStringLiteral(") OR tblLog.Closed <> 0)"),
                      {},
                      {}};
+        w->logic().setList(l);
         w->setWindowTitle(l.PassCAP[0]);
     }
     w->logic().setQueryIndex(0);
@@ -324,7 +336,7 @@ lists::frmSearch *Show_POApproval(const lists::SearchServices &s, QWidget *paren
     bool created = false;
     lists::frmSearch *w = ensure(QStringLiteral("POApproval"), s, parent, created);
     if (created) {
-        lists::SearchLogic &l = w->logic();
+        lists::ListProperties l = w->logic().list();
         common(l, QStringLiteral("POApproval"), s);
         l.PassCAP = {QStringLiteral("PO Approval Needed"), {}, {}, {}};
         l.PassSQL = {Get_ReceiptSQL(s.dataServer(), QStringLiteral("LogHdrSum"))
@@ -334,6 +346,7 @@ lists::frmSearch *Show_POApproval(const lists::SearchServices &s, QWidget *paren
                      {},
                      {},
                      {}};
+        w->logic().setList(l);
         w->setWindowTitle(l.PassCAP[0]);
     }
     w->logic().setQueryIndex(0);

@@ -166,15 +166,16 @@ lists::frmSearch *Show_PalletInquiry(const lists::SearchServices &services, cons
     lists::frmSearch *w =
         services.keptWindows().keep<lists::frmSearch>(QStringLiteral("Inventory Detail"), [&] {
             auto *made = new lists::frmSearch(services);
-            lists::SearchLogic &l = made->logic();
+            lists::ListProperties l = made->logic().list();
             l.PassName = QStringLiteral("Inventory Detail");
             l.PassColID = QStringLiteral("LogDetDetID");
             l.PassCAP[0] = QStringLiteral("Available Inventory");
             l.PassConnect = services.connectData;
             l.PassForm = QStringLiteral("frmReceiptDetDet");
+            made->logic().setList(std::move(l));
             return made;
         });
-    lists::SearchLogic &l = w->logic();
+    lists::ListProperties l = w->logic().list();
     const bool pallet = mode == QLatin1String("PalletInquiry");
     const bool location = mode == QLatin1String("LocationInquiry");
     w->show();
@@ -197,8 +198,9 @@ lists::frmSearch *Show_PalletInquiry(const lists::SearchServices &services, cons
             QStringLiteral("Location Inquiry : ") + (r.eof() ? QString() : r.Fields(0).toString());
         l.PassSQL[0] = InquiryQueries::locationStock(key);
     }
+    w->logic().setList(std::move(l));
     if (pallet || location) {
-        l.setQueryIndex(0);
+        w->logic().setQueryIndex(0);
         w->setAction(0, true, QStringLiteral("    &1 Available"));
         w->setAction(1, pallet, QStringLiteral("    &2 History"));
         w->setAction(2, pallet, QStringLiteral("    &3 Adjustments"));

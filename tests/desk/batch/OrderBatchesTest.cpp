@@ -283,12 +283,13 @@ TEST_F(OrderBatch, TwoClerksRunningTheSameBatchAtOnceConfirmEachOrderOnce)
     ScriptedDialogs bobDialogs;
     const auto list = [&](const QString &user, Dialogs *answers, Qt::SortOrder order) {
         auto w = std::make_unique<lists::frmSearch>(listServices(user, answers), &host);
-        lists::SearchLogic &l = w->logic();
+        lists::ListProperties l = w->logic().list();
         l.PassName = QStringLiteral("Confirm Orders");
         l.PassColID = QStringLiteral("OrderID");
         l.PassConnect = db.dataConnect();
         l.PassCAP = {QStringLiteral("Orders To Confirm"), {}, {}, {}};
         l.PassSQL = {queries::confirmOrdersList({}, kToday), {}, {}, {}};
+        w->logic().setList(l);
         w->Setup_Grid();
         w->addCheckColumn(QStringLiteral("  Confirm?  "));
         w->gridSearch->waitForLoad();

@@ -54,13 +54,14 @@ protected:
         s.status = [this](const QString &text) { status.append(text); };
         s.showForm = [](QWidget *, bool) {};
         auto w = std::make_unique<frmSearch>(s);
-        SearchLogic &l = w->logic();
+        ListProperties l = w->logic().list();
         l.PassName = QStringLiteral("GrantLines");
         l.PassColID = QStringLiteral("OrderDetID");
         l.PassConnect = db.dataConnect();
         l.PassForm = QStringLiteral("frmOrderLine");
         l.PassCAP = {QStringLiteral("Orders Inquiry for Order : A-1")};
         l.PassSQL = {kShape};
+        w->logic().setList(l);
         w->resize(900, 500);
         w->show();
         w->Setup_Grid();

@@ -61,7 +61,7 @@ protected:
     std::unique_ptr<frmSearch> batchList(const QString &key, const QStringList &buttons)
     {
         auto w = std::make_unique<frmSearch>(listServices());
-        SearchLogic &l = w->logic();
+        ListProperties l = w->logic().list();
         l.PassName = key;
         l.PassColID = QStringLiteral("OrderID");
         l.PassConnect = db.dataConnect();
@@ -76,6 +76,7 @@ protected:
                      select,
                      {},
                      select};
+        w->logic().setList(l);
         for (int i = 0; i < 4; ++i)
             w->setAction(i, i < buttons.size(), buttons.value(i));
         w->Setup_Grid();
@@ -248,7 +249,7 @@ TEST_F(BatchList, TwoLevelListKeepsItsColumnWidths)
 {
     const auto open = [this] {
         auto w = std::make_unique<frmSearch>(listServices());
-        SearchLogic &l = w->logic();
+        ListProperties l = w->logic().list();
         l.PassName = QStringLiteral("Receipt");
         l.PassColID = QStringLiteral("LogID");
         l.PassConnect = db.dataConnect();
@@ -257,6 +258,7 @@ TEST_F(BatchList, TwoLevelListKeepsItsColumnWidths)
             "SHAPE {SELECT LogID, LogRef, LogType FROM tblLog ORDER BY LogID} AS Receipt "
             "APPEND ({SELECT LogID, LogDetRef FROM tblLogDet} AS ReceiptDet RELATE 'LogID' TO "
             "'LogID') AS ReceiptDet")};
+        w->logic().setList(l);
         w->Setup_Grid();
         return w;
     };

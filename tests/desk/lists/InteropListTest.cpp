@@ -123,7 +123,7 @@ protected:
     // An agency list as its opener sets it up.
     void setAgencyList(frmSearchIrop &w)
     {
-        InteropListLogic &l = w.logic();
+        ListProperties l = w.logic().list();
         l.PassName = QStringLiteral("Agency");
         l.PassColID = QStringLiteral("AgencyID");
         l.PassConnect = db.dataConnect();
@@ -132,6 +132,7 @@ protected:
                                          "Inactive = %1 ORDER BY AgencyName");
         l.PassCAP = {QStringLiteral("Agencys"), QStringLiteral("Agencys - Inactive"), {}, {}};
         l.PassSQL = {q.arg(0), q.arg(1), {}, {}};
+        w.logic().setList(l);
     }
 
     QStringList names(frmSearchIrop &w)
@@ -173,7 +174,7 @@ TEST_F(InteropList, ShowsQueriesOnlyWhenLoadedCountsAndOpensRows)
     EXPECT_EQ(w.gridInterop->rowCount(), 0);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Agencys"));
 
-    w.LoadQuery(w.logic().PassSQL[0]);
+    w.LoadQuery(w.logic().list().PassSQL[0]);
     EXPECT_EQ(names(w),
               (QStringList{QStringLiteral("Hope Pantry"), QStringLiteral("River Kitchen")}));
     EXPECT_EQ(status.last(), QStringLiteral("2 Records"));
@@ -231,9 +232,9 @@ TEST_F(InteropList, MenuStripSetsTheRowAndFilterForEveryList)
 {
     frmSearchIrop w(listServices());
     setAgencyList(w);
-    w.logic().PassName = QStringLiteral("ProductList");
+    w.logic().setPassName(QStringLiteral("ProductList"));
     w.show();
-    w.LoadQuery(w.logic().PassSQL[0]);
+    w.LoadQuery(w.logic().list().PassSQL[0]);
     names(w);
     w.logic().menuStripClick(QStringLiteral("Copy"), 42, QStringLiteral("AgencyID IN (1)"));
     EXPECT_EQ(selected, 42);
@@ -263,7 +264,7 @@ TEST_F(InteropList, StripRunsItsChoiceThroughTheInteropRoute)
     frmSearchIrop w(s);
     setAgencyList(w);
     w.show();
-    w.LoadQuery(w.logic().PassSQL[0]);
+    w.LoadQuery(w.logic().list().PassSQL[0]);
     ASSERT_EQ(names(w), (QStringList{"Hope Pantry", "River Kitchen"}));
 
     // The agency menu's items, the clipboard ones under the strip's keys; a command whose
@@ -305,10 +306,12 @@ TEST_F(InteropList, StripRunsItsChoiceThroughTheInteropRoute)
 
     // Completed reminders only on the reminder list; a list without options offers the
     // clipboard items alone.
-    w.logic().PassName = QStringLiteral("Reminders");
-    w.logic().PassColID = QStringLiteral("FollowUpID");
+    ListProperties reminders = w.logic().list();
+    reminders.PassName = QStringLiteral("Reminders");
+    reminders.PassColID = QStringLiteral("FollowUpID");
+    w.logic().setList(reminders);
     EXPECT_EQ(choose(w, 0, QString()).last(), QStringLiteral("ShowComplete (greyed)"));
-    w.logic().PassName = QStringLiteral("Completed Reminders");
+    w.logic().setPassName(QStringLiteral("Completed Reminders"));
     EXPECT_EQ(choose(w, 0, QString()).size(), 4);
 }
 
@@ -322,9 +325,10 @@ TEST_F(InteropList, FilterRowNarrowsRowsAndCountAndStaysOverItsColumns)
     setAgencyList(w);
     const QString q = QStringLiteral("SELECT AgencyID, AgencyRef, AgencyName FROM tblAgency "
                                      "WHERE Inactive = %1 ORDER BY AgencyName");
-    w.logic().PassSQL = {q.arg(0), q.arg(1), {}, {}};
+    w.logic().setPassSQL(0, q.arg(0));
+    w.logic().setPassSQL(1, q.arg(1));
     w.show();
-    w.LoadQuery(w.logic().PassSQL[0]);
+    w.LoadQuery(w.logic().list().PassSQL[0]);
     ASSERT_EQ(names(w).size(), 4);
     grid::GridView &grid = *w.gridInterop;
     const int ref = grid.columnIndex(QStringLiteral("AgencyRef"));

@@ -59,12 +59,13 @@ protected:
     std::unique_ptr<frmSearch> receiptList()
     {
         auto w = std::make_unique<frmSearch>(listServices());
-        SearchLogic &l = w->logic();
+        ListProperties l = w->logic().list();
         l.PassName = QStringLiteral("Receipt");
         l.PassColID = QStringLiteral("LogID");
         l.PassConnect = db.dataConnect();
         l.PassCAP = {QStringLiteral("Receipts")};
         l.PassSQL = {QStringLiteral("SELECT LogID, LogRef FROM tblLog ORDER BY LogID")};
+        w->logic().setList(l);
         w->Setup_Grid();
         w->gridSearch->waitForLoad();
         return w;
@@ -130,7 +131,9 @@ TEST(ListTables, AStatementFollowsEveryTableItNames)
         EXPECT_EQ(named, QSet<QString>(r.tables.cbegin(), r.tables.cend()));
     }
     SearchLogic l{SearchServices{}};
-    l.followTables = {QStringLiteral("tblProduct")};
+    ListProperties products;
+    products.followTables = {QStringLiteral("tblProduct")};
+    l.setList(products);
     EXPECT_TRUE(l.follows(QStringLiteral("SELECT * FROM procProductProducts()"),
                           {QStringLiteral("tblproduct")}));
     EXPECT_FALSE(l.follows(QStringLiteral("SELECT * FROM procProductProducts()"),
@@ -227,7 +230,9 @@ TEST_F(ListFollow, AHiddenListReadsItsRowsWhenItShowsAgainAndABusyOneWhenItsComm
         EXPECT_FALSE(refs(*w->gridSearch).contains(QStringLiteral("Damson")));
         return nullptr;
     });
-    w->logic().PassForm = QStringLiteral("frmReceipt");
+    ListProperties receipts = w->logic().list();
+    receipts.PassForm = QStringLiteral("frmReceipt");
+    w->logic().setList(receipts);
     selectRef(*w->gridSearch, QStringLiteral("Bread"));
     w->openChosenRow();
     QCoreApplication::processEvents();
@@ -238,7 +243,7 @@ TEST_F(ListFollow, AHiddenListReadsItsRowsWhenItShowsAgainAndABusyOneWhenItsComm
 TEST_F(ListFollow, AShapedListFindsItsTopRowAgain)
 {
     auto w = std::make_unique<frmSearch>(listServices());
-    SearchLogic &l = w->logic();
+    ListProperties l = w->logic().list();
     l.PassName = QStringLiteral("Receipt");
     l.PassColID = QStringLiteral("LogID");
     l.PassConnect = db.dataConnect();
@@ -246,6 +251,7 @@ TEST_F(ListFollow, AShapedListFindsItsTopRowAgain)
     l.PassSQL = {QStringLiteral("SHAPE {SELECT LogID, LogRef FROM tblLog ORDER BY LogRef DESC} "
                                 "AS Hdr APPEND ({SELECT LogID, ProductID FROM tblLogDet} AS Det "
                                 "RELATE 'LogID' TO 'LogID') AS Det")};
+    w->logic().setList(l);
     w->Setup_Grid();
     w->show();
     ASSERT_TRUE(w->showsBands());
@@ -268,12 +274,13 @@ TEST_F(ListFollow, AnInteropListKeepsItsFilter)
     InteropServices s;
     static_cast<SearchServices &>(s) = listServices();
     frmSearchIrop w(s);
-    InteropListLogic &l = w.logic();
+    ListProperties l = w.logic().list();
     l.PassName = QStringLiteral("Receipt");
     l.PassColID = QStringLiteral("LogID");
     l.PassConnect = db.dataConnect();
     l.PassCAP = {QStringLiteral("Receipts")};
     l.PassSQL = {QStringLiteral("SELECT LogID, LogRef FROM tblLog ORDER BY LogID")};
+    w.logic().setList(l);
     w.LoadQuery(l.PassSQL[0]);
     w.show();
     grid::GridView &g = *w.gridInterop;
@@ -299,9 +306,10 @@ TEST_F(ListFollow, ABatchActionsWorkShowsInTheOtherListsOfItsRows)
     selectRef(*others->gridSearch, QStringLiteral("Carrot"));
     // A batch list of the same receipts whose action confirms the ticked ones.
     auto batch = receiptList();
-    batch->logic().PassName = QStringLiteral("Confirm Receipts");
-    batch->logic().PassSQL[0] =
-        QStringLiteral("SELECT LogID, LogRef FROM tblLog WHERE LogConfirmed = 0 ORDER BY LogID");
+    batch->logic().setPassName(QStringLiteral("Confirm Receipts"));
+    batch->logic().setPassSQL(
+        0,
+        QStringLiteral("SELECT LogID, LogRef FROM tblLog WHERE LogConfirmed = 0 ORDER BY LogID"));
     batch->Setup_Grid();
     batch->show();
     BatchActions::instance().add(QStringLiteral("Run_ConfirmReceipts"), [this](QWidget *) {

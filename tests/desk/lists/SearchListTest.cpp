@@ -57,7 +57,7 @@ protected:
     std::unique_ptr<frmSearch> receiptList(const QString &where = {})
     {
         auto w = std::make_unique<frmSearch>(listServices());
-        SearchLogic &l = w->logic();
+        ListProperties l = w->logic().list();
         l.PassName = QStringLiteral("Receipt");
         l.PassColID = QStringLiteral("LogID");
         l.PassConnect = db.dataConnect();
@@ -68,6 +68,7 @@ protected:
             "CASE WHEN LogRef = 'Bread' THEN 'Blue Crate' END AS CrateID FROM tblLog ");
         l.PassSQL = {select + where + QStringLiteral(" ORDER BY LogID"),
                      select + QStringLiteral("ORDER BY LogRef")};
+        w->logic().setList(l);
         w->setAction(0, true, QStringLiteral("&Open"));
         w->setAction(1, true, QStringLiteral("&All"));
         w->setAction(2, false);
@@ -284,7 +285,7 @@ TEST_F(SearchList, EnterOpensTheRowAndButtonFourANewRecord)
 TEST_F(SearchList, BatchButtonsRunTheirRoutineOrAreGreyed)
 {
     auto w = receiptList();
-    w->logic().PassName = QStringLiteral("Print Pallet Tags");
+    w->logic().setPassName(QStringLiteral("Print Pallet Tags"));
     w->setAction(0, true, QStringLiteral("&1 Print Tags"));
     EXPECT_FALSE(w->cmdAction[0]->isEnabled());
     EXPECT_TRUE(w->cmdAction[1]->isEnabled());
@@ -353,7 +354,7 @@ TEST_F(SearchList, ShapedReceiptListOpensTheLineOfABandOneRow)
         });
 
     auto w = std::make_unique<frmSearch>(listServices());
-    SearchLogic &l = w->logic();
+    ListProperties l = w->logic().list();
     l.PassName = QStringLiteral("Receipt");
     l.PassColID = QStringLiteral("LogID");
     l.PassConnect = db.dataConnect();
@@ -364,6 +365,7 @@ TEST_F(SearchList, ShapedReceiptListOpensTheLineOfABandOneRow)
                      "APPEND ({SELECT LogID, ProductID, ProductCatID, LogDetRef FROM tblLogDet} "
                      "AS ReceiptDet RELATE 'LogID' TO 'LogID') AS ReceiptDet"),
                  QStringLiteral("SELECT LogRef, LogID FROM tblLog ORDER BY LogID")};
+    w->logic().setList(l);
     w->setAction(0, true, QStringLiteral("&Lines"));
     w->setAction(1, true, QStringLiteral("&All"));
     w->Setup_Grid();

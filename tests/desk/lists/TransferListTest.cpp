@@ -124,9 +124,11 @@ TEST_F(TransferList, EachQueryHoldsItsDaysAndBarcodesAddOpenTransfers)
     for (const bool barcode : {false, true}) {
         SCOPED_TRACE(barcode ? "bar codes" : "no bar codes");
         frmSearch w(listServices(barcode));
-        setTransferQueries(w.logic(), barcode, kToday);
-        w.logic().PassConnect = db.dataConnect();
-        w.logic().PassColID = QStringLiteral("TransferID");
+        ListProperties l;
+        setTransferQueries(l, barcode, kToday);
+        l.PassConnect = db.dataConnect();
+        l.PassColID = QStringLiteral("TransferID");
+        w.logic().setList(l);
         w.Setup_Grid();
         std::set<QString> first = recent;
         if (barcode)

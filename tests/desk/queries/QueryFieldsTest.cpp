@@ -299,7 +299,7 @@ TEST_F(QueryFields, EditColumnsRunsTheQueryAgainInPlaceOfItsWindowOnlyAfterOk)
         desk::lists::activeInteropList(desk::common::Services{}.keptWindows());
     ASSERT_TRUE(second);
     second->gridInterop->waitForLoad();
-    EXPECT_EQ(second->logic().PassName, key);
+    EXPECT_EQ(second->logic().list().PassName, key);
     EXPECT_EQ(second->gridInterop->columnCount(), 2);
     EXPECT_EQ(second->gridInterop->rowCount(), 1);
     EXPECT_EQ(second->gridInterop->cellText(0, 1), QStringLiteral("Columbus"));

@@ -74,7 +74,7 @@ TEST_F(RunQuery, ThePartsExampleListsTheMatchingDonorsKeyFirst)
 
     const auto w = run(q);
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->logic().PassSQL[0],
+    EXPECT_EQ(w->logic().list().PassSQL[0],
               QStringLiteral("SELECT  \"donorid\", \"donorname\", \"city\" FROM "
                              "\"uqrydonors_basic\" WHERE (( \"state\" = 'OH' OR  CAST(\"city\" AS "
                              "text) ILIKE 'Col%') AND  \"suspended\" = 0) AND  \"donorname\" >= "
@@ -86,7 +86,7 @@ TEST_F(RunQuery, ThePartsExampleListsTheMatchingDonorsKeyFirst)
               (QStringList{QStringLiteral("Alpha Foods"), QStringLiteral("Colfax Grocers")}));
     // Neither other queries nor a new record.
     EXPECT_TRUE(w->Picture1->isHidden());
-    EXPECT_EQ(w->logic().PassForm, QStringLiteral("frmDonor"));
+    EXPECT_EQ(w->logic().list().PassForm, QStringLiteral("frmDonor"));
 
     // Without display columns, conditions and ranges: every column of the view, no WHERE.
     db.data_db().execute(QStringLiteral("DELETE FROM tblUserQueryDet; DELETE FROM "
@@ -97,8 +97,8 @@ TEST_F(RunQuery, ThePartsExampleListsTheMatchingDonorsKeyFirst)
         "SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() "
         "AND table_name = 'uqrydonors_basic'"));
     EXPECT_EQ(all->gridInterop->columnCount(), viewColumns);
-    EXPECT_TRUE(all->logic().PassSQL[0].startsWith(QStringLiteral("SELECT \"donorid\", ")));
-    EXPECT_FALSE(all->logic().PassSQL[0].contains(QStringLiteral("WHERE")));
+    EXPECT_TRUE(all->logic().list().PassSQL[0].startsWith(QStringLiteral("SELECT \"donorid\", ")));
+    EXPECT_FALSE(all->logic().list().PassSQL[0].contains(QStringLiteral("WHERE")));
     EXPECT_EQ(all->gridInterop->rowCount(), 5);
 
     // Ranges alone: no brackets.
@@ -108,7 +108,7 @@ TEST_F(RunQuery, ThePartsExampleListsTheMatchingDonorsKeyFirst)
              QStringLiteral("D"));
     const auto ranged = run(q);
     ASSERT_TRUE(ranged);
-    EXPECT_TRUE(ranged->logic().PassSQL[0].endsWith(
+    EXPECT_TRUE(ranged->logic().list().PassSQL[0].endsWith(
         QStringLiteral(" FROM \"uqrydonors_basic\" WHERE  \"donorname\" >= 'B' AND  "
                        "\"donorname\" <= 'D'")));
     EXPECT_EQ(column(*ranged, "DonorName"),
@@ -144,7 +144,7 @@ TEST_F(RunQuery, ValuesEnterAsLiteralsOfTheirKind)
         const QString expected = QString::fromUtf8(c.expected);
         EXPECT_EQ(column(*w, "DonorName"),
                   expected.isEmpty() ? QStringList() : QStringList{expected})
-            << c.why << ": " << qPrintable(w->logic().PassSQL[0]);
+            << c.why << ": " << qPrintable(w->logic().list().PassSQL[0]);
     }
     EXPECT_TRUE(dialogs.texts().isEmpty()) << qPrintable(dialogs.texts().join(" | "));
 }
@@ -307,7 +307,7 @@ TEST_F(RunQuery, ARunReadsUnderTheQueryRoleCannotWriteAndStopsAtItsTimeLimit)
                                            "stopped. Narrow it down with conditions or ranges "
                                            "and run it again.");
     EXPECT_EQ(dialogs.texts(), QStringList{stopped});
-    w->LoadQuery(w->logic().PassSQL[0]);
+    w->LoadQuery(w->logic().list().PassSQL[0]);
     EXPECT_EQ(dialogs.texts(), (QStringList{stopped, stopped}));
     EXPECT_TRUE(w->isVisible());
 }

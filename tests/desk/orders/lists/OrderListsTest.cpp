@@ -219,7 +219,7 @@ TEST_F(OrderListsTest, OneListsWindowForEveryKeyAndOneWindowPerInquiry)
     EXPECT_EQ(w->gridInterop->rowCount(), 3);
     EXPECT_EQ(w->recordCount(), 3);
     EXPECT_NE(w->filterRow, nullptr);
-    EXPECT_EQ(w->logic().PassColID, QStringLiteral("OrderID"));
+    EXPECT_EQ(w->logic().list().PassColID, QStringLiteral("OrderID"));
 
     EXPECT_EQ(OrderLists(s, o), w);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Orders - Open"));
@@ -246,7 +246,8 @@ TEST_F(OrderListsTest, OneListsWindowForEveryKeyAndOneWindowPerInquiry)
     EXPECT_NE(a, b);
     EXPECT_EQ(a->windowTitle(), QStringLiteral("Orders Inquiry for Order : P-1 - PARENT"));
     EXPECT_TRUE(a->showsBands());
-    EXPECT_EQ(a->logic().PassCAP[2], QStringLiteral("Orders Changes for Order : P-1 - PARENT"));
+    EXPECT_EQ(a->logic().list().PassCAP[2],
+              QStringLiteral("Orders Changes for Order : P-1 - PARENT"));
     a->cmdAction_Click(1);
     EXPECT_EQ(a->windowTitle(), QStringLiteral("Orders With Logs for Order : P-1 - PARENT"));
     EXPECT_TRUE(a->showsBands());

@@ -208,7 +208,7 @@ TEST_F(RecurringForms, TheListShowsOpenAndClosedBatches)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Recurring - Closed"));
     EXPECT_EQ(references(*w), QStringList{QStringLiteral("13")});
     EXPECT_EQ(ShowROList(listServices()), w);
-    EXPECT_EQ(w->logic().PassName, QStringLiteral("RO"));
+    EXPECT_EQ(w->logic().list().PassName, QStringLiteral("RO"));
     EXPECT_EQ(w->logic().newRecordVerb(), ROLogic::kNewVerb);
     delete w;
 }
@@ -217,14 +217,14 @@ TEST_F(RecurringForms, TheOrderQueriesCountTheirDaysBack)
 {
     desk::lists::SearchLogic l(listServices());
     setROListProperties(l, db.dataConnect(), QDate(2025, 12, 31));
-    EXPECT_EQ(l.PassCAP[2], QStringLiteral("Orders Picked Up 91 - 180 Days"));
-    EXPECT_TRUE(l.PassSQL[2].contains(
+    EXPECT_EQ(l.list().PassCAP[2], QStringLiteral("Orders Picked Up 91 - 180 Days"));
+    EXPECT_TRUE(l.list().PassSQL[2].contains(
         QLatin1String("ConfirmedDate >= '2025-07-04' AND ConfirmedDate <= '2025-10-01'")));
-    EXPECT_TRUE(l.PassSQL[3].contains(
+    EXPECT_TRUE(l.list().PassSQL[3].contains(
         QLatin1String("ConfirmedDate >= '2024-12-31' AND ConfirmedDate <= '2025-07-03'")));
     // They run.
     for (int q : {2, 3})
-        EXPECT_NO_THROW(db.data_db().query(l.PassSQL[size_t(q)])) << q;
+        EXPECT_NO_THROW(db.data_db().query(l.list().PassSQL[size_t(q)])) << q;
 }
 
 TEST_F(RecurringForms, MenuEntryAndFormAreThere)

@@ -139,7 +139,7 @@ TEST_F(OnlineOrderListTest, ListsCompleteUnreviewedOrdersAndReviewsExactlyTheTic
     list = ListOOLOrdersForReview(searchServices(), OrderListOptions{}, &host);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Review Orders "));
-    EXPECT_EQ(list->logic().PassName, QStringLiteral("OOLOrders"));
+    EXPECT_EQ(list->logic().list().PassName, QStringLiteral("OOLOrders"));
     // Every row has its box, none ticked; the review button alone, tied to the batch routine.
     EXPECT_EQ(shown(), (QStringList{"-W-1", "-W-2", "-W-3"}));
     grid::GridView &g = *list->gridSearch;

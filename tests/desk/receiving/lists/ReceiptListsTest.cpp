@@ -198,10 +198,14 @@ TEST_F(ReceiptViews, TabsSpanTheirDaysAndListsLeaveOutVoidedHeaders)
 
     lists::SearchLogic l(listServices());
     setReceiptTabs(l, *data, QDate(2024, 6, 30));
-    EXPECT_EQ(refs(l.PassSQL[0]), (QStringList{QStringLiteral("OPEN"), QStringLiteral("VOID")}));
-    EXPECT_EQ(refs(l.PassSQL[1]), (QStringList{QStringLiteral("D90"), QStringLiteral("FUTURE")}));
-    EXPECT_EQ(refs(l.PassSQL[2]), (QStringList{QStringLiteral("D180"), QStringLiteral("D91")}));
-    EXPECT_EQ(refs(l.PassSQL[3]), (QStringList{QStringLiteral("D181"), QStringLiteral("D365")}));
+    EXPECT_EQ(refs(l.list().PassSQL[0]),
+              (QStringList{QStringLiteral("OPEN"), QStringLiteral("VOID")}));
+    EXPECT_EQ(refs(l.list().PassSQL[1]),
+              (QStringList{QStringLiteral("D90"), QStringLiteral("FUTURE")}));
+    EXPECT_EQ(refs(l.list().PassSQL[2]),
+              (QStringList{QStringLiteral("D180"), QStringLiteral("D91")}));
+    EXPECT_EQ(refs(l.list().PassSQL[3]),
+              (QStringList{QStringLiteral("D181"), QStringLiteral("D365")}));
 
     // Pre-receipts and purchase orders: a header without a comment is not voided.
     const long po = rows.receipt(wh, QStringLiteral("PO-1"), QStringLiteral("PO"), donor);
@@ -213,11 +217,11 @@ TEST_F(ReceiptViews, TabsSpanTheirDaysAndListsLeaveOutVoidedHeaders)
     lists::frmSearch *pos = Show_POs(listServices(), &host);
     lists::frmSearch *approval = Show_POApproval(listServices(), &host);
     windows << pres << pos << approval;
-    EXPECT_EQ(refs(pres->logic().PassSQL[0]),
+    EXPECT_EQ(refs(pres->logic().list().PassSQL[0]),
               (QStringList{QStringLiteral("PRE"), QStringLiteral("PRE-2")}));
-    EXPECT_EQ(refs(pos->logic().PassSQL[0]), QStringList{QStringLiteral("PO-1")});
-    EXPECT_EQ(refs(pos->logic().PassSQL[1]), QStringList{QStringLiteral("PO-2")});
-    EXPECT_EQ(refs(approval->logic().PassSQL[0]), QStringList{QStringLiteral("PO-1")});
+    EXPECT_EQ(refs(pos->logic().list().PassSQL[0]), QStringList{QStringLiteral("PO-1")});
+    EXPECT_EQ(refs(pos->logic().list().PassSQL[1]), QStringList{QStringLiteral("PO-2")});
+    EXPECT_EQ(refs(approval->logic().list().PassSQL[0]), QStringList{QStringLiteral("PO-1")});
     EXPECT_EQ(pos->cmdAction[1]->text(), QStringLiteral(" &2 Closed"));
     EXPECT_FALSE(pres->cmdAction[1]->isVisibleTo(pres));
     (void)po;
@@ -263,9 +267,9 @@ TEST_F(ReceiptViews, ModesAndInquiriesShowTheirRecord)
                                QDate(2024, 6, 30), &host);
         EXPECT_EQ(w->windowTitle(), QString::fromLatin1(m.caption));
         // The list name of the last mode that named one stays.
-        EXPECT_EQ(w->logic().PassName, QString::fromLatin1(m.name)) << m.mode;
+        EXPECT_EQ(w->logic().list().PassName, QString::fromLatin1(m.name)) << m.mode;
         // The tabs still lead back to the receipts.
-        EXPECT_EQ(w->logic().PassCAP[0], QStringLiteral("Open Receipts"));
+        EXPECT_EQ(w->logic().list().PassCAP[0], QStringLiteral("Open Receipts"));
     }
     ReceiptMode none;
     EXPECT_FALSE(receiptModeOf(*data, dialogs, QStringLiteral("DonorReceipts"), 0, none));
@@ -278,11 +282,13 @@ TEST_F(ReceiptViews, ModesAndInquiriesShowTheirRecord)
     EXPECT_NE(inquiry, second);
     EXPECT_EQ(inquiry->windowTitle(), QStringLiteral("Receipts Inquiry for Log : O'K-1 - 000012"));
     for (int tab = 0; tab < 2; ++tab) {
-        const grid::ShapeCommand c = grid::ShapeCommand::parse(inquiry->logic().PassSQL[tab]);
+        const grid::ShapeCommand c =
+            grid::ShapeCommand::parse(inquiry->logic().list().PassSQL[tab]);
         ASSERT_EQ(c.bands.size(), 2);
-        runs(inquiry->logic().PassSQL[tab]);
+        runs(inquiry->logic().list().PassSQL[tab]);
     }
-    const grid::ShapeCommand withOrders = grid::ShapeCommand::parse(inquiry->logic().PassSQL[1]);
+    const grid::ShapeCommand withOrders =
+        grid::ShapeCommand::parse(inquiry->logic().list().PassSQL[1]);
     EXPECT_EQ(refs(withOrders.bands[1].sql, QStringLiteral("Quantity")),
               QStringList{QStringLiteral("4")});
     EXPECT_EQ(Show_ReceiptInquiry(listServices(), 999999, &host), nullptr);
