@@ -43,11 +43,11 @@ void ClosedDatesLogic::ShowClosedDate()
         m_second = QStringLiteral("Cancel");
         m_navVisible = false;
         if (m_inputsEnabled) {
-            closedDate = today();
+            m_entry.closedDate = today();
             m_focus = Focus::ClosedDate;
         }
-        closedReason.clear();
-        closedThroughDate = QDate();
+        m_entry.closedReason.clear();
+        m_entry.closedThroughDate = QDate();
         m_inputsEnabled = true;
         m_positionVisible = false;
         m_key = Variant::null();
@@ -59,22 +59,22 @@ void ClosedDatesLogic::ShowClosedDate()
     m_inputsEnabled = false;
     m_positionText = QStringLiteral("Record %1 of %2").arg(m_position).arg(rowCount());
     m_positionVisible = true;
-    closedDate = m_rows.Fields(QStringLiteral("ClosedDate")).toDate().date();
+    m_entry.closedDate = m_rows.Fields(QStringLiteral("ClosedDate")).toDate().date();
     const Variant reason = m_rows.Fields(QStringLiteral("ClosedReason"));
-    closedReason = reason.isNull() ? QString() : reason.toString();
+    m_entry.closedReason = reason.isNull() ? QString() : reason.toString();
     const Variant through = m_rows.Fields(QStringLiteral("ClosedThroughDate"));
-    closedThroughDate = through.isNull() ? QDate() : through.toDate().date();
+    m_entry.closedThroughDate = through.isNull() ? QDate() : through.toDate().date();
     m_key = m_rows.Fields(QStringLiteral("ClosedID"));
 }
 
 bool ClosedDatesLogic::checkInputs()
 {
-    if (!closedDate.isValid()) {
+    if (!m_entry.closedDate.isValid()) {
         dlg().inform(QStringLiteral("Closed Date Must be Entered!"), {}, Dialogs::Icon::Critical);
         m_focus = Focus::ClosedDate;
         return false;
     }
-    if (closedReason.isEmpty()) {
+    if (m_entry.closedReason.isEmpty()) {
         dlg().inform(QStringLiteral("Closed Reason Must be Entered!"), {}, Dialogs::Icon::Critical);
         m_focus = Focus::Reason;
         return false;
@@ -84,7 +84,7 @@ bool ClosedDatesLogic::checkInputs()
 
 QString ClosedDatesLogic::usedMessage() const
 {
-    return QLocale().toString(closedDate, QLocale::ShortFormat)
+    return QLocale().toString(m_entry.closedDate, QLocale::ShortFormat)
            + QStringLiteral(" has been used Entered, Edit or enter a different Closed Date!");
 }
 
@@ -106,12 +106,13 @@ void ClosedDatesLogic::insertRow()
         return;
     // The unique key on the date settles a race between two workstations; the look-up gives
     // the common case its message without a failed statement.
-    if (Q::closedDateUsed(*m_s.data, closedDate)) {
+    if (Q::closedDateUsed(*m_s.data, m_entry.closedDate)) {
         dlg().inform(usedMessage(), {}, Dialogs::Icon::Critical);
         m_focus = Focus::ClosedDate;
         return;
     }
-    Q::insertClosedDay(*m_s.data, closedDate, closedReason, closedThroughDate);
+    Q::insertClosedDay(*m_s.data, m_entry.closedDate, m_entry.closedReason,
+                       m_entry.closedThroughDate);
     endCommand();
 }
 
@@ -119,7 +120,8 @@ void ClosedDatesLogic::updateRow()
 {
     if (!checkInputs())
         return;
-    Q::updateClosedDay(*m_s.data, m_key, closedDate, closedReason, closedThroughDate);
+    Q::updateClosedDay(*m_s.data, m_key, m_entry.closedDate, m_entry.closedReason,
+                       m_entry.closedThroughDate);
     endCommand();
 }
 
@@ -145,9 +147,9 @@ void ClosedDatesLogic::cmdAction_Click(int index)
                 m_inputsEnabled = true;
                 m_first = QStringLiteral("Insert");
                 m_second = QStringLiteral("Cancel");
-                closedDate = today();
-                closedReason.clear();
-                closedThroughDate = QDate();
+                m_entry.closedDate = today();
+                m_entry.closedReason.clear();
+                m_entry.closedThroughDate = QDate();
                 m_focus = Focus::ClosedDate;
                 m_navEnabled = false;
             } else if (m_second == QLatin1String("Cancel")) {

@@ -15,6 +15,15 @@ class clsDataServer;
 
 namespace quiv::console {
 
+// The inputs of the "Closed Dates" page: dtpFields(2), txtFields(64), dtpFields(3); an invalid
+// date is an empty box.
+struct ClosedDateEntry
+{
+    QDate closedDate;
+    QString closedReason;
+    QDate closedThroughDate;
+};
+
 // The "Closed Dates" page of the Food Bank Setup window without its widgets: the closed days
 // from today on, one shown at a time, added, changed and deleted at once by the page's own
 // buttons (cmdAction(9) to cmdAction(13)), apart from the settings' save.
@@ -40,11 +49,11 @@ public:
     void ShowClosedDate();
     void cmdAction_Click(int index);
 
-    // Values of the inputs: dtpFields(2), txtFields(64), dtpFields(3); an invalid date is an
-    // empty box.
-    QDate closedDate;
-    QString closedReason;
-    QDate closedThroughDate;
+    // The inputs as the page shows them, and the user's edits of them.
+    const ClosedDateEntry &entry() const { return m_entry; }
+    void closedDate_Change(const QDate &value) { m_entry.closedDate = value; }
+    void closedReason_Change(const QString &value) { m_entry.closedReason = value; }
+    void closedThroughDate_Change(const QDate &value) { m_entry.closedThroughDate = value; }
 
     // What the page shows.
     QString firstCaption() const { return m_first; }
@@ -73,6 +82,7 @@ private:
     QString usedMessage() const;
 
     Services m_s;
+    ClosedDateEntry m_entry;
     Recordset m_rows;
     int m_position = 0;
     Variant m_key;

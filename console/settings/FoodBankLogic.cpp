@@ -197,22 +197,14 @@ bool FoodBankLogic::Pop_frmForm()
     return true;
 }
 
-void FoodBankLogic::takeBaseline()
-{
-    m_baseTxt = txtFields;
-    m_baseChk = chkFields;
-    m_baseCmb = cmbFields1;
-    m_baseMsk = mskFields;
-    m_baseDtp = dtpFields;
-    m_baseTime = DTPicker1;
-}
+void FoodBankLogic::takeBaseline() { m_base = m_r; }
 
 void FoodBankLogic::LoadFoodBank()
 {
-    for (QString &t : txtFields)
+    for (QString &t : m_r.txtFields)
         t.clear();
-    chkFields.fill(false);
-    for (QString &m : mskFields)
+    m_r.chkFields.fill(false);
+    for (QString &m : m_r.mskFields)
         m.clear();
     loadSettingsRow();
     loadPortalRow();
@@ -236,19 +228,19 @@ void FoodBankLogic::loadSettingsRow()
         const int i = b.index;
         switch (b.load) {
         case LoadRule::Text:
-            txtFields[i] = textOf(v);
+            m_r.txtFields[i] = textOf(v);
             break;
         case LoadRule::Tick:
-            chkFields[i] = isTrue(v);
+            m_r.chkFields[i] = isTrue(v);
             break;
         case LoadRule::TickNot:
-            chkFields[i] = !v.isNull() && v.toDouble() == 0;
+            m_r.chkFields[i] = !v.isNull() && v.toDouble() == 0;
             break;
         case LoadRule::Masked:
-            mskFields[i] = textOf(v);
+            m_r.mskFields[i] = textOf(v);
             break;
         case LoadRule::Combo:
-            cmbFields1[i] = textOf(v);
+            m_r.cmbFields1[i] = textOf(v);
             break;
         case LoadRule::Code: {
             const auto &entries = comboEntries(i);
@@ -267,20 +259,20 @@ void FoodBankLogic::loadSettingsRow()
                         entry = int(day) - 1;
                 }
             }
-            cmbFields1[i] = entry >= 0 ? QString::fromUtf8(entries[size_t(entry)]) : QString();
+            m_r.cmbFields1[i] = entry >= 0 ? QString::fromUtf8(entries[size_t(entry)]) : QString();
             break;
         }
         case LoadRule::Date:
-            dtpFields[i] = v.isNull() ? QDateTime() : v.toDate();
+            m_r.dtpFields[i] = v.isNull() ? QDateTime() : v.toDate();
             break;
         case LoadRule::Time:
             break;
         case LoadRule::Secret: {
             const QString stored = textOf(v);
             try {
-                txtFields[i] = secrets::unprotect(stored);
+                m_r.txtFields[i] = secrets::unprotect(stored);
             } catch (const secrets::SecretError &e) {
-                txtFields[i].clear();
+                m_r.txtFields[i].clear();
                 m_secretProblem = e.message();
             }
             m_loadedClearPassword = !stored.isEmpty() && !secrets::isProtected(stored);
@@ -289,34 +281,34 @@ void FoodBankLogic::loadSettingsRow()
         }
     }
     // The adjustments' posting by category makes sense only when inventory goes to the ledger.
-    chk53Enabled =
+    m_r.chk53Enabled =
         isTrue(fieldOf(m_settings, "UseGLInventory")) || isTrue(fieldOf(m_settings, "PostDonated"));
-    m_remembered = txtFields[kNumber];
+    m_remembered = m_r.txtFields[kNumber];
 }
 
 void FoodBankLogic::loadPortalRow()
 {
     if (!m_portal.isOpen() || m_portal.RecordCount() == 0) {
         // A new site has no portal row yet: empty times show those its columns default to.
-        if (!DTPicker1[0].isValid())
-            DTPicker1[0] = QTime(8, 0);
-        if (!DTPicker1[3].isValid())
-            DTPicker1[3] = QTime(15, 30);
+        if (!m_r.DTPicker1[0].isValid())
+            m_r.DTPicker1[0] = QTime(8, 0);
+        if (!m_r.DTPicker1[3].isValid())
+            m_r.DTPicker1[3] = QTime(15, 30);
         return;
     }
     m_portal.MoveFirst();
-    DTPicker1[0] = timeOf(fieldOf(m_portal, "FirstAppointment"));
-    DTPicker1[3] = timeOf(fieldOf(m_portal, "LastAppointment"));
+    m_r.DTPicker1[0] = timeOf(fieldOf(m_portal, "FirstAppointment"));
+    m_r.DTPicker1[3] = timeOf(fieldOf(m_portal, "LastAppointment"));
     const Variant lunch = fieldOf(m_portal, "LunchStart");
     if (lunch.isNull()) {
-        DTPicker1[1] = QTime();
-        DTPicker1[2] = QTime();
+        m_r.DTPicker1[1] = QTime();
+        m_r.DTPicker1[2] = QTime();
     } else {
-        DTPicker1[1] = timeOf(lunch);
-        DTPicker1[2] = timeOf(fieldOf(m_portal, "AfterLunch"));
+        m_r.DTPicker1[1] = timeOf(lunch);
+        m_r.DTPicker1[2] = timeOf(fieldOf(m_portal, "AfterLunch"));
     }
-    chkFields[kOpenSaturdays] = isTrue(fieldOf(m_portal, "OpenSaturdays"));
-    chkFields[kOpenSundays] = isTrue(fieldOf(m_portal, "OpenSundays"));
+    m_r.chkFields[kOpenSaturdays] = isTrue(fieldOf(m_portal, "OpenSaturdays"));
+    m_r.chkFields[kOpenSundays] = isTrue(fieldOf(m_portal, "OpenSundays"));
 }
 
 void FoodBankLogic::refuse(const QString &message, bool exclamation, Control focus)
@@ -331,22 +323,23 @@ bool FoodBankLogic::runChecks()
     const auto time = [](int i) { return Control{ControlSet::Time, i}; };
     // A box that a check resets raises its change event, which sets the changed flag.
     const auto reset = [this](int i, const char *value) {
-        txtFields[i] = QLatin1String(value);
+        m_r.txtFields[i] = QLatin1String(value);
         m_changed = true;
     };
 
-    if (txtFields[kNumber].isEmpty()) {
+    if (m_r.txtFields[kNumber].isEmpty()) {
         refuse(QStringLiteral("FoodBank No cannot be blank!"), true, txt(kNumber));
         return false;
     }
-    if (txtFields[kNumber] != m_remembered && Q::numberInUse(data(), txtFields[kNumber], m_key)) {
+    if (m_r.txtFields[kNumber] != m_remembered
+        && Q::numberInUse(data(), m_r.txtFields[kNumber], m_key)) {
         refuse(QStringLiteral("This FoodBank No is already in use. Please select another!"), true,
                txt(kNumber));
-        txtFields[kNumber] = m_remembered;
+        m_r.txtFields[kNumber] = m_remembered;
         m_changed = true;
         return false;
     }
-    const QString &prompt = txtFields[kCreditApplyPrompt];
+    const QString &prompt = m_r.txtFields[kCreditApplyPrompt];
     if (prompt != QLatin1String("1") && prompt != QLatin1String("0")
         && prompt != QLatin1String("Auto")) {
         refuse(QStringLiteral("Credit Apply Prompt must be 1, 0 or Auto"), false,
@@ -354,14 +347,14 @@ bool FoodBankLogic::runChecks()
         return false;
     }
     double surveyDays = 0;
-    if (!readsAsNumber(txtFields[kDaysBetweenStats], &surveyDays)) {
+    if (!readsAsNumber(m_r.txtFields[kDaysBetweenStats], &surveyDays)) {
         refuse(QStringLiteral("Days Between Agency Surveys Must Be A Number!"), false,
                txt(kDaysBetweenStats));
         reset(kDaysBetweenStats, "0");
         return false;
     }
     double lead = 0;
-    if (!readsAsNumber(txtFields[kLeadTime], &lead)) {
+    if (!readsAsNumber(m_r.txtFields[kLeadTime], &lead)) {
         refuse(QStringLiteral("Next Monitored Lead Time Must Be A Number!"), false, txt(kLeadTime));
         reset(kLeadTime, "0");
         return false;
@@ -378,26 +371,26 @@ bool FoodBankLogic::runChecks()
         reset(kLeadTime, "0");
         return false;
     }
-    if (!readsAsNumber(txtFields[kSmtpPort])) {
+    if (!readsAsNumber(m_r.txtFields[kSmtpPort])) {
         refuse(QStringLiteral("SMTP Port must be a number (default is 25)!"), false,
                txt(kSmtpPort));
         reset(kSmtpPort, "25");
         return false;
     }
-    if (chkFields[kStatisticsRequired] && surveyDays == 0) {
+    if (m_r.chkFields[kStatisticsRequired] && surveyDays == 0) {
         refuse(QStringLiteral("You Must Enter Number of Days Between Surveys to Use Statistics!"),
                false, txt(kDaysBetweenStats));
         return false;
     }
-    if (!DTPicker1[0].isValid()) {
+    if (!m_r.DTPicker1[0].isValid()) {
         refuse(QStringLiteral("Must enter First Appointment!"), true, time(0));
         return false;
     }
-    if (!DTPicker1[3].isValid()) {
+    if (!m_r.DTPicker1[3].isValid()) {
         refuse(QStringLiteral("Must enter Last Appointment!"), true, time(3));
         return false;
     }
-    if (DTPicker1[1].isValid() && !DTPicker1[2].isValid()) {
+    if (m_r.DTPicker1[1].isValid() && !m_r.DTPicker1[2].isValid()) {
         refuse(QStringLiteral("Must enter After Lunch!"), true, time(2));
         return false;
     }
@@ -409,17 +402,17 @@ bool FoodBankLogic::differs(const FieldBinding &b) const
     const int i = b.index;
     switch (b.set) {
     case ControlSet::Txt:
-        return txtFields[i] != m_baseTxt[i];
+        return m_r.txtFields[i] != m_base.txtFields[i];
     case ControlSet::Chk:
-        return chkFields[i] != m_baseChk[i];
+        return m_r.chkFields[i] != m_base.chkFields[i];
     case ControlSet::Cmb:
-        return cmbFields1[i] != m_baseCmb[i];
+        return m_r.cmbFields1[i] != m_base.cmbFields1[i];
     case ControlSet::Msk:
-        return phoneText(mskFields[i]) != phoneText(m_baseMsk[i]);
+        return phoneText(m_r.mskFields[i]) != phoneText(m_base.mskFields[i]);
     case ControlSet::Dtp:
-        return dtpFields[i] != m_baseDtp[i];
+        return m_r.dtpFields[i] != m_base.dtpFields[i];
     case ControlSet::Time:
-        return DTPicker1[i] != m_baseTime[i];
+        return m_r.DTPicker1[i] != m_base.DTPicker1[i];
     }
     return false;
 }
@@ -432,59 +425,59 @@ bool FoodBankLogic::sendValue(const FieldBinding &b, Variant &value) const
         return false;
     case SaveRule::Text:
         if (b.set == ControlSet::Cmb)
-            value = cmbFields1[i];
+            value = m_r.cmbFields1[i];
         else if (b.set == ControlSet::Msk)
-            value = phoneText(mskFields[i]);
+            value = phoneText(m_r.mskFields[i]);
         else
-            value = txtFields[i];
+            value = m_r.txtFields[i];
         return true;
     case SaveRule::Upper:
-        value = txtFields[i].toUpper();
+        value = m_r.txtFields[i].toUpper();
         return true;
     case SaveRule::Long:
     case SaveRule::Short: {
         const bool wide = b.save == SaveRule::Long;
-        const auto n =
-            wholeNumber(txtFields[i], wide ? -2147483648LL : -32768, wide ? 2147483647LL : 32767);
+        const auto n = wholeNumber(m_r.txtFields[i], wide ? -2147483648LL : -32768,
+                                   wide ? 2147483647LL : 32767);
         if (!n)
             return false;
         value = Variant(*n);
         return true;
     }
     case SaveRule::Val:
-        value = Variant(valOf(txtFields[i]));
+        value = Variant(valOf(m_r.txtFields[i]));
         return true;
     case SaveRule::Trimmed:
-        value = trimBlanks(txtFields[i]);
+        value = trimBlanks(m_r.txtFields[i]);
         return true;
     case SaveRule::FirstChar:
-        value = cmbFields1[i].left(1);
+        value = m_r.cmbFields1[i].left(1);
         return true;
     case SaveRule::ReviewDay: {
         const auto &days = comboEntries(4);
         for (int k = 0; k < int(days.size()); ++k)
-            if (cmbFields1[i] == QLatin1String(days[size_t(k)])) {
+            if (m_r.cmbFields1[i] == QLatin1String(days[size_t(k)])) {
                 value = Variant(qint64(k + 1));
                 return true;
             }
         return false;
     }
     case SaveRule::Flag:
-        value = Variant(qint64(chkFields[i] ? 1 : 0));
+        value = Variant(qint64(m_r.chkFields[i] ? 1 : 0));
         return true;
     case SaveRule::FlagNot:
-        value = Variant(qint64(chkFields[i] ? 0 : 1));
+        value = Variant(qint64(m_r.chkFields[i] ? 0 : 1));
         return true;
     case SaveRule::Date:
-        value = dtpFields[i].isValid() ? Variant(dtpFields[i]) : Variant::null();
+        value = m_r.dtpFields[i].isValid() ? Variant(m_r.dtpFields[i]) : Variant::null();
         return true;
     case SaveRule::Secret:
-        value = secrets::protect(txtFields[i]);
+        value = secrets::protect(m_r.txtFields[i]);
         return true;
     case SaveRule::Entry: {
         const auto &entries = comboEntries(i);
         for (int k = 0; k < int(entries.size()); ++k)
-            if (cmbFields1[i] == QLatin1String(entries[size_t(k)])) {
+            if (m_r.cmbFields1[i] == QLatin1String(entries[size_t(k)])) {
                 value = Variant(qint64(k));
                 return true;
             }
@@ -503,7 +496,7 @@ bool FoodBankLogic::palletCounterChecked(qint64 &value)
         return true;
     const Control box{ControlSet::Txt, kPalletID};
     bool whole = false;
-    value = txtFields[kPalletID].trimmed().toLongLong(&whole);
+    value = m_r.txtFields[kPalletID].trimmed().toLongLong(&whole);
     if (!whole) {
         refuse(QStringLiteral("Pallet ID must be a whole number!"), true, box);
         return false;
@@ -569,19 +562,19 @@ void FoodBankLogic::write(qint64 palletCounter)
         edited += changedHere ? 1 : 0;
     }
 
-    const auto timeText = [this](int i) { return DTPicker1[i].toString(kTimeFormat); };
+    const auto timeText = [this](int i) { return m_r.DTPicker1[i].toString(kTimeFormat); };
     Q::PortalValues portal;
     portal.firstAppointment = timeText(0);
     portal.lastAppointment = timeText(3);
-    if (DTPicker1[1].isValid()) {
+    if (m_r.DTPicker1[1].isValid()) {
         portal.lunchStart = timeText(1);
         portal.afterLunch = timeText(2);
     } else {
         portal.lunchStart = Variant::null();
         portal.afterLunch = Variant::null();
     }
-    portal.openSaturdays = chkFields[kOpenSaturdays];
-    portal.openSundays = chkFields[kOpenSundays];
+    portal.openSaturdays = m_r.chkFields[kOpenSaturdays];
+    portal.openSundays = m_r.chkFields[kOpenSundays];
     unsigned portalColumns = 0;
     const auto changedAt = [this](ControlSet set, int i) { return differs(*bindingOf(set, i)); };
     if (changedAt(ControlSet::Time, 0))
@@ -651,17 +644,17 @@ void FoodBankLogic::write(qint64 palletCounter)
     });
 
     // What stands in the rows now is what the controls show, but for the columns passed over.
-    const auto oldTxt = m_baseTxt;
-    const auto oldCmb = m_baseCmb;
+    const auto oldTxt = m_base.txtFields;
+    const auto oldCmb = m_base.cmbFields1;
     takeBaseline();
     for (const FieldBinding *b : passedOver) {
         if (b->set == ControlSet::Txt)
-            m_baseTxt[b->index] = oldTxt[b->index];
+            m_base.txtFields[b->index] = oldTxt[b->index];
         else if (b->set == ControlSet::Cmb)
-            m_baseCmb[b->index] = oldCmb[b->index];
+            m_base.cmbFields1[b->index] = oldCmb[b->index];
     }
     m_portal = portalRead;
-    m_remembered = txtFields[kNumber].toUpper();
+    m_remembered = m_r.txtFields[kNumber].toUpper();
     m_protectPassword = false;
     m_changed = false;
 }
@@ -688,7 +681,7 @@ void FoodBankLogic::Form_Deactivate()
     if (!m_changed)
         return;
     if (dlg().askYesNo(QStringLiteral("Do you want to save changes to FoodBank No= ")
-                       + txtFields[kNumber] + QStringLiteral("?")))
+                       + m_r.txtFields[kNumber] + QStringLiteral("?")))
         SaveFoodBank();
     else
         m_changed = false;
@@ -706,6 +699,48 @@ bool FoodBankLogic::QueryUnload()
     default:
         return true;
     }
+}
+
+template<class T, size_t N>
+void FoodBankLogic::edit(std::array<T, N> &set, int index, const T &value, const char *name)
+{
+    // An index the window has no control for: a programming error, logged and passed over.
+    if (index < 0 || size_t(index) >= N) {
+        qWarning("FoodBankLogic: no control %s(%d)", name, index);
+        return;
+    }
+    set[size_t(index)] = value;
+    m_changed = true;
+}
+
+void FoodBankLogic::txtFields_Change(int index, const QString &value)
+{
+    edit(m_r.txtFields, index, value, "txtFields");
+}
+
+void FoodBankLogic::chkFields_Click(int index, bool checked)
+{
+    edit(m_r.chkFields, index, checked, "chkFields");
+}
+
+void FoodBankLogic::cmbFields1_Change(int index, const QString &value)
+{
+    edit(m_r.cmbFields1, index, value, "cmbFields1");
+}
+
+void FoodBankLogic::mskFields_Change(int index, const QString &value)
+{
+    edit(m_r.mskFields, index, value, "mskFields");
+}
+
+void FoodBankLogic::dtpFields_Change(int index, const QDateTime &value)
+{
+    edit(m_r.dtpFields, index, value, "dtpFields");
+}
+
+void FoodBankLogic::DTPicker1_Change(int index, const QTime &value)
+{
+    edit(m_r.DTPicker1, index, value, "DTPicker1");
 }
 
 } // namespace quiv::console

@@ -22,6 +22,20 @@ class clsSYSServer;
 
 namespace quiv::console {
 
+// The settings row as the control sets of "Food Bank Setup" hold it, by the indexes of
+// FoodBankFields.h. A date or time that is not valid is an empty box.
+struct FoodBankRecord
+{
+    std::array<QString, kTxtFields> txtFields;
+    std::array<bool, kChkFields> chkFields{};
+    std::array<QString, kCmbFields> cmbFields1;
+    std::array<QString, kMskFields> mskFields;
+    std::array<QDateTime, kDtpFields> dtpFields;
+    std::array<QTime, kTimeFields> DTPicker1;
+    // chkFields(53) follows the two ledger switches.
+    bool chk53Enabled = false;
+};
+
 // "Food Bank Setup" without its widgets: the single settings row of tblFoodBank with the
 // appointment hours of tblFoodbankPortal, loaded into the window's indexed control sets,
 // checked and saved with an audit row; the closed days (closedDates()); a first settings row
@@ -74,15 +88,15 @@ public:
     // The window is closing: true when it may close.
     bool QueryUnload();
 
-    // The control sets' values. A date or time that is not valid is an empty box.
-    std::array<QString, kTxtFields> txtFields;
-    std::array<bool, kChkFields> chkFields{};
-    std::array<QString, kCmbFields> cmbFields1;
-    std::array<QString, kMskFields> mskFields;
-    std::array<QDateTime, kDtpFields> dtpFields;
-    std::array<QTime, kTimeFields> DTPicker1;
-    // chkFields(53) follows the two ledger switches.
-    bool chk53Enabled = false;
+    // The control sets' values as the window shows them.
+    const FoodBankRecord &record() const { return m_r; }
+    // The user's edits of the control sets; each marks the settings changed.
+    void txtFields_Change(int index, const QString &value);
+    void chkFields_Click(int index, bool checked);
+    void cmbFields1_Change(int index, const QString &value);
+    void mskFields_Change(int index, const QString &value);
+    void dtpFields_Change(int index, const QDateTime &value); // invalid: an empty box
+    void DTPicker1_Change(int index, const QTime &value);     // invalid: an empty box
 
     // The changed flag.
     void setChanged() { m_changed = true; }
@@ -118,6 +132,9 @@ private:
     bool palletCounterChecked(qint64 &value);
     void write(qint64 palletCounter);
     void takeBaseline();
+    // A user's edit of one control of a set: the value, and the settings changed.
+    template<class T, size_t N>
+    void edit(std::array<T, N> &set, int index, const T &value, const char *name);
 
     Services m_s;
     ClosedDatesLogic m_closed;
@@ -126,13 +143,9 @@ private:
     Recordset m_portal;   // the portal rows as read at opening or by the last save
     Variant m_key;        // FoodbankID
     QString m_remembered;
+    FoodBankRecord m_r;
     // What this window last read or wrote, per control: a save writes the controls that differ.
-    std::array<QString, kTxtFields> m_baseTxt;
-    std::array<bool, kChkFields> m_baseChk{};
-    std::array<QString, kCmbFields> m_baseCmb;
-    std::array<QString, kMskFields> m_baseMsk;
-    std::array<QDateTime, kDtpFields> m_baseDtp;
-    std::array<QTime, kTimeFields> m_baseTime;
+    FoodBankRecord m_base;
     bool m_protectPassword = false; // the stored password is still in the clear
     bool m_loadedClearPassword = false;
     QString m_secretProblem; // why the stored password could not be read

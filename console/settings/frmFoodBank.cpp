@@ -519,11 +519,10 @@ void frmFoodBank::wire()
             if (m_showing)
                 return;
             if (i == 64) {
-                m_logic.closedDates().closedReason = text;
+                m_logic.closedDates().closedReason_Change(text);
                 return;
             }
-            m_logic.txtFields[size_t(i)] = text;
-            m_logic.setChanged();
+            m_logic.txtFields_Change(i, text);
         };
         if (QLineEdit *line = lineEdit(i))
             connect(line, &QLineEdit::textChanged, this, store);
@@ -537,8 +536,7 @@ void frmFoodBank::wire()
         connect(chkFields[size_t(i)], &QCheckBox::clicked, this, [this, i](bool on) {
             if (m_showing)
                 return;
-            m_logic.chkFields[size_t(i)] = on;
-            m_logic.setChanged();
+            m_logic.chkFields_Click(i, on);
         });
     }
     for (int i = 0; i < kCmbFields; ++i) {
@@ -546,24 +544,21 @@ void frmFoodBank::wire()
         connect(box, &QComboBox::activated, this, [this, box, i](int item) {
             if (m_showing)
                 return;
-            m_logic.cmbFields1[size_t(i)] = box->itemText(item);
-            m_logic.setChanged();
+            m_logic.cmbFields1_Change(i, box->itemText(item));
         });
         // Typed text is an edit like a chosen entry: closing right after it asks to save.
         if (box->isEditable())
             connect(box, &QComboBox::editTextChanged, this, [this, i](const QString &text) {
                 if (m_showing)
                     return;
-                m_logic.cmbFields1[size_t(i)] = text;
-                m_logic.setChanged();
+                m_logic.cmbFields1_Change(i, text);
             });
     }
     for (int i = 0; i < kMskFields; ++i)
         connect(mskFields[size_t(i)], &QLineEdit::textChanged, this, [this, i](const QString &t) {
             if (m_showing)
                 return;
-            m_logic.mskFields[size_t(i)] = t;
-            m_logic.setChanged();
+            m_logic.mskFields_Change(i, t);
         });
     for (int i = 0; i < kDtpFields; ++i) {
         OptionalDateEdit *box = dtpFields[size_t(i)];
@@ -572,13 +567,11 @@ void frmFoodBank::wire()
                 return;
             ClosedDatesLogic &closed = m_logic.closedDates();
             if (i == 2)
-                closed.closedDate = box->value().date();
+                closed.closedDate_Change(box->value().date());
             else if (i == 3)
-                closed.closedThroughDate = box->value().date();
-            else {
-                m_logic.dtpFields[size_t(i)] = box->value();
-                m_logic.setChanged();
-            }
+                closed.closedThroughDate_Change(box->value().date());
+            else
+                m_logic.dtpFields_Change(i, box->value());
         });
         connect(box, &OptionalDateEdit::clicked, this, [this] {
             if (!m_showing)
@@ -590,8 +583,7 @@ void frmFoodBank::wire()
         connect(box, &OptionalDateEdit::valueEdited, this, [this, box, i] {
             if (m_showing)
                 return;
-            m_logic.DTPicker1[size_t(i)] = box->hasValue() ? box->value().time() : QTime();
-            m_logic.setChanged();
+            m_logic.DTPicker1_Change(i, box->hasValue() ? box->value().time() : QTime());
         });
     }
     for (int i = 0; i < int(cmdAction.size()); ++i)
@@ -625,9 +617,10 @@ void frmFoodBank::display()
     const auto thaw = qScopeGuard([this] { setUpdatesEnabled(true); });
     {
         QScopedValueRollback guard(m_showing, true);
+        const FoodBankRecord &bank = m_logic.record();
         for (int i = 0; i < kTxtFields; ++i) {
             const QString &value =
-                i == 64 ? m_logic.closedDates().closedReason : m_logic.txtFields[size_t(i)];
+                i == 64 ? m_logic.closedDates().entry().closedReason : bank.txtFields[size_t(i)];
             if (QLineEdit *line = lineEdit(i)) {
                 if (line->text() != value)
                     line->setText(value);
@@ -638,17 +631,17 @@ void frmFoodBank::display()
         }
         for (int i = 0; i < kChkFields; ++i)
             if (QCheckBox *box = chkFields[size_t(i)])
-                box->setChecked(m_logic.chkFields[size_t(i)]);
-        chkFields[kInvAdjByProdCat]->setEnabled(m_logic.chk53Enabled);
+                box->setChecked(bank.chkFields[size_t(i)]);
+        chkFields[kInvAdjByProdCat]->setEnabled(bank.chk53Enabled);
         // A greyed setting says why.
         chkFields[kInvAdjByProdCat]->setToolTip(
-            m_logic.chk53Enabled
+            bank.chk53Enabled
                 ? QString()
                 : QStringLiteral("Only where inventory goes to the ledger: tick \"Post Purchased "
                                  "Inventory to GL\" or \"Post Donated Inventory to GL\" first."));
         for (int i = 0; i < kCmbFields; ++i) {
             QComboBox *box = cmbFields1[size_t(i)];
-            const QString &value = m_logic.cmbFields1[size_t(i)];
+            const QString &value = bank.cmbFields1[size_t(i)];
             if (box->isEditable()) {
                 box->setCurrentIndex(box->findText(value, Qt::MatchExactly));
                 box->setEditText(value);
@@ -663,12 +656,12 @@ void frmFoodBank::display()
             box->setInputMask(QString());
             box->clear();
             box->setInputMask(mask);
-            box->setText(m_logic.mskFields[size_t(i)]);
+            box->setText(bank.mskFields[size_t(i)]);
         }
         for (int i : {0, 1, 4})
-            dtpFields[size_t(i)]->setValue(m_logic.dtpFields[size_t(i)]);
+            dtpFields[size_t(i)]->setValue(bank.dtpFields[size_t(i)]);
         for (int i = 0; i < kTimeFields; ++i) {
-            const QTime t = m_logic.DTPicker1[size_t(i)];
+            const QTime t = bank.DTPicker1[size_t(i)];
             DTPicker1[size_t(i)]->setValue(t.isValid() ? naiveDateTime(QDate(2000, 1, 1), t)
                                                        : QDateTime());
         }
@@ -682,11 +675,12 @@ void frmFoodBank::displayClosedDates(bool withFocus)
 {
     QScopedValueRollback guard(m_showing, true);
     ClosedDatesLogic &closed = m_logic.closedDates();
-    dtpFields[kClosedDate]->setValue(closed.closedDate.isValid() ? naiveDateTime(closed.closedDate)
-                                                                 : QDateTime());
-    lineEdit(kClosedReason)->setText(closed.closedReason);
+    const ClosedDateEntry &entry = closed.entry();
+    dtpFields[kClosedDate]->setValue(entry.closedDate.isValid() ? naiveDateTime(entry.closedDate)
+                                                                : QDateTime());
+    lineEdit(kClosedReason)->setText(entry.closedReason);
     dtpFields[kClosedThroughDate]->setValue(
-        closed.closedThroughDate.isValid() ? naiveDateTime(closed.closedThroughDate) : QDateTime());
+        entry.closedThroughDate.isValid() ? naiveDateTime(entry.closedThroughDate) : QDateTime());
     for (QWidget *input : {static_cast<QWidget *>(dtpFields[kClosedDate]), txtFields[kClosedReason],
                            static_cast<QWidget *>(dtpFields[kClosedThroughDate])}) {
         input->setEnabled(closed.inputsEnabled());

@@ -27,8 +27,8 @@ public:
 
 void chargeTable(CodeFormLogic &form, const QString &passName, const QString &sql)
 {
-    form.PassName = passName;
-    form.PassSQL = sql;
+    form.setPassName(passName);
+    form.setPassSQL(sql);
     step(form, "buttons", [&] { form.hideChildButton(); });
 }
 
@@ -59,8 +59,8 @@ void configureMarkup(CodeFormLogic &form)
 
 void configureMiscCharge(CodeFormLogic &form)
 {
-    form.PassName = QStringLiteral("Misc Charge");
-    form.PassSQL = QStringLiteral("SELECT * FROM tblMiscCharge ORDER BY MiscChargeID");
+    form.setPassName(QStringLiteral("Misc Charge"));
+    form.setPassSQL(QStringLiteral("SELECT * FROM tblMiscCharge ORDER BY MiscChargeID"));
     step(form, "accounts", [&] {
         if (GetGLAccounts(form.data(), form.grid()))
             listColumn(form.grid(), 0, QStringLiteral("GLAcctID"), QStringLiteral("GLAccts"));

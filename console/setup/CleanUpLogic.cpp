@@ -47,11 +47,11 @@ void CleanUpLogic::cmbCodeToChange_Click(const QString &codeType)
 {
     if (codeType.isEmpty())
         return;
-    cmbCodeToChange = codeType;
-    cmbChangeTo.clear();
-    cmbChangeToItems.clear();
-    lstCodesToChange.clear();
-    lstAvailableCodes.clear();
+    m_lists.cmbCodeToChange = codeType;
+    m_lists.cmbChangeTo.clear();
+    m_lists.cmbChangeToItems.clear();
+    m_lists.lstCodesToChange.clear();
+    m_lists.lstAvailableCodes.clear();
     try {
         if (!m_s.data)
             throw DataServerError(err::ConnectionFailed, clsDataServer::kSource,
@@ -62,20 +62,20 @@ void CleanUpLogic::cmbCodeToChange_Click(const QString &codeType)
             {codeType});
         for (int r = 0; r < codes.RecordCount(); ++r) {
             const QString e = entry(codes.value(r, 0).toString(), codes.value(r, 1).toString());
-            lstAvailableCodes.append(e);
-            cmbChangeToItems.append(e);
+            m_lists.lstAvailableCodes.append(e);
+            m_lists.cmbChangeToItems.append(e);
         }
     } catch (const DataServerError &e) {
         dlg().inform(failureText(m_s, QStringLiteral("Reading the codes"), e), kCaption,
                      Dialogs::Icon::Critical);
     }
-    sortEntries(lstAvailableCodes);
+    sortEntries(m_lists.lstAvailableCodes);
 }
 
 void CleanUpLogic::move(int button, const QList<int> &selected)
 {
-    QStringList &from = button < 2 ? lstAvailableCodes : lstCodesToChange;
-    QStringList &to = button < 2 ? lstCodesToChange : lstAvailableCodes;
+    QStringList &from = button < 2 ? m_lists.lstAvailableCodes : m_lists.lstCodesToChange;
+    QStringList &to = button < 2 ? m_lists.lstCodesToChange : m_lists.lstAvailableCodes;
     QList<int> rows;
     if (button == 1 || button == 3) {
         for (int i = 0; i < from.size(); ++i)
@@ -95,18 +95,18 @@ void CleanUpLogic::move(int button, const QList<int> &selected)
 
 bool CleanUpLogic::Process()
 {
-    if (cmbCodeToChange != kShipVia)
+    if (m_lists.cmbCodeToChange != kShipVia)
         return false;
-    const QString target = codeOf(cmbChangeTo);
-    const QString targetName = nameOf(cmbChangeTo);
+    const QString target = codeOf(m_lists.cmbChangeTo);
+    const QString targetName = nameOf(m_lists.cmbChangeTo);
     // The target is one of the type's codes: orders never point at a code that is not there.
-    if (target.isEmpty() || !cmbChangeToItems.contains(cmbChangeTo)) {
+    if (target.isEmpty() || !m_lists.cmbChangeToItems.contains(m_lists.cmbChangeTo)) {
         dlg().inform(QStringLiteral("Choose the value to change to from the list."), kCaption,
                      Dialogs::Icon::Information);
         return false;
     }
     QJsonArray codes;
-    for (const QString &e : std::as_const(lstCodesToChange)) {
+    for (const QString &e : std::as_const(m_lists.lstCodesToChange)) {
         const QString code = codeOf(e);
         // The target itself is kept: it is what the orders will point at.
         if (!code.isEmpty() && code.compare(target, Qt::CaseInsensitive) != 0)

@@ -8,6 +8,16 @@
 
 namespace quiv::console::setup {
 
+// The code type, both lists and the target of "Clean Up Codes".
+struct CleanUpLists
+{
+    QString cmbCodeToChange;
+    QStringList lstAvailableCodes; // sorted by text
+    QStringList lstCodesToChange;  // sorted by text
+    QStringList cmbChangeToItems;  // the type's codes by name
+    QString cmbChangeTo;           // the target box's text
+};
+
 // "Clean Up Codes" without its widgets: merges duplicate codes of a code list into one. Every
 // order that uses one of the codes to change gets the target code, and those codes are deleted,
 // in one transaction. The only list offered is the order ship-via codes.
@@ -37,16 +47,16 @@ public:
     // "Process": true when the codes were merged.
     bool Process();
 
-    QString cmbCodeToChange;
-    QStringList lstAvailableCodes; // sorted by text
-    QStringList lstCodesToChange;  // sorted by text
-    QStringList cmbChangeToItems;  // the type's codes by name
-    QString cmbChangeTo;           // the target box's text
+    // What the window shows.
+    const CleanUpLists &lists() const { return m_lists; }
+    // The target box's text, as the user typed or chose it.
+    void cmbChangeTo_Change(const QString &text) { m_lists.cmbChangeTo = text; }
 
 private:
     Dialogs &dlg() const;
 
     SetupServices m_s;
+    CleanUpLists m_lists;
 };
 
 } // namespace quiv::console::setup

@@ -113,7 +113,7 @@ CodeFormLogic::CodeFormLogic(SetupServices services) : m_s(std::move(services))
 QString CodeFormLogic::codeColumn(int band) const
 {
     for (const CodeColumn &c : kCodeColumns)
-        if (c.band == band && PassName == QLatin1String(c.passName))
+        if (c.band == band && m_source.PassName == QLatin1String(c.passName))
             return QString::fromLatin1(c.column);
     return {};
 }
@@ -169,7 +169,7 @@ void CodeFormLogic::Form_Load()
 {
     const QScopedValueRollback loading(m_loading, true);
     m_loaded = true;
-    m_rules = rulesFor(PassName);
+    m_rules = rulesFor(m_source.PassName);
     m_grid.setSpelling(columnSpelling());
     // Setup money is shown to a tenth of a cent: service fees and markups are rates per pound.
     m_grid.setMoneyDecimals(3);
@@ -193,13 +193,13 @@ void CodeFormLogic::Form_Load()
             return;
     } catch (const DataServerError &e) {
         // The table's preparation failed: the window opens all the same.
-        qWarning("setup %s: %s", qPrintable(PassName), qPrintable(e.display()));
+        qWarning("setup %s: %s", qPrintable(m_source.PassName), qPrintable(e.display()));
     }
 
     // From here each step stands alone.
     try {
         m_grid.setConnection(&conn());
-        m_grid.bind(PassSQL);
+        m_grid.bind(m_source.PassSQL);
     } catch (const DataServerError &e) {
         dlg().inform(failureText(m_s, QStringLiteral("Reading the rows of this window"), e),
                      m_caption, Dialogs::Icon::Critical);
@@ -213,11 +213,11 @@ void CodeFormLogic::Form_Load()
     try {
         m_rules->afterBind(*this);
     } catch (const DataServerError &e) {
-        qWarning("setup %s: %s", qPrintable(PassName), qPrintable(e.display()));
+        qWarning("setup %s: %s", qPrintable(m_source.PassName), qPrintable(e.display()));
     }
     if (!m_s.allowCodeDelete)
         m_buttons[1].visible = false;
-    if (PassName == QLatin1String("Warehouse"))
+    if (m_source.PassName == QLatin1String("Warehouse"))
         m_buttons[1].visible = true;
 }
 
@@ -225,7 +225,7 @@ void CodeFormLogic::Form_Activate()
 {
     touch();
     if (m_caption == QLatin1String("Schedule Locations Maintenance")
-        || PassName == QLatin1String("Server Printers")) {
+        || m_source.PassName == QLatin1String("Server Printers")) {
         try {
             Recordset rows;
             data().GetRst_Static(QStringLiteral("SELECT WarehouseID, WarehouseName FROM "
@@ -239,13 +239,14 @@ void CodeFormLogic::Form_Activate()
             m_grid.setColumnStyle(0, QStringLiteral("WarehouseID"), grid::ColumnStyle::DropDown);
             m_grid.setColumnValueList(0, QStringLiteral("WarehouseID"), QStringLiteral("lstWHSE"));
         } catch (const DataServerError &e) {
-            qWarning("setup %s: warehouse list: %s", qPrintable(PassName), qPrintable(e.display()));
+            qWarning("setup %s: warehouse list: %s", qPrintable(m_source.PassName),
+                     qPrintable(e.display()));
         }
     }
     try {
         m_rules->activated(*this);
     } catch (const DataServerError &e) {
-        qWarning("setup %s: %s", qPrintable(PassName), qPrintable(e.display()));
+        qWarning("setup %s: %s", qPrintable(m_source.PassName), qPrintable(e.display()));
     }
 }
 
@@ -447,7 +448,7 @@ QString CodeFormLogic::deletionRefusal(const QModelIndex &row) const
 {
     const int band = m_grid.bandOf(row);
     for (const Refusal &r : kRefusals) {
-        if (PassName != QLatin1String(r.passName) || (r.band == 0) != (band == 0))
+        if (m_source.PassName != QLatin1String(r.passName) || (r.band == 0) != (band == 0))
             continue;
         // The key of the row being deleted (a row not stored yet is used by nothing).
         const Variant key = m_grid.storedValue(row, QString::fromLatin1(r.keyColumn));
@@ -507,7 +508,7 @@ void CodeFormLogic::CellActivated(const QModelIndex &row, const QString &key)
     try {
         m_rules->cellActivated(*this, row, key);
     } catch (const DataServerError &e) {
-        qWarning("setup %s: %s", qPrintable(PassName), qPrintable(e.display()));
+        qWarning("setup %s: %s", qPrintable(m_source.PassName), qPrintable(e.display()));
     }
 }
 

@@ -95,9 +95,14 @@ public:
     CodeFormLogic(const CodeFormLogic &) = delete;
     CodeFormLogic &operator=(const CodeFormLogic &) = delete;
 
-    // Set before the first touch; later values do not rebind.
-    QString PassName;
-    QString PassSQL;
+    // The setup table: its form name and the grid's statement. Set before the first touch;
+    // later values do not rebind.
+    void setPassName(const QString &passName) { m_source.PassName = passName; }
+    void setPassSQL(const QString &passSQL) { m_source.PassSQL = passSQL; }
+    const QString &passName() const { return m_source.PassName; }
+    const QString &passSQL() const { return m_source.PassSQL; }
+    // The table stays unbound: its statement is forgotten.
+    void dropStatement() { m_source.PassSQL.clear(); }
 
     bool isLoaded() const { return m_loaded; }
     // The first touch: loads once.
@@ -173,7 +178,14 @@ private:
     // The cell a new row of the band is typed from.
     void startNewRowAt(int band);
 
+    struct Source
+    {
+        QString PassName;
+        QString PassSQL;
+    };
+
     SetupServices m_s;
+    Source m_source;
     grid::EditableTreeModel m_grid;
     std::unique_ptr<SetupRules> m_rules;
     View m_view;

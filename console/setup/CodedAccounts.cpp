@@ -113,15 +113,15 @@ qint64 completeTypeRows(PgConnection &conn)
 void configureAdjReason(CodeFormLogic &form)
 {
     step(form, "warehouse rows", [&] { completeReasonRows(form.conn()); });
-    form.PassName = kAdjReason;
-    form.PassSQL = QStringLiteral(
+    form.setPassName(kAdjReason);
+    form.setPassSQL(QStringLiteral(
         "SHAPE {SELECT tblCode.CodeTypeID, tblCode.CodeID, tblCode.CodeID AS \"Code\", "
         "tblCode.CodeName AS \"Description\" FROM tblCode WHERE tblCode.CodeTypeID='AdjReason' "
         "AND tblCode.CodeID<>'99' ORDER BY tblCode.CodeID} AS CodeType APPEND ({SELECT "
         "tblCodeXGLAcct.CodeTypeID, tblCodeXGLAcct.CodeID, tblCodeXGLAcct.WarehouseID AS "
         "\"Warehouse\", tblCodeXGLAcct.PostToGL, tblCodeXGLAcct.GLAcct AS \"Account\" FROM "
         "tblCodeXGLAcct ORDER BY tblCodeXGLAcct.WarehouseID} AS Codes RELATE 'CodeTypeID' TO "
-        "'CodeTypeID', 'CodeID' TO 'CodeID') AS Codes");
+        "'CodeTypeID', 'CodeID' TO 'CodeID') AS Codes"));
     form.setCaption(QStringLiteral("Inventory Adjustment Codes"));
     step(form, "buttons", [&] {
         form.button(2).caption = QStringLiteral("&New Code");
@@ -154,14 +154,14 @@ void configureFATypes(CodeFormLogic &form)
                                            "CodeTypeID='PrSecHar' AND WarehouseID<>0"));
     });
     step(form, "type rows", [&] { completeTypeRows(form.conn()); });
-    form.PassName = kPrSecHar;
-    form.PassSQL = QStringLiteral(
+    form.setPassName(kPrSecHar);
+    form.setPassSQL(QStringLiteral(
         "SHAPE {SELECT tblCode.CodeTypeID, tblCode.CodeID, tblCode.CodeID AS \"Code\", "
         "tblCode.CodeName AS \"Description\" FROM tblCode WHERE tblCode.CodeTypeID='PrSecHar' "
         "ORDER BY tblCode.CodeID} AS CodeType APPEND ({SELECT tblCodeXGLAcct.CodeTypeID, "
         "tblCodeXGLAcct.CodeID, tblCodeXGLAcct.UseSecHarDV, tblCodeXGLAcct.Amount FROM "
         "tblCodeXGLAcct} AS Codes RELATE 'CodeTypeID' TO 'CodeTypeID', 'CodeID' TO 'CodeID') "
-        "AS Codes");
+        "AS Codes"));
     QString value;
     step(form, "food bank value", [&] {
         Recordset row;

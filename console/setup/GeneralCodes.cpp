@@ -6,12 +6,12 @@ namespace quiv::console::setup {
 
 void configureGeneral(CodeFormLogic &form)
 {
-    form.PassName = QStringLiteral("General Codes");
-    form.PassSQL = QStringLiteral(
+    form.setPassName(QStringLiteral("General Codes"));
+    form.setPassSQL(QStringLiteral(
         "SHAPE {SELECT tblCodeType.* FROM tblCodeType WHERE tblCodeType.CodeTypeID<>'AdjReason' "
         "AND tblCodeType.CodeTypeID<>'PrSecHar' AND tblCodeType.CodeTypeID<>'AgStatGroup' "
         "ORDER BY CodeTypeID} AS CodeType APPEND ({SELECT tblCode.* FROM tblCode ORDER BY "
-        "CodeTypeID, CodeID} AS Codes RELATE 'CodeTypeID' TO 'CodeTypeID') AS Codes");
+        "CodeTypeID, CodeID} AS Codes RELATE 'CodeTypeID' TO 'CodeTypeID') AS Codes"));
     step(form, "widths", [&] {
         grid::EditableTreeModel &grid = form.grid();
         for (int c : {1, 2})

@@ -23,9 +23,9 @@ public:
 
 void configureFADonors(CodeFormLogic &form)
 {
-    form.PassName = QStringLiteral("Feeding America Donors");
-    form.PassSQL = QStringLiteral("SELECT FADonorID, FADonorRef, FADonorName FROM tblFADonor "
-                                  "ORDER BY FADonorID");
+    form.setPassName(QStringLiteral("Feeding America Donors"));
+    form.setPassSQL(QStringLiteral("SELECT FADonorID, FADonorRef, FADonorName FROM tblFADonor "
+                                   "ORDER BY FADonorID"));
     step(form, "buttons", [&] { form.hideChildButton(); });
     form.setCaption(QStringLiteral("Feeding America Donors"));
     step(form, "columns",
@@ -34,8 +34,8 @@ void configureFADonors(CodeFormLogic &form)
 
 void configureA2HPCs(CodeFormLogic &form)
 {
-    form.PassName = QStringLiteral("A2H Product Categories");
-    form.PassSQL = QStringLiteral("SELECT * FROM tblA2HProdCat ORDER BY A2HProdCatID");
+    form.setPassName(QStringLiteral("A2H Product Categories"));
+    form.setPassSQL(QStringLiteral("SELECT * FROM tblA2HProdCat ORDER BY A2HProdCatID"));
     step(form, "buttons", [&] { form.hideChildButton(); });
     form.setCaption(QStringLiteral("A2H Product Categories"));
     step(form, "columns", [&] {
@@ -50,13 +50,13 @@ void configureA2HPCs(CodeFormLogic &form)
 
 void configureSetA2HPCs(CodeFormLogic &form)
 {
-    form.PassName = QStringLiteral("SetA2HPCs");
+    form.setPassName(QStringLiteral("SetA2HPCs"));
     // The product's key travels hidden: it identifies the row that is written.
-    form.PassSQL = QStringLiteral(
+    form.setPassSQL(QStringLiteral(
         "SELECT tblProduct.ProductID, tblProduct.ProductRef, tblProduct.ProductName, "
         "tblProductCat.ProductCatName, tblProduct.A2HProdCatID AS \"Default A2H Prod Category\" "
         "FROM tblProduct, tblProductCat WHERE tblProduct.ProductCatID = "
-        "tblProductCat.ProductCatID AND tblProduct.Inactive = 0 ORDER BY tblProduct.ProductID");
+        "tblProductCat.ProductCatID AND tblProduct.Inactive = 0 ORDER BY tblProduct.ProductID"));
     step(form, "buttons", [&] {
         form.hideChildButton();
         // Products are not made here: the list only sets their category.

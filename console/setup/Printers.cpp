@@ -6,14 +6,14 @@ namespace quiv::console::setup {
 
 void configurePrinters(CodeFormLogic &form)
 {
-    form.PassName = QStringLiteral("Server Printers");
-    form.PassSQL = QStringLiteral(
+    form.setPassName(QStringLiteral("Server Printers"));
+    form.setPassSQL(QStringLiteral(
         "SELECT ServerPrinterID, QueueName, Description, PalletLabels, PalletLabel2D, "
         "PickingLabels AS \"Location Labels\", PickingLabel2D, Comment, WarehouseID, CaseLabels, "
         "MixedProductLabels, ProductLabels, DonorLabels, AgencyLabels, ProductInfoLabels, "
         "PrinterLingo, OrderPalletLabel AS \"Order Pallet\", OrderPalletLabel2D AS \"Order "
         "Pallet 2D\", SchedLocatLabel AS \"Schedule Location\", SchedLocatLabel2D AS \"Schedule "
-        "Location 2D\", StagingLabels FROM tblServerPrinter ORDER BY ServerPrinterID");
+        "Location 2D\", StagingLabels FROM tblServerPrinter ORDER BY ServerPrinterID"));
     step(form, "buttons", [&] { form.hideChildButton(); });
     form.setCaption(QStringLiteral("Server Printers"));
     grid::EditableTreeModel &grid = form.grid();

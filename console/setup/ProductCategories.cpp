@@ -55,14 +55,14 @@ public:
     bool beforeBind(CodeFormLogic &form) override
     {
         Recordset rows;
-        form.data().GetRst_Static(form.PassSQL, rows);
+        form.data().GetRst_Static(form.passSQL(), rows);
         if (!rows.eof())
             return true;
         if (!form.dlg().askYesNo(QStringLiteral("Only Load this table if there are different GL "
                                                 "Accounts for a Warehouse!!\r\n\r\nDo you want "
                                                 "to load this table?"),
                                  form.services().programTitle)) {
-            form.PassSQL.clear();
+            form.dropStatement();
             return false;
         }
         form.conn().execute(QStringLiteral(
@@ -119,12 +119,12 @@ public:
 
 void configureProdCat(CodeFormLogic &form)
 {
-    form.PassName = QStringLiteral("Product Category");
-    form.PassSQL = QStringLiteral(
+    form.setPassName(QStringLiteral("Product Category"));
+    form.setPassSQL(QStringLiteral(
         "SELECT ProductCatID, ProductCatRef, ProductCatName, Description, ChargeServiceFee, "
         "ChargePurchaseCost, ChargeMarkup, Purchased, GLSharedMaint, GLPurchCost, GLInventory, "
         "GLCOGS, AccruedPayable, ChargeTax, MiscChargeID, UseDVPerPound, EnableAgencyInv FROM "
-        "tblProductCat ORDER BY ProductCatID");
+        "tblProductCat ORDER BY ProductCatID"));
     step(form, "buttons", [&] { form.hideChildButton(); });
     form.setCaption(QStringLiteral("Product Category Maintenance"));
     grid::EditableTreeModel &grid = form.grid();
@@ -144,9 +144,9 @@ void configureProdCatWhse(CodeFormLogic &form)
         form.conn().execute(QStringLiteral("DELETE FROM tblProductCatWhGL WHERE NOT ProductCatID "
                                            "IN (SELECT ProductCatID FROM tblProductCat)"));
     });
-    form.PassName = QStringLiteral("ProdCatWhse");
-    form.PassSQL = QStringLiteral("SELECT * FROM tblProductCatWHGL ORDER BY WarehouseID, "
-                                  "ProductCatID");
+    form.setPassName(QStringLiteral("ProdCatWhse"));
+    form.setPassSQL(QStringLiteral("SELECT * FROM tblProductCatWHGL ORDER BY WarehouseID, "
+                                   "ProductCatID"));
     grid::EditableTreeModel &grid = form.grid();
     step(form, "accounts", [&] {
         if (!GetGLAccounts(form.data(), grid))

@@ -5,11 +5,11 @@ namespace quiv::console::setup {
 
 void configureReport(CodeFormLogic &form)
 {
-    form.PassName = QStringLiteral("Report");
-    form.PassSQL = QStringLiteral(
+    form.setPassName(QStringLiteral("Report"));
+    form.setPassSQL(QStringLiteral(
         "SHAPE {SELECT * FROM tblReport ORDER BY ReportID} AS ReportHdr APPEND ({SELECT * FROM "
         "tblReportDet ORDER BY ReportID, SortSelect} AS ReportDet RELATE 'ReportID' TO "
-        "'ReportID') AS ReportDet");
+        "'ReportID') AS ReportDet"));
     form.setCaption(QStringLiteral("Report Setup"));
     grid::EditableTreeModel &grid = form.grid();
     step(form, "lists", [&] {

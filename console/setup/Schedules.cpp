@@ -18,8 +18,8 @@ public:
 
 void configureBranches(CodeFormLogic &form)
 {
-    form.PassName = QStringLiteral("Branch");
-    form.PassSQL = QStringLiteral("SELECT * FROM tblBranch ORDER BY BranchID");
+    form.setPassName(QStringLiteral("Branch"));
+    form.setPassSQL(QStringLiteral("SELECT * FROM tblBranch ORDER BY BranchID"));
     step(form, "buttons", [&] { form.hideChildButton(); });
     form.setCaption(QStringLiteral("Branch Code Maintenance"));
     step(form, "columns",
@@ -28,11 +28,11 @@ void configureBranches(CodeFormLogic &form)
 
 void configureSchedLocat(CodeFormLogic &form)
 {
-    form.PassName = QStringLiteral("Schedule Locations");
-    form.PassSQL = QStringLiteral(
+    form.setPassName(QStringLiteral("Schedule Locations"));
+    form.setPassSQL(QStringLiteral(
         "SHAPE {SELECT * FROM tblSchedLocat ORDER BY SchedLocatID} AS SchedLocat APPEND ({SELECT "
         "* FROM tblTrailerRows ORDER BY SchedLocatID, RowNo, TrailerRowID} AS Trailer RELATE "
-        "'SchedLocatID' TO 'SchedLocatID') AS Trailer");
+        "'SchedLocatID' TO 'SchedLocatID') AS Trailer"));
     form.setCaption(QStringLiteral("Schedule Locations Maintenance"));
     grid::EditableTreeModel &grid = form.grid();
     step(form, "columns", [&] {

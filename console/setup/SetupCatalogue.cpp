@@ -105,7 +105,7 @@ void step(CodeFormLogic &form, const char *what, const std::function<void()> &wo
     try {
         work();
     } catch (const DataServerError &e) {
-        qWarning("setup %s, %s: %s", qPrintable(form.PassName), what, qPrintable(e.display()));
+        qWarning("setup %s, %s: %s", qPrintable(form.passName()), what, qPrintable(e.display()));
     }
 }
 

@@ -24,8 +24,8 @@ public:
 void flatTable(CodeFormLogic &form, const QString &passName, const QString &caption,
                const QString &sql, const QString &keyColumn)
 {
-    form.PassName = passName;
-    form.PassSQL = sql;
+    form.setPassName(passName);
+    form.setPassSQL(sql);
     step(form, "buttons", [&] { form.hideChildButton(); });
     form.setCaption(caption);
     step(form, "columns", [&] { form.grid().setColumnHidden(0, keyColumn, true); });

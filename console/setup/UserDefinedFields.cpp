@@ -7,8 +7,9 @@ namespace quiv::console::setup {
 
 void configureUDGroup(CodeFormLogic &form)
 {
-    form.PassName = QStringLiteral("User Defined Group");
-    form.PassSQL = QStringLiteral("SELECT * FROM tblUserDefinedGroup ORDER BY UserDefinedGroupID");
+    form.setPassName(QStringLiteral("User Defined Group"));
+    form.setPassSQL(
+        QStringLiteral("SELECT * FROM tblUserDefinedGroup ORDER BY UserDefinedGroupID"));
     step(form, "buttons", [&] { form.hideChildButton(); });
     form.setCaption(QStringLiteral("User Defined Group"));
     step(form, "columns", [&] {
@@ -29,10 +30,10 @@ void configureUDFields(CodeFormLogic &form)
                                                  "UserDefinedGroupID"),
                                   groups);
     });
-    form.PassName = QStringLiteral("User Defined Fields");
-    form.PassSQL = QStringLiteral("SELECT UserDefinedID, UserDefinedType, UDDataType, CodeID AS "
-                                  "\"Code\", CodeName, UserDefinedGroupID, Priority FROM "
-                                  "tblUserDefined ORDER BY UserDefinedID");
+    form.setPassName(QStringLiteral("User Defined Fields"));
+    form.setPassSQL(QStringLiteral("SELECT UserDefinedID, UserDefinedType, UDDataType, CodeID AS "
+                                   "\"Code\", CodeName, UserDefinedGroupID, Priority FROM "
+                                   "tblUserDefined ORDER BY UserDefinedID"));
     step(form, "buttons", [&] { form.hideChildButton(); });
     form.setCaption(QStringLiteral("User Defined"));
     grid::EditableTreeModel &grid = form.grid();

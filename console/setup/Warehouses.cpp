@@ -359,15 +359,15 @@ qint64 addFirstLocation(PgConnection &conn, qint64 warehouseID, const QString &s
 
 void configureWarehouse(CodeFormLogic &form)
 {
-    form.PassName = QStringLiteral("Warehouse");
-    form.PassSQL = QStringLiteral(
+    form.setPassName(QStringLiteral("Warehouse"));
+    form.setPassSQL(QStringLiteral(
         "SHAPE {SELECT tblWarehouse.*, tblLocation.LocationName, tblLocation_1.LocationName AS "
         "PickLocationName FROM tblWarehouse LEFT OUTER JOIN tblLocation tblLocation_1 ON "
         "tblWarehouse.DefaultPickLocID = tblLocation_1.LocationID LEFT OUTER JOIN tblLocation ON "
         "tblWarehouse.DefaultLocationID = tblLocation.LocationID ORDER BY "
         "tblWarehouse.WarehouseID} AS Warehouse APPEND ({SELECT WarehouseID, LocationID, "
         "LocationRef, LocationName, Comment, LocationType, Inactive, OnHold FROM tblLocation "
-        "ORDER BY LocationID} AS Location RELATE 'WarehouseID' TO 'WarehouseID') AS Location");
+        "ORDER BY LocationID} AS Location RELATE 'WarehouseID' TO 'WarehouseID') AS Location"));
     form.setCaption(QStringLiteral("Warehouse and Location Maintenance"));
     grid::EditableTreeModel &grid = form.grid();
     step(form, "columns", [&] {

@@ -74,7 +74,7 @@ frmCleanUp::frmCleanUp(SetupServices services, QWidget *parent)
         m_logic.cmbCodeToChange_Click(cmbCodeToChange->currentText());
         showLists();
         cmbChangeTo->clear();
-        cmbChangeTo->addItems(m_logic.cmbChangeToItems);
+        cmbChangeTo->addItems(m_logic.lists().cmbChangeToItems);
         cmbChangeTo->setCurrentIndex(-1);
     });
     resize(11295 / 15, 5500 / 15);
@@ -83,15 +83,15 @@ frmCleanUp::frmCleanUp(SetupServices services, QWidget *parent)
 void frmCleanUp::showLists()
 {
     lstAvailableCodes->clear();
-    lstAvailableCodes->addItems(m_logic.lstAvailableCodes);
+    lstAvailableCodes->addItems(m_logic.lists().lstAvailableCodes);
     lstCodesToChange->clear();
-    lstCodesToChange->addItems(m_logic.lstCodesToChange);
+    lstCodesToChange->addItems(m_logic.lists().lstCodesToChange);
 }
 
 void frmCleanUp::cmdAction1_Click(int index)
 {
     if (index == 4) {
-        m_logic.cmbChangeTo = cmbChangeTo->currentText();
+        m_logic.cmbChangeTo_Change(cmbChangeTo->currentText());
         m_logic.Process();
         return;
     }

@@ -117,11 +117,11 @@ void CheckConLogic::report(const std::exception &e) const
 
 bool CheckConLogic::Pop_frmForm()
 {
-    if (PassSelected.type() == Variant::Type::String && PassSelected.toString() == kNewVerb) {
+    if (m_passSelected.type() == Variant::Type::String && m_passSelected.toString() == kNewVerb) {
         AddNewConnection();
-    } else if (!PassSelected.isEmpty() && !PassSelected.isNull()
-               && !PassSelected.toString().isEmpty()) {
-        m_key = PassSelected.toLong();
+    } else if (!m_passSelected.isEmpty() && !m_passSelected.isNull()
+               && !m_passSelected.toString().isEmpty()) {
+        m_key = m_passSelected.toLong();
         m_statement = QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = ") + keyText();
         Recordset record;
         if (!m_s.sys)
@@ -228,8 +228,8 @@ bool CheckConLogic::validate(std::array<int, 5> &rules)
             continue;
         if (m_text[i].trimmed().isEmpty()) {
             m_focus = i;
-            if (focusBox)
-                focusBox(i);
+            if (m_focusBox)
+                m_focusBox(i);
             dlg().inform(QStringLiteral("This field should not be blank!"));
             return false;
         }
@@ -239,8 +239,8 @@ bool CheckConLogic::validate(std::array<int, 5> &rules)
         const int v = m_text[i].trimmed().toInt(&ok);
         if (!ok || v < -32768 || v > 32767) {
             m_focus = i;
-            if (focusBox)
-                focusBox(i);
+            if (m_focusBox)
+                m_focusBox(i);
             dlg().inform(QStringLiteral("%1 must be a whole number from -32768 to 32767.")
                              .arg(QString::fromLatin1(kTextLabels[i])));
             return false;
@@ -347,7 +347,7 @@ bool CheckConLogic::SaveConnection()
             t.commit();
 
             m_record = record;
-            PassSelected = newKey;
+            m_passSelected = newKey;
             m_key = newKey.toLong();
             m_statement = QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = ") + keyText();
             m_editMode = QStringLiteral("Update");

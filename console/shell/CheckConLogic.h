@@ -48,8 +48,9 @@ public:
 
     explicit CheckConLogic(Services services);
 
-    // Entry-form members.
-    Variant PassSelected;
+    // What the opening is asked for: a key of tblSystem1, or "NewCheckCon".
+    const Variant &passSelected() const { return m_passSelected; }
+    void setPassSelected(const Variant &value) { m_passSelected = value; }
     // Loads the record PassSelected names (or a new one); raises when it cannot be read.
     bool Pop_frmForm();
 
@@ -81,7 +82,7 @@ public:
     // Box to put the focus on after a refused save, -1 when none.
     int focusField() const { return m_focus; }
     // Puts the focus on a box before a message about it is shown.
-    std::function<void(int index)> focusBox;
+    void setFocusBox(std::function<void(int index)> focus) { m_focusBox = std::move(focus); }
 
 private:
     Dialogs &dlg() const;
@@ -90,6 +91,8 @@ private:
     QString keyText() const;
 
     Services m_s;
+    Variant m_passSelected;
+    std::function<void(int index)> m_focusBox;
     std::array<QString, kTexts> m_text;
     std::array<bool, kChecks> m_check{};
     Recordset m_record;

@@ -45,10 +45,10 @@ frmCheckCon::frmCheckCon(CheckConLogic::Services services, QWidget *parent)
     setObjectName(QStringLiteral("frmCheckCon"));
     setWindowTitle(m_logic.caption());
     build();
-    m_logic.focusBox = [this](int i) {
+    m_logic.setFocusBox([this](int i) {
         if (i >= 0 && i < CheckConLogic::kTexts && txtFields[i])
             txtFields[i]->setFocus();
-    };
+    });
 }
 
 void frmCheckCon::build()

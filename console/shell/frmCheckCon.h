@@ -27,8 +27,8 @@ public:
     explicit frmCheckCon(CheckConLogic::Services services, QWidget *parent = nullptr);
 
     // Entry form
-    Variant PassSelected() const override { return m_logic.PassSelected; }
-    void setPassSelected(const Variant &value) override { m_logic.PassSelected = value; }
+    Variant PassSelected() const override { return m_logic.passSelected(); }
+    void setPassSelected(const Variant &value) override { m_logic.setPassSelected(value); }
     void setPassSelectedRow(int row) override { m_passSelectedRow = row; }
     void setPassParent(frmSearch *parent) override;
     bool Pop_frmForm() override;

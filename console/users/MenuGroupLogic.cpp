@@ -155,9 +155,9 @@ void MenuGroupLogic::Form_Activate()
 
 bool MenuGroupLogic::registerNewGroup()
 {
-    if (txtGroupID.isEmpty())
+    if (m_newGroup.isEmpty())
         return false;
-    const QString name = txtGroupID.toUpper();
+    const QString name = m_newGroup.toUpper();
     // Group names are compared as the database compares them: letter case ignored.
     for (qsizetype i = m_groups.size() - 1; i >= 0; --i) {
         if (m_groups[i].compare(name, Qt::CaseInsensitive) == 0) {
@@ -282,7 +282,7 @@ void MenuGroupLogic::cmdAction_Click(int index)
         } catch (const DataServerError &e) {
             report(e);
         }
-        txtGroupID.clear();
+        m_newGroup.clear();
         m_naming = true;
     }
 }

@@ -45,7 +45,8 @@ public:
     void cmdAction_Click(int index);
 
     // The new-group box's text, as the user types it.
-    QString txtGroupID;
+    const QString &txtGroupID() const { return m_newGroup; }
+    void txtGroupID_Change(const QString &text) { m_newGroup = text; }
 
     const QStringList &groups() const { return m_groups; }
     // The group chosen in the chooser; empty when none.
@@ -75,6 +76,7 @@ private:
     QString m_current;
     QStringList m_available;
     QStringList m_inGroup;
+    QString m_newGroup;
     bool m_naming = false;
     // A command is running: an activation meanwhile (a question box closing) reads nothing.
     int m_running = 0;

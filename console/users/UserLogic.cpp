@@ -117,19 +117,19 @@ void UserLogic::ShowFirstUser()
         showError(dlg(), e);
         return;
     }
-    cmbUserName = m_userNames.value(0);
+    m_r.cmbUserName = m_userNames.value(0);
     LoadUser();
 }
 
 void UserLogic::clearValues()
 {
-    txtUserName.clear();
-    txtPassword.clear();
-    cmbGroupID.clear();
-    cmbWarehouse = Variant::null();
-    txtFullName.clear();
-    txtEmail.clear();
-    chkFields.fill(false);
+    m_r.txtUserName.clear();
+    m_r.txtPassword.clear();
+    m_r.cmbGroupID.clear();
+    m_r.cmbWarehouse = Variant::null();
+    m_r.txtFullName.clear();
+    m_r.txtEmail.clear();
+    m_r.chkFields.fill(false);
 }
 
 void UserLogic::LoadUser()
@@ -141,7 +141,7 @@ void UserLogic::LoadUser()
         int row = -1;
         const int nameColumn = m_users.fieldIndex(QStringLiteral("UserName"));
         for (int i = 0; i < m_users.RecordCount() && row < 0; ++i)
-            if (m_users.value(i, nameColumn).toString() == cmbUserName)
+            if (m_users.value(i, nameColumn).toString() == m_r.cmbUserName)
                 row = i;
 
         clearValues();
@@ -151,20 +151,20 @@ void UserLogic::LoadUser()
         m_focusGroup = false;
         if (row >= 0) {
             m_users.setAbsolutePosition(row + 1);
-            m_current = cmbUserName;
+            m_current = m_r.cmbUserName;
             for (const char *column : kValueColumns)
                 m_original.append(m_users.Fields(QLatin1String(column)));
             for (const char *column : kFlagColumns)
                 m_original.append(m_users.Fields(QLatin1String(column)));
-            cmbGroupID = m_original[0].toString();
+            m_r.cmbGroupID = m_original[0].toString();
             const Variant warehouse = m_original[1];
             for (const Warehouse &w : std::as_const(m_warehouses))
                 if (!warehouse.isNull() && w.id == warehouse.toLong())
-                    cmbWarehouse = Variant(w.id);
-            txtFullName = m_original[2].toString();
-            txtEmail = m_original[3].toString();
+                    m_r.cmbWarehouse = Variant(w.id);
+            m_r.txtFullName = m_original[2].toString();
+            m_r.txtEmail = m_original[3].toString();
             for (int i = 0; i < kFlags; ++i)
-                chkFields[i] =
+                m_r.chkFields[i] =
                     !m_original[kValues + i].isNull() && m_original[kValues + i].toDouble() != 0;
         }
         m_changed = false;
@@ -180,26 +180,26 @@ bool UserLogic::SaveUser()
     if (!m_newUser && m_current.isEmpty())
         return true; // no user shown: nothing to write
 
-    if (cmbWarehouse.isNull() || cmbWarehouse.isEmpty()) {
+    if (m_r.cmbWarehouse.isNull() || m_r.cmbWarehouse.isEmpty()) {
         dlg().inform(QStringLiteral("Default Warehouse cannot be blank!"), {}, Dialogs::Icon::None);
         return false;
     }
-    if (m_newUser && txtUserName.isEmpty()) {
+    if (m_newUser && m_r.txtUserName.isEmpty()) {
         dlg().inform(QStringLiteral("Username cannot be blank!"));
         m_focusUserName = true;
         return false;
     }
     // A new user is given its rights on purpose, never the administrator's by default.
-    if (m_newUser && cmbGroupID.trimmed().isEmpty()) {
+    if (m_newUser && m_r.cmbGroupID.trimmed().isEmpty()) {
         dlg().inform(QStringLiteral("Menu Group cannot be blank!"));
         m_focusGroup = true;
         return false;
     }
-    const QString name = m_newUser ? txtUserName : m_current;
+    const QString name = m_newUser ? m_r.txtUserName : m_current;
 
     // A new user always gets a password; an existing one only when one was typed. Either way
     // it has to obey the connection's rules before anything is written.
-    const bool setPassword = m_newUser || !txtPassword.isEmpty();
+    const bool setPassword = m_newUser || !m_r.txtPassword.isEmpty();
     if (setPassword) {
         PasswordRules rules;
         try {
@@ -208,7 +208,7 @@ bool UserLogic::SaveUser()
             dlg().inform(e.description(), {}, Dialogs::Icon::Information);
             return false;
         }
-        const PasswordRuleBreach breach = checkPasswordRules(txtPassword, rules);
+        const PasswordRuleBreach breach = checkPasswordRules(m_r.txtPassword, rules);
         if (breach.broken()) {
             dlg().inform(breach.message, {},
                          breach.exclamation ? Dialogs::Icon::Warning : Dialogs::Icon::None);
@@ -223,7 +223,7 @@ bool UserLogic::SaveUser()
         const QString table = userTable();
         // The user row and the audit row of its override right go together or not at all.
         Transaction tx(c);
-        if (chkFields[kOverrideFlag] != oldOverride) {
+        if (m_r.chkFields[kOverrideFlag] != oldOverride) {
             c.execute(QStringLiteral("INSERT INTO tblFoodbankAudit (TransactionDate, Comment, "
                                      "UserName, TransDatesOverride) VALUES ($1, $2, $3, $4)"),
                       {nowLocal(),
@@ -233,8 +233,8 @@ bool UserLogic::SaveUser()
                        name, oldOverride ? 1 : 0});
         }
 
-        QList<Variant> values{cmbGroupID, cmbWarehouse, txtFullName, txtEmail};
-        for (bool on : chkFields)
+        QList<Variant> values{m_r.cmbGroupID, m_r.cmbWarehouse, m_r.txtFullName, m_r.txtEmail};
+        for (bool on : m_r.chkFields)
             values.append(on ? 1 : 0);
         QStringList columns;
         for (const char *column : kValueColumns)
@@ -248,7 +248,7 @@ bool UserLogic::SaveUser()
             QStringList places;
             for (int i = 1; i <= params.size(); ++i)
                 places.append(QStringLiteral("$%1").arg(i));
-            params.append(passwordHash(txtPassword));
+            params.append(passwordHash(m_r.txtPassword));
             places.append(QStringLiteral("$%1").arg(params.size()));
             c.execute(QStringLiteral("INSERT INTO %1 (UserName, SysID, %2, HashPassword) "
                                      "VALUES (%3)")
@@ -267,7 +267,7 @@ bool UserLogic::SaveUser()
                                      .arg(params.size()));
             }
             if (setPassword) {
-                params.append(passwordHash(txtPassword));
+                params.append(passwordHash(m_r.txtPassword));
                 sets.append(QStringLiteral("HashPassword = $%1").arg(params.size()));
             }
             const qint64 n = c.execute(QStringLiteral("UPDATE %1 SET %2 WHERE UserName = $1 AND "
@@ -299,7 +299,7 @@ bool UserLogic::SaveUser()
     }
 
     m_newUser = false;
-    cmbUserName = name;
+    m_r.cmbUserName = name;
     try {
         OpenUserList();
     } catch (const DataServerError &e) {
@@ -315,20 +315,20 @@ void UserLogic::NewUser()
     if (!SaveUser())
         return;
     m_newUser = true;
-    chkFields.fill(false);
-    txtPassword.clear();
-    txtUserName.clear();
+    m_r.chkFields.fill(false);
+    m_r.txtPassword.clear();
+    m_r.txtUserName.clear();
     // The group is chosen for each new user; the warehouse of the user shown before stays.
-    cmbGroupID.clear();
-    txtFullName.clear();
-    txtEmail.clear();
+    m_r.cmbGroupID.clear();
+    m_r.txtFullName.clear();
+    m_r.txtEmail.clear();
     m_focusUserName = true;
     m_changed = false;
 }
 
 void UserLogic::DeleteUser()
 {
-    const QString name = cmbUserName;
+    const QString name = m_r.cmbUserName;
     if (name.isEmpty())
         return;
     if (name == kAdministrator) {
@@ -378,7 +378,7 @@ void UserLogic::DeleteUser()
     m_deleting = true;
     const auto done = qScopeGuard([this] { m_deleting = false; });
     m_newUser = false;
-    cmbUserName = m_s.userName;
+    m_r.cmbUserName = m_s.userName;
     try {
         OpenUserList();
     } catch (const DataServerError &e) {
@@ -414,8 +414,32 @@ void UserLogic::cmbUserName_Click(const QString &name)
         return;
     // A change of user always saves the user left; a refused save does not stop the move.
     SaveUser();
-    cmbUserName = name;
+    m_r.cmbUserName = name;
     LoadUser();
+}
+
+void UserLogic::txtUserName_Change(const QString &value) { edit(m_r.txtUserName, value); }
+
+void UserLogic::txtPassword_Change(const QString &value) { edit(m_r.txtPassword, value); }
+
+void UserLogic::cmbGroupID_Change(const QString &value) { edit(m_r.cmbGroupID, value); }
+
+void UserLogic::cmbWarehouse_Click(const Variant &warehouseID)
+{
+    edit(m_r.cmbWarehouse, warehouseID);
+}
+
+void UserLogic::txtFullName_Change(const QString &value) { edit(m_r.txtFullName, value); }
+
+void UserLogic::txtEmail_Change(const QString &value) { edit(m_r.txtEmail, value); }
+
+void UserLogic::chkFields_Click(int index, bool checked)
+{
+    if (index < 0 || index >= kFlags) {
+        qWarning("UserLogic::chkFields_Click: no check box %d", index);
+        return;
+    }
+    edit(m_r.chkFields[size_t(index)], checked);
 }
 
 bool UserLogic::QueryUnload()

@@ -18,12 +18,27 @@ class clsSYSServer;
 
 namespace quiv::console {
 
+// One user as the controls of "User Maintenance" hold it.
+struct UserRecord
+{
+    static constexpr int kFlags = 8;
+
+    QString cmbUserName; // the user shown, as named in the chooser
+    QString txtUserName;
+    QString txtPassword;
+    QString cmbGroupID;
+    Variant cmbWarehouse; // key of the chosen warehouse; Null when none
+    QString txtFullName;
+    QString txtEmail;
+    std::array<bool, kFlags> chkFields{};
+};
+
 // "User Maintenance" without its widgets: the users of the current connection, one shown at a
 // time, their rights, group and password, and the settings audit of the period-override right.
 class UserLogic
 {
 public:
-    static constexpr int kFlags = 8;
+    static constexpr int kFlags = UserRecord::kFlags;
     static const std::array<const char *, kFlags> kFlagColumns;
     static const std::array<const char *, kFlags> kFlagCaptions;
     // Index of "Allow Override of Orvindale Close/End  Dates".
@@ -66,15 +81,16 @@ public:
     // Closing the window: true when it may close (after saving when the user asks to).
     bool QueryUnload();
 
-    // Values of the controls; the window shows them and writes the user's edits back.
-    QString cmbUserName;
-    QString txtUserName;
-    QString txtPassword;
-    QString cmbGroupID;
-    Variant cmbWarehouse; // key of the chosen warehouse; Null when none
-    QString txtFullName;
-    QString txtEmail;
-    std::array<bool, kFlags> chkFields{};
+    // The values of the controls as the window shows them.
+    const UserRecord &record() const { return m_r; }
+    // The user's edits of the boxes; each marks the user changed.
+    void txtUserName_Change(const QString &value);
+    void txtPassword_Change(const QString &value);
+    void cmbGroupID_Change(const QString &value);
+    void cmbWarehouse_Click(const Variant &warehouseID); // Null: none
+    void txtFullName_Change(const QString &value);
+    void txtEmail_Change(const QString &value);
+    void chkFields_Click(int index, bool checked);
 
     // The user edited a value.
     void setChanged() { m_changed = true; }
@@ -99,8 +115,16 @@ private:
     void DeleteUser();
     QString userTable();
     void clearValues();
+    // A user's edit: the value, and the user changed.
+    template<class T>
+    void edit(T &field, const T &value)
+    {
+        field = value;
+        m_changed = true;
+    }
 
     Services m_s;
+    UserRecord m_r;
     Recordset m_users;
     QStringList m_userNames;
     QStringList m_groups;

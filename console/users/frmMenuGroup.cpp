@@ -90,7 +90,7 @@ void frmMenuGroup::build()
         });
     });
     connect(txtGroupID, &QLineEdit::textEdited, this,
-            [this](const QString &t) { m_logic.txtGroupID = t; });
+            [this](const QString &t) { m_logic.txtGroupID_Change(t); });
 
     QFont fixed(QStringLiteral("Fixedsys"), 9);
     fixed.setStyleHint(QFont::TypeWriter);
@@ -135,7 +135,7 @@ void frmMenuGroup::display()
     cmbGroupID->setCurrentIndex(int(m_logic.groups().indexOf(m_logic.chosenGroup())));
     m_groupStack->setCurrentWidget(m_logic.namingNewGroup() ? static_cast<QWidget *>(txtGroupID)
                                                             : cmbGroupID);
-    txtGroupID->setText(m_logic.txtGroupID);
+    txtGroupID->setText(m_logic.txtGroupID());
     fill(lstAvailMenus, m_logic.lstAvailMenus());
     fill(lstMenus, m_logic.lstMenus());
     // Wide enough for the longest entry's whole name, whichever list holds it.

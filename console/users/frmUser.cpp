@@ -81,19 +81,15 @@ void frmUser::build()
             display();
         });
     });
-    connect(txtUserName, &QLineEdit::textEdited, this, [this](const QString &t) {
-        m_logic.txtUserName = t;
-        m_logic.setChanged();
-    });
+    connect(txtUserName, &QLineEdit::textEdited, this,
+            [this](const QString &t) { m_logic.txtUserName_Change(t); });
 
     txtPassword = new QLineEdit(body);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
     form->addRow(QStringLiteral("Password"), txtPassword);
-    connect(txtPassword, &QLineEdit::textEdited, this, [this](const QString &t) {
-        m_logic.txtPassword = t;
-        m_logic.setChanged();
-    });
+    connect(txtPassword, &QLineEdit::textEdited, this,
+            [this](const QString &t) { m_logic.txtPassword_Change(t); });
 
     cmbGroupID = new QComboBox(body);
     cmbGroupID->setObjectName(QStringLiteral("cmbGroupID"));
@@ -104,8 +100,7 @@ void frmUser::build()
     connect(cmbGroupID, &QComboBox::currentTextChanged, this, [this](const QString &t) {
         if (m_showing)
             return;
-        m_logic.cmbGroupID = t;
-        m_logic.setChanged();
+        m_logic.cmbGroupID_Change(t);
     });
 
     // Carried along for the user, not shown.
@@ -117,33 +112,26 @@ void frmUser::build()
         if (m_showing)
             return;
         const QVariant id = cmbWarehouse->itemData(index);
-        m_logic.cmbWarehouse = id.isValid() ? Variant(id.toLongLong()) : Variant::null();
-        m_logic.setChanged();
+        m_logic.cmbWarehouse_Click(id.isValid() ? Variant(id.toLongLong()) : Variant::null());
     });
 
     txtFullName = new QLineEdit(body);
     txtFullName->setObjectName(QStringLiteral("txtFullName"));
     form->addRow(QStringLiteral("Full Name"), txtFullName);
-    connect(txtFullName, &QLineEdit::textEdited, this, [this](const QString &t) {
-        m_logic.txtFullName = t;
-        m_logic.setChanged();
-    });
+    connect(txtFullName, &QLineEdit::textEdited, this,
+            [this](const QString &t) { m_logic.txtFullName_Change(t); });
 
     txtEmail = new QLineEdit(body);
     txtEmail->setObjectName(QStringLiteral("txtEmail"));
     form->addRow(QStringLiteral("EMail"), txtEmail);
-    connect(txtEmail, &QLineEdit::textEdited, this, [this](const QString &t) {
-        m_logic.txtEmail = t;
-        m_logic.setChanged();
-    });
+    connect(txtEmail, &QLineEdit::textEdited, this,
+            [this](const QString &t) { m_logic.txtEmail_Change(t); });
 
     for (int i = 0; i < UserLogic::kFlags; ++i) {
         auto *c = new QCheckBox(QString::fromLatin1(UserLogic::kFlagCaptions[i]), body);
         c->setObjectName(QStringLiteral("chkFields_%1").arg(i));
-        connect(c, &QCheckBox::clicked, this, [this, i](bool on) {
-            m_logic.chkFields[i] = on;
-            m_logic.setChanged();
-        });
+        connect(c, &QCheckBox::clicked, this,
+                [this, i](bool on) { m_logic.chkFields_Click(i, on); });
         chkFields[i] = c;
         form->addRow(QString(), c);
     }
@@ -153,32 +141,33 @@ void frmUser::build()
 void frmUser::display()
 {
     const QScopedValueRollback showing(m_showing, true);
+    const UserRecord &user = m_logic.record();
     cmbUserName->clear();
     cmbUserName->addItems(m_logic.userNames());
-    cmbUserName->setCurrentIndex(int(m_logic.userNames().indexOf(m_logic.cmbUserName)));
+    cmbUserName->setCurrentIndex(int(m_logic.userNames().indexOf(user.cmbUserName)));
 
     auto *stack = qobject_cast<QStackedWidget *>(cmbUserName->parentWidget());
     stack->setCurrentWidget(m_logic.enteringNewUser() ? static_cast<QWidget *>(txtUserName)
                                                       : cmbUserName);
-    txtUserName->setText(m_logic.txtUserName);
-    txtPassword->setText(m_logic.txtPassword);
+    txtUserName->setText(user.txtUserName);
+    txtPassword->setText(user.txtPassword);
 
     cmbGroupID->clear();
     cmbGroupID->addItems(m_logic.groups());
-    cmbGroupID->setEditText(m_logic.cmbGroupID);
+    cmbGroupID->setEditText(user.cmbGroupID);
 
     cmbWarehouse->clear();
     for (const UserLogic::Warehouse &w : m_logic.warehouses())
         cmbWarehouse->addItem(w.name, QVariant::fromValue(w.id));
     cmbWarehouse->setCurrentIndex(
-        m_logic.cmbWarehouse.isNull() || m_logic.cmbWarehouse.isEmpty()
+        user.cmbWarehouse.isNull() || user.cmbWarehouse.isEmpty()
             ? -1
-            : cmbWarehouse->findData(QVariant::fromValue(qint64(m_logic.cmbWarehouse.toLong()))));
+            : cmbWarehouse->findData(QVariant::fromValue(qint64(user.cmbWarehouse.toLong()))));
 
-    txtFullName->setText(m_logic.txtFullName);
-    txtEmail->setText(m_logic.txtEmail);
+    txtFullName->setText(user.txtFullName);
+    txtEmail->setText(user.txtEmail);
     for (int i = 0; i < UserLogic::kFlags; ++i)
-        chkFields[i]->setChecked(m_logic.chkFields[i]);
+        chkFields[i]->setChecked(user.chkFields[i]);
     if (m_logic.wantsUserNameFocus())
         txtUserName->setFocus();
     else if (m_logic.wantsGroupFocus())

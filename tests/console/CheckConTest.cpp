@@ -26,7 +26,7 @@ protected:
     // Connection 1 as the test cluster knows it.
     void openRecord(CheckConLogic &logic, const Variant &key)
     {
-        logic.PassSelected = key;
+        logic.setPassSelected(key);
         ASSERT_TRUE(logic.Pop_frmForm());
     }
 
@@ -64,7 +64,7 @@ TEST_F(CheckCon, OpensARecordByKey)
 TEST_F(CheckCon, ANewRecordStartsFromTheDefaults)
 {
     CheckConLogic logic(services());
-    logic.PassSelected = Variant(QStringLiteral("NewCheckCon"));
+    logic.setPassSelected(Variant(QStringLiteral("NewCheckCon")));
     logic.Pop_frmForm();
     EXPECT_EQ(logic.caption(), QStringLiteral("Create New Connection"));
     EXPECT_EQ(logic.editMode(), QStringLiteral("AddNew"));
@@ -99,12 +99,12 @@ TEST_F(CheckCon, ANewRecordStartsFromTheDefaults)
 TEST_F(CheckCon, SavingANewConnectionAddsItsAdministrators)
 {
     CheckConLogic logic(services());
-    logic.PassSelected = Variant(QStringLiteral("NewCheckCon"));
+    logic.setPassSelected(Variant(QStringLiteral("NewCheckCon")));
     logic.Pop_frmForm();
     logic.textEdited(9, QStringLiteral("/srv/custom"));
     ASSERT_TRUE(logic.SaveConnection());
 
-    const Variant key = logic.PassSelected;
+    const Variant key = logic.passSelected();
     EXPECT_EQ(key, Variant(2));
     EXPECT_EQ(logic.editMode(), QStringLiteral("Update"));
     EXPECT_FALSE(logic.changed());
@@ -136,7 +136,7 @@ TEST_F(CheckCon, AFailedNewSaveLeavesNothingBehind)
     db.sys_db().execute(QStringLiteral("INSERT INTO tblUser (UserName, GroupID, SysID) "
                                        "VALUES ('Administrator', 'ADMINISTRATOR', 2)"));
     CheckConLogic logic(services());
-    logic.PassSelected = Variant(QStringLiteral("NewCheckCon"));
+    logic.setPassSelected(Variant(QStringLiteral("NewCheckCon")));
     logic.Pop_frmForm();
     logic.textEdited(9, QStringLiteral("/srv/custom"));
     EXPECT_FALSE(logic.SaveConnection());
@@ -169,10 +169,10 @@ TEST_F(CheckCon, RefusesBlankBoxesAndRulesThatAreNoWholeNumbers)
         logic.textEdited(r.box, QString::fromUtf8(r.text));
         // The box has the focus when the message about it shows.
         int focused = -1;
-        logic.focusBox = [&](int box) {
+        logic.setFocusBox([&](int box) {
             focused = box;
             EXPECT_TRUE(dialogs.texts().isEmpty());
-        };
+        });
         EXPECT_FALSE(logic.SaveConnection()) << r.box;
         EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(r.message)});
         EXPECT_EQ(logic.focusField(), r.box);
@@ -239,7 +239,7 @@ TEST_F(CheckCon, RequirePasswordChangeActsOnTheUsersAtOnce)
 
     // On a new record the box changes only the record.
     CheckConLogic fresh(services());
-    fresh.PassSelected = Variant(QStringLiteral("NewCheckCon"));
+    fresh.setPassSelected(Variant(QStringLiteral("NewCheckCon")));
     fresh.Pop_frmForm();
     dialogs.clear();
     fresh.checkClicked(1, true);
@@ -254,7 +254,7 @@ TEST_F(CheckCon, StatementsActOnTheRecordShownNotTheListsActiveRow)
         "INSERT INTO tblUser (UserName, GroupID, SysID) VALUES ('temp', 'STAFF', 2)"));
     CheckConLogic logic(services());
     openRecord(logic, Variant(1));
-    logic.PassSelected = Variant(2); // the user clicked another row of the list
+    logic.setPassSelected(Variant(2)); // the user clicked another row of the list
     db.sys_db().execute(QStringLiteral("UPDATE tblUser SET PasswordChangeRequired = 1"));
     logic.checkClicked(1, false);
     EXPECT_EQ(column("SELECT PasswordChangeRequired FROM tblUser WHERE UserName = 'temp'"),
@@ -300,6 +300,6 @@ TEST_F(CheckCon, AMissingSystemDatabaseReachesTheList)
     CheckConLogic::Services s = services();
     s.sys = nullptr;
     CheckConLogic logic(s);
-    logic.PassSelected = Variant(3);
+    logic.setPassSelected(Variant(3));
     EXPECT_THROW(logic.Pop_frmForm(), DataServerError);
 }

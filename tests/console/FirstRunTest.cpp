@@ -191,7 +191,7 @@ TEST_F(FirstRunTest, TheRecordItWritesSavesAsItStandsInTheConnectionEditor)
     s.sysID = sysID();
     s.checkSystemDatabase = [] {};
     console::CheckConLogic editor(s);
-    editor.PassSelected = Variant(qint64(sysID()));
+    editor.setPassSelected(Variant(qint64(sysID())));
     ASSERT_TRUE(editor.Pop_frmForm());
     for (int i = 0; i < console::CheckConLogic::kTexts; ++i)
         if (i != 4) {
@@ -379,15 +379,15 @@ TEST_F(FirstRunTest, TheFirstAdministratorSignsInAndSavesHimselfInUserMaintenanc
     console::UserLogic users(
         {g.gSysServer.get(), g.gDataServer.get(), &dialogs, g.gUserName, g.gSysID});
     users.Form_Load();
-    EXPECT_EQ(users.cmbUserName, QStringLiteral("boss"));
-    EXPECT_FALSE(users.cmbWarehouse.isNull());
-    users.txtFullName = QStringLiteral("The Boss");
+    EXPECT_EQ(users.record().cmbUserName, QStringLiteral("boss"));
+    EXPECT_FALSE(users.record().cmbWarehouse.isNull());
+    users.txtFullName_Change(QStringLiteral("The Boss"));
     EXPECT_TRUE(users.SaveUser()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(users.groups(), QStringList{QStringLiteral("ADMINISTRATOR")});
     users.cmdAction_Click(2);
-    users.txtUserName = QStringLiteral("clerk");
-    users.txtPassword = QStringLiteral("Clerk#123");
-    users.cmbGroupID = QStringLiteral("ADMINISTRATOR");
+    users.txtUserName_Change(QStringLiteral("clerk"));
+    users.txtPassword_Change(QStringLiteral("Clerk#123"));
+    users.cmbGroupID_Change(QStringLiteral("ADMINISTRATOR"));
     EXPECT_TRUE(users.SaveUser()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(users.userNames(), (QStringList{QStringLiteral("boss"), QStringLiteral("clerk")}));
 

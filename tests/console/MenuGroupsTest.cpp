@@ -83,7 +83,7 @@ TEST_F(MenuGroups, ANewGroupIsStoredInCapitalsWithItsFirstGrant)
     ASSERT_TRUE(logic.namingNewGroup());
     EXPECT_TRUE(logic.lstMenus().isEmpty());
     EXPECT_EQ(logic.lstAvailMenus().size(), catalogue);
-    logic.txtGroupID = QStringLiteral("clerks");
+    logic.txtGroupID_Change(QStringLiteral("clerks"));
     logic.cmdAction1_Click(0, {item("15")});
     EXPECT_FALSE(logic.namingNewGroup());
     EXPECT_EQ(logic.chosenGroup(), QStringLiteral("CLERKS"));
@@ -108,7 +108,7 @@ TEST_F(MenuGroups, ANameAlreadyOnFileShowsThatGroup)
 {
     MenuGroupLogic logic = open();
     logic.cmdAction_Click(2);
-    logic.txtGroupID = QStringLiteral("Staff");
+    logic.txtGroupID_Change(QStringLiteral("Staff"));
     logic.cmdAction1_Click(1);
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Already on File!"));
     EXPECT_EQ(logic.chosenGroup(), QStringLiteral("STAFF"));

@@ -77,9 +77,9 @@ TEST_F(Users, OpensOnTheFirstUserOfTheConnection)
 {
     UserLogic logic = open();
     EXPECT_EQ(logic.userNames(), (QStringList{"admin", "Administrator", "amy", "zed"}));
-    EXPECT_EQ(logic.cmbUserName, QStringLiteral("admin"));
-    EXPECT_EQ(logic.cmbGroupID, QStringLiteral("ADMINISTRATOR"));
-    EXPECT_EQ(logic.cmbWarehouse.toLong(), warehouse);
+    EXPECT_EQ(logic.record().cmbUserName, QStringLiteral("admin"));
+    EXPECT_EQ(logic.record().cmbGroupID, QStringLiteral("ADMINISTRATOR"));
+    EXPECT_EQ(logic.record().cmbWarehouse.toLong(), warehouse);
     EXPECT_EQ(logic.groups(), (QStringList{"ADMINISTRATOR", "CLERKS"}));
     EXPECT_FALSE(logic.changed());
 }
@@ -88,7 +88,7 @@ TEST_F(Users, AnEmptyPasswordBoxKeepsTheStoredHash)
 {
     UserLogic logic = open();
     logic.cmbUserName_Click(QStringLiteral("amy"));
-    logic.txtFullName = QStringLiteral("Amy O'Neil");
+    logic.txtFullName_Change(QStringLiteral("Amy O'Neil"));
     logic.setChanged();
     ASSERT_TRUE(logic.SaveUser());
     EXPECT_EQ(matchPassword(hashOf(QStringLiteral("amy")), QStringLiteral("old")),
@@ -103,14 +103,14 @@ TEST_F(Users, ATypedPasswordGoesToThatUserOnlyAndOnlyAsItsHash)
 {
     UserLogic logic = open();
     logic.cmbUserName_Click(QStringLiteral("amy"));
-    logic.txtPassword = QStringLiteral("N3w#pass");
+    logic.txtPassword_Change(QStringLiteral("N3w#pass"));
     // Choosing another user saves the one left.
     logic.cmbUserName_Click(QStringLiteral("zed"));
     EXPECT_EQ(matchPassword(hashOf(QStringLiteral("amy")), QStringLiteral("N3w#pass")),
               PasswordMatch::Right);
     EXPECT_EQ(matchPassword(hashOf(QStringLiteral("zed")), QStringLiteral("zzz")),
               PasswordMatch::Right);
-    EXPECT_TRUE(logic.txtPassword.isEmpty());
+    EXPECT_TRUE(logic.record().txtPassword.isEmpty());
     EXPECT_EQ(sysValue(QStringLiteral("SELECT count(*) FROM tblUser WHERE HashPassword = "
                                       "'N3w#pass' OR Password = 'N3w#pass'"))
                   .toLong(),
@@ -122,11 +122,11 @@ TEST_F(Users, ANewUserWithAnEmptyPasswordIsRefusedWithTheRulesMessage)
     UserLogic logic = open();
     logic.cmdAction_Click(2); // New User
     ASSERT_TRUE(logic.enteringNewUser());
-    logic.txtUserName = QStringLiteral("newbie");
-    logic.cmbGroupID = QStringLiteral("CLERKS");
+    logic.txtUserName_Change(QStringLiteral("newbie"));
+    logic.cmbGroupID_Change(QStringLiteral("CLERKS"));
     // A new connection asks for eight characters.
     for (const char *typed : {"", "a", "seven77"}) {
-        logic.txtPassword = QString::fromLatin1(typed);
+        logic.txtPassword_Change(QString::fromLatin1(typed));
         EXPECT_FALSE(logic.SaveUser()) << typed;
         EXPECT_EQ(dialogs.texts().last(),
                   QStringLiteral("New password must be at least 8 characters long! Please try "
@@ -141,15 +141,15 @@ TEST_F(Users, ANewUserWithAnEmptyPasswordIsRefusedWithTheRulesMessage)
     // The connection's own rules apply; a password that obeys them is stored as its hash.
     db.sys_db().execute(QStringLiteral("UPDATE tblSystem1 SET PasswordMinChars = 6, "
                                        "PasswordNumbers = 1 WHERE SysID = 1"));
-    logic.txtPassword = QStringLiteral("abc");
+    logic.txtPassword_Change(QStringLiteral("abc"));
     EXPECT_FALSE(logic.SaveUser());
     EXPECT_EQ(dialogs.texts().last(),
               QStringLiteral("New password must be at least 6 characters long! Please try "
                              "again."));
-    logic.txtPassword = QStringLiteral("abcdef1");
+    logic.txtPassword_Change(QStringLiteral("abcdef1"));
     ASSERT_TRUE(logic.SaveUser());
     EXPECT_FALSE(logic.enteringNewUser());
-    EXPECT_EQ(logic.cmbUserName, QStringLiteral("newbie"));
+    EXPECT_EQ(logic.record().cmbUserName, QStringLiteral("newbie"));
     EXPECT_EQ(matchPassword(hashOf(QStringLiteral("newbie")), QStringLiteral("abcdef1")),
               PasswordMatch::Right);
     // The group chosen for it, and the warehouse of the user shown before.
@@ -162,14 +162,14 @@ TEST_F(Users, ANewUserWithAnEmptyPasswordIsRefusedWithTheRulesMessage)
 TEST_F(Users, ANewUserStartsWithoutAGroupAndIsNotSavedWithoutOne)
 {
     UserLogic logic = open(); // shows "admin", of the ADMINISTRATOR group
-    ASSERT_EQ(logic.cmbGroupID, QStringLiteral("ADMINISTRATOR"));
+    ASSERT_EQ(logic.record().cmbGroupID, QStringLiteral("ADMINISTRATOR"));
     logic.cmdAction_Click(2);
-    EXPECT_TRUE(logic.cmbGroupID.isEmpty());
-    EXPECT_FALSE(logic.cmbWarehouse.isNull());
-    logic.txtUserName = QStringLiteral("newbie");
-    logic.txtPassword = QStringLiteral("long-enough");
+    EXPECT_TRUE(logic.record().cmbGroupID.isEmpty());
+    EXPECT_FALSE(logic.record().cmbWarehouse.isNull());
+    logic.txtUserName_Change(QStringLiteral("newbie"));
+    logic.txtPassword_Change(QStringLiteral("long-enough"));
     for (const char *group : {"", "  "}) {
-        logic.cmbGroupID = QString::fromLatin1(group);
+        logic.cmbGroupID_Change(QString::fromLatin1(group));
         dialogs.clear();
         EXPECT_FALSE(logic.SaveUser());
         EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Menu Group cannot be blank!")});
@@ -180,7 +180,7 @@ TEST_F(Users, ANewUserStartsWithoutAGroupAndIsNotSavedWithoutOne)
         sysValue(QStringLiteral("SELECT count(*) FROM tblUser WHERE UserName = 'newbie'")).toLong(),
         0);
     // An administrator is made only by choosing the group.
-    logic.cmbGroupID = QStringLiteral("ADMINISTRATOR");
+    logic.cmbGroupID_Change(QStringLiteral("ADMINISTRATOR"));
     ASSERT_TRUE(logic.SaveUser()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(sysValue(QStringLiteral("SELECT GroupID FROM tblUser WHERE UserName = 'newbie'"))
                   .toString(),
@@ -188,7 +188,7 @@ TEST_F(Users, ANewUserStartsWithoutAGroupAndIsNotSavedWithoutOne)
     // A user stored without a group (from before) is still saved as it is.
     db.sys_db().execute(QStringLiteral("UPDATE tblUser SET GroupID = NULL WHERE UserName = 'zed'"));
     logic.cmbUserName_Click(QStringLiteral("zed"));
-    logic.txtFullName = QStringLiteral("Zed");
+    logic.txtFullName_Change(QStringLiteral("Zed"));
     EXPECT_TRUE(logic.SaveUser()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
 }
 
@@ -229,7 +229,7 @@ TEST_F(Users, TheOverrideRightWritesOneAuditRowPerChange)
         "AND Comment = 'tblUser change to Allow Override of Orvindale Close Date by admin'");
     UserLogic logic = open();
     logic.cmbUserName_Click(QStringLiteral("amy"));
-    logic.chkFields[UserLogic::kOverrideFlag] = true;
+    logic.chkFields_Click(UserLogic::kOverrideFlag, true);
     ASSERT_TRUE(logic.SaveUser());
     EXPECT_EQ(count(audit, {QStringLiteral("amy"), 0}), 1);
     EXPECT_EQ(sysValue(QStringLiteral("SELECT TransDatesOverride FROM tblUser WHERE UserName = "
@@ -240,15 +240,15 @@ TEST_F(Users, TheOverrideRightWritesOneAuditRowPerChange)
     ASSERT_TRUE(logic.SaveUser()); // no change of the right: no row
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFoodbankAudit")), 1);
 
-    logic.chkFields[UserLogic::kOverrideFlag] = false;
+    logic.chkFields_Click(UserLogic::kOverrideFlag, false);
     ASSERT_TRUE(logic.SaveUser());
     EXPECT_EQ(count(audit, {QStringLiteral("amy"), 1}), 1);
 
     logic.cmdAction_Click(2);
-    logic.txtUserName = QStringLiteral("nina");
-    logic.txtPassword = QStringLiteral("secret-1");
-    logic.cmbGroupID = QStringLiteral("CLERKS");
-    logic.chkFields[UserLogic::kOverrideFlag] = true;
+    logic.txtUserName_Change(QStringLiteral("nina"));
+    logic.txtPassword_Change(QStringLiteral("secret-1"));
+    logic.cmbGroupID_Change(QStringLiteral("CLERKS"));
+    logic.chkFields_Click(UserLogic::kOverrideFlag, true);
     ASSERT_TRUE(logic.SaveUser());
     EXPECT_EQ(count(audit, {QStringLiteral("nina"), 0}), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFoodbankAudit")), 3);
@@ -262,7 +262,7 @@ TEST_F(Users, AUserRowAndItsAuditRowAreWrittenTogetherOrNotAtAll)
     // audit row.
     db.sys_db().execute(QStringLiteral("UPDATE tblUser SET GroupID = 'BOSSES' WHERE UserName = "
                                        "'amy'"));
-    logic.chkFields[UserLogic::kOverrideFlag] = true;
+    logic.chkFields_Click(UserLogic::kOverrideFlag, true);
     EXPECT_FALSE(logic.SaveUser());
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Row cannot be located for updating. Some values "
                                                 "may have been changed since it was last read.")));
@@ -272,16 +272,16 @@ TEST_F(Users, AUserRowAndItsAuditRowAreWrittenTogetherOrNotAtAll)
                   .toString(),
               QStringLiteral("BOSSES0"));
     // The user is shown as stored now.
-    EXPECT_EQ(logic.cmbGroupID, QStringLiteral("BOSSES"));
-    EXPECT_FALSE(logic.chkFields[UserLogic::kOverrideFlag]);
+    EXPECT_EQ(logic.record().cmbGroupID, QStringLiteral("BOSSES"));
+    EXPECT_FALSE(logic.record().chkFields[UserLogic::kOverrideFlag]);
 
     // A duplicate name in the connection writes nothing either; it says which name is taken
     // and keeps the entry for another name.
     logic.cmdAction_Click(2);
-    logic.txtUserName = QStringLiteral("ZED");
-    logic.txtPassword = QStringLiteral("pass-word");
-    logic.cmbGroupID = QStringLiteral("CLERKS");
-    logic.chkFields[UserLogic::kOverrideFlag] = true;
+    logic.txtUserName_Change(QStringLiteral("ZED"));
+    logic.txtPassword_Change(QStringLiteral("pass-word"));
+    logic.cmbGroupID_Change(QStringLiteral("CLERKS"));
+    logic.chkFields_Click(UserLogic::kOverrideFlag, true);
     EXPECT_FALSE(logic.SaveUser());
     EXPECT_EQ(dialogs.texts().last(),
               QStringLiteral("The user name ZED is already in use. Enter another one."));
@@ -320,7 +320,7 @@ TEST_F(Users, DeletionAsksAndKeepsAnAdministrator)
     dialogs.queueYes();
     logic.cmdAction_Click(1);
     EXPECT_EQ(sysValue(users).toString(), QStringLiteral("admin,Administrator,amy"));
-    EXPECT_EQ(logic.cmbUserName, QStringLiteral("admin"));
+    EXPECT_EQ(logic.record().cmbUserName, QStringLiteral("admin"));
     EXPECT_FALSE(logic.userNames().contains(QStringLiteral("zed")));
 
     // Signed in from elsewhere, the last administrator of the connection stays.
@@ -339,10 +339,10 @@ TEST_F(Users, AUserWithoutWarehouseCannotBeSavedButTheNextOneLoads)
                                        "'amy'"));
     UserLogic logic = open();
     logic.cmbUserName_Click(QStringLiteral("amy"));
-    logic.txtEmail = QStringLiteral("amy@example.org");
+    logic.txtEmail_Change(QStringLiteral("amy@example.org"));
     logic.cmbUserName_Click(QStringLiteral("zed"));
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Default Warehouse cannot be blank!")));
-    EXPECT_EQ(logic.cmbUserName, QStringLiteral("zed"));
+    EXPECT_EQ(logic.record().cmbUserName, QStringLiteral("zed"));
     EXPECT_TRUE(
         sysValue(QStringLiteral("SELECT EMail FROM tblUser WHERE UserName = 'amy'")).isNull());
 }
@@ -353,18 +353,18 @@ TEST_F(Users, ClosingWithChangesAsks)
     logic.cmbUserName_Click(QStringLiteral("amy"));
     EXPECT_TRUE(logic.QueryUnload()); // nothing changed
 
-    logic.txtEmail = QStringLiteral("amy@example.org");
+    logic.txtEmail_Change(QStringLiteral("amy@example.org"));
     logic.setChanged();
     dialogs.queueAnswer(Dialogs::Answer::Cancel);
     EXPECT_FALSE(logic.QueryUnload());
 
     // Yes with a save that is refused keeps the window open.
-    logic.cmbWarehouse = Variant::null();
+    logic.cmbWarehouse_Click(Variant::null());
     dialogs.queueYes();
     EXPECT_FALSE(logic.QueryUnload());
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Could not save data!"));
 
-    logic.cmbWarehouse = Variant(warehouse);
+    logic.cmbWarehouse_Click(Variant(warehouse));
     dialogs.queueYes();
     EXPECT_TRUE(logic.QueryUnload());
     EXPECT_EQ(

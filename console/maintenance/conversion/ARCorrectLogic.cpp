@@ -69,7 +69,7 @@ const QString &ARCorrectLogic::gridStatement() { return queries::kOrderGrid; }
 
 void ARCorrectLogic::Text1_LostFocus()
 {
-    const QString ref = Text1[kOrderRef];
+    const QString ref = m_values.Text1[kOrderRef];
     if (ref == QLatin1String("?")) {
         m_gridShown = true;
         if (m_view.showGrid)
@@ -96,13 +96,14 @@ void ARCorrectLogic::showOrder(const Recordset &row)
     m_current = Order{long(row.Fields(QStringLiteral("OrderID")).toLong()),
                       !row.Fields(QStringLiteral("PickUpDate")).isNull()};
     const QString balance = row.Fields(QStringLiteral("CorrBalance")).toString();
-    Text1[kBalance] = grid::formatValue(Variant(balance.toDouble()), grid::DisplayFormat::Currency);
-    Text1[kAmount] = row.Fields(QStringLiteral("CorrAmount")).toString();
+    m_values.Text1[kBalance] =
+        grid::formatValue(Variant(balance.toDouble()), grid::DisplayFormat::Currency);
+    m_values.Text1[kAmount] = row.Fields(QStringLiteral("CorrAmount")).toString();
 }
 
 void ARCorrectLogic::pickOrder(const QString &orderRef)
 {
-    Text1[kOrderRef] = orderRef;
+    m_values.Text1[kOrderRef] = orderRef;
     m_gridShown = false;
     if (m_view.showGrid)
         m_view.showGrid(false);
@@ -144,7 +145,7 @@ bool ARCorrectLogic::addCorrection(bool payment)
                    {}, Dialogs::Icon::Warning);
         return false;
     }
-    const std::optional<QString> amount = parseAmount(Text1[kAmount]);
+    const std::optional<QString> amount = parseAmount(m_values.Text1[kAmount]);
     if (!amount) {
         dlg.inform(QStringLiteral("The amount is not a number."), {}, Dialogs::Icon::Warning);
         call(m_view.focusAmount);
@@ -195,7 +196,7 @@ void ARCorrectLogic::BalanceOrders()
     // The run reads its own orders: none stays current.
     m_current.reset();
     const QString who = user();
-    const QDate cutOff = DTPicker1;
+    const QDate cutOff = m_values.DTPicker1;
     qsizetype paid = 0;
     ui::RunOutcome outcome;
     {
@@ -254,6 +255,15 @@ void ARCorrectLogic::BalanceOrders()
                    {}, Dialogs::Icon::Warning);
         break;
     }
+}
+
+void ARCorrectLogic::Text1_Change(int index, const QString &text)
+{
+    if (index < 0 || index >= int(m_values.Text1.size())) {
+        qWarning("ARCorrectLogic::Text1_Change: no box %d", index);
+        return;
+    }
+    m_values.Text1[size_t(index)] = text;
 }
 
 } // namespace quiv::console::conversion

@@ -16,6 +16,15 @@ class clsDataServer;
 
 namespace quiv::console::conversion {
 
+// The boxes of "Make AR Corrections".
+struct ARCorrectValues
+{
+    // By ARCorrectLogic's kOrderRef, kBalance, kAmount.
+    std::array<QString, 3> Text1;
+    // Cut-off of Balance Orders; the window opens on the date it was designed with.
+    QDate DTPicker1 = QDate(2003, 10, 13);
+};
+
 // "Make AR Corrections": for one order found by its reference, a payment or a misc charge of a
 // typed amount; for every order picked up by a date with a stored balance, a payment of that
 // balance. Every row written is marked "**AFTER CONVERSION**" and posted as written. Holds the
@@ -52,9 +61,10 @@ public:
     void setView(View view) { m_view = std::move(view); }
     const Services &services() const { return m_services; }
 
-    std::array<QString, 3> Text1;
-    // Cut-off of Balance Orders; the window opens on the date it was designed with.
-    QDate DTPicker1 = QDate(2003, 10, 13);
+    // The boxes as the window shows them, and what the user types into them.
+    const ARCorrectValues &values() const { return m_values; }
+    void Text1_Change(int index, const QString &text);
+    void DTPicker1_Change(const QDate &date) { m_values.DTPicker1 = date; }
 
     // The setting "CorrectionUserName" of the program (section "Settings"), "CONVERSION"
     // without one.
@@ -95,6 +105,7 @@ private:
     }
 
     Services m_services;
+    ARCorrectValues m_values;
     View m_view;
     std::optional<Order> m_current;
     bool m_gridShown = false;

@@ -134,17 +134,17 @@ frmARCorrect::~frmARCorrect()
 
 void frmARCorrect::refresh()
 {
-    DTPicker1->setDate(m_logic.DTPicker1);
+    DTPicker1->setDate(m_logic.values().DTPicker1);
     for (int i = 0; i < 3; ++i)
-        if (Text1[i]->text() != m_logic.Text1[i])
-            Text1[i]->setText(m_logic.Text1[i]);
+        if (Text1[i]->text() != m_logic.values().Text1[i])
+            Text1[i]->setText(m_logic.values().Text1[i]);
 }
 
 void frmARCorrect::pull()
 {
     for (int i = 0; i < 3; ++i)
-        m_logic.Text1[i] = Text1[i]->text();
-    m_logic.DTPicker1 = DTPicker1->date();
+        m_logic.Text1_Change(i, Text1[i]->text());
+    m_logic.DTPicker1_Change(DTPicker1->date());
 }
 
 void frmARCorrect::showGrid(bool on)

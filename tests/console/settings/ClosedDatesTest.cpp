@@ -59,7 +59,7 @@ TEST_F(ClosedDates, OnlyPastDaysShowTheBlankEntry)
     EXPECT_FALSE(p->navigationVisible());
     EXPECT_FALSE(p->positionVisible());
     EXPECT_TRUE(p->inputsEnabled());
-    EXPECT_EQ(p->closedDate, today);
+    EXPECT_EQ(p->entry().closedDate, today);
     EXPECT_EQ(p->takeFocus(), ClosedDatesLogic::Focus::ClosedDate);
 }
 
@@ -72,8 +72,8 @@ TEST_F(ClosedDates, ListsTheDaysFromTodayOnAndStepsThroughThem)
     auto p = page();
     ASSERT_EQ(p->rowCount(), 3);
     EXPECT_EQ(p->positionText(), QStringLiteral("Record 1 of 3"));
-    EXPECT_EQ(p->closedReason, QStringLiteral("Around today"));
-    EXPECT_EQ(p->closedThroughDate, QDate(2030, 6, 15));
+    EXPECT_EQ(p->entry().closedReason, QStringLiteral("Around today"));
+    EXPECT_EQ(p->entry().closedThroughDate, QDate(2030, 6, 15));
     EXPECT_EQ(p->firstCaption(), QStringLiteral("Edit"));
     EXPECT_EQ(p->secondCaption(), QStringLiteral("New"));
     EXPECT_FALSE(p->inputsEnabled());
@@ -83,8 +83,8 @@ TEST_F(ClosedDates, ListsTheDaysFromTodayOnAndStepsThroughThem)
     p->cmdAction_Click(ClosedDatesLogic::Next);
     p->cmdAction_Click(ClosedDatesLogic::Next);
     EXPECT_EQ(p->position(), 3);
-    EXPECT_EQ(p->closedReason, QStringLiteral("Later"));
-    EXPECT_FALSE(p->closedThroughDate.isValid());
+    EXPECT_EQ(p->entry().closedReason, QStringLiteral("Later"));
+    EXPECT_FALSE(p->entry().closedThroughDate.isValid());
 }
 
 TEST_F(ClosedDates, InsertRefusesAUsedDayAndEmptyInputsAndStoresTheRest)
@@ -107,8 +107,8 @@ TEST_F(ClosedDates, InsertRefusesAUsedDayAndEmptyInputsAndStoresTheRest)
     };
     for (const auto &r : refused) {
         dialogs.clear();
-        p->closedDate = r.date;
-        p->closedReason = QLatin1String(r.reason);
+        p->closedDate_Change(r.date);
+        p->closedReason_Change(QLatin1String(r.reason));
         p->cmdAction_Click(ClosedDatesLogic::First);
         EXPECT_EQ(dialogs.texts(), QStringList{r.message});
         EXPECT_EQ(dialogs.shown().value(0).icon, Dialogs::Icon::Critical);
@@ -117,14 +117,14 @@ TEST_F(ClosedDates, InsertRefusesAUsedDayAndEmptyInputsAndStoresTheRest)
 
     // A day inside another row's range is a day of its own.
     dialogs.clear();
-    p->closedDate = QDate(2030, 6, 22);
-    p->closedReason = QStringLiteral("Founders' day");
-    p->closedThroughDate = QDate();
+    p->closedDate_Change(QDate(2030, 6, 22));
+    p->closedReason_Change(QStringLiteral("Founders' day"));
+    p->closedThroughDate_Change(QDate());
     p->cmdAction_Click(ClosedDatesLogic::First);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(rows(), QStringLiteral("2030-06-20 Later 2030-06-25, 2030-06-22 Founders' day -"));
     EXPECT_EQ(p->positionText(), QStringLiteral("Record 1 of 2"));
-    EXPECT_EQ(p->closedReason, QStringLiteral("Later"));
+    EXPECT_EQ(p->entry().closedReason, QStringLiteral("Later"));
     EXPECT_TRUE(p->navigationEnabled());
 }
 
@@ -136,15 +136,15 @@ TEST_F(ClosedDates, UpdateChangesTheShownRowButNotOntoAnotherRowsDay)
     p->cmdAction_Click(ClosedDatesLogic::First); // Edit
     EXPECT_EQ(p->firstCaption(), QStringLiteral("Update"));
     EXPECT_TRUE(p->inputsEnabled());
-    p->closedDate = QDate(2030, 6, 30);
+    p->closedDate_Change(QDate(2030, 6, 30));
     p->cmdAction_Click(ClosedDatesLogic::First);
     EXPECT_EQ(dialogs.texts(), QStringList{used(QDate(2030, 6, 30))});
     EXPECT_EQ(p->firstCaption(), QStringLiteral("Update"));
 
     dialogs.clear();
-    p->closedDate = QDate(2030, 6, 21);
-    p->closedReason = QStringLiteral("Moved");
-    p->closedThroughDate = QDate(2030, 6, 22);
+    p->closedDate_Change(QDate(2030, 6, 21));
+    p->closedReason_Change(QStringLiteral("Moved"));
+    p->closedThroughDate_Change(QDate(2030, 6, 22));
     p->cmdAction_Click(ClosedDatesLogic::First);
     EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_EQ(rows(), QStringLiteral("2030-06-21 Moved 2030-06-22, 2030-06-30 Last -"));
@@ -153,10 +153,10 @@ TEST_F(ClosedDates, UpdateChangesTheShownRowButNotOntoAnotherRowsDay)
     // Cancel drops the edit and shows the first row again.
     p->cmdAction_Click(ClosedDatesLogic::Next);
     p->cmdAction_Click(ClosedDatesLogic::First);
-    p->closedReason = QStringLiteral("Dropped");
+    p->closedReason_Change(QStringLiteral("Dropped"));
     p->cmdAction_Click(ClosedDatesLogic::Second);
     EXPECT_EQ(p->position(), 1);
-    EXPECT_EQ(p->closedReason, QStringLiteral("Moved"));
+    EXPECT_EQ(p->entry().closedReason, QStringLiteral("Moved"));
 }
 
 TEST_F(ClosedDates, DeleteAsksFirst)

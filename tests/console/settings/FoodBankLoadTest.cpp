@@ -32,8 +32,8 @@ TEST_F(FoodBankLoad, AnEmptySettingsTableGetsItsFirstRowAndTheStandardCodeTypes)
     EXPECT_EQ(count(QStringLiteral("tblFoodBank")), 1);
     EXPECT_EQ(bank(QStringLiteral("FoodBankRef || '/' || Name")).toString(),
               QStringLiteral("001/Test"));
-    EXPECT_EQ(logic->txtFields[0], QStringLiteral("001"));
-    EXPECT_EQ(logic->txtFields[1], QStringLiteral("Test"));
+    EXPECT_EQ(logic->record().txtFields[0], QStringLiteral("001"));
+    EXPECT_EQ(logic->record().txtFields[1], QStringLiteral("Test"));
 
     QStringList expected;
     for (const auto &[id, name] : FoodBankQueries::standardCodeTypes())
@@ -118,24 +118,24 @@ TEST_F(FoodBankLoad, EachControlShowsItsColumnByItsRule)
                         "(FirstAppointment, LastAppointment, LunchStart, AfterLunch, "
                         "OpenSaturdays) VALUES ('08:15', '16:00', NULL, '13:00', 1)"));
     auto logic = open();
-    EXPECT_EQ(logic->txtFields[1], QString());
-    EXPECT_EQ(logic->mskFields[0], QStringLiteral("(555)123-4567"));
-    EXPECT_EQ(logic->mskFields[1], QString());
-    EXPECT_TRUE(logic->chkFields[46]) << "Tick-not: 0 ticks";
-    EXPECT_EQ(logic->cmbFields1[1], QStringLiteral("2 - 24 Hours From Time of Order"));
-    EXPECT_EQ(logic->cmbFields1[2], QStringLiteral("2 - Confirmed Date"));
-    EXPECT_EQ(logic->cmbFields1[4], QStringLiteral("Monday"));
-    EXPECT_TRUE(logic->chkFields[53]);
-    EXPECT_FALSE(logic->chk53Enabled);
-    EXPECT_EQ(logic->txtFields[33], QStringLiteral("1.25"));
-    EXPECT_EQ(logic->txtFields[21], QStringLiteral("41"));
-    EXPECT_EQ(logic->dtpFields[0].date(), QDate(2000, 1, 1));
-    EXPECT_FALSE(logic->dtpFields[1].isValid());
-    EXPECT_EQ(logic->DTPicker1[0], QTime(8, 15));
-    EXPECT_EQ(logic->DTPicker1[3], QTime(16, 0));
-    EXPECT_FALSE(logic->DTPicker1[1].isValid()) << "no lunch break";
-    EXPECT_FALSE(logic->DTPicker1[2].isValid()) << "after lunch unread without a lunch";
-    EXPECT_TRUE(logic->chkFields[55]);
+    EXPECT_EQ(logic->record().txtFields[1], QString());
+    EXPECT_EQ(logic->record().mskFields[0], QStringLiteral("(555)123-4567"));
+    EXPECT_EQ(logic->record().mskFields[1], QString());
+    EXPECT_TRUE(logic->record().chkFields[46]) << "Tick-not: 0 ticks";
+    EXPECT_EQ(logic->record().cmbFields1[1], QStringLiteral("2 - 24 Hours From Time of Order"));
+    EXPECT_EQ(logic->record().cmbFields1[2], QStringLiteral("2 - Confirmed Date"));
+    EXPECT_EQ(logic->record().cmbFields1[4], QStringLiteral("Monday"));
+    EXPECT_TRUE(logic->record().chkFields[53]);
+    EXPECT_FALSE(logic->record().chk53Enabled);
+    EXPECT_EQ(logic->record().txtFields[33], QStringLiteral("1.25"));
+    EXPECT_EQ(logic->record().txtFields[21], QStringLiteral("41"));
+    EXPECT_EQ(logic->record().dtpFields[0].date(), QDate(2000, 1, 1));
+    EXPECT_FALSE(logic->record().dtpFields[1].isValid());
+    EXPECT_EQ(logic->record().DTPicker1[0], QTime(8, 15));
+    EXPECT_EQ(logic->record().DTPicker1[3], QTime(16, 0));
+    EXPECT_FALSE(logic->record().DTPicker1[1].isValid()) << "no lunch break";
+    EXPECT_FALSE(logic->record().DTPicker1[2].isValid()) << "after lunch unread without a lunch";
+    EXPECT_TRUE(logic->record().chkFields[55]);
     EXPECT_FALSE(logic->changed());
     EXPECT_EQ(logic->rememberedNumber(), QStringLiteral("001"));
 
@@ -145,30 +145,30 @@ TEST_F(FoodBankLoad, EachControlShowsItsColumnByItsRule)
                         "agencyPickupReviewDay = 8, PostDonated = 1"));
     exec(QStringLiteral("DELETE FROM tblFoodbankPortal"));
     logic->Pop_frmForm();
-    EXPECT_FALSE(logic->chkFields[46]);
-    EXPECT_EQ(logic->cmbFields1[1], QString());
-    EXPECT_EQ(logic->cmbFields1[2], QStringLiteral("1 - Pickup Date"));
-    EXPECT_EQ(logic->cmbFields1[4], QString());
-    EXPECT_TRUE(logic->chk53Enabled);
+    EXPECT_FALSE(logic->record().chkFields[46]);
+    EXPECT_EQ(logic->record().cmbFields1[1], QString());
+    EXPECT_EQ(logic->record().cmbFields1[2], QStringLiteral("1 - Pickup Date"));
+    EXPECT_EQ(logic->record().cmbFields1[4], QString());
+    EXPECT_TRUE(logic->record().chk53Enabled);
     // No portal row: the boxes are unticked, the times stay as they were.
-    EXPECT_FALSE(logic->chkFields[55]);
-    EXPECT_EQ(logic->DTPicker1[0], QTime(8, 15));
+    EXPECT_FALSE(logic->record().chkFields[55]);
+    EXPECT_EQ(logic->record().DTPicker1[0], QTime(8, 15));
 }
 
 TEST_F(FoodBankLoad, UnDoPutsBackTheRowAsReadAtOpening)
 {
     auto logic = open();
-    const auto txt = logic->txtFields;
-    const auto chk = logic->chkFields;
-    logic->txtFields[0] = QStringLiteral("XYZ");
-    logic->txtFields[1] = QStringLiteral("Edited");
-    logic->chkFields[28] = !logic->chkFields[28];
-    logic->cmbFields1[4] = QStringLiteral("Friday");
+    const auto txt = logic->record().txtFields;
+    const auto chk = logic->record().chkFields;
+    logic->txtFields_Change(0, QStringLiteral("XYZ"));
+    logic->txtFields_Change(1, QStringLiteral("Edited"));
+    logic->chkFields_Click(28, !logic->record().chkFields[28]);
+    logic->cmbFields1_Change(4, QStringLiteral("Friday"));
     logic->setChanged();
     logic->cmdAction_Click(3);
-    EXPECT_EQ(logic->txtFields, txt);
-    EXPECT_EQ(logic->chkFields, chk);
-    EXPECT_EQ(logic->cmbFields1[4], QStringLiteral("Monday"));
+    EXPECT_EQ(logic->record().txtFields, txt);
+    EXPECT_EQ(logic->record().chkFields, chk);
+    EXPECT_EQ(logic->record().cmbFields1[4], QStringLiteral("Monday"));
     EXPECT_FALSE(logic->changed());
     EXPECT_EQ(logic->rememberedNumber(), QStringLiteral("001"));
 }

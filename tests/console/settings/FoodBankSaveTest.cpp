@@ -42,43 +42,43 @@ TEST_F(FoodBankSave, ChecksRefuseInTheirOrderWithTheirMessagesAndWriteNothing)
         ControlSet focusSet;
         int focusIndex; // -1: no focus
     } cases[] = {
-        {"blank number", [](FoodBankLogic &l) { l.txtFields[0].clear(); },
+        {"blank number", [](FoodBankLogic &l) { l.txtFields_Change(0, QString()); },
          "FoodBank No cannot be blank!", Dialogs::Icon::Warning, -1, "", ControlSet::Txt, 0},
-        {"credit prompt auto", [](FoodBankLogic &l) { l.txtFields[41] = "auto"; },
+        {"credit prompt auto", [](FoodBankLogic &l) { l.txtFields_Change(41, "auto"); },
          "Credit Apply Prompt must be 1, 0 or Auto", Dialogs::Icon::None, -1, "", ControlSet::Txt,
          41},
-        {"credit prompt with a blank", [](FoodBankLogic &l) { l.txtFields[41] = " 1"; },
+        {"credit prompt with a blank", [](FoodBankLogic &l) { l.txtFields_Change(41, " 1"); },
          "Credit Apply Prompt must be 1, 0 or Auto", Dialogs::Icon::None, -1, "", ControlSet::Txt,
          41},
-        {"survey days not a number", [](FoodBankLogic &l) { l.txtFields[50] = "x"; },
+        {"survey days not a number", [](FoodBankLogic &l) { l.txtFields_Change(50, "x"); },
          "Days Between Agency Surveys Must Be A Number!", Dialogs::Icon::None, 50, "0",
          ControlSet::Txt, 50},
-        {"lead time not a number", [](FoodBankLogic &l) { l.txtFields[55] = ""; },
+        {"lead time not a number", [](FoodBankLogic &l) { l.txtFields_Change(55, ""); },
          "Next Monitored Lead Time Must Be A Number!", Dialogs::Icon::None, 55, "0",
          ControlSet::Txt, 55},
-        {"negative lead time", [](FoodBankLogic &l) { l.txtFields[55] = "-3"; },
+        {"negative lead time", [](FoodBankLogic &l) { l.txtFields_Change(55, "-3"); },
          "Next Monitored Lead Time Must Not Be Negative!", Dialogs::Icon::None, 55, "0",
          ControlSet::Txt, 55},
-        {"lead time beyond 16 bits", [](FoodBankLogic &l) { l.txtFields[55] = "40000"; },
+        {"lead time beyond 16 bits", [](FoodBankLogic &l) { l.txtFields_Change(55, "40000"); },
          "6 ' Overflow", Dialogs::Icon::None, -1, "", ControlSet::Txt, -1},
-        {"empty SMTP port", [](FoodBankLogic &l) { l.txtFields[54].clear(); },
+        {"empty SMTP port", [](FoodBankLogic &l) { l.txtFields_Change(54, QString()); },
          "SMTP Port must be a number (default is 25)!", Dialogs::Icon::None, 54, "25",
          ControlSet::Txt, 54},
         {"statistics without survey days",
          [](FoodBankLogic &l) {
-             l.chkFields[42] = true;
-             l.txtFields[50] = "0.0";
+             l.chkFields_Click(42, true);
+             l.txtFields_Change(50, "0.0");
          },
          "You Must Enter Number of Days Between Surveys to Use Statistics!", Dialogs::Icon::None,
          -1, "", ControlSet::Txt, 50},
-        {"no first appointment", [](FoodBankLogic &l) { l.DTPicker1[0] = QTime(); },
+        {"no first appointment", [](FoodBankLogic &l) { l.DTPicker1_Change(0, QTime()); },
          "Must enter First Appointment!", Dialogs::Icon::Warning, -1, "", ControlSet::Time, 0},
-        {"no last appointment", [](FoodBankLogic &l) { l.DTPicker1[3] = QTime(); },
+        {"no last appointment", [](FoodBankLogic &l) { l.DTPicker1_Change(3, QTime()); },
          "Must enter Last Appointment!", Dialogs::Icon::Warning, -1, "", ControlSet::Time, 3},
         {"lunch without its end",
          [](FoodBankLogic &l) {
-             l.DTPicker1[1] = QTime(12, 0);
-             l.DTPicker1[2] = QTime();
+             l.DTPicker1_Change(1, QTime(12, 0));
+             l.DTPicker1_Change(2, QTime());
          },
          "Must enter After Lunch!", Dialogs::Icon::Warning, -1, "", ControlSet::Time, 2},
     };
@@ -89,14 +89,14 @@ TEST_F(FoodBankSave, ChecksRefuseInTheirOrderWithTheirMessagesAndWriteNothing)
         auto logic = open();
         logic->takeFocus();
         c.edit(*logic);
-        logic->txtFields[1] = QStringLiteral("Changed");
+        logic->txtFields_Change(1, QStringLiteral("Changed"));
         logic->setChanged();
         EXPECT_FALSE(logic->SaveFoodBank());
         ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.texts().join('|').toStdString();
         EXPECT_EQ(dialogs.shown()[0].text, QLatin1String(c.message));
         EXPECT_EQ(dialogs.shown()[0].icon, c.icon);
         if (c.resetBox >= 0) {
-            EXPECT_EQ(logic->txtFields[size_t(c.resetBox)], QLatin1String(c.resetTo));
+            EXPECT_EQ(logic->record().txtFields[size_t(c.resetBox)], QLatin1String(c.resetTo));
         }
         const auto focus = logic->takeFocus();
         if (c.focusIndex >= 0) {
@@ -122,7 +122,7 @@ TEST_F(FoodBankSave, AWindowNobodyTouchedWritesNothingButItsLoadedValuesStillFac
     logic->Pop_frmForm();
     EXPECT_FALSE(logic->cmdAction_Click(0));
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("SMTP Port must be a number (default is 25)!")));
-    EXPECT_EQ(logic->txtFields[54], QStringLiteral("25"));
+    EXPECT_EQ(logic->record().txtFields[54], QStringLiteral("25"));
     EXPECT_TRUE(logic->changed());
     EXPECT_TRUE(logic->cmdAction_Click(0));
     EXPECT_EQ(text(QStringLiteral("SMTPPort")), QStringLiteral("25"));
@@ -142,7 +142,7 @@ TEST_F(FoodBankSave, ANewSitesSettingsPassTheirChecks)
         logic->setChanged();
         EXPECT_TRUE(logic->SaveFoodBank());
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
-        EXPECT_EQ(logic->DTPicker1[0], QTime(8, 0));
+        EXPECT_EQ(logic->record().DTPicker1[0], QTime(8, 0));
     }
 }
 
@@ -152,8 +152,8 @@ TEST_F(FoodBankSave, ColumnsOtherWorkstationsChangedMeanwhileStandUnlessEditedHe
     // A client hands out references and starts voiding web orders while the window is open.
     exec(QStringLiteral("UPDATE tblFoodBank SET OrderRef = OrderRef + 5, DonorRef = 77, "
                         "DoingAutoVoidOWW = 1, Addr1 = 'Elsewhere'"));
-    logic->txtFields[1] = QStringLiteral("Renamed");
-    logic->txtFields[18] = QStringLiteral("70"); // DonorRef, edited here
+    logic->txtFields_Change(1, QStringLiteral("Renamed"));
+    logic->txtFields_Change(18, QStringLiteral("70")); // DonorRef, edited here
     logic->setChanged();
     ASSERT_TRUE(logic->SaveFoodBank()) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(text(QStringLiteral("Name")), QStringLiteral("Renamed"));
@@ -165,7 +165,7 @@ TEST_F(FoodBankSave, ColumnsOtherWorkstationsChangedMeanwhileStandUnlessEditedHe
 
     // A second save writes only what changed since the first.
     exec(QStringLiteral("UPDATE tblFoodBank SET Name = 'Theirs', OrderRef = 9"));
-    logic->chkFields[28] = !logic->chkFields[28];
+    logic->chkFields_Click(28, !logic->record().chkFields[28]);
     logic->setChanged();
     ASSERT_TRUE(logic->SaveFoodBank());
     EXPECT_EQ(text(QStringLiteral("Name")), QStringLiteral("Theirs"));
@@ -180,9 +180,9 @@ TEST_F(FoodBankSave, OneAuditRowPerSaveWithTheValuesBeforeAndAfter)
     // Another administrator moved the close date after this window read the row.
     exec(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = '2025-01-31', CurrentValue = 1.5, "
                         "AllowChangeDV = 0"));
-    logic->dtpFields[0] = naiveDateTime(QDate(2030, 5, 31));
-    logic->chkFields[32] = true; // AllowDeleteLogDet
-    logic->txtFields[33] = QStringLiteral("1.75");
+    logic->dtpFields_Change(0, naiveDateTime(QDate(2030, 5, 31)));
+    logic->chkFields_Click(32, true); // AllowDeleteLogDet
+    logic->txtFields_Change(33, QStringLiteral("1.75"));
     logic->setChanged();
     ASSERT_TRUE(logic->SaveFoodBank()) << dialogs.texts().join('|').toStdString();
     ASSERT_EQ(audits(), 1);
@@ -206,7 +206,7 @@ TEST_F(FoodBankSave, OneAuditRowPerSaveWithTheValuesBeforeAndAfter)
     EXPECT_DOUBLE_EQ(bank(QStringLiteral("CurrentValue")).toDouble(), 1.75);
 
     // A close date taken away leaves the column empty, and the audit row says so.
-    logic->dtpFields[0] = QDateTime();
+    logic->dtpFields_Change(0, QDateTime());
     logic->setChanged();
     ASSERT_TRUE(logic->SaveFoodBank());
     EXPECT_TRUE(bank(QStringLiteral("TransCloseDate")).isNull());
@@ -221,24 +221,25 @@ TEST_F(FoodBankSave, EachControlSendsItsColumnsValue)
     exec(QStringLiteral("UPDATE tblFoodBank SET ReceiptRef = 30, AgencyRef = 31, "
                         "TransferCopies = 2, agencyPickupReviewDay = 3"));
     logic->Pop_frmForm();
-    logic->txtFields[0] = QStringLiteral("abc");
-    logic->txtFields[21] = QStringLiteral("12.5");   // OrderRef
-    logic->txtFields[22] = QStringLiteral("13.5");   // GrantRef
-    logic->txtFields[19] = QString();                // ReceiptRef: passed over
-    logic->txtFields[20] = QStringLiteral("1 2");    // AgencyRef: no number, passed over
-    logic->txtFields[46] = QStringLiteral("40000");  // TransferCopies: beyond 16 bits
-    logic->txtFields[59] = QStringLiteral("1,000");  // MaxQuantity
-    logic->txtFields[33] = QStringLiteral("3.5abc"); // CurrentValue: the number it begins with
-    logic->txtFields[55] = QStringLiteral("2.6");    // NextMonitoredLeadTime
-    logic->txtFields[24] = QStringLiteral("  memo  ");
-    logic->cmbFields1[1] = QStringLiteral("2 - 24 Hours From Time of Order");
-    logic->cmbFields1[4] = QStringLiteral("sunday"); // passed over
-    logic->chkFields[46] = true;                     // "... to False" ticked: 0
-    logic->mskFields[0] = QStringLiteral("(555)123-4567");
-    logic->DTPicker1[0] = QTime(13, 5);
-    logic->DTPicker1[1] = QTime();
-    logic->DTPicker1[2] = QTime(13, 30); // without a lunch start: not written
-    logic->chkFields[56] = true;
+    logic->txtFields_Change(0, QStringLiteral("abc"));
+    logic->txtFields_Change(21, QStringLiteral("12.5"));  // OrderRef
+    logic->txtFields_Change(22, QStringLiteral("13.5"));  // GrantRef
+    logic->txtFields_Change(19, QString());               // ReceiptRef: passed over
+    logic->txtFields_Change(20, QStringLiteral("1 2"));   // AgencyRef: no number, passed over
+    logic->txtFields_Change(46, QStringLiteral("40000")); // TransferCopies: beyond 16 bits
+    logic->txtFields_Change(59, QStringLiteral("1,000")); // MaxQuantity
+    logic->txtFields_Change(33,
+                            QStringLiteral("3.5abc"));  // CurrentValue: the number it begins with
+    logic->txtFields_Change(55, QStringLiteral("2.6")); // NextMonitoredLeadTime
+    logic->txtFields_Change(24, QStringLiteral("  memo  "));
+    logic->cmbFields1_Change(1, QStringLiteral("2 - 24 Hours From Time of Order"));
+    logic->cmbFields1_Change(4, QStringLiteral("sunday")); // passed over
+    logic->chkFields_Click(46, true);                      // "... to False" ticked: 0
+    logic->mskFields_Change(0, QStringLiteral("(555)123-4567"));
+    logic->DTPicker1_Change(0, QTime(13, 5));
+    logic->DTPicker1_Change(1, QTime());
+    logic->DTPicker1_Change(2, QTime(13, 30)); // without a lunch start: not written
+    logic->chkFields_Click(56, true);
     logic->setChanged();
     ASSERT_TRUE(logic->SaveFoodBank()) << dialogs.texts().join('|').toStdString();
 
@@ -269,10 +270,10 @@ TEST_F(FoodBankSave, EachControlSendsItsColumnsValue)
 
     // A box passed over is tried again at the next save; the number typed in small letters
     // again is the window's own and passes the look-up.
-    logic->txtFields[19] = QStringLiteral("35");
-    logic->txtFields[0] = QStringLiteral("abc");
-    logic->cmbFields1[4] = QStringLiteral("Friday");
-    logic->DTPicker1[1] = QTime(12, 0);
+    logic->txtFields_Change(19, QStringLiteral("35"));
+    logic->txtFields_Change(0, QStringLiteral("abc"));
+    logic->cmbFields1_Change(4, QStringLiteral("Friday"));
+    logic->DTPicker1_Change(1, QTime(12, 0));
     logic->setChanged();
     ASSERT_TRUE(logic->SaveFoodBank()) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(bank(QStringLiteral("ReceiptRef")).toLong(), 35);
@@ -305,11 +306,11 @@ TEST_F(FoodBankSave, TheSwitchesOfTheOtherWindowsAreSavedByTheirBoxes)
         const QString column = QLatin1String(c.column);
         ASSERT_EQ(bindingOf(ControlSet::Chk, c.box)->column, std::string(c.column));
         EXPECT_EQ(bank(column).toLong(), 0);
-        logic->chkFields[size_t(c.box)] = true;
+        logic->chkFields_Click(size_t(c.box), true);
         logic->setChanged();
         ASSERT_TRUE(logic->SaveFoodBank()) << dialogs.texts().join('|').toStdString();
         EXPECT_EQ(bank(column).toLong(), 1);
-        logic->chkFields[size_t(c.box)] = false;
+        logic->chkFields_Click(size_t(c.box), false);
         logic->setChanged();
         ASSERT_TRUE(logic->SaveFoodBank());
         EXPECT_EQ(bank(column).toLong(), 0);
@@ -329,7 +330,7 @@ TEST_F(FoodBankSave, TheSwitchesOfTheOtherWindowsAreSavedByTheirBoxes)
     };
     for (const auto &d : dates) {
         SCOPED_TRACE(d.entry);
-        logic->cmbFields1[size_t(d.box)] = QLatin1String(d.entry);
+        logic->cmbFields1_Change(size_t(d.box), QLatin1String(d.entry));
         logic->setChanged();
         ASSERT_TRUE(logic->SaveFoodBank()) << dialogs.texts().join('|').toStdString();
         EXPECT_EQ(text(QLatin1String(d.column)), QLatin1String(d.stored));
@@ -340,7 +341,8 @@ TEST_F(FoodBankSave, TheSwitchesOfTheOtherWindowsAreSavedByTheirBoxes)
 TEST_F(FoodBankSave, ThePalletCounterIsRaisedByHandButNeverBelowAPalletInUse)
 {
     auto logic = saveable();
-    EXPECT_EQ(logic->txtFields[68], QStringLiteral("0")) << "a row the first run did not set";
+    EXPECT_EQ(logic->record().txtFields[68], QStringLiteral("0"))
+        << "a row the first run did not set";
     exec(QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, WarehouseID) "
                         "VALUES ('ann', 100500, 1)"));
     const QString range =
@@ -361,7 +363,7 @@ TEST_F(FoodBankSave, ThePalletCounterIsRaisedByHandButNeverBelowAPalletInUse)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         dialogs.clear();
-        logic->txtFields[68] = QLatin1String(c.typed);
+        logic->txtFields_Change(68, QLatin1String(c.typed));
         logic->setChanged();
         const bool saved = logic->SaveFoodBank();
         EXPECT_EQ(saved, c.message == nullptr);
@@ -377,7 +379,7 @@ TEST_F(FoodBankSave, ThePalletCounterIsRaisedByHandButNeverBelowAPalletInUse)
     // The clerks draw numbers while the window stays open: a save of something else leaves
     // the counter where they left it.
     exec(QStringLiteral("UPDATE tblFoodBank SET PalletID = 200007"));
-    logic->txtFields[1] = QStringLiteral("Harvest");
+    logic->txtFields_Change(1, QStringLiteral("Harvest"));
     logic->setChanged();
     ASSERT_TRUE(logic->SaveFoodBank());
     EXPECT_EQ(bank(QStringLiteral("PalletID")).toLong(), 200007);
@@ -387,8 +389,8 @@ TEST_F(FoodBankSave, ThePalletCounterIsRaisedByHandButNeverBelowAPalletInUse)
     PgConnection clerk;
     clerk.open(db.dataConnect());
     auto other = open();
-    other->txtFields[68] = QStringLiteral("300000");
-    other->txtFields[1] = QStringLiteral("Other");
+    other->txtFields_Change(68, QStringLiteral("300000"));
+    other->txtFields_Change(1, QStringLiteral("Other"));
     other->setChanged();
     clerk.execute(QStringLiteral("BEGIN"));
     clerk.execute(QStringLiteral("UPDATE tblFoodBank SET PalletID = 300001"));
@@ -421,8 +423,8 @@ TEST_F(FoodBankSave, AnEmptyPortalTableGetsItsRowFromTheSave)
     makeSaveable();
     exec(QStringLiteral("DELETE FROM tblFoodbankPortal"));
     auto logic = open();
-    logic->DTPicker1[0] = QTime(9, 0);
-    logic->DTPicker1[3] = QTime(17, 0);
+    logic->DTPicker1_Change(0, QTime(9, 0));
+    logic->DTPicker1_Change(3, QTime(17, 0));
     logic->setChanged();
     ASSERT_TRUE(logic->SaveFoodBank()) << dialogs.texts().join('|').toStdString();
     EXPECT_EQ(count(QStringLiteral("tblFoodbankPortal")), 1);
@@ -430,7 +432,7 @@ TEST_F(FoodBankSave, AnEmptyPortalTableGetsItsRowFromTheSave)
                                        "'-' || DefaultDelivery FROM tblFoodbankPortal"))
                   .toString(),
               QStringLiteral("09:00-17:00-Pickup"));
-    logic->chkFields[55] = true;
+    logic->chkFields_Click(55, true);
     logic->setChanged();
     ASSERT_TRUE(logic->SaveFoodBank());
     EXPECT_EQ(count(QStringLiteral("tblFoodbankPortal")), 1);
@@ -442,9 +444,9 @@ TEST_F(FoodBankSave, AFailedStepLeavesNoAuditRowAndNoSettingWritten)
     auto logic = saveable();
     exec(QStringLiteral("ALTER TABLE tblFoodbankPortal ADD CONSTRAINT no_midnight "
                         "CHECK (FirstAppointment <> '23:59')"));
-    logic->txtFields[0] = QStringLiteral("NEW");
-    logic->txtFields[1] = QStringLiteral("Renamed");
-    logic->DTPicker1[0] = QTime(23, 59);
+    logic->txtFields_Change(0, QStringLiteral("NEW"));
+    logic->txtFields_Change(1, QStringLiteral("Renamed"));
+    logic->DTPicker1_Change(0, QTime(23, 59));
     logic->setChanged();
     EXPECT_FALSE(logic->SaveFoodBank());
     ASSERT_EQ(dialogs.shown().size(), 1);
@@ -455,7 +457,7 @@ TEST_F(FoodBankSave, AFailedStepLeavesNoAuditRowAndNoSettingWritten)
     EXPECT_TRUE(logic->changed());
     EXPECT_EQ(logic->rememberedNumber(), QStringLiteral("001"));
 
-    logic->DTPicker1[0] = QTime(8, 0);
+    logic->DTPicker1_Change(0, QTime(8, 0));
     EXPECT_TRUE(logic->SaveFoodBank());
     EXPECT_EQ(text(QStringLiteral("Name")), QStringLiteral("Renamed"));
     EXPECT_EQ(audits(), 1);
@@ -466,7 +468,7 @@ TEST_F(FoodBankSave, TheSmtpPasswordIsStoredProtectedAndAnOlderClearOneIsProtect
     makeSaveable();
     exec(QStringLiteral("UPDATE tblFoodBank SET SMTPPassword = 'old clear'"));
     auto logic = open();
-    EXPECT_EQ(logic->txtFields[53], QStringLiteral("old clear"));
+    EXPECT_EQ(logic->record().txtFields[53], QStringLiteral("old clear"));
     EXPECT_FALSE(logic->changed());
     // Save and Close of an untouched window protects it, and nothing else is written.
     ASSERT_TRUE(logic->cmdAction_Click(0));
@@ -477,7 +479,7 @@ TEST_F(FoodBankSave, TheSmtpPasswordIsStoredProtectedAndAnOlderClearOneIsProtect
     EXPECT_TRUE(logic->SaveFoodBank());
     EXPECT_EQ(text(QStringLiteral("SMTPPassword")), stored) << "protected once";
 
-    logic->txtFields[53] = QStringLiteral("n3w s3cret");
+    logic->txtFields_Change(53, QStringLiteral("n3w s3cret"));
     logic->setChanged();
     ASSERT_TRUE(logic->SaveFoodBank());
     EXPECT_FALSE(text(QStringLiteral("SMTPPassword")).contains(QStringLiteral("s3cret")));
@@ -486,7 +488,7 @@ TEST_F(FoodBankSave, TheSmtpPasswordIsStoredProtectedAndAnOlderClearOneIsProtect
                   .toLong(),
               0);
     logic->Pop_frmForm();
-    EXPECT_EQ(logic->txtFields[53], QStringLiteral("n3w s3cret"));
+    EXPECT_EQ(logic->record().txtFields[53], QStringLiteral("n3w s3cret"));
 
     // Without the key the password cannot be shown; the administrator is told, and a save of
     // something else leaves the stored value alone.
@@ -494,11 +496,11 @@ TEST_F(FoodBankSave, TheSmtpPasswordIsStoredProtectedAndAnOlderClearOneIsProtect
     ASSERT_TRUE(QFile::remove(secrets::keyFilePath()));
     dialogs.clear();
     logic->Pop_frmForm();
-    EXPECT_EQ(logic->txtFields[53], QString());
+    EXPECT_EQ(logic->record().txtFields[53], QString());
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("The SMTP password cannot be "
                                                                   "read")));
-    logic->txtFields[1] = QStringLiteral("Other");
+    logic->txtFields_Change(1, QStringLiteral("Other"));
     logic->setChanged();
     ASSERT_TRUE(logic->SaveFoodBank());
     EXPECT_EQ(text(QStringLiteral("SMTPPassword")), protectedValue);
@@ -508,14 +510,14 @@ TEST_F(FoodBankSave, LeavingThePageTheWindowOrTheProgramSavesOrAsksAsDesigned)
 {
     auto logic = saveable();
     // Page switch: saved without a question.
-    logic->txtFields[1] = QStringLiteral("Paged");
+    logic->txtFields_Change(1, QStringLiteral("Paged"));
     logic->setChanged();
     EXPECT_TRUE(logic->pageChosen(3));
     EXPECT_EQ(text(QStringLiteral("Name")), QStringLiteral("Paged"));
     EXPECT_TRUE(dialogs.texts().isEmpty());
 
     // Deactivation: No keeps the edit unsaved and clears the flag; Yes saves.
-    logic->txtFields[1] = QStringLiteral("Asked");
+    logic->txtFields_Change(1, QStringLiteral("Asked"));
     logic->setChanged();
     dialogs.queueNo();
     logic->Form_Deactivate();
@@ -529,7 +531,7 @@ TEST_F(FoodBankSave, LeavingThePageTheWindowOrTheProgramSavesOrAsksAsDesigned)
     EXPECT_EQ(text(QStringLiteral("Name")), QStringLiteral("Asked"));
 
     // Closing: Cancel keeps the window, No closes without saving, Yes saves first.
-    logic->txtFields[1] = QStringLiteral("Closing");
+    logic->txtFields_Change(1, QStringLiteral("Closing"));
     logic->setChanged();
     dialogs.clear();
     dialogs.queueAnswer(Dialogs::Answer::Cancel);

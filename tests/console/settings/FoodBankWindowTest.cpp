@@ -175,7 +175,7 @@ TEST_F(FoodBankWindow, EnterMovesToTheNextBoxAndStillBreaksALineInAMemo)
     memo->setFocus();
     QTest::keyClicks(memo, QStringLiteral("Thanks"));
     QTest::keyClick(memo, Qt::Key_Return);
-    EXPECT_EQ(form->logic().txtFields[24], QStringLiteral("Thanks\n"));
+    EXPECT_EQ(form->logic().record().txtFields[24], QStringLiteral("Thanks\n"));
 }
 
 TEST_F(FoodBankWindow, SaveAndCloseHidesTheWindowAndTheMenuReadsTheRowsAgain)

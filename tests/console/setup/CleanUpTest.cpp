@@ -32,13 +32,13 @@ TEST_F(CleanUp, MergesIntoTheTargetAndNeverDeletesIt)
 
     form.cmbCodeToChange_Click(QStringLiteral("OrdShipVia"));
     // The target box lists the codes by name.
-    EXPECT_EQ(form.cmbChangeToItems.first(), QStringLiteral("O'B !*! O'Brien's van"));
-    EXPECT_EQ(form.lstAvailableCodes.size(), 4);
+    EXPECT_EQ(form.lists().cmbChangeToItems.first(), QStringLiteral("O'B !*! O'Brien's van"));
+    EXPECT_EQ(form.lists().lstAvailableCodes.size(), 4);
     form.move(1); // >>: everything, the target's own entry too
-    EXPECT_TRUE(form.lstAvailableCodes.isEmpty());
-    form.move(2, {int(form.lstCodesToChange.indexOf(QStringLiteral("PU !*! Pick up")))});
+    EXPECT_TRUE(form.lists().lstAvailableCodes.isEmpty());
+    form.move(2, {int(form.lists().lstCodesToChange.indexOf(QStringLiteral("PU !*! Pick up")))});
 
-    form.cmbChangeTo = QStringLiteral("TRK !*! Truck");
+    form.cmbChangeTo_Change(QStringLiteral("TRK !*! Truck"));
     dialogs.queueYes();
     EXPECT_TRUE(form.Process());
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("You want to change all of the selected values to "
@@ -49,7 +49,7 @@ TEST_F(CleanUp, MergesIntoTheTargetAndNeverDeletesIt)
               2);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCode WHERE CodeID = 'TRK'")), 1);
     // The lists stay as they were until the code type is chosen again.
-    EXPECT_EQ(form.lstCodesToChange.size(), 3);
+    EXPECT_EQ(form.lists().lstCodesToChange.size(), 3);
 }
 
 TEST_F(CleanUp, ATargetOutsideTheListIsRefused)
@@ -57,9 +57,9 @@ TEST_F(CleanUp, ATargetOutsideTheListIsRefused)
     CleanUpLogic form(services());
     form.cmbCodeToChange_Click(QStringLiteral("OrdShipVia"));
     form.move(0, {0});
-    form.cmbChangeTo = QStringLiteral("NEW");
+    form.cmbChangeTo_Change(QStringLiteral("NEW"));
     EXPECT_FALSE(form.Process());
-    form.cmbChangeTo = QStringLiteral("NEW !*! Made up");
+    form.cmbChangeTo_Change(QStringLiteral("NEW !*! Made up"));
     EXPECT_FALSE(form.Process());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCode WHERE CodeTypeID = 'OrdShipVia'")),
               4);

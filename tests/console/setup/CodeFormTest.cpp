@@ -56,7 +56,7 @@ TEST_F(CodeForm, EveryCatalogueKeyOpensItsTable)
     for (const Expected &e : expected) {
         SCOPED_TRACE(e.key);
         auto form = open(QString::fromLatin1(e.key));
-        EXPECT_EQ(form->PassName, QString::fromLatin1(e.passName));
+        EXPECT_EQ(form->passName(), QString::fromLatin1(e.passName));
         EXPECT_EQ(form->caption(), QString::fromLatin1(e.caption));
         const grid::EditableTreeModel &grid = form->model();
         ASSERT_EQ(grid.bandCount(), e.bands);

@@ -194,7 +194,7 @@ TEST_F(BackOfficeWeek,
             {data.get(), sys.get(), &dialogs, QStringLiteral("admin"), [] { return kSunday; }});
         setup.Form_Load();
         ASSERT_TRUE(setup.Pop_frmForm()) << shown();
-        setup.chkFields[30] = true;
+        setup.chkFields_Click(30, true);
         setup.setChanged();
         EXPECT_TRUE(setup.cmdAction_Click(0)) << shown();
     }

@@ -132,9 +132,9 @@ TEST_F(LoginTest, AUserMadeInTheAdministrationProgramSignsInAndAnOldFormIsStored
         {g.gSysServer.get(), g.gDataServer.get(), &dialogs, QStringLiteral("ann"), 1});
     users.Form_Load();
     users.cmdAction_Click(2); // New User
-    users.txtUserName = QStringLiteral("carl");
-    users.txtPassword = QStringLiteral("Carl#7777");
-    users.cmbGroupID = QStringLiteral("CLERKS");
+    users.txtUserName_Change(QStringLiteral("carl"));
+    users.txtPassword_Change(QStringLiteral("Carl#7777"));
+    users.cmbGroupID_Change(QStringLiteral("CLERKS"));
     ASSERT_TRUE(users.SaveUser()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
 
     EXPECT_EQ(signIn(QStringLiteral("carl"), QStringLiteral("carl#7777")), Result::RetryPassword);

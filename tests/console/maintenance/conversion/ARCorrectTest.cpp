@@ -50,7 +50,7 @@ protected:
 
     void find(ARCorrectLogic &l, const QString &ref)
     {
-        l.Text1[ARCorrectLogic::kOrderRef] = ref;
+        l.Text1_Change(ARCorrectLogic::kOrderRef, ref);
         l.Text1_LostFocus();
     }
 
@@ -84,8 +84,8 @@ TEST_F(ARCorrect, ALookupShowsTheBalanceAndAnUnknownReferenceIsRefused)
 
     find(l, QStringLiteral("o'neil-1"));
     EXPECT_EQ(l.currentOrderID(), o);
-    EXPECT_EQ(l.Text1[ARCorrectLogic::kAmount], QStringLiteral("1,234.44"));
-    EXPECT_TRUE(l.Text1[ARCorrectLogic::kBalance].contains(QStringLiteral("1,234.44")));
+    EXPECT_EQ(l.values().Text1[ARCorrectLogic::kAmount], QStringLiteral("1,234.44"));
+    EXPECT_TRUE(l.values().Text1[ARCorrectLogic::kBalance].contains(QStringLiteral("1,234.44")));
     EXPECT_TRUE(dialogs.shown().isEmpty());
 
     // "?" alone asks for the grid; with a blank it is a reference like any other.
@@ -100,7 +100,7 @@ TEST_F(ARCorrect, ALookupShowsTheBalanceAndAnUnknownReferenceIsRefused)
     }
     EXPECT_EQ(focused, 2);
     // The boxes keep the last order's figures.
-    EXPECT_EQ(l.Text1[ARCorrectLogic::kAmount], QStringLiteral("1,234.44"));
+    EXPECT_EQ(l.values().Text1[ARCorrectLogic::kAmount], QStringLiteral("1,234.44"));
 }
 
 TEST_F(ARCorrect, PaymentsAndMiscChargesAreWrittenExactlyAndTheBalanceFollows)
@@ -110,9 +110,9 @@ TEST_F(ARCorrect, PaymentsAndMiscChargesAreWrittenExactlyAndTheBalanceFollows)
     ARCorrectLogic l = logic();
     find(l, QStringLiteral("ORD-1"));
 
-    l.Text1[ARCorrectLogic::kAmount] = QStringLiteral("1,234.56");
+    l.Text1_Change(ARCorrectLogic::kAmount, QStringLiteral("1,234.56"));
     l.Command1_Click(ARCorrectLogic::kAddPayment);
-    l.Text1[ARCorrectLogic::kAmount] = QStringLiteral(" -50.00");
+    l.Text1_Change(ARCorrectLogic::kAmount, QStringLiteral(" -50.00"));
     l.Command1_Click(ARCorrectLogic::kAddPayment);
     EXPECT_EQ(payments(o),
               QStringLiteral("2024-03-05 00:00:00,**AFTER CONVERSION**,0.0000,0.0000,1234.5600,"
@@ -121,14 +121,14 @@ TEST_F(ARCorrect, PaymentsAndMiscChargesAreWrittenExactlyAndTheBalanceFollows)
     EXPECT_EQ(informs(), (QStringList{QStringLiteral("Payment Added!"),
                                       QStringLiteral("Payment Added!")}));
     EXPECT_EQ(balance(o), QStringLiteral("815.4400"));
-    EXPECT_EQ(l.Text1[ARCorrectLogic::kAmount], QStringLiteral("815.44"));
+    EXPECT_EQ(l.values().Text1[ARCorrectLogic::kAmount], QStringLiteral("815.44"));
 
     // The correction user is a setting; two charges both go on line 9999.
     settings::saveSetting(kProgramTitle, QStringLiteral("Settings"),
                           QStringLiteral("CorrectionUserName"), QStringLiteral("JDOE"));
     dialogs.clear();
     for (int i = 0; i < 2; ++i) {
-        l.Text1[ARCorrectLogic::kAmount] = QStringLiteral("12.34");
+        l.Text1_Change(ARCorrectLogic::kAmount, QStringLiteral("12.34"));
         l.Command1_Click(ARCorrectLogic::kAddMiscCharge);
     }
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(concat_ws(',', LineID, MiscChargeID, Quantity, "
@@ -171,7 +171,7 @@ TEST_F(ARCorrect, NothingIsWrittenWithoutAnOrderAPickupDateOrANumber)
         if (c.ref)
             find(l, QString::fromLatin1(c.ref));
         dialogs.clear();
-        l.Text1[ARCorrectLogic::kAmount] = QString::fromLatin1(c.amount);
+        l.Text1_Change(ARCorrectLogic::kAmount, QString::fromLatin1(c.amount));
         l.Command1_Click(c.button);
         EXPECT_EQ(informs(), QStringList{QString::fromLatin1(c.message)})
             << (c.ref ? c.ref : "(none)") << " " << c.amount;
@@ -182,7 +182,7 @@ TEST_F(ARCorrect, NothingIsWrittenWithoutAnOrderAPickupDateOrANumber)
     // An order without a pickup date still takes a misc charge; an empty box adds 0.
     ARCorrectLogic l = logic();
     find(l, QStringLiteral("UNDATED"));
-    l.Text1[ARCorrectLogic::kAmount].clear();
+    l.Text1_Change(ARCorrectLogic::kAmount, QString());
     l.Command1_Click(ARCorrectLogic::kAddMiscCharge);
     EXPECT_EQ(text(QStringLiteral("SELECT MiscCost::text FROM tblOrderMisc WHERE OrderID = $1"),
                    {qint64(undated)}),
@@ -192,7 +192,7 @@ TEST_F(ARCorrect, NothingIsWrittenWithoutAnOrderAPickupDateOrANumber)
 TEST_F(ARCorrect, BalanceOrdersPaysEveryStoredBalanceUpToTheWholeDay)
 {
     ARCorrectLogic l = logic();
-    l.DTPicker1 = QDate(2024, 6, 30);
+    l.DTPicker1_Change(QDate(2024, 6, 30));
     dialogs.queueNo();
     l.Command1_Click(ARCorrectLogic::kBalanceOrders);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Do you want to update the orders")});
@@ -249,7 +249,7 @@ CREATE TRIGGER refuse_third BEFORE UPDATE OF SumPayments ON tblOrder FOR EACH RO
   EXECUTE FUNCTION refuse_third();
 )").arg(orders.at(2)));
     ARCorrectLogic l = logic();
-    l.DTPicker1 = QDate(2024, 6, 30);
+    l.DTPicker1_Change(QDate(2024, 6, 30));
     dialogs.queueYes();
     l.Command1_Click(ARCorrectLogic::kBalanceOrders);
     ASSERT_EQ(informs().size(), 1);
@@ -279,7 +279,7 @@ TEST_F(ARCorrect, BalanceOrdersPaysWhatIsLeftAfterAClerkPaysMeanwhile)
     OnLockWait commit(*watcher, [&](qint64) { work->commit(); });
 
     ARCorrectLogic l = logic();
-    l.DTPicker1 = QDate(2024, 6, 30);
+    l.DTPicker1_Change(QDate(2024, 6, 30));
     dialogs.queueYes();
     l.Command1_Click(ARCorrectLogic::kBalanceOrders);
     EXPECT_TRUE(commit.fired());
