@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace quiv::client {
 
@@ -15,9 +16,10 @@ SplashWindow::SplashWindow(Qt::WindowFlags flags, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_DeleteOnClose);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    setPalette(pal);
 }
-
-SplashWindow::~SplashWindow() = default;
 
 SplashWindow *SplashWindow::startup()
 {
@@ -37,26 +39,43 @@ void SplashWindow::unload()
         splash->close();
 }
 
-void SplashWindow::makeRevisionLabel()
+void SplashWindow::makeParts(const std::function<void()> &ownParts)
 {
     Label1 = new QLabel(revisionLabel(), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
-}
-
-void SplashWindow::makeProgressBar()
-{
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->hide();
-}
-
-void SplashWindow::makeOKButton()
-{
+    if (ownParts)
+        ownParts();
     cmdSplash = new QPushButton(QStringLiteral("&OK"), this);
     cmdSplash->setObjectName(QStringLiteral("cmdSplash"));
     cmdSplash->setDefault(true);
     connect(cmdSplash, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void SplashWindow::layOut(const Frame &frame)
+{
+    if (!frame.okShown)
+        cmdSplash->hide();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(frame.margins);
+    const auto add = [layout](const QList<QWidget *> &parts) {
+        for (QWidget *part : parts)
+            layout->addWidget(part);
+    };
+    add(frame.top);
+    layout->addWidget(Label1);
+    add(frame.middle);
+    layout->addStretch();
+    add(frame.lower);
+    layout->addWidget(ProgressBar1);
+    if (frame.buttons)
+        layout->addLayout(frame.buttons);
+    else
+        layout->addWidget(cmdSplash, 0, Qt::AlignCenter);
+    place();
 }
 
 void SplashWindow::place()

@@ -1,19 +1,16 @@
 #include "console/startup/frmSplash.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace quiv::console {
 
-frmSplash::frmSplash(QWidget *parent) : SplashWindow({}, parent)
+frmSplash::frmSplash(QWidget *parent) : SplashOf({}, parent)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x1f, 0x4e, 0x79));
-    pal.setColor(QPalette::WindowText, Qt::white);
     setPalette(pal);
 
     auto *title = new QLabel(QStringLiteral("Orvindale"), this);
@@ -29,25 +26,13 @@ frmSplash::frmSplash(QWidget *parent) : SplashWindow({}, parent)
     lblConnection = new QLabel(this);
     lblConnection->setAlignment(Qt::AlignCenter);
     lblConnection->hide();
-    makeRevisionLabel();
-    makeProgressBar();
-    makeOKButton();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 24, 32, 24);
-    layout->addWidget(title);
-    layout->addWidget(Label1);
-    layout->addWidget(lblStatus);
-    layout->addWidget(lblConnection);
-    layout->addStretch();
-    layout->addWidget(ProgressBar1);
-    layout->addWidget(cmdSplash, 0, Qt::AlignCenter);
-    place();
+    makeParts();
+    Frame frame;
+    frame.margins = QMargins(32, 24, 32, 24);
+    frame.top = {title};
+    frame.middle = {lblStatus, lblConnection};
+    layOut(frame);
 }
-
-frmSplash::~frmSplash() = default;
-
-frmSplash *frmSplash::current() { return qobject_cast<frmSplash *>(startup()); }
 
 void frmSplash::showProgress(const QString &connection, const QString &status)
 {

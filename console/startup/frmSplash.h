@@ -7,16 +7,12 @@ class QLabel;
 namespace quiv::console {
 
 // The splash form: the program's revision while it starts, and the upgrade's progress.
-class frmSplash : public client::SplashWindow
+class frmSplash : public client::SplashOf<frmSplash>
 {
     Q_OBJECT
 
 public:
     explicit frmSplash(QWidget *parent = nullptr);
-    ~frmSplash() override;
-
-    // The one shown during start-up, until sign-in succeeds; null when there is none.
-    static frmSplash *current();
 
     // The upgrade's connection and step lines; repaints at once.
     void showProgress(const QString &connection, const QString &status);

@@ -4,41 +4,33 @@
 #include "desk/shell/Workstation.h"
 #include "platform/dialogs/Dialogs.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace quiv::desk {
 
 frmSplash::frmSplash(QWidget *parent)
-    : SplashWindow(Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus, parent)
+    : SplashOf(Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus, parent)
 {
     setWindowTitle(QStringLiteral("*"));
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(8.25);
     setFont(f);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    setPalette(pal);
-
-    makeRevisionLabel();
-    makeProgressBar();
-    Label2 = new QLabel(QStringLiteral("Orvindale Help Comments Path:"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->hide();
-    auto *helpPath = new QLineEdit(this);
-    txtFields[kHelpCommentsPath] = helpPath;
-    helpPath->setObjectName(QStringLiteral("txtFields_0"));
-    helpPath->setReadOnly(true);
-    helpPath->hide();
-    makeOKButton();
-    cmdSplash->hide();
+    QLineEdit *helpPath = nullptr;
+    makeParts([this, &helpPath] {
+        Label2 = new QLabel(QStringLiteral("Orvindale Help Comments Path:"), this);
+        Label2->setObjectName(QStringLiteral("Label2"));
+        Label2->hide();
+        helpPath = new QLineEdit(this);
+        txtFields[kHelpCommentsPath] = helpPath;
+        helpPath->setObjectName(QStringLiteral("txtFields_0"));
+        helpPath->setReadOnly(true);
+        helpPath->hide();
+    });
     cmdActDelUGD = new QPushButton(QStringLiteral("Delete &UGD Files"), this);
     cmdActDelUGD->setObjectName(QStringLiteral("cmdActDelUGD"));
     cmdActDelUGD->hide();
@@ -48,20 +40,13 @@ frmSplash::frmSplash(QWidget *parent)
     buttons->addWidget(cmdActDelUGD);
     buttons->addStretch();
     buttons->addWidget(cmdSplash);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(28, 150, 28, 18);
-    layout->addWidget(Label1);
-    layout->addStretch();
-    layout->addWidget(Label2);
-    layout->addWidget(helpPath);
-    layout->addWidget(ProgressBar1);
-    layout->addLayout(buttons);
-    place();
+    Frame frame;
+    frame.margins = QMargins(28, 150, 28, 18);
+    frame.lower = {Label2, helpPath};
+    frame.buttons = buttons;
+    frame.okShown = false;
+    layOut(frame);
 }
-
-frmSplash::~frmSplash() = default;
-
-frmSplash *frmSplash::current() { return qobject_cast<frmSplash *>(startup()); }
 
 void frmSplash::cmdActDelUGD_Click()
 {

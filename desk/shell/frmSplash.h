@@ -14,16 +14,12 @@ namespace quiv::desk {
 // window's load steps its progress bar and unloads it. The About box shows the same form with its
 // buttons and the help comments path made visible. As the start-up splash it takes no input and
 // no focus, so it never comes over the sign-in window.
-class frmSplash : public client::SplashWindow
+class frmSplash : public client::SplashOf<frmSplash>
 {
     Q_OBJECT
 
 public:
     explicit frmSplash(QWidget *parent = nullptr);
-    ~frmSplash() override;
-
-    // The one shown during start-up; null when there is none.
-    static frmSplash *current();
 
     void cmdActDelUGD_Click();
 
