@@ -27,4 +27,15 @@ QToolBar *addCoolBar(QWidget &form, QBoxLayout &layout, std::span<QAction *> act
     return coolBar;
 }
 
+QToolBar *addRecordBar(QWidget &form, QBoxLayout &layout, std::span<QAction *> actions,
+                       const QString &newCaption, const std::function<void(int index)> &clicked)
+{
+    return addCoolBar(form, layout, actions,
+                      {{2, newCaption},
+                       {0, QStringLiteral("&Save and Close")},
+                       {1, QStringLiteral("Delete")},
+                       {3, QStringLiteral("Undo")}},
+                      clicked);
+}
+
 } // namespace quiv::client

@@ -1,9 +1,9 @@
 #include "console/users/frmMenu.h"
 
 #include "client/CoolBar.h"
-#include "client/KeptWindows.h"
 #include "console/core/Globals.h"
 #include "console/core/WindowHost.h"
+#include "console/users/ShowKept.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QHeaderView>
@@ -95,13 +95,8 @@ void frmMenu::build()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    // Left to right as designed: New Menu, Save and Close, Delete, Undo.
-    client::addCoolBar(*this, *layout, cmdAction,
-                       {{2, QStringLiteral("New Menu")},
-                        {0, QStringLiteral("&Save and Close")},
-                        {1, QStringLiteral("Delete")},
-                        {3, QStringLiteral("Undo")}},
-                       [this](int i) { cmdAction_Click(i); });
+    client::addRecordBar(*this, *layout, cmdAction, QStringLiteral("New Menu"),
+                         [this](int i) { cmdAction_Click(i); });
 
     gridMenu = new QTableView(this);
     gridMenu->setObjectName(QStringLiteral("gridMenu"));
@@ -176,16 +171,7 @@ void frmMenu::cmdAction_Click(int index)
 
 void ShowMenuMaintenance(WindowHost &host)
 {
-    bool made = false;
-    auto *form = host.keptWindows().keep<frmMenu>(
-        QStringLiteral("frmMenu"), [] { return new frmMenu; }, &made);
-    if (!made) {
-        host.bringToFront(form);
-        return;
-    }
-    host.addChild(form, true);
-    form->Form_Load();
-    host.bringToFront(form);
+    showLoadedOnce<frmMenu>(host, QStringLiteral("frmMenu"));
 }
 
 } // namespace quiv::console

@@ -1,9 +1,9 @@
 #include "console/users/frmUser.h"
 
 #include "client/CoolBar.h"
-#include "client/KeptWindows.h"
 #include "console/core/Globals.h"
 #include "console/core/WindowHost.h"
+#include "console/users/ShowKept.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QCheckBox>
@@ -50,13 +50,8 @@ void frmUser::build()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    // Left to right as designed: New User, Save and Close, Delete, Undo.
-    client::addCoolBar(*this, *layout, cmdAction,
-                       {{2, QStringLiteral("New User")},
-                        {0, QStringLiteral("&Save and Close")},
-                        {1, QStringLiteral("Delete")},
-                        {3, QStringLiteral("Undo")}},
-                       [this](int i) { cmdAction_Click(i); });
+    client::addRecordBar(*this, *layout, cmdAction, QStringLiteral("New User"),
+                         [this](int i) { cmdAction_Click(i); });
 
     auto *body = new QWidget(this);
     auto *form = new QFormLayout(body);
@@ -208,16 +203,7 @@ bool frmUser::mayClose()
 
 void ShowUserMaintenance(WindowHost &host)
 {
-    bool made = false;
-    auto *form = host.keptWindows().keep<frmUser>(
-        QStringLiteral("frmUser"), [] { return new frmUser; }, &made);
-    if (!made) {
-        host.bringToFront(form);
-        return;
-    }
-    host.addChild(form, true);
-    form->Form_Load();
-    host.bringToFront(form);
+    showLoadedOnce<frmUser>(host, QStringLiteral("frmUser"));
 }
 
 } // namespace quiv::console

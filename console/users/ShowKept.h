@@ -1,0 +1,25 @@
+#pragma once
+
+#include "client/KeptWindows.h"
+#include "console/core/WindowHost.h"
+
+#include <QString>
+
+namespace quiv::console {
+
+// Opens the maintenance window the program keeps one of under `name`: the first opening makes
+// it, puts it into the host and loads it; every opening brings it forward.
+template<class Form>
+void showLoadedOnce(WindowHost &host, const QString &name)
+{
+    bool made = false;
+    auto *form = host.keptWindows().keep<Form>(
+        name, [] { return new Form; }, &made);
+    if (made) {
+        host.addChild(form, true);
+        form->Form_Load();
+    }
+    host.bringToFront(form);
+}
+
+} // namespace quiv::console
