@@ -5,6 +5,7 @@
 #include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/KeyArray.h"
+#include "dataserver/OrderSums.h"
 #include "dataserver/PriceRules.h"
 #include "dataserver/SqlLiteral.h"
 #include "platform/dialogs/Dialogs.h"
@@ -624,29 +625,63 @@ DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
     return orderBalance(c, OrderID, sums, then, false, true);
 }
 
-void DataServerCore::sumOrdersDet(const QList<qint64> &OrderIDs)
+namespace {
+
+// sumOrdersDet's round trip, with the agency lock before the orders' statements and the
+// agencies' figures after them, where given.
+void sumOrders(DataServerCore &ds, const QList<qint64> &OrderIDs,
+               const std::optional<PgConnection::Statement> &lockAgencies,
+               const std::optional<PgConnection::Statement> &agencies)
 {
     if (OrderIDs.isEmpty())
         return;
-    static const QStringList texts = orderDetSumTexts(*this, SumLines::ManyOrders);
+    static const QStringList texts = orderDetSumTexts(ds, SumLines::ManyOrders);
     static const QString totals = orderBalanceText(BalanceOf::ManyLineTotals);
-    static const QString lockAgencies = lockAgenciesText(kPickedUpOrdersAgencies);
-    static const QString agencies = agencyBalancesText(kPickedUpOrdersAgencies);
     const QList<Variant> keys{sql::keyArray(OrderIDs)};
-    PgConnection &c = connection();
+    PgConnection &c = ds.connection();
     Transaction tx(c);
     // One round trip: the agencies first, as the lock order has them; then the lines, the
     // availability of their products once, the orders' totals and balances; the agencies' figures
     // last, from the balances just written.
-    runAll(c, {{lockAgencies, keys},
-               {texts.at(0), keys},
-               {texts.at(1), keys},
-               {texts.at(2), keys},
-               {texts.at(3), keys},
-               {totals, keys},
-               {kStampPickedUpOrders, {keys.at(0), QDate::currentDate().toString(Qt::ISODate)}},
-               {agencies, keys}});
+    QList<PgConnection::Statement> batch;
+    if (lockAgencies)
+        batch.append(*lockAgencies);
+    batch.append(
+        {{texts.at(0), keys},
+         {texts.at(1), keys},
+         {texts.at(2), keys},
+         {texts.at(3), keys},
+         {totals, keys},
+         {kStampPickedUpOrders, {keys.at(0), QDate::currentDate().toString(Qt::ISODate)}}});
+    if (agencies)
+        batch.append(*agencies);
+    runAll(c, batch);
     tx.commit();
+}
+
+} // namespace
+
+void DataServerCore::sumOrdersDet(const QList<qint64> &OrderIDs)
+{
+    static const QString lockAgencies = lockAgenciesText(kPickedUpOrdersAgencies);
+    static const QString agencies = agencyBalancesText(kPickedUpOrdersAgencies);
+    const Variant keys = sql::keyArray(OrderIDs);
+    sumOrders(*this, OrderIDs, PgConnection::Statement{lockAgencies, {keys}},
+              PgConnection::Statement{agencies, {keys}});
+}
+
+void sumOrdersSettling(DataServerCore &ds, const QList<qint64> &OrderIDs,
+                       const QList<qint64> &AgencyIDs)
+{
+    static const QString lockAgencies = lockAgenciesText(kAgencyKeys);
+    static const QString agencies = agencyBalancesText(kAgencyKeys);
+    if (AgencyIDs.isEmpty()) {
+        sumOrders(ds, OrderIDs, std::nullopt, std::nullopt);
+        return;
+    }
+    const Variant keys = sql::keyArray(AgencyIDs);
+    sumOrders(ds, OrderIDs, PgConnection::Statement{lockAgencies, {keys}},
+              PgConnection::Statement{agencies, {keys}});
 }
 
 QList<PgConnection::Statement>

@@ -74,7 +74,8 @@ UPDATE tblOrder o
                  FROM tblOrderPayments
                 WHERE OrderID = k.OrderID AND COALESCE(Amount, 0) + COALESCE(Discount, 0) <> 0
                HAVING COUNT(*) > 0) p ON TRUE) s
- WHERE o.OrderID = s.OrderID)");
+ WHERE o.OrderID = s.OrderID
+RETURNING o.AgencyID, COALESCE(o.PickedUp, 0) AS PickedUp)");
 
 const QString kOrderStepDates = QStringLiteral(R"(
 UPDATE tblOrder
@@ -175,7 +176,18 @@ QString prints(const char *table, const char *key, const char *children = nullpt
 } // namespace
 
 const QString kAgencyPrints = prints("tblAgency", "AgencyID");
-const QString kOrderPrints = prints("tblOrder", "OrderID", "tblOrderDet", "d.OrderDetID");
+// An order's run writes no other columns of the order and its lines, whose rows it holds locked:
+// printing those alone gives the same count at a fraction of the cost of every column's text.
+const QString kOrderPrints = QStringLiteral(R"(
+SELECT p.OrderID,
+       md5(ROW(p.SumMiscCost, p.SumPCostGrant, p.SumSFeeGrant, p.SumMiscCostGrant, p.SumPayments,
+               p.LastPayment, p.SumWeight, p.SumPCost, p.SumSFee, p.Balance, p.ConfirmedDate,
+               p.PickedCompleteDate, p.ReleasedDate, p.ReviewedDate)::text
+           || COALESCE((SELECT string_agg(ROW(d.SumWeight, d.SumPCost, d.SumSFee, d.SellPrice,
+                                              d.ServiceFee)::text, '|' ORDER BY d.OrderDetID)
+                          FROM tblOrderDet d WHERE d.OrderID = p.OrderID), ''))
+  FROM tblOrder p
+ WHERE p.OrderID = ANY ($1::integer[]))");
 const QString kReceiptPrints =
     prints("tblLog", "LogID", "tblLogDet", "d.ProductID, d.ProductCatID");
 const QString kGrantPrints = prints("tblGrant", "GrantID", "tblGrantXAgency", "d.AgencyID");

@@ -27,7 +27,7 @@ extern const QString kOrders;
 extern const QList<QString> kLockOrders;
 // The misc, grant and payment sums of the slice's orders; a sum with no rows behind it is 0,
 // and LastPayment without a payment is empty. Payments whose amount and discount add up to 0
-// do not count.
+// do not count. Returns each order's agency and whether it is picked up.
 extern const QString kOrderSums;
 // The step dates of every picked-up order of the slice's agencies, where not set yet; returns
 // the orders it wrote.
@@ -62,8 +62,9 @@ extern const QString kShippedProducts;
 extern const QString kProductLastShipped;
 
 // A print of each row of the slice's keys ($1) and of what the routine writes with it, to
-// count the rows a routine changed: key, print. An agency or product is its row; an order its
-// row and its lines; a receipt its header and lines; a grant its row and its allotments.
+// count the rows a routine changed: key, print. An agency or product is its row; an order the
+// columns the run writes of its row and its lines; a receipt its header and lines; a grant its
+// row and its allotments.
 extern const QString kAgencyPrints;
 extern const QString kOrderPrints;
 extern const QString kReceiptPrints;

@@ -4,6 +4,7 @@
 #include "console/maintenance/sums/SumsQueries.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
+#include "dataserver/OrderSums.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
@@ -119,17 +120,28 @@ QList<qint64> groupsStarting(const DrivingList &list, qsizetype first, qsizetype
     return groups;
 }
 
+// The groups of a list sorted by group whose last row is among rows first .. first + count - 1.
+QList<qint64> groupsEnding(const DrivingList &list, qsizetype first, qsizetype count)
+{
+    QList<qint64> groups;
+    const qsizetype end = first + count;
+    for (qsizetype i = first; i < end; ++i)
+        if (i + 1 == list.groups.size() || list.groups.at(i + 1) != list.groups.at(i))
+            groups.append(list.groups.at(i));
+    return groups;
+}
+
 // The count-down of a driving list of groups: the groups not wholly done.
-// `committed` runs after each slice's transaction has committed.
+// `committed` runs after each slice's transaction has committed, with the rows done.
 void countGroups(MaintenanceRun &run, const DrivingList &list, const QString &prefix,
                  const std::function<void(qsizetype, qsizetype)> &work, qsizetype slice,
-                 const std::function<void()> &committed = {})
+                 const std::function<void(qsizetype)> &committed = {})
 {
     const QList<qsizetype> left = groupsLeft(list.groups);
     run.progress().setMaximum(list.keys.size());
     run.forEachSlice(list.keys.size(), slice, work, [&](qsizetype end) {
         if (committed)
-            committed();
+            committed(end);
         run.progress().setValue(end);
         run.status(prefix + QString::number(left.at(end)));
     });
@@ -169,13 +181,18 @@ void eachKey(MaintenanceRun &run, QString &statement, const DrivingList &list, q
 // A print of each row of the keys: see queries::kAgencyPrints.
 using Prints = QHash<qint64, QString>;
 
+Prints printsOf(Recordset r)
+{
+    Prints p;
+    for (; !r.eof(); r.MoveNext())
+        p.insert(r.Fields(0).toLong(), r.Fields(1).toString());
+    return p;
+}
+
 Prints prints(PgConnection &c, QString &statement, const QString &sql, const Variant &keys)
 {
     statement = sql;
-    Prints p;
-    for (Recordset r = c.query(sql, {keys}); !r.eof(); r.MoveNext())
-        p.insert(r.Fields(0).toLong(), r.Fields(1).toString());
-    return p;
+    return printsOf(c.query(sql, {keys}));
 }
 
 // The keys whose print differs after the work, into `changed`.
@@ -229,30 +246,80 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
         const DrivingList list = read(c, statement, queries::kOrders, {startOf(start)});
         QSet<qint64> changed;
         QSet<qint64> sliceChanged; // the slice in hand's, kept once it has committed
+        // The agencies with a picked-up order among those done: their balances take these
+        // orders' figures, once, after their last order.
+        QSet<qint64> pickedUp;
+        QSet<qint64> slicePickedUp;
+        qsizetype done = 0; // rows of the list whose slices have committed
         const QSet<qint64> listed(list.keys.cbegin(), list.keys.cend());
-        countGroups(
-            run, list, QStringLiteral("Order "),
-            [&](qsizetype first, qsizetype count) {
-                sliceChanged.clear();
-                const Variant keys = keyArray(list.keys, first, count);
-                lockFirst(c, statement, queries::kLockOrders, keys);
-                const Prints before = prints(c, statement, queries::kOrderPrints, keys);
-                execute(c, statement, queries::kOrderSums, {keys});
-                // Line sums, totals and balance last, so that the balance takes the sums; the
-                // slice's orders at once, each agency's figures once after all its orders.
-                statement = QStringLiteral("Update_Sum_OrderDet ") + keys.toString();
-                run.data().sumOrdersDet(list.keys.mid(first, count));
-                // The step dates of every picked-up order of an agency, once: in the slice of the
-                // agency's first listed order.
-                statement = queries::kOrderStepDates;
-                if (const QList<qint64> agencies = groupsStarting(list, first, count);
-                    !agencies.isEmpty())
-                    for (Recordset r = c.query(queries::kOrderStepDates, {keyArray(agencies)});
-                         !r.eof(); r.MoveNext())
-                        sliceChanged.insert(r.Fields(0).toLong());
-                differing(before, prints(c, statement, queries::kOrderPrints, keys), sliceChanged);
-            },
-            sliceOr(slice, kOrderSlice), [&] { changed.unite(sliceChanged); });
+        try {
+            countGroups(
+                run, list, QStringLiteral("Order "),
+                [&](qsizetype first, qsizetype count) {
+                    sliceChanged.clear();
+                    slicePickedUp.clear();
+                    const Variant keys = keyArray(list.keys, first, count);
+                    // One round trip: the locks, the orders as they were, their misc, grant and
+                    // payment sums.
+                    QList<PgConnection::Statement> locked;
+                    for (const QString &sql : queries::kLockOrders)
+                        locked.append({sql, {keys}});
+                    locked.append({queries::kOrderPrints, {keys}});
+                    locked.append({queries::kOrderSums, {keys}});
+                    statement = queries::kLockOrders.join(QStringLiteral(";\n"))
+                                + QStringLiteral(";\n") + queries::kOrderPrints
+                                + QStringLiteral(";\n") + queries::kOrderSums;
+                    QList<Recordset> got = c.queryPreparedEach(locked);
+                    const Prints before = printsOf(got[locked.size() - 2]);
+                    for (Recordset &r = got.last(); !r.eof(); r.MoveNext())
+                        if (r.Fields(1).toLong() != 0)
+                            slicePickedUp.insert(r.Fields(0).toLong());
+                    // Line sums, totals and balance last, so that the balance takes the sums;
+                    // the slice's orders at once, and the figures of each agency whose last
+                    // order is among them.
+                    QList<qint64> settled;
+                    for (const qint64 agency : groupsEnding(list, first, count))
+                        if (pickedUp.contains(agency) || slicePickedUp.contains(agency))
+                            settled.append(agency);
+                    statement = QStringLiteral("Update_Sum_OrderDet ") + keys.toString();
+                    sumOrdersSettling(run.data(), list.keys.mid(first, count), settled);
+                    // The step dates of every picked-up order of an agency, once: in the slice
+                    // of the agency's first listed order; then the orders as they are now, in
+                    // the same round trip.
+                    QList<PgConnection::Statement> last;
+                    statement = queries::kOrderPrints;
+                    if (const QList<qint64> agencies = groupsStarting(list, first, count);
+                        !agencies.isEmpty()) {
+                        last.append({queries::kOrderStepDates, {keyArray(agencies)}});
+                        statement = queries::kOrderStepDates + QStringLiteral(";\n") + statement;
+                    }
+                    last.append({queries::kOrderPrints, {keys}});
+                    QList<Recordset> after = c.queryPreparedEach(last);
+                    if (after.size() > 1)
+                        for (Recordset &r = after.first(); !r.eof(); r.MoveNext())
+                            sliceChanged.insert(r.Fields(0).toLong());
+                    differing(before, printsOf(after.last()), sliceChanged);
+                },
+                sliceOr(slice, kOrderSlice),
+                [&](qsizetype end) {
+                    changed.unite(sliceChanged);
+                    pickedUp.unite(slicePickedUp);
+                    done = end;
+                });
+        } catch (...) {
+            // A run that stops between an agency's orders leaves the agency's figures as its
+            // orders are now, in a transaction of its own; the stop is reported as it was.
+            if (done > 0 && done < list.keys.size()
+                && list.groups.at(done) == list.groups.at(done - 1)
+                && pickedUp.contains(list.groups.at(done - 1))) {
+                try {
+                    run.data().updateAgencyBalances({list.groups.at(done - 1)});
+                } catch (const DataServerError &) {
+                    // The next run recomputes it.
+                }
+            }
+            throw;
+        }
         qsizetype others = 0; // orders of other dates whose step dates were filled
         for (const qint64 order : std::as_const(changed))
             others += listed.contains(order) ? 0 : 1;
@@ -316,7 +383,7 @@ Changed UpdateReceiptSums(MaintenanceRun &run, const QDate &start, qsizetype sli
                 differing(before, prints(c, statement, queries::kReceiptPrints, keys),
                           sliceChanged);
             },
-            sliceOr(slice, kReceiptSlice), [&] { changed.unite(sliceChanged); });
+            sliceOr(slice, kReceiptSlice), [&](qsizetype) { changed.unite(sliceChanged); });
         result = {list.keys.size(), changed.size()};
     });
     return result;

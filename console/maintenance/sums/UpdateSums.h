@@ -45,8 +45,10 @@ struct Changed
 Changed UpdateAgencySums(MaintenanceRun &run, qsizetype slice = 0);
 // The orders entered since `start`, by agency: misc, grant and payment sums (0 where there is
 // nothing to sum), then the line sums, totals and balance through the data server; the step
-// dates of every picked-up order of those agencies. Counts orders, those of other dates whose
-// step dates it filled among them.
+// dates of every picked-up order of those agencies. The balance and last payment of an agency
+// with a picked-up order among them are written once, after its last order (also when the run
+// stops between its orders). Counts orders, those of other dates whose step dates it filled
+// among them.
 Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice = 0);
 // Donors without a receipt type take one of their receipts' types, the rest the first type by
 // name that does not begin with "*"; without such a type those donors stay without one and are

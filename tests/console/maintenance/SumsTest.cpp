@@ -43,6 +43,28 @@ protected:
     QStringList statuses;
 };
 
+// The user cancels the run on the progress dialog once it waits on another session's lock.
+class CancelOnLockWait
+{
+public:
+    explicit CancelOnLockWait(PgConnection &watcher)
+        : m_wait(watcher, [this](qint64) { m_waiting = true; })
+    {
+        m_user.setInterval(20);
+        QObject::connect(&m_user, &QTimer::timeout, [this] {
+            if (m_waiting && cancelRun())
+                m_user.stop();
+        });
+        m_user.start();
+    }
+    bool fired() const { return m_wait.fired(); }
+
+private:
+    bool m_waiting = false;
+    OnLockWait m_wait;
+    QTimer m_user;
+};
+
 // "changed of visited", as the closing message words a routine's counts.
 std::string counts(const Changed &c)
 {
@@ -501,15 +523,7 @@ INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 1), (2, 1
     auto clerk = otherSession();
     Transaction hold(*clerk);
     clerk->execute(QStringLiteral("SELECT 1 FROM tblProduct WHERE ProductID = 2 FOR UPDATE"));
-    bool waiting = false;
-    OnLockWait wait(db.data_db(), [&](qint64) { waiting = true; });
-    QTimer user;
-    user.setInterval(20);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        if (waiting && cancelRun())
-            user.stop();
-    });
-    user.start();
+    const CancelOnLockWait wait(db.data_db());
 
     UpdateDataLogic logic(services(1));
     logic.Form_Load();
@@ -529,6 +543,49 @@ INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 1), (2, 1
     // The first product was written before the cancel.
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Update Data Complete!\r\n\r\n"
                                                           "Products changed: 2 of 3")});
+}
+
+// An agency's figures are written once, after its last order; a run stopped between its orders
+// still leaves it with the orders as the run left them.
+TEST_F(Sums, AnOrderRunStoppedBetweenAnAgencysOrdersLeavesItsBalanceItsOrders)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblAgency (AgencyID, AgencyRef, Balance) VALUES (1, 'A1', 999), (2, 'A2', 999);
+INSERT INTO tblOrder (OrderID, AgencyID, WarehouseID, OrderType, EnteredDate, PickedUp, Balance,
+  ConfirmedDate, PickedCompleteDate, ReleasedDate, ReviewedDate)
+  SELECT g, CASE WHEN g <= 6 THEN 1 ELSE 2 END, 1, 'Order', DATE '2024-02-01' + g,
+    CASE WHEN g = 2 THEN 0 ELSE 1 END, 999, d, d, d, d
+  FROM generate_series(1, 8) g, LATERAL (SELECT DATE '2024-03-01' + g AS d) s;
+INSERT INTO tblOrderMisc (OrderMiscID, OrderID, LineID, MiscCost)
+  SELECT g, g, 1, g FROM generate_series(1, 8) g;
+)"));
+    const QString wrong = QStringLiteral(
+        "SELECT string_agg(a.AgencyID::text, ',' ORDER BY a.AgencyID) FROM tblAgency a "
+        "WHERE a.Balance <> (SELECT COALESCE(SUM(o.Balance), 0) FROM tblOrder o "
+        "WHERE o.AgencyID = a.AgencyID AND o.PickedUp <> 0)");
+    // A clerk holds the fifth order: the run writes orders 1 to 4, two a slice, then waits on
+    // it while the user cancels.
+    auto clerk = otherSession();
+    Transaction hold(*clerk);
+    clerk->execute(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = 5 FOR UPDATE"));
+    const CancelOnLockWait wait(db.data_db());
+    const ui::RunOutcome stopped =
+        runOnWorker(*data, QStringLiteral("Update Data"), QStringLiteral("Update Data ..."),
+                    [&](MaintenanceRun &r) { UpdateOrderSums(r, kStart, 2); });
+    hold.rollback();
+    ASSERT_TRUE(wait.fired());
+    EXPECT_EQ(stopped.status, ui::RunOutcome::Status::Cancelled);
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(OrderID::text, ',' ORDER BY OrderID) "
+                                  "FROM tblOrder WHERE Balance <> 999")),
+              QStringLiteral("1,2,3,4"));
+    // The first agency's picked-up orders: 1, 3 and 4 as recomputed, 5 and 6 as they were.
+    EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblAgency WHERE AgencyID = 1")), 2006);
+    EXPECT_EQ(text(wrong), QStringLiteral("2")); // its orders not reached yet
+
+    run([&](MaintenanceRun &r) { UpdateOrderSums(r, kStart, 2); });
+    EXPECT_EQ(text(wrong), QString());
+    EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblAgency WHERE AgencyID = 1")), 19);
+    EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblAgency WHERE AgencyID = 2")), 15);
 }
 
 class DateShift : public Sums

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QList>
+
+namespace quiv {
+
+class DataServerCore;
+
+// DataServerCore::sumOrdersDet for a caller that settles the agencies itself: every line of the
+// orders `OrderIDs` recomputed in one round trip with the same figures, then the balance and
+// last payment of the agencies `AgencyIDs` (and their families' heads) only, whatever orders
+// they have among these; no agency's when it is empty. Raises on failure.
+void sumOrdersSettling(DataServerCore &ds, const QList<qint64> &OrderIDs,
+                       const QList<qint64> &AgencyIDs);
+
+} // namespace quiv
