@@ -115,14 +115,21 @@ UpdateDataLogic::UpdateDataLogic(Services services) : m_s(std::move(services)) {
 
 void UpdateDataLogic::Form_Load()
 {
-    chkFields.fill(true);
-    dtpFields.fill(QDate(1991, 1, 1));
+    m_f.chkFields.fill(true);
+    m_f.dtpFields.fill(QDate(1991, 1, 1));
+}
+
+void UpdateDataLogic::showProgressIn(std::function<void(const QString &)> caption,
+                                     std::function<void(const QString &)> status)
+{
+    m_onCaption = std::move(caption);
+    m_onStatus = std::move(status);
 }
 
 void UpdateDataLogic::caption(const QString &text) const
 {
-    if (onCaption)
-        onCaption(text);
+    if (m_onCaption)
+        m_onCaption(text);
 }
 
 bool UpdateDataLogic::cmdAction_Click()
@@ -130,10 +137,10 @@ bool UpdateDataLogic::cmdAction_Click()
     if (m_running)
         return false;
     const RunningFlag running(m_running);
-    const auto ticked = chkFields;
-    const auto dates = dtpFields;
+    const auto ticked = m_f.chkFields;
+    const auto dates = m_f.dtpFields;
     const qsizetype slice = m_s.slice;
-    const auto show = onCaption;
+    const auto show = m_onCaption;
     QList<std::pair<int, Changed>> done; // the routines that ran to their end, with their counts
     const ui::RunOutcome outcome = runOnWorker(
         *m_s.data, QStringLiteral("Update Data"), QStringLiteral("Update Data ..."),
@@ -150,7 +157,7 @@ bool UpdateDataLogic::cmdAction_Click()
                                                   : kRuns[i].withoutDate(run, slice)});
             }
         },
-        onStatus);
+        m_onStatus);
 
     const QStringList counts = countLines(done);
     const QString changed = counts.isEmpty() ? QString() : kCrLf + kCrLf + counts.join(kCrLf);
@@ -208,7 +215,7 @@ bool UpdateDataLogic::Form_DblClick()
         return false;
 
     const RunningFlag running(m_running);
-    const auto show = onCaption;
+    const auto show = m_onCaption;
     // Every column or none: one transaction, so that a column that cannot move leaves all of
     // them as they were.
     const ui::RunOutcome outcome =

@@ -35,11 +35,22 @@ public:
 
     explicit UpdateDataLogic(Services services);
 
+    // What the window shows: each row's tick and its start date (the rows without a date use
+    // none).
+    struct Fields
+    {
+        std::array<bool, kRows> chkFields{};
+        std::array<QDate, kRows> dtpFields;
+    };
+
     // Load: every row ticked, every date 1 January 1991.
     void Form_Load();
 
-    std::array<bool, kRows> chkFields{};
-    std::array<QDate, kRows> dtpFields;
+    const Fields &fields() const { return m_f; }
+    // The user ticks or clears a row, or picks its start date.
+    void setTicked(Row row, bool ticked) { m_f.chkFields.at(row) = ticked; }
+    void setStartDate(Row row, const QDate &date) { m_f.dtpFields.at(row) = date; }
+    void setAllTicked(bool ticked) { m_f.chkFields.fill(ticked); }
 
     // Process: the ticked rows in order, then "Update Data Complete!" with a line for each
     // routine that ran: how many of the rows it looked at it changed. True when the window
@@ -52,13 +63,16 @@ public:
     bool running() const { return m_running; }
 
     // The window's caption and status line as a run goes; called on the window's thread.
-    std::function<void(const QString &)> onCaption;
-    std::function<void(const QString &)> onStatus;
+    void showProgressIn(std::function<void(const QString &)> caption,
+                        std::function<void(const QString &)> status);
 
 private:
     void caption(const QString &text) const;
 
     Services m_s;
+    Fields m_f;
+    std::function<void(const QString &)> m_onCaption;
+    std::function<void(const QString &)> m_onStatus;
     bool m_running = false;
 };
 

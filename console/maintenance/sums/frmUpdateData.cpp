@@ -53,27 +53,29 @@ frmUpdateData::frmUpdateData(UpdateDataLogic::Services services, QWidget *parent
 
     connect(cmdAction, &QPushButton::clicked, this, &frmUpdateData::cmdAction_Click);
     const QPointer<frmUpdateData> self(this);
-    m_logic.onCaption = [self](const QString &text) {
-        if (self)
-            self->setWindowTitle(text);
-    };
-    m_logic.onStatus = [self](const QString &text) {
-        if (self)
-            self->Label1->setText(text);
-    };
+    m_logic.showProgressIn(
+        [self](const QString &text) {
+            if (self)
+                self->setWindowTitle(text);
+        },
+        [self](const QString &text) {
+            if (self)
+                self->Label1->setText(text);
+        });
 
     m_logic.Form_Load();
     for (int i = 0; i < UpdateDataLogic::kRows; ++i) {
-        chkFields[i]->setChecked(m_logic.chkFields[i]);
-        dtpFields[i]->setDate(m_logic.dtpFields[i]);
+        chkFields[i]->setChecked(m_logic.fields().chkFields[i]);
+        dtpFields[i]->setDate(m_logic.fields().dtpFields[i]);
     }
 }
 
 void frmUpdateData::takeValues()
 {
     for (int i = 0; i < UpdateDataLogic::kRows; ++i) {
-        m_logic.chkFields[i] = chkFields[i]->isChecked();
-        m_logic.dtpFields[i] = dtpFields[i]->date();
+        const auto row = UpdateDataLogic::Row(i);
+        m_logic.setTicked(row, chkFields[i]->isChecked());
+        m_logic.setStartDate(row, dtpFields[i]->date());
     }
 }
 

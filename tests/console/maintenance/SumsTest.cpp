@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quiv;
 using namespace quiv::console;
 using namespace quiv::console::sums;
@@ -445,9 +447,9 @@ ALTER TABLE tblDonor ADD CONSTRAINT refused CHECK (ReceiptTypeID IS NULL OR Dono
 )"));
     UpdateDataLogic logic(services());
     logic.Form_Load();
-    logic.chkFields.fill(false);
-    logic.chkFields[UpdateDataLogic::kDonor] = true;
-    logic.chkFields[UpdateDataLogic::kProduct] = true;
+    logic.setAllTicked(false);
+    logic.setTicked(UpdateDataLogic::kDonor, true);
+    logic.setTicked(UpdateDataLogic::kProduct, true);
     EXPECT_TRUE(logic.cmdAction_Click()); // the window closes
     ASSERT_EQ(dialogs.texts().size(), 1);
     const QStringList message = dialogs.texts().constFirst().split(QStringLiteral("\r\n"));
@@ -470,7 +472,7 @@ ALTER TABLE tblDonor ADD CONSTRAINT refused CHECK (ReceiptTypeID IS NULL OR Dono
 
     // Nothing ticked: complete at once.
     dialogs.clear();
-    logic.chkFields.fill(false);
+    logic.setAllTicked(false);
     EXPECT_TRUE(logic.cmdAction_Click());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Update Data Complete!")});
 }
@@ -489,9 +491,9 @@ INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 1);
 )"));
     UpdateDataLogic logic(services());
     logic.Form_Load();
-    logic.chkFields.fill(false);
-    logic.chkFields[UpdateDataLogic::kDonor] = true;
-    logic.chkFields[UpdateDataLogic::kProduct] = true;
+    logic.setAllTicked(false);
+    logic.setTicked(UpdateDataLogic::kDonor, true);
+    logic.setTicked(UpdateDataLogic::kProduct, true);
     EXPECT_TRUE(logic.cmdAction_Click());
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral(
@@ -527,8 +529,8 @@ INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 1), (2, 1
 
     UpdateDataLogic logic(services(1));
     logic.Form_Load();
-    logic.chkFields.fill(false);
-    logic.chkFields[UpdateDataLogic::kProduct] = true;
+    logic.setAllTicked(false);
+    logic.setTicked(UpdateDataLogic::kProduct, true);
     EXPECT_FALSE(logic.cmdAction_Click()); // the window stays
     hold.rollback();
     EXPECT_TRUE(wait.fired());
@@ -700,8 +702,14 @@ TEST_F(Sums, TheWindowOpensWithEveryRowTickedAndItsSurfaceStartsTheDateShift)
     dialogs.clear();
     for (QCheckBox *box : window.chkFields)
         box->setChecked(false);
+    window.dtpFields[UpdateDataLogic::kOrder]->setDate(QDate(2024, 3, 5));
     QTest::mouseClick(window.cmdAction, Qt::LeftButton);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Update Data Complete!")});
+    // The run took the window's ticks and dates.
+    const UpdateDataLogic::Fields &taken = window.logic().fields();
+    EXPECT_EQ(std::count(taken.chkFields.cbegin(), taken.chkFields.cend(), true), 0);
+    EXPECT_EQ(taken.dtpFields[UpdateDataLogic::kOrder], QDate(2024, 3, 5));
+    EXPECT_EQ(taken.dtpFields[UpdateDataLogic::kReceipt], QDate(1991, 1, 1));
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.result(), QDialog::Accepted);
 }
