@@ -547,47 +547,69 @@ INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 1), (2, 1
                                                           "Products changed: 2 of 3")});
 }
 
-// An agency's figures are written once, after its last order; a run stopped between its orders
-// still leaves it with the orders as the run left them.
+// An agency's figures are written once, after its last order; a run stopped between its orders,
+// by a cancel or a failure, still leaves the agency and its family's head with the orders as the
+// run left them.
 TEST_F(Sums, AnOrderRunStoppedBetweenAnAgencysOrdersLeavesItsBalanceItsOrders)
 {
     exec(QStringLiteral(R"(
-INSERT INTO tblAgency (AgencyID, AgencyRef, Balance) VALUES (1, 'A1', 999), (2, 'A2', 999);
-INSERT INTO tblOrder (OrderID, AgencyID, WarehouseID, OrderType, EnteredDate, PickedUp, Balance,
+INSERT INTO tblAgency (AgencyID, AgencyRef, ParentAgencyID) VALUES (1, 'A1', 3), (2, 'A2', NULL),
+  (3, 'HEAD', NULL);
+INSERT INTO tblOrder (OrderID, AgencyID, WarehouseID, OrderType, EnteredDate, PickedUp,
   ConfirmedDate, PickedCompleteDate, ReleasedDate, ReviewedDate)
   SELECT g, CASE WHEN g <= 6 THEN 1 ELSE 2 END, 1, 'Order', DATE '2024-02-01' + g,
-    CASE WHEN g = 2 THEN 0 ELSE 1 END, 999, d, d, d, d
+    CASE WHEN g = 2 THEN 0 ELSE 1 END, d, d, d, d
   FROM generate_series(1, 8) g, LATERAL (SELECT DATE '2024-03-01' + g AS d) s;
 INSERT INTO tblOrderMisc (OrderMiscID, OrderID, LineID, MiscCost)
   SELECT g, g, 1, g FROM generate_series(1, 8) g;
 )"));
+    // The agencies whose balance is not their picked-up orders' (a head's: its family's).
     const QString wrong = QStringLiteral(
         "SELECT string_agg(a.AgencyID::text, ',' ORDER BY a.AgencyID) FROM tblAgency a "
         "WHERE a.Balance <> (SELECT COALESCE(SUM(o.Balance), 0) FROM tblOrder o "
-        "WHERE o.AgencyID = a.AgencyID AND o.PickedUp <> 0)");
-    // A clerk holds the fifth order: the run writes orders 1 to 4, two a slice, then waits on
-    // it while the user cancels.
-    auto clerk = otherSession();
-    Transaction hold(*clerk);
-    clerk->execute(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = 5 FOR UPDATE"));
-    const CancelOnLockWait wait(db.data_db());
-    const ui::RunOutcome stopped =
-        runOnWorker(*data, QStringLiteral("Update Data"), QStringLiteral("Update Data ..."),
-                    [&](MaintenanceRun &r) { UpdateOrderSums(r, kStart, 2); });
-    hold.rollback();
-    ASSERT_TRUE(wait.fired());
-    EXPECT_EQ(stopped.status, ui::RunOutcome::Status::Cancelled);
-    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(OrderID::text, ',' ORDER BY OrderID) "
-                                  "FROM tblOrder WHERE Balance <> 999")),
-              QStringLiteral("1,2,3,4"));
-    // The first agency's picked-up orders: 1, 3 and 4 as recomputed, 5 and 6 as they were.
-    EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblAgency WHERE AgencyID = 1")), 2006);
-    EXPECT_EQ(text(wrong), QStringLiteral("2")); // its orders not reached yet
+        "WHERE o.PickedUp <> 0 AND (o.AgencyID = a.AgencyID OR o.AgencyID IN "
+        "(SELECT c.AgencyID FROM tblAgency c WHERE c.ParentAgencyID = a.AgencyID)))");
+    const auto orders = [&] {
+        return runOnWorker(*data, QStringLiteral("Update Data"), QStringLiteral("Update Data ..."),
+                           [&](MaintenanceRun &r) { UpdateOrderSums(r, kStart, 2); });
+    };
+    // Two a slice: orders 1 to 4 are written, then the fifth's slice stops.
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "failed");
+        exec(QStringLiteral(
+            "UPDATE tblOrder SET Balance = 999; UPDATE tblAgency SET Balance = 999"));
+        ui::RunOutcome stopped;
+        if (cancel) {
+            // A clerk holds the fifth order; the user cancels while the run waits on it.
+            auto clerk = otherSession();
+            Transaction hold(*clerk);
+            clerk->execute(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = 5 FOR UPDATE"));
+            const CancelOnLockWait wait(db.data_db());
+            stopped = orders();
+            hold.rollback();
+            EXPECT_TRUE(wait.fired());
+        } else {
+            exec(QStringLiteral("ALTER TABLE tblOrder ADD CONSTRAINT refused "
+                                "CHECK (OrderID <> 5 OR Balance = 999)"));
+            stopped = orders();
+            exec(QStringLiteral("ALTER TABLE tblOrder DROP CONSTRAINT refused"));
+        }
+        EXPECT_EQ(stopped.status,
+                  cancel ? ui::RunOutcome::Status::Cancelled : ui::RunOutcome::Status::Failed);
+        EXPECT_EQ(text(QStringLiteral("SELECT string_agg(OrderID::text, ',' ORDER BY OrderID) "
+                                      "FROM tblOrder WHERE Balance <> 999")),
+                  QStringLiteral("1,2,3,4"));
+        // The first agency's picked-up orders: 1, 3 and 4 as recomputed, 5 and 6 as they were;
+        // its head's the same.
+        EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblAgency WHERE AgencyID = 1")), 2006);
+        EXPECT_EQ(text(wrong), QStringLiteral("2")); // its orders not reached yet
+    }
 
     run([&](MaintenanceRun &r) { UpdateOrderSums(r, kStart, 2); });
     EXPECT_EQ(text(wrong), QString());
-    EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblAgency WHERE AgencyID = 1")), 19);
-    EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblAgency WHERE AgencyID = 2")), 15);
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(AgencyID || ':' || Balance::integer, ' ' "
+                                  "ORDER BY AgencyID) FROM tblAgency")),
+              QStringLiteral("1:19 2:15 3:19"));
 }
 
 class DateShift : public Sums
