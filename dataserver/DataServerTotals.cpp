@@ -235,7 +235,8 @@ QList<Recordset> DataServerCore::orderBalance(PgConnection &c, long OrderID,
     const long agency = long(r.Fields(QStringLiteral("AgencyID")).toLong());
     long parent = long(r.Fields(QStringLiteral("ParentAgencyID")).toLong());
     const bool pickedUp = r.Fields(QStringLiteral("PickedUp")).toLong() != 0;
-    if (pickedUp)
+    // The line sums' round trip stamped the stock already, before its availability.
+    if (pickedUp && !lineTotals)
         Update_LogDetDet_PickedUp(QStringLiteral("Order"), OrderID);
     if (parent == 0 && r.Fields(QStringLiteral("IsParent")).toBool())
         parent = agency;
@@ -614,7 +615,11 @@ DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
     const QStringList &texts = OrderDetID != 0 ? oneLine : wholeOrder;
     const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID)};
     const QList<Variant> order{qint64(OrderID)};
+    // The stock of a confirmed order is stamped shipped first: the availability below counts
+    // what is still on the shelves, and a row stamped after it would still count there.
     const QList<PgConnection::Statement> sums{
+        {kStampPickedUpOrders,
+         {sql::keyArray({qint64(OrderID)}), QDate::currentDate().toString(Qt::ISODate)}},
         {texts.at(0), order},
         {texts.at(1), keys},
         availability ? *availability : PgConnection::Statement{texts.at(2), keys},

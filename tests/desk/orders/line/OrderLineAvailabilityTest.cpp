@@ -54,11 +54,13 @@ TEST_F(OrderLineAvailability, EachSaveLeavesTheRecomputedFigures)
     const long rice = product(QStringLiteral("RICE"));
     const long held = product(QStringLiteral("HELD"));
     const long peas = product(QStringLiteral("PEAS"));
+    const long corn = product(QStringLiteral("CORN"));
+    const long oats = product(QStringLiteral("OATS"));
     stock(beans, {7, 9, 14});
     stock(rice, {5});
     stock(held, {6});
     stock(peas, {10});
-    const QList<long> all{beans, rice, held, peas};
+    const QList<long> all{beans, rice, held, peas, corn, oats};
     for (long p : all)
         recompute(p);
     // What another workstation does to the stock, with its own refresh.
@@ -67,8 +69,24 @@ TEST_F(OrderLineAvailability, EachSaveLeavesTheRecomputedFigures)
         recompute(productID);
     };
 
+    // A line of two units of a confirmed order lowered to one: the unit given back is free again.
+    const auto lowerConfirmed = [&](long orderID, long line, long productID) {
+        const auto shelved = [&] {
+            return rows.units(
+                QStringLiteral("PickedUp IS NULL AND OrderDetID = 0 AND ProductID = %1")
+                    .arg(productID));
+        };
+        const long free = shelved();
+        auto f = opened(Variant(qint64(line)), orderID);
+        dialogs.queueInput(QStringLiteral("One came back"));
+        ASSERT_TRUE(save(*f, QStringLiteral("1")))
+            << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(committed(line), 1);
+        EXPECT_EQ(shelved(), free + 1);
+    };
+
     auto form = opened(QStringLiteral("NewOrderDet"));
-    long beansLine = 0, heldLine = 0, onOrderLine = 0;
+    long beansLine = 0, heldLine = 0, onOrderLine = 0, confirmed = 0, confirmedLine = 0;
     const std::vector<std::pair<const char *, std::function<void()>>> steps{
         {"new line",
          [&] {
@@ -150,6 +168,51 @@ TEST_F(OrderLineAvailability, EachSaveLeavesTheRecomputedFigures)
              ASSERT_TRUE(addLine(*f, QStringLiteral("PEAS"), QStringLiteral("2")));
              EXPECT_EQ(committed(f->lineKey()), 2);
          }},
+        {"a confirmed order",
+         [&] {
+             // Stocked after the scan of the location above, which took all there was.
+             stock(corn, {5});
+             recompute(corn);
+             confirmed = rows.order(agency, warehouse, false, today.toString(Qt::ISODate));
+             auto f = opened(QStringLiteral("NewOrderDet"), confirmed);
+             ASSERT_TRUE(addLine(*f, QStringLiteral("CORN"), QStringLiteral("2")));
+             confirmedLine = f->lineKey();
+             // Picked up as the confirm leaves it: its stock stamped shipped, off the shelves.
+             db.data_db().execute(QStringLiteral("UPDATE tblOrder SET PickedUp = 1, "
+                                                 "EntryComplete = 1 WHERE OrderID = $1"),
+                                  {qint64(confirmed)});
+             data->Update_Order_Balance(confirmed);
+             ASSERT_TRUE(data->Confirm_Order_LogDets(confirmed));
+         }},
+        {"a lowered line of a confirmed order",
+         [&] { lowerConfirmed(confirmed, confirmedLine, corn); }},
+        {"a lowered line of a confirmed order whose stock is not stamped shipped yet",
+         [&] {
+             const long other = rows.order(agency, warehouse, false, today.toString(Qt::ISODate));
+             auto f = opened(QStringLiteral("NewOrderDet"), other);
+             ASSERT_TRUE(addLine(*f, QStringLiteral("CORN"), QStringLiteral("2")));
+             // Only the order's flag set: the save stamps its stock before it counts it.
+             db.data_db().execute(QStringLiteral("UPDATE tblOrder SET PickedUp = 1, "
+                                                 "EntryComplete = 1 WHERE OrderID = $1"),
+                                  {qint64(other)});
+             recompute(corn);
+             lowerConfirmed(other, f->lineKey(), corn);
+         }},
+        {"a raised line of an order whose entry is complete",
+         [&] {
+             stock(oats, {5});
+             recompute(oats);
+             const long other = rows.order(agency, warehouse, false, today.toString(Qt::ISODate));
+             db.data_db().execute(
+                 QStringLiteral("UPDATE tblOrder SET EntryComplete = 1 WHERE OrderID = $1"),
+                 {qint64(other)});
+             auto f = opened(QStringLiteral("NewOrderDet"), other);
+             ASSERT_TRUE(addLine(*f, QStringLiteral("OATS"), QStringLiteral("2")));
+             const long line = f->lineKey();
+             auto again = opened(Variant(qint64(line)), other);
+             ASSERT_TRUE(save(*again, QStringLiteral("3")));
+             EXPECT_EQ(committed(line), 3);
+         }},
     };
     for (const auto &[name, step] : steps) {
         SCOPED_TRACE(name);
@@ -208,6 +271,72 @@ TEST_F(OrderLineAvailability, ClerksAtOnceLeaveTheRecomputedFigures)
     EXPECT_EQ(rows.units(QStringLiteral("OrderDetID <> 0")), kClerks * (14 + 2));
     EXPECT_EQ(rows.units(QStringLiteral("TRUE")), 170);
     expectCurrent({beans, peas});
+}
+
+// Eight clerks at once, each with a line of two units: half of them lower theirs to one on a
+// confirmed order, the others raise theirs to three on an order whose entry is complete.
+TEST_F(OrderLineAvailability, ClerksChangingConfirmedAndCompleteOrdersLeaveTheRecomputedFigures)
+{
+    const long corn = product(QStringLiteral("CORN"));
+    stock(corn, {10, 6, 4});
+    recompute(corn);
+    constexpr int kClerks = 8;
+    std::vector<Clerk> clerks(kClerks);
+    for (auto &c : clerks)
+        ASSERT_NO_FATAL_FAILURE(openClerk(c));
+    atOnce(clerks, [](Clerk &c) {
+        if (!c.form->enterProduct(QStringLiteral("CORN")))
+            throw std::runtime_error("product refused");
+        c.form->setText(desk::orders::line::kQuantity, QStringLiteral("2"));
+        c.form->changed();
+        if (!c.form->SaveOrderDet())
+            throw std::runtime_error(c.shown->texts().join(QLatin1Char('|')).toStdString());
+    });
+    std::vector<long> lines;
+    for (int i = 0; i < kClerks; ++i) {
+        Clerk &c = clerks[size_t(i)];
+        ASSERT_EQ(c.failure, std::string());
+        lines.push_back(c.form->lineKey());
+        const qint64 o = c.order;
+        if (i % 2 == 0) {
+            // Confirmed as the confirm leaves it: its stock stamped shipped.
+            db.data_db().execute(QStringLiteral("UPDATE tblOrder SET PickedUp = 1, "
+                                                "EntryComplete = 1 WHERE OrderID = $1"),
+                                 {o});
+            data->Update_Order_Balance(c.order);
+            ASSERT_TRUE(data->Confirm_Order_LogDets(c.order));
+            c.shown->queueInput(QStringLiteral("One came back"));
+        } else {
+            db.data_db().execute(
+                QStringLiteral("UPDATE tblOrder SET EntryComplete = 1 WHERE OrderID = $1"), {o});
+        }
+        // The line opened again, as the clerk would after the order moved on.
+        auto s = lineServices();
+        s.common.data = c.ds.get();
+        s.common.dialogs = c.shown.get();
+        s.common.pointer = [cl = &c](bool busy) { cl->pointer.append(busy); };
+        c.form = std::make_unique<OrderDetLogic>(s);
+        c.form->setPass(Variant(qint64(lines.back())), Variant(o),
+                        Variant(QString::number(warehouse)));
+        ASSERT_TRUE(c.form->Pop_frmForm()) << c.shown->texts().join(QLatin1Char('|')).toStdString();
+    }
+    expectCurrent({corn});
+    atOnce(clerks, [](Clerk &c) {
+        const bool confirmed = c.shown->pendingAnswers() > 0;
+        c.form->setText(desk::orders::line::kQuantity,
+                        confirmed ? QStringLiteral("1") : QStringLiteral("3"));
+        c.form->changed();
+        if (!c.form->SaveOrderDet())
+            throw std::runtime_error(c.shown->texts().join(QLatin1Char('|')).toStdString());
+    });
+    for (int i = 0; i < kClerks; ++i) {
+        EXPECT_EQ(clerks[size_t(i)].failure, std::string()) << "clerk " << i;
+        EXPECT_EQ(committed(lines[size_t(i)]), i % 2 == 0 ? 1 : 3) << "clerk " << i;
+    }
+    EXPECT_EQ(rows.units(QStringLiteral("OrderDetID <> 0 AND PickedUp IS NOT NULL")), 4);
+    EXPECT_EQ(rows.units(QStringLiteral("OrderDetID <> 0 AND PickedUp IS NULL")), 12);
+    EXPECT_EQ(rows.units(QStringLiteral("OrderDetID = 0 AND PickedUp IS NULL")), 4);
+    expectCurrent({corn});
 }
 
 } // namespace
