@@ -40,9 +40,11 @@ struct RunSettings
     Pending pending;
 };
 
-RunSettings readSettings(PgConnection &c)
+// The statement that reads them, sent with the taking of the posting flag; without values (the
+// ledger's schema is the connection's), so that the session plans it once.
+PgConnection::Statement settingsStatement(const PgConnection &c)
 {
-    const Recordset r = c.query(
+    return {
         // The ledger's company table is looked for in the catalogue: the information schema's
         // view of it cost more to plan than the rest of the run's first statement. Then whether
         // there are grant rows to post or to date, and credits to post.
@@ -50,7 +52,7 @@ RunSettings readSettings(PgConnection &c)
                        "f.ZARNGLCoRef, COALESCE(f.UseGLInventory, 0), "
                        "EXISTS (SELECT 1 FROM tblProductCatWhGL), "
                        "EXISTS (SELECT 1 FROM pg_class t JOIN pg_namespace n ON n.oid = "
-                       "t.relnamespace WHERE n.nspname = $1 AND t.relname = 'tblglcomp' AND "
+                       "t.relnamespace WHERE n.nspname = %3 AND t.relname = 'tblglcomp' AND "
                        "has_table_privilege(t.oid, 'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, "
                        "REFERENCES, TRIGGER')), "
                        "EXISTS (SELECT 1 FROM tblOrderDetGrant WHERE %1) "
@@ -60,8 +62,13 @@ RunSettings readSettings(PgConnection &c)
                        "NULL), EXISTS (SELECT 1 FROM tblOrderPayments WHERE %2) "
                        "FROM (SELECT 1) one LEFT JOIN LATERAL "
                        "(SELECT * FROM tblFoodBank ORDER BY FoodBankID LIMIT 1) f ON true")
-            .arg(unposted(Unposted::Grant), unposted(Unposted::Credit)),
-        {ledgerSchemaName(c.schema())});
+            .arg(unposted(Unposted::Grant), unposted(Unposted::Credit),
+                 sql::text(ledgerSchemaName(c.schema()))),
+        {}};
+}
+
+RunSettings settingsOf(const Recordset &r)
+{
     RunSettings s;
     s.byConfirmedDate = r.Fields(0).toLong() != 0;
     s.ledgerInUse = r.Fields(1).toLong() != 0;
@@ -77,20 +84,26 @@ RunSettings readSettings(PgConnection &c)
 }
 
 // Amounts changed since their last posting make their order unposted again; an order that
-// already is as it should be is not written. The statements go with the caller's next one.
-void prepareOrders(PgConnection &c, bool byConfirmedDate, const Pending &pending)
+// already is as it should be is not written. Statements without values, each planned once a
+// session.
+QList<PgConnection::Statement> prepareOrders(bool byConfirmedDate, const Pending &pending)
 {
+    QList<PgConnection::Statement> out;
     const QString dateColumn = byConfirmedDate ? QStringLiteral("o.ConfirmedDate")
                                                : QStringLiteral("o.PickUpDate");
     if (pending.grants) {
-        c.executeWithNext(QStringLiteral(
-            "UPDATE tblOrderDetGrant g SET GrantAppliedDate = (SELECT o.PickUpDate FROM "
-            "tblOrder o JOIN tblOrderDet od ON od.OrderID = o.OrderID WHERE od.OrderDetID = "
-            "g.OrderDetID) WHERE g.GrantAppliedDate IS NULL"));
-        c.executeWithNext(QStringLiteral(
-            "UPDATE tblOrderMiscGrant g SET GrantAppliedDate = (SELECT o.PickUpDate FROM "
-            "tblOrder o JOIN tblOrderMisc m ON m.OrderID = o.OrderID WHERE m.OrderMiscID = "
-            "g.OrderMiscID) WHERE g.GrantAppliedDate IS NULL"));
+        out.append(
+            {QStringLiteral(
+                 "UPDATE tblOrderDetGrant g SET GrantAppliedDate = (SELECT o.PickUpDate FROM "
+                 "tblOrder o JOIN tblOrderDet od ON od.OrderID = o.OrderID WHERE od.OrderDetID = "
+                 "g.OrderDetID) WHERE g.GrantAppliedDate IS NULL"),
+             {}});
+        out.append(
+            {QStringLiteral(
+                 "UPDATE tblOrderMiscGrant g SET GrantAppliedDate = (SELECT o.PickUpDate FROM "
+                 "tblOrder o JOIN tblOrderMisc m ON m.OrderID = o.OrderID WHERE m.OrderMiscID = "
+                 "g.OrderMiscID) WHERE g.GrantAppliedDate IS NULL"),
+             {}});
     }
     // Driven from the rows still to post, each read from its partial index, not from every
     // order.
@@ -111,40 +124,36 @@ void prepareOrders(PgConnection &c, bool byConfirmedDate, const Pending &pending
         reopened << QStringLiteral("SELECT OrderID FROM tblOrderPayments WHERE CreditRecord <> 0 "
                                    "AND COALESCE(Amount, 0) <> COALESCE(PostedAmount, 0)");
     if (!reopened.isEmpty())
-        c.executeWithNext(
-            QStringLiteral("UPDATE tblOrder o SET PostedARTrans = 0 WHERE "
-                           "o.PostedARTrans <> 0 AND ")
-            + drivenBy(QStringLiteral("o.OrderID"), reopened.join(QStringLiteral(" UNION "))));
-    c.executeWithNext(
-        QStringLiteral("UPDATE tblOrder o SET PostedARTrans = 0, PostToGLDate = %1 WHERE "
-                       "(o.PostedARTrans <> 0 OR o.PostToGLDate IS DISTINCT FROM %1) AND ")
-            .arg(dateColumn)
-        + drivenBy(QStringLiteral("o.OrderID"),
-                         QStringLiteral("SELECT OrderID FROM tblOrderDet WHERE ")
-                             + unposted(Unposted::Line)
-                             + QStringLiteral(" UNION SELECT OrderID FROM tblOrderMisc WHERE ")
-                             + unposted(Unposted::Misc)));
+        out.append(
+            {QStringLiteral("UPDATE tblOrder o SET PostedARTrans = 0 WHERE "
+                            "o.PostedARTrans <> 0 AND ")
+                 + drivenBy(QStringLiteral("o.OrderID"), reopened.join(QStringLiteral(" UNION "))),
+             {}});
+    out.append(
+        {QStringLiteral("UPDATE tblOrder o SET PostedARTrans = 0, PostToGLDate = %1 WHERE "
+                        "(o.PostedARTrans <> 0 OR o.PostToGLDate IS DISTINCT FROM %1) AND ")
+                 .arg(dateColumn)
+             + drivenBy(QStringLiteral("o.OrderID"),
+                        QStringLiteral("SELECT OrderID FROM tblOrderDet WHERE ")
+                            + unposted(Unposted::Line)
+                            + QStringLiteral(" UNION SELECT OrderID FROM tblOrderMisc WHERE ")
+                            + unposted(Unposted::Misc)),
+         {}});
+    return out;
 }
 
 // Orders whose stored sums disagree with their committed stock, and unposted credit memos.
-QList<long> ordersToResum(PgConnection &c)
-{
-    QList<long> out;
-    for (Recordset r = c.query(QStringLiteral(
-             "SELECT o.OrderID FROM tblOrder o JOIN tblOrderDet od ON od.OrderID = o.OrderID "
-             "JOIN tblLogDetDet d ON d.OrderDetID = od.OrderDetID "
-             "WHERE o.PickedUp <> 0 AND o.PostedARTrans = 0 AND o.OrderType <> 'CreditMemo' "
-             "GROUP BY o.OrderID, o.SumWeight, o.SumPCost, o.SumSFee "
-             "HAVING COALESCE(o.SumWeight, 0) <> SUM(COALESCE(d.Quantity * d.Weight, 0)) "
-             "OR COALESCE(o.SumPCost, 0) <> SUM(COALESCE(d.Quantity * d.PurchCost, 0)) "
-             "OR COALESCE(o.SumSFee, 0) <> ROUND(SUM(COALESCE(d.Quantity * d.Weight * "
-             "d.ServiceFee, 0))::numeric, 4) "
-             "UNION SELECT OrderID FROM tblOrder WHERE PickedUp <> 0 AND PostedARTrans = 0 "
-             "AND OrderType = 'CreditMemo' ORDER BY 1"));
-         !r.eof(); r.MoveNext())
-        out << long(r.Fields(0).toLong());
-    return out;
-}
+const char *const kOrdersToResum =
+    "SELECT o.OrderID FROM tblOrder o JOIN tblOrderDet od ON od.OrderID = o.OrderID "
+    "JOIN tblLogDetDet d ON d.OrderDetID = od.OrderDetID "
+    "WHERE o.PickedUp <> 0 AND o.PostedARTrans = 0 AND o.OrderType <> 'CreditMemo' "
+    "GROUP BY o.OrderID, o.SumWeight, o.SumPCost, o.SumSFee "
+    "HAVING COALESCE(o.SumWeight, 0) <> SUM(COALESCE(d.Quantity * d.Weight, 0)) "
+    "OR COALESCE(o.SumPCost, 0) <> SUM(COALESCE(d.Quantity * d.PurchCost, 0)) "
+    "OR COALESCE(o.SumSFee, 0) <> ROUND(SUM(COALESCE(d.Quantity * d.Weight * "
+    "d.ServiceFee, 0))::numeric, 4) "
+    "UNION SELECT OrderID FROM tblOrder WHERE PickedUp <> 0 AND PostedARTrans = 0 "
+    "AND OrderType = 'CreditMemo' ORDER BY 1";
 
 QDate askCutOff(ARToGLContext &ctx, bool &cancelled)
 {
@@ -207,38 +216,40 @@ QDate proposedCutOff(const QDate &today)
 
 namespace {
 
-bool checkCreditAccounts(ARToGLContext &ctx, bool inUse, const QString &coRef)
+// The credits of unposted picked-up orders paid to another account than their warehouse's cash
+// account, each with whether the ledger's company `coRef` has that account. The company goes in
+// as a literal, so that the session plans the statement once.
+PgConnection::Statement creditAccountsStatement(const PgConnection &c, const QString &coRef)
 {
-    PgConnection &c = ctx.ds.connection();
-    try {
-        if (!inUse)
-            return true;
-        const Recordset r = c.query(QStringLiteral(
-            "SELECT o.OrderRef, o.OrderID, py.GLAcctID, "
-            "EXISTS (SELECT 1 FROM %1.tblGLAcct a JOIN %1.tblGLComp co ON co.CoID = a.CoID "
-            "WHERE co.CoRef = $1 AND a.AcctNo = COALESCE(py.GLAcctID, '')) AS Found "
-            "FROM tblOrder o JOIN tblOrderPayments py ON py.OrderID = o.OrderID "
-            "JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID "
-            "WHERE o.PostedARTrans = 0 AND o.PickedUp <> 0 AND (py.GLAcctID <> w.GLCashAcct "
-            "OR py.GLAcctID IS NULL) ORDER BY o.OrderID, py.PaymentID")
-                                        .arg(ledger(c)),
-                                    {coRef});
-        for (Recordset row = r; !row.eof(); row.MoveNext()) {
-            if (row.Fields(QStringLiteral("Found")).toBool())
-                continue;
-            ctx.dlg.inform(QStringLiteral("Please enter valid account numbers on the Credit tab "
-                                          "of Order ")
-                               + row.Fields(QStringLiteral("OrderRef")).toString()
-                               + QStringLiteral(" and then restart the AR to GL Process."),
-                           {}, Icon::Critical);
-            if (ctx.openCreditTab)
-                ctx.openCreditTab(long(row.Fields(QStringLiteral("OrderID")).toLong()));
-            return false;
-        }
-        return true;
-    } catch (const DataServerError &) {
+    return {QStringLiteral(
+                "SELECT o.OrderRef, o.OrderID, py.GLAcctID, "
+                "EXISTS (SELECT 1 FROM %1.tblGLAcct a JOIN %1.tblGLComp co ON co.CoID = a.CoID "
+                "WHERE co.CoRef = %2 AND a.AcctNo = COALESCE(py.GLAcctID, '')) AS Found "
+                "FROM tblOrder o JOIN tblOrderPayments py ON py.OrderID = o.OrderID "
+                "JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID "
+                "WHERE o.PostedARTrans = 0 AND o.PickedUp <> 0 AND (py.GLAcctID <> w.GLCashAcct "
+                "OR py.GLAcctID IS NULL) ORDER BY o.OrderID, py.PaymentID")
+                .arg(ledger(c), sql::text(coRef)),
+            {}};
+}
+
+// False, once the clerk has been shown the first order whose credit's account the ledger lacks
+// (on its credit tab), when there is one among the rows of creditAccountsStatement.
+bool creditAccountsKnown(ARToGLContext &ctx, Recordset row)
+{
+    for (; !row.eof(); row.MoveNext()) {
+        if (row.Fields(QStringLiteral("Found")).toBool())
+            continue;
+        ctx.dlg.inform(QStringLiteral("Please enter valid account numbers on the Credit tab "
+                                      "of Order ")
+                           + row.Fields(QStringLiteral("OrderRef")).toString()
+                           + QStringLiteral(" and then restart the AR to GL Process."),
+                       {}, Icon::Critical);
+        if (ctx.openCreditTab)
+            ctx.openCreditTab(long(row.Fields(QStringLiteral("OrderID")).toLong()));
         return false;
     }
+    return true;
 }
 
 } // namespace
@@ -246,15 +257,14 @@ bool checkCreditAccounts(ARToGLContext &ctx, bool inUse, const QString &coRef)
 bool Check_Credit_Accounts(ARToGLContext &ctx)
 {
     PgConnection &c = ctx.ds.connection();
-    bool inUse = false;
-    QString coRef;
     try {
-        inUse = ledgerInUse(c);
-        coRef = inUse ? companyRef(c) : QString();
+        if (!ledgerInUse(c))
+            return true;
+        const PgConnection::Statement check = creditAccountsStatement(c, companyRef(c));
+        return creditAccountsKnown(ctx, c.queryPrepared(check.sql));
     } catch (const DataServerError &) {
         return false;
     }
-    return checkCreditAccounts(ctx, inUse, coRef);
 }
 
 bool PostARToGL(ARToGLContext &ctx)
@@ -277,7 +287,16 @@ bool PostARToGL(ARToGLContext &ctx)
     if (cancelled)
         return true;
     const QString holder = ctx.userName + QStringLiteral(" on ") + ctx.machine;
-    if (!takePostingFlag(c, holder)) {
+    // The run's settings come with the flag.
+    QList<Recordset> read;
+    bool taken = false;
+    try {
+        taken = takePostingFlag(c, holder, {settingsStatement(c)}, read);
+    } catch (const DataServerError &e) {
+        ctx.dlg.inform(e.display(), {}, Icon::None);
+        return false;
+    }
+    if (!taken) {
         const QString other = postingFlagHolder(c);
         ctx.dlg.inform(other.isEmpty() ? kBusy
                                        : kBusy + QStringLiteral("\n(") + other
@@ -336,25 +355,38 @@ bool PostARToGL(ARToGLContext &ctx)
         return false;
     };
     try {
-        const RunSettings settings = readSettings(c);
-        perform(c, [&] {
+        const RunSettings settings = settingsOf(read.first());
+        // The orders prepared and, with them, the check of their credits' accounts: the check
+        // reads what the preparation wrote, in one round trip.
+        QList<PgConnection::Statement> prepare =
+            prepareOrders(settings.byConfirmedDate, settings.pending);
+        if (settings.ledgerInUse)
+            prepare << creditAccountsStatement(c, settings.companyRef);
+        const Recordset credits = perform(c, [&] {
             held();
-            prepareOrders(c, settings.byConfirmedDate, settings.pending);
+            return c.queryPreparedEach(prepare).last();
         });
         step = QStringLiteral("Check_Credit_Accounts");
-        if (!checkCreditAccounts(ctx, settings.ledgerInUse, settings.companyRef)) {
+        if (settings.ledgerInUse && !creditAccountsKnown(ctx, credits)) {
             clear();
             return false;
         }
-        perform(c, [&] {
+        // What nets to zero marked, the empty credits gone and then the orders whose sums are
+        // to be made again read, in one round trip.
+        QList<PgConnection::Statement> tidy = zeroSumLeftovers(settings.pending);
+        tidy.append({QStringLiteral(
+                         "DELETE FROM tblOrderPayments WHERE OrderID <> 0 AND COALESCE(Amount, 0) "
+                         "= 0 AND COALESCE(Discount, 0) = 0 AND COALESCE(GLARAcct, '') IN ('', "
+                         "'0') AND EXISTS (SELECT 1 FROM tblOrder o WHERE o.OrderID = "
+                         "tblOrderPayments.OrderID)"),
+                     {}});
+        tidy.append({QString::fromLatin1(kOrdersToResum), {}});
+        const Recordset resum = perform(c, [&] {
             held();
-            markZeroSumLeftovers(c, settings.pending);
-            c.executeWithNext(QStringLiteral(
-                "DELETE FROM tblOrderPayments WHERE OrderID <> 0 AND COALESCE(Amount, 0) = 0 AND "
-                "COALESCE(Discount, 0) = 0 AND COALESCE(GLARAcct, '') IN ('', '0') AND "
-                "EXISTS (SELECT 1 FROM tblOrder o WHERE o.OrderID = tblOrderPayments.OrderID)"));
+            return c.queryPreparedEach(tidy).last();
         });
-        for (const long orderID : ordersToResum(c)) {
+        for (Recordset r = resum; !r.eof(); r.MoveNext()) {
+            const long orderID = long(r.Fields(0).toLong());
             step = QStringLiteral("Update Summary Fields - ") + QString::number(orderID);
             ctx.ds.Update_Sum_OrderDet(orderID);
         }
@@ -378,19 +410,21 @@ bool PostARToGL(ARToGLContext &ctx)
             }
         });
 
-        const QString dayAfter = cutOff.addDays(1).toString(Qt::ISODate);
         auto finish = [&] {
             held();
-            c.execute(QStringLiteral("UPDATE tblOrder SET PostedARTrans = 1 WHERE PickedUp <> 0 "
-                                     "AND PostedARTrans = 0 AND PostToGLDate < $1::date"),
-                      {dayAfter});
-            clear();
+            // The orders marked posted, the staging emptied and the posting given back: one
+            // round trip.
+            Clear_GLInterface(c, QStringLiteral("UPDATE tblOrder SET PostedARTrans = 1 WHERE "
+                                                "PickedUp <> 0 AND PostedARTrans = 0 AND "
+                                                "PostToGLDate < %1::date")
+                                     .arg(sql::date(cutOff.addDays(1))));
             ctx.dlg.inform(QStringLiteral("Post AR To GL Completed Successfully!"), {},
                            Icon::Information);
             return true;
         };
         // Everything staged, read once for the registers' question and the posting.
-        const QList<StagedEntry> entries = stagedEntryLines(c);
+        SourceKinds kinds = 0;
+        const QList<StagedEntry> entries = stagedEntryLines(c, &kinds);
         if (entries.isEmpty()
             && c.query(QStringLiteral("SELECT 1 FROM tblGLInterface LIMIT 1")).eof()) {
             ctx.dlg.inform(QStringLiteral("No records to transfer to GL"), {}, Icon::Information);
@@ -450,8 +484,10 @@ bool PostARToGL(ARToGLContext &ctx)
                 const bool posted = perform(c, [&] {
                     held();
                     LedgerLookups checked = known;
-                    const qsizetype done = postEntries(c, lines, reason, poster, checked);
-                    markBatchPosted(c, batch.mid(0, done));
+                    // The ledger's lines written and their sources marked in one round trip.
+                    QList<PgConnection::Statement> write;
+                    const qsizetype done = postEntries(c, lines, reason, poster, checked, &write);
+                    markBatchPosted(c, batch.mid(0, done), kinds, write);
                     return done == batch.size();
                 });
                 if (!posted) {

@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
+#include "dataserver/SqlLiteral.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,10 +16,17 @@ namespace {
 // what was recorded for it; a twin that this leaves as it was (a pair of nothing) is not
 // written at all. A table that several kinds mark is updated once, each twin only
 // where its kind has rows (one statement may not update a row twice). Receipt lines are keyed by
-// receipt, product and category.
-const char *const kMarkTwins = R"(,
+// receipt, product and category. Each table's update with the kinds (bits of SourceKinds) whose
+// twins it holds; the first, the sums per twin, is always there.
+const struct
+{
+    unsigned kinds;
+    const char *cte;
+} kMarkTwins[] = {
+    {~0u, R"(
 twin AS (SELECT SrcKind, SrcID, SrcKey2, SrcKey3, SUM(Amount) AS Amount FROM gone
-         GROUP BY SrcKind, SrcID, SrcKey2, SrcKey3),
+         GROUP BY SrcKind, SrcID, SrcKey2, SrcKey3))"},
+    {(1u << 1) | (1u << 2) | (1u << 8), R"(
 od AS (UPDATE tblOrderDet t SET
          PostedCost = CASE WHEN s.n1 > 0 THEN COALESCE(t.PostedCost, 0) + s.a1
                       ELSE t.PostedCost END,
@@ -35,19 +43,23 @@ od AS (UPDATE tblOrderDet t SET
          AND (s.n1 > 0 AND t.PostedCost IS DISTINCT FROM COALESCE(t.PostedCost, 0) + s.a1
            OR s.n2 > 0 AND t.PostedServiceFee IS DISTINCT FROM COALESCE(t.PostedServiceFee, 0) + s.a2
            OR s.n8 > 0 AND t.GLPostedInventory IS DISTINCT FROM COALESCE(t.GLPostedInventory, 0) + s.a8)
-       RETURNING 1),
+       RETURNING 1))"},
+    {1u << 3, R"(
 om AS (UPDATE tblOrderMisc t SET PostedMiscCost = COALESCE(t.PostedMiscCost, 0) + s.Amount
        FROM (SELECT SrcID, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 3 GROUP BY SrcID) s
        WHERE t.OrderMiscID = s.SrcID
-         AND t.PostedMiscCost IS DISTINCT FROM COALESCE(t.PostedMiscCost, 0) + s.Amount RETURNING 1),
+         AND t.PostedMiscCost IS DISTINCT FROM COALESCE(t.PostedMiscCost, 0) + s.Amount RETURNING 1))"},
+    {1u << 4, R"(
 dg AS (UPDATE tblOrderDetGrant t SET PostedApplied = COALESCE(t.PostedApplied, 0) + s.Amount
        FROM (SELECT SrcID, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 4 GROUP BY SrcID) s
        WHERE t.OrderDetGrantID = s.SrcID
-         AND t.PostedApplied IS DISTINCT FROM COALESCE(t.PostedApplied, 0) + s.Amount RETURNING 1),
+         AND t.PostedApplied IS DISTINCT FROM COALESCE(t.PostedApplied, 0) + s.Amount RETURNING 1))"},
+    {1u << 5, R"(
 mg AS (UPDATE tblOrderMiscGrant t SET PostedApplied = COALESCE(t.PostedApplied, 0) + s.Amount
        FROM (SELECT SrcID, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 5 GROUP BY SrcID) s
        WHERE t.OrderMiscGrantID = s.SrcID
-         AND t.PostedApplied IS DISTINCT FROM COALESCE(t.PostedApplied, 0) + s.Amount RETURNING 1),
+         AND t.PostedApplied IS DISTINCT FROM COALESCE(t.PostedApplied, 0) + s.Amount RETURNING 1))"},
+    {(1u << 6) | (1u << 7), R"(
 py AS (UPDATE tblOrderPayments t SET
          PostedAmount = CASE WHEN s.n6 > 0 THEN COALESCE(t.PostedAmount, 0) + s.a6
                         ELSE t.PostedAmount END,
@@ -60,19 +72,21 @@ py AS (UPDATE tblOrderPayments t SET
        WHERE t.PaymentID = s.SrcID
          AND (s.n6 > 0 AND t.PostedAmount IS DISTINCT FROM COALESCE(t.PostedAmount, 0) + s.a6
            OR s.n7 > 0 AND t.PostedDiscount IS DISTINCT FROM COALESCE(t.PostedDiscount, 0) + s.a7)
-       RETURNING 1),
+       RETURNING 1))"},
+    {1u << 9, R"(
 ld AS (UPDATE tblLogDet t SET GLPostedInventory = COALESCE(t.GLPostedInventory, 0) + s.Amount
        FROM (SELECT SrcID, SrcKey2, SrcKey3, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 9
              GROUP BY SrcID, SrcKey2, SrcKey3) s
        WHERE t.LogID = s.SrcID AND t.ProductID = s.SrcKey2 AND t.ProductCatID = s.SrcKey3
          AND t.GLPostedInventory IS DISTINCT FROM COALESCE(t.GLPostedInventory, 0) + s.Amount
-       RETURNING 1),
+       RETURNING 1))"},
+    {1u << 10, R"(
 la AS (UPDATE tblLogAdjust t SET PostedPurchaseCost = COALESCE(t.PostedPurchaseCost, 0) + s.Amount
        FROM (SELECT SrcID, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 10 GROUP BY SrcID) s
        WHERE t.LogAdjustID = s.SrcID
          AND t.PostedPurchaseCost IS DISTINCT FROM COALESCE(t.PostedPurchaseCost, 0) + s.Amount
-       RETURNING 1)
-SELECT count(*) FROM gone)";
+       RETURNING 1))"},
+};
 
 // The entries of a batch as rows: "k" (number in the batch), company, reference, dates, code
 // and comment, from $1, the batch as JSON.
@@ -239,11 +253,16 @@ QString zeroSumGroups(const QString &keys, const QString &filter)
         .arg(known.join(QStringLiteral(" AND ")), keys);
 }
 
-QString markSourcesText(const QString &condition)
+QString markSourcesText(const QString &condition, SourceKinds kinds)
 {
-    return QStringLiteral("WITH gone AS (DELETE FROM tblGLInterfaceSrc WHERE ") + condition
-           + QStringLiteral(" RETURNING SrcKind, SrcID, SrcKey2, SrcKey3, Amount)")
-           + QString::fromLatin1(kMarkTwins);
+    QString text = QStringLiteral("WITH gone AS (DELETE FROM tblGLInterfaceSrc WHERE ") + condition
+                   + QStringLiteral(" RETURNING SrcKind, SrcID, SrcKey2, SrcKey3, Amount)");
+    // Only the tables of the kinds there are: each update left out is one the server need not
+    // plan.
+    for (const auto &twin : kMarkTwins)
+        if (twin.kinds & kinds)
+            text += QStringLiteral(",\n") + QString::fromLatin1(twin.cte);
+    return text + QStringLiteral("\nSELECT count(*) FROM gone");
 }
 
 void markSourcesWhere(PgConnection &c, const QString &condition, const QList<Variant> &params)
@@ -251,8 +270,9 @@ void markSourcesWhere(PgConnection &c, const QString &condition, const QList<Var
     c.query(markSourcesText(condition), params);
 }
 
-void markZeroSumLeftovers(PgConnection &c, const Pending &pending)
+QList<PgConnection::Statement> zeroSumLeftovers(const Pending &pending)
 {
+    QList<PgConnection::Statement> out;
     // A group is an order line, grant and cost type (a misc charge and grant; a receipt line
     // and day), and what nets to zero is what the group still has to post. Only the group's own
     // unposted rows are marked: the rows of another cost type of the same line and grant still
@@ -261,42 +281,54 @@ void markZeroSumLeftovers(PgConnection &c, const Pending &pending)
     // cannot tell how few lines the condition keeps; read in the index's order, they come from
     // the index alone).
     if (pending.grants) {
-        c.executeWithNext(QStringLiteral(
-            "UPDATE tblOrderDetGrant t SET PostedApplied = t.Applied FROM ("
-            " SELECT OrderDetID, GrantID, CostType FROM tblOrderDetGrant"
-            " WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0) AND OrderDetID = ANY (ARRAY("
-            "  SELECT OrderDetID FROM tblOrderDetGrant"
-            "  WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0)))"
-            " GROUP BY OrderDetID, GrantID, CostType"
-            " HAVING SUM(COALESCE(Applied, 0) - COALESCE(PostedApplied, 0)) = 0) z "
-            "WHERE t.OrderDetID = z.OrderDetID AND t.GrantID = z.GrantID AND "
-            "t.CostType IS NOT DISTINCT FROM z.CostType AND "
-            "COALESCE(t.Applied, 0) <> COALESCE(t.PostedApplied, 0)"));
-        c.executeWithNext(
-            QStringLiteral("UPDATE tblOrderMiscGrant t SET PostedApplied = t.Applied FROM ("
-                           " SELECT OrderMiscID, GrantID FROM tblOrderMiscGrant"
-                           " WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0) AND "
-                           "OrderMiscID = ANY (ARRAY("
-                           "  SELECT OrderMiscID FROM tblOrderMiscGrant"
-                           "  WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0)))"
-                           " GROUP BY OrderMiscID, GrantID"
-                           " HAVING SUM(COALESCE(Applied, 0) - COALESCE(PostedApplied, 0)) = 0) z "
-                           "WHERE t.OrderMiscID = z.OrderMiscID AND t.GrantID = z.GrantID AND "
-                           "COALESCE(t.Applied, 0) <> COALESCE(t.PostedApplied, 0)"));
+        out.append(
+            {QStringLiteral("UPDATE tblOrderDetGrant t SET PostedApplied = t.Applied FROM ("
+                            " SELECT OrderDetID, GrantID, CostType FROM tblOrderDetGrant"
+                            " WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0) AND "
+                            "OrderDetID = ANY (ARRAY("
+                            "  SELECT OrderDetID FROM tblOrderDetGrant"
+                            "  WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0)))"
+                            " GROUP BY OrderDetID, GrantID, CostType"
+                            " HAVING SUM(COALESCE(Applied, 0) - COALESCE(PostedApplied, 0)) = 0) z "
+                            "WHERE t.OrderDetID = z.OrderDetID AND t.GrantID = z.GrantID AND "
+                            "t.CostType IS NOT DISTINCT FROM z.CostType AND "
+                            "COALESCE(t.Applied, 0) <> COALESCE(t.PostedApplied, 0)"),
+             {}});
+        out.append(
+            {QStringLiteral("UPDATE tblOrderMiscGrant t SET PostedApplied = t.Applied FROM ("
+                            " SELECT OrderMiscID, GrantID FROM tblOrderMiscGrant"
+                            " WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0) AND "
+                            "OrderMiscID = ANY (ARRAY("
+                            "  SELECT OrderMiscID FROM tblOrderMiscGrant"
+                            "  WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0)))"
+                            " GROUP BY OrderMiscID, GrantID"
+                            " HAVING SUM(COALESCE(Applied, 0) - COALESCE(PostedApplied, 0)) = 0) z "
+                            "WHERE t.OrderMiscID = z.OrderMiscID AND t.GrantID = z.GrantID AND "
+                            "COALESCE(t.Applied, 0) <> COALESCE(t.PostedApplied, 0)"),
+             {}});
     }
-    c.executeWithNext(QStringLiteral(
-        "UPDATE tblLogDet t SET GLPostedInventory = t.SumPCost FROM ("
-        " SELECT LogID, ProductID, ProductCatID, ReceivedDate FROM tblLogDet"
-        " WHERE COALESCE(GLPostedInventory, 0) <> COALESCE(SumPCost, 0) AND LogID = ANY (ARRAY("
-        "  SELECT LogID FROM tblLogDet"
-        "  WHERE COALESCE(GLPostedInventory, 0) <> COALESCE(SumPCost, 0)"
-        "  ORDER BY LogID, ProductID, ProductCatID))"
-        " GROUP BY LogID, ProductID, ProductCatID, ReceivedDate"
-        " HAVING SUM(COALESCE(SumPCost, 0) - COALESCE(GLPostedInventory, 0)) = 0) z "
-        "WHERE t.LogID = z.LogID AND t.ProductID = z.ProductID AND "
-        "t.ProductCatID IS NOT DISTINCT FROM z.ProductCatID AND "
-        "t.ReceivedDate IS NOT DISTINCT FROM z.ReceivedDate AND "
-        "COALESCE(t.GLPostedInventory, 0) <> COALESCE(t.SumPCost, 0)"));
+    out.append({QStringLiteral(
+                    "UPDATE tblLogDet t SET GLPostedInventory = t.SumPCost FROM ("
+                    " SELECT LogID, ProductID, ProductCatID, ReceivedDate FROM tblLogDet"
+                    " WHERE COALESCE(GLPostedInventory, 0) <> COALESCE(SumPCost, 0) AND LogID = "
+                    "ANY (ARRAY("
+                    "  SELECT LogID FROM tblLogDet"
+                    "  WHERE COALESCE(GLPostedInventory, 0) <> COALESCE(SumPCost, 0)"
+                    "  ORDER BY LogID, ProductID, ProductCatID))"
+                    " GROUP BY LogID, ProductID, ProductCatID, ReceivedDate"
+                    " HAVING SUM(COALESCE(SumPCost, 0) - COALESCE(GLPostedInventory, 0)) = 0) z "
+                    "WHERE t.LogID = z.LogID AND t.ProductID = z.ProductID AND "
+                    "t.ProductCatID IS NOT DISTINCT FROM z.ProductCatID AND "
+                    "t.ReceivedDate IS NOT DISTINCT FROM z.ReceivedDate AND "
+                    "COALESCE(t.GLPostedInventory, 0) <> COALESCE(t.SumPCost, 0)"),
+                {}});
+    return out;
+}
+
+void markZeroSumLeftovers(PgConnection &c, const Pending &pending)
+{
+    for (const PgConnection::Statement &st : zeroSumLeftovers(pending))
+        c.executeWithNext(st.sql);
 }
 
 QStringList missingAccounts(PgConnection &c, bool perWarehouse)
@@ -335,20 +367,27 @@ void refuseMissingAccounts(PgConnection &c, bool perWarehouse)
 void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, bool perWarehouse,
                       const Pending &pending)
 {
-    const QList<Variant> p{s.companyRef, cutOff.addDays(1)};
-    // The kinds' rows, the pairs of nothing marked and the check for a missing account go in one
-    // round trip.
+    // The company and the day after the cut-off are written into the statements as literals:
+    // statements without values are planned once a session, each plan made from the tables'
+    // statistics as it would be for these values (a plan made for values in general would guess
+    // at the rows before the day after the cut-off, and guess wrong on a large run).
+    const QString company = sql::text(s.companyRef);
+    const QString dayAfter = sql::date(cutOff.addDays(1)) + QStringLiteral("::date");
+    const QList<Variant> p;
+    const QString select = QStringLiteral("SELECT ") + company + QStringLiteral(", o.OrderRef, ");
+    // The kinds' rows, the pairs of nothing marked, the check for a missing account and the
+    // staged lines go in one round trip.
     QList<PgConnection::Statement> steps;
     const QString insert = QString::fromLatin1(kInsertSrc);
     const QString whs = QString::fromLatin1(kWarehouses);
     const QString pickupAR = QString::fromLatin1(kPickupAR);
     // The rows of a kind still to post on picked-up orders, dated before the day after the
     // cut-off: found by the keys of `key` read from the kind's partial index.
-    auto stillToPost = [](Unposted kind, const char *alias, const char *dated, const char *driver,
-                          const char *key) {
+    auto stillToPost = [&dayAfter](Unposted kind, const char *alias, const char *dated,
+                                   const char *driver, const char *key) {
         return QStringLiteral("WHERE o.PickedUp <> 0 AND ")
                + unposted(kind, QString::fromLatin1(alias))
-               + QStringLiteral(" AND %1 < $2::date AND ").arg(QString::fromLatin1(dated))
+               + QStringLiteral(" AND %1 < %2 AND ").arg(QString::fromLatin1(dated), dayAfter)
                + drivenBy(QString::fromLatin1(driver),
                           QStringLiteral("SELECT %1 WHERE ").arg(QString::fromLatin1(key))
                               + unposted(kind))
@@ -371,42 +410,46 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
         + stillToPost(Unposted::Line, "od", "o.PostToGLDate", "o.OrderID",
                       "OrderID FROM tblOrderDet")
         + QStringLiteral("ORDER BY o.OrderID, od.OrderDetID");
-    steps.append({insert
-                  + QStringLiteral("SELECT $1, o.OrderRef, o.PostToGLDate::date, "
-                                   "o.PostToGLDate::date, 'AR', 'Post AR To GL - Orders Purchase "
-                                   "Cost', %1, a.GLPurchCost, 1, "
-                                   "od.OrderDetID, COALESCE(od.SumPCost, 0) - "
-                                   "COALESCE(od.PostedCost, 0), 0")
-                        .arg(lineAR)
-                  + lines, p});
-    steps.append({insert
-                  + QStringLiteral("SELECT $1, o.OrderRef, o.PostToGLDate::date, "
-                                   "o.PostToGLDate::date, 'AR', 'Post AR To GL - Orders Shared "
-                                   "Maintenance', %1, a.GLSharedMaint, 2, "
-                                   "od.OrderDetID, COALESCE(od.SumSFee, 0) - "
-                                   "COALESCE(od.PostedServiceFee, 0), 0")
-                        .arg(lineAR)
-                  + lines, p});
+    steps.append(
+        {insert + select
+             + QStringLiteral("o.PostToGLDate::date, "
+                              "o.PostToGLDate::date, 'AR', 'Post AR To GL - Orders Purchase "
+                              "Cost', %1, a.GLPurchCost, 1, "
+                              "od.OrderDetID, COALESCE(od.SumPCost, 0) - "
+                              "COALESCE(od.PostedCost, 0), 0")
+                   .arg(lineAR)
+             + lines,
+         p});
+    steps.append({insert + select
+                      + QStringLiteral("o.PostToGLDate::date, "
+                                       "o.PostToGLDate::date, 'AR', 'Post AR To GL - Orders Shared "
+                                       "Maintenance', %1, a.GLSharedMaint, 2, "
+                                       "od.OrderDetID, COALESCE(od.SumSFee, 0) - "
+                                       "COALESCE(od.PostedServiceFee, 0), 0")
+                            .arg(lineAR)
+                      + lines,
+                  p});
 
     // Misc charges.
-    steps.append({insert
-            + QStringLiteral("SELECT $1, o.OrderRef, o.PostToGLDate::date, o.PostToGLDate::date, "
-                             "'AR', 'Post AR To GL - Misc Charges', %1, mc.GLAcctID, 3, "
-                             "m.OrderMiscID, COALESCE(m.MiscCost, 0) - "
-                             "COALESCE(m.PostedMiscCost, 0), 1 FROM tblOrder o "
-                             "JOIN tblOrderMisc m ON m.OrderID = o.OrderID "
-                             "JOIN tblMiscCharge mc ON mc.MiscChargeID = m.MiscChargeID")
-                  .arg(pickupAR)
-            + whs
-            + stillToPost(Unposted::Misc, "m", "o.PostToGLDate", "o.OrderID",
-                          "OrderID FROM tblOrderMisc")
-            + QStringLiteral("ORDER BY o.OrderID, m.OrderMiscID"), p});
+    steps.append({insert + select
+                      + QStringLiteral("o.PostToGLDate::date, o.PostToGLDate::date, "
+                                       "'AR', 'Post AR To GL - Misc Charges', %1, mc.GLAcctID, 3, "
+                                       "m.OrderMiscID, COALESCE(m.MiscCost, 0) - "
+                                       "COALESCE(m.PostedMiscCost, 0), 1 FROM tblOrder o "
+                                       "JOIN tblOrderMisc m ON m.OrderID = o.OrderID "
+                                       "JOIN tblMiscCharge mc ON mc.MiscChargeID = m.MiscChargeID")
+                            .arg(pickupAR)
+                      + whs
+                      + stillToPost(Unposted::Misc, "m", "o.PostToGLDate", "o.OrderID",
+                                    "OrderID FROM tblOrderMisc")
+                      + QStringLiteral("ORDER BY o.OrderID, m.OrderMiscID"),
+                  p});
 
     // Grants on order lines and on misc charges: the grant's account against receivables.
     if (pending.grants) {
         steps.append(
-            {insert
-                 + QStringLiteral("SELECT $1, o.OrderRef, g.GLDate::date, g.GLDate::date, 'GA', "
+            {insert + select
+                 + QStringLiteral("g.GLDate::date, g.GLDate::date, 'GA', "
                                   "'Post AR To GL - Grants to Orders', gr.GLAcctID, %1, 4, "
                                   "g.OrderDetGrantID, COALESCE(g.Applied, 0) - "
                                   "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o "
@@ -420,8 +463,8 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                  + QStringLiteral("ORDER BY o.OrderID, g.OrderDetGrantID"),
              p});
         steps.append(
-            {insert
-                 + QStringLiteral("SELECT $1, o.OrderRef, g.GLDate::date, g.GLDate::date, 'GA', "
+            {insert + select
+                 + QStringLiteral("g.GLDate::date, g.GLDate::date, 'GA', "
                                   "'Post AR To GL - Grants to Misc Chg', gr.GLAcctID, %1, 5, "
                                   "g.OrderMiscGrantID, COALESCE(g.Applied, 0) - "
                                   "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o "
@@ -447,16 +490,16 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                           "OrderID FROM tblOrderPayments")
             + QStringLiteral("%1ORDER BY o.OrderID, py.PaymentID");
         steps.append(
-            {insert
-                 + QStringLiteral("SELECT $1, o.OrderRef, py.PayDate::date, py.PayDate::date, "
+            {insert + select
+                 + QStringLiteral("py.PayDate::date, py.PayDate::date, "
                                   "'CR', 'Post AR To GL - Credits to Orders', py.GLAcctID, "
                                   "py.GLARAcct, 6, py.PaymentID, COALESCE(py.Amount, 0) - "
                                   "COALESCE(py.PostedAmount, 0), 1")
                  + credits.arg(QString()),
              p});
         steps.append(
-            {insert
-                 + QStringLiteral("SELECT $1, o.OrderRef, py.PayDate::date, py.PayDate::date, "
+            {insert + select
+                 + QStringLiteral("py.PayDate::date, py.PayDate::date, "
                                   "'CR', 'Post AR To GL - Credits to Orders Discount', "
                                   "CASE WHEN COALESCE(pw.WarehouseID, 0) <> 0 THEN "
                                   "pw.GLDiscAcct ELSE w.GLDiscAcct "
@@ -475,31 +518,41 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
     // Every pair left needs both its accounts; which ones are missing is worked out only when
     // one is.
     steps.append({QString::fromLatin1(kAnyAccountMissing), {}});
-    if (c.queryPreparedEach(steps).last().Fields(0).toBool())
+    const qsizetype check = steps.size() - 1;
+    // Written whatever the check says: a refusal rolls them back with the rest.
+    steps.append(
+        {QStringLiteral("INSERT INTO tblGLInterface (CompRef, RefNo, TranDate, GLDate, TranCode, "
+                        "Comment, AcctNo, Debit, Credit, Remark, GrantID, ProjectID) "
+                        "SELECT %1, g.RefNo, g.TranDate, g.GLDate, g.TranCode, g.Comment, "
+                        "CASE WHEN side.n = 1 THEN g.CreditAcct ELSE g.DebitAcct END, "
+                        "CASE WHEN side.n = 1 THEN 0 ELSE g.Amount END, "
+                        "CASE WHEN side.n = 1 THEN g.Amount ELSE 0 END, %2 || ':' || g.RefNo, 0, 0 "
+                        "FROM (SELECT RefNo, TranDate, GLDate, TranCode, Comment, DebitAcct, "
+                        "CreditAcct, SUM(Amount) AS Amount, MIN(SrcRowID) AS First "
+                        "FROM tblGLInterfaceSrc GROUP BY RefNo, TranDate, GLDate, TranCode, "
+                        "Comment, DebitAcct, CreditAcct) g CROSS JOIN (VALUES (1), (2)) AS side(n) "
+                        "ORDER BY g.First, side.n")
+             .arg(company, sql::text(s.userName)),
+         {}});
+    if (c.queryPreparedEach(steps).at(check).Fields(0).toBool())
         refuseMissingAccounts(c, perWarehouse);
-
-    c.execute(QStringLiteral(
-                  "INSERT INTO tblGLInterface (CompRef, RefNo, TranDate, GLDate, TranCode, "
-                  "Comment, AcctNo, Debit, Credit, Remark, GrantID, ProjectID) "
-                  "SELECT $1, g.RefNo, g.TranDate, g.GLDate, g.TranCode, g.Comment, "
-                  "CASE WHEN side.n = 1 THEN g.CreditAcct ELSE g.DebitAcct END, "
-                  "CASE WHEN side.n = 1 THEN 0 ELSE g.Amount END, "
-                  "CASE WHEN side.n = 1 THEN g.Amount ELSE 0 END, $2 || ':' || g.RefNo, 0, 0 "
-                  "FROM (SELECT RefNo, TranDate, GLDate, TranCode, Comment, DebitAcct, "
-                  "CreditAcct, SUM(Amount) AS Amount, MIN(SrcRowID) AS First "
-                  "FROM tblGLInterfaceSrc GROUP BY RefNo, TranDate, GLDate, TranCode, Comment, "
-                  "DebitAcct, CreditAcct) g CROSS JOIN (VALUES (1), (2)) AS side(n) "
-                  "ORDER BY g.First, side.n"),
-              {s.companyRef, s.userName});
 }
 
-QList<StagedEntry> stagedEntryLines(PgConnection &c)
+QList<StagedEntry> stagedEntryLines(PgConnection &c, SourceKinds *kinds)
 {
-    const Recordset r = c.query(QStringLiteral(
-        "SELECT * FROM tblGLInterface WHERE CompRef IS NOT NULL AND RefNo IS NOT NULL AND "
-        "TranDate IS NOT NULL AND GLDate IS NOT NULL AND TranCode IS NOT NULL AND "
-        "Comment IS NOT NULL ORDER BY TransactionID"));
-    const QList<StagedLine> lines = linesOf(r);
+    QList<PgConnection::Statement> reads{
+        {QStringLiteral("SELECT * FROM tblGLInterface WHERE CompRef IS NOT NULL AND RefNo IS NOT "
+                        "NULL AND TranDate IS NOT NULL AND GLDate IS NOT NULL AND TranCode IS NOT "
+                        "NULL AND Comment IS NOT NULL ORDER BY TransactionID"),
+         {}}};
+    if (kinds)
+        reads.append({QStringLiteral("SELECT COALESCE(bit_or(1 << SrcKind), 0) FROM (SELECT "
+                                     "DISTINCT SrcKind FROM tblGLInterfaceSrc) k"),
+                      {}});
+    const QList<Recordset> read = c.queryPreparedEach(reads);
+    if (kinds)
+        *kinds = SourceKinds(read.last().Fields(0).toLong());
+    const QList<StagedLine> lines = linesOf(read.first());
     QList<StagedEntry> out;
     // The key's texts compare as the database compares them, without regard to case.
     QHash<QString, qsizetype> entryOf;
@@ -520,10 +573,13 @@ QList<StagedEntry> stagedEntryLines(PgConnection &c)
     return out;
 }
 
-void markBatchPosted(PgConnection &c, const QList<StagedEntry> &batch)
+void markBatchPosted(PgConnection &c, const QList<StagedEntry> &batch, SourceKinds kinds,
+                     const QList<PgConnection::Statement> &before)
 {
-    if (batch.isEmpty())
+    if (batch.isEmpty()) {
+        c.queryPreparedEach(before);
         return;
+    }
     QList<EntryKey> keys;
     QStringList lines;
     for (const StagedEntry &e : batch) {
@@ -531,13 +587,16 @@ void markBatchPosted(PgConnection &c, const QList<StagedEntry> &batch)
         for (const StagedLine &l : e.lines)
             lines << QString::number(l.transactionID);
     }
-    c.queryPreparedEach(
-        {{markSourcesText(drivenBy(QStringLiteral("SrcRowID"),
-                                   batchRows(QStringLiteral("i.SrcRowID"), "tblGLInterfaceSrc",
-                                             false))),
-          {batchJson(keys)}},
-         {QStringLiteral("DELETE FROM tblGLInterface WHERE TransactionID = ANY ($1::integer[])"),
-          {QLatin1Char('{') + lines.join(QLatin1Char(',')) + QLatin1Char('}')}}});
+    QList<PgConnection::Statement> steps = before;
+    steps.append({markSourcesText(
+                      drivenBy(QStringLiteral("SrcRowID"),
+                               batchRows(QStringLiteral("i.SrcRowID"), "tblGLInterfaceSrc", false)),
+                      kinds),
+                  {batchJson(keys)}});
+    steps.append(
+        {QStringLiteral("DELETE FROM tblGLInterface WHERE TransactionID = ANY ($1::integer[])"),
+         {QLatin1Char('{') + lines.join(QLatin1Char(',')) + QLatin1Char('}')}});
+    c.queryPreparedEach(steps);
 }
 
 void markAllPosted(PgConnection &c)

@@ -39,6 +39,9 @@ struct Pending
 // lines of one receipt, product, category and day. Only those rows are marked. Its statements
 // go with the caller's next statement in its transaction (or its COMMIT).
 void markZeroSumLeftovers(PgConnection &c, const Pending &pending = {});
+// Those statements, for a caller that sends them with others; none has values, so that the
+// session plans each once.
+QList<PgConnection::Statement> zeroSumLeftovers(const Pending &pending = {});
 
 // Every account that a source row still to be staged lacks (none, or a blank), as the setting
 // to fill ("the GLSharedMaint account of product category "Canned" (Product Categories), needed
@@ -58,11 +61,16 @@ void refuseMissingAccounts(PgConnection &c, bool perWarehouse);
 void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, bool perWarehouse,
                       const Pending &pending = {});
 
+// The kinds of source rows (tblGLInterfaceSrc.SrcKind, 1 to 10) as bits: bit k for kind k.
+using SourceKinds = unsigned;
+constexpr SourceKinds kEveryKind = ~0u;
+
 // Adds to the posted twins of the source rows the condition picks exactly what was recorded for
 // them, and removes those source rows: one statement, whatever the number of rows.
 void markSourcesWhere(PgConnection &c, const QString &condition, const QList<Variant> &params);
-// The statement of markSourcesWhere, for a caller that sends it with others.
-QString markSourcesText(const QString &condition);
+// The statement of markSourcesWhere, for a caller that sends it with others; it writes the
+// twins of `kinds` only, so the rows the condition picks must be of those kinds.
+QString markSourcesText(const QString &condition, SourceKinds kinds = kEveryKind);
 // The condition for markSourcesWhere that picks the source rows whose group (the comma-separated
 // `keys` columns and both accounts) comes to nothing and need not be staged, among the rows
 // `filter` picks (empty: all). Rows with a Null key are never picked, as they match no group.
@@ -76,12 +84,16 @@ struct StagedEntry
 };
 // Every staged entry with its lines, read at once: the entries in staging order (that of their
 // first line), each with its lines in theirs. A line lacking a part of its key (a Null) belongs
-// to no entry and is not posted.
-QList<StagedEntry> stagedEntryLines(PgConnection &c);
+// to no entry and is not posted. With `kinds`, the kinds of the source rows staged as well, in
+// the same round trip.
+QList<StagedEntry> stagedEntryLines(PgConnection &c, SourceKinds *kinds = nullptr);
 // Adds to the posted twins of the source rows of the batch's entries exactly what was staged for
 // them, then removes their staged lines and source rows: one round trip for the batch. The
-// caller's transaction.
-void markBatchPosted(PgConnection &c, const QList<StagedEntry> &batch);
+// caller's transaction. `kinds`: at least the kinds of the batch's source rows; `before`, the
+// statements that go first in that round trip.
+void markBatchPosted(PgConnection &c, const QList<StagedEntry> &batch,
+                     SourceKinds kinds = kEveryKind,
+                     const QList<PgConnection::Statement> &before = {});
 // The same for everything staged.
 void markAllPosted(PgConnection &c);
 

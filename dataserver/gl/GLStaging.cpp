@@ -114,25 +114,51 @@ QList<StagedLine> linesOf(Recordset r)
     return out;
 }
 
+namespace {
+
+// Gives the posting lock back when this session holds it; a session holding none gets a
+// warning from the server, nothing more.
+QString unlockHeldSql()
+{
+    return QStringLiteral("SELECT pg_advisory_unlock(%1) FROM pg_locks WHERE locktype = "
+                          "'advisory' AND pid = pg_backend_pid() AND granted LIMIT 1")
+        .arg(postingLockKeySql());
+}
+
+} // namespace
+
 bool takePostingFlag(PgConnection &c, const QString &holder)
 {
-    if (!c.query(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(postingLockKeySql()))
-             .Fields(0)
-             .toBool())
-        return false;
-    qint64 taken = 0;
+    QList<Recordset> none;
+    return takePostingFlag(c, holder, {}, none);
+}
+
+bool takePostingFlag(PgConnection &c, const QString &holder,
+                     const QList<PgConnection::Statement> &alongside, QList<Recordset> &rows)
+{
+    // The lock first, then the flag only where the lock was had: one statement.
+    QList<PgConnection::Statement> steps{
+        {QStringLiteral("WITH l AS (SELECT pg_try_advisory_lock(%1) AS got), "
+                        "u AS (UPDATE tblFoodBank SET ARToGLInProcess = 1, ARToGLHolder = $1, "
+                        "ARToGLTaken = LOCALTIMESTAMP(0) WHERE COALESCE(ARToGLInProcess, 0) = 0 "
+                        "AND (SELECT got FROM l) RETURNING 1) "
+                        "SELECT (SELECT got FROM l), (SELECT count(*) FROM u)")
+             .arg(postingLockKeySql()),
+         {holder}}};
+    steps << alongside;
+    QList<Recordset> results;
     try {
-        taken = c.execute(QStringLiteral("UPDATE tblFoodBank SET ARToGLInProcess = 1, "
-                                         "ARToGLHolder = $1, ARToGLTaken = LOCALTIMESTAMP(0) "
-                                         "WHERE COALESCE(ARToGLInProcess, 0) = 0"),
-                          {holder});
+        results = c.queryPreparedEach(steps);
     } catch (...) {
-        c.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(postingLockKeySql()));
+        c.query(unlockHeldSql());
         throw;
     }
-    if (taken == 0)
+    const bool locked = results.first().Fields(0).toBool();
+    const bool taken = locked && results.first().Fields(1).toLong() > 0;
+    if (locked && !taken)
         c.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(postingLockKeySql()));
-    return taken > 0;
+    rows = results.mid(1);
+    return taken;
 }
 
 bool postingFlagTaken(PgConnection &c)
@@ -152,21 +178,25 @@ QString postingFlagHolder(PgConnection &c)
     return r.Fields(0).toString() + QStringLiteral(" since ") + r.Fields(1).toString();
 }
 
-void Clear_GLInterface(PgConnection &c)
+void Clear_GLInterface(PgConnection &c, const QString &first)
 {
+    const QString clear = QStringLiteral(
+        "DELETE FROM tblGLInterface; DELETE FROM tblGLInterfaceDet; "
+        "DELETE FROM tblGLInterfaceSrc; "
+        "UPDATE tblFoodBank SET ARToGLInProcess = 0, ARToGLHolder = NULL, ARToGLTaken = NULL");
+    const QString before = first.isEmpty() ? QString() : first + QStringLiteral("; ");
+    if (c.transactionDepth() == 0) {
+        // Statements sent together run as one transaction: the lock goes back only once the
+        // rest has been done, in the same round trip.
+        c.query(before + clear + QStringLiteral("; ") + unlockHeldSql());
+        return;
+    }
     {
         Transaction tx(c);
-        c.execute(QStringLiteral("DELETE FROM tblGLInterface; DELETE FROM tblGLInterfaceDet; "
-                                 "DELETE FROM tblGLInterfaceSrc; "
-                                 "UPDATE tblFoodBank SET ARToGLInProcess = 0, "
-                                 "ARToGLHolder = NULL, ARToGLTaken = NULL"));
+        c.execute(before + clear);
         tx.commit();
     }
-    // Only a lock this session holds is given back; a session holding none gets a warning
-    // from the server, nothing more.
-    c.query(QStringLiteral("SELECT pg_advisory_unlock(%1) FROM pg_locks WHERE locktype = "
-                           "'advisory' AND pid = pg_backend_pid() AND granted LIMIT 1")
-                .arg(postingLockKeySql()));
+    c.query(unlockHeldSql());
 }
 
 void clearGLInterfaceQuietly(PgConnection &c)

@@ -1,15 +1,11 @@
 #pragma once
 
+#include "dataserver/PgConnection.h"
 #include "dataserver/grants/GrantMoney.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
-
-namespace quiv {
-class PgConnection;
-class Recordset;
-} // namespace quiv
 
 namespace quiv::gl {
 
@@ -68,11 +64,17 @@ QList<StagedLine> linesOf(Recordset rows);
 // recorded, while this session holds the posting lock; false when another run holds it or a
 // run that was cut off left it set (an administrator resets it).
 bool takePostingFlag(PgConnection &c, const QString &holder);
+// The same, with `alongside` (statements that only read) sent in the same round trip, whatever
+// the outcome; their rows in `rows`.
+bool takePostingFlag(PgConnection &c, const QString &holder,
+                     const QList<PgConnection::Statement> &alongside, QList<Recordset> &rows);
 bool postingFlagTaken(PgConnection &c);
 // "ann on ws-3 since 2026-03-01 09:30", empty when free or unknown.
 QString postingFlagHolder(PgConnection &c);
-// Empties the staging tables and gives the flag and the posting lock back, in one transaction.
-void Clear_GLInterface(PgConnection &c);
+// Empties the staging tables and gives the flag and the posting lock back, in one transaction
+// (outside a transaction, in one round trip); `first`, a statement without parameters, runs
+// before them in that transaction.
+void Clear_GLInterface(PgConnection &c, const QString &first = QString());
 // The same on the way out of a run that already failed: a failure here is not reported, the
 // run's own is.
 void clearGLInterfaceQuietly(PgConnection &c);

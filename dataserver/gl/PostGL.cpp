@@ -92,8 +92,9 @@ void knowLedger(PgConnection &c, const QList<QList<StagedLine>> &entries, Ledger
     auto json = [](const QJsonArray &a) {
         return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
     };
-    // Each value asked for comes back once, with what the ledger has of it (Null: nothing).
-    Recordset r = c.query(
+    // Each value asked for comes back once, with what the ledger has of it (Null: nothing). The
+    // session keeps the statement: what it asks for comes as values.
+    Recordset r = c.queryPrepared(
         QStringLiteral(
             "WITH co AS (SELECT (SELECT CoID FROM %1.tblGLComp WHERE CoRef = $1 LIMIT 1) AS CoID) "
             "SELECT 'o' AS kind, NULL::text AS v, co.CoID::bigint AS found FROM co "
@@ -233,8 +234,9 @@ bool checkEntry(PgConnection &c, const QList<StagedLine> &lines, QString &errorT
 // Writes the lines of checked entries, in their order, with one statement: one header per
 // reference, dates, code and comment, found in the ledger as it stood before (the first one) or
 // made once, however many runs of lines of the entries have it.
+// With `out`, the statement is added to it for the caller to send instead of being run.
 void writeEntries(PgConnection &c, const QList<QList<StagedLine>> &entries, const Poster &poster,
-                  const LedgerLookups &known)
+                  const LedgerLookups &known, QList<PgConnection::Statement> *out = nullptr)
 {
     auto headerKey = [](const StagedLine &l) {
         return QStringList{withoutApostrophes(l.refNo).toUpper(), l.tranDate.toString(Qt::ISODate),
@@ -274,9 +276,10 @@ void writeEntries(PgConnection &c, const QList<QList<StagedLine>> &entries, cons
     };
     const QString g = ledger(c);
     // New headers take their numbers in the order of their first line, as one by one they would.
-    c.execute(
+    PgConnection::Statement write{
         QStringLiteral(
-            "WITH k AS (SELECT * FROM json_to_recordset($2::json) AS k(h integer, r citext, t date, "
+            "WITH k AS (SELECT * FROM json_to_recordset($2::json) AS k(h integer, r citext, t "
+            "date, "
             "gd date, x citext, m citext)), "
             "f AS (SELECT k.h, (SELECT d.EntryID FROM %1.tblGLDaily d WHERE d.CoID = $1 AND "
             "d.RefNo = k.r AND d.TranDate = k.t AND d.GLDate = k.gd AND d.TranCode = k.x AND "
@@ -294,7 +297,11 @@ void writeEntries(PgConnection &c, const QList<QList<StagedLine>> &entries, cons
             "c text, r text, g integer, p integer) JOIN e ON e.h = u.h ORDER BY u.n")
             .arg(g),
         {qint64(known.coID), json(headers), json(rows), poster.now,
-         poster.userName + QLatin1Char(';') + poster.machine, g + QStringLiteral(".tblGLDaily")});
+         poster.userName + QLatin1Char(';') + poster.machine, g + QStringLiteral(".tblGLDaily")}};
+    if (out)
+        out->append(write);
+    else
+        c.execute(write.sql, write.params);
 }
 
 } // namespace
@@ -315,14 +322,15 @@ bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText
 }
 
 qsizetype postEntries(PgConnection &c, const QList<QList<StagedLine>> &entries, QString &errorText,
-                      const Poster &poster, LedgerLookups &known)
+                      const Poster &poster, LedgerLookups &known,
+                      QList<PgConnection::Statement> *write)
 {
     qsizetype checked = 0;
     while (checked < entries.size() && checkEntry(c, entries[checked], errorText, known))
         ++checked;
     const QString refused = errorText;
     errorText = QStringLiteral("Error posting to GL");
-    writeEntries(c, entries.mid(0, checked), poster, known);
+    writeEntries(c, entries.mid(0, checked), poster, known, write);
     errorText = checked < entries.size() ? refused : QString();
     return checked;
 }

@@ -54,8 +54,11 @@ bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText
 
 // Post_GL of entries one after the other, as far as the first one it refuses: the lines of
 // those before are written with one statement, whatever their number. Gives how many were
-// written; when fewer than all, `errorText` holds why the next one was refused.
+// written; when fewer than all, `errorText` holds why the next one was refused. With `write`,
+// the statement writing those lines is added to it, for the caller to send with its own in one
+// round trip, instead of being run here.
 qsizetype postEntries(PgConnection &c, const QList<QList<StagedLine>> &entries, QString &errorText,
-                      const Poster &poster, LedgerLookups &known);
+                      const Poster &poster, LedgerLookups &known,
+                      QList<PgConnection::Statement> *write = nullptr);
 
 } // namespace quiv::gl

@@ -530,6 +530,178 @@ TEST_F(ARToGL, OnlyTheGrantRowsThatNetToZeroAreMarkedWithoutALine)
     }
 }
 
+// Runs of every size write the same ledger lines and mark the same rows, order for order: each
+// order of a run has a line (its cost, a fee on two orders of three), a misc charge and, on
+// every fifth, a line and its return that net to nothing; with grants and credits, a grant on
+// the line and one on the misc charge, a grant and its reversal of another cost type, and a
+// credit (with a discount on even orders). A run with nothing left says so and posts nothing.
+// The last case's run has a second workstation starting the run beside it: each amount reaches
+// the ledger once.
+TEST_F(ARToGL, EveryRunSizePostsTheSameLinesAndMarksTheSameRows)
+{
+    account(QStringLiteral("4050"));
+    const long cat = key("INSERT INTO tblProductCat (ProductCatRef, ProductCatName, GLPurchCost, "
+                         "GLSharedMaint) VALUES ('CAN', 'Canned', '4000', '4050') RETURNING "
+                         "ProductCatID");
+    const long charge = key("INSERT INTO tblMiscCharge (MiscChargeRef, GLAcctID) VALUES ('M', "
+                            "'4100') RETURNING MiscChargeID");
+    const long grant = key("INSERT INTO tblGrant (GrantRef, GLAcctID) VALUES ('G', '4000') "
+                           "RETURNING GrantID");
+    exec("UPDATE tblWarehouse SET GLDiscAcct = '4000'");
+    struct Case
+    {
+        const char *prefix;
+        int orders;
+        bool grantsAndCredits;
+        bool secondWorkstation;
+    };
+    const Case cases[] = {
+        {"A", 1, false, false}, {"B", 12, false, false}, {"C", 0, false, false},
+        {"D", 1, true, false},  {"E", 12, true, false},  {"F", 230, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const QString prefix = QString::fromLatin1(c.prefix);
+        exec(QStringLiteral(
+                 "INSERT INTO tblOrder (OrderRef, AgencyID, WarehouseID, PickedUp, PickUpDate, "
+                 "OrderType) SELECT '%1' || g, %2, %3, 1, '2026-03-10 14:00', 'Order' FROM "
+                 "generate_series(1, %4) g ORDER BY g;"
+                 "INSERT INTO tblOrderDet (OrderID, ProductCatID, SumPCost, PostedCost, SumSFee, "
+                 "PostedServiceFee) SELECT o.OrderID, %5, 2 + n * 0.01, 0, n % 3 * 0.25, 0 FROM "
+                 "(SELECT OrderID, substr(OrderRef, 2)::int AS n FROM tblOrder WHERE OrderRef "
+                 "LIKE '%1%') o ORDER BY n;"
+                 "INSERT INTO tblOrderDet (OrderID, ProductCatID, SumPCost, PostedCost) SELECT "
+                 "o.OrderID, %5, s.v, 0 FROM (SELECT OrderID, substr(OrderRef, 2)::int AS n FROM "
+                 "tblOrder WHERE OrderRef LIKE '%1%') o CROSS JOIN (VALUES (1.5), (-1.5)) s(v) "
+                 "WHERE o.n % 5 = 0 ORDER BY o.n;"
+                 "INSERT INTO tblOrderMisc (OrderID, MiscChargeID, MiscCost, PostedMiscCost) "
+                 "SELECT OrderID, %6, 1.25, 0 FROM tblOrder WHERE OrderRef LIKE '%1%' ORDER BY "
+                 "OrderID")
+                 .arg(prefix)
+                 .arg(agency)
+                 .arg(warehouse)
+                 .arg(c.orders)
+                 .arg(cat)
+                 .arg(charge));
+        if (c.grantsAndCredits)
+            exec(QStringLiteral(
+                     "INSERT INTO tblOrderDetGrant (OrderDetID, OrderID, GrantID, CostType, "
+                     "Applied, PostedApplied, GLDate) SELECT d.OrderDetID, d.OrderID, %2, "
+                     "t.CostType, t.Applied, 0, '2026-03-12' FROM tblOrderDet d JOIN tblOrder o "
+                     "USING (OrderID) CROSS JOIN (VALUES ('PCost', 0.40), ('SFee', 0.20), "
+                     "('SFee', -0.20)) t(CostType, Applied) WHERE o.OrderRef LIKE '%1%' AND "
+                     "d.SumPCost > 1.5 ORDER BY d.OrderDetID;"
+                     "INSERT INTO tblOrderMiscGrant (OrderMiscID, GrantID, Applied, "
+                     "PostedApplied, GLDate) SELECT m.OrderMiscID, %2, 0.30, 0, '2026-03-12' FROM "
+                     "tblOrderMisc m JOIN tblOrder o USING (OrderID) WHERE o.OrderRef LIKE '%1%' "
+                     "ORDER BY m.OrderMiscID;"
+                     "INSERT INTO tblOrderPayments (OrderID, PayDate, Amount, Discount, GLAcctID, "
+                     "GLARAcct, CreditRecord) SELECT OrderID, '2026-03-15', 3, CASE WHEN "
+                     "substr(OrderRef, 2)::int % 2 = 0 THEN 0.10 ELSE 0 END, '1000', '1100', 1 "
+                     "FROM tblOrder WHERE OrderRef LIKE '%1%' ORDER BY OrderID")
+                     .arg(prefix)
+                     .arg(grant));
+
+        std::optional<std::thread> beside;
+        QStringList besideSaid;
+        if (c.secondWorkstation)
+            beside.emplace([&] {
+                clsDataServer other;
+                ScriptedDialogs said;
+                if (other.OpenCon_Data()) {
+                    other.setDialogs(&said);
+                    said.queueYes();
+                    said.queueInput(QStringLiteral("03/31/2026"));
+                    gl::ARToGLContext ctx = contextOf(other, said, QStringLiteral("bob"),
+                                                      QStringLiteral("ws-2"), nullptr);
+                    gl::PostARToGL(ctx);
+                }
+                besideSaid = said.texts();
+            });
+        shown.clear();
+        const bool ran = run();
+        if (beside)
+            beside->join();
+        const QString busy = QStringLiteral("Someone is already running Post AR To GL!");
+        const QString nothing = QStringLiteral("No records to transfer to GL");
+        if (c.secondWorkstation) {
+            // One of the two posted; the other was refused or came after and found nothing.
+            const bool refused = shown.wasShown(busy);
+            EXPECT_EQ(ran, !refused);
+            EXPECT_TRUE(refused || besideSaid.contains(busy) || shown.wasShown(nothing)
+                        || besideSaid.contains(nothing))
+                << besideSaid.join(QLatin1Char('|')).toStdString();
+        } else {
+            ASSERT_TRUE(ran) << shown.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(shown.wasShown(nothing), c.orders == 0);
+        }
+
+        for (const int n : {1, 2, 3, 5, 10, c.orders}) {
+            if (n < 1 || n > c.orders)
+                continue;
+            const QString ref = prefix + QString::number(n);
+            QStringList lines;
+            const QString cost = QString::number(2 + n * 0.01, 'f', 2);
+            lines << QStringLiteral("4000:0.00:%1").arg(cost)
+                  << QStringLiteral("1100:%1:0.00").arg(cost);
+            if (n % 3 != 0) {
+                const QString fee = QString::number(n % 3 * 0.25, 'f', 2);
+                lines << QStringLiteral("4050:0.00:%1").arg(fee)
+                      << QStringLiteral("1100:%1:0.00").arg(fee);
+            }
+            lines << QStringLiteral("4100:0.00:1.25") << QStringLiteral("1100:1.25:0.00");
+            if (c.grantsAndCredits) {
+                lines << QStringLiteral("1100:0.00:0.40") << QStringLiteral("4000:0.40:0.00")
+                      << QStringLiteral("1100:0.00:0.30") << QStringLiteral("4000:0.30:0.00")
+                      << QStringLiteral("1100:0.00:3.00") << QStringLiteral("1000:3.00:0.00");
+                if (n % 2 == 0)
+                    lines << QStringLiteral("1100:0.00:0.10") << QStringLiteral("4000:0.10:0.00");
+            }
+            EXPECT_EQ(ledgerLines(ref), lines) << ref.toStdString();
+        }
+        // The headers and lines of the run: one workstation wrote them all, when, each line's
+        // remark.
+        const Recordset entries = db.data_db().query(
+            QStringLiteral("SELECT count(DISTINCT h.EntryID), count(*), COALESCE(bool_and("
+                           "h.EnterBy IN ('ann;ws-1', 'bob;ws-2') AND h.SysDate = '2026-03-20 "
+                           "09:00' AND (h.TranCode <> 'AR' OR h.TranDate = '2026-03-10' AND "
+                           "h.GLDate = h.TranDate)), true), COALESCE(bool_and(d.Remark = "
+                           "split_part(h.EnterBy, ';', 1) || ':' || h.RefNo), true) AND "
+                           "count(DISTINCT h.EnterBy) <= 1 FROM %1.tblGLDaily h JOIN "
+                           "%1.tblGLDailyDet d USING (EntryID) WHERE h.RefNo LIKE $1")
+                .arg(g),
+            {prefix + QLatin1Char('%')});
+        const int feeOrders = c.orders - c.orders / 3;
+        const int entryCount =
+            c.orders * 2 + feeOrders + (c.grantsAndCredits ? c.orders * 3 + c.orders / 2 : 0);
+        EXPECT_EQ(entries.Fields(0).toLong(), entryCount);
+        EXPECT_EQ(entries.Fields(1).toLong(), entryCount * 2);
+        EXPECT_TRUE(entries.Fields(2).toBool());
+        EXPECT_TRUE(entries.Fields(3).toBool());
+        // Everything of the run is marked posted, to the cent, and nothing is left staged.
+        EXPECT_EQ(
+            number(QStringLiteral(
+                       "SELECT count(*) FROM tblOrder o WHERE o.OrderRef LIKE '%1%' AND "
+                       "(o.PostedARTrans <> 1 OR o.PostToGLDate IS DISTINCT FROM o.PickUpDate "
+                       "OR EXISTS (SELECT 1 FROM tblOrderDet d WHERE d.OrderID = o.OrderID AND "
+                       "(d.PostedCost <> d.SumPCost OR COALESCE(d.PostedServiceFee, 0) <> "
+                       "COALESCE(d.SumSFee, 0))) OR EXISTS (SELECT 1 FROM tblOrderMisc m WHERE "
+                       "m.OrderID = o.OrderID AND m.PostedMiscCost <> m.MiscCost) OR EXISTS "
+                       "(SELECT 1 FROM tblOrderDetGrant x WHERE x.OrderID = o.OrderID AND "
+                       "x.PostedApplied <> x.Applied) OR EXISTS (SELECT 1 FROM tblOrderPayments "
+                       "p WHERE p.OrderID = o.OrderID AND (p.PostedAmount <> p.Amount OR "
+                       "COALESCE(p.PostedDiscount, 0) <> p.Discount)))")
+                       .arg(prefix)),
+            0);
+        EXPECT_EQ(number("SELECT count(*) FROM tblOrderMiscGrant WHERE PostedApplied <> Applied"),
+                  0);
+        EXPECT_NEAR(ledgerSum("Debit"), ledgerSum("Credit"), 1e-9);
+        EXPECT_EQ(staged(), 0);
+        EXPECT_EQ(number("SELECT count(*) FROM tblGLInterfaceSrc"), 0);
+        EXPECT_EQ(number("SELECT ARToGLInProcess FROM tblFoodBank"), 0);
+    }
+}
+
 // An account that is not there (none, or a blank) is refused before anything is staged, with
 // the setting to fill; one the staging does not need is not asked for.
 TEST_F(ARToGL, AMissingOrBlankAccountIsRefusedNamingTheSettingToFill)

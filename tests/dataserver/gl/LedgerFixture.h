@@ -80,18 +80,24 @@ protected:
         return o;
     }
 
-    gl::ARToGLContext context()
+    // A run of `user` on `machine` through `data`, on 20 March 2026 at 9:00.
+    static gl::ARToGLContext contextOf(clsDataServer &data, ScriptedDialogs &dialogs,
+                                       const QString &user, const QString &machine, QString *mode)
     {
-        return gl::ARToGLContext{ds,
-                                 shown,
-                                 QStringLiteral("ann"),
-                                 QStringLiteral("ws-1"),
+        return gl::ARToGLContext{data,
+                                 dialogs,
+                                 user,
+                                 machine,
                                  QDate(2026, 3, 20),
                                  QDateTime(QDate(2026, 3, 20), QTime(9, 0)),
                                  {},
                                  {},
-                                 &reportMode,
+                                 mode,
                                  {}};
+    }
+    gl::ARToGLContext context()
+    {
+        return contextOf(ds, shown, QStringLiteral("ann"), QStringLiteral("ws-1"), &reportMode);
     }
     // One run that answers Yes, cut-off 31 March, no register.
     bool run()
