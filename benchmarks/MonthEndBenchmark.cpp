@@ -11,8 +11,9 @@
 //   and agency balances (goal: at most 5x per agency at 1,000, flat from 10 to 1,000);
 // - the batch confirmation of 1, 10, 100 and 1,000 orders of ten agencies (a line of stock
 //   committed from a receipt of its own each), slice by slice as the Confirm Orders run does,
-//   beside statements that confirm as many at once: the orders, their stock stamped, the
-//   receipt lines and availability, the orders' and agencies' balances (goal: at most 5x per
+//   beside statements that confirm as many at once and store what the run stores: the orders,
+//   their stock stamped, the receipt lines, the stock and ordered figures of the products, the
+//   last shipments, the orders' and agencies' balances and last pickups (goal: at most 5x per
 //   order at 1,000, flat from 10 to 1,000);
 // Each reports ms per item for both and "x_ref", the median of the per-pair ratios; the pairs
 // of a run alternate which of the two goes first. The confirmation also reports its statements
@@ -376,8 +377,12 @@ void BM_FinanceCharges(benchmark::State &state)
     state.counters["items"] = items;
 }
 
-// What the reference does for the orders $1 at once: confirmed, their stock stamped, the
-// receipt lines and availability of that stock, the orders' balances, their agencies'.
+// What the reference does for the orders $1 of the agencies $2 at once, as the run does it:
+// confirmed, their stock stamped, the receipt lines' sums and last ship dates, the stock figures
+// of the products shipped and the ordered figure of those with a line that no stock backs, the
+// products' last shipment, the orders' balances, and their agencies' balances and last pickups.
+// The agencies' sums are read by their key from the orders of those agencies alone, not from a
+// plan that reads every order once for each agency.
 const char *const kConfirmSetBased = R"(
 WITH o AS (UPDATE tblOrder SET PickedUp = 1, PostedARTrans = 0, ConfirmedBy = 'ref',
     ConfirmedDate = LOCALTIMESTAMP, PickedCompleteDate = COALESCE(PickedCompleteDate,
@@ -387,16 +392,48 @@ WITH o AS (UPDATE tblOrder SET PickedUp = 1, PostedARTrans = 0, ConfirmedBy = 'r
 UPDATE tblLogDetDet SET PickedUp = CURRENT_DATE, PickedQty = Quantity
  WHERE PickedUp IS NULL AND OrderDetID IN (SELECT d.OrderDetID FROM tblOrderDet d
    JOIN o ON o.OrderID = d.OrderID);
-SELECT procUpdateSumLogDetSet(array_agg(p.LogID), array_agg(p.ProductID))
-  FROM (SELECT DISTINCT s.LogID, s.ProductID FROM tblLogDetDet s
-          JOIN tblOrderDet d ON d.OrderDetID = s.OrderDetID
+SELECT procUpdateSumLogDetLines(array_agg(p.LogID), array_agg(p.ProductID), 0)
+  FROM (SELECT DISTINCT s.LogID, s.ProductID FROM tblOrderDet d
+          JOIN tblLogDetDet s ON s.OrderDetID = d.OrderDetID
          WHERE d.OrderID = ANY ($1::integer[])) p;
+UPDATE tblLogDet ld SET LastShipDate = x.d
+  FROM (SELECT DISTINCT ON (s.LogID, s.ProductID, s.ProductCatID) s.LogID, s.ProductID,
+          s.ProductCatID, o.PickUpDate::date::timestamp(3) AS d
+          FROM tblOrder o JOIN tblOrderDet d ON d.OrderID = o.OrderID
+          JOIN tblLogDetDet s ON s.OrderDetID = d.OrderDetID
+         WHERE o.OrderID = ANY ($1::integer[])
+         ORDER BY s.LogID, s.ProductID, s.ProductCatID, o.OrderID DESC) x
+ WHERE ld.LogID = x.LogID AND ld.ProductID = x.ProductID AND ld.ProductCatID = x.ProductCatID
+   AND ld.LastShipDate IS DISTINCT FROM x.d;
+SELECT procUpdateAvailableSet(array_agg(x.w) FILTER (WHERE NOT x.o),
+         array_agg(x.p) FILTER (WHERE NOT x.o), 1)
+     + procUpdateAvailableSet(array_agg(x.w) FILTER (WHERE x.o), array_agg(x.p) FILTER (WHERE x.o), 2)
+  FROM (SELECT y.w, y.p, bool_or(y.o) AS o FROM (
+          SELECT l.WarehouseID, s.ProductID, false FROM tblOrderDet d
+            JOIN tblLogDetDet s ON s.OrderDetID = d.OrderDetID JOIN tblLog l ON l.LogID = s.LogID
+           WHERE d.OrderID = ANY ($1::integer[])
+          UNION ALL
+          SELECT o.WarehouseID, d.ProductID, COALESCE(d.Quantity, 0) <> 0 AND NOT EXISTS (
+                   SELECT 1 FROM tblLogDetDet s WHERE s.OrderDetID = d.OrderDetID)
+            FROM tblOrder o JOIN tblOrderDet d ON d.OrderID = o.OrderID
+           WHERE o.OrderID = ANY ($1::integer[])) y (w, p, o) GROUP BY y.w, y.p) x;
+UPDATE tblProduct p SET LastShipped = GREATEST(p.LastShipped, x.d)
+  FROM (SELECT d.ProductID, MAX(o.PickUpDate::date) AS d FROM tblOrder o
+          JOIN tblOrderDet d ON d.OrderID = o.OrderID
+         WHERE o.OrderID = ANY ($1::integer[]) GROUP BY d.ProductID) x
+ WHERE p.ProductID = x.ProductID;
 UPDATE tblOrder o SET Balance = ROUND(COALESCE(o.SumPCost, 0) + COALESCE(o.SumSFee, 0)
   + COALESCE(o.SumMiscCost, 0) - COALESCE(o.SumPayments, 0), 2)
  WHERE o.OrderID = ANY ($1::integer[]);
-UPDATE tblAgency a SET Balance = (SELECT COALESCE(SUM(o.Balance), 0) FROM tblOrder o
-  WHERE o.AgencyID = a.AgencyID AND o.PickedUp <> 0)
- WHERE a.AgencyID IN (SELECT AgencyID FROM tblOrder WHERE OrderID = ANY ($1::integer[]))
+UPDATE tblAgency a SET Balance = COALESCE(s.b, 0), LastPickup = l.p
+  FROM unnest($2::integer[]) k (AgencyID)
+  LEFT JOIN (SELECT AgencyID, SUM(Balance) AS b FROM tblOrder
+              WHERE AgencyID = ANY ($2::integer[]) AND PickedUp <> 0 GROUP BY AgencyID) s
+    ON s.AgencyID = k.AgencyID
+  LEFT JOIN (SELECT DISTINCT ON (AgencyID) AgencyID, PickUpDate::date AS p FROM tblOrder
+              WHERE OrderID = ANY ($1::integer[]) ORDER BY AgencyID, OrderID DESC) l
+    ON l.AgencyID = k.AgencyID
+ WHERE a.AgencyID = k.AgencyID
 )";
 
 // The batch confirmation of `items` orders as the Confirm Orders run does it, slice by slice
@@ -422,10 +459,17 @@ void BM_ConfirmOrders(benchmark::State &state)
             row.label = QString::number(row.key);
             batch.append(row);
         }
-        QStringList others = f.readyOrders(items).split(QLatin1Char(','));
-        for (QString &order : others)
-            order.truncate(order.indexOf(QLatin1Char(':')));
-        const QString keys = QLatin1Char('{') + others.join(QLatin1Char(',')) + QLatin1Char('}');
+        QStringList others, agencies;
+        for (const QString &order : f.readyOrders(items).split(QLatin1Char(','))) {
+            others << order.left(order.indexOf(QLatin1Char(':')));
+            const QString agency = order.mid(order.indexOf(QLatin1Char(':')) + 1);
+            if (!agencies.contains(agency))
+                agencies << agency;
+        }
+        const auto array = [](const QStringList &keys) {
+            return quiv::sql::text(QLatin1Char('{') + keys.join(QLatin1Char(','))
+                                   + QLatin1Char('}'));
+        };
         f.shown.clear();
         bool ok = true;
         const auto confirmAll = [&] {
@@ -442,7 +486,8 @@ void BM_ConfirmOrders(benchmark::State &state)
         };
         const auto setBased = [&] {
             f.db.data_db().execute(QString::fromLatin1(kConfirmSetBased)
-                                       .replace(QStringLiteral("$1"), quiv::sql::text(keys)));
+                                       .replace(QStringLiteral("$1"), array(others))
+                                       .replace(QStringLiteral("$2"), array(agencies)));
             return true;
         };
         const double ms = pairs.round(confirmAll, setBased);
