@@ -93,12 +93,12 @@ string(CONCAT CPACK_COMPONENT_COMMON_DESCRIPTION
     "program quivconsole share.")
 
 set(CPACK_DEBIAN_DESK_PACKAGE_NAME quiv-desk)
-# The window system's plug-ins are loaded, not linked: shlibdeps cannot see them; nor libcurl,
-# loaded when the first e-mail is sent, libzip at the first merge of letters and libxlsxwriter
-# at the first spreadsheet export. Letters, documents and exports open with the desktop's
-# program (xdg-open of xdg-utils).
+# The window system's plug-ins are loaded, not linked: shlibdeps cannot see them; nor libpq,
+# loaded with the first session, libcurl, loaded when the first e-mail is sent, libzip at the
+# first merge of letters and libxlsxwriter at the first spreadsheet export. Letters, documents
+# and exports open with the desktop's program (xdg-open of xdg-utils).
 set(CPACK_DEBIAN_DESK_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, libcurl4, libzip4, libxlsxwriter4, xdg-utils")
+    "qt6-qpa-plugins, libpq5, libcurl4, libzip4, libxlsxwriter4, xdg-utils")
 set(CPACK_DEBIAN_DESK_PACKAGE_RECOMMENDS "cups-client")
 # The updater asks for an administrator's consent through pkexec to install the site's packages.
 string(APPEND CPACK_DEBIAN_DESK_PACKAGE_RECOMMENDS ", pkexec")
@@ -109,7 +109,8 @@ string(CONCAT CPACK_COMPONENT_DESK_DESCRIPTION
     "a food bank, over the site's PostgreSQL database.")
 
 set(CPACK_DEBIAN_CONSOLE_PACKAGE_NAME quiv-console)
-set(CPACK_DEBIAN_CONSOLE_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# libpq is loaded with the first session, not linked: shlibdeps cannot see it.
+set(CPACK_DEBIAN_CONSOLE_PACKAGE_DEPENDS "qt6-qpa-plugins, libpq5")
 set(CPACK_COMPONENT_CONSOLE_DEPENDS common)
 string(CONCAT CPACK_COMPONENT_CONSOLE_DESCRIPTION
     "food bank warehouse system - administration\n"

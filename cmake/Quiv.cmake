@@ -82,3 +82,11 @@ function(quiv_add_desk_library name)
   quiv_add_library(${name} ${ARGN})
   set_property(GLOBAL APPEND PROPERTY QUIV_DESK_LIBRARIES ${name})
 endfunction()
+
+# quiv_client_library_on_demand(target): the program loads libpq with its first session, not at
+# its start (dataserver/ClientLibraryOnDemand.cpp defines the libpq functions it calls), and the
+# linker keeps only the libraries the program calls into, so libpq is not among them.
+function(quiv_client_library_on_demand target)
+  target_link_libraries(${target} PRIVATE quiv_client_library_on_demand)
+  target_link_options(${target} PRIVATE LINKER:--as-needed)
+endfunction()
