@@ -90,3 +90,6 @@ echo "quivconsole to sign-in:   ${console[*]} ms (median $(median_of "${console[
 echo "quivdesk to sign-in:      ${desk[*]} ms (median $(median_of "${desk[@]}"))"
 printf 'quivconsole ratio: %.2f (goal: at most 1.3)\n' "$(median_of "${console_x[@]}")"
 printf 'quivdesk ratio:    %.2f (goal: at most 1.3)\n' "$(median_of "${desk_x[@]}")"
+# Other work on the machine stretches every start alike but not evenly: the figures with their
+# load.
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
