@@ -710,21 +710,9 @@ int frmAgency::tabOf(QWidget *w) const
     return -1;
 }
 
-int frmAgency::txtIndex(QObject *o) const
-{
-    for (int i = 0; i < AgencyLogic::kTxt; ++i)
-        if (txtFields[i] == o)
-            return i;
-    return -1;
-}
+int frmAgency::txtIndex(QObject *o) const { return common::indexIn(txtFields, o); }
 
-int frmAgency::cmbIndex(QObject *o) const
-{
-    for (int i = 0; i < AgencyLogic::kCmb; ++i)
-        if (cmbFields[i] == o)
-            return i;
-    return -1;
-}
+int frmAgency::cmbIndex(QObject *o) const { return common::indexIn(cmbFields, o); }
 
 void frmAgency::refresh()
 {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 
 class QKeyEvent;
@@ -23,6 +25,16 @@ class EditableTreeView;
 // What the agency and donor windows build alike: their masked boxes, their keys and the two
 // grids of their detail tabs.
 namespace quiv::desk::common {
+
+// The index of `o` in a form's control array; -1 when it is none of its boxes.
+template<class Box, std::size_t N>
+int indexIn(const std::array<Box *, N> &boxes, const QObject *o)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (boxes[i] == o)
+            return int(i);
+    return -1;
+}
 
 // A form's mask ("#" a digit that may be left out) as a line edit's input mask; empty: none.
 QString inputMaskOf(const QString &mask);

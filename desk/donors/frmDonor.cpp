@@ -698,13 +698,7 @@ void frmDonor::rightClick(QWidget *where)
     step(QStringLiteral("frmDonor.Form_MouseUp"), [&] { m_logic.contextMenu(); });
 }
 
-int frmDonor::txtIndex(QObject *o) const
-{
-    for (int i = 0; i < DonorLogic::kTxt; ++i)
-        if (txtFields[size_t(i)] == o)
-            return i;
-    return -1;
-}
+int frmDonor::txtIndex(QObject *o) const { return common::indexIn(txtFields, o); }
 
 int frmDonor::comboIndex(QObject *o) const
 {

@@ -1,6 +1,7 @@
 #include "desk/products/frmProduct.h"
 
 #include "desk/common/ClientContext.h"
+#include "desk/common/MasterRecordWidgets.h"
 #include "desk/products/ProductFields.h"
 #include "desk/products/Registration.h"
 #include "desk/shell/ContextCommands.h"
@@ -580,13 +581,7 @@ void frmProduct::tabChanged(int tab)
     step(QStringLiteral("frmProduct.SSTab1_Click"), [&] { m_logic.SSTab1_Click(tab); });
 }
 
-int frmProduct::txtIndex(QObject *o) const
-{
-    for (int i = 0; i < ProductLogic::kTexts; ++i)
-        if (m_txt[i] == o)
-            return i;
-    return -1;
-}
+int frmProduct::txtIndex(QObject *o) const { return common::indexIn(m_txt, o); }
 
 // ---------------------------------------------------------------------------------- events
 

@@ -198,6 +198,15 @@ TEST(RecordCommands, TheBarNamesTheNewRecordFirstAndEachCommandTellsTheWindowWha
     EXPECT_EQ(formAfter(RecordAfter::Unload), EntryForm::After::Close);
 }
 
+TEST(RecordCommands, ABoxIsFoundInItsControlArrayByItsObject)
+{
+    QObject a, b, other;
+    const std::array<QObject *, 3> boxes{&a, nullptr, &b};
+    EXPECT_EQ(indexIn(boxes, &a), 0);
+    EXPECT_EQ(indexIn(boxes, &b), 2);
+    EXPECT_EQ(indexIn(boxes, &other), -1);
+}
+
 TEST_F(MasterRecord, AListIsReadAsNameThenKeyAndARowThatNamesTheRecordIsFound)
 {
     PgConnection &c = data->connection();
