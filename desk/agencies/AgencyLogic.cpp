@@ -36,8 +36,10 @@ namespace {
 
 const QString kNewAgency = QStringLiteral("NewAgency");
 
+using common::dateOf;
 using common::fieldOf;
 using common::FirstFailure;
+using common::flagOf;
 using common::typedNumber;
 
 } // namespace
@@ -395,19 +397,13 @@ void AgencyLogic::loadExisting()
         if (!v.isNull())
             m_r.txtFields[box] = text::groupedNumber(v.toDouble(), decimals);
     };
-    auto check = [&](int box, const char *column) {
-        const Variant v = fieldOf(r, column);
-        m_r.chkFields[box].value = !v.isNull() && sql::flagValue(v) != 0;
-    };
+    auto check = [&](int box, const char *column) { m_r.chkFields[box].value = flagOf(r, column); };
     auto key = [&](int combo, const char *column) {
         const Variant v = fieldOf(r, column);
         if (!v.isNull())
             setCombo(combo, v.toString());
     };
-    auto date = [&](int picker, const char *column) {
-        const Variant v = fieldOf(r, column);
-        m_r.dtpFields[picker] = v.isNull() ? QDateTime() : v.toDate();
-    };
+    auto date = [&](int picker, const char *column) { m_r.dtpFields[picker] = dateOf(r, column); };
 
     const std::array<const char *, 8> header = {"AgencyRef", "AgencyName", "Addr1", "Addr2",
                                                 "City",      "Zip",        "EMail", "Contact"};

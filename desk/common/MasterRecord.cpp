@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/RecordChanges.h"
@@ -57,6 +58,18 @@ Variant fieldOf(const Recordset &r, const char *column)
     if (!r.isOpen() || r.eof() || !r.hasField(name))
         return Variant::null();
     return r.Fields(name);
+}
+
+bool flagOf(const Recordset &r, const char *column)
+{
+    const Variant v = fieldOf(r, column);
+    return !v.isNull() && sql::flagValue(v) != 0;
+}
+
+QDateTime dateOf(const Recordset &r, const char *column)
+{
+    const Variant v = fieldOf(r, column);
+    return v.isNull() ? QDateTime() : v.toDate();
 }
 
 void typeIntoMasked(MaskedBox &box, const QString &typed)

@@ -26,6 +26,11 @@ enum class RecordAfter { Stay, Hide, Unload };
 // The column of the current row; null when the recordset is closed, at its end or lacks it.
 Variant fieldOf(const Recordset &r, const char *column);
 
+// A flag column of the current row: set when it holds a value other than 0.
+bool flagOf(const Recordset &r, const char *column);
+// A date column of the current row, as its picker shows it: none when the column is null.
+QDateTime dateOf(const Recordset &r, const char *column);
+
 // A date as it is written: null when the picker holds none.
 inline Variant dateOrNull(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }
 

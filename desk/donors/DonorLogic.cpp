@@ -45,7 +45,9 @@ const QString kCmbName = QStringLiteral("cmbFields1");
 
 const QString kGridPhoneMask = QStringLiteral("(###) ###-####");
 
+using common::dateOf;
 using common::fieldOf;
+using common::flagOf;
 using common::inMask;
 
 } // namespace
@@ -353,12 +355,10 @@ void DonorLogic::loadExisting()
             m_r.txtFields[size_t(box)] = v.toString();
     };
     auto check = [&](int box, const char *column) {
-        const Variant v = fieldOf(r, column);
-        m_r.chkFields[size_t(box)] = !v.isNull() && sql::flagValue(v) != 0;
+        m_r.chkFields[size_t(box)] = flagOf(r, column);
     };
     auto date = [&](int picker, const char *column) {
-        const Variant v = fieldOf(r, column);
-        m_r.dtpFields[size_t(picker)] = v.isNull() ? QDateTime() : v.toDate();
+        m_r.dtpFields[size_t(picker)] = dateOf(r, column);
     };
     auto combo = [&](int index, const char *column) {
         const Variant v = fieldOf(r, column);

@@ -221,3 +221,16 @@ TEST_F(MasterRecord, AListIsReadAsNameThenKeyAndARowThatNamesTheRecordIsFound)
     db.data_db().execute(QStringLiteral("INSERT INTO tblPartyUse VALUES (7)"));
     EXPECT_TRUE(anyRow(c, uses, {qint64(7)}));
 }
+
+TEST_F(MasterRecord, AFlagIsSetByAnyValueButZeroAndADateColumnMayHoldNone)
+{
+    const Recordset r = data->connection().query(
+        QStringLiteral("SELECT -1 AS yes, 0 AS no, NULL::int AS unset, "
+                       "TIMESTAMP '2026-03-07 00:00' AS day, NULL::timestamp AS noday"));
+    EXPECT_TRUE(flagOf(r, "yes"));
+    EXPECT_FALSE(flagOf(r, "no"));
+    EXPECT_FALSE(flagOf(r, "unset"));
+    EXPECT_FALSE(flagOf(r, "missing"));
+    EXPECT_EQ(dateOf(r, "day"), QDateTime(QDate(2026, 3, 7), QTime(0, 0)));
+    EXPECT_FALSE(dateOf(r, "noday").isValid());
+}
