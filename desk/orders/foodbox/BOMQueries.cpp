@@ -2,6 +2,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
+#include "desk/common/AnyRow.h"
 
 #include <QLocale>
 
@@ -9,11 +10,6 @@
 
 namespace quiv::desk::orders::foodbox::BOMQueries {
 namespace {
-
-bool any(PgConnection &conn, const QString &sql, const QList<Variant> &params)
-{
-    return !conn.query(sql, params).eof();
-}
 
 const char *const kDetails = R"sql(
 SELECT p.ProductID, p.ProductName, c.ProductCatName, p.UnitWeight, p.Packing, p.ProductCatID
@@ -80,28 +76,31 @@ QString newParentList()
 
 ParentCheck parentCheck(PgConnection &conn, long productID)
 {
-    if (any(conn, QStringLiteral("SELECT 1 FROM tblBOMDetDet WHERE ProductID = $1 LIMIT 1"),
-            {productID}))
+    if (common::anyRow(conn,
+                       QStringLiteral("SELECT 1 FROM tblBOMDetDet WHERE ProductID = $1 LIMIT 1"),
+                       {productID}))
         return ParentCheck::Component;
-    if (any(conn, QStringLiteral("SELECT 1 FROM tblBOMDetDet WHERE MakeFromProductID = $1 LIMIT 1"),
+    if (common::anyRow(
+            conn, QStringLiteral("SELECT 1 FROM tblBOMDetDet WHERE MakeFromProductID = $1 LIMIT 1"),
             {productID}))
         return ParentCheck::MakeFrom;
     // A product on receipts starts a bill only as a food box, or when it has lines already.
-    const bool onReceipts =
-        any(conn,
-            QStringLiteral("SELECT 1 FROM tblProduct p JOIN tblProductCat c ON c.ProductCatID = "
-                           "p.ProductCatID WHERE p.ProductID = $1 AND upper(c.ProductCatName) <> "
-                           "'FOOD BOX' AND NOT EXISTS (SELECT 1 FROM tblBOMDet b WHERE "
-                           "b.ParentProductID = p.ProductID) AND EXISTS (SELECT 1 FROM tblLogDet l "
-                           "WHERE l.ProductID = p.ProductID)"),
-            {productID});
+    const bool onReceipts = common::anyRow(
+        conn,
+        QStringLiteral("SELECT 1 FROM tblProduct p JOIN tblProductCat c ON c.ProductCatID = "
+                       "p.ProductCatID WHERE p.ProductID = $1 AND upper(c.ProductCatName) <> "
+                       "'FOOD BOX' AND NOT EXISTS (SELECT 1 FROM tblBOMDet b WHERE "
+                       "b.ParentProductID = p.ProductID) AND EXISTS (SELECT 1 FROM tblLogDet l "
+                       "WHERE l.ProductID = p.ProductID)"),
+        {productID});
     return onReceipts ? ParentCheck::OnReceipts : ParentCheck::Fine;
 }
 
 bool hasFoodBoxOrders(PgConnection &conn, long productID)
 {
-    return any(conn, QStringLiteral("SELECT 1 FROM tblFBO WHERE ParentProductID = $1 LIMIT 1"),
-               {productID});
+    return common::anyRow(conn,
+                          QStringLiteral("SELECT 1 FROM tblFBO WHERE ParentProductID = $1 LIMIT 1"),
+                          {productID});
 }
 
 bool deleteBill(PgConnection &conn, long productID)
@@ -129,14 +128,16 @@ long lockProductByRef(PgConnection &conn, const QString &productRef)
 
 CopyCheck copyCheck(PgConnection &conn, long targetID)
 {
-    if (any(conn, QStringLiteral("SELECT 1 FROM tblLogDet WHERE ProductID = $1 LIMIT 1"),
-            {targetID}))
+    if (common::anyRow(conn, QStringLiteral("SELECT 1 FROM tblLogDet WHERE ProductID = $1 LIMIT 1"),
+                       {targetID}))
         return CopyCheck::OnReceipts;
-    if (any(conn, QStringLiteral("SELECT 1 FROM tblBOMDetDet WHERE ProductID = $1 LIMIT 1"),
-            {targetID}))
+    if (common::anyRow(conn,
+                       QStringLiteral("SELECT 1 FROM tblBOMDetDet WHERE ProductID = $1 LIMIT 1"),
+                       {targetID}))
         return CopyCheck::Component;
-    if (any(conn, QStringLiteral("SELECT 1 FROM tblBOMDet WHERE ParentProductID = $1 LIMIT 1"),
-            {targetID}))
+    if (common::anyRow(conn,
+                       QStringLiteral("SELECT 1 FROM tblBOMDet WHERE ParentProductID = $1 LIMIT 1"),
+                       {targetID}))
         return CopyCheck::HasLines;
     return CopyCheck::Fine;
 }
@@ -172,8 +173,8 @@ void zeroBlankQuantities(PgConnection &conn)
 
 bool lineHasChoices(PgConnection &conn, long bomDetID)
 {
-    return any(conn, QStringLiteral("SELECT 1 FROM tblBOMDetDet WHERE BOMDetID = $1 LIMIT 1"),
-               {bomDetID});
+    return common::anyRow(
+        conn, QStringLiteral("SELECT 1 FROM tblBOMDetDet WHERE BOMDetID = $1 LIMIT 1"), {bomDetID});
 }
 
 BoxWeight billWeight(PgConnection &conn, long productID)

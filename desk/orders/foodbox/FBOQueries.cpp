@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
+#include "desk/common/AnyRow.h"
 #include "desk/common/PalletTagQuery.h"
 
 namespace quiv::desk::orders::foodbox::FBOQueries {
@@ -68,10 +69,11 @@ QString nextReference(PgConnection &conn)
 
 bool referenceTaken(PgConnection &conn, const QString &reference, long exceptID)
 {
-    return !conn.query(QStringLiteral("SELECT 1 FROM tblFBO WHERE FBOrderRef = $1 AND FBOID <> $2 "
-                                      "LIMIT 1"),
-                       {reference, exceptID})
-                .eof();
+    return common::anyRow(
+        conn,
+        QStringLiteral("SELECT 1 FROM tblFBO WHERE FBOrderRef = $1 AND FBOID <> $2 "
+                       "LIMIT 1"),
+        {reference, exceptID});
 }
 
 void keepProduct(PgConnection &conn, long productID)
@@ -125,10 +127,10 @@ QString build(PgConnection &conn, long fboID)
 
 bool setStatus(PgConnection &conn, long fboID, const QString &status, const QString &asRead)
 {
-    return !conn.query(QStringLiteral("UPDATE tblFBO SET Status = $2 WHERE FBOID = $1 "
-                                      "AND COALESCE(Status, '') = $3 RETURNING 1"),
-                       {fboID, status, asRead})
-                .eof();
+    return common::anyRow(conn,
+                          QStringLiteral("UPDATE tblFBO SET Status = $2 WHERE FBOID = $1 "
+                                         "AND COALESCE(Status, '') = $3 RETURNING 1"),
+                          {fboID, status, asRead});
 }
 
 QString setPrinted(PgConnection &conn, long fboID)
@@ -147,20 +149,20 @@ void deleteFreeBoxes(PgConnection &conn, long fboID)
 
 bool cutBack(PgConnection &conn, long fboID, long ordered, long shipped)
 {
-    return !conn.query(QStringLiteral("UPDATE tblFBO SET OrderQuantity = ShippedQuantity "
-                                      "WHERE FBOID = $1 AND OrderQuantity = $2 "
-                                      "AND ShippedQuantity = $3 RETURNING 1"),
-                       {fboID, ordered, shipped})
-                .eof();
+    return common::anyRow(conn,
+                          QStringLiteral("UPDATE tblFBO SET OrderQuantity = ShippedQuantity "
+                                         "WHERE FBOID = $1 AND OrderQuantity = $2 "
+                                         "AND ShippedQuantity = $3 RETURNING 1"),
+                          {fboID, ordered, shipped});
 }
 
 bool deleteOrder(PgConnection &conn, long fboID)
 {
     conn.execute(QStringLiteral("DELETE FROM tblFBODet WHERE FBOID = $1"), {fboID});
-    return !conn.query(QStringLiteral("DELETE FROM tblFBO WHERE FBOID = $1 "
-                                      "AND COALESCE(ShippedQuantity, 0) = 0 RETURNING 1"),
-                       {fboID})
-                .eof();
+    return common::anyRow(conn,
+                          QStringLiteral("DELETE FROM tblFBO WHERE FBOID = $1 "
+                                         "AND COALESCE(ShippedQuantity, 0) = 0 RETURNING 1"),
+                          {fboID});
 }
 
 Recordset finishing(PgConnection &conn, long fboID)
@@ -238,10 +240,10 @@ Recordset sweepRows(PgConnection &conn, long fboID)
 
 bool untie(PgConnection &conn, long logDetDetID, long fboDetID)
 {
-    return !conn.query(QStringLiteral("UPDATE tblLogDetDet SET FBODetID = 0 WHERE LogDetDetID = "
-                                      "$1 AND FBODetID = $2 AND OrderDetID = 0 RETURNING 1"),
-                       {logDetDetID, fboDetID})
-                .eof();
+    return common::anyRow(conn,
+                          QStringLiteral("UPDATE tblLogDetDet SET FBODetID = 0 WHERE LogDetDetID = "
+                                         "$1 AND FBODetID = $2 AND OrderDetID = 0 RETURNING 1"),
+                          {logDetDetID, fboDetID});
 }
 
 bool finishGood(PgConnection &conn, long fboID)

@@ -2,6 +2,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/RecordLocks.h"
+#include "desk/common/AnyRow.h"
 
 namespace quiv::desk::orders::OrderQueries {
 
@@ -87,9 +88,8 @@ long miscCount(PgConnection &conn, long orderID)
 
 bool hasSchedule(PgConnection &conn, long orderID)
 {
-    return !conn.query(QStringLiteral("SELECT 1 FROM tblSchedule WHERE OrderID = $1 LIMIT 1"),
-                       {orderID})
-                .eof();
+    return common::anyRow(
+        conn, QStringLiteral("SELECT 1 FROM tblSchedule WHERE OrderID = $1 LIMIT 1"), {orderID});
 }
 
 QList<ListItem> warehouses(PgConnection &conn, bool activeOnly)
@@ -170,10 +170,10 @@ Recordset latestStats(PgConnection &conn, long agencyID)
 
 bool signedInSince(PgConnection &conn, long agencyID, const QDateTime &since)
 {
-    return !conn.query(QStringLiteral("SELECT 1 FROM tblAgencySignIn WHERE AgencyID = $1 "
-                                      "AND SignInDate > $2 LIMIT 1"),
-                       {agencyID, since})
-                .eof();
+    return common::anyRow(conn,
+                          QStringLiteral("SELECT 1 FROM tblAgencySignIn WHERE AgencyID = $1 "
+                                         "AND SignInDate > $2 LIMIT 1"),
+                          {agencyID, since});
 }
 
 long lockingAgency(PgConnection &conn, long orderID, const QString &holder)
@@ -242,21 +242,21 @@ double grantBalance(PgConnection &conn, long agencyID, const QDateTime &day)
 
 bool referenceTaken(PgConnection &conn, const QString &orderRef, long exceptOrderID)
 {
-    return !conn.query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderRef = $1 "
-                                      "AND OrderID <> $2 LIMIT 1"),
-                       {orderRef, exceptOrderID})
-                .eof();
+    return common::anyRow(conn,
+                          QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderRef = $1 "
+                                         "AND OrderID <> $2 LIMIT 1"),
+                          {orderRef, exceptOrderID});
 }
 
 bool physicalInventory(PgConnection &conn, long orderID)
 {
-    return !conn.query(QStringLiteral("SELECT 1 FROM tblOrder o WHERE o.OrderID = $1 "
-                                      "AND NOT EXISTS (SELECT 1 FROM tblFoodBank "
-                                      "WHERE AllowPickConfirmDuringPhysical <> 0) "
-                                      "AND EXISTS (SELECT 1 FROM tblLogPhyInv p "
-                                      "WHERE p.WarehouseID = o.WarehouseID)"),
-                       {orderID})
-                .eof();
+    return common::anyRow(conn,
+                          QStringLiteral("SELECT 1 FROM tblOrder o WHERE o.OrderID = $1 "
+                                         "AND NOT EXISTS (SELECT 1 FROM tblFoodBank "
+                                         "WHERE AllowPickConfirmDuringPhysical <> 0) "
+                                         "AND EXISTS (SELECT 1 FROM tblLogPhyInv p "
+                                         "WHERE p.WarehouseID = o.WarehouseID)"),
+                          {orderID});
 }
 
 bool takeOverLock(PgConnection &conn, long orderID, const QString &holder, const QString &user,

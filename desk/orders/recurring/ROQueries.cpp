@@ -1,6 +1,7 @@
 #include "desk/orders/recurring/ROQueries.h"
 
 #include "dataserver/PgConnection.h"
+#include "desk/common/AnyRow.h"
 
 namespace quiv::desk::orders::recurring::ROQueries {
 namespace {
@@ -42,10 +43,10 @@ bool referencesTyped(PgConnection &conn)
 
 bool referenceTaken(PgConnection &conn, const QString &reference, long exceptID)
 {
-    return !conn.query(QStringLiteral("SELECT 1 FROM tblRO WHERE RORef = $1 AND ROID <> $2 "
-                                      "LIMIT 1"),
-                       {reference, exceptID})
-                .eof();
+    return common::anyRow(conn,
+                          QStringLiteral("SELECT 1 FROM tblRO WHERE RORef = $1 AND ROID <> $2 "
+                                         "LIMIT 1"),
+                          {reference, exceptID});
 }
 
 Recordset products(PgConnection &conn, long roID)
@@ -80,24 +81,24 @@ QString foodBoxCategory(const QString &alias)
 
 bool hasFoodBoxLine(PgConnection &conn, long roID)
 {
-    return !conn.query(QStringLiteral("SELECT 1 FROM tblRODet INNER JOIN tblProduct ON "
-                                      "tblRODet.ProductID = tblProduct.ProductID INNER JOIN "
-                                      "tblProductCat ON tblProduct.ProductCatID = "
-                                      "tblProductCat.ProductCatID WHERE tblRODet.ROID = $1 AND ")
-                           + foodBoxCategory(QStringLiteral("tblProductCat"))
-                           + QStringLiteral(" LIMIT 1"),
-                       {roID})
-                .eof();
+    return common::anyRow(conn,
+                          QStringLiteral("SELECT 1 FROM tblRODet INNER JOIN tblProduct ON "
+                                         "tblRODet.ProductID = tblProduct.ProductID INNER JOIN "
+                                         "tblProductCat ON tblProduct.ProductCatID = "
+                                         "tblProductCat.ProductCatID WHERE tblRODet.ROID = $1 AND ")
+                              + foodBoxCategory(QStringLiteral("tblProductCat"))
+                              + QStringLiteral(" LIMIT 1"),
+                          {roID});
 }
 
 bool foodBoxOrders(PgConnection &conn, const QString &roRef, bool openOnly)
 {
     // The dash belongs to the prefix: batch 12 does not count RO123-01.
-    return !conn.query(QStringLiteral("SELECT 1 FROM tblFBO WHERE left(FBOrderRef::text, "
-                                      "length($1))::citext = $1::citext AND (NOT $2 OR "
-                                      "left(COALESCE(Status::text, ''), 1) <> '6') LIMIT 1"),
-                       {QStringLiteral("RO") + roRef + QLatin1Char('-'), openOnly})
-                .eof();
+    return common::anyRow(conn,
+                          QStringLiteral("SELECT 1 FROM tblFBO WHERE left(FBOrderRef::text, "
+                                         "length($1))::citext = $1::citext AND (NOT $2 OR "
+                                         "left(COALESCE(Status::text, ''), 1) <> '6') LIMIT 1"),
+                          {QStringLiteral("RO") + roRef + QLatin1Char('-'), openOnly});
 }
 
 long insertBatch(PgConnection &conn, const QString &reference, long warehouseID,

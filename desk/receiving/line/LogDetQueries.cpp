@@ -1,6 +1,7 @@
 #include "desk/receiving/line/LogDetQueries.h"
 
 #include "dataserver/PgConnection.h"
+#include "desk/common/AnyRow.h"
 
 #include <QStringList>
 
@@ -479,19 +480,21 @@ void lockPlacements(PgConnection &c, const QList<Variant> &key)
 
 bool committedPlacements(PgConnection &c, const QList<Variant> &key)
 {
-    return !c.query(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LogID = $1 AND ProductID = "
-                                   "$2 AND ProductCatID = $3 AND (OrderDetID <> 0 OR FBODetID "
-                                   "<> 0) LIMIT 1"),
-                    key)
-                .eof();
+    return common::anyRow(
+        c,
+        QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LogID = $1 AND ProductID = "
+                       "$2 AND ProductCatID = $3 AND (OrderDetID <> 0 OR FBODetID "
+                       "<> 0) LIMIT 1"),
+        key);
 }
 
 bool hasAdjustments(PgConnection &c, const QList<Variant> &key)
 {
-    return !c.query(QStringLiteral("SELECT 1 FROM tblLogAdjust WHERE LogID = $1 AND ProductID = "
-                                   "$2 AND ProductCatID = $3 LIMIT 1"),
-                    key)
-                .eof();
+    return common::anyRow(
+        c,
+        QStringLiteral("SELECT 1 FROM tblLogAdjust WHERE LogID = $1 AND ProductID = "
+                       "$2 AND ProductCatID = $3 LIMIT 1"),
+        key);
 }
 
 void deleteLine(PgConnection &c, const QList<Variant> &key, long warehouseID)

@@ -4,6 +4,7 @@
 #include "dataserver/RecordLocks.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/StockSql.h"
+#include "desk/common/AnyRow.h"
 
 #include <QStringList>
 
@@ -132,8 +133,8 @@ bool takeOverLock(PgConnection &c, qint64 logID, const QString &holder, const QS
 
 bool lockHeader(PgConnection &c, qint64 logID)
 {
-    return !c.query(QStringLiteral("SELECT 1 FROM tblLog WHERE LogID = $1 FOR UPDATE"), {logID})
-                .eof();
+    return common::anyRow(c, QStringLiteral("SELECT 1 FROM tblLog WHERE LogID = $1 FOR UPDATE"),
+                          {logID});
 }
 
 void writeAudit(PgConnection &c, qint64 logID, const QString &userName, const QString &editMode)
@@ -165,10 +166,10 @@ void lockReferences(PgConnection &c)
 
 bool referenceTaken(PgConnection &c, const QString &ref, qint64 exceptLogID)
 {
-    return !c.query(QStringLiteral("SELECT 1 FROM tblLog WHERE lower(LogRef::text) = "
-                                   "lower($1::text) AND LogID <> $2 LIMIT 1"),
-                    {ref, exceptLogID})
-                .eof();
+    return common::anyRow(c,
+                          QStringLiteral("SELECT 1 FROM tblLog WHERE lower(LogRef::text) = "
+                                         "lower($1::text) AND LogID <> $2 LIMIT 1"),
+                          {ref, exceptLogID});
 }
 
 QString foodDriveName(PgConnection &c, qint64 foodDriveID)
@@ -318,16 +319,16 @@ void updateSums(PgConnection &c, qint64 logID)
 
 bool hasLines(PgConnection &c, qint64 logID)
 {
-    return !c.query(QStringLiteral("SELECT 1 FROM tblLogDet WHERE LogID = $1 LIMIT 1"), {logID})
-                .eof();
+    return common::anyRow(c, QStringLiteral("SELECT 1 FROM tblLogDet WHERE LogID = $1 LIMIT 1"),
+                          {logID});
 }
 
 bool hasCommittedStock(PgConnection &c, qint64 logID)
 {
-    return !c.query(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LogID = $1 AND "
-                                   "(OrderDetID <> 0 OR FBODetID <> 0) LIMIT 1"),
-                    {logID})
-                .eof();
+    return common::anyRow(c,
+                          QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LogID = $1 AND "
+                                         "(OrderDetID <> 0 OR FBODetID <> 0) LIMIT 1"),
+                          {logID});
 }
 
 Recordset lockPlacements(PgConnection &c, qint64 logID)
