@@ -334,7 +334,7 @@ void ReceiptLogic::setComboKey(int index, const QString &key)
     c.text.clear();
     for (const queries::ListRow &r : m_lists[index])
         if (r.key == key)
-            c.text = r.name;
+            c.text = r.text;
 }
 
 void ReceiptLogic::setComboText(int index, const QString &text)
@@ -343,7 +343,7 @@ void ReceiptLogic::setComboText(int index, const QString &text)
     c.text = text;
     c.bound.clear();
     for (const queries::ListRow &r : m_lists[index])
-        if (r.name.compare(text, Qt::CaseInsensitive) == 0) {
+        if (r.text.compare(text, Qt::CaseInsensitive) == 0) {
             c.bound = r.key;
             break;
         }

@@ -13,11 +13,7 @@ namespace {
 
 QList<ListRow> rows(PgConnection &c, const QString &sql, const QList<Variant> &params = {})
 {
-    Recordset r = c.query(sql, params);
-    QList<ListRow> out;
-    for (; !r.eof(); r.MoveNext())
-        out.append({r.Fields(0).toString(), r.Fields(1).toString()});
-    return out;
+    return common::keyedTexts<QString>(c.query(sql, params));
 }
 
 qint64 keyOf(const QString &text, bool *ok) { return text.trimmed().toLongLong(ok); }

@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "desk/common/KeyedText.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,11 +19,8 @@ namespace quiv::desk::receiving::queries {
 
 inline const QString kLockTable = QStringLiteral("tblLog");
 
-struct ListRow
-{
-    QString key;
-    QString name;
-};
+// An entry of a combo: its key as text and its name.
+using ListRow = common::KeyedText<QString>;
 
 // The lists of the form's combos.
 QList<ListRow> warehouses(PgConnection &c);

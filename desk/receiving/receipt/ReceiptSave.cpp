@@ -178,7 +178,7 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
         qint64 foodDrive = 0;
         if (!m_h.cmbFields1[kFoodDriveName].isEmpty())
             for (const queries::ListRow &r : m_foodDrives)
-                if (r.name == m_h.cmbFields1[kFoodDriveName]) {
+                if (r.text == m_h.cmbFields1[kFoodDriveName]) {
                     foodDrive = r.key.toLongLong();
                     break;
                 }

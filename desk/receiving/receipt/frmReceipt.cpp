@@ -433,12 +433,12 @@ void frmReceipt::fillLists()
         c->clear();
         c->addItem(QString(), QString());
         for (const queries::ListRow &r : m_logic.list(i))
-            c->addItem(r.name, r.key);
+            c->addItem(r.text, r.key);
     }
     cmbFields1[kFoodDriveName]->clear();
     cmbFields1[kFoodDriveName]->addItem(QString());
     for (const queries::ListRow &r : m_logic.foodDrives())
-        cmbFields1[kFoodDriveName]->addItem(r.name);
+        cmbFields1[kFoodDriveName]->addItem(r.text);
 }
 
 void frmReceipt::display()

@@ -38,4 +38,13 @@ TEST(KeyedText, KeepsAVariantKeyAsItCame)
     EXPECT_TRUE(keyedTexts<long>(Recordset::fromRows({}, {})).isEmpty());
 }
 
+TEST(KeyedText, ReadsATextKeyAsText)
+{
+    const QList<KeyedText<QString>> list = keyedTexts<QString>(rows());
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].key, QStringLiteral("7"));
+    EXPECT_TRUE(list[1].key.isEmpty());
+    EXPECT_EQ(list[2].text, QStringLiteral("South"));
+}
+
 } // namespace
