@@ -1,5 +1,6 @@
 #include "console/settings/ClosedDatesLogic.h"
 
+#include "client/GivenServers.h"
 #include "console/settings/FoodBankQueries.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
@@ -14,7 +15,7 @@ namespace Q = FoodBankQueries;
 
 ClosedDatesLogic::ClosedDatesLogic(Services services) : m_s(std::move(services)) {}
 
-Dialogs &ClosedDatesLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
+Dialogs &ClosedDatesLogic::dlg() const { return client::dialogsOf(m_s.dialogs); }
 
 QDate ClosedDatesLogic::today() const { return m_s.today ? m_s.today() : QDate::currentDate(); }
 
@@ -27,10 +28,7 @@ ClosedDatesLogic::Focus ClosedDatesLogic::takeFocus()
 
 void ClosedDatesLogic::LoadClosedDates()
 {
-    if (!m_s.data)
-        throw DataServerError(err::ConnectionFailed, clsDataServer::kSource,
-                              QStringLiteral("The business database is not open."));
-    m_rows = Q::closedDays(*m_s.data, today());
+    m_rows = Q::closedDays(client::businessServer(m_s.data), today());
     m_position = m_rows.RecordCount() > 0 ? 1 : 0;
     if (m_position)
         m_rows.MoveFirst();

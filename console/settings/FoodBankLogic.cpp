@@ -1,5 +1,6 @@
 #include "console/settings/FoodBankLogic.h"
 
+#include "client/GivenServers.h"
 #include "console/settings/FoodBankQueries.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
@@ -88,15 +89,9 @@ FoodBankLogic::FoodBankLogic(Services services)
     : m_s(std::move(services)), m_closed({m_s.data, m_s.dialogs, m_s.today})
 {}
 
-Dialogs &FoodBankLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
+Dialogs &FoodBankLogic::dlg() const { return client::dialogsOf(m_s.dialogs); }
 
-clsDataServer &FoodBankLogic::data() const
-{
-    if (!m_s.data)
-        throw DataServerError(err::ConnectionFailed, clsDataServer::kSource,
-                              QStringLiteral("The business database is not open."));
-    return *m_s.data;
-}
+clsDataServer &FoodBankLogic::data() const { return client::businessServer(m_s.data); }
 
 std::optional<FoodBankLogic::Control> FoodBankLogic::takeFocus()
 {

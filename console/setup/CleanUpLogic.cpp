@@ -1,5 +1,6 @@
 #include "console/setup/CleanUpLogic.h"
 
+#include "client/GivenServers.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -24,7 +25,7 @@ void sortEntries(QStringList &list)
 
 CleanUpLogic::CleanUpLogic(SetupServices services) : m_s(std::move(services)) {}
 
-Dialogs &CleanUpLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
+Dialogs &CleanUpLogic::dlg() const { return client::dialogsOf(m_s.dialogs); }
 
 QString CleanUpLogic::entry(const QString &code, const QString &name)
 {
@@ -53,10 +54,7 @@ void CleanUpLogic::cmbCodeToChange_Click(const QString &codeType)
     m_lists.lstCodesToChange.clear();
     m_lists.lstAvailableCodes.clear();
     try {
-        if (!m_s.data)
-            throw DataServerError(err::ConnectionFailed, clsDataServer::kSource,
-                                  QStringLiteral("The business database is not open."));
-        const Recordset codes = m_s.data->connection().query(
+        const Recordset codes = client::businessServer(m_s.data).connection().query(
             QStringLiteral("SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = $1 ORDER BY "
                            "CodeName"),
             {codeType});

@@ -1,5 +1,6 @@
 #include "console/setup/CodeFormLogic.h"
 
+#include "client/GivenServers.h"
 #include "console/setup/SetupLists.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
@@ -126,15 +127,9 @@ void CodeFormLogic::refuseValue(const QString &message)
 
 CodeFormLogic::~CodeFormLogic() = default;
 
-Dialogs &CodeFormLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
+Dialogs &CodeFormLogic::dlg() const { return client::dialogsOf(m_s.dialogs); }
 
-clsDataServer &CodeFormLogic::data() const
-{
-    if (!m_s.data)
-        throw DataServerError(err::ConnectionFailed, clsDataServer::kSource,
-                              QStringLiteral("The business database is not open."));
-    return *m_s.data;
-}
+clsDataServer &CodeFormLogic::data() const { return client::businessServer(m_s.data); }
 
 PgConnection &CodeFormLogic::conn() const { return data().connection(); }
 

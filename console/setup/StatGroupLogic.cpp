@@ -1,5 +1,6 @@
 #include "console/setup/StatGroupLogic.h"
 
+#include "client/GivenServers.h"
 #include "console/setup/SetupLists.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
@@ -31,7 +32,7 @@ StatGroupLogic::StatGroupLogic(SetupServices services) : m_s(std::move(services)
         });
 }
 
-Dialogs &StatGroupLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
+Dialogs &StatGroupLogic::dlg() const { return client::dialogsOf(m_s.dialogs); }
 
 QString StatGroupLogic::buttonCaption(int index) const
 {
@@ -49,10 +50,7 @@ void StatGroupLogic::Form_Load()
 void StatGroupLogic::ShowStatGroups()
 {
     try {
-        if (!m_s.data)
-            throw DataServerError(err::ConnectionFailed, clsDataServer::kSource,
-                                  QStringLiteral("The business database is not open."));
-        m_grid.setConnection(&m_s.data->connection());
+        m_grid.setConnection(&client::businessServer(m_s.data).connection());
         m_grid.bind(QStringLiteral(
                         "SHAPE {SELECT tblCode.CodeTypeID, tblCode.CodeID AS \"StatGroup\", "
                         "tblCode.CodeName AS \"GroupName\" FROM tblCode WHERE "

@@ -1,5 +1,6 @@
 #include "console/shell/CheckConLogic.h"
 
+#include "client/GivenServers.h"
 #include "console/upgrade/SystemDatabase.h"
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
@@ -106,7 +107,7 @@ QString CheckConLogic::displayText(int index, const QString &value)
 
 CheckConLogic::CheckConLogic(Services services) : m_s(std::move(services)) {}
 
-Dialogs &CheckConLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
+Dialogs &CheckConLogic::dlg() const { return client::dialogsOf(m_s.dialogs); }
 
 QString CheckConLogic::keyText() const { return sql::number(m_key); }
 
@@ -124,10 +125,7 @@ bool CheckConLogic::Pop_frmForm()
         m_key = m_passSelected.toLong();
         m_statement = QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = ") + keyText();
         Recordset record;
-        if (!m_s.sys)
-            throw DataServerError(err::ConnectionFailed, clsSYSServer::kSource,
-                                  QStringLiteral("The system database is not open."));
-        m_s.sys->GetRst_SYS(m_statement, record);
+        client::systemServer(m_s.sys).GetRst_SYS(m_statement, record);
         m_record = record;
         m_editMode = QStringLiteral("Update");
         LoadConnection();

@@ -1,5 +1,6 @@
 #include "console/users/MenuGroupLogic.h"
 
+#include "client/GivenServers.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
@@ -34,15 +35,9 @@ void addItem(QStringList &list, const QString &item)
 
 MenuGroupLogic::MenuGroupLogic(Services services) : m_s(services) {}
 
-Dialogs &MenuGroupLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
+Dialogs &MenuGroupLogic::dlg() const { return client::dialogsOf(m_s.dialogs); }
 
-clsSYSServer &MenuGroupLogic::sys() const
-{
-    if (!m_s.sys)
-        throw DataServerError(err::ConnectionFailed, clsSYSServer::kSource,
-                              QStringLiteral("The system database is not open."));
-    return *m_s.sys;
-}
+clsSYSServer &MenuGroupLogic::sys() const { return client::systemServer(m_s.sys); }
 
 void MenuGroupLogic::report(const std::exception &e) const
 {

@@ -1,5 +1,6 @@
 #include "console/users/MenuLogic.h"
 
+#include "client/GivenServers.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
@@ -18,15 +19,9 @@ const std::array<const char *, MenuLogic::kColumns> MenuLogic::kColumnNames = {"
 
 MenuLogic::MenuLogic(Services services) : m_s(services) {}
 
-Dialogs &MenuLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
+Dialogs &MenuLogic::dlg() const { return client::dialogsOf(m_s.dialogs); }
 
-clsSYSServer &MenuLogic::sys() const
-{
-    if (!m_s.sys)
-        throw DataServerError(err::ConnectionFailed, clsSYSServer::kSource,
-                              QStringLiteral("The system database is not open."));
-    return *m_s.sys;
-}
+clsSYSServer &MenuLogic::sys() const { return client::systemServer(m_s.sys); }
 
 void MenuLogic::gridError(const QString &text)
 {

@@ -1,5 +1,6 @@
 #include "console/users/UserLogic.h"
 
+#include "client/GivenServers.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PasswordHash.h"
@@ -42,23 +43,11 @@ const QString kRowChanged = QStringLiteral(
 
 UserLogic::UserLogic(Services services) : m_s(std::move(services)) {}
 
-Dialogs &UserLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
+Dialogs &UserLogic::dlg() const { return client::dialogsOf(m_s.dialogs); }
 
-clsSYSServer &UserLogic::sys() const
-{
-    if (!m_s.sys)
-        throw DataServerError(err::ConnectionFailed, clsSYSServer::kSource,
-                              QStringLiteral("The system database is not open."));
-    return *m_s.sys;
-}
+clsSYSServer &UserLogic::sys() const { return client::systemServer(m_s.sys); }
 
-clsDataServer &UserLogic::data() const
-{
-    if (!m_s.data)
-        throw DataServerError(err::ConnectionFailed, clsDataServer::kSource,
-                              QStringLiteral("The business database is not open."));
-    return *m_s.data;
-}
+clsDataServer &UserLogic::data() const { return client::businessServer(m_s.data); }
 
 // tblUser as the business connection reaches it, by the system schema's name.
 QString UserLogic::userTable()
