@@ -1,5 +1,6 @@
 #include "client/ActionStrip.h"
 
+#include "client/Twips.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QHBoxLayout>
@@ -8,12 +9,6 @@
 #include <QStyle>
 
 namespace quiv::client {
-namespace {
-
-constexpr int kTwipsPerPixel = 15;
-
-} // namespace
-
 ActionStrip ActionStrip::build(QWidget *owner, Height height,
                                const std::function<void(int)> &actionClicked,
                                const std::function<void(int)> &separatorClicked)

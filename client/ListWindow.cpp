@@ -2,6 +2,7 @@
 
 #include "client/ListKeys.h"
 #include "client/ListLayout.h"
+#include "client/Twips.h"
 #include "grid/GridView.h"
 #include "grid/clsExtendedMatching.h"
 #include "platform/ui/CommandGuard.h"
@@ -11,12 +12,6 @@
 #include <QVBoxLayout>
 
 namespace quiv::client {
-namespace {
-
-constexpr int kTwipsPerPixel = 15;
-
-} // namespace
-
 ListWindow::ListWindow(ActionStrip::Height height, const QString &fontFamily, QWidget *parent)
     : EntryWindow(parent)
 {

@@ -1,6 +1,7 @@
 #include "console/settings/frmFoodBank.h"
 
 #include "client/KeptWindows.h"
+#include "client/Twips.h"
 #include "console/settings/OptionalDateEdit.h"
 #include "dataserver/DataServerError.h"
 #include "grid/GridView.h"
@@ -41,10 +42,9 @@ using namespace foodbank;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 // The least size of the window when it is first loaded.
-constexpr int kLeastWidth = 8190 / kTwipsPerPixel;
-constexpr int kLeastHeight = 5715 / kTwipsPerPixel;
+constexpr int kLeastWidth = 8190 / client::kTwipsPerPixel;
+constexpr int kLeastHeight = 5715 / client::kTwipsPerPixel;
 // The one window's name among the kept windows.
 const QString kKeptName = QStringLiteral("frmFoodBank");
 

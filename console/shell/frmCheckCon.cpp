@@ -1,6 +1,7 @@
 #include "console/shell/frmCheckCon.h"
 
 #include "client/CoolBar.h"
+#include "client/Twips.h"
 #include "console/core/Globals.h"
 #include "console/shell/frmMain.h"
 #include "console/shell/frmSearch.h"
@@ -21,8 +22,6 @@ namespace quiv::console {
 using namespace checkcon;
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 CheckConLogic::Services programServices()
 {
@@ -137,13 +136,13 @@ void frmCheckCon::showForm()
 {
     auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
     QWidget *frame = sub ? static_cast<QWidget *>(sub) : this;
-    frame->setMinimumSize(8190 / kTwipsPerPixel, 7000 / kTwipsPerPixel);
+    frame->setMinimumSize(8190 / client::kTwipsPerPixel, 7000 / client::kTwipsPerPixel);
     if (!m_placed) {
         m_placed = true;
         if (!frame->isMaximized()) {
             frame->move(0, 0);
-            frame->resize(qMax(7620 / kTwipsPerPixel, frame->sizeHint().width()),
-                          qMax(5985 / kTwipsPerPixel, frame->sizeHint().height()));
+            frame->resize(qMax(7620 / client::kTwipsPerPixel, frame->sizeHint().width()),
+                          qMax(5985 / client::kTwipsPerPixel, frame->sizeHint().height()));
         }
     }
     show();

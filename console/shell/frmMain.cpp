@@ -1,5 +1,6 @@
 #include "console/shell/frmMain.h"
 
+#include "client/Twips.h"
 #include "console/core/Globals.h"
 #include "console/core/Program.h"
 #include "console/core/StartEnv.h"
@@ -61,8 +62,6 @@
 namespace quiv::console {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 enum EntryFlag : unsigned {
     Hidden = 1,   // on the window, never shown
@@ -243,7 +242,7 @@ QString setting(const char *key)
 void saveSetting(const char *key, int pixels)
 {
     settings::saveSetting(kProgramTitle, QStringLiteral("Settings"), QString::fromLatin1(key),
-                          QString::number(pixels * kTwipsPerPixel));
+                          QString::number(pixels * client::kTwipsPerPixel));
 }
 
 // A stored position or size in pixels, or -1 when the key is missing or holds no number.
@@ -253,7 +252,7 @@ int storedPixels(const char *key)
     const double twips = setting(key).trimmed().toDouble(&ok);
     if (!ok || twips < -1e6 || twips > 1e6)
         return -1;
-    return int(twips / kTwipsPerPixel);
+    return int(twips / client::kTwipsPerPixel);
 }
 
 // A run that shows its progress in the main window's caption leaves the last of it there while
@@ -306,7 +305,7 @@ frmMain::frmMain(QWidget *parent) : EntryWindow(parent), m_mdi(new QMdiArea(this
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
-    resize(9810 / kTwipsPerPixel, 6510 / kTwipsPerPixel);
+    resize(9810 / client::kTwipsPerPixel, 6510 / client::kTwipsPerPixel);
     // A setup window's Alt keys before the menu bar's.
     qApp->installEventFilter(new ui::FormMnemonics(this));
 

@@ -2,6 +2,7 @@
 
 #include "client/ActionStrip.h"
 #include "client/ListLayout.h"
+#include "client/Twips.h"
 #include "console/core/Globals.h"
 #include "console/core/Program.h"
 #include "console/shell/EntryForm.h"
@@ -25,7 +26,6 @@
 namespace quiv::console {
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 // Seconds a list waits for its connection, as the data control did.
 constexpr int kConnectTimeout = 15;
 
@@ -98,8 +98,8 @@ void frmSearch::ensureLoaded()
     QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
     if (!frame->isMaximized() && !frame->isMinimized()) {
         QSize size = frame->size();
-        size.setWidth(qMax(size.width(), 8190 / kTwipsPerPixel));
-        size.setHeight(qMax(size.height(), 5715 / kTwipsPerPixel));
+        size.setWidth(qMax(size.width(), 8190 / client::kTwipsPerPixel));
+        size.setHeight(qMax(size.height(), 5715 / client::kTwipsPerPixel));
         frame->resize(size);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "client/CoolBar.h"
 #include "client/KeptWindows.h"
+#include "client/Twips.h"
 #include "console/core/Globals.h"
 #include "console/core/WindowHost.h"
 #include "platform/ui/CommandGuard.h"
@@ -21,8 +22,6 @@
 
 namespace quiv::console {
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 MenuGroupLogic::Services programServices()
 {
@@ -177,7 +176,7 @@ void ShowMenuGroups(WindowHost &host)
     }
     QMdiSubWindow *sub = host.addChild(form, true);
     if (!sub->isMaximized())
-        sub->resize(8000 / kTwipsPerPixel, 5500 / kTwipsPerPixel);
+        sub->resize(8000 / client::kTwipsPerPixel, 5500 / client::kTwipsPerPixel);
     // Every activation reads the groups and both lists again.
     QObject::connect(host.mdiArea(), &QMdiArea::subWindowActivated, form,
                      [form, sub](QMdiSubWindow *active) {

@@ -1,6 +1,7 @@
 #include "console/users/frmUser.h"
 
 #include "client/CoolBar.h"
+#include "client/Twips.h"
 #include "console/core/Globals.h"
 #include "console/core/WindowHost.h"
 #include "console/users/ShowKept.h"
@@ -20,8 +21,6 @@
 
 namespace quiv::console {
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 UserLogic::Services programServices()
 {
@@ -175,7 +174,7 @@ void frmUser::Form_Load()
     display();
     auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
     QWidget *frame = sub ? static_cast<QWidget *>(sub) : this;
-    frame->setMinimumSize(5600 / kTwipsPerPixel, 3840 / kTwipsPerPixel);
+    frame->setMinimumSize(5600 / client::kTwipsPerPixel, 3840 / client::kTwipsPerPixel);
 }
 
 void frmUser::cmdAction_Click(int index)
