@@ -1,4 +1,5 @@
 #include "dataserver/AgencyLock.h"
+#include "dataserver/AgencyHoldRead.h"
 
 #include "dataserver/DataServerError.h"
 
@@ -22,12 +23,18 @@ const QString kState = QStringLiteral(
 
 } // namespace
 
-AgencyHold agencyHoldFor(PgConnection &c, long orderID, bool limits)
+PgConnection::Statement agencyHoldStatement(long orderID) { return {kState, {qint64(orderID)}}; }
+
+AgencyHold agencyHoldOf(const Recordset &r, bool limits)
 {
-    const Recordset r = c.queryPrepared(kState, {qint64(orderID)});
-    if (r.eof() || r.Fields(0).toBool() || (limits && r.Fields(1).toBool()))
+    if (!r.isOpen() || r.eof() || r.Fields(0).toBool() || (limits && r.Fields(1).toBool()))
         return AgencyHold::Update;
     return AgencyHold::None;
+}
+
+AgencyHold agencyHoldFor(PgConnection &c, long orderID, bool limits)
+{
+    return agencyHoldOf(c.queryPrepared(kState, {qint64(orderID)}), limits);
 }
 
 QList<PgConnection::Statement> agencyAndOrderLocks(long orderID, AgencyHold hold, bool limits)
@@ -51,6 +58,18 @@ void checkNoHold(const Recordset &still)
                               QStringLiteral("The order was confirmed, or its agency's limits "
                                              "set, while it was being saved; nothing was saved."),
                               QStringLiteral("40001"));
+}
+
+Recordset lockOrderWithoutAgency(PgConnection &c, long orderID,
+                                 const QList<PgConnection::Statement> &then,
+                                 QList<Recordset> &thenRows, bool limits)
+{
+    const QList<PgConnection::Statement> locks =
+        agencyAndOrderLocks(orderID, AgencyHold::None, limits);
+    const QList<Recordset> locked = c.queryPreparedEach(locks + then);
+    thenRows = locked.mid(locks.size());
+    checkNoHold(locked.at(1));
+    return locked.at(0);
 }
 
 } // namespace quiv

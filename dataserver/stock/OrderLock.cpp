@@ -1,3 +1,4 @@
+#include "dataserver/AgencyHoldRead.h"
 #include "dataserver/AgencyLock.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/stock/DataServerStock.h"
@@ -21,8 +22,8 @@ Recordset DataServerStock::LockOrderLinesForWrite(long lngOrderID,
                                                   const QList<PgConnection::Statement> &then,
                                                   QList<Recordset> &thenRows)
 {
-    return lockAgencyAndOrder(lngOrderID, agencyHoldFor(connection(), lngOrderID, true), true,
-                              then, thenRows);
+    return lockAgencyAndOrder(lngOrderID, agencyHoldFor(connection(), lngOrderID, true), true, then,
+                              thenRows);
 }
 
 Recordset DataServerStock::lockAgencyAndOrder(long lngOrderID, AgencyHold hold, bool limits,
@@ -30,15 +31,13 @@ Recordset DataServerStock::lockAgencyAndOrder(long lngOrderID, AgencyHold hold, 
                                               QList<Recordset> &thenRows)
 {
     PgConnection &c = connection();
+    if (hold == AgencyHold::None)
+        return lockOrderWithoutAgency(c, lngOrderID, then, thenRows, limits);
     // The agencies first (NO KEY UPDATE: no obstacle to new orders' key checks), then the
     // order, in one round trip.
     const QList<PgConnection::Statement> locks = agencyAndOrderLocks(lngOrderID, hold, limits);
     QList<Recordset> locked = c.queryPreparedEach(locks + then);
     thenRows = locked.mid(locks.size());
-    if (hold == AgencyHold::None) {
-        checkNoHold(locked.at(1));
-        return locked.at(0);
-    }
     const Recordset &family = locked.at(0);
     Recordset order = locked.at(1);
     if (!order.eof()) {

@@ -1,5 +1,6 @@
 #include "desk/orders/line/OrderDetLogic.h"
 
+#include "dataserver/AgencyHoldRead.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
@@ -60,6 +61,7 @@ LineWrite OrderDetLogic::lineWrite() const
     write.limitOverrides = m_limitOverrides;
     write.scanPiece = m_scanPiece;
     write.scanQty = m_scanQty;
+    write.agencyHold = std::exchange(m_agencyHold, std::nullopt);
     return write;
 }
 
@@ -942,9 +944,13 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
         reads << limits::distributionLimitsStatement(
             m_draft.productID, m_draft.box.categoryTag,
             {h["PantrySizeID"].toString(), h["OnSiteSizeID"].toString()});
+    // And, last, what the write's first locks need of the order and its agency.
+    reads << agencyHoldStatement(orderID());
     QList<Recordset> read;
     const QString holder =
         s.common.dataServer().liveLockHolder(QStringLiteral("tblLogDet"), lockKey, reads, read);
+    if (read.size() == reads.size())
+        m_agencyHold = agencyHoldOf(read.last(), true);
     if (!holder.isEmpty()) {
         dlg.inform(QStringLiteral("Receipts for this product are being changed by ") + holder
                        + kCrLf + QStringLiteral("Please try again later!"),
@@ -993,7 +999,8 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
                 "You have entered more weight than is available! Do you want to continue?"),
             QStringLiteral("Over available weight")))
         return refused();
-    if (m_draft.limitsLoaded && !limitsPass(quantity, limits::distributionLimitsOf(read.last())))
+    if (m_draft.limitsLoaded
+        && !limitsPass(quantity, limits::distributionLimitsOf(read.at(read.size() - 2))))
         return refused();
     return Check::Go;
 }

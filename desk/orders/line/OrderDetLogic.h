@@ -203,6 +203,9 @@ private:
     bool loadPrices(const Recordset &header, long productID, long productCatID);
     bool scanRun(const QString &text);
     long m_scanPiece = 0, m_scanQty = 0; // the piece a scan run is saving
+    // The agency hold read with the save's checks, for its first write only (a run again
+    // reads it afresh under way).
+    mutable std::optional<AgencyHold> m_agencyHold;
     // Whether the window read its order; when not, says the order is no longer on file.
     bool orderOnFile();
     // The form turned onto a line of the order as stored; false when it is no longer on file.

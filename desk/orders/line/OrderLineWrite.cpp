@@ -1,5 +1,6 @@
 #include "desk/orders/line/OrderLineWrite.h"
 
+#include "dataserver/AgencyHoldRead.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
@@ -60,8 +61,13 @@ QString lockOrderForLine(const LineWrite &write, bool deleting, Recordset *state
                          const QList<PgConnection::Statement> &then, QList<Recordset> *thenRows)
 {
     QList<Recordset> unread;
+    QList<Recordset> &rows = thenRows ? *thenRows : unread;
     const Recordset order =
-        write.ds->LockOrderLinesForWrite(write.orderID, then, thenRows ? *thenRows : unread);
+        write.agencyHold
+            ? (*write.agencyHold == AgencyHold::Update
+                   ? write.ds->LockOrderForWrite(write.orderID, then, rows)
+                   : lockOrderWithoutAgency(write.ds->connection(), write.orderID, then, rows))
+            : write.ds->LockOrderLinesForWrite(write.orderID, then, rows);
     if (state)
         *state = order;
     return orderChangedRefusal(order, write.orderID, write.agencyID, orderPickedUp(write.order),
@@ -299,8 +305,9 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
                     fee != detail::boxFee(line.box.feeTag) || fee != line.dblSFeePerLb;
                 const bool usePCost = price != detail::boxPrice(line.box.priceTag);
                 ds.Allocate(key, price, fee, useSFee, usePCost);
-                // A new line holds what the commitment took; its stamp goes with the sums.
-                stampPicked = addNew && !foodBox;
+                // A new line, or one whose stock was all given back above, holds what the
+                // commitment took; its stamp goes with the sums.
+                stampPicked = (addNew || line.lngOldQuantity != 0) && !foodBox;
                 const long held = stampPicked ? ds.lastAllocated()
                                               : Q::markPickedAndCommitted(c, key, write.userName);
                 if (!foodBox && held < quantity) {

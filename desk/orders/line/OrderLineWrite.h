@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/AgencyLock.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
@@ -54,6 +55,9 @@ struct LineWrite
     QStringList limitOverrides;
     // The free piece a scan run commits to the line, and its units.
     long scanPiece = 0, scanQty = 0;
+    // The agency hold read with the save's checks, before its transaction; none: read at the
+    // lock.
+    std::optional<AgencyHold> agencyHold;
 };
 
 enum class LineOver { None, MonthlyCredit, MonthlyWeight, Credit };

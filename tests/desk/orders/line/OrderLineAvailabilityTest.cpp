@@ -100,6 +100,27 @@ TEST_F(OrderLineAvailability, EachSaveLeavesTheRecomputedFigures)
              ASSERT_TRUE(save(*f, QStringLiteral("16")));
              EXPECT_EQ(committed(beansLine), 16);
          }},
+        {"a changed line short of stock",
+         [&] {
+             auto f = opened(Variant(qint64(beansLine)));
+             // Four of the free units taken elsewhere since the line was opened.
+             changedElsewhere(QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity - 4 "
+                                             "WHERE LogDetDetID = (SELECT max(LogDetDetID) "
+                                             "FROM tblLogDetDet WHERE ProductID = $1 "
+                                             "AND OrderDetID = 0 AND Quantity >= 4)"),
+                              beans);
+             ASSERT_TRUE(save(*f, QStringLiteral("30")));
+             EXPECT_EQ(committed(beansLine), 26);
+             EXPECT_EQ(count(QStringLiteral("SELECT Quantity FROM tblOrderDet "
+                                            "WHERE OrderDetID = $1"),
+                             {qint64(beansLine)}),
+                       26);
+             EXPECT_TRUE(dialogs.texts().contains(QStringLiteral(
+                 "Only 26 could be committed to this line; its quantity is now 26.")))
+                 << dialogs.texts().join(QLatin1Char('|')).toStdString();
+             ASSERT_TRUE(save(*f, QStringLiteral("16")));
+             EXPECT_EQ(committed(beansLine), 16);
+         }},
         {"short stock",
          [&] {
              form->AddNewOrderDet();
