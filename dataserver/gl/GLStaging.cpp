@@ -180,20 +180,25 @@ QString postingFlagHolder(PgConnection &c)
 
 void Clear_GLInterface(PgConnection &c, const QString &first)
 {
-    const QString clear = QStringLiteral(
-        "DELETE FROM tblGLInterface; DELETE FROM tblGLInterfaceDet; "
-        "DELETE FROM tblGLInterfaceSrc; "
-        "UPDATE tblFoodBank SET ARToGLInProcess = 0, ARToGLHolder = NULL, ARToGLTaken = NULL");
-    const QString before = first.isEmpty() ? QString() : first + QStringLiteral("; ");
+    QList<PgConnection::Statement> steps;
+    if (!first.isEmpty())
+        steps.append({first, {}});
+    for (const char *table : {"tblGLInterface", "tblGLInterfaceDet", "tblGLInterfaceSrc"})
+        steps.append({QStringLiteral("DELETE FROM ") + QLatin1String(table), {}});
+    steps.append({QStringLiteral("UPDATE tblFoodBank SET ARToGLInProcess = 0, ARToGLHolder = "
+                                 "NULL, ARToGLTaken = NULL"),
+                  {}});
     if (c.transactionDepth() == 0) {
-        // Statements sent together run as one transaction: the lock goes back only once the
-        // rest has been done, in the same round trip.
-        c.query(before + clear + QStringLiteral("; ") + unlockHeldSql());
+        // Sent together outside a transaction, the statements run as one (a failure undoes them
+        // all), each planned once a session; the lock goes back last, once the rest is done, in
+        // the same round trip.
+        steps.append({unlockHeldSql(), {}});
+        c.queryPreparedEach(steps);
         return;
     }
     {
         Transaction tx(c);
-        c.execute(before + clear);
+        c.queryPreparedEach(steps);
         tx.commit();
     }
     c.query(unlockHeldSql());
