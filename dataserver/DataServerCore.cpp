@@ -5,11 +5,11 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PutRst.h"
 #include "dataserver/RecordLocks.h"
+#include "dataserver/ServerBasics.h"
 #include "dataserver/SharedConnections.h"
 #include "dataserver/SqlLiteral.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
-#include "platform/settings/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,11 +63,7 @@ bool readFirstLine(const QString &path, QString &line, QString *error = nullptr)
 
 QString textOf(const Recordset &r, const QString &column)
 {
-    const Variant v = r.Fields(column);
-    if (v.isNull())
-        throw DataServerError(err::InvalidUseOfNull, DataServerCore::kSource,
-                              QStringLiteral("Invalid use of Null (%1)").arg(column));
-    return v.toString();
+    return requiredField(r, column, DataServerCore::kSource).toString();
 }
 
 QString nullAsEmpty(const Recordset &r, const QString &column)
@@ -84,19 +80,6 @@ QString businessConnectOf(const Recordset &record)
 }
 
 const QString kSystemRecord = QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = $1");
-
-QString storedSystemConnect()
-{
-    return settings::getSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
-                                QStringLiteral("SYSDBPath"));
-}
-
-[[noreturn]] void rethrow(const DataServerError &e, const QString &source)
-{
-    if (e.source() == source)
-        throw e;
-    throw e.withSource(source);
-}
 
 struct RefKind
 {
@@ -283,7 +266,7 @@ bool DataServerCore::Execute_SQL(const QString &strSQL)
         connection().execute(strSQL);
         return true;
     } catch (const DataServerError &e) {
-        rethrow(e, kSource);
+        raiseAs(e, kSource);
     }
 }
 
@@ -314,7 +297,7 @@ Variant DataServerCore::PutRst(const QString &strSQL, const FieldList &varFields
         return putRecord(connection(), kSource, strSQL, varFields, intFields, strEditMode,
                          strKeyFields, intKeyFields, varKeyFields);
     } catch (const DataServerError &e) {
-        rethrow(e, kSource);
+        raiseAs(e, kSource);
     }
 }
 
@@ -402,7 +385,7 @@ Variant DataServerCore::RecordLockAdd(const QString &strTable, QString &strUserN
         taken = takeRecordLock(connection(), strTable, strUserName, strKeyField1, strKeyField2,
                                strKeyField3, &cleared);
     } catch (const DataServerError &e) {
-        rethrow(e, kSource);
+        raiseAs(e, kSource);
     }
     tellLockCleared(cleared);
     return Variant(taken);
@@ -415,7 +398,7 @@ QString DataServerCore::liveLockHolder(const QString &strTable, const QString &s
     try {
         found = quiv::liveLockHolder(connection(), strTable, strKeyField1, strExceptUser);
     } catch (const DataServerError &e) {
-        rethrow(e, kSource);
+        raiseAs(e, kSource);
     }
     tellLockCleared(found.cleared);
     return found.holder;
@@ -429,7 +412,7 @@ QString DataServerCore::liveLockHolder(const QString &strTable, const QString &s
     try {
         found = quiv::liveLockHolder(connection(), strTable, strKeyField1, then, thenRows);
     } catch (const DataServerError &e) {
-        rethrow(e, kSource);
+        raiseAs(e, kSource);
     }
     tellLockCleared(found.cleared);
     return found.holder;
@@ -569,7 +552,7 @@ QStringList DataServerCore::Get_NewRefs(const QString &strRefName, int count)
         }
         return refs;
     } catch (const DataServerError &e) {
-        rethrow(e, kSource);
+        raiseAs(e, kSource);
     }
 }
 

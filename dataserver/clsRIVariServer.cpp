@@ -4,7 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/PutRst.h"
 #include "dataserver/RecordLocks.h"
-#include "platform/settings/Settings.h"
+#include "dataserver/ServerBasics.h"
 
 #include <QRegularExpression>
 
@@ -36,10 +36,7 @@ QString withCondition(const QString &statement)
 } // namespace
 
 clsRIVariServer::clsRIVariServer(QString systemConnect)
-    : m_systemConnect(systemConnect.isEmpty() ? settings::getSetting(
-                          QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
-                          QStringLiteral("SYSDBPath"))
-                                              : std::move(systemConnect))
+    : m_systemConnect(systemConnect.isEmpty() ? storedSystemConnect() : std::move(systemConnect))
 {}
 
 clsRIVariServer::~clsRIVariServer()

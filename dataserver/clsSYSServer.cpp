@@ -2,24 +2,12 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PutRst.h"
+#include "dataserver/ServerBasics.h"
 #include "dataserver/SharedConnections.h"
-#include "platform/settings/Settings.h"
 
 namespace quiv {
+
 namespace {
-
-QString registryConnectString()
-{
-    return settings::getSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
-                                QStringLiteral("SYSDBPath"));
-}
-
-[[noreturn]] void rethrow(const DataServerError &e, const QString &source)
-{
-    if (e.source() == source)
-        throw e;
-    throw e.withSource(source);
-}
 
 constexpr int kSystemTimeout = 5;
 
@@ -27,12 +15,12 @@ constexpr int kSystemTimeout = 5;
 
 bool clsSYSServer::OpenCon_SYS()
 {
-    m_connect = registryConnectString();
+    m_connect = storedSystemConnect();
     try {
         m_conn = openShared(m_connect, kSystemTimeout);
         return true;
     } catch (const DataServerError &e) {
-        rethrow(e, kSource);
+        raiseAs(e, kSource);
     }
 }
 
@@ -53,7 +41,7 @@ Variant clsSYSServer::PutRst(const QString &strSQL, const FieldList &varFields, 
         return putRecord(connection(), kSource, strSQL, varFields, intFields, strEditMode,
                          strKeyFields, intKeyFields, varKeyFields);
     } catch (const DataServerError &e) {
-        rethrow(e, kSource);
+        raiseAs(e, kSource);
     }
 }
 
@@ -65,7 +53,7 @@ bool clsSYSServer::GetRst_SYS(const QString &strSQL, Recordset &rstData)
         rstData = connection().query(strSQL);
         return true;
     } catch (const DataServerError &e) {
-        rethrow(e, kSource);
+        raiseAs(e, kSource);
     }
 }
 
@@ -75,13 +63,13 @@ bool clsSYSServer::Execute_SQL(const QString &strSQL)
         connection().execute(strSQL);
         return true;
     } catch (const DataServerError &e) {
-        rethrow(e, kSource);
+        raiseAs(e, kSource);
     }
 }
 
 bool clsReportServer::OpenCon_Rpt()
 {
-    m_connect = registryConnectString();
+    m_connect = storedSystemConnect();
     try {
         auto c = std::make_shared<PgConnection>();
         c->open(m_connect, kSystemTimeout);
@@ -90,19 +78,14 @@ bool clsReportServer::OpenCon_Rpt()
         m_record = c->query(QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = $1"),
                             {qint64(m_sysID)});
         auto text = [this](const char *column) {
-            const Variant v = m_record.Fields(QLatin1String(column));
-            if (v.isNull())
-                throw DataServerError(
-                    err::InvalidUseOfNull, kSource,
-                    QStringLiteral("Invalid use of Null (%1)").arg(QLatin1String(column)));
-            return v.toString();
+            return requiredField(m_record, QLatin1String(column), kSource).toString();
         };
         m_reportsDSN = text("ReportsDSN");
         m_reportsPath = text("ReportsPath");
         m_customReportsPath = text("CustomReportsPath");
         return true;
     } catch (const DataServerError &e) {
-        rethrow(e, kSource);
+        raiseAs(e, kSource);
     }
 }
 

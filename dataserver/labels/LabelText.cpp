@@ -1,4 +1,6 @@
 #include "dataserver/labels/LabelText.h"
+
+#include "dataserver/ServerBasics.h"
 #include "platform/text/TextFormats.h"
 
 #include <QRegularExpression>
@@ -77,11 +79,7 @@ QString field(const Recordset &rows, const QString &column)
 
 QString requiredText(const Recordset &rows, const QString &column)
 {
-    const Variant v = rows.Fields(column);
-    if (v.isNull())
-        throw DataServerError(err::InvalidUseOfNull, QStringLiteral("QUIVDataServer"),
-                              QStringLiteral("Invalid use of Null (%1)").arg(column));
-    return valueText(v);
+    return valueText(requiredField(rows, column, QStringLiteral("QUIVDataServer")));
 }
 
 bool flag(const Recordset &rows, const QString &column)

@@ -3,6 +3,7 @@
 #include "dataserver/labels/LabelWriters.h"
 
 #include "dataserver/PgConnection.h"
+#include "dataserver/ServerBasics.h"
 #include "platform/text/TextFormats.h"
 
 #include <QHash>
@@ -142,11 +143,7 @@ using ProductKey = QPair<qint64, qint64>; // product, warehouse
 
 qint64 keyPart(const Recordset &rows, const QString &column)
 {
-    const Variant v = rows.Fields(column);
-    if (v.isNull())
-        throw DataServerError(err::InvalidUseOfNull, kSource,
-                              QStringLiteral("Invalid use of Null (%1)").arg(column));
-    return v.toLong();
+    return requiredField(rows, column, kSource).toLong();
 }
 
 bool underCap(const Recordset &rows, qint64 maxLabels)

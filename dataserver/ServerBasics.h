@@ -1,0 +1,21 @@
+#pragma once
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+
+#include <QString>
+
+namespace quiv {
+
+// The system connection string the programs stored ("QUIVDataServer" / "Settings" / "SYSDBPath").
+QString storedSystemConnect();
+
+// Raises the failure under `source`: itself when it has that source already.
+[[noreturn]] void raiseAs(const DataServerError &e, const QString &source);
+
+// The current row's value of a column that must hold one; "Invalid use of Null (column)" under
+// `source` when it holds none.
+Variant requiredField(const Recordset &rows, const QString &column, const QString &source);
+
+} // namespace quiv
