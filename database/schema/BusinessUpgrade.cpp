@@ -224,13 +224,11 @@ bool BusinessUpgrade::conversionsAndRepairs()
     });
 
     r.run(QStringLiteral("value per pound"), [](Stage &s) {
-        if (s.target().hasColumn(QStringLiteral("tblLogDet"), QStringLiteral("DVPerPound")))
-            return;
-        s.addColumn(QStringLiteral("tblLogDet"), QStringLiteral("DVPerPound"));
-        s.exec(QStringLiteral("UPDATE tblLogDet d SET DVPerPound = d.DonorValue / p.UnitWeight "
-                              "FROM tblProduct p WHERE p.ProductID = d.ProductID "
-                              "AND d.DonorValue > 0 AND p.UnitWeight > 0"));
-        s.conversion(QStringLiteral("receipt values per pound"));
+        s.addFilledColumn(QStringLiteral("tblLogDet"), QStringLiteral("DVPerPound"),
+                          QStringLiteral("UPDATE tblLogDet d SET DVPerPound = d.DonorValue / "
+                                         "p.UnitWeight FROM tblProduct p WHERE p.ProductID = "
+                                         "d.ProductID AND d.DonorValue > 0 AND p.UnitWeight > 0"),
+                          QStringLiteral("receipt values per pound"));
     });
 
     r.run(QStringLiteral("allocation batch status"), [](Stage &s) {
@@ -410,24 +408,21 @@ bool BusinessUpgrade::conversionsAndRepairs()
     });
 
     r.run(QStringLiteral("donor creation dates"), [](Stage &s) {
-        if (s.target().hasColumn(QStringLiteral("tblDonor"), QStringLiteral("CreatedDate")))
-            return;
-        s.addColumn(QStringLiteral("tblDonor"), QStringLiteral("CreatedDate"));
-        s.exec(QStringLiteral("UPDATE tblDonor d SET CreatedDate = date_trunc('day', m.FirstDate) "
-                              "FROM (SELECT DonorID, MIN(LogDate) AS FirstDate FROM tblLog "
-                              "WHERE LogDate IS NOT NULL GROUP BY DonorID) m "
-                              "WHERE m.DonorID = d.DonorID"));
-        s.conversion(QStringLiteral("donor creation dates"));
+        s.addFilledColumn(
+            QStringLiteral("tblDonor"), QStringLiteral("CreatedDate"),
+            QStringLiteral("UPDATE tblDonor d SET CreatedDate = date_trunc('day', m.FirstDate) "
+                           "FROM (SELECT DonorID, MIN(LogDate) AS FirstDate FROM tblLog "
+                           "WHERE LogDate IS NOT NULL GROUP BY DonorID) m "
+                           "WHERE m.DonorID = d.DonorID"),
+            QStringLiteral("donor creation dates"));
     });
 
     // Tags made before tags carried their user are taken as printed, once: a tag made since
     // waits for its print and keeps Printed 0.
     r.run(QStringLiteral("pallet tags"), [](Stage &s) {
-        if (s.target().hasColumn(QStringLiteral("tblPallet"), QStringLiteral("UserName")))
-            return;
-        s.addColumn(QStringLiteral("tblPallet"), QStringLiteral("UserName"));
-        s.exec(QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE Printed = 0"));
-        s.conversion(QStringLiteral("earlier pallet tags printed"));
+        s.addFilledColumn(QStringLiteral("tblPallet"), QStringLiteral("UserName"),
+                          QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE Printed = 0"),
+                          QStringLiteral("earlier pallet tags printed"));
     });
 
     r.run(QStringLiteral("nutrition codes"), [](Stage &s) {

@@ -87,6 +87,16 @@ void Stage::createTable(const QString &table, const QSet<QString> &skipColumns,
     m_target.putTable(made);
 }
 
+void Stage::addFilledColumn(const QString &table, const QString &column, const QString &fill,
+                            const QString &conversion)
+{
+    if (m_target.hasColumn(table, column))
+        return;
+    addColumn(table, column);
+    exec(fill);
+    this->conversion(conversion);
+}
+
 void Stage::addColumn(const QString &table, const QString &column, const QString &defaultExpr,
                       bool withKeys)
 {

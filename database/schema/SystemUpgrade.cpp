@@ -267,11 +267,9 @@ FROM old)"));
         s.conversion(QStringLiteral("menu captions"));
     });
     r.run(QStringLiteral("user e-mail"), [](Stage &s) {
-        if (s.target().hasColumn(QStringLiteral("tblUser"), QStringLiteral("EMail")))
-            return;
-        s.addColumn(QStringLiteral("tblUser"), QStringLiteral("EMail"));
-        s.exec(QStringLiteral("UPDATE tblUser SET EMail = ''"));
-        s.conversion(QStringLiteral("user e-mail addresses"));
+        s.addFilledColumn(QStringLiteral("tblUser"), QStringLiteral("EMail"),
+                          QStringLiteral("UPDATE tblUser SET EMail = ''"),
+                          QStringLiteral("user e-mail addresses"));
     });
     r.run(QStringLiteral("rescue import and inquiries"), [](Stage &s) {
         insertMenu(s, {QStringLiteral("43"), QStringLiteral("334"), QStringLiteral("316")});
@@ -347,11 +345,9 @@ END)"));
 void SystemUpgrade::userSteps(StageRunner &r)
 {
     r.run(QStringLiteral("user full names"), [](Stage &s) {
-        if (s.target().hasColumn(QStringLiteral("tblUser"), QStringLiteral("FullName")))
-            return;
-        s.addColumn(QStringLiteral("tblUser"), QStringLiteral("FullName"));
-        s.exec(QStringLiteral("UPDATE tblUser SET FullName = ''"));
-        s.conversion(QStringLiteral("user full names"));
+        s.addFilledColumn(QStringLiteral("tblUser"), QStringLiteral("FullName"),
+                          QStringLiteral("UPDATE tblUser SET FullName = ''"),
+                          QStringLiteral("user full names"));
     });
 
     // Users without a warehouse take the first warehouse of their own connection's database.

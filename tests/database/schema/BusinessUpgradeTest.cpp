@@ -409,3 +409,60 @@ TEST_F(BusinessUpgrade, UserQueriesReadAsTheirRoleAndConditionsGetOneNumberEach)
                                                "SectionID, RecordType) VALUES (7, 5, 1)")),
                  DataServerError);
 }
+
+TEST_F(BusinessUpgrade, AColumnThatArrivesIsFilledOnceFromTheRowsThere)
+{
+    expectCompleted(upgrade());
+    conn().execute(QStringLiteral(R"(
+INSERT INTO tblProduct (ProductID, ProductRef, UnitWeight) VALUES (61, 'P61', 2), (62, 'P62', 0);
+INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, DonorValue)
+  VALUES (5, 61, 1, 10), (6, 61, 1, 0), (7, 62, 1, 10);
+INSERT INTO tblDonor (DonorID, DonorRef) VALUES (31, 'D31'), (32, 'D32');
+INSERT INTO tblLog (LogID, DonorID, LogDate) VALUES (5, 31, '2024-04-01 09:00'),
+  (6, 31, '2024-03-05 14:30'), (7, 31, NULL);
+INSERT INTO tblPallet (PalletID, Printed) VALUES (1, 0), (2, 1);
+)"));
+    const struct
+    {
+        const char *table;
+        const char *column;
+        const char *rows; // the rows the fill writes
+        const char *filled;
+        const char *conversion;
+        const char *clear; // the rows back as before the fill, to see a later run leave them
+        const char *cleared;
+    } cases[] = {
+        {"tblLogDet", "DVPerPound",
+         "SELECT string_agg(concat_ws(':', LogID, DVPerPound), ' ' ORDER BY LogID) FROM tblLogDet "
+         "WHERE LogID IN (5, 6, 7)",
+         "5:5 6:0 7:0", "receipt values per pound", "UPDATE tblLogDet SET DVPerPound = 0",
+         "5:0 6:0 7:0"},
+        {"tblDonor", "CreatedDate",
+         "SELECT string_agg(concat_ws(':', DonorID, to_char(CreatedDate, 'YYYY-MM-DD HH24.MI')), "
+         "' ' ORDER BY DonorID) FROM tblDonor WHERE DonorID IN (31, 32)",
+         "31:2024-03-05 00.00 32:2000-01-01 00.00", "donor creation dates",
+         "UPDATE tblDonor SET CreatedDate = '2000-01-01'",
+         "31:2000-01-01 00.00 32:2000-01-01 00.00"},
+        {"tblPallet", "UserName",
+         "SELECT string_agg(concat_ws(':', PalletID, Printed, UserName), ' ' ORDER BY PalletID) "
+         "FROM tblPallet",
+         "1:1: 2:1:", "earlier pallet tags printed", "UPDATE tblPallet SET Printed = 0",
+         "1:0: 2:0:"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        conn().execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2 CASCADE")
+                           .arg(QLatin1String(c.table), QLatin1String(c.column)));
+        const schema::UpgradeReport arriving = upgrade();
+        expectCompleted(arriving);
+        EXPECT_TRUE(arriving.conversions.contains(QLatin1String(c.conversion)))
+            << arriving.conversions.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(get(QLatin1String(c.rows)).toString(), QLatin1String(c.filled));
+
+        conn().execute(QLatin1String(c.clear));
+        const schema::UpgradeReport again = upgrade();
+        expectCompleted(again);
+        EXPECT_FALSE(again.conversions.contains(QLatin1String(c.conversion)));
+        EXPECT_EQ(get(QLatin1String(c.rows)).toString(), QLatin1String(c.cleared));
+    }
+}
