@@ -155,34 +155,35 @@ QList<QModelIndex> BandTreeView::shownRows() const
     return rows;
 }
 
-void BandTreeView::fitColumns()
+void BandTreeView::sizeColumns(const std::function<void(int column, int widest)> &size)
 {
     if (!m_model)
         return;
     ++applying;
     const int widest = qMax(120, viewport()->width() / 3);
-    for (int c = 0; c < m_model->columnCount(); ++c) {
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        size(c, widest);
+    --applying;
+}
+
+void BandTreeView::fitColumns()
+{
+    sizeColumns([this](int c, int widest) {
         resizeColumnToContents(c);
         const int caption = header()->sectionSizeHint(c);
         setColumnWidth(c, qMin(widest, qMax(columnWidth(c), caption)));
-    }
-    --applying;
+    });
 }
 
 void BandTreeView::growColumns()
 {
-    if (!m_model)
-        return;
-    ++applying;
-    const int widest = qMax(120, viewport()->width() / 3);
-    for (int c = 0; c < m_model->columnCount(); ++c) {
+    sizeColumns([this](int c, int widest) {
         if (isColumnHidden(c))
-            continue;
+            return;
         const int wanted = qMin(widest, sizeHintForColumn(c));
         if (wanted > columnWidth(c))
             setColumnWidth(c, wanted);
-    }
-    --applying;
+    });
 }
 
 void BandTreeView::followActiveRow()

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 namespace quiv::grid {
@@ -60,6 +61,9 @@ private:
     void spanLabels();
     void followActiveRow();
     void setCurrentIndexQuietly(const QModelIndex &index);
+    // Sizes each column (`size` with the column and the widest it may be, a third of the view)
+    // as the program's, not the user's.
+    void sizeColumns(const std::function<void(int column, int widest)> &size);
 
     BandTreeModel *m_model = nullptr;
     std::unique_ptr<TypeAheadRows> m_typeAhead;

@@ -902,28 +902,25 @@ DisplayFormat RecordsetModel::displayFormat(int column) const
 
 void RecordsetModel::setRowBackground(int row, const QColor &colour)
 {
-    if (row < 0 || row >= totalRows())
-        return;
-    if (colour.isValid())
-        m_backgrounds.insert(row, colour);
-    else if (!m_backgrounds.remove(row))
-        return;
-    if (row < m_fetched)
-        emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)),
-                         {Qt::BackgroundRole});
+    setRowColour(m_backgrounds, row, colour, Qt::BackgroundRole);
 }
 
 void RecordsetModel::setRowForeground(int row, const QColor &colour)
 {
+    setRowColour(m_foregrounds, row, colour, Qt::ForegroundRole);
+}
+
+void RecordsetModel::setRowColour(QHash<int, QColor> &colours, int row, const QColor &colour,
+                                  int role)
+{
     if (row < 0 || row >= totalRows())
         return;
     if (colour.isValid())
-        m_foregrounds.insert(row, colour);
-    else if (!m_foregrounds.remove(row))
+        colours.insert(row, colour);
+    else if (!colours.remove(row))
         return;
     if (row < m_fetched)
-        emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)),
-                         {Qt::ForegroundRole});
+        emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)), {role});
 }
 
 } // namespace quiv::grid

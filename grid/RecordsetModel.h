@@ -198,6 +198,9 @@ private:
     void stopLoader(bool notify);
     void fetchUpTo(int rows);
     void feedArrivedRows();
+    // A row's colour of `role` kept in `colours` (an invalid colour: none), shown at once when
+    // the row is fetched.
+    void setRowColour(QHash<int, QColor> &colours, int row, const QColor &colour, int role);
     int pageOf(int row) const;
 
     QList<Recordset> m_pages; // the rows in arrival order; the first one names the columns
