@@ -83,7 +83,8 @@ void showMainWindow(common::ClientContext &client)
     auto *main = new frmMain(std::move(s));
     main->setAttribute(Qt::WA_DeleteOnClose);
     // The shared context menu; its fixed items run the standard commands.
-    auto *context = new ContextMenu(main, [main](const QString &key) { main->Menu_Action(key); });
+    auto *context = new ContextMenu(
+        main, [main](const QString &key) { main->Menu_Action(key); }, &contextServicesFromGlobals);
     main->contextMenu = [context](const QString &c) { context->LetsPopUpMenu(c); };
     main->contextCommand = [context](const QString &key) { context->runEditFind(key); };
     main->contextCommandAvailable = [context](const QString &key) {

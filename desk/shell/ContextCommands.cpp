@@ -525,16 +525,10 @@ void addContextServices(std::function<void(ContextServices &)> fill)
     fillers().append(std::move(fill));
 }
 
-ContextServices contextServicesFromGlobals()
+void fillContextServices(ContextServices &services)
 {
-    ContextServices s;
-    Globals &gl = g();
-    s.data = gl.gDataServer.get();
-    s.dialogs = &quiv::dialogs();
-    s.globals = &gl;
     for (const auto &fill : fillers())
-        fill(s);
-    return s;
+        fill(services);
 }
 
 void setContextMenuHandler(std::function<void(const QString &)> handler)

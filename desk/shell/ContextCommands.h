@@ -159,11 +159,10 @@ private:
     std::unique_ptr<FindCommands> m_find;
 };
 
-// The services of the running client: its program-wide values with every registered hook.
-ContextServices contextServicesFromGlobals();
-
 // Lets a folder fill the hooks it owns, from its registration function at start-up.
 void addContextServices(std::function<void(ContextServices &)> fill);
+// Fills every hook the folders registered into `services`.
+void fillContextServices(ContextServices &services);
 
 // LetsPopUpMenu of the main window: shows the shared context menu for a context name (what is
 // under the pointer is in the context state already). Nothing happens before the main window

@@ -30,8 +30,9 @@ QWidget *openForm(const QString &name)
 
 } // namespace
 
-ContextMenu::ContextMenu(QWidget *mainWindow, MenuAction menuAction)
-    : QObject(mainWindow), m_mainWindow(mainWindow), m_menuAction(std::move(menuAction))
+ContextMenu::ContextMenu(QWidget *mainWindow, MenuAction menuAction, Source source)
+    : QObject(mainWindow), m_mainWindow(mainWindow), m_menuAction(std::move(menuAction)),
+      m_source(std::move(source))
 {
     setContextMenuHandler([this](const QString &context) { LetsPopUpMenu(context); });
     setInteropMenuStripHandler([this](const QString &key) { InteropMenuStrip(key); });
@@ -56,7 +57,7 @@ std::vector<ContextMenuItem> ContextMenu::interopStripItems(const QString &listK
 
 ContextServices ContextMenu::services() const
 {
-    ContextServices s = contextServicesFromGlobals();
+    ContextServices s = m_source();
     s.menuAction = m_menuAction;
     s.pointer = [](bool busy) { busy ? ui::showHourglass() : ui::restorePointer(); };
     s.showModal = [](QWidget *form) { desk::showModal(form); };

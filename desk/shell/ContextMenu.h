@@ -24,8 +24,10 @@ class ContextMenu : public QObject
 
 public:
     using MenuAction = std::function<void(const QString &key)>;
+    // The running client's context services as they stand when the menu is asked.
+    using Source = std::function<ContextServices()>;
 
-    ContextMenu(QWidget *mainWindow, MenuAction menuAction);
+    ContextMenu(QWidget *mainWindow, MenuAction menuAction, Source source);
     ~ContextMenu() override;
 
     // Fills the options for the context and shows the menu at the mouse pointer; returns when
@@ -49,6 +51,7 @@ private:
 
     QWidget *m_mainWindow;
     MenuAction m_menuAction;
+    Source m_source;
     QMenu *m_menu = nullptr;
 };
 

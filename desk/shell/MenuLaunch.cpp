@@ -35,18 +35,6 @@ struct LaunchError
     QString description;
 };
 
-QString settingsColumn(const Recordset &row, const char *column)
-{
-    if (!row.isOpen() || row.eof())
-        return {};
-    try {
-        const Variant v = row.Fields(QLatin1String(column));
-        return v.isNull() ? QString() : v.toString();
-    } catch (...) {
-        return {};
-    }
-}
-
 } // namespace
 
 MenuLaunchLogic::MenuLaunchLogic(Services services) : m_s(std::move(services)) {}
@@ -169,33 +157,6 @@ bool MenuLaunchLogic::run(const QString &key)
     return true;
 }
 
-MenuLaunchLogic::Services menuLaunchServicesFromGlobals(Globals &g, Dialogs &dialogs)
-{
-    MenuLaunchLogic::Services s;
-    s.dialogs = &dialogs;
-    s.apLaunch = settingsColumn(g.rstFoodBank, "ZARNAPEXELaunch");
-    s.glLaunch = settingsColumn(g.rstFoodBank, "ZARNGLEXELaunch");
-    s.glCoRef = settingsColumn(g.rstFoodBank, "ZARNGLCoRef");
-    s.foodBankRef = settingsColumn(g.rstFoodBank, "FoodBankRef");
-    s.serverName = g.gServerName;
-    s.storedPath = g.gStoredPath;
-    s.connectData = g.gConnectData;
-    s.userName = g.gUserName;
-    s.programTitle = kProgramTitle;
-    s.portalHost = settings::getSetting(kProgramTitle, QStringLiteral("Settings"),
-                                        QStringLiteral("PortalHost"));
-    s.startProgram = [](const QString &program, const QStringList &arguments) {
-        return QProcess::startDetached(program, arguments);
-    };
-    s.openUrl = [](const QString &address) {
-        return QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
-    };
-    s.findProgram = [](const QString &name) {
-        return findSiblingProgram(name, QCoreApplication::applicationDirPath());
-    };
-    return s;
-}
-
 QString findSiblingProgram(const QString &name, const QString &ownFolder)
 {
     const QDir own(ownFolder);
@@ -212,25 +173,15 @@ QString findSiblingProgram(const QString &name, const QString &ownFolder)
     return QStandardPaths::findExecutable(name);
 }
 
-namespace {
-
-void launch(const QString &key)
-{
-    MenuLaunchLogic(menuLaunchServicesFromGlobals(g(), dialogs())).run(key);
-}
-
-} // namespace
-
-void registerLaunchCommands()
+void registerLaunchCommands(std::function<MenuLaunchLogic::Services()> services)
 {
     MenuCommands &commands = MenuCommands::instance();
     for (const QString &key : {kAP, kGL, kBarCode, kOOL, kQAC, kOFR})
         commands.add(
-            key, [key] { launch(key); },
-            [key] {
+            key, [key, services] { MenuLaunchLogic(services()).run(key); },
+            [key, services] {
                 // A program whose command line is not set is greyed, not a dead entry.
-                return MenuLaunchLogic(menuLaunchServicesFromGlobals(g(), dialogs()))
-                    .available(key);
+                return MenuLaunchLogic(services()).available(key);
             });
 }
 

@@ -11,8 +11,6 @@ class Dialogs;
 
 namespace quiv::desk {
 
-struct Globals;
-
 // The menu commands that start a companion program or open a web page: the payables and
 // general-ledger programs of the general-ledger package, the administration program, the
 // bar-code printing page of the database server and the on-line ordering portal's page.
@@ -68,10 +66,6 @@ private:
 
     Services m_s;
 };
-
-// The logic's services from the running client's values, the client's own settings and the
-// desktop.
-MenuLaunchLogic::Services menuLaunchServicesFromGlobals(Globals &g, Dialogs &dialogs);
 
 // A program of this system: beside the running program, in the build tree's folder of its
 // own (`./quiv run`), then on the PATH (an install). Empty when none is found.

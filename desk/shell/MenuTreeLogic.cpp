@@ -109,20 +109,19 @@ int MenuTreeLogic::bandWidth(int band, int panel, int grid, int mainWindow)
     return w;
 }
 
-MenuTreeLogic::Services menuTreeServicesFromGlobals(Globals &g)
+MenuTreeLogic::Services menuTreeServices(clsSYSServer *sys, const QString &userName, long sysID)
 {
     MenuTreeLogic::Services s;
-    s.sys = g.gSysServer.get();
-    s.userName = g.gUserName;
-    s.sysID = g.gSysID;
+    s.sys = sys;
+    s.userName = userName;
+    s.sysID = sysID;
     s.programTitle = kProgramTitle;
     s.runCommand = [](const QString &key) { return MenuCommands::instance().run(key); };
     s.hasCommand = [](const QString &key) { return MenuCommands::instance().has(key); };
-    const QString user = g.gUserName;
-    s.saveWidth = [user](int twips) {
+    s.saveWidth = [userName](int twips) {
         // A width that cannot be saved is not worth a message.
         try {
-            settings::saveSetting(kProgramTitle, user, QStringLiteral("MenuMapWidth"),
+            settings::saveSetting(kProgramTitle, userName, QStringLiteral("MenuMapWidth"),
                                   QString::number(twips));
         } catch (...) {}
     };

@@ -11,8 +11,6 @@ class clsSYSServer;
 
 namespace quiv::desk {
 
-struct Globals;
-
 // One entry of the menu tree, in display order: a parent comes before its children.
 struct MenuNode
 {
@@ -71,6 +69,8 @@ private:
     Services m_s;
 };
 
-MenuTreeLogic::Services menuTreeServicesFromGlobals(Globals &g);
+// The tree's services for the user of a connection record: the menu commands run its leaves and
+// the user's own settings keep its width.
+MenuTreeLogic::Services menuTreeServices(clsSYSServer *sys, const QString &userName, long sysID);
 
 } // namespace quiv::desk

@@ -168,9 +168,9 @@ namespace {
 
 // The main window docks the tree in its menu map; nullptr when the user's entries cannot be
 // read (the menu map stays empty).
-QWidget *openTree(const OpenRequest &)
+QWidget *openTree(const MenuTreeLogic::Services &services)
 {
-    auto *tree = new frmTree(menuTreeServicesFromGlobals(g()));
+    auto *tree = new frmTree(services);
     try {
         tree->load();
     } catch (...) {
@@ -182,9 +182,10 @@ QWidget *openTree(const OpenRequest &)
 
 } // namespace
 
-void registerMenuTree()
+void registerMenuTree(std::function<MenuTreeLogic::Services()> services)
 {
-    FormRegistry::instance().add(QStringLiteral("frmTree"), openTree);
+    FormRegistry::instance().add(QStringLiteral("frmTree"),
+                                 [services](const OpenRequest &) { return openTree(services()); });
 }
 
 } // namespace quiv::desk

@@ -1,11 +1,33 @@
 #include "desk/windows/ProgramServices.h"
 
 #include "desk/shell/Globals.h"
+#include "desk/shell/Startup.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/BusyCursor.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QMainWindow>
+#include <QProcess>
+#include <QUrl>
 
 namespace quiv::desk {
+namespace {
+
+QString settingsColumn(const Recordset &row, const char *column)
+{
+    if (!row.isOpen() || row.eof())
+        return {};
+    try {
+        const Variant v = row.Fields(QLatin1String(column));
+        return v.isNull() ? QString() : v.toString();
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
 
 common::Services fromGlobals()
 {
@@ -37,6 +59,51 @@ common::Services fromGlobals()
             g().mainWindow->setWindowTitle(QStringLiteral("ZARN Orvindale - ") + name
                                            + QStringLiteral(" - ") + g().gUserName);
     };
+    return s;
+}
+
+MenuLaunchLogic::Services menuLaunchServicesFromGlobals()
+{
+    Globals &gl = g();
+    MenuLaunchLogic::Services s;
+    s.dialogs = &dialogs();
+    s.apLaunch = settingsColumn(gl.rstFoodBank, "ZARNAPEXELaunch");
+    s.glLaunch = settingsColumn(gl.rstFoodBank, "ZARNGLEXELaunch");
+    s.glCoRef = settingsColumn(gl.rstFoodBank, "ZARNGLCoRef");
+    s.foodBankRef = settingsColumn(gl.rstFoodBank, "FoodBankRef");
+    s.serverName = gl.gServerName;
+    s.storedPath = gl.gStoredPath;
+    s.connectData = gl.gConnectData;
+    s.userName = gl.gUserName;
+    s.programTitle = kProgramTitle;
+    s.portalHost = settings::getSetting(kProgramTitle, QStringLiteral("Settings"),
+                                        QStringLiteral("PortalHost"));
+    s.startProgram = [](const QString &program, const QStringList &arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    s.openUrl = [](const QString &address) {
+        return QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
+    };
+    s.findProgram = [](const QString &name) {
+        return findSiblingProgram(name, QCoreApplication::applicationDirPath());
+    };
+    return s;
+}
+
+MenuTreeLogic::Services menuTreeServicesFromGlobals()
+{
+    Globals &gl = g();
+    return menuTreeServices(gl.gSysServer.get(), gl.gUserName, gl.gSysID);
+}
+
+ContextServices contextServicesFromGlobals()
+{
+    ContextServices s;
+    Globals &gl = g();
+    s.data = gl.gDataServer.get();
+    s.dialogs = &quiv::dialogs();
+    s.globals = &gl;
+    fillContextServices(s);
     return s;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "desk/common/Services.h"
+#include "desk/shell/ContextCommands.h"
+#include "desk/shell/MenuLaunch.h"
+#include "desk/shell/MenuTreeLogic.h"
 
 namespace quiv::desk {
 
@@ -8,5 +11,12 @@ namespace quiv::desk {
 // the client context of the run (the program's, or a test program's) hands to every window.
 // Read only here and by the start-up that makes the context.
 common::Services fromGlobals();
+
+// The shell's commands as the running client's values stand when asked: the menu keys that start
+// the companion programs, the menu map, and the shared context menu with every hook the folders
+// registered.
+MenuLaunchLogic::Services menuLaunchServicesFromGlobals();
+MenuTreeLogic::Services menuTreeServicesFromGlobals();
+ContextServices contextServicesFromGlobals();
 
 } // namespace quiv::desk

@@ -44,13 +44,14 @@
 #include "desk/receiving/transfer/Registration.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/Registration.h"
+#include "desk/windows/ProgramServices.h"
 
 namespace quiv::desk::windows {
 
 void registerWindows(common::ClientContext &context)
 {
-    registerLaunchCommands();
-    registerMenuTree();
+    registerLaunchCommands(&menuLaunchServicesFromGlobals);
+    registerMenuTree(&menuTreeServicesFromGlobals);
 
     lists::registerPickLists(context);
     lists::registerUserDefined(context);

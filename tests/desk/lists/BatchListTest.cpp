@@ -4,6 +4,7 @@
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
+#include "desk/windows/ProgramServices.h"
 #include "grid/BandTreeView.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"

@@ -3,6 +3,7 @@
 #include "desk/donors/letters/frmFile.h"
 #include "desk/donors/relations/RelationsCommands.h"
 #include "desk/shell/ContextCommands.h"
+#include "desk/windows/ProgramServices.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/ProgramContext.h"
 #include "tests/desk/donors/letters/LettersFixture.h"

@@ -6,6 +6,7 @@
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
+#include "desk/windows/ProgramServices.h"
 #include "tests/desk/common/ProgramContext.h"
 #include "tests/desk/donors/relations/RelationsFixture.h"
 
