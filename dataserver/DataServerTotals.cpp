@@ -388,6 +388,14 @@ const QString kStampPickedUpOrders = QStringLiteral(
     "FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
     "WHERE o.OrderID = ANY ($1::integer[]) AND o.PickedUp <> 0)");
 
+// The same for the one order $1, found from the order's row: an open order's lines and stock
+// are not read at all.
+const QString kStampPickedUpOrder =
+    QStringLiteral("UPDATE tblLogDetDet dd SET PickedUp = $2::date, PickedQty = dd.Quantity "
+                   "FROM tblOrder o JOIN tblOrderDet d ON d.OrderID = o.OrderID "
+                   "WHERE o.OrderID = $1 AND o.PickedUp <> 0 AND dd.OrderDetID = d.OrderDetID "
+                   "AND dd.PickedUp IS NULL AND dd.OrderDetID <> 0");
+
 } // namespace
 
 void DataServerCore::updateAgencyBalances(const QList<qint64> &AgencyIDs)
@@ -618,8 +626,7 @@ DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
     // The stock of a confirmed order is stamped shipped first: the availability below counts
     // what is still on the shelves, and a row stamped after it would still count there.
     const QList<PgConnection::Statement> sums{
-        {kStampPickedUpOrders,
-         {sql::keyArray({qint64(OrderID)}), QDate::currentDate().toString(Qt::ISODate)}},
+        {kStampPickedUpOrder, {qint64(OrderID), QDate::currentDate().toString(Qt::ISODate)}},
         {texts.at(0), order},
         {texts.at(1), keys},
         availability ? *availability : PgConnection::Statement{texts.at(2), keys},
