@@ -382,7 +382,8 @@ void BM_FinanceCharges(benchmark::State &state)
 // of the products shipped and the ordered figure of those with a line that no stock backs, the
 // products' last shipment, the orders' balances, and their agencies' balances and last pickups.
 // The agencies' sums are read by their key from the orders of those agencies alone, not from a
-// plan that reads every order once for each agency.
+// plan that reads every order once for each agency; the order lines by their order's key, not
+// from a walk of every line ever ordered.
 const char *const kConfirmSetBased = R"(
 WITH o AS (UPDATE tblOrder SET PickedUp = 1, PostedARTrans = 0, ConfirmedBy = 'ref',
     ConfirmedDate = LOCALTIMESTAMP, PickedCompleteDate = COALESCE(PickedCompleteDate,
@@ -395,32 +396,34 @@ UPDATE tblLogDetDet SET PickedUp = CURRENT_DATE, PickedQty = Quantity
 SELECT procUpdateSumLogDetLines(array_agg(p.LogID), array_agg(p.ProductID), 0)
   FROM (SELECT DISTINCT s.LogID, s.ProductID FROM tblOrderDet d
           JOIN tblLogDetDet s ON s.OrderDetID = d.OrderDetID
-         WHERE d.OrderID = ANY ($1::integer[])) p;
+         WHERE d.OrderID = ANY (ARRAY(SELECT unnest($1::integer[])))) p;
 UPDATE tblLogDet ld SET LastShipDate = x.d
   FROM (SELECT DISTINCT ON (s.LogID, s.ProductID, s.ProductCatID) s.LogID, s.ProductID,
           s.ProductCatID, o.PickUpDate::date::timestamp(3) AS d
           FROM tblOrder o JOIN tblOrderDet d ON d.OrderID = o.OrderID
           JOIN tblLogDetDet s ON s.OrderDetID = d.OrderDetID
-         WHERE o.OrderID = ANY ($1::integer[])
+         WHERE d.OrderID = ANY (ARRAY(SELECT unnest($1::integer[])))
          ORDER BY s.LogID, s.ProductID, s.ProductCatID, o.OrderID DESC) x
  WHERE ld.LogID = x.LogID AND ld.ProductID = x.ProductID AND ld.ProductCatID = x.ProductCatID
    AND ld.LastShipDate IS DISTINCT FROM x.d;
 SELECT procUpdateAvailableSet(array_agg(x.w) FILTER (WHERE NOT x.o),
          array_agg(x.p) FILTER (WHERE NOT x.o), 1)
-     + procUpdateAvailableSet(array_agg(x.w) FILTER (WHERE x.o), array_agg(x.p) FILTER (WHERE x.o), 2)
+     + procUpdateAvailableSet(array_agg(x.w) FILTER (WHERE x.o),
+         array_agg(x.p) FILTER (WHERE x.o), 2)
   FROM (SELECT y.w, y.p, bool_or(y.o) AS o FROM (
           SELECT l.WarehouseID, s.ProductID, false FROM tblOrderDet d
             JOIN tblLogDetDet s ON s.OrderDetID = d.OrderDetID JOIN tblLog l ON l.LogID = s.LogID
-           WHERE d.OrderID = ANY ($1::integer[])
+           WHERE d.OrderID = ANY (ARRAY(SELECT unnest($1::integer[])))
           UNION ALL
           SELECT o.WarehouseID, d.ProductID, COALESCE(d.Quantity, 0) <> 0 AND NOT EXISTS (
                    SELECT 1 FROM tblLogDetDet s WHERE s.OrderDetID = d.OrderDetID)
             FROM tblOrder o JOIN tblOrderDet d ON d.OrderID = o.OrderID
-           WHERE o.OrderID = ANY ($1::integer[])) y (w, p, o) GROUP BY y.w, y.p) x;
+           WHERE d.OrderID = ANY (ARRAY(SELECT unnest($1::integer[])))) y (w, p, o)
+        GROUP BY y.w, y.p) x;
 UPDATE tblProduct p SET LastShipped = GREATEST(p.LastShipped, x.d)
   FROM (SELECT d.ProductID, MAX(o.PickUpDate::date) AS d FROM tblOrder o
           JOIN tblOrderDet d ON d.OrderID = o.OrderID
-         WHERE o.OrderID = ANY ($1::integer[]) GROUP BY d.ProductID) x
+         WHERE d.OrderID = ANY (ARRAY(SELECT unnest($1::integer[]))) GROUP BY d.ProductID) x
  WHERE p.ProductID = x.ProductID;
 UPDATE tblOrder o SET Balance = ROUND(COALESCE(o.SumPCost, 0) + COALESCE(o.SumSFee, 0)
   + COALESCE(o.SumMiscCost, 0) - COALESCE(o.SumPayments, 0), 2)
