@@ -262,12 +262,10 @@ bool DataServerCore::GetRst_Static(const QString &strSQL, Recordset &rstData)
 
 bool DataServerCore::Execute_SQL(const QString &strSQL)
 {
-    try {
+    return underSource(kSource, [&] {
         connection().execute(strSQL);
         return true;
-    } catch (const DataServerError &e) {
-        raiseAs(e, kSource);
-    }
+    });
 }
 
 bool DataServerCore::GetRst_Edit(const QString &, Variant &) { return false; }
@@ -293,12 +291,10 @@ Variant DataServerCore::PutRst(const QString &strSQL, const FieldList &varFields
                                const QString &strEditMode, const QStringList &strKeyFields,
                                int intKeyFields, QList<Variant> *varKeyFields)
 {
-    try {
+    return underSource(kSource, [&] {
         return putRecord(connection(), kSource, strSQL, varFields, intFields, strEditMode,
                          strKeyFields, intKeyFields, varKeyFields);
-    } catch (const DataServerError &e) {
-        raiseAs(e, kSource);
-    }
+    });
 }
 
 QString DataServerCore::SQLIif(const QString &strIf, const QString &strThen,
@@ -378,15 +374,12 @@ Variant DataServerCore::RecordLockAdd(const QString &strTable, QString &strUserN
                                       const QString &strKeyField1, const QString &strKeyField2,
                                       const QString &strKeyField3)
 {
-    bool taken = false;
     QString cleared;
     retryFailedReleases();
-    try {
-        taken = takeRecordLock(connection(), strTable, strUserName, strKeyField1, strKeyField2,
-                               strKeyField3, &cleared);
-    } catch (const DataServerError &e) {
-        raiseAs(e, kSource);
-    }
+    const bool taken = underSource(kSource, [&] {
+        return takeRecordLock(connection(), strTable, strUserName, strKeyField1, strKeyField2,
+                              strKeyField3, &cleared);
+    });
     tellLockCleared(cleared);
     return Variant(taken);
 }
@@ -394,12 +387,9 @@ Variant DataServerCore::RecordLockAdd(const QString &strTable, QString &strUserN
 QString DataServerCore::liveLockHolder(const QString &strTable, const QString &strKeyField1,
                                        const QString &strExceptUser)
 {
-    LiveLock found;
-    try {
-        found = quiv::liveLockHolder(connection(), strTable, strKeyField1, strExceptUser);
-    } catch (const DataServerError &e) {
-        raiseAs(e, kSource);
-    }
+    const LiveLock found = underSource(kSource, [&] {
+        return quiv::liveLockHolder(connection(), strTable, strKeyField1, strExceptUser);
+    });
     tellLockCleared(found.cleared);
     return found.holder;
 }
@@ -408,12 +398,9 @@ QString DataServerCore::liveLockHolder(const QString &strTable, const QString &s
                                        const QList<PgConnection::Statement> &then,
                                        QList<Recordset> &thenRows)
 {
-    LiveLock found;
-    try {
-        found = quiv::liveLockHolder(connection(), strTable, strKeyField1, then, thenRows);
-    } catch (const DataServerError &e) {
-        raiseAs(e, kSource);
-    }
+    const LiveLock found = underSource(kSource, [&] {
+        return quiv::liveLockHolder(connection(), strTable, strKeyField1, then, thenRows);
+    });
     tellLockCleared(found.cleared);
     return found.holder;
 }

@@ -3,6 +3,7 @@
 // queries to price every line of an order at once.
 #include "dataserver/DataServerError.h"
 #include "dataserver/PriceRules.h"
+#include "dataserver/ServerBasics.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/DataServerCore.h"
 
@@ -145,8 +146,6 @@ Recordset read(PgConnection &c, const QString &statement, const QList<Variant> &
     }
 }
 
-[[noreturn]] void raiseAs(const DataServerError &e) { throw e.withSource(DataServerCore::kSource); }
-
 } // namespace
 
 double DataServerCore::Get_OrderServiceFee(const long &ServiceFeeID, const long &LogID,
@@ -158,7 +157,7 @@ double DataServerCore::Get_OrderServiceFee(const long &ServiceFeeID, const long 
                            inputValues(ServiceFeeID, LogID, ProductID, ProductCatID, WarehouseID));
         return r.Fields(QStringLiteral("v")).toDouble();
     } catch (const DataServerError &e) {
-        raiseAs(e);
+        raiseAs(e, kSource);
     }
 }
 
@@ -172,7 +171,7 @@ double DataServerCore::Get_OrderPurchCost(const long &AgencyMarkupID, const long
                  inputValues(AgencyMarkupID, LogID, ProductID, ProductCatID, WarehouseID));
         return r.Fields(QStringLiteral("v")).toDouble();
     } catch (const DataServerError &e) {
-        raiseAs(e);
+        raiseAs(e, kSource);
     }
 }
 
@@ -264,7 +263,7 @@ double DataServerCore::Get_OrderDVPC(const long &lngLogID, const long &lngProduc
             inputValues(0, lngLogID, lngProductID, lngProductCatID, lngWarehouseID));
         return r.Fields(QStringLiteral("v")).toDouble();
     } catch (const DataServerError &e) {
-        raiseAs(e);
+        raiseAs(e, kSource);
     }
 }
 

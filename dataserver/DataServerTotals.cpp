@@ -7,6 +7,7 @@
 #include "dataserver/KeyArray.h"
 #include "dataserver/OrderSums.h"
 #include "dataserver/PriceRules.h"
+#include "dataserver/ServerBasics.h"
 #include "dataserver/SqlLiteral.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -19,13 +20,8 @@ namespace {
 // values apart, so the server plans each of them once. Failures as Execute_SQL reports them.
 qint64 run(PgConnection &c, const QString &statement, const QList<Variant> &values)
 {
-    try {
-        return c.executePrepared(statement, values);
-    } catch (const DataServerError &e) {
-        if (e.source() == DataServerCore::kSource)
-            throw;
-        throw e.withSource(DataServerCore::kSource);
-    }
+    return underSource(DataServerCore::kSource,
+                       [&] { return c.executePrepared(statement, values); });
 }
 
 // Failures as GetRst_Static reports them.
@@ -38,13 +34,7 @@ Recordset rows(PgConnection &c, const QString &statement, const QList<Variant> &
 // as run() reports them.
 void runAll(PgConnection &c, const QList<PgConnection::Statement> &statements)
 {
-    try {
-        c.queryPreparedBatch(statements);
-    } catch (const DataServerError &e) {
-        if (e.source() == DataServerCore::kSource)
-            throw;
-        throw e.withSource(DataServerCore::kSource);
-    }
+    underSource(DataServerCore::kSource, [&] { c.queryPreparedBatch(statements); });
 }
 
 // A statement's text with its values in place of $1, $2, ..., as the members hand it back.
@@ -223,12 +213,8 @@ QList<Recordset> DataServerCore::orderBalance(PgConnection &c, long OrderID,
     const qsizetype at = before.size();
     before.append({lineTotals ? totalsAndBalance : balance, {qint64(OrderID)}});
     before.append(after);
-    QList<Recordset> results;
-    try {
-        results = c.queryPreparedEach(before);
-    } catch (const DataServerError &e) {
-        throw e.source() == kSource ? e : e.withSource(kSource);
-    }
+    const QList<Recordset> results =
+        underSource(kSource, [&] { return c.queryPreparedEach(before); });
     const Recordset &r = results.at(at);
     if (r.eof())
         throw noCurrentRecord();

@@ -16,12 +16,10 @@ constexpr int kSystemTimeout = 5;
 bool clsSYSServer::OpenCon_SYS()
 {
     m_connect = storedSystemConnect();
-    try {
+    return underSource(kSource, [&] {
         m_conn = openShared(m_connect, kSystemTimeout);
         return true;
-    } catch (const DataServerError &e) {
-        raiseAs(e, kSource);
-    }
+    });
 }
 
 PgConnection &clsSYSServer::connection()
@@ -37,40 +35,34 @@ Variant clsSYSServer::PutRst(const QString &strSQL, const FieldList &varFields, 
                              const QString &strEditMode, const QStringList &strKeyFields,
                              int intKeyFields, QList<Variant> *varKeyFields)
 {
-    try {
+    return underSource(kSource, [&] {
         return putRecord(connection(), kSource, strSQL, varFields, intFields, strEditMode,
                          strKeyFields, intKeyFields, varKeyFields);
-    } catch (const DataServerError &e) {
-        raiseAs(e, kSource);
-    }
+    });
 }
 
 bool clsSYSServer::GetRst_Edit(const QString &, Recordset &) { return false; }
 
 bool clsSYSServer::GetRst_SYS(const QString &strSQL, Recordset &rstData)
 {
-    try {
+    return underSource(kSource, [&] {
         rstData = connection().query(strSQL);
         return true;
-    } catch (const DataServerError &e) {
-        raiseAs(e, kSource);
-    }
+    });
 }
 
 bool clsSYSServer::Execute_SQL(const QString &strSQL)
 {
-    try {
+    return underSource(kSource, [&] {
         connection().execute(strSQL);
         return true;
-    } catch (const DataServerError &e) {
-        raiseAs(e, kSource);
-    }
+    });
 }
 
 bool clsReportServer::OpenCon_Rpt()
 {
     m_connect = storedSystemConnect();
-    try {
+    return underSource(kSource, [&] {
         auto c = std::make_shared<PgConnection>();
         c->open(m_connect, kSystemTimeout);
         m_conn = c;
@@ -84,9 +76,7 @@ bool clsReportServer::OpenCon_Rpt()
         m_reportsPath = text("ReportsPath");
         m_customReportsPath = text("CustomReportsPath");
         return true;
-    } catch (const DataServerError &e) {
-        raiseAs(e, kSource);
-    }
+    });
 }
 
 } // namespace quiv

@@ -1,6 +1,7 @@
 #include "dataserver/labels/DataServerLabels.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ServerBasics.h"
 #include "dataserver/labels/LabelJob.h"
 #include "dataserver/labels/LabelWriters.h"
 #include "dataserver/labels/MixedProductSetup.h"
@@ -37,34 +38,28 @@ bool DataServerLabels::Print_Label(const QString &strUserName, QString &strType,
 QString DataServerLabels::Get_BCPrinter(long lngWarehouseID, const QString &strUserName,
                                      const QString &strTagType, bool booMsgBox)
 {
-    try {
+    return underSource(kSource, [&] {
         return labels::bcPrinter(connection(), dialogs(), lngWarehouseID, strUserName, strTagType,
                                  booMsgBox);
-    } catch (const DataServerError &e) {
-        throw e.withSource(kSource);
-    }
+    });
 }
 
 QString DataServerLabels::Get_2DPrint(long lngWarehouseID, const QString &strUserName,
                                    const QString &strTagType)
 {
-    try {
+    return underSource(kSource, [&] {
         return labels::twoDFlag(connection(), QStringLiteral("PalletLabel2D"), lngWarehouseID,
                                 strUserName, strTagType);
-    } catch (const DataServerError &e) {
-        throw e.withSource(kSource);
-    }
+    });
 }
 
 QString DataServerLabels::Get_2DPickPrint(long lngWarehouseID, const QString &strUserName,
                                        const QString &strTagType)
 {
-    try {
+    return underSource(kSource, [&] {
         return labels::twoDFlag(connection(), QStringLiteral("PickingLabel2D"), lngWarehouseID,
                                 strUserName, strTagType);
-    } catch (const DataServerError &e) {
-        throw e.withSource(kSource);
-    }
+    });
 }
 
 QString DataServerLabels::Get_FieldName(const QString &strTagType) const
@@ -153,11 +148,9 @@ bool DataServerLabels::Setup_MPTagPrint(const QString &strUserName, long &lngLog
     mpCase.caseWeight = dblCaseWeight;
     mpCase.qty = lngQty;
     mpCase.source = strSource;
-    try {
+    return underSource(kSource, [&] {
         return labels::setupMPTagPrint(*this, mpCase, m_label2D);
-    } catch (const DataServerError &e) {
-        throw e.withSource(kSource);
-    }
+    });
 }
 
 long DataServerLabels::QZHBCTransform(long &, long &, long &, double &, QString &, long &, long &,
