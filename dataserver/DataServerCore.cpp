@@ -215,11 +215,7 @@ void DataServerCore::openAhead(const QString &systemConnect)
 
 PgConnection &DataServerCore::connection()
 {
-    if (!m_conn)
-        throw DataServerError(err::ConnectionFailed, kSource,
-                              QStringLiteral("The business database is not open."),
-                              QStringLiteral("08003"));
-    return *m_conn;
+    return heldConnection(m_conn, kSource, QStringLiteral("business"));
 }
 
 bool DataServerCore::isOpen() const { return m_conn && m_conn->isOpen(); }
@@ -590,10 +586,7 @@ Recordset DataServerCore::takeCounter(const QString &take, const QString &counte
 
 void DataServerCore::openAsWorkerOf(const DataServerCore &source, Dialogs &dialogs)
 {
-    if (!source.m_conn)
-        throw DataServerError(err::ConnectionFailed, kSource,
-                              QStringLiteral("The business database is not open."),
-                              QStringLiteral("08003"));
+    heldConnection(source.m_conn, kSource, QStringLiteral("business"));
     m_sysID = source.m_sysID;
     m_sysConnect = source.m_sysConnect;
     m_provider = source.m_provider;

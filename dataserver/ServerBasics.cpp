@@ -1,5 +1,6 @@
 #include "dataserver/ServerBasics.h"
 
+#include "dataserver/PgConnection.h"
 #include "platform/settings/Settings.h"
 
 namespace quiv {
@@ -8,6 +9,16 @@ QString storedSystemConnect()
 {
     return settings::getSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
                                 QStringLiteral("SYSDBPath"));
+}
+
+PgConnection &heldConnection(const std::shared_ptr<PgConnection> &conn, const QString &source,
+                             const QString &what)
+{
+    if (!conn)
+        throw DataServerError(err::ConnectionFailed, source,
+                              QStringLiteral("The %1 database is not open.").arg(what),
+                              QStringLiteral("08003"));
+    return *conn;
 }
 
 void raiseAs(const DataServerError &e, const QString &source)

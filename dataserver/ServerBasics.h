@@ -6,10 +6,19 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace quiv {
+
+class PgConnection;
 
 // The system connection string the programs stored ("QUIVDataServer" / "Settings" / "SYSDBPath").
 QString storedSystemConnect();
+
+// The connection a server holds; "The <what> database is not open." (SQLSTATE 08003) under
+// `source` when it holds none.
+PgConnection &heldConnection(const std::shared_ptr<PgConnection> &conn, const QString &source,
+                             const QString &what);
 
 // Raises the failure under `source`: itself when it has that source already.
 [[noreturn]] void raiseAs(const DataServerError &e, const QString &source);

@@ -24,11 +24,7 @@ bool clsSYSServer::OpenCon_SYS()
 
 PgConnection &clsSYSServer::connection()
 {
-    if (!m_conn)
-        throw DataServerError(err::ConnectionFailed, kSource,
-                              QStringLiteral("The system database is not open."),
-                              QStringLiteral("08003"));
-    return *m_conn;
+    return heldConnection(m_conn, kSource, QStringLiteral("system"));
 }
 
 Variant clsSYSServer::PutRst(const QString &strSQL, const FieldList &varFields, int intFields,

@@ -1,5 +1,7 @@
 #include "dataserver/ServerBasics.h"
 
+#include "dataserver/PgConnection.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -68,4 +70,16 @@ TEST(ServerBasics, ARequiredColumnWithoutAValueIsRefusedByName)
     EXPECT_EQ(requiredField(second, QStringLiteral("Provider"), QStringLiteral("src")).toString(),
               QString());
     EXPECT_EQ(requiredField(second, QStringLiteral("DBPath"), QStringLiteral("src")).toLong(), 0);
+}
+
+TEST(ServerBasics, AServerWithoutItsConnectionSaysWhichDatabaseIsNotOpen)
+{
+    auto conn = std::make_shared<PgConnection>();
+    EXPECT_EQ(&heldConnection(conn, QStringLiteral("src"), QStringLiteral("system")), conn.get());
+    const DataServerError e =
+        caught([] { heldConnection(nullptr, QStringLiteral("src"), QStringLiteral("system")); });
+    EXPECT_EQ(e.number(), err::ConnectionFailed);
+    EXPECT_EQ(e.source(), QStringLiteral("src"));
+    EXPECT_EQ(e.description(), QStringLiteral("The system database is not open."));
+    EXPECT_EQ(e.sqlState(), QStringLiteral("08003"));
 }
