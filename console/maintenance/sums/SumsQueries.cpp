@@ -3,6 +3,15 @@
 #include "dataserver/SqlLiteral.h"
 
 namespace quiv::console::sums::queries {
+namespace {
+
+// The picked-up orders of the agencies %1 (an integer array parameter) with a step date not set
+// yet. Defined before the statements built from it.
+const QString kStepDatesDue = QStringLiteral(
+    "(AgencyID = ANY (%1::integer[]) AND PickedUp <> 0 AND (ConfirmedDate IS NULL "
+    "OR PickedCompleteDate IS NULL OR ReleasedDate IS NULL OR ReviewedDate IS NULL))");
+
+} // namespace
 
 const QString kAgencies = QStringLiteral("SELECT AgencyID FROM tblAgency ORDER BY AgencyID");
 
@@ -37,9 +46,10 @@ SELECT 1 FROM tblAgency
                      WHERE o.OrderID = ANY ($1::integer[]))
  ORDER BY AgencyID
    FOR NO KEY UPDATE)"),
-                                     QStringLiteral(R"(
-SELECT 1 FROM tblOrder WHERE OrderID = ANY ($1::integer[]) ORDER BY OrderID FOR UPDATE)"),
-                                     QStringLiteral(R"(
+                                    QStringLiteral(R"(
+SELECT 1 FROM tblOrder WHERE OrderID = ANY ($1::integer[]) OR %1 ORDER BY OrderID FOR UPDATE)")
+                                        .arg(kStepDatesDue.arg(QStringLiteral("$2"))),
+                                    QStringLiteral(R"(
 SELECT count(pg_advisory_xact_lock(s.k))
   FROM (SELECT DISTINCT o.WarehouseID, d.ProductID, Get_StockLockKey(o.WarehouseID, d.ProductID) AS k
           FROM tblOrder o JOIN tblOrderDet d ON d.OrderID = o.OrderID
@@ -83,10 +93,9 @@ UPDATE tblOrder
        PickedCompleteDate = COALESCE(PickedCompleteDate, PickUpDate),
        ReleasedDate = COALESCE(ReleasedDate, EnteredDate),
        ReviewedDate = COALESCE(ReviewedDate, EnteredDate)
- WHERE AgencyID = ANY ($1::integer[]) AND PickedUp <> 0
-   AND (ConfirmedDate IS NULL OR PickedCompleteDate IS NULL OR ReleasedDate IS NULL
-        OR ReviewedDate IS NULL)
-RETURNING OrderID)");
+ WHERE %1
+RETURNING OrderID)")
+                                    .arg(kStepDatesDue.arg(QStringLiteral("$1")));
 
 const QString kDonorsWithoutType =
     QStringLiteral("SELECT DonorID FROM tblDonor WHERE ReceiptTypeID = 0 OR ReceiptTypeID IS NULL "

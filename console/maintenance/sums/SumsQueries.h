@@ -21,9 +21,10 @@ extern const QString kAgencyDates;
 // Orders entered since the start date ($1) with an agency, by agency.
 extern const QString kOrders;
 // The first locks of an order slice, in the order every writer of an order takes them: its
-// orders' agencies and their heads, then the orders, then the stock lock of each product of
-// their lines in the order's warehouse, each kind by key. The recomputes that follow take no
-// lock of an earlier kind, so a clerk and the run never wait on each other in a circle.
+// orders' agencies and their heads, then the orders, with those whose step dates the slice
+// fills (kOrderStepDates of the agencies $2), then the stock lock of each product of their
+// lines in the order's warehouse, each kind by key. The recomputes that follow take no lock of
+// an earlier kind, so a clerk and the run never wait on each other in a circle.
 extern const QList<QString> kLockOrders;
 // The misc, grant and payment sums of the slice's orders; a sum with no rows behind it is 0,
 // and LastPayment without a payment is empty. Payments whose amount and discount add up to 0

@@ -259,11 +259,17 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
                     sliceChanged.clear();
                     slicePickedUp.clear();
                     const Variant keys = keyArray(list.keys, first, count);
+                    // The agencies whose first listed order is in the slice: it fills the step
+                    // dates of all their picked-up orders, and locks them with its own.
+                    const QList<qint64> starting = groupsStarting(list, first, count);
+                    const Variant startingKeys = keyArray(starting);
                     // One round trip: the locks, the orders as they were, their misc, grant and
                     // payment sums.
                     QList<PgConnection::Statement> locked;
                     for (const QString &sql : queries::kLockOrders)
-                        locked.append({sql, {keys}});
+                        locked.append({sql, sql.contains(QLatin1String("$2"))
+                                                ? QList<Variant>{keys, startingKeys}
+                                                : QList<Variant>{keys}});
                     locked.append({queries::kOrderPrints, {keys}});
                     locked.append({queries::kOrderSums, {keys}});
                     statement = queries::kLockOrders.join(QStringLiteral(";\n"))
@@ -284,13 +290,12 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
                     statement = QStringLiteral("Update_Sum_OrderDet ") + keys.toString();
                     sumOrdersSettling(run.data(), list.keys.mid(first, count), settled);
                     // The step dates of every picked-up order of an agency, once: in the slice
-                    // of the agency's first listed order; then the orders as they are now, in
-                    // the same round trip.
+                    // of the agency's first listed order, which holds their locks already; then
+                    // the orders as they are now, in the same round trip.
                     QList<PgConnection::Statement> last;
                     statement = queries::kOrderPrints;
-                    if (const QList<qint64> agencies = groupsStarting(list, first, count);
-                        !agencies.isEmpty()) {
-                        last.append({queries::kOrderStepDates, {keyArray(agencies)}});
+                    if (!starting.isEmpty()) {
+                        last.append({queries::kOrderStepDates, {startingKeys}});
                         statement = queries::kOrderStepDates + QStringLiteral(";\n") + statement;
                     }
                     last.append({queries::kOrderPrints, {keys}});

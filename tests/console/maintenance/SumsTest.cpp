@@ -2,6 +2,7 @@
 #include "console/maintenance/sums/UpdateDataLogic.h"
 #include "console/maintenance/sums/UpdateSums.h"
 #include "console/maintenance/sums/frmUpdateData.h"
+#include "dataserver/stock/StockSql.h"
 #include "tests/console/maintenance/RunsFixture.h"
 #include "tests/fixtures/GrantTotals.h"
 #include "tests/fixtures/PlainMessages.h"
@@ -610,6 +611,64 @@ INSERT INTO tblOrderMisc (OrderMiscID, OrderID, LineID, MiscCost)
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(AgencyID || ':' || Balance::integer, ' ' "
                                   "ORDER BY AgencyID) FROM tblAgency")),
               QStringLiteral("1:19 2:15 3:19"));
+}
+
+// A clerk's save takes its order, then its products' stock. The run fills the step dates of
+// every picked-up order of an agency in the slice of its first order, also of orders no slice
+// of it holds (entered before the start) or a later one does: it takes those orders with the
+// slice's, by key, before any stock lock, so a clerk holding one keeps the run waiting without
+// it holding the stock the clerk asks for next.
+TEST_F(Sums, AClerkHoldingAnOrderAnotherSliceWritesHoldsTheRunBeforeItsStockLocks)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblProductCat (ProductCatID, ProductCatName) VALUES (1, 'Dry');
+INSERT INTO tblProduct (ProductID, ProductRef, ProductCatID, UnitWeight) VALUES (1, 'P1', 1, 1);
+INSERT INTO tblAgency (AgencyID, AgencyRef) VALUES (1, 'A1');
+INSERT INTO tblOrder (OrderID, AgencyID, WarehouseID, OrderType, EnteredDate, PickedUp,
+  PickUpDate) VALUES (1, 1, 1, 'Order', '2023-12-01', 1, '2023-12-02'),
+  (2, 1, 1, 'Order', '2024-02-01', 1, '2024-02-03'),
+  (3, 1, 1, 'Order', '2024-03-01', 1, '2024-03-02');
+INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductID, ProductCatID, Quantity) VALUES
+  (1, 1, 1, 1, 1, 1), (2, 2, 1, 1, 1, 2), (3, 3, 1, 1, 1, 3);
+)"));
+    const QString stepDates = QStringLiteral(
+        "SELECT string_agg(OrderID || ' ' || concat_ws('/', to_char(ConfirmedDate, 'MM-DD'), "
+        "to_char(PickedCompleteDate, 'MM-DD'), to_char(ReleasedDate, 'MM-DD'), "
+        "to_char(ReviewedDate, 'MM-DD')), ', ' ORDER BY OrderID) FROM tblOrder");
+    // One order a slice: the agency's first listed order is 2, whose slice writes all three.
+    for (const int held : {1, 3}) {
+        SCOPED_TRACE(held == 1 ? "entered before the start" : "in a later slice");
+        exec(QStringLiteral("UPDATE tblOrder SET ConfirmedDate = NULL, PickedCompleteDate = NULL, "
+                            "ReleasedDate = NULL, ReviewedDate = NULL"));
+        auto clerk = otherSession();
+        Transaction hold(*clerk);
+        clerk->execute(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+                       {qint64(held)});
+        qint64 runStockLocks = -1;
+        bool clerkFailed = false;
+        const OnLockWait wait(db.data_db(), [&](qint64 pid) {
+            runStockLocks = number(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = $1 "
+                                                  "AND locktype = 'advisory' AND granted"),
+                                   {pid});
+            // The clerk's save goes on to its product's stock, then commits.
+            try {
+                clerk->query(stock::lockStock(1, 1));
+                hold.commit();
+            } catch (const std::exception &) {
+                clerkFailed = true;
+            }
+        });
+        run([&](MaintenanceRun &r) { UpdateOrderSums(r, kStart, 1); });
+        EXPECT_TRUE(wait.fired());
+        EXPECT_EQ(runStockLocks, 0);
+        EXPECT_FALSE(clerkFailed);
+        EXPECT_EQ(text(stepDates),
+                  QStringLiteral("1 12-02/12-02/12-01/12-01, 2 02-03/02-03/02-01/02-01, "
+                                 "3 03-02/03-02/03-01/03-01"));
+        EXPECT_EQ(text(QStringLiteral("SELECT string_agg(SumWeight::integer::text, ',' "
+                                      "ORDER BY OrderID) FROM tblOrder")),
+                  QStringLiteral("0,2,3"));
+    }
 }
 
 class DateShift : public Sums
