@@ -129,9 +129,7 @@ private:
     PgConnection &m_conn;
     UpgradeOptions m_options;
     UpgradeReport m_report;
-    QString m_schema;
-    Catalog m_reference;
-    Catalog m_target;
+    UpgradeCatalogs m_catalogs;
     std::unique_ptr<StageRunner> m_runner;
     routines::RoutineContext m_ctx;
     std::optional<SchemaUpgradeLock> m_lock;
@@ -139,20 +137,10 @@ private:
 
 UpgradeReport BusinessUpgrade::run()
 {
-    try {
-        m_lock.emplace(m_conn);
-        m_schema = currentSchema(m_conn);
-        m_reference = referenceCatalog(m_conn, kFolder);
-        m_target = Catalog::read(m_conn, m_schema);
-    } catch (const DataServerError &e) {
-        m_report.ok = false;
-        m_report.stage = QStringLiteral("table definitions");
-        m_report.statement = e.statement();
-        m_report.error = e.description();
+    if (!m_catalogs.read(m_conn, kFolder, m_report, [this] { m_lock.emplace(m_conn); }))
         return m_report;
-    }
-    m_runner =
-        std::make_unique<StageRunner>(m_conn, m_options, m_report, m_schema, m_target, m_reference);
+    m_runner = std::make_unique<StageRunner>(m_conn, m_options, m_report, m_catalogs.schema,
+                                             m_catalogs.target, m_catalogs.reference);
     if (tables() && conversionsAndRepairs())
         closingSteps();
     return m_report;
@@ -162,9 +150,9 @@ bool BusinessUpgrade::tables()
 {
     Owned owned = guardedObjects();
     // A physical-count table without its present key is rebuilt whole by its own stage.
-    if (m_target.hasTable(QStringLiteral("tblLogPhyInv"))
-        && !m_target.hasConstraint(QStringLiteral("tblLogPhyInv"),
-                                   QStringLiteral("PK_tblLogPhyInv_1")))
+    if (m_catalogs.target.hasTable(QStringLiteral("tblLogPhyInv"))
+        && !m_catalogs.target.hasConstraint(QStringLiteral("tblLogPhyInv"),
+                                              QStringLiteral("PK_tblLogPhyInv_1")))
         owned.tables << QStringLiteral("tbllogphyinv");
     return m_runner->run(QStringLiteral("tables"), [&](Stage &s) { syncTables(s, owned); })
            && m_runner->run(QStringLiteral("unique numbers and codes"), makeTypedKeysUnique);

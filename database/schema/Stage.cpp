@@ -1,5 +1,6 @@
 #include "database/schema/Stage.h"
 
+#include "database/schema/Definitions.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
@@ -347,6 +348,25 @@ void syncTables(Stage &stage, const Owned &owned)
 QString currentSchema(PgConnection &conn)
 {
     return conn.query(QStringLiteral("SELECT current_schema()")).Fields(0).toString();
+}
+
+bool UpgradeCatalogs::read(PgConnection &conn, const QString &folder, UpgradeReport &report,
+                           const std::function<void()> &first)
+{
+    try {
+        if (first)
+            first();
+        schema = currentSchema(conn);
+        reference = referenceCatalog(conn, folder);
+        target = Catalog::read(conn, schema);
+        return true;
+    } catch (const DataServerError &e) {
+        report.ok = false;
+        report.stage = QStringLiteral("table definitions");
+        report.statement = e.statement();
+        report.error = e.description();
+        return false;
+    }
 }
 
 } // namespace quiv::schema

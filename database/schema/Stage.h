@@ -141,4 +141,18 @@ UpgradeOptions resolvedOptions(const UpgradeOptions &options);
 // The schema the connection creates its objects in.
 QString currentSchema(PgConnection &conn);
 
+// What an upgrade compares: the connection's schema, the catalog the definitions of `folder`
+// make of it and the catalog it has.
+struct UpgradeCatalogs
+{
+    QString schema;
+    Catalog reference;
+    Catalog target;
+
+    // Reads the three after `first` (nothing when empty); false, with the failure in `report`
+    // as the stage "table definitions", when one of them fails.
+    bool read(PgConnection &conn, const QString &folder, UpgradeReport &report,
+              const std::function<void()> &first = {});
+};
+
 } // namespace quiv::schema

@@ -148,20 +148,11 @@ private:
 
 UpgradeReport SystemUpgrade::run()
 {
-    QString schema;
-    Catalog reference, target;
-    try {
-        schema = currentSchema(m_conn);
-        reference = referenceCatalog(m_conn, kFolder);
-        target = Catalog::read(m_conn, schema);
-    } catch (const DataServerError &e) {
-        m_report.ok = false;
-        m_report.stage = QStringLiteral("table definitions");
-        m_report.statement = e.statement();
-        m_report.error = e.description();
+    UpgradeCatalogs catalogs;
+    if (!catalogs.read(m_conn, kFolder, m_report))
         return m_report;
-    }
-    StageRunner r(m_conn, m_options, m_report, schema, target, reference);
+    StageRunner r(m_conn, m_options, m_report, catalogs.schema, catalogs.target,
+                  catalogs.reference);
     r.run(QStringLiteral("tables"), [](Stage &s) { syncTables(s, guardedObjects()); });
 
     r.run(QStringLiteral("menu catalogue"), [](Stage &s) {

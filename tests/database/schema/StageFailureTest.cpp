@@ -111,3 +111,28 @@ TEST_F(StageFailure, AFailedStageLeavesTheSchemaAsBeforeIt)
         value(conn(), QStringLiteral("SELECT QueryFieldName FROM tblUserQueryDet")).toString(),
         QStringLiteral("OnLine Password"));
 }
+
+// Neither upgrade starts without its catalogs: the failure to read them is the report's stage.
+TEST_F(StageFailure, AnUpgradeThatCannotReadItsCatalogsReportsTheTableDefinitions)
+{
+    const struct
+    {
+        const char *what;
+        schema::UpgradeReport (*upgrade)(PgConnection &, const schema::UpgradeOptions &);
+    } cases[] = {
+        {"business", [](PgConnection &c, const schema::UpgradeOptions &o) {
+             return schema::UpgradeBusinessDatabase(c, o);
+         }},
+        {"system", [](PgConnection &c, const schema::UpgradeOptions &o) {
+             return schema::UpgradeSystemDatabase(c, o);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PgConnection closed;
+        const schema::UpgradeReport report = c.upgrade(closed, upgradeOptions(db));
+        EXPECT_FALSE(report.ok);
+        EXPECT_EQ(report.stage, QStringLiteral("table definitions"));
+        EXPECT_FALSE(report.error.isEmpty());
+    }
+}
