@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/Twips.h"
 #include "console/setup/CodeFormLogic.h"
 
 #include <QString>
@@ -14,7 +15,7 @@
 namespace quiv::console::setup {
 
 // Twips (the designed sizes) to pixels.
-constexpr int twips(int value) { return value / 15; }
+constexpr int twips(int value) { return value / client::kTwipsPerPixel; }
 
 // Runs one step of an entry; a failure is noted in the log and the entry goes on.
 void step(CodeFormLogic &form, const char *what, const std::function<void()> &work);

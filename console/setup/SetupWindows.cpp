@@ -1,5 +1,6 @@
 #include "console/setup/SetupWindows.h"
 
+#include "client/Twips.h"
 #include "console/setup/SetupCatalogue.h"
 #include "console/setup/frmCleanUp.h"
 #include "console/setup/frmCode.h"
@@ -72,7 +73,7 @@ void ShowCodeForm(QMdiArea &mdi, const QString &key, const SetupServices &servic
             return;
         }
         auto *groups = new frmStatGroup(services);
-        addWindow(mdi, groups, {8595 / 15, 420});
+        addWindow(mdi, groups, {8595 / client::kTwipsPerPixel, 420});
         return;
     }
 
@@ -93,7 +94,7 @@ void ShowCleanUp(QMdiArea &mdi, const SetupServices &services)
         bringForward(mdi, open);
         return;
     }
-    addWindow(mdi, new frmCleanUp(services), {11295 / 15, 5500 / 15});
+    addWindow(mdi, new frmCleanUp(services), {11295 / client::kTwipsPerPixel, 5500 / client::kTwipsPerPixel});
 }
 
 } // namespace quiv::console::setup

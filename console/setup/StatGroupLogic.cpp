@@ -1,6 +1,7 @@
 #include "console/setup/StatGroupLogic.h"
 
 #include "client/GivenServers.h"
+#include "client/Twips.h"
 #include "console/setup/SetupLists.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
@@ -74,7 +75,7 @@ void StatGroupLogic::ShowStatGroups()
         m_grid.setColumnHidden(0, QStringLiteral("CodeTypeID"), true);
         m_grid.setColumnStyle(1, QStringLiteral("StatCode"), grid::ColumnStyle::DropDownList);
         m_grid.setColumnValueList(1, QStringLiteral("StatCode"), QStringLiteral("Stat"));
-        m_grid.setColumnWidth(1, QStringLiteral("StatCode"), 2500 / 15);
+        m_grid.setColumnWidth(1, QStringLiteral("StatCode"), 2500 / client::kTwipsPerPixel);
         m_grid.setColumnHidden(1, QStringLiteral("StatGroup"), true);
     } catch (const DataServerError &e) {
         dlg().inform(failureText(m_s, QStringLiteral("Reading the groups"), e), kCaption,

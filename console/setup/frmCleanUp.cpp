@@ -1,5 +1,7 @@
 #include "console/setup/frmCleanUp.h"
 
+#include "client/Twips.h"
+
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -77,7 +79,7 @@ frmCleanUp::frmCleanUp(SetupServices services, QWidget *parent)
         cmbChangeTo->addItems(m_logic.lists().cmbChangeToItems);
         cmbChangeTo->setCurrentIndex(-1);
     });
-    resize(11295 / 15, 5500 / 15);
+    resize(11295 / client::kTwipsPerPixel, 5500 / client::kTwipsPerPixel);
 }
 
 void frmCleanUp::showLists()

@@ -1,5 +1,6 @@
 #include "console/setup/frmCode.h"
 
+#include "client/Twips.h"
 #include "grid/EditableTreeView.h"
 #include "grid/clsExtendedMatching.h"
 
@@ -33,7 +34,7 @@ frmCode::frmCode(SetupServices services, QWidget *parent)
 
 frmCode::~frmCode() = default;
 
-QSize frmCode::leastSize() { return {8190 / 15, 5715 / 15}; }
+QSize frmCode::leastSize() { return {8190 / client::kTwipsPerPixel, 5715 / client::kTwipsPerPixel}; }
 
 void frmCode::build()
 {

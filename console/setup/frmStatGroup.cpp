@@ -1,5 +1,6 @@
 #include "console/setup/frmStatGroup.h"
 
+#include "client/Twips.h"
 #include "grid/EditableTreeView.h"
 #include "grid/GridLayout.h"
 #include "platform/settings/Paths.h"
@@ -61,7 +62,7 @@ frmStatGroup::frmStatGroup(SetupServices services, QWidget *parent)
 
     m_logic.Form_Load();
     refresh();
-    resize(qMax(8595 / 15, 640), 420);
+    resize(qMax(8595 / client::kTwipsPerPixel, 640), 420);
 }
 
 void frmStatGroup::refresh()

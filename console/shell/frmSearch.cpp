@@ -1,6 +1,7 @@
 #include "console/shell/frmSearch.h"
 
 #include "client/ActionStrip.h"
+#include "client/GivenServers.h"
 #include "client/ListLayout.h"
 #include "client/Twips.h"
 #include "console/core/Globals.h"
@@ -82,7 +83,7 @@ frmSearch::frmSearch(QWidget *parent, Dialogs *dialogs)
 
 frmSearch::~frmSearch() = default;
 
-Dialogs &frmSearch::dlg() const { return m_dialogs ? *m_dialogs : quiv::dialogs(); }
+Dialogs &frmSearch::dlg() const { return client::dialogsOf(m_dialogs); }
 
 EntryForm *frmSearch::entryForm() const { return dynamic_cast<EntryForm *>(PassForm.data()); }
 

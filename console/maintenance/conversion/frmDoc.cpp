@@ -1,5 +1,6 @@
 #include "console/maintenance/conversion/frmDoc.h"
 
+#include "client/Twips.h"
 #include "console/maintenance/conversion/DocFields.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -33,7 +34,7 @@ frmDoc::frmDoc(DocStoreLogic::Services services, QWidget *parent)
     connect(Command1[1], &QPushButton::clicked, this,
             ui::guarded(QStringLiteral("frmDoc Retrieve and Write"),
                         [this] { m_logic.RetrieveAndWrite(txtFields[kTargetPath]->text()); }));
-    resize(7485 / 15, 3090 / 15);
+    resize(7485 / client::kTwipsPerPixel, 3090 / client::kTwipsPerPixel);
 }
 
 } // namespace quiv::console::conversion

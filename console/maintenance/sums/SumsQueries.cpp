@@ -38,23 +38,27 @@ const QString kOrders =
     QStringLiteral("SELECT AgencyID, OrderID FROM tblOrder WHERE EnteredDate >= $1::timestamp "
                    "AND AgencyID IS NOT NULL ORDER BY AgencyID, OrderID");
 
-const QList<QString> kLockOrders = {QStringLiteral(R"(
+QList<PgConnection::Statement> lockOrders(const Variant &orders, const Variant &stepAgencies)
+{
+    static const QString agencies = QStringLiteral(R"(
 SELECT 1 FROM tblAgency
  WHERE AgencyID IN (SELECT o.AgencyID FROM tblOrder o WHERE o.OrderID = ANY ($1::integer[])
                     UNION
                     SELECT a.ParentAgencyID FROM tblAgency a JOIN tblOrder o ON o.AgencyID = a.AgencyID
                      WHERE o.OrderID = ANY ($1::integer[]))
  ORDER BY AgencyID
-   FOR NO KEY UPDATE)"),
-                                    QStringLiteral(R"(
+   FOR NO KEY UPDATE)");
+    static const QString ordersAndDue = QStringLiteral(R"(
 SELECT 1 FROM tblOrder WHERE OrderID = ANY ($1::integer[]) OR %1 ORDER BY OrderID FOR UPDATE)")
-                                        .arg(kStepDatesDue.arg(QStringLiteral("$2"))),
-                                    QStringLiteral(R"(
+        .arg(kStepDatesDue.arg(QStringLiteral("$2")));
+    static const QString stock = QStringLiteral(R"(
 SELECT count(pg_advisory_xact_lock(s.k))
   FROM (SELECT DISTINCT o.WarehouseID, d.ProductID, Get_StockLockKey(o.WarehouseID, d.ProductID) AS k
           FROM tblOrder o JOIN tblOrderDet d ON d.OrderID = o.OrderID
          WHERE o.OrderID = ANY ($1::integer[]) AND o.WarehouseID <> 0 AND d.ProductID <> 0
-         ORDER BY o.WarehouseID, d.ProductID) s)")};
+         ORDER BY o.WarehouseID, d.ProductID) s)");
+    return {{agencies, {orders}}, {ordersAndDue, {orders, stepAgencies}}, {stock, {orders}}};
+}
 
 const QString kOrderSums = QStringLiteral(R"(
 UPDATE tblOrder o

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataserver/PgConnection.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,18 +22,18 @@ extern const QString kAgencyDates;
 
 // Orders entered since the start date ($1) with an agency, by agency.
 extern const QString kOrders;
-// The first locks of an order slice, in the order every writer of an order takes them: its
-// orders' agencies and their heads, then the orders, with those whose step dates the slice
-// fills (kOrderStepDates of the agencies $2), then the stock lock of each product of their
+// The first locks of the order slice `orders`, in the order every writer of an order takes
+// them: its orders' agencies and their heads, then the orders, with those whose step dates the
+// slice fills (kOrderStepDates of `stepAgencies`), then the stock lock of each product of their
 // lines in the order's warehouse, each kind by key. The recomputes that follow take no lock of
 // an earlier kind, so a clerk and the run never wait on each other in a circle.
-extern const QList<QString> kLockOrders;
+QList<PgConnection::Statement> lockOrders(const Variant &orders, const Variant &stepAgencies);
 // The misc, grant and payment sums of the slice's orders; a sum with no rows behind it is 0,
 // and LastPayment without a payment is empty. Payments whose amount and discount add up to 0
 // do not count. Returns each order's agency and whether it is picked up.
 extern const QString kOrderSums;
-// The step dates of every picked-up order of the slice's agencies, where not set yet; returns
-// the orders it wrote.
+// The step dates of every picked-up order of the agencies $1 (those whose first listed order
+// is in the slice), where not set yet; returns the orders it wrote.
 extern const QString kOrderStepDates;
 
 // Donors without a receipt type.

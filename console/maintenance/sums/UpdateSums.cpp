@@ -265,16 +265,14 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
                     const Variant startingKeys = keyArray(starting);
                     // One round trip: the locks, the orders as they were, their misc, grant and
                     // payment sums.
-                    QList<PgConnection::Statement> locked;
-                    for (const QString &sql : queries::kLockOrders)
-                        locked.append({sql, sql.contains(QLatin1String("$2"))
-                                                ? QList<Variant>{keys, startingKeys}
-                                                : QList<Variant>{keys}});
+                    QList<PgConnection::Statement> locked =
+                        queries::lockOrders(keys, startingKeys);
                     locked.append({queries::kOrderPrints, {keys}});
                     locked.append({queries::kOrderSums, {keys}});
-                    statement = queries::kLockOrders.join(QStringLiteral(";\n"))
-                                + QStringLiteral(";\n") + queries::kOrderPrints
-                                + QStringLiteral(";\n") + queries::kOrderSums;
+                    QStringList texts;
+                    for (const PgConnection::Statement &each : locked)
+                        texts.append(each.sql);
+                    statement = texts.join(QStringLiteral(";\n"));
                     QList<Recordset> got = c.queryPreparedEach(locked);
                     const Prints before = printsOf(got[locked.size() - 2]);
                     for (Recordset &r = got.last(); !r.eof(); r.MoveNext())

@@ -1,5 +1,7 @@
 #include "console/maintenance/weborders/frmWEBOrderProcess.h"
 
+#include "client/Twips.h"
+
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -37,7 +39,7 @@ frmWEBOrderProcess::frmWEBOrderProcess(WebOrderProcessLogic::Services services, 
     connect(cmdAction, &QPushButton::clicked, this, [this] { m_logic.cmdAction_Click(); });
     connect(&m_logic, &WebOrderProcessLogic::changed, this, &frmWEBOrderProcess::refresh);
     connect(&m_logic, &WebOrderProcessLogic::closeRequested, this, [this] { close(); });
-    resize(4680 / 15, 3195 / 15);
+    resize(4680 / client::kTwipsPerPixel, 3195 / client::kTwipsPerPixel);
 }
 
 bool frmWEBOrderProcess::Form_Load()
