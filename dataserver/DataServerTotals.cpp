@@ -609,12 +609,13 @@ DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
     const QStringList &texts = OrderDetID != 0 ? oneLine : wholeOrder;
     const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID)};
     const QList<Variant> order{qint64(OrderID)};
-    // The stock of a confirmed order is stamped shipped first: the availability below counts
-    // what is still on the shelves, and a row stamped after it would still count there.
+    // The stock of a confirmed order is stamped shipped before the availability counts what is
+    // still on the shelves (a row stamped after it would still count there), and after the
+    // lines' sums, which read no stamp: order lines before placements, as the lock order has it.
     const QList<PgConnection::Statement> sums{
-        {kStampPickedUpOrder, {qint64(OrderID), QDate::currentDate().toString(Qt::ISODate)}},
         {texts.at(0), order},
         {texts.at(1), keys},
+        {kStampPickedUpOrder, {qint64(OrderID), QDate::currentDate().toString(Qt::ISODate)}},
         availability ? *availability : PgConnection::Statement{texts.at(2), keys},
         {texts.at(3), order}};
     // The order's totals with its balance, and the caller's statements, follow in the same
@@ -638,19 +639,20 @@ void sumOrders(DataServerCore &ds, const QList<qint64> &OrderIDs,
     const QList<Variant> keys{sql::keyArray(OrderIDs)};
     PgConnection &c = ds.connection();
     Transaction tx(c);
-    // One round trip: the agencies first, as the lock order has them; then the lines, the
-    // availability of their products once, the orders' totals and balances; the agencies' figures
-    // last, from the balances just written.
+    // One round trip: the agencies first, as the lock order has them; then the lines, the stamp
+    // of the confirmed orders' stock (before the availability, as for one order), the
+    // availability of their products once, the orders' totals and balances; the agencies'
+    // figures last, from the balances just written.
     QList<PgConnection::Statement> batch;
     if (lockAgencies)
         batch.append(*lockAgencies);
     batch.append(
         {{texts.at(0), keys},
          {texts.at(1), keys},
+         {kStampPickedUpOrders, {keys.at(0), QDate::currentDate().toString(Qt::ISODate)}},
          {texts.at(2), keys},
          {texts.at(3), keys},
-         {totals, keys},
-         {kStampPickedUpOrders, {keys.at(0), QDate::currentDate().toString(Qt::ISODate)}}});
+         {totals, keys}});
     if (agencies)
         batch.append(*agencies);
     runAll(c, batch);

@@ -373,7 +373,6 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
     // at the rows before the day after the cut-off, and guess wrong on a large run).
     const QString company = sql::text(s.companyRef);
     const QString dayAfter = sql::date(cutOff.addDays(1)) + QStringLiteral("::date");
-    const QList<Variant> p;
     const QString select = QStringLiteral("SELECT ") + company + QStringLiteral(", o.OrderRef, ");
     // The kinds' rows, the pairs of nothing marked, the check for a missing account and the
     // staged lines go in one round trip.
@@ -419,7 +418,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                               "COALESCE(od.PostedCost, 0), 0")
                    .arg(lineAR)
              + lines,
-         p});
+         {}});
     steps.append({insert + select
                       + QStringLiteral("o.PostToGLDate::date, "
                                        "o.PostToGLDate::date, 'AR', 'Post AR To GL - Orders Shared "
@@ -428,7 +427,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                                        "COALESCE(od.PostedServiceFee, 0), 0")
                             .arg(lineAR)
                       + lines,
-                  p});
+                  {}});
 
     // Misc charges.
     steps.append({insert + select
@@ -443,7 +442,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                       + stillToPost(Unposted::Misc, "m", "o.PostToGLDate", "o.OrderID",
                                     "OrderID FROM tblOrderMisc")
                       + QStringLiteral("ORDER BY o.OrderID, m.OrderMiscID"),
-                  p});
+                  {}});
 
     // Grants on order lines and on misc charges: the grant's account against receivables.
     if (pending.grants) {
@@ -461,7 +460,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                  + stillToPost(Unposted::Grant, "g", "g.GLDate", "od.OrderDetID",
                                "OrderDetID FROM tblOrderDetGrant")
                  + QStringLiteral("ORDER BY o.OrderID, g.OrderDetGrantID"),
-             p});
+             {}});
         steps.append(
             {insert + select
                  + QStringLiteral("g.GLDate::date, g.GLDate::date, 'GA', "
@@ -476,7 +475,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                  + stillToPost(Unposted::Grant, "g", "g.GLDate", "m.OrderMiscID",
                                "OrderMiscID FROM tblOrderMiscGrant")
                  + QStringLiteral("ORDER BY o.OrderID, g.OrderMiscGrantID"),
-             p});
+             {}});
     }
 
     // Credits entered on orders: their own cash and receivable accounts; discounts against the
@@ -496,7 +495,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                                   "py.GLARAcct, 6, py.PaymentID, COALESCE(py.Amount, 0) - "
                                   "COALESCE(py.PostedAmount, 0), 1")
                  + credits.arg(QString()),
-             p});
+             {}});
         steps.append(
             {insert + select
                  + QStringLiteral("py.PayDate::date, py.PayDate::date, "
@@ -507,7 +506,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                                   "COALESCE(py.PostedDiscount, 0), 0")
                  + credits.arg(QStringLiteral("AND COALESCE(py.Discount, 0) <> "
                                               "COALESCE(py.PostedDiscount, 0) ")),
-             p});
+             {}});
     }
 
     // Pairs that come to nothing and need no line: their rows count as posted now, whatever

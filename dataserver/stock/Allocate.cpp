@@ -198,16 +198,16 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
                                                      "agency, product or category is missing.")
                                           .arg(lngOrderDetID));
             debug = line.Fields(QStringLiteral("DebugMode")).toLong() != 0;
+            const bool foodBox = line.Fields(QStringLiteral("ProductCatName")).toString().toUpper()
+                                 == QLatin1String("FOOD BOX");
             // Boxes, a named row (it may be held) and stock shipped at once move more than the
             // line's committed units.
             if (m_availabilityByCaller
                 && (lngLogDetDetID != 0 || line.Fields(QStringLiteral("PickedUp")).toLong() != 0
-                    || line.Fields(QStringLiteral("ProductCatName")).toString().toUpper()
-                           == QLatin1String("FOOD BOX")))
+                    || foodBox))
                 m_availabilityRecompute = true;
 
-            if (line.Fields(QStringLiteral("ProductCatName")).toString().toUpper()
-                == QLatin1String("FOOD BOX")) {
+            if (foodBox) {
                 allocateFoodBoxes(line, lngOrderDetID, touched);
             } else {
                 long units = lngQtyToAllocate != 0
