@@ -29,7 +29,6 @@
 #include "platform/ui/MessageBoxDialogs.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 #include <cstdio>
 #include <cstring>

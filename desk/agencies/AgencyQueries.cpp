@@ -2,6 +2,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
+#include "desk/common/AnyRow.h"
 #include "desk/common/MasterRecordQueries.h"
 
 #include <QPair>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/agencies/AgencyLogic.h"
+#include "desk/common/ClientContextFwd.h"
 #include "desk/common/DatePicker.h"
 #include "desk/common/EntryForm.h"
 #include "desk/lists/PickListLogic.h"
@@ -27,10 +28,6 @@ namespace quiv::grid {
 class BandTreeView;
 class EditableTreeView;
 } // namespace quiv::grid
-
-namespace quiv::desk::common {
-class ClientContext;
-}
 
 namespace quiv::desk::agencies::tabs {
 class AgencyGrantsTab;

@@ -12,11 +12,6 @@ QList<ListRow> listRows(const Recordset &r)
     return rows;
 }
 
-bool anyRow(PgConnection &conn, const QString &statement, const QList<Variant> &params)
-{
-    return !conn.query(statement, params).eof();
-}
-
 QStringList stateCodes(PgConnection &sys)
 {
     const Recordset r =

@@ -22,9 +22,6 @@ struct ListRow
 // The rows of a list read as (name, key), in the order read.
 QList<ListRow> listRows(const Recordset &r);
 
-// Whether `statement` finds any row (a row that names the record keeps it).
-bool anyRow(PgConnection &conn, const QString &statement, const QList<Variant> &params);
-
 // The state abbreviations of the system database, in order.
 QStringList stateCodes(PgConnection &sys);
 

@@ -3,6 +3,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "desk/common/ActionsTab.h"
+#include "desk/common/AnyRow.h"
 #include "desk/common/DetailGrid.h"
 #include "desk/common/MasterRecordQueries.h"
 

@@ -55,7 +55,7 @@ DonorLogic::Services programServices(common::ClientContext &context)
         return FormRegistry::instance().openModal(name, request);
     };
     s.popUpMenu = [](const QString &menu, long donorID, long detailID, const QString &code) {
-        // The main window's menu commands act on these.
+        // The main window's context commands act on these.
         Globals &gl = g();
         gl.gSelectedID = donorID;
         gl.gSelectedDetailID = detailID;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/ClientContextFwd.h"
 #include "desk/common/DatePicker.h"
 #include "desk/common/EntryForm.h"
 #include "desk/donors/DonorLogic.h"
@@ -22,10 +23,6 @@ namespace quiv::grid {
 class BandTreeView;
 class EditableTreeView;
 } // namespace quiv::grid
-
-namespace quiv::desk::common {
-class ClientContext;
-}
 
 namespace quiv::desk::donors {
 

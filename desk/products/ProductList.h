@@ -1,14 +1,11 @@
 #pragma once
 
+#include "desk/common/ClientContextFwd.h"
 #include "desk/lists/SearchLogic.h"
 
 #include <functional>
 
 class QWidget;
-
-namespace quiv::desk::common {
-class ClientContext;
-}
 
 namespace quiv::desk::lists {
 class frmSearch;

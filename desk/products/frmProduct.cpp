@@ -75,7 +75,7 @@ ProductLogic::Services programServices(common::ClientContext &context)
                                                                            : Variant();
     };
     s.popUpMenu = [](const QString &menu, long key, long detailKey) {
-        // The main window's menu menus act on these keys.
+        // The main window's context menus act on these keys.
         g().gSelectedID = key;
         g().gSelectedDetailID = detailKey;
         LetsPopUpMenu(menu);

@@ -1,14 +1,10 @@
 #include "desk/shell/MenuLaunch.h"
 
-#include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "desk/shell/Registration.h"
 #include "desk/shell/Startup.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/settings/Settings.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>

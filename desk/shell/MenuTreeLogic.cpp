@@ -1,7 +1,6 @@
 #include "desk/shell/MenuTreeLogic.h"
 
 #include "dataserver/clsSYSServer.h"
-#include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "desk/shell/Startup.h"
 #include "platform/settings/Settings.h"

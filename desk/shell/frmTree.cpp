@@ -1,7 +1,6 @@
 #include "desk/shell/frmTree.h"
 
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "desk/shell/Registration.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/UpdateLock.h"

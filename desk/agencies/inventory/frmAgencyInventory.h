@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/agencies/inventory/AgencyInvLogic.h"
+#include "desk/common/ClientContextFwd.h"
 
 #include <QDialog>
 
@@ -15,10 +16,6 @@ class QPushButton;
 
 namespace quiv::grid {
 class EditableTreeView;
-}
-
-namespace quiv::desk::common {
-class ClientContext;
 }
 
 namespace quiv::desk::agencies::inventory {

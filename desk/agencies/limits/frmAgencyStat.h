@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/agencies/limits/StatLogic.h"
+#include "desk/common/ClientContextFwd.h"
 
 #include <QDialog>
 
@@ -12,10 +13,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
-
-namespace quiv::desk::common {
-class ClientContext;
-}
 
 namespace quiv::desk::agencies::limits {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/agencies/limits/LimitLogic.h"
+#include "desk/common/ClientContextFwd.h"
 #include "desk/common/DatePicker.h"
 #include "desk/common/EntryForm.h"
 
@@ -16,10 +17,6 @@ class QStandardItemModel;
 
 namespace quiv::grid {
 class clsExtendedMatching;
-}
-
-namespace quiv::desk::common {
-class ClientContext;
 }
 
 namespace quiv::desk::agencies::limits {

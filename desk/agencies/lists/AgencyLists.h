@@ -1,12 +1,9 @@
 #pragma once
 
+#include "desk/common/ClientContextFwd.h"
 #include "desk/lists/SearchLogic.h"
 
 class QWidget;
-
-namespace quiv::desk::common {
-class ClientContext;
-}
 
 namespace quiv::desk::lists {
 class frmSearch;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/agencies/signin/AgencySignInLogic.h"
+#include "desk/common/ClientContextFwd.h"
 
 #include <QDialog>
 
@@ -17,10 +18,6 @@ namespace quiv::grid {
 class BandTreeModel;
 class BandTreeView;
 } // namespace quiv::grid
-
-namespace quiv::desk::common {
-class ClientContext;
-}
 
 namespace quiv::desk::agencies::signin {
 

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "desk/common/ClientContextFwd.h"
 #include "desk/common/Services.h"
 
 #include <QString>
 
 #include <functional>
-
-namespace quiv::desk::common {
-class ClientContext;
-}
 
 namespace quiv::desk::donors::relations {
 

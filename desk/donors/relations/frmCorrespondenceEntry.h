@@ -1,14 +1,11 @@
 #pragma once
 
+#include "desk/common/ClientContextFwd.h"
 #include "desk/common/EntryForm.h"
 #include "desk/donors/relations/CorrespondenceLogic.h"
 
 class QLineEdit;
 class QPlainTextEdit;
-
-namespace quiv::desk::common {
-class ClientContext;
-}
 
 namespace quiv::desk::common {
 class DatePicker;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/gl/ARToGL.h"
+#include "desk/common/ClientContextFwd.h"
 #include "desk/common/Services.h"
 
 #include <QDialog>
@@ -9,10 +10,6 @@
 #include <optional>
 
 class QPushButton;
-
-namespace quiv::desk::common {
-class ClientContext;
-}
 
 namespace quiv::desk::finance::cash {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/ClientContextFwd.h"
 #include "desk/finance/cash/CashReceiptLogic.h"
 #include "desk/shell/FormRegistry.h"
 
@@ -15,10 +16,6 @@ class QPushButton;
 
 namespace quiv::grid {
 class EditableTreeView;
-}
-
-namespace quiv::desk::common {
-class ClientContext;
 }
 
 namespace quiv::desk::finance::cash {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/ClientContextFwd.h"
 #include "desk/finance/cash/FinanceChargeLogic.h"
 
 #include <QWidget>
@@ -16,10 +17,6 @@ class QPushButton;
 
 namespace quiv::grid {
 class GridView;
-}
-
-namespace quiv::desk::common {
-class ClientContext;
 }
 
 namespace quiv::desk::finance::cash {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/ClientContextFwd.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/products/transform/TransformLogic.h"
 
@@ -19,10 +20,6 @@ namespace quiv::grid {
 class GridView;
 class clsExtendedMatching;
 } // namespace quiv::grid
-
-namespace quiv::desk::common {
-class ClientContext;
-}
 
 namespace quiv::desk {
 struct OpenRequest;

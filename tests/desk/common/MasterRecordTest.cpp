@@ -1,5 +1,6 @@
 #include "desk/common/MasterRecord.h"
 #include "dataserver/PgConnection.h"
+#include "desk/common/AnyRow.h"
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/MasterRecordWidgets.h"
 #include "tests/desk/common/CommonFixture.h"
