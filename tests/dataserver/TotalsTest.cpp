@@ -591,7 +591,9 @@ TEST_F(Prices, ManyOrdersAtOnceComeToTheFiguresOfOneAtATime)
                 "string_agg(ROW(a.*)::text, E'\\n' ORDER BY a.AgencyID) FROM tblAgency a), "
                 "(SELECT string_agg(ROW(s.*)::text, E'\\n' ORDER BY s.LogDetDetID) "
                 "FROM tblLogDetDet s), (SELECT string_agg(ROW(x.*)::text, E'\\n' "
-                "ORDER BY x.WarehouseID, x.ProductID) FROM tblProductXWH x))"))
+                "ORDER BY x.WarehouseID, x.ProductID) FROM tblProductXWH x), (SELECT "
+                "string_agg(ROW(y.*)::text, E'\\n' ORDER BY y.WarehouseID, y.ProductID) "
+                "FROM tblProductXWH2 y))"))
             .Fields(0)
             .toString();
     };
