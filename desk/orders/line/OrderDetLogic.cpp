@@ -875,12 +875,16 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
     Dialogs &dlg = s.common.dlg();
     PgConnection &c = s.common.dataServer().connection();
     s.common.setPointer(true);
+    // The agency hold read with the checks goes to the write of a save they let go on only.
+    m_agencyHold.reset();
     const auto refused = [&] {
         s.common.setPointer(false);
+        m_agencyHold.reset();
         return Check::Refused;
     };
     const auto done = [&] {
         s.common.setPointer(false);
+        m_agencyHold.reset();
         return Check::Done;
     };
     const Recordset &h = rstOrderAgency;

@@ -537,18 +537,25 @@ Recordset updateLine(PgConnection &c, const QList<Variant> &values)
         values);
 }
 
+namespace {
+const QString kPickedStamp =
+    QStringLiteral("UPDATE tblOrderDet d SET PickedCompleteDate = LOCALTIMESTAMP, "
+                   "PickedCompleteBy = $2 FROM tblOrder o WHERE o.OrderID = d.OrderID "
+                   "AND o.PickedCompleteDate IS NOT NULL AND d.OrderDetID = $1");
+} // namespace
+
+PgConnection::Statement pickedStampStatement(long orderDetID, const QString &userName)
+{
+    return {kPickedStamp, {qint64(orderDetID), userName}};
+}
+
 long markPickedAndCommitted(PgConnection &c, long orderDetID, const QString &userName)
 {
-    return long(c.queryPrepared(
-                     QStringLiteral("WITH picked AS (UPDATE tblOrderDet d SET PickedCompleteDate = "
-                                    "LOCALTIMESTAMP, PickedCompleteBy = $2 FROM tblOrder o WHERE "
-                                    "o.OrderID = d.OrderID AND o.PickedCompleteDate IS NOT NULL "
-                                    "AND d.OrderDetID = $1) "
-                                    "SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet WHERE "
-                                    "OrderDetID = $1"),
-                     {qint64(orderDetID), userName})
-                    .Fields(0)
-                    .toLong());
+    static const QString statement =
+        QStringLiteral("WITH picked AS (") + kPickedStamp
+        + QStringLiteral(") SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet "
+                         "WHERE OrderDetID = $1");
+    return long(c.queryPrepared(statement, {qint64(orderDetID), userName}).Fields(0).toLong());
 }
 
 void addToLine(PgConnection &c, long orderDetID, long quantity, double weight)

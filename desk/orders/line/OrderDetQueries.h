@@ -109,7 +109,9 @@ PgConnection::Statement insertLineStatement(const QList<Variant> &values, bool p
 // The values: OrderDetID, Quantity, PrintPickList, ChangedSellPrice, SellPrice, ChangedSFee,
 // ServiceFee, DetailNotes, OrderDetRef, SumWeight. The line as stored; no row when it is gone.
 Recordset updateLine(PgConnection &c, const QList<Variant> &values);
-// The line picked complete by the user when its order is; the units committed to it.
+// The line picked complete by the user when its order is.
+PgConnection::Statement pickedStampStatement(long orderDetID, const QString &userName);
+// The same, with the units committed to the line.
 long markPickedAndCommitted(PgConnection &c, long orderDetID, const QString &userName);
 void addToLine(PgConnection &c, long orderDetID, long quantity, double weight);
 void setLineServiceFee(PgConnection &c, long orderDetID, double fee);

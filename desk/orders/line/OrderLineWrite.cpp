@@ -211,12 +211,7 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
             limits::agencyLimitsStatement(write.orderID, today)};
         then += Q::headerAndGrantsStatements(write.orderID, key);
         if (stampPicked)
-            then.prepend({QStringLiteral("UPDATE tblOrderDet d SET PickedCompleteDate = "
-                                         "LOCALTIMESTAMP, PickedCompleteBy = $2 FROM tblOrder o "
-                                         "WHERE o.OrderID = d.OrderID "
-                                         "AND o.PickedCompleteDate IS NOT NULL "
-                                         "AND d.OrderDetID = $1"),
-                          {qint64(key), write.userName}});
+            then.prepend(Q::pickedStampStatement(key, write.userName));
         const int at = stampPicked ? 1 : 0;
         stampPicked = false;
         // The line's product's availability moves by the line's change where nothing in this
