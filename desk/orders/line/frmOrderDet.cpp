@@ -1,5 +1,6 @@
 #include "desk/orders/line/frmOrderDet.h"
 
+#include "client/Twips.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/grants/GrantApplication.h"
 #include "desk/common/ClientContext.h"
@@ -410,7 +411,7 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
             openLine(m_linesModel->value(index.row(), col).toLong());
     });
 
-    // The window's size as the user left it (twips, 15 to the pixel); the design size otherwise.
+    // The window's size as the user left it (twips); the design size otherwise.
     const QString app = m_logic.programTitle();
     const int w =
         settings::getSetting(app, QStringLiteral("Settings"), QStringLiteral("OrderDetWidth"))
@@ -418,7 +419,7 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     const int h =
         settings::getSetting(app, QStringLiteral("Settings"), QStringLiteral("OrderDetHeight"))
             .toInt();
-    resize(w > 0 && h > 0 ? QSize(w / 15, h / 15) : QSize(960, 640));
+    resize(w > 0 && h > 0 ? QSize(w / client::kTwipsPerPixel, h / client::kTwipsPerPixel) : QSize(960, 640));
 }
 
 frmOrderDet::~frmOrderDet() = default;

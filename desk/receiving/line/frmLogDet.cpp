@@ -1,5 +1,6 @@
 #include "desk/receiving/line/frmLogDet.h"
 
+#include "client/Twips.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/PalletTags.h"
 #include "desk/receiving/line/LogDetFields.h"
@@ -111,11 +112,11 @@ frmLogDet::frmLogDet(LogDetLogic::Services services, QWidget *parent)
     const int w =
         settings::getSetting(program, QStringLiteral("Settings"), QStringLiteral("ReceiptDetWidth"))
             .toInt()
-        / 15;
+        / client::kTwipsPerPixel;
     const int h = settings::getSetting(program, QStringLiteral("Settings"),
                                        QStringLiteral("ReceiptDetHeight"))
                       .toInt()
-                  / 15;
+                  / client::kTwipsPerPixel;
     resize(std::max(w, 674), std::max(h, 381));
 }
 

@@ -1,5 +1,6 @@
 #include "desk/receiving/receipt/frmReceipt.h"
 
+#include "client/Twips.h"
 #include "dataserver/DataServerError.h"
 #include "desk/common/Access.h"
 #include "desk/common/ClientContext.h"
@@ -45,8 +46,6 @@ namespace quiv::desk::receiving {
 using namespace receipt;
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 // The receipt line form, shown modally; false when it refused to open or is not there.
 bool runLineForm(const OpenRequest &request)
@@ -418,7 +417,7 @@ void frmReceipt::refresh()
 void frmReceipt::Form_Load()
 {
     step(QStringLiteral("frmReceipt.Form_Load"), [&] { m_logic.Form_Load(); });
-    const QSize least(8190 / kTwipsPerPixel, 5715 / kTwipsPerPixel);
+    const QSize least(8190 / client::kTwipsPerPixel, 5715 / client::kTwipsPerPixel);
     if (!isMinimized() && !isMaximized())
         resize(size().expandedTo(least).expandedTo(QSize(900, 640)));
 }
