@@ -1,12 +1,10 @@
 #pragma once
 
+#include "desk/common/FormControlsFwd.h"
 #include "desk/common/LogicForm.h"
 #include "desk/orders/foodbox/BOMLogic.h"
 
 #include <array>
-
-class QLineEdit;
-class QPushButton;
 
 namespace quiv::grid {
 class EditableTreeView;

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "desk/common/FormControlsFwd.h"
 #include "desk/common/LogicForm.h"
 #include "desk/orders/foodbox/FBOLogic.h"
 
 #include <array>
-
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
 
 namespace quiv::grid {
 class BandTreeView;

@@ -1,21 +1,14 @@
 #pragma once
 
+#include "desk/common/FormControlsFwd.h"
 #include "desk/common/LogicForm.h"
 #include "desk/orders/line/OrderDetLogic.h"
 
 #include <array>
 #include <memory>
 
-class QCheckBox;
 class QKeyEvent;
 class QModelIndex;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class QTableView;
-class QTableWidget;
 
 namespace quiv::grid {
 class RecordsetModel;

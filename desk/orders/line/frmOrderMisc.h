@@ -1,14 +1,10 @@
 #pragma once
 
+#include "desk/common/FormControlsFwd.h"
 #include "desk/common/LogicForm.h"
 #include "desk/orders/line/OrderMiscLogic.h"
 
 #include <array>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace quiv::desk::orders::line {
 

@@ -1,19 +1,11 @@
 #pragma once
 
+#include "desk/common/FormControlsFwd.h"
 #include "desk/common/LogicForm.h"
 #include "desk/lists/PickListLogic.h"
 #include "desk/orders/order/OrderLogic.h"
 
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
 
 namespace quiv::grid {
 class EditableTreeView;

@@ -1,16 +1,11 @@
 #pragma once
 
+#include "desk/common/FormControlsFwd.h"
 #include "desk/common/LogicForm.h"
 #include "desk/orders/recurring/ROLogic.h"
 
 #include <array>
 #include <memory>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QTableView;
 
 namespace quiv::grid {
 class clsExtendedMatching;

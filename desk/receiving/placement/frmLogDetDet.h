@@ -1,16 +1,10 @@
 #pragma once
 
+#include "desk/common/FormControlsFwd.h"
 #include "desk/common/LogicForm.h"
 #include "desk/receiving/placement/PlacementLogic.h"
 
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace quiv::desk::receiving::placement {
 

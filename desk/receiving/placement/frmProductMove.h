@@ -1,16 +1,12 @@
 #pragma once
 
 #include "desk/common/ClientContextFwd.h"
+#include "desk/common/FormControlsFwd.h"
 #include "desk/receiving/placement/MoveProductLogic.h"
 
 #include <QWidget>
 
 #include <array>
-
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace quiv::desk::receiving::placement {
 

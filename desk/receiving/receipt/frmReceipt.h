@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/common/ClientContextFwd.h"
+#include "desk/common/FormControlsFwd.h"
 #include "desk/common/LogicForm.h"
 #include "desk/receiving/receipt/ReceiptLogic.h"
 #include "grid/clsExtendedMatching.h"
@@ -11,15 +12,7 @@
 
 #include <array>
 
-class QCheckBox;
-class QComboBox;
-class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class QKeyEvent;
-class QTabWidget;
 
 namespace quiv::grid {
 class GridView;

@@ -1,0 +1,18 @@
+#pragma once
+
+// The Qt controls by name only, for the entry forms' headers that keep them by pointer without
+// the widgets' own headers.
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
