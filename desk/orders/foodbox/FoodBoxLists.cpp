@@ -62,30 +62,20 @@ QString ordersSQL(const char *comparison)
 
 void setBOMListProperties(lists::SearchLogic &logic, const QString &connectData)
 {
-    lists::ListProperties l = logic.list();
-    l.PassName = QStringLiteral("BOM");
-    l.PassColID = QStringLiteral("ProductID");
-    l.PassConnect = connectData;
-    l.PassForm = QStringLiteral("frmBOM");
-    l.PassCAP[0] = QStringLiteral("Bill Of Materials");
-    l.PassSQL[0] = billsSQL("tblProduct.Inactive = 0 AND tblProduct.BOMInactive = 0");
-    l.PassCAP[1] = QStringLiteral("Inactive Bill Of Materials");
-    l.PassSQL[1] = billsSQL("(tblProduct.Inactive <> 0 OR tblProduct.BOMInactive <> 0)");
-    logic.setList(std::move(l));
+    setListViews(logic, QStringLiteral("BOM"), QStringLiteral("ProductID"), connectData,
+                 QStringLiteral("frmBOM"),
+                 {{QStringLiteral("Bill Of Materials"),
+                   billsSQL("tblProduct.Inactive = 0 AND tblProduct.BOMInactive = 0")},
+                  {QStringLiteral("Inactive Bill Of Materials"),
+                   billsSQL("(tblProduct.Inactive <> 0 OR tblProduct.BOMInactive <> 0)")}});
 }
 
 void setFBOListProperties(lists::SearchLogic &logic, const QString &connectData)
 {
-    lists::ListProperties l = logic.list();
-    l.PassName = QStringLiteral("FBO");
-    l.PassColID = QStringLiteral("FBOID");
-    l.PassConnect = connectData;
-    l.PassForm = QStringLiteral("frmFBO");
-    l.PassCAP[0] = QStringLiteral("Open Food Box Orders");
-    l.PassSQL[0] = ordersSQL("<>");
-    l.PassCAP[1] = QStringLiteral("Closed Food Box Orders");
-    l.PassSQL[1] = ordersSQL("=");
-    logic.setList(std::move(l));
+    setListViews(logic, QStringLiteral("FBO"), QStringLiteral("FBOID"), connectData,
+                 QStringLiteral("frmFBO"),
+                 {{QStringLiteral("Open Food Box Orders"), ordersSQL("<>")},
+                  {QStringLiteral("Closed Food Box Orders"), ordersSQL("=")}});
 }
 
 lists::frmSearchIrop *Show_BOMList(const lists::InteropServices &services, QWidget *parent)

@@ -11,10 +11,39 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QWidget;
 
 namespace quiv::desk::orders {
+
+// One query of a list window: its caption and its statement.
+struct ListView
+{
+    QString caption;
+    QString sql;
+};
+
+// A list's name, key column, connection, entry form and its queries in order (at most four), the
+// rest of what the list holds kept: the settings a kept list window is made with.
+inline void setListViews(lists::SearchLogic &logic, const QString &name, const QString &keyColumn,
+                         const QString &connectData, const QString &form,
+                         std::initializer_list<ListView> views)
+{
+    lists::ListProperties l = logic.list();
+    l.PassName = name;
+    l.PassColID = keyColumn;
+    l.PassConnect = connectData;
+    l.PassForm = form;
+    size_t query = 0;
+    for (const ListView &view : views) {
+        l.PassCAP.at(query) = view.caption;
+        l.PassSQL.at(query) = view.sql;
+        ++query;
+    }
+    logic.setList(std::move(l));
+}
 
 // The list window of `name` kept for the run, made with its settings (`setProperties`, given the
 // list's logic and the connect data) at the first call, then its buttons (the first two queries

@@ -42,20 +42,14 @@ QString ordersSQL(const QDate &older, const QDate &newer)
 
 void setROListProperties(lists::SearchLogic &logic, const QString &connectData, const QDate &today)
 {
-    lists::ListProperties l = logic.list();
-    l.PassName = QStringLiteral("RO");
-    l.PassColID = QStringLiteral("ROID");
-    l.PassConnect = connectData;
-    l.PassForm = QStringLiteral("frmRO");
-    l.PassCAP[0] = QStringLiteral("Recurring - Open");
-    l.PassSQL[0] = batchesSQL("= 0");
-    l.PassCAP[1] = QStringLiteral("Recurring - Closed");
-    l.PassSQL[1] = batchesSQL("<> 0");
-    l.PassCAP[2] = QStringLiteral("Orders Picked Up 91 - 180 Days");
-    l.PassSQL[2] = ordersSQL(today.addDays(-180), today.addDays(-91));
-    l.PassCAP[3] = QStringLiteral("Orders Picked Up 181 - 365 Days");
-    l.PassSQL[3] = ordersSQL(today.addDays(-365), today.addDays(-181));
-    logic.setList(std::move(l));
+    setListViews(logic, QStringLiteral("RO"), QStringLiteral("ROID"), connectData,
+                 QStringLiteral("frmRO"),
+                 {{QStringLiteral("Recurring - Open"), batchesSQL("= 0")},
+                  {QStringLiteral("Recurring - Closed"), batchesSQL("<> 0")},
+                  {QStringLiteral("Orders Picked Up 91 - 180 Days"),
+                   ordersSQL(today.addDays(-180), today.addDays(-91))},
+                  {QStringLiteral("Orders Picked Up 181 - 365 Days"),
+                   ordersSQL(today.addDays(-365), today.addDays(-181))}});
 }
 
 lists::frmSearch *ShowROList(const lists::SearchServices &services, QWidget *parent)
