@@ -86,6 +86,13 @@ QString TransferLogic::cell(const Recordset &rs, int row, const QString &column)
     return v.isNull() ? QString() : v.toString();
 }
 
+TransferLogic::RowStock TransferLogic::rowStock(const Recordset &rs, int row) const
+{
+    if (m_useBarcode)
+        return {cell(rs, row, QStringLiteral("Pallet ID")).toLong(), 0};
+    return {0, cell(rs, row, QStringLiteral("LogID")).toLong()};
+}
+
 void TransferLogic::Form_Load()
 {
     Recordset r = Q::settings(data());
@@ -305,9 +312,7 @@ void TransferLogic::addStock(int row)
     const long productID = cell(m_gridFrom, row, QStringLiteral("ProductID")).toLong();
     const long catID = cell(m_gridFrom, row, QStringLiteral("ProductCatID")).toLong();
     const long rowWarehouse = cell(m_gridFrom, row, QStringLiteral("WarehouseID")).toLong();
-    const long rowPallet =
-        m_useBarcode ? cell(m_gridFrom, row, QStringLiteral("Pallet ID")).toLong() : 0;
-    const long rowLog = m_useBarcode ? 0 : cell(m_gridFrom, row, QStringLiteral("LogID")).toLong();
+    const RowStock source = rowStock(m_gridFrom, row);
     const QString counting =
         QStringLiteral("This product is being inventoried! You cannot make changes at this time!");
     if (Q::productCounted(data(), productID, m_r.fromWarehouse)) {
@@ -317,8 +322,8 @@ void TransferLogic::addStock(int row)
     // The stock of the row by location, in the from-warehouse only; pallet 0 is no pallet.
     const QString locationName = cell(m_gridFrom, row, QStringLiteral("LocationName"));
     const auto totals = [&](long onlyLocation) {
-        return Q::stockByLocation(data(), productID, catID, rowWarehouse, m_useBarcode, rowPallet,
-                                  rowLog, locationName, onlyLocation);
+        return Q::stockByLocation(data(), productID, catID, rowWarehouse, m_useBarcode,
+                                  source.pallet, source.log, locationName, onlyLocation);
     };
     Recordset r = totals(0);
     if (r.eof())
@@ -350,7 +355,7 @@ void TransferLogic::addStock(int row)
     bool weightTyped = false;
     if (wholePallet) {
         if (!dialogs().askYesNo(
-                QStringLiteral("Do you want to transfer Pallet ID %1?").arg(rowPallet)))
+                QStringLiteral("Do you want to transfer Pallet ID %1?").arg(source.pallet)))
             return;
     } else {
         const QString answer = dialogs().input(QStringLiteral("How many do you want to transfer ?"),
@@ -433,7 +438,7 @@ void TransferLogic::addStock(int row)
             }
             if (qty < 1 || qty > now)
                 throw Refusal{QStringLiteral("You cannot transfer more than is available!")};
-            long toPallet = rowPallet;
+            long toPallet = source.pallet;
             if (m_useBarcode && qty != now) {
                 Variant number;
                 data().Get_NewRef(QStringLiteral("PALLETID"), number);
@@ -441,9 +446,9 @@ void TransferLogic::addStock(int row)
             }
             withHeldRowsAside(data(), rowWarehouse, productID, [&] {
                 data().Post_Transfer(rowWarehouse, warehouseName(m_r.fromWarehouse), QString(),
-                                     rowLog, m_r.toWarehouse, warehouseName(m_r.toWarehouse),
+                                     source.log, m_r.toWarehouse, warehouseName(m_r.toWarehouse),
                                      productID, catID, qty, transfer, fromLocation, m_r.toLocation,
-                                     rowPallet, m_s.common.userName, QStringLiteral("Add"),
+                                     source.pallet, m_s.common.userName, QStringLiteral("Add"),
                                      toPallet, wt);
             });
         });
@@ -474,21 +479,19 @@ void TransferLogic::removeLine(int row)
         return;
     const long quantity = cell(m_gridList, row, QStringLiteral("Quantity")).toLong();
     const double weight = cell(m_gridList, row, QStringLiteral("Total Weight")).toDouble();
-    const long pallet =
-        m_useBarcode ? cell(m_gridList, row, QStringLiteral("Pallet ID")).toLong() : 0;
-    const long log = m_useBarcode ? 0 : cell(m_gridList, row, QStringLiteral("LogID")).toLong();
+    const RowStock line = rowStock(m_gridList, row);
     const QString question =
-        m_useBarcode ? QStringLiteral("Do you want to remove pallet ID %1?").arg(pallet)
+        m_useBarcode ? QStringLiteral("Do you want to remove pallet ID %1?").arg(line.pallet)
                      : QStringLiteral("Do you want to remove this line from the transfer?");
     if (!dialogs().askYesNo(question))
         return;
     postAndReload([&] {
-        data().Post_Transfer(m_r.toWarehouse, warehouseName(m_r.toWarehouse), QString(), log,
+        data().Post_Transfer(m_r.toWarehouse, warehouseName(m_r.toWarehouse), QString(), line.log,
                              m_r.fromWarehouse, warehouseName(m_r.fromWarehouse),
                              cell(m_gridList, row, QStringLiteral("ProductID")).toLong(),
                              cell(m_gridList, row, QStringLiteral("ProductCatID")).toLong(),
-                             quantity, transferID(), m_r.toLocation, 0, pallet, m_s.common.userName,
-                             QStringLiteral("Remove"), 0, weight);
+                             quantity, transferID(), m_r.toLocation, 0, line.pallet,
+                             m_s.common.userName, QStringLiteral("Remove"), 0, weight);
     });
 }
 

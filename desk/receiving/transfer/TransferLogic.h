@@ -97,6 +97,13 @@ private:
     void releaseLock();
     void readRecord(long transferID);
     QString cell(const Recordset &rs, int row, const QString &column) const;
+    // What a row of stock goes by: its pallet where pallets carry barcodes, else its receipt.
+    struct RowStock
+    {
+        long pallet = 0;
+        long log = 0;
+    };
+    RowStock rowStock(const Recordset &rs, int row) const;
     // Saves the header; false when that failed or, told to the user, the transfer is closed.
     bool saveOpenTransfer();
     void postAndReload(const std::function<void()> &post);
