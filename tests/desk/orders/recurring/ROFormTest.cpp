@@ -1,5 +1,6 @@
 // The batch form's widgets, the batch list kept for the run and the menu entry.
 #include "desk/lists/frmSearch.h"
+#include "desk/orders/lists/KeptList.h"
 #include "desk/orders/recurring/ROList.h"
 #include "desk/orders/recurring/Registration.h"
 #include "desk/orders/recurring/frmRO.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include <stdexcept>
 
 namespace quiv::test {
 namespace {
@@ -225,6 +228,39 @@ TEST_F(RecurringForms, TheOrderQueriesCountTheirDaysBack)
     // They run.
     for (int q : {2, 3})
         EXPECT_NO_THROW(db.data_db().query(l.list().PassSQL[size_t(q)])) << q;
+}
+
+TEST_F(RecurringForms, AListsViewsFillItsQueriesInOrderAndLeaveWhatElseItHolds)
+{
+    desk::lists::SearchLogic l(listServices());
+    desk::lists::ListProperties before;
+    before.PassCAP = {QStringLiteral("c0"), QStringLiteral("c1"), QStringLiteral("c2"), {}};
+    before.PassSQL = {QStringLiteral("s0"), QStringLiteral("s1"), QStringLiteral("s2"), {}};
+    before.PassForm1 = QStringLiteral("frmKept");
+    before.followTables = {QStringLiteral("tblkept")};
+    l.setList(before);
+    desk::orders::setListViews(l, QStringLiteral("Name"), QStringLiteral("KeyID"),
+                               QStringLiteral("connect"), QStringLiteral("frmForm"),
+                               {{QStringLiteral("One"), QStringLiteral("SELECT 1")},
+                                {QStringLiteral("Two"), QStringLiteral("SELECT 2")}});
+    const desk::lists::ListProperties &after = l.list();
+    EXPECT_EQ(after.PassName, QStringLiteral("Name"));
+    EXPECT_EQ(after.PassColID, QStringLiteral("KeyID"));
+    EXPECT_EQ(after.PassConnect, QStringLiteral("connect"));
+    EXPECT_EQ(after.PassForm, QStringLiteral("frmForm"));
+    EXPECT_EQ(after.PassCAP,
+              (std::array<QString, 4>{
+                  QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("c2"), {}}));
+    EXPECT_EQ(
+        after.PassSQL,
+        (std::array<QString, 4>{
+            QStringLiteral("SELECT 1"), QStringLiteral("SELECT 2"), QStringLiteral("s2"), {}}));
+    EXPECT_EQ(after.PassForm1, QStringLiteral("frmKept"));
+    EXPECT_EQ(after.followTables, QStringList{QStringLiteral("tblkept")});
+    // A list window has four queries: a fifth is refused, not written past them.
+    EXPECT_THROW(desk::orders::setListViews(l, {}, {}, {}, {},
+                                            {{{}, {}}, {{}, {}}, {{}, {}}, {{}, {}}, {{}, {}}}),
+                 std::out_of_range);
 }
 
 TEST_F(RecurringForms, MenuEntryAndFormAreThere)
