@@ -234,15 +234,6 @@ void closeTransfer(clsDataServer &data, long transferID)
                      + sql::number(transferID));
 }
 
-bool productCounted(clsDataServer &data, long productID, long warehouseID)
-{
-    return !common::staticRows(data,
-                               QStringLiteral("SELECT 1 FROM tblLogPhyInv WHERE ProductID = %1 AND "
-                                              "WarehouseID = %2 LIMIT 1")
-                                   .arg(sql::number(productID), sql::number(warehouseID)))
-                .eof();
-}
-
 Recordset stockByLocation(clsDataServer &data, long productID, long productCatID, long warehouseID,
                           bool barcode, long palletID, long logID, const QString &locationName,
                           long onlyLocation)

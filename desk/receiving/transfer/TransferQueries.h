@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "desk/receiving/placement/PlacementQueries.h"
 
 #include <QDate>
 #include <QList>
@@ -53,8 +54,8 @@ void updateTransfer(clsDataServer &data, long transferID, const Header &header);
 Recordset lockTransfer(clsDataServer &data, long transferID);
 void closeTransfer(clsDataServer &data, long transferID);
 
-// Whether a physical count of the product runs in the warehouse.
-bool productCounted(clsDataServer &data, long productID, long warehouseID);
+// Whether a physical count of the product runs in the warehouse: the placement's own question.
+using placement::PlacementQueries::productCounted;
 // Free stock of a grid row by location in the warehouse (a pallet under bar codes, else a
 // receipt; pallet 0 is no pallet): SumAvailable, SumWeight, LocationName, LocationID,
 // LocationType, MixedProduct. `onlyLocation` other than 0 keeps that location's stock not on
