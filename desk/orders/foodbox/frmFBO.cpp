@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/ClientContext.h"
+#include "desk/common/FocusTarget.h"
 #include "desk/common/Services.h"
 #include "desk/orders/foodbox/FoodBoxLists.h"
 #include "desk/orders/foodbox/Registration.h"
@@ -205,16 +206,11 @@ void frmFBO::refresh()
     }
     m_filling = false;
 
-    const QString focus = m_logic.takeFocusRequest();
-    QWidget *target = nullptr;
-    if (focus == QLatin1String("cmbFields(0)"))
-        target = cmbFields[kWarehouse];
-    else if (focus == QLatin1String("cmbFields(1)"))
-        target = cmbFields[kFoodBox];
-    else if (focus == QLatin1String("txtFields(0)"))
-        target = txtFields[kFBORef];
-    else if (focus == QLatin1String("txtFields(2)"))
-        target = txtFields[kQuantity];
+    QWidget *target =
+        common::focusTarget(m_logic.takeFocusRequest(), {{"cmbFields(0)", cmbFields[kWarehouse]},
+                                                         {"cmbFields(1)", cmbFields[kFoodBox]},
+                                                         {"txtFields(0)", txtFields[kFBORef]},
+                                                         {"txtFields(2)", txtFields[kQuantity]}});
     if (target && target->isEnabled())
         target->setFocus();
 }

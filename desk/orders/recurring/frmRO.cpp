@@ -1,6 +1,7 @@
 #include "desk/orders/recurring/frmRO.h"
 
 #include "desk/common/ClientContext.h"
+#include "desk/common/FocusTarget.h"
 #include "desk/orders/recurring/ROList.h"
 #include "desk/orders/recurring/Registration.h"
 #include "grid/EnterMovesOnDelegate.h"
@@ -247,12 +248,9 @@ void frmRO::refresh()
             button->setEnabled(m_logic.commandAvailable(i));
     m_filling = false;
 
-    const QString focus = m_logic.takeFocusRequest();
-    QWidget *target = nullptr;
-    if (focus == QLatin1String("cmbFields(0)"))
-        target = cmbFields0;
-    else if (focus == QLatin1String("txtFields(1)"))
-        target = txtFields[kRORef];
+    QWidget *target =
+        common::focusTarget(m_logic.takeFocusRequest(),
+                            {{"cmbFields(0)", cmbFields0}, {"txtFields(1)", txtFields[kRORef]}});
     if (target && target->isEnabled())
         target->setFocus();
 }

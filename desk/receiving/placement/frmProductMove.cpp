@@ -1,6 +1,7 @@
 #include "desk/receiving/placement/frmProductMove.h"
 
 #include "desk/common/ClientContext.h"
+#include "desk/common/FocusTarget.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/receiving/placement/MoveProductFields.h"
 #include "desk/receiving/placement/Registration.h"
@@ -143,11 +144,10 @@ void frmProductMove::toWidgets()
     txtFields[kFromPallet]->setText(l.choice().fromPalletText);
     txtFields[kToPallet]->setText(l.choice().toPalletText);
     m_filling = false;
-    const QString focus = m_logic.takeFocusRequest();
-    if (focus == QLatin1String("txtFields(0)"))
-        txtFields[kFromPallet]->setFocus();
-    else if (focus == QLatin1String("txtFields(1)"))
-        txtFields[kToPallet]->setFocus();
+    if (QWidget *target = common::focusTarget(
+            m_logic.takeFocusRequest(),
+            {{"txtFields(0)", txtFields[kFromPallet]}, {"txtFields(1)", txtFields[kToPallet]}}))
+        target->setFocus();
 }
 
 void frmProductMove::fromWidgets()

@@ -1,6 +1,7 @@
 #include "desk/receiving/transfer/frmLogTransfer.h"
 
 #include "desk/common/ClientContext.h"
+#include "desk/common/FocusTarget.h"
 #include "desk/common/Reports.h"
 #include "desk/common/WidgetHelpers.h"
 #include "desk/lists/SearchLogic.h"
@@ -247,13 +248,11 @@ void frmLogTransfer::refresh()
         gridList->setRecordset(l.gridList());
     }
     m_filling = false;
-    const QString f = m_logic.takeFocusRequest();
-    if (f == QLatin1String("cmbFields(1)"))
-        cmbFields[kToWarehouse]->setFocus();
-    else if (f == QLatin1String("cmbFields(0)"))
-        cmbFields[kFromWarehouse]->setFocus();
-    else if (f == QLatin1String("txtFields(3)"))
-        txtFields[kOutboundPallets]->setFocus();
+    if (QWidget *target = common::focusTarget(m_logic.takeFocusRequest(),
+                                              {{"cmbFields(1)", cmbFields[kToWarehouse]},
+                                               {"cmbFields(0)", cmbFields[kFromWarehouse]},
+                                               {"txtFields(3)", txtFields[kOutboundPallets]}}))
+        target->setFocus();
 }
 
 void frmLogTransfer::pull()

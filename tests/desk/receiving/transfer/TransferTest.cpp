@@ -17,6 +17,8 @@
 namespace quiv::test {
 namespace {
 
+using desk::receiving::transfer::kFromWarehouse;
+using desk::receiving::transfer::kToWarehouse;
 using desk::receiving::transfer::kTransferRef;
 using desk::receiving::transfer::TransferLogic;
 
@@ -316,6 +318,43 @@ TEST_F(TransferDb, TheWindowShowsTheStockAndAddsOnEnter)
     QTest::keyClick(w.gridFrom, Qt::Key_Return);
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Please select a warehouse!")));
     w.logic().dropEdits();
+}
+
+TEST_F(TransferDb, ARefusedSaveLeavesTheCursorInTheBoxItNames)
+{
+    struct Case
+    {
+        const char *from; // the warehouses chosen, none where empty
+        const char *to;
+        const char *message;
+        int box; // the combo the cursor is left in
+    };
+    const Case cases[] = {
+        {"", "North", "From Warehouse cannot be blank!", kFromWarehouse},
+        {"Main", "", "To Warehouse cannot be blank!", kToWarehouse},
+        {"Main", "Main", "You cannot transfer within the same Warehouse!", kToWarehouse},
+    };
+    for (const Case &c : cases) {
+        desk::receiving::transfer::frmLogTransfer w(
+            TransferLogic::Services{services(), {}, {}, {}});
+        desk::OpenRequest r;
+        r.selected = Variant(TransferLogic::kNewVerb);
+        ASSERT_TRUE(w.Pop_frmForm(r));
+        w.show();
+        for (const auto &[box, name] : {std::pair(kFromWarehouse, c.from), {kToWarehouse, c.to}}) {
+            if (!*name)
+                continue;
+            QComboBox *combo = w.cmbFields[size_t(box)];
+            combo->setCurrentIndex(combo->findText(QLatin1String(name)));
+            emit combo->activated(combo->currentIndex());
+        }
+        w.setFocus();
+        dialogs.clear();
+        w.cmdAction(0)->click();
+        EXPECT_TRUE(dialogs.wasShown(QLatin1String(c.message))) << c.message;
+        EXPECT_EQ(w.focusWidget(), w.cmbFields[size_t(c.box)]) << c.message;
+        w.logic().dropEdits();
+    }
 }
 
 TEST_F(TransferDb, PrintListSelectsTheWholeReference)
