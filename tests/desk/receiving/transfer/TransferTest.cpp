@@ -184,6 +184,32 @@ TEST_F(TransferDb, AnAddMovesStockOutThenInUnderATwinReceipt)
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
 }
 
+TEST_F(TransferDb, UnderBarCodesAnAddAndItsRemovalMoveTheRowsWholePallet)
+{
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblFoodBank SET UseBarCode = 1, AllowPartialPalletTransfer = 0"));
+    place(10, 7);
+    auto f = started(north);
+    dialogs.queueYes();
+    f->addStock(0);
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Do you want to transfer Pallet ID 7?")));
+    EXPECT_EQ(stockIn(main), 0);
+    EXPECT_EQ(stockIn(north), 10);
+    EXPECT_EQ(number(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet WHERE "
+                                    "WarehouseID = %1 AND PalletID = 7")
+                         .arg(north)),
+              10);
+    ASSERT_EQ(f->gridList().RecordCount(), 1);
+
+    dialogs.queueYes();
+    f->removeLine(0);
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Do you want to remove pallet ID 7?")));
+    EXPECT_EQ(stockIn(main), 10);
+    EXPECT_EQ(stockIn(north), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogTransferDet")), 0);
+    EXPECT_TRUE(f->Form_Unload());
+}
+
 TEST_F(TransferDb, ReceivingReleasesTheHoldAndClosesTheTransfer)
 {
     rows.settings(false, true);
