@@ -1,5 +1,6 @@
 #include "desk/agencies/frmAgency.h"
 
+#include "client/Twips.h"
 #include "dataserver/DataServerError.h"
 #include "desk/agencies/AgencyFields.h"
 #include "desk/agencies/Registration.h"
@@ -76,7 +77,6 @@ AgencyLogic::Services programServices(common::ClientContext &context)
     return s;
 }
 
-constexpr int kTwipsPerPixel = 15;
 const QString kTxt = QStringLiteral("txtFields");
 const QString kChk = QStringLiteral("chkFields");
 const QString kCmb = QStringLiteral("cmbFields");
@@ -727,7 +727,7 @@ void frmAgency::Form_Load()
     applyFieldChanges();
     txtFields[kAgencyRef]->setEnabled(m_logic.referenceEnabled());
     // The smallest size the form was laid out for.
-    const QSize least(11295 / kTwipsPerPixel, 5715 / kTwipsPerPixel);
+    const QSize least(11295 / client::kTwipsPerPixel, 5715 / client::kTwipsPerPixel);
     if (!isMinimized() && !isMaximized())
         resize(size().expandedTo(least));
     display();

@@ -3,6 +3,7 @@
 // writing of rows: the keys of new rows, the before-images of contacts, addresses, categories
 // and types, the user-defined groups and the windows rows open.
 
+#include "client/Twips.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
@@ -28,8 +29,6 @@
 namespace quiv::desk::donors {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 // The permission key of a tab that needs one (tabs 2 to 7).
 QString permissionOf(int tab)
@@ -228,7 +227,7 @@ void DonorLogic::bindRows(int tab)
             // A list that cannot be read leaves the cells plain.
         }
     }
-    auto twips = [](int t) { return t / kTwipsPerPixel; };
+    auto twips = [](int t) { return t / client::kTwipsPerPixel; };
     // Columns the tab captions itself; the others are keys when their name ends in "ID".
     QSet<QString> captioned;
     switch (tab) {

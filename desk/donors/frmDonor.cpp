@@ -1,5 +1,6 @@
 #include "desk/donors/frmDonor.h"
 
+#include "client/Twips.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/MasterRecordWidgets.h"
 #include "desk/common/WidgetHelpers.h"
@@ -75,7 +76,6 @@ DonorLogic::Services programServices(common::ClientContext &context)
     return s;
 }
 
-constexpr int kTwipsPerPixel = 15;
 const QString kTxt = QStringLiteral("txtFields");
 const QString kChk = QStringLiteral("chkFields");
 const QString kCmb = QStringLiteral("cmbFields");
@@ -103,7 +103,7 @@ frmDonor::frmDonor(DonorLogic::Services services, QWidget *parent)
                 Lifetime::HiddenForRun, parent),
       m_logic(withPickList(std::move(services)))
 {
-    setFrameMinimumSize(QSize(8190 / kTwipsPerPixel, 6795 / kTwipsPerPixel));
+    setFrameMinimumSize(QSize(8190 / client::kTwipsPerPixel, 6795 / client::kTwipsPerPixel));
     build();
     m_logic.setEditCommitter([this] {
         if (gridOpen->isEditing())
@@ -294,7 +294,7 @@ void frmDonor::build()
     line(kUnused)->hide();
     for (int index : {0, 1, 2, 3, 4, 5, 11})
         cmdAction(index)->setEnabled(m_logic.commandAvailable(index));
-    resize(8160 / kTwipsPerPixel + 160, 6345 / kTwipsPerPixel + 120);
+    resize(8160 / client::kTwipsPerPixel + 160, 6345 / client::kTwipsPerPixel + 120);
 }
 
 QWidget *frmDonor::buildGeneral()

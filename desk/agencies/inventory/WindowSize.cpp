@@ -1,5 +1,6 @@
 #include "desk/agencies/inventory/WindowSize.h"
 
+#include "client/Twips.h"
 #include "platform/settings/Settings.h"
 
 #include <QWidget>
@@ -9,12 +10,11 @@
 namespace quiv::desk::agencies::inventory {
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
 const QString kSection = QStringLiteral("Settings");
 
 } // namespace
 
-int pixels(int twips) { return int(std::lround(twips / kTwipsPerPixel)); }
+int pixels(int twips) { return int(std::lround(twips / double(client::kTwipsPerPixel))); }
 
 void restoreSize(QWidget &window, const QString &program, const QString &widthKey,
                  const QString &heightKey)
@@ -37,9 +37,9 @@ void keepSize(const QWidget &window, const QString &program, const QString &widt
     if (window.isMinimized())
         return;
     settings::saveSetting(program, kSection, widthKey,
-                          QString::number(int(window.width() * kTwipsPerPixel)));
+                          QString::number(window.width() * client::kTwipsPerPixel));
     settings::saveSetting(program, kSection, heightKey,
-                          QString::number(int(window.height() * kTwipsPerPixel)));
+                          QString::number(window.height() * client::kTwipsPerPixel));
 }
 
 } // namespace quiv::desk::agencies::inventory

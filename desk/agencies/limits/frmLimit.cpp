@@ -1,5 +1,6 @@
 #include "desk/agencies/limits/frmLimit.h"
 
+#include "client/Twips.h"
 #include "desk/agencies/limits/LimitList.h"
 #include "desk/agencies/limits/frmAgencyStat.h"
 #include "desk/common/ClientContext.h"
@@ -38,8 +39,7 @@ LimitLogic::Services programServices(common::ClientContext &context)
     return s;
 }
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int px(int twips) { return twips / kTwipsPerPixel; }
+constexpr int px(int twips) { return twips / client::kTwipsPerPixel; }
 
 bool isEnter(const QKeyEvent *k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 

@@ -1,5 +1,6 @@
 #include "desk/agencies/schedule/frmOrderSchedNew.h"
 
+#include "client/Twips.h"
 #include "desk/agencies/schedule/Registration.h"
 #include "desk/common/ClientContext.h"
 #include "desk/shell/FormRegistry.h"
@@ -40,12 +41,11 @@ ScheduleLogic::Services programServices(common::ClientContext &context)
     return s;
 }
 
-constexpr double kTwipsPerPixel = 15.0;
 const QString kSection = QStringLiteral("Settings");
 const QString kWidthKey = QStringLiteral("OrderSchedWidth");
 const QString kHeightKey = QStringLiteral("OrderSchedHeight");
 
-int pixels(int twips) { return int(std::lround(twips / kTwipsPerPixel)); }
+int pixels(int twips) { return int(std::lround(twips / double(client::kTwipsPerPixel))); }
 
 } // namespace
 
@@ -410,9 +410,9 @@ void frmOrderSchedNew::done(int result)
     if (!isMinimized()) {
         const QString app = m_logic.services().common.programTitle;
         settings::saveSetting(app, kSection, kWidthKey,
-                              QString::number(int(width() * kTwipsPerPixel)));
+                              QString::number(width() * client::kTwipsPerPixel));
         settings::saveSetting(app, kSection, kHeightKey,
-                              QString::number(int(height() * kTwipsPerPixel)));
+                              QString::number(height() * client::kTwipsPerPixel));
     }
     QDialog::done(result);
 }
@@ -431,7 +431,7 @@ void frmOrderSchedNew::placePicture()
     const int width = qMax(0, Picture1->width() - barWidth);
     Picture2->setGeometry(0, pixels(m_logic.view().pictureTop), width,
                           pixels(m_logic.view().runningTop + kBottomMargin));
-    const int twips = int(width * kTwipsPerPixel);
+    const int twips = width * client::kTwipsPerPixel;
     if (twips != m_logic.viewWidth()) {
         m_logic.setViewWidth(twips);
         Picture2->update();

@@ -1,5 +1,6 @@
 #include "desk/agencies/signin/frmAgencySignIn.h"
 
+#include "client/Twips.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/ClientContext.h"
@@ -26,8 +27,6 @@
 namespace quiv::desk::agencies::signin {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 QLabel *heading(const QString &text, QWidget *parent)
 {
@@ -111,7 +110,7 @@ frmAgencySignIn::frmAgencySignIn(AgencySignInLogic::Services services, QWidget *
         if (tab >= 0)
             showTab(tab);
     });
-    resize(8070 / kTwipsPerPixel * 3 / 2, 5295 / kTwipsPerPixel * 3 / 2);
+    resize(8070 / client::kTwipsPerPixel * 3 / 2, 5295 / client::kTwipsPerPixel * 3 / 2);
 }
 
 frmAgencySignIn::~frmAgencySignIn() = default;
@@ -243,7 +242,7 @@ void frmAgencySignIn::bindList(int tab)
         const QList<int> shown = m_rows->visibleColumns(0);
         const int email = int(shown.indexOf(m_rows->columnIndex(0, QStringLiteral("EMail"))));
         if (email >= 0)
-            gridOpen->setColumnWidth(email, 3000 / kTwipsPerPixel);
+            gridOpen->setColumnWidth(email, 3000 / client::kTwipsPerPixel);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "desk/agencies/tabs/AgencyTabs.h"
 
+#include "client/Twips.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
@@ -25,10 +26,9 @@
 namespace quiv::desk::agencies::tabs {
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 const QString kPhoneMask = QStringLiteral("(###) ###-####");
 
-int twips(int t) { return t / kTwipsPerPixel; }
+int twips(int t) { return t / client::kTwipsPerPixel; }
 
 bool isNone(const Variant &v) { return v.isNull() || v.isEmpty(); }
 

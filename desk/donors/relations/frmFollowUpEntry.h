@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/ClientContextFwd.h"
 #include "desk/common/EntryForm.h"
 #include "desk/donors/relations/FollowUpLogic.h"
 
@@ -11,13 +12,9 @@ class QListWidget;
 class QPlainTextEdit;
 
 namespace quiv::desk::common {
-class ClientContext;
+class DatePicker;
 class KeptWindows;
 } // namespace quiv::desk::common
-
-namespace quiv::desk::common {
-class DatePicker;
-}
 
 namespace quiv::desk::donors::relations {
 
