@@ -185,15 +185,28 @@ QString pickListsDue(bool useReleaseOrders, const QDate &dueBy)
 
 QString pickListsAll(bool useReleaseOrders) { return pickListsQuery(false, useReleaseOrders); }
 
+namespace {
+
+// Stamps the orders of `orderIDs` that `still` holds for: `set` is the step's stamp, with the
+// time as $2 and the user as $3. The references of the orders stamped, sorted.
+QStringList stampOrders(PgConnection &c, const QString &set, const QString &still,
+                        const QList<qint64> &orderIDs, const QString &user, const QDateTime &now)
+{
+    return texts(c.query(QStringLiteral("UPDATE tblOrder SET ") + set
+                             + QStringLiteral(" WHERE OrderID = ANY (CAST($1 AS integer[])) AND ")
+                             + still + QStringLiteral(" RETURNING OrderRef"),
+                         {keyArray(orderIDs), Variant(now), user}));
+}
+
+} // namespace
+
 QStringList releaseOrders(PgConnection &c, const QList<qint64> &orderIDs, const QString &user,
                           const QDateTime &now)
 {
     // An order released meanwhile by another workstation keeps its stamps.
-    return texts(c.query(
-        QStringLiteral("UPDATE tblOrder SET ReleasedDate = $2, ReleasedBy = $3, EntryComplete = 1 "
-                       "WHERE OrderID = ANY (CAST($1 AS integer[])) AND ReleasedDate IS NULL "
-                       "RETURNING OrderRef"),
-        {keyArray(orderIDs), Variant(now), user}));
+    return stampOrders(c,
+                       QStringLiteral("ReleasedDate = $2, ReleasedBy = $3, EntryComplete = 1"),
+                       QStringLiteral("ReleasedDate IS NULL"), orderIDs, user, now);
 }
 
 QList<qint64> unprintedLines(PgConnection &c, const QList<qint64> &orderIDs)
@@ -215,11 +228,9 @@ void markPickListsPrinted(PgConnection &c, const QList<qint64> &orderDetIDs)
 QStringList deliverOrders(PgConnection &c, const QList<qint64> &orderIDs, const QString &user,
                           const QDateTime &now)
 {
-    return texts(c.query(
-        QStringLiteral("UPDATE tblOrder SET DeliveredPUDate = $2, DeliveredPUBy = $3 "
-                       "WHERE OrderID = ANY (CAST($1 AS integer[])) AND PickedUp = 0 "
-                       "AND PickedCompleteDate IS NOT NULL RETURNING OrderRef"),
-        {keyArray(orderIDs), Variant(now), user}));
+    return stampOrders(c, QStringLiteral("DeliveredPUDate = $2, DeliveredPUBy = $3"),
+                       QStringLiteral("PickedUp = 0 AND PickedCompleteDate IS NOT NULL"), orderIDs,
+                       user, now);
 }
 
 bool waitsToBePicked(PgConnection &c, qint64 orderID)

@@ -13,15 +13,12 @@
 #include "desk/common/Access.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
+#include "desk/finance/grants/GrantAmounts.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/SelectionFormula.h"
 
 namespace quiv::desk::finance::grants {
 
-using quiv::grants::Money;
-using quiv::grants::moneyOf;
-using quiv::grants::moneyShown;
-using quiv::grants::parseMoney;
 using Icon = Dialogs::Icon;
 
 namespace {

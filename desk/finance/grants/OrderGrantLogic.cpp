@@ -9,14 +9,11 @@
 #include "dataserver/grants/GrantApplication.h"
 #include "desk/common/Access.h"
 #include "desk/common/SqlText.h"
+#include "desk/finance/grants/GrantAmounts.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace quiv::desk::finance::grants {
 
-using quiv::grants::Money;
-using quiv::grants::moneyOf;
-using quiv::grants::moneyShown;
-using quiv::grants::parseMoney;
 using Icon = Dialogs::Icon;
 
 bool OrderGrantLogic::Pop_frmForm(long orderID, const QString &type)

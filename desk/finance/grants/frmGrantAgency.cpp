@@ -7,6 +7,7 @@
 #include "dataserver/grants/GrantRecords.h"
 #include "desk/common/DatePicker.h"
 #include "desk/finance/grants/GrantAgencyFields.h"
+#include "desk/finance/grants/GrantAmounts.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -20,8 +21,6 @@
 
 namespace quiv::desk::finance::grants {
 
-using quiv::grants::moneyOf;
-using quiv::grants::moneyShown;
 using Icon = Dialogs::Icon;
 
 frmGrantAgency::frmGrantAgency(common::Services services, long grantID, long agencyID,
