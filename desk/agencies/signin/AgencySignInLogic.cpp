@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/AgencyQueries.h"
 #include "desk/agencies/lists/AgencyListQueries.h"
+#include "desk/agencies/tabs/AgencyTabQueries.h"
 #include "desk/common/Access.h"
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/SqlText.h"
@@ -148,20 +149,12 @@ QString AgencySignInLogic::statementOf(int tab) const
                                 "RELATE 'AgencyID' TO 'ParentAgencyID') AS Top");
     }
     case kGrants: {
-        const QString pooled = QStringLiteral("tblGrant.AgencyPooled <> 0");
-        auto amount = [&](const QString &form) {
-            return common::Case_When(pooled, form.arg(QStringLiteral("tblGrant")),
-                                     form.arg(QStringLiteral("tblGrantXAgency")));
-        };
         return QStringLiteral("SELECT tblGrant.GrantID, tblGrant.GrantRef, tblGrant.GrantName, "
                               "tblGrantXAgency.AgencyID, tblGrant.AgencyPooled AS Pooled, "
                               "tblGrant.Active, tblGrantXAgency.Effective, "
                               "tblGrantXAgency.Expires, ")
-               + amount(QStringLiteral("%1.InitialGrant + %1.AccumInterest"))
-               + QStringLiteral(" AS TotalGrant, ")
-               + amount(QStringLiteral("%1.InitialGrant + %1.AccumInterest - %1.Balance"))
-               + QStringLiteral(" AS Used, ") + amount(QStringLiteral("%1.Balance"))
-               + QStringLiteral(" AS Balance FROM tblGrant INNER JOIN tblGrantXAgency ON "
+               + tabs::queries::grantAmountColumns()
+               + QStringLiteral(" FROM tblGrant INNER JOIN tblGrantXAgency ON "
                                 "tblGrant.GrantID = tblGrantXAgency.GrantID Where "
                                 "tblGrantXAgency.AgencyID = ")
                + id

@@ -5,6 +5,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/agencies/tabs/AgencyTabQueries.h"
 #include "desk/common/SqlText.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/shell/FormRegistry.h"
@@ -28,16 +29,8 @@ namespace quiv::desk::agencies::tabs {
 
 namespace {
 
-const QString kPooled = QStringLiteral("tblGrant.AgencyPooled<>0");
 const QString kJoin = QStringLiteral(
     "FROM tblGrant INNER JOIN tblGrantXAgency ON tblGrant.GrantID = tblGrantXAgency.GrantID ");
-
-// An amount of the grant row for a pooled grant, of the allotment otherwise.
-QString byPool(const QString &form)
-{
-    return common::Case_When(kPooled, form.arg(QStringLiteral("tblGrant")),
-                             form.arg(QStringLiteral("tblGrantXAgency")));
-}
 
 } // namespace
 
@@ -103,8 +96,7 @@ QString AgencyGrantsTab::totalSQL(qint64 agencyID, bool includeInactive, bool in
     else if (!includeInactive && includeExpired)
         filter = QStringLiteral("WHERE tblGrant.Active <> 0 ");
     return QStringLiteral("SELECT tblGrantXAgency.AgencyID, Sum(")
-           + common::Case_When(kPooled, QStringLiteral("tblGrant.Balance"),
-                               QStringLiteral("tblGrantXAgency.Balance"))
+           + queries::byGrantPool(QStringLiteral("%1.Balance"))
            + QStringLiteral(") AS Balance ") + kJoin + filter
            + QStringLiteral("GROUP BY tblGrantXAgency.AgencyID HAVING tblGrantXAgency.AgencyID = ")
            + sql::number(agencyID);
@@ -128,11 +120,7 @@ QString AgencyGrantsTab::gridSQL(qint64 agencyID, bool includeInactive, bool inc
                           "tblGrantXAgency.AgencyID, tblGrant.AgencyPooled AS Pooled, "
                           "tblGrant.Active, tblGrantXAgency.Effective, tblGrantXAgency.Expires, "
                           "tblGrantXAgency.Eligible, ")
-           + byPool(QStringLiteral("%1.InitialGrant + %1.AccumInterest"))
-           + QStringLiteral(" AS TotalGrant, ")
-           + byPool(QStringLiteral("(%1.InitialGrant + %1.AccumInterest) - %1.Balance"))
-           + QStringLiteral(" AS Used, ") + byPool(QStringLiteral("%1.Balance"))
-           + QStringLiteral(" AS Balance ") + kJoin
+           + queries::grantAmountColumns() + QLatin1Char(' ') + kJoin
            + QStringLiteral("WHERE tblGrantXAgency.AgencyID = ") + sql::number(agencyID) + filter;
 }
 

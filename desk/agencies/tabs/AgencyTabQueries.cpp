@@ -4,6 +4,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "desk/common/DetailGrid.h"
+#include "desk/common/SqlText.h"
 
 namespace quiv::desk::agencies::tabs::queries {
 namespace {
@@ -136,6 +137,22 @@ QString tabStatement(int tab, qint64 agencyID)
     default:
         return {};
     }
+}
+
+QString byGrantPool(const QString &form)
+{
+    return common::Case_When(QStringLiteral("tblGrant.AgencyPooled<>0"),
+                             form.arg(QStringLiteral("tblGrant")),
+                             form.arg(QStringLiteral("tblGrantXAgency")));
+}
+
+QString grantAmountColumns()
+{
+    return byGrantPool(QStringLiteral("%1.InitialGrant + %1.AccumInterest"))
+           + QStringLiteral(" AS TotalGrant, ")
+           + byGrantPool(QStringLiteral("(%1.InitialGrant + %1.AccumInterest) - %1.Balance"))
+           + QStringLiteral(" AS Used, ") + byGrantPool(QStringLiteral("%1.Balance"))
+           + QStringLiteral(" AS Balance");
 }
 
 QList<ListEntry> listEntries(PgConnection &conn, const QString &list)

@@ -16,6 +16,13 @@ namespace quiv::desk::agencies::tabs::queries {
 // The rows a tab shows of one agency; empty for a tab without rows of its own.
 QString tabStatement(int tab, qint64 agencyID);
 
+// An amount of an agency's grant, `form` with "%1" for the table: of the grant row (tblGrant)
+// for a pooled grant, of the agency's allotment (tblGrantXAgency) otherwise.
+QString byGrantPool(const QString &form);
+// What an agency's grants hold for it: "<total> AS TotalGrant, <used> AS Used, <left> AS
+// Balance" of a statement over tblGrant and tblGrantXAgency (the Grants tab, the sign-in's list).
+QString grantAmountColumns();
+
 // A drop-down of a tab: stored value and shown text of each entry.
 struct ListEntry
 {
