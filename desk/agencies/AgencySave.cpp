@@ -11,6 +11,7 @@
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/common/RecordWrite.h"
 #include "desk/common/ZipCode.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
@@ -345,31 +346,21 @@ bool AgencyLogic::SaveAgency()
     if (!booChanged)
         return true;
 
-    setPointer(true);
     const bool addNew = editMode == EditMode::AddNew;
-    qint64 key = 0;
-    try {
-        writeAgency(key);
-    } catch (const Refusal &r) {
-        setPointer(false);
-        dlg().inform(r.message, {}, Dialogs::Icon::Warning);
-        if (!r.array.isEmpty())
-            requestFocus(r.array, r.index);
+    const std::optional<qint64> written = common::writeRecord(
+        m_s.common,
+        [this] {
+            qint64 k = 0;
+            writeAgency(k);
+            return k;
+        },
+        {QStringLiteral("This Agency No is already in use. Please select another!"),
+         {kTxtName, kAgencyRef},
+         [this] { m_r.txtFields[kAgencyRef] = strAgencyRef; }},
+        m_focus);
+    if (!written)
         return false;
-    } catch (const DataServerError &e) {
-        setPointer(false);
-        if (e.kind() == ErrorKind::UniqueViolation) {
-            // Another workstation stored the same number since the check.
-            m_r.txtFields[kAgencyRef] = strAgencyRef;
-            dlg().inform(QStringLiteral("This Agency No is already in use. Please select another!"),
-                         {}, Dialogs::Icon::Warning);
-            requestFocus(kTxtName, kAgencyRef);
-            return false;
-        }
-        // Nothing of the save stays: the form keeps its values and may save again.
-        showError(dlg(), e);
-        return false;
-    }
+    const qint64 key = *written;
 
     strAgencyRef = m_r.txtFields[kAgencyRef].trimmed().toUpper();
     m_r.txtFields[kAgencyRef] = strAgencyRef;

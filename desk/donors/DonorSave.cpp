@@ -8,6 +8,7 @@
 #include "desk/common/MasterRecord.h"
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/common/RecordWrite.h"
 #include "desk/common/ZipCode.h"
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/DonorLogic.h"
@@ -28,8 +29,6 @@ const QString kTable = QStringLiteral("tblDonor");
 const QString kTxtName = QStringLiteral("txtFields");
 const QString kInUse = QStringLiteral("This Donor No is already in use. Please select another!");
 
-// A check refused inside the save's transaction.
-using Refusal = common::FieldRefusal;
 using common::dateOrNull;
 
 // The stop number as a whole number; none for a box that holds no number or a fraction.
@@ -201,28 +200,15 @@ bool DonorLogic::SaveDonor()
     if (!booChanged)
         return true;
 
-    setPointer(true);
     const bool adding = addingNew();
-    qint64 key = 0;
-    try {
-        key = writeDonor();
-    } catch (const Refusal &r) {
-        setPointer(false);
-        dlg().inform(r.message, {}, Dialogs::Icon::Warning);
+    const std::optional<qint64> written =
+        common::writeRecord(m_s.common, [this] { return writeDonor(); },
+                            {kInUse, {kTxtName, kDonorRef},
+                             [this] { m_r.txtFields[kDonorRef] = LoadedDonorRef; }},
+                            m_focus);
+    if (!written)
         return false;
-    } catch (const DataServerError &e) {
-        setPointer(false);
-        if (e.kind() == ErrorKind::UniqueViolation) {
-            // Another workstation stored the same number since the check.
-            m_r.txtFields[kDonorRef] = LoadedDonorRef;
-            dlg().inform(kInUse, {}, Dialogs::Icon::Warning);
-            requestFocus(kTxtName, kDonorRef);
-            return false;
-        }
-        // Nothing of the save stays: the form keeps its values and its mode.
-        showError(dlg(), e);
-        return false;
-    }
+    const qint64 key = *written;
 
     LoadedDonorRef = m_r.txtFields[kDonorRef].trimmed().toUpper();
     m_r.txtFields[kDonorRef] = LoadedDonorRef;
