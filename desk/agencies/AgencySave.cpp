@@ -356,14 +356,12 @@ bool AgencyLogic::SaveAgency()
         },
         {QStringLiteral("This Agency No is already in use. Please select another!"),
          {kTxtName, kAgencyRef},
-         [this] { m_r.txtFields[kAgencyRef] = strAgencyRef; }},
+         m_r.txtFields[kAgencyRef],
+         strAgencyRef},
         m_focus);
     if (!written)
         return false;
     const qint64 key = *written;
-
-    strAgencyRef = m_r.txtFields[kAgencyRef].trimmed().toUpper();
-    m_r.txtFields[kAgencyRef] = strAgencyRef;
     strAgencySQL = queries::agencySql(key);
     if (addNew)
         PassSelected = Variant(key);

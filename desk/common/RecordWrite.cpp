@@ -8,11 +8,14 @@
 namespace quiv::desk::common {
 
 std::optional<qint64> writeRecord(const Services &s, const std::function<qint64()> &write,
-                                  const ReferenceInUse &inUse, FocusRequest &focus)
+                                  const RecordReference &reference, FocusRequest &focus)
 {
     s.setPointer(true);
     try {
-        return write();
+        const qint64 key = write();
+        reference.loaded = reference.shown.trimmed().toUpper();
+        reference.shown = reference.loaded;
+        return key;
     } catch (const FieldRefusal &r) {
         s.setPointer(false);
         s.dlg().inform(r.message, {}, Dialogs::Icon::Warning);
@@ -22,10 +25,9 @@ std::optional<qint64> writeRecord(const Services &s, const std::function<qint64(
         s.setPointer(false);
         if (e.kind() == ErrorKind::UniqueViolation) {
             // Another workstation stored the same reference since the check.
-            if (inUse.restore)
-                inUse.restore();
-            s.dlg().inform(inUse.message, {}, Dialogs::Icon::Warning);
-            focus = inUse.box;
+            reference.shown = reference.loaded;
+            s.dlg().inform(reference.message, {}, Dialogs::Icon::Warning);
+            focus = reference.box;
         } else {
             // Nothing of the save stays: the form keeps its values and its mode.
             showError(s.dlg(), e);

@@ -201,17 +201,12 @@ bool DonorLogic::SaveDonor()
         return true;
 
     const bool adding = addingNew();
-    const std::optional<qint64> written =
-        common::writeRecord(m_s.common, [this] { return writeDonor(); },
-                            {kInUse, {kTxtName, kDonorRef},
-                             [this] { m_r.txtFields[kDonorRef] = LoadedDonorRef; }},
-                            m_focus);
+    const std::optional<qint64> written = common::writeRecord(
+        m_s.common, [this] { return writeDonor(); },
+        {kInUse, {kTxtName, kDonorRef}, m_r.txtFields[kDonorRef], LoadedDonorRef}, m_focus);
     if (!written)
         return false;
     const qint64 key = *written;
-
-    LoadedDonorRef = m_r.txtFields[kDonorRef].trimmed().toUpper();
-    m_r.txtFields[kDonorRef] = LoadedDonorRef;
     DonorSQL = QStringLiteral("Select * from tblDonor Where DonorID = ") + sql::number(key);
     if (adding)
         PassSelected = Variant(key);
