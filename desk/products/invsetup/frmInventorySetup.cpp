@@ -41,7 +41,7 @@ const QString kHeightKey = QStringLiteral("InvSetupHeight");
 // The design size and the least height (6135 twips), in pixels.
 constexpr int kDesignWidth = 620;
 constexpr int kDesignHeight = 430;
-constexpr int kLeastHeight = 6135 / 15;
+constexpr int kLeastHeight = 6135 / common::kTwipsPerPixel;
 
 const QString kComboNames[] = {QStringLiteral("cmbFields(0)"), QStringLiteral("cmbFields(1)"),
                                QStringLiteral("cmbFields(2)"), QStringLiteral("cmbFields(3)"),
