@@ -25,29 +25,30 @@ CreatorResult CreateProductProcs(PgConnection &conn, const RoutineContext &ctx)
 {
     TemplateValues v = runValues(ctx);
     v.set(QStringLiteral("TYPE_HEADING"), sql::identifier(typeHeading(ctx.customerType)));
-    // The three lists of products with their stock figures share one text: they differ only in
-    // which products they hold.
-    auto withStock = [&v](const char *name, const char *parameters, const char *products) {
+    // The four product lists share one text: the list without stock figures holds the active
+    // products; the three with them differ only in which products they hold.
+    auto list = [&v](const char *name, const char *parameters, const char *products, bool stock) {
         TemplateValues w = v;
         w.set(QStringLiteral("NAME"), QLatin1String(name))
             .set(QStringLiteral("PARAMETERS"), QLatin1String(parameters))
-            .set(QStringLiteral("PRODUCTS"), QLatin1String(products));
+            .set(QStringLiteral("PRODUCTS"), QLatin1String(products))
+            .flag(QStringLiteral("stock"), stock);
         Routine r = routineFrom(Routine::Kind::Function, QLatin1String(name), kFolder,
-                                QStringLiteral("productsWithStock"), w);
+                                QStringLiteral("productLists"), w);
         r.checkBodyLater = true;
         return r;
     };
-    // The list functions read qryProductTotals, which the inventory creator makes later in the
-    // same upgrade; their bodies are checked when they first run.
+    // The lists with stock figures read qryProductTotals, which the inventory creator makes
+    // later in the same upgrade; their bodies are checked when they first run.
     return replaceRoutines(
         conn, {
                   viewFrom(kFolder, QStringLiteral("qryTruckLoad"), v),
-                  functionFrom(kFolder, QStringLiteral("procProductProducts"), v),
-                  withStock("procProductProduct", "p_ProductID integer", "p.ProductID = $1"),
+                  list("procProductProducts", "", "p.Inactive = 0", false),
+                  list("procProductProduct", "p_ProductID integer", "p.ProductID = $1", true),
                   functionFrom(kFolder, QStringLiteral("procProductProductKELM"), v),
-                  withStock("procProductsCombined", "", "p.Inactive = 0"),
+                  list("procProductsCombined", "", "p.Inactive = 0", true),
                   functionFrom(kFolder, QStringLiteral("procProductProductsKELM"), v),
-                  withStock("procProductInactive", "", "p.Inactive <> 0"),
+                  list("procProductInactive", "", "p.Inactive <> 0", true),
                   functionFrom(kFolder, QStringLiteral("procProductInventory"), v),
               });
 }

@@ -14,6 +14,7 @@
 #include <QMap>
 
 #include <cmath>
+#include <initializer_list>
 
 using namespace quiv;
 using quiv::routines::CreatorResult;
@@ -217,6 +218,21 @@ protected:
         return value(QStringLiteral("SELECT to_regclass(%1) IS NOT NULL")
                          .arg(sql::text(QString::fromLatin1(view))))
             .toBool();
+    }
+
+    // The rows of `query`, each as its named fields joined by ':' ("-" for a field the row does
+    // not have), joined by blanks.
+    QString rowsText(const QString &query, std::initializer_list<const char *> fields)
+    {
+        QStringList out;
+        for (Recordset rs = rows(query); !rs.eof(); rs.MoveNext()) {
+            QStringList values;
+            for (const char *f : fields)
+                values << (rs.hasField(QLatin1String(f)) ? rs[QLatin1String(f)].toString()
+                                                          : QStringLiteral("-"));
+            out << values.join(QLatin1Char(':'));
+        }
+        return out.join(QLatin1Char(' '));
     }
 
     void fillStock();
@@ -456,6 +472,33 @@ TEST_F(ViewsTest, ProductWithoutStockShowsZeros)
     EXPECT_EQ(two[QStringLiteral("On Alloc")].toDouble(), 4.0);
     EXPECT_EQ(two[QStringLiteral("Available")].toDouble(), -7.0);
     EXPECT_EQ(two[QStringLiteral("On Alloc Weight")].toDouble(), 200.0);
+}
+
+// The product lists share one text: each holds its own products, and only the lists with stock
+// figures carry them.
+TEST_F(ViewsTest, ProductListsOfOneTextHoldTheirProducts)
+{
+    fillStock();
+    exec(QStringLiteral("UPDATE tblProduct SET Inactive = 1 WHERE ProductID = 2"));
+    const struct
+    {
+        const char *from;
+        const char *products;
+        bool stock;
+    } cases[] = {
+        {"procProductProducts()", "1 3", false},
+        {"procProductsCombined()", "1 3", true},
+        {"procProductInactive()", "2", true},
+        {"procProductProduct(2)", "2", true},
+        {"procProductProduct(9)", "", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from);
+        const QString query =
+            QStringLiteral("SELECT * FROM %1 ORDER BY ProductID").arg(QLatin1String(c.from));
+        EXPECT_EQ(rows(query).hasField(QStringLiteral("On Hand")), c.stock);
+        EXPECT_EQ(rowsText(query, {"ProductID"}), QLatin1String(c.products));
+    }
 }
 
 // Open orders keep their rows in the open-order views whether their lines have stock committed
