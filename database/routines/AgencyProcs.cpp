@@ -60,11 +60,22 @@ CreatorResult CreateAgencyProcs(PgConnection &conn, const RoutineContext &ctx)
                                .set(QStringLiteral("AGENCY_COLUMN_TYPES"), types)
                                .set(QStringLiteral("AGENCY_COLUMNS"), columns));
 
+    // The inactive agencies and the KELM sites' list of the active ones: one text.
+    auto shortList = [&v](const char *name, bool inactive) {
+        Routine r = routineFrom(Routine::Kind::Function, QLatin1String(name), kFolder,
+                                QStringLiteral("agencyListShort"),
+                                TemplateValues(v)
+                                    .set(QStringLiteral("NAME"), QLatin1String(name))
+                                    .flag(QStringLiteral("inactive"), inactive));
+        r.checkBodyLater = true;
+        return r;
+    };
+
     return replaceRoutines(
         conn, {
                   functionFrom(kFolder, QStringLiteral("procAgencysAgencys"), v),
-                  functionFrom(kFolder, QStringLiteral("procAgencysAgencysKELM"), v),
-                  functionFrom(kFolder, QStringLiteral("procAgencysAgencysInactive"), v),
+                  shortList("procAgencysAgencysKELM", false),
+                  shortList("procAgencysAgencysInactive", true),
                   all,
                   functionFrom(kFolder, QStringLiteral("procAgencyPrograms"), v),
                   functionFrom(kFolder, QStringLiteral("procAgencyContact"), v),

@@ -426,6 +426,38 @@ VALUES (1, 'A1', 'Pantry', 'C1', 'G1', 'bob', NULL, 0),
               1);
 }
 
+// The inactive agencies and the KELM sites' list of the active ones share one text: each holds
+// its own agencies, the KELM list the county under its own heading and no parent or group.
+TEST_F(ViewsTest, ShortAgencyListsOfOneTextHoldTheirAgencies)
+{
+    exec(QStringLiteral(R"sql(
+INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES
+  ('AgCounty', 'C1', 'North County'), ('AgGrp', 'G1', 'Pantries')
+ON CONFLICT DO NOTHING;
+INSERT INTO tblAgency (AgencyID, AgencyRef, AgencyName, CountyID, AgencyGroupID,
+                       ParentAgencyID, Inactive)
+VALUES (1, 'A1', 'Pantry', 'C1', 'G1', NULL, 0),
+       (2, 'A2', 'Closed', 'C1', 'G1', 1, 1),
+       (3, 'A3', 'Gone', NULL, NULL, NULL, 1);
+)sql"));
+    const struct
+    {
+        const char *from;
+        const char *county;
+        const char *expected; // rows as "ref:county:parent:group"; "-" where the list has none
+    } cases[] = {
+        {"procAgencysAgencysKELM()", "Country", "A1:North County:-:-"},
+        {"procAgencysAgencysInactive()", "County", "A2:North County:1:Pantries A3:::"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from);
+        EXPECT_EQ(rowsText(QStringLiteral("SELECT * FROM %1 ORDER BY AgencyID")
+                               .arg(QLatin1String(c.from)),
+                           {"AgencyRef", c.county, "ParentAgencyID", "Group"}),
+                  QLatin1String(c.expected));
+    }
+}
+
 TEST_F(ViewsTest, ProductTypeHeadingFollowsTheCustomerType)
 {
     const struct
