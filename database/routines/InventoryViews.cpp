@@ -9,12 +9,21 @@ CreatorResult CreateInventoryViews(PgConnection &conn, const RoutineContext &ctx
 {
     const QString folder = QStringLiteral("inventory");
     const TemplateValues v = runValues(ctx);
+    // The pick and bulk stock per warehouse and over all warehouses: one text.
+    auto pickAndBulk = [&](const char *name, bool warehouse) {
+        return routineFrom(Routine::Kind::View, QLatin1String(name), folder,
+                           QStringLiteral("pickAndBulk"),
+                           TemplateValues(v)
+                               .set(QStringLiteral("VIEW"), QLatin1String(name))
+                               .flag(QStringLiteral("warehouse"), warehouse));
+    };
     QList<Routine> routines = viewsFrom(
-        folder,
-        {"qryGet_WeightProduct", "qryGet_WeightProductWHSE", "qryOrdQty_vs_LDDQty", "qryInvByWHSE2",
-         "qryInvByProduct2", "qryOnOrderNCbyProduct", "qryOnOrderNCbyWHSEorder",
-         "qryOnOrderNCbyWHSE", "qryOnAllocbyWHSE", "qryOnAllocbyProduct", "qryInvByWHSE"},
-        v);
+        folder, {"qryGet_WeightProduct", "qryGet_WeightProductWHSE", "qryOrdQty_vs_LDDQty"}, v);
+    routines << pickAndBulk("qryInvByWHSE2", true) << pickAndBulk("qryInvByProduct2", false);
+    routines << viewsFrom(folder,
+                          {"qryOnOrderNCbyProduct", "qryOnOrderNCbyWHSEorder", "qryOnOrderNCbyWHSE",
+                           "qryOnAllocbyWHSE", "qryOnAllocbyProduct", "qryInvByWHSE"},
+                          v);
     // The stock per location, per pallet with donor values, and per pallet and receipt: one
     // text, the location view's weights named ...WT.
     const struct

@@ -889,6 +889,36 @@ VALUES (1, '2024-03-05', 'DEP1', 80, 2, 80, 0, '1000', '1200');
     }
 }
 
+// The pick and bulk stock per warehouse and over all warehouses share one text: per warehouse
+// the pick quantity leaves out stock on hold and a food box's stock is not committed.
+TEST_F(ViewsTest, PickAndBulkStockPerWarehouseAndOverAllOfOneText)
+{
+    fillStock(); // product 1 in warehouse 1: 12 free at P-01, 8 committed in bulk
+    exec(QStringLiteral(R"sql(
+INSERT INTO tblLocation (LocationID, WarehouseID, LocationName, LocationType, OnHold)
+VALUES (6, 2, 'P-21', 'PICK', 0);
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, LocationID, PalletID,
+                          Quantity, Weight, OrderDetID, FBODetID, OnHold, TransDate)
+VALUES (1, 1, 1, 1, 5, 15, 3, 12, 0, 7, 0, '2024-01-01'),
+       (1, 1, 1, 1, 2, 16, 4, 12, 0, 0, 1, '2024-01-01'),
+       (1, 1, 1, 2, 6, 17, 2, 12, 0, 0, 0, '2024-01-01');
+)sql"));
+    const struct
+    {
+        const char *query;
+        const char *expected; // rows as "InPick:Committed:On Hold:On Hand"
+    } cases[] = {
+        {"SELECT * FROM qryInvByWHSE2 WHERE ProductID = 1 ORDER BY WarehouseID",
+         "15:8:4:27 2:0:0:2"},
+        {"SELECT * FROM qryInvByProduct2 WHERE ProductID = 1", "21:11:4:29"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(rowsText(QLatin1String(c.query), {"InPick", "Committed", "On Hold", "On Hand"}),
+                  QLatin1String(c.expected));
+    }
+}
+
 // The stock per location and per pallet share one text: the location view sums every pallet of
 // a location; the pallet views list only pallets that still hold something, the first with
 // donor values, the second per receipt.

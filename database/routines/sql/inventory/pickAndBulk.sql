@@ -1,25 +1,31 @@
--- qryInvByWHSE2: pick and bulk stock per warehouse, product and category, over placement rows
--- not picked up of every receipt header but pre-receipts. A placement row joins its receipt
--- line on the line's whole key, so a receipt holding one product in two categories is not
--- counted twice.
-CREATE OR REPLACE VIEW qryInvByWHSE2 AS
-SELECT d.WarehouseID, d.ProductID, d.ProductCatID,
-       SUM(CASE WHEN loc.LocationType = 'Pick'
+-- qryInvByWHSE2 (per warehouse, product and category) and qryInvByProduct2 (per product and
+-- category over all warehouses): pick and bulk stock over placement rows not picked up of every
+-- receipt header but pre-receipts. A placement row joins its receipt line on the line's whole
+-- key, so a receipt holding one product in two categories is not counted twice. Per warehouse,
+-- the pick quantity leaves out stock on hold and committed stock is what order lines hold; over
+-- all warehouses food boxes' stock is committed too.
+CREATE OR REPLACE VIEW {{VIEW}} AS
+SELECT {{#warehouse}}d.WarehouseID, {{/warehouse}}d.ProductID, d.ProductCatID,
+{{#warehouse}}       SUM(CASE WHEN loc.LocationType = 'Pick'
                      AND d.OnHold = 0 AND ld.OnHold = 0 AND loc.OnHold = 0
                 THEN d.Quantity ELSE 0 END) AS InPick,
-       SUM(CASE WHEN loc.LocationType = 'BULK' THEN d.Quantity ELSE 0 END) AS InBulk,
-       SUM(CASE WHEN d.OrderDetID <> 0 THEN d.Quantity ELSE 0 END) AS Committed,
+{{/warehouse}}{{^warehouse}}       SUM(CASE WHEN loc.LocationType = 'Pick'
+                THEN d.Quantity ELSE 0 END) AS InPick,
+{{/warehouse}}       SUM(CASE WHEN loc.LocationType = 'BULK' THEN d.Quantity ELSE 0 END) AS InBulk,
+{{#warehouse}}       SUM(CASE WHEN d.OrderDetID <> 0 THEN d.Quantity ELSE 0 END) AS Committed,
        p.ProductRef,
-       SUM(CASE WHEN d.OnHold <> 0 OR ld.OnHold <> 0 OR loc.OnHold <> 0
+{{/warehouse}}{{^warehouse}}       SUM(CASE WHEN d.OrderDetID <> 0 OR d.FBODetID <> 0
+                THEN d.Quantity ELSE 0 END) AS Committed,
+{{/warehouse}}       SUM(CASE WHEN d.OnHold <> 0 OR ld.OnHold <> 0 OR loc.OnHold <> 0
                 THEN d.Quantity ELSE 0 END) AS "On Hold",
        SUM(d.Quantity) AS "On Hand",
        SUM(CASE WHEN loc.LocationType = 'PICK' AND d.OrderDetID <> 0
                 THEN d.Quantity ELSE 0 END) AS CommittedInPick,
-       SUM(CASE WHEN l.LogType = 'Receipt'
+{{#warehouse}}       SUM(CASE WHEN l.LogType = 'Receipt'
                      AND d.OnHold = 0 AND ld.OnHold = 0 AND loc.OnHold = 0
                      AND d.OrderDetID = 0 AND d.FBODetID = 0
                 THEN d.Quantity ELSE 0 END) AS SumAvailable,
-       MAX(CASE WHEN loc.LocationType = 'PICK' AND d.OrderDetID = 0
+{{/warehouse}}       MAX(CASE WHEN loc.LocationType = 'PICK' AND d.OrderDetID = 0
                 THEN loc.LocationName END) AS CurrentPickLocation,
        MAX(CASE WHEN loc.LocationType = 'PICK' AND d.OrderDetID = 0
                 THEN loc.LocationID END) AS CurrentPickLocationID,
@@ -42,8 +48,8 @@ SELECT d.WarehouseID, d.ProductID, d.ProductCatID,
                      AND d.OnHold = 0 AND ld.OnHold = 0 AND loc.OnHold = 0
                      AND d.OrderDetID = 0 AND d.FBODetID = 0
                 THEN d.Quantity * d.Weight ELSE 0 END) AS SumAvailableWeight
-       , p.ProductName
-  FROM tblLogDetDet d
+{{#warehouse}}       , p.ProductName
+{{/warehouse}}  FROM tblLogDetDet d
   JOIN tblLocation loc ON loc.LocationID = d.LocationID
   JOIN tblProduct p ON p.ProductID = d.ProductID
   JOIN tblLogDet ld
@@ -51,4 +57,5 @@ SELECT d.WarehouseID, d.ProductID, d.ProductCatID,
   JOIN tblLog l ON l.LogID = d.LogID
  WHERE d.PickedUp IS NULL
    AND l.LogType <> 'PreReceipt'
- GROUP BY d.WarehouseID, d.ProductID, d.ProductCatID, p.ProductRef, p.ProductName;
+ GROUP BY {{#warehouse}}d.WarehouseID, {{/warehouse}}d.ProductID, d.ProductCatID{{#warehouse}},
+          p.ProductRef, p.ProductName{{/warehouse}};
