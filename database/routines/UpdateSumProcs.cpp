@@ -7,12 +7,14 @@ namespace quiv::routines {
 namespace {
 
 // The agency limits and usage of a product and of a product category: one text each, told
-// which of the two it makes.
+// which of the two it makes. The agency's limit per order of every kind is the order limit's
+// sum over limits of its own kind.
 struct ProductOrCategory
 {
     const char *name;
     const char *text;
     bool category;
+    bool system = false;
 };
 
 const ProductOrCategory kProductOrCategory[] = {
@@ -22,6 +24,7 @@ const ProductOrCategory kProductOrCategory[] = {
     {"Get_AgencyProductCatPeriodUsage", "agencyPeriodUsage", true},
     {"Get_AgencyCatLimitPeriodType", "agencyLimitPeriodType", true},
     {"Get_AgencyCatLimitOrderType", "agencyLimitOrderType", true},
+    {"Get_AgencyLimitSystemType", "agencyLimitOrderType", false, true},
 };
 
 // The routine of that name from its own text, or from the text it shares with its product or
@@ -39,11 +42,13 @@ Routine summaryRoutine(const QString &name, const TemplateValues &run)
                  cat ? QStringLiteral("ProductCatID") : QStringLiteral("ProductID"))
             .set(QStringLiteral("LIMIT_KIND"),
                  cat ? QStringLiteral("'Category'") : QStringLiteral("'Item'"))
-            .set(QStringLiteral("NO_LIMIT"),
-                 cat ? QStringLiteral("p_MaxQty") : QStringLiteral("-1"))
+            .set(QStringLiteral("NO_LIMIT"), r.system ? QStringLiteral("NULL")
+                                             : cat    ? QStringLiteral("p_MaxQty")
+                                                      : QStringLiteral("-1"))
             .set(QStringLiteral("USAGE"), cat ? QStringLiteral("Get_AgencyProductCatPeriodUsage")
                                               : QStringLiteral("Get_AgencyProductPeriodUsage"))
-            .flag(QStringLiteral("category"), cat);
+            .flag(QStringLiteral("category"), cat)
+            .flag(QStringLiteral("system"), r.system);
         return routineFrom(Routine::Kind::Function, name, folder, QLatin1String(r.text), v);
     }
     return procedureFrom(folder, name, run);

@@ -201,3 +201,39 @@ TEST_F(Limits, ProductAndCategoryTwins)
                   c.expected);
     }
 }
+
+// The agency's limit per order of every kind and the per-order limit of a product share one
+// text: each reads only limits of its own kind and sums both sizes; the first reads no dates or
+// over-limit flag and is NULL without a limit, the second -1.
+TEST_F(Limits, SystemAndOrderLimitsOfOneText)
+{
+    const char *outOfForce = "UseDates, EffectiveDate, ExpirationDate, AllowOverLimit";
+    const struct
+    {
+        const char *limits; // "system", "late system" (out of force, over limit allowed),
+                            // "order"
+        const char *system; // Get_AgencyLimitSystemType(1)
+        long order;         // Get_AgencyLimitOrderType(1, 1, 0, pickup)
+    } cases[] = {
+        {"", "NULL", -1},          {"system", "50", -1},       {"order", "NULL", 30},
+        {"late system", "50", -1}, {"system order", "50", 30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.limits);
+        Transaction tx(conn());
+        const QString limits = QLatin1String(c.limits);
+        if (limits.startsWith(QLatin1String("system")))
+            limit(3, "System Order", "", "30", "20");
+        if (limits.contains(QLatin1String("late")))
+            limit(3, "System Order", "", "30", "20", outOfForce,
+                  "1, '2013-10-01', '2013-10-31', 1");
+        if (limits.contains(QLatin1String("order")))
+            limit(1, "Order", "Item", "30");
+        const Variant system = value(QStringLiteral("SELECT Get_AgencyLimitSystemType(1)"));
+        EXPECT_EQ(system.isNull() ? QStringLiteral("NULL") : system.toString(),
+                  QLatin1String(c.system));
+        EXPECT_EQ(value(QStringLiteral("SELECT Get_AgencyLimitOrderType(1, 1, 0, '2024-10-15')"))
+                      .toLong(),
+                  c.order);
+    }
+}

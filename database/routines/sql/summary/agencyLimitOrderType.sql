@@ -2,12 +2,16 @@
 -- category): the agency's per-order limit of it on a pickup date: the amounts (pantry size plus
 -- on-site size) of an applying order limit, the first when several apply; when none applies, -1
 -- for a product and p_MaxQty for a category.
--- Call: SELECT {{FUNCTION}}(agency, product or category, max quantity, pickup date)
+-- Get_AgencyLimitSystemType: the agency's limit per order of every kind ("System Order"), the
+-- same sum of its first such limit; NULL when it has none. Items, dates and the over-limit flag
+-- play no part.
+-- Call: SELECT {{FUNCTION}}(agency, product or category, max quantity, pickup date),
+-- Get_AgencyLimitSystemType(agency)
 CREATE OR REPLACE FUNCTION {{FUNCTION}}(
-    p_AgencyID integer,
+    p_AgencyID integer{{^system}},
     p_{{KEY}} integer,
     p_MaxQty integer,
-    p_PickUpDate timestamp)
+    p_PickUpDate timestamp{{/system}})
 RETURNS integer
 LANGUAGE plpgsql
 STABLE
@@ -22,14 +26,14 @@ BEGIN
       FROM tblLimit h
       JOIN tblLimitDet d ON d.LimitID = h.LimitID
       JOIN tblAgency a ON a.AgencyID = p_AgencyID
-     WHERE d.Amount IS NOT NULL
+     WHERE {{#system}}h.LimitType = 'System Order' AND {{/system}}d.Amount IS NOT NULL
        AND ((d.CodeTypeID = 'AgSsz' AND d.CodeID = a.OnSiteSizeID)
-            OR (d.CodeTypeID = 'AgPsz' AND d.CodeID = a.PantrySizeID))
+            OR (d.CodeTypeID = 'AgPsz' AND d.CodeID = a.PantrySizeID)){{^system}}
        AND h.{{KEY}} = p_{{KEY}} AND h.CategoryLimitType = {{LIMIT_KIND}}
        AND h.LimitType = 'Order' AND h.AllowOverLimit = 0
        AND (h.UseCurrentMonth <> 0 OR h.UseDates = 0
             OR (h.UseDates <> 0 AND h.EffectiveDate <= p_PickUpDate
-                AND p_PickUpDate < date_trunc('day', h.ExpirationDate) + interval '1 day'));
+                AND p_PickUpDate < date_trunc('day', h.ExpirationDate) + interval '1 day')){{/system}};
 
     IF v_first IS NULL THEN
         RETURN {{NO_LIMIT}};
