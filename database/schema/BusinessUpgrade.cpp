@@ -168,11 +168,8 @@ bool BusinessUpgrade::conversionsAndRepairs()
     });
 
     r.run(QStringLiteral("secondary-harvest accounts"), [](Stage &s) {
-        if (s.target().hasColumn(QStringLiteral("tblCodeXGLAcct"), QStringLiteral("Amount")))
-            return;
-        s.addColumn(QStringLiteral("tblCodeXGLAcct"), QStringLiteral("Amount"));
-        execAll(
-            s,
+        s.addFilledColumn(
+            QStringLiteral("tblCodeXGLAcct"), QStringLiteral("Amount"),
             {
                 QStringLiteral(
                     "INSERT INTO tblCodeXGLAcct (CodeID, CodeTypeID, WarehouseID, PostToGL) "
@@ -189,8 +186,8 @@ bool BusinessUpgrade::conversionsAndRepairs()
                 QStringLiteral("UPDATE tblProduct p SET UseProductDV = 1 FROM tblProductCat c "
                                "WHERE c.ProductCatID = p.ProductCatID AND p.DefaultDonorValue <> 0 "
                                "AND c.Purchased <> 0"),
-            });
-        s.conversion(QStringLiteral("secondary-harvest accounts and receipt weights"));
+            },
+            QStringLiteral("secondary-harvest accounts and receipt weights"));
     });
 
     // Every product, present and future, starts in the "**NONE" group.
@@ -213,9 +210,9 @@ bool BusinessUpgrade::conversionsAndRepairs()
 
     r.run(QStringLiteral("value per pound"), [](Stage &s) {
         s.addFilledColumn(QStringLiteral("tblLogDet"), QStringLiteral("DVPerPound"),
-                          QStringLiteral("UPDATE tblLogDet d SET DVPerPound = d.DonorValue / "
-                                         "p.UnitWeight FROM tblProduct p WHERE p.ProductID = "
-                                         "d.ProductID AND d.DonorValue > 0 AND p.UnitWeight > 0"),
+                          {QStringLiteral("UPDATE tblLogDet d SET DVPerPound = d.DonorValue / "
+                                          "p.UnitWeight FROM tblProduct p WHERE p.ProductID = "
+                                          "d.ProductID AND d.DonorValue > 0 AND p.UnitWeight > 0")},
                           QStringLiteral("receipt values per pound"));
     });
 
@@ -369,19 +366,16 @@ bool BusinessUpgrade::conversionsAndRepairs()
     });
 
     r.run(QStringLiteral("portal theme"), [](Stage &s) {
-        if (s.target().hasColumn(QStringLiteral("tblFoodbankPortal"), QStringLiteral("CSSThemeID")))
-            return;
-        s.addColumn(QStringLiteral("tblFoodbankPortal"), QStringLiteral("CSSThemeID"));
-        execAll(
-            s,
+        s.addFilledColumn(
+            QStringLiteral("tblFoodbankPortal"), QStringLiteral("CSSThemeID"),
             {
                 QStringLiteral(
                     "INSERT INTO tblCSSTheme (CSSName) SELECT 'DEFAULT' "
                     "WHERE NOT EXISTS (SELECT 1 FROM tblCSSTheme WHERE CSSName = 'DEFAULT')"),
                 QStringLiteral("UPDATE tblFoodbankPortal SET CSSThemeID = (SELECT MIN(CSSThemeID) "
                                "FROM tblCSSTheme WHERE CSSName = 'DEFAULT')"),
-            });
-        s.conversion(QStringLiteral("portal theme"));
+            },
+            QStringLiteral("portal theme"));
     });
 
     r.run(QStringLiteral("credit memo weights"), [](Stage &s) {
@@ -398,10 +392,10 @@ bool BusinessUpgrade::conversionsAndRepairs()
     r.run(QStringLiteral("donor creation dates"), [](Stage &s) {
         s.addFilledColumn(
             QStringLiteral("tblDonor"), QStringLiteral("CreatedDate"),
-            QStringLiteral("UPDATE tblDonor d SET CreatedDate = date_trunc('day', m.FirstDate) "
-                           "FROM (SELECT DonorID, MIN(LogDate) AS FirstDate FROM tblLog "
-                           "WHERE LogDate IS NOT NULL GROUP BY DonorID) m "
-                           "WHERE m.DonorID = d.DonorID"),
+            {QStringLiteral("UPDATE tblDonor d SET CreatedDate = date_trunc('day', m.FirstDate) "
+                            "FROM (SELECT DonorID, MIN(LogDate) AS FirstDate FROM tblLog "
+                            "WHERE LogDate IS NOT NULL GROUP BY DonorID) m "
+                            "WHERE m.DonorID = d.DonorID")},
             QStringLiteral("donor creation dates"));
     });
 
@@ -409,7 +403,7 @@ bool BusinessUpgrade::conversionsAndRepairs()
     // waits for its print and keeps Printed 0.
     r.run(QStringLiteral("pallet tags"), [](Stage &s) {
         s.addFilledColumn(QStringLiteral("tblPallet"), QStringLiteral("UserName"),
-                          QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE Printed = 0"),
+                          {QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE Printed = 0")},
                           QStringLiteral("earlier pallet tags printed"));
     });
 

@@ -88,13 +88,14 @@ void Stage::createTable(const QString &table, const QSet<QString> &skipColumns,
     m_target.putTable(made);
 }
 
-void Stage::addFilledColumn(const QString &table, const QString &column, const QString &fill,
+void Stage::addFilledColumn(const QString &table, const QString &column, const QStringList &fill,
                             const QString &conversion)
 {
     if (m_target.hasColumn(table, column))
         return;
     addColumn(table, column);
-    exec(fill);
+    for (const QString &statement : fill)
+        exec(statement);
     this->conversion(conversion);
 }
 

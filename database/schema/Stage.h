@@ -63,9 +63,9 @@ public:
     // `defaultExpr` replaces the reference default.
     void addColumn(const QString &table, const QString &column, const QString &defaultExpr = {},
                    bool withKeys = true);
-    // A column the table lacks: added, filled by the statement `fill` and noted as the one-time
-    // conversion `conversion`. Nothing when the table has it.
-    void addFilledColumn(const QString &table, const QString &column, const QString &fill,
+    // A column the table lacks: added, filled by the statements `fill` in order and noted as
+    // the one-time conversion `conversion`. Nothing when the table has it.
+    void addFilledColumn(const QString &table, const QString &column, const QStringList &fill,
                          const QString &conversion);
     // Creates the reference keys and indexes that the table lacks and whose columns it has.
     // They may fail (rows that break a new unique key): that is a warning.

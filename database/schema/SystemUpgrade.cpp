@@ -259,7 +259,7 @@ FROM old)"));
     });
     r.run(QStringLiteral("user e-mail"), [](Stage &s) {
         s.addFilledColumn(QStringLiteral("tblUser"), QStringLiteral("EMail"),
-                          QStringLiteral("UPDATE tblUser SET EMail = ''"),
+                          {QStringLiteral("UPDATE tblUser SET EMail = ''")},
                           QStringLiteral("user e-mail addresses"));
     });
     r.run(QStringLiteral("rescue import and inquiries"), [](Stage &s) {
@@ -337,7 +337,7 @@ void SystemUpgrade::userSteps(StageRunner &r)
 {
     r.run(QStringLiteral("user full names"), [](Stage &s) {
         s.addFilledColumn(QStringLiteral("tblUser"), QStringLiteral("FullName"),
-                          QStringLiteral("UPDATE tblUser SET FullName = ''"),
+                          {QStringLiteral("UPDATE tblUser SET FullName = ''")},
                           QStringLiteral("user full names"));
     });
 

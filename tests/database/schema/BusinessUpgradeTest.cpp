@@ -421,6 +421,9 @@ INSERT INTO tblDonor (DonorID, DonorRef) VALUES (31, 'D31'), (32, 'D32');
 INSERT INTO tblLog (LogID, DonorID, LogDate) VALUES (5, 31, '2024-04-01 09:00'),
   (6, 31, '2024-03-05 14:30'), (7, 31, NULL);
 INSERT INTO tblPallet (PalletID, Printed) VALUES (1, 0), (2, 1);
+INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES ('PrSecHar', 'SH1', 'Bakery');
+DELETE FROM tblFoodbankPortal;
+INSERT INTO tblFoodbankPortal (AllowSubmitOrder) VALUES (0);
 )"));
     const struct
     {
@@ -448,6 +451,15 @@ INSERT INTO tblPallet (PalletID, Printed) VALUES (1, 0), (2, 1);
          "FROM tblPallet",
          "1:1: 2:1:", "earlier pallet tags printed", "UPDATE tblPallet SET Printed = 0",
          "1:0: 2:0:"},
+        {"tblCodeXGLAcct", "Amount",
+         "SELECT COALESCE(string_agg(concat_ws(':', CodeID, WarehouseID, PostToGL), ' '), '') "
+         "FROM tblCodeXGLAcct WHERE CodeTypeID = 'PrSecHar'",
+         "SH1:0:1", "secondary-harvest accounts and receipt weights",
+         "DELETE FROM tblCodeXGLAcct WHERE CodeTypeID = 'PrSecHar'", ""},
+        {"tblFoodbankPortal", "CSSThemeID",
+         "SELECT string_agg(COALESCE(t.CSSName, '-'), ' ') FROM tblFoodbankPortal f "
+         "LEFT JOIN tblCSSTheme t ON t.CSSThemeID = f.CSSThemeID",
+         "DEFAULT", "portal theme", "UPDATE tblFoodbankPortal SET CSSThemeID = 0", "-"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.column);
