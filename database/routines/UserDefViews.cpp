@@ -4,13 +4,16 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 
+#include <string_view>
+
 namespace quiv::routines {
 
 namespace {
 
 const QString kFolder = QStringLiteral("userdef");
 
-// The values of one entity's fields: donors, products and grants share one text.
+// The values of one entity's fields: agencies, donors, products and grants share one text, an
+// agency's rows with its address and codes.
 Routine entityValues(const TemplateValues &v, const char *view, const char *type, const char *table,
                      const char *key, const char *ref, const char *name)
 {
@@ -22,14 +25,14 @@ Routine entityValues(const TemplateValues &v, const char *view, const char *type
                            .set(QStringLiteral("TABLE"), QLatin1String(table))
                            .set(QStringLiteral("KEY"), QLatin1String(key))
                            .set(QStringLiteral("REF"), QLatin1String(ref))
-                           .set(QStringLiteral("NAME"), QLatin1String(name)));
+                           .set(QStringLiteral("NAME"), QLatin1String(name))
+                           .flag(QStringLiteral("agency"), std::string_view(table) == "tblAgency"));
 }
 
 Routine agencyValues(const TemplateValues &v, const char *view)
 {
-    return routineFrom(Routine::Kind::View, QLatin1String(view), kFolder,
-                       QStringLiteral("agencyValues"),
-                       TemplateValues(v).set(QStringLiteral("VIEW"), QLatin1String(view)));
+    return entityValues(v, view, "UserDefAgency", "tblAgency", "AgencyID", "AgencyRef",
+                        "AgencyName");
 }
 
 } // namespace
