@@ -140,9 +140,11 @@ CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &ctx)
             for (const auto &[key, value] : v.values)
                 if (key)
                     values.set(QLatin1String(key), QLatin1String(value));
+            // The payment text makes qry2GLByAgency's payment rows too (below).
             values.set(QStringLiteral("VIEW"), view)
                 .set(QStringLiteral("ROW_CONDITION"),
-                     QString::fromLatin1(twin ? v.posted : v.toPost));
+                     QString::fromLatin1(twin ? v.posted : v.toPost))
+                .flag(QStringLiteral("byAgency"), false);
             lines << routineFrom(Routine::Kind::View, view, kFolder,
                                  v.text ? QLatin1String(v.text) : name, values);
         }
@@ -160,11 +162,15 @@ CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &ctx)
                    .arg(gl);
     }
 
+    // Every payment of every order, keyed by the order: the payment views' text, not summed.
     auto paymentRows = [&](const char *amount, const char *postedAmount) {
-        return routineText(kFolder, QStringLiteral("qry2GLByAgencyPayments"),
+        return routineText(kFolder, QStringLiteral("orderPayment"),
                            TemplateValues()
                                .set(QStringLiteral("AMOUNT"), QString::fromLatin1(amount))
-                               .set(QStringLiteral("POSTED"), QString::fromLatin1(postedAmount)))
+                               .set(QStringLiteral("POSTED"), QString::fromLatin1(postedAmount))
+                               .set(QStringLiteral("REC_TYPE"), QStringLiteral("'Payment'"))
+                               .set(QStringLiteral("PRINT_ORDER"), QStringLiteral("6"))
+                               .flag(QStringLiteral("byAgency"), true))
             .trimmed();
     };
     const QString byAgencyParts = stack(posted.mid(0, 5)) + QStringLiteral("\n        UNION ALL ")

@@ -889,6 +889,39 @@ VALUES (1, '2024-03-05', 'DEP1', 80, 2, 80, 0, '1000', '1200');
     }
 }
 
+// The payment views and the payment rows of the ledger's by-agency view share one text: the
+// views sum each payment under its deposit, still to post or posted; the by-agency rows list
+// every payment and discount of the order, posted or not, as payments.
+TEST_F(ViewsTest, PaymentLinesAndByAgencyPaymentRowsOfOneText)
+{
+    fillGLFixture();
+    exec(QStringLiteral(R"sql(
+INSERT INTO tblOrderPayments (OrderID, PayDate, DepositRef, Amount, Discount, PostedAmount,
+                              PostedDiscount, GLAcctID, GLARAcct)
+VALUES (1, '2024-03-05', 'DEP1', 80, 2, 80, 0, '1000', '1200'),
+       (1, '2024-03-06', 'DEP2', 30, 0, 0, 0, '1000', '1200');
+)sql"));
+    const QString row = QStringLiteral(
+        "SELECT concat_ws(':', MainID, MainRef, RecType, PrintOrder, Original::int, Posted::int) "
+        "AS r FROM %1 ORDER BY Original, Posted");
+    const struct
+    {
+        const char *from;
+        const char *expected; // "MainID:MainRef:RecType:PrintOrder:Original:Posted"
+    } cases[] = {
+        {"qryGLOrderPayment", "0:DEP2:Payment:6:-30:0"},
+        {"qry2GLOrderPayment", "0:DEP1:Payment:6:-80:-80"},
+        {"qryGLOrderPayDiscount", "0:DEP1:Discount:7:-2:0"},
+        {"qry2GLOrderPayDiscount", ""},
+        {"(SELECT * FROM qry2GLByAgency WHERE PrintOrder = 6) p",
+         "1:O1:Payment:6:-80:-80 1:O1:Payment:6:-30:0 1:O1:Payment:6:-2:0 1:O1:Payment:6:0:0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from);
+        EXPECT_EQ(rowsText(row.arg(QLatin1String(c.from)), {"r"}), QLatin1String(c.expected));
+    }
+}
+
 // The pick and bulk stock per warehouse and over all warehouses share one text: per warehouse
 // the pick quantity leaves out stock on hold and a food box's stock is not committed.
 TEST_F(ViewsTest, PickAndBulkStockPerWarehouseAndOverAllOfOneText)
