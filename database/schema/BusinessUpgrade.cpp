@@ -627,44 +627,38 @@ UPDATE tblUserQueryDet t SET SectionID = moved.s FROM moved WHERE t.ctid = moved
     r.run(QStringLiteral("user query role"), [](Stage &s) { ensureQueryRole(s); });
 
     r.run(QStringLiteral("donor and receipt defaults"), [](Stage &s) {
-        execAll(
-            s,
-            {
-                // A donor's default donation type: that of its latest receipt, else the first type.
-                QStringLiteral(R"(
-UPDATE tblDonor d SET DefRecDonationType = COALESCE(
+        // A donor's default code of a kind: that of its latest receipt, else the first code of
+        // the kind that is not a "**" code, else the first; a default already set stays.
+        const auto donorDefault = [](const char *column, const char *logColumn,
+                                     const char *codeType) {
+            return QStringLiteral(R"(
+UPDATE tblDonor d SET %1 = COALESCE(
     (SELECT c.CodeID FROM tblCode c
-     WHERE c.CodeName = (SELECT l.DonationType FROM tblLog l WHERE l.DonorID = d.DonorID
+     WHERE c.CodeName = (SELECT l.%2 FROM tblLog l WHERE l.DonorID = d.DonorID
                          ORDER BY l.LogDate DESC NULLS LAST, l.LogID DESC LIMIT 1)
        AND c.CodeID NOT LIKE '**%' ORDER BY c.CodeTypeID, c.CodeID LIMIT 1),
-    (SELECT c.CodeID FROM tblCode c WHERE c.CodeTypeID = 'RecDonationType'
+    (SELECT c.CodeID FROM tblCode c WHERE c.CodeTypeID = '%3'
        AND c.CodeID NOT LIKE '**%' ORDER BY c.CodeID LIMIT 1),
-    (SELECT c.CodeID FROM tblCode c WHERE c.CodeTypeID = 'RecDonationType'
-     ORDER BY c.CodeID LIMIT 1),
-    d.DefRecDonationType)
-WHERE COALESCE(d.DefRecDonationType, '') = '')"),
-                // Receipts without a delivery method take the first method's name.
-                QStringLiteral(
-                    "INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) "
-                    "SELECT 'RecDel', 'FoodbankTruck', 'Food Bank Truck' WHERE NOT EXISTS "
-                    "(SELECT 1 FROM tblCode WHERE CodeTypeID = 'RecDel')"),
-                QStringLiteral("UPDATE tblLog SET DeliveryMethodID = (SELECT CodeName FROM tblCode "
-                               "WHERE CodeTypeID = 'RecDel' ORDER BY CodeID LIMIT 1) "
-                               "WHERE COALESCE(DeliveryMethodID, '') = ''"),
-                QStringLiteral(R"(
-UPDATE tblDonor d SET DefDeliveryMethodID = COALESCE(
-    (SELECT c.CodeID FROM tblCode c
-     WHERE c.CodeName = (SELECT l.DeliveryMethodID FROM tblLog l WHERE l.DonorID = d.DonorID
-                         ORDER BY l.LogDate DESC NULLS LAST, l.LogID DESC LIMIT 1)
-       AND c.CodeID NOT LIKE '**%' ORDER BY c.CodeTypeID, c.CodeID LIMIT 1),
-    (SELECT c.CodeID FROM tblCode c WHERE c.CodeTypeID = 'RecDel'
-       AND c.CodeID NOT LIKE '**%' ORDER BY c.CodeID LIMIT 1),
-    (SELECT c.CodeID FROM tblCode c WHERE c.CodeTypeID = 'RecDel' ORDER BY c.CodeID LIMIT 1),
-    d.DefDeliveryMethodID)
-WHERE COALESCE(d.DefDeliveryMethodID, '') = '')"),
-                QStringLiteral("UPDATE tblAgencyStats SET EffectiveDate = StatDate "
-                               "WHERE EffectiveDate IS NULL AND StatDate IS NOT NULL"),
-            });
+    (SELECT c.CodeID FROM tblCode c WHERE c.CodeTypeID = '%3' ORDER BY c.CodeID LIMIT 1),
+    d.%1)
+WHERE COALESCE(d.%1, '') = '')")
+                .arg(QLatin1String(column), QLatin1String(logColumn), QLatin1String(codeType));
+        };
+        execAll(s, {
+                       donorDefault("DefRecDonationType", "DonationType", "RecDonationType"),
+                       // Receipts without a delivery method take the first method's name.
+                       QStringLiteral(
+                           "INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) "
+                           "SELECT 'RecDel', 'FoodbankTruck', 'Food Bank Truck' WHERE NOT EXISTS "
+                           "(SELECT 1 FROM tblCode WHERE CodeTypeID = 'RecDel')"),
+                       QStringLiteral(
+                           "UPDATE tblLog SET DeliveryMethodID = (SELECT CodeName FROM tblCode "
+                           "WHERE CodeTypeID = 'RecDel' ORDER BY CodeID LIMIT 1) "
+                           "WHERE COALESCE(DeliveryMethodID, '') = ''"),
+                       donorDefault("DefDeliveryMethodID", "DeliveryMethodID", "RecDel"),
+                       QStringLiteral("UPDATE tblAgencyStats SET EffectiveDate = StatDate "
+                                      "WHERE EffectiveDate IS NULL AND StatDate IS NOT NULL"),
+                   });
     });
 
     r.run(QStringLiteral("order entry origin"), [](Stage &s) {
