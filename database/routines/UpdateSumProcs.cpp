@@ -6,29 +6,30 @@ namespace quiv::routines {
 
 namespace {
 
-// The agency limits and usage of a product and of a product category: one text each, told
-// which of the two it makes. The agency's limit per order of every kind is the order limit's
-// sum over limits of its own kind.
+// The agency limits and usage of a product and of a product category: the usage one text, the
+// limits another, each told which of the two it makes and the limits which limit; the agency's
+// limit per order of every kind is made from the limits' text too.
+enum class Limit { None, Order, Period, System };
+
 struct ProductOrCategory
 {
     const char *name;
-    const char *text;
     bool category;
-    bool system = false;
+    Limit limit;
 };
 
 const ProductOrCategory kProductOrCategory[] = {
-    {"Get_AgencyProductPeriodUsage", "agencyPeriodUsage", false},
-    {"Get_AgencyLimitPeriodType", "agencyLimitPeriodType", false},
-    {"Get_AgencyLimitOrderType", "agencyLimitOrderType", false},
-    {"Get_AgencyProductCatPeriodUsage", "agencyPeriodUsage", true},
-    {"Get_AgencyCatLimitPeriodType", "agencyLimitPeriodType", true},
-    {"Get_AgencyCatLimitOrderType", "agencyLimitOrderType", true},
-    {"Get_AgencyLimitSystemType", "agencyLimitOrderType", false, true},
+    {"Get_AgencyProductPeriodUsage", false, Limit::None},
+    {"Get_AgencyLimitPeriodType", false, Limit::Period},
+    {"Get_AgencyLimitOrderType", false, Limit::Order},
+    {"Get_AgencyProductCatPeriodUsage", true, Limit::None},
+    {"Get_AgencyCatLimitPeriodType", true, Limit::Period},
+    {"Get_AgencyCatLimitOrderType", true, Limit::Order},
+    {"Get_AgencyLimitSystemType", false, Limit::System},
 };
 
 // The routine of that name from its own text, or from the text it shares with its product or
-// category twin.
+// category twin and the other limits.
 Routine summaryRoutine(const QString &name, const TemplateValues &run)
 {
     const QString folder = QStringLiteral("summary");
@@ -36,20 +37,26 @@ Routine summaryRoutine(const QString &name, const TemplateValues &run)
         if (name != QLatin1String(r.name))
             continue;
         const bool cat = r.category;
+        const bool system = r.limit == Limit::System;
         TemplateValues v = run;
         v.set(QStringLiteral("FUNCTION"), name)
             .set(QStringLiteral("KEY"),
                  cat ? QStringLiteral("ProductCatID") : QStringLiteral("ProductID"))
             .set(QStringLiteral("LIMIT_KIND"),
                  cat ? QStringLiteral("'Category'") : QStringLiteral("'Item'"))
-            .set(QStringLiteral("NO_LIMIT"), r.system ? QStringLiteral("NULL")
-                                             : cat    ? QStringLiteral("p_MaxQty")
-                                                      : QStringLiteral("-1"))
+            .set(QStringLiteral("LIMIT_TYPE"),
+                 r.limit == Limit::Period ? QStringLiteral("'Period'") : QStringLiteral("'Order'"))
+            .set(QStringLiteral("NO_LIMIT"), system ? QStringLiteral("NULL")
+                                             : cat  ? QStringLiteral("p_MaxQty")
+                                                    : QStringLiteral("-1"))
             .set(QStringLiteral("USAGE"), cat ? QStringLiteral("Get_AgencyProductCatPeriodUsage")
                                               : QStringLiteral("Get_AgencyProductPeriodUsage"))
             .flag(QStringLiteral("category"), cat)
-            .flag(QStringLiteral("system"), r.system);
-        return routineFrom(Routine::Kind::Function, name, folder, QLatin1String(r.text), v);
+            .flag(QStringLiteral("system"), system)
+            .flag(QStringLiteral("period"), r.limit == Limit::Period);
+        const QString text = r.limit == Limit::None ? QStringLiteral("agencyPeriodUsage")
+                                                    : QStringLiteral("agencyLimit");
+        return routineFrom(Routine::Kind::Function, name, folder, text, v);
     }
     return procedureFrom(folder, name, run);
 }

@@ -173,6 +173,9 @@ TEST_F(Limits, ProductAndCategoryTwins)
         {"category order", "Get_AgencyCatLimitOrderType", "1, 1, 7, %1", 30},
         {"category order", "Get_AgencyCatLimitOrderType", "1, 2, 7, %1", 7},
         {"item period", "Get_AgencyLimitPeriodType", "1, 1, 7, %1", 20}, // 30 less 10
+        {"item period", "Get_AgencyLimitOrderType", "1, 1, 7, %1", -1},
+        {"item order", "Get_AgencyLimitPeriodType", "1, 1, 7, %1", -1},
+        {"category order", "Get_AgencyCatLimitPeriodType", "1, 1, 7, %1", 7},
         {"item period", "Get_AgencyCatLimitPeriodType", "1, 1, 7, %1", 7},
         {"category period", "Get_AgencyLimitPeriodType", "1, 1, 7, %1", -1},
         {"category period", "Get_AgencyCatLimitPeriodType", "1, 1, 7, %1", 16}, // 30 less 14
