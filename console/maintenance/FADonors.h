@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "dataserver/ServersFwd.h"
 
-namespace quiv {
-class clsDataServer;
-class Dialogs;
-} // namespace quiv
+#include <QString>
 
 namespace quiv::console {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 #include "platform/ui/LongRun.h"
 
@@ -9,11 +10,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-
-namespace quiv {
-class PgConnection;
-class clsDataServer;
-} // namespace quiv
 
 namespace quiv::console {
 

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
+
 #include <QString>
 #include <QStringList>
-
-namespace quiv {
-class clsDataServer;
-class Dialogs;
-} // namespace quiv
 
 namespace quiv::console {
 

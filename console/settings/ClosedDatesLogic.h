@@ -1,17 +1,13 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 
 #include <QDate>
 #include <QString>
 
 #include <functional>
-
-namespace quiv {
-class Dialogs;
-class clsDataServer;
-} // namespace quiv
 
 namespace quiv::console {
 

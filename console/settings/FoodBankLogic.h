@@ -3,6 +3,7 @@
 #include "console/settings/ClosedDatesLogic.h"
 #include "console/settings/FoodBankFields.h"
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 
 #include <QDateTime>
@@ -13,12 +14,6 @@
 #include <array>
 #include <functional>
 #include <optional>
-
-namespace quiv {
-class Dialogs;
-class clsDataServer;
-class clsSYSServer;
-} // namespace quiv
 
 namespace quiv::console {
 

@@ -2,17 +2,12 @@
 
 #include "dataserver/FieldList.h"
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
-
-namespace quiv {
-class PgConnection;
-class clsDataServer;
-class clsSYSServer;
-} // namespace quiv
 
 // The statements of the Food Bank Setup window: the settings row, the portal row, the settings
 // audit, the first settings row and the closed days. Values go as parameters.

@@ -1,15 +1,11 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-namespace quiv {
-class DataServerError;
-class Dialogs;
-class clsDataServer;
-} // namespace quiv
 
 namespace quiv::console::setup {
 

@@ -2,17 +2,13 @@
 
 #include "console/shell/CheckConFields.h"
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 
 #include <QString>
 
 #include <array>
 #include <functional>
-
-namespace quiv {
-class Dialogs;
-class clsSYSServer;
-} // namespace quiv
 
 namespace quiv::console {
 

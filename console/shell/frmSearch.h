@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/ListWindow.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 
 #include <QPointer>
@@ -9,11 +10,6 @@
 
 #include <array>
 #include <memory>
-
-namespace quiv {
-class Dialogs;
-class PgConnection;
-} // namespace quiv
 
 namespace quiv::console {
 

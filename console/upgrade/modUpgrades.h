@@ -4,16 +4,12 @@
 #include "console/core/StartEnv.h"
 #include "console/upgrade/SitePaths.h"
 #include "database/schema/Upgrade.h"
+#include "dataserver/ServersFwd.h"
 #include "platform/startup/ProgramVersion.h"
 
 #include <QString>
 
 #include <functional>
-
-namespace quiv {
-class Dialogs;
-class PgConnection;
-} // namespace quiv
 
 namespace quiv::console {
 

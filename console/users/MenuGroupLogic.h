@@ -1,12 +1,9 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
+
 #include <QString>
 #include <QStringList>
-
-namespace quiv {
-class Dialogs;
-class clsSYSServer;
-} // namespace quiv
 
 namespace quiv::console {
 

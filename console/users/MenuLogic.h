@@ -1,16 +1,12 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 
 #include <QList>
 #include <QString>
 
 #include <array>
-
-namespace quiv {
-class Dialogs;
-class clsSYSServer;
-} // namespace quiv
 
 namespace quiv::console {
 

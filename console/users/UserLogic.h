@@ -2,6 +2,7 @@
 
 #include "dataserver/PasswordRules.h"
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 
 #include <QList>
@@ -9,12 +10,6 @@
 #include <QStringList>
 
 #include <array>
-
-namespace quiv {
-class Dialogs;
-class clsDataServer;
-class clsSYSServer;
-} // namespace quiv
 
 namespace quiv::console {
 

@@ -1,14 +1,10 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 
 #include <QString>
 #include <QStringList>
-
-namespace quiv {
-class Dialogs;
-class clsDataServer;
-} // namespace quiv
 
 namespace quiv::review {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
+
 // The review of one agency order, above all one placed on the web portal: category rights,
 // product and category limits and stock cut or delete its lines (each change audited), the order
 // is stamped reviewed, the agency's credit and monthly limits are held to it with a Yes/No
@@ -10,11 +12,6 @@
 #include <QString>
 
 #include <functional>
-
-namespace quiv {
-class Dialogs;
-class clsDataServer;
-} // namespace quiv
 
 namespace quiv::review {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 
 #include <QDate>
 #include <QString>
@@ -8,11 +9,6 @@
 #include <array>
 #include <functional>
 #include <optional>
-
-namespace quiv {
-class Dialogs;
-class clsDataServer;
-} // namespace quiv
 
 namespace quiv::console::conversion {
 

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "dataserver/ServersFwd.h"
 
-namespace quiv {
-class Dialogs;
-class clsDataServer;
-} // namespace quiv
+#include <QString>
 
 // The one-time fixes run after business data were converted into the system.
 namespace quiv::console::conversion {

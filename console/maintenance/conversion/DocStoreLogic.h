@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "dataserver/ServersFwd.h"
 
-namespace quiv {
-class Dialogs;
-class clsDataServer;
-} // namespace quiv
+#include <QString>
 
 namespace quiv::console::conversion {
 

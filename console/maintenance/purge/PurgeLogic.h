@@ -1,14 +1,11 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
+
 #include <QDate>
 #include <QString>
 
 #include <functional>
-
-namespace quiv {
-class Dialogs;
-class clsDataServer;
-} // namespace quiv
 
 namespace quiv::console::purge {
 

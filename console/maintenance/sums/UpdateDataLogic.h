@@ -1,15 +1,12 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
+
 #include <QDate>
 #include <QString>
 
 #include <array>
 #include <functional>
-
-namespace quiv {
-class Dialogs;
-class clsDataServer;
-} // namespace quiv
 
 namespace quiv::console::sums {
 

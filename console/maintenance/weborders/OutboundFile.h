@@ -1,13 +1,9 @@
 #pragma once
 
 #include "console/maintenance/weborders/ExchangeFolder.h"
+#include "dataserver/ServersFwd.h"
 
 #include <QString>
-
-namespace quiv {
-class clsDataServer;
-class Dialogs;
-} // namespace quiv
 
 namespace quiv::console::weborders {
 

@@ -1,0 +1,12 @@
+#pragma once
+
+// The data servers, their connection and failure, and the dialogs they ask through, by name
+// only: for the headers that take them by pointer or reference without their definitions.
+
+namespace quiv {
+class DataServerError;
+class Dialogs;
+class PgConnection;
+class clsDataServer;
+class clsSYSServer;
+} // namespace quiv
