@@ -39,28 +39,6 @@ struct PassedOver
     QString statement;
 };
 
-// Runs a routine's body with the statement it builds last, and turns a failure into the
-// routine's message: its failure text and where the run stopped, in plain words; the error's
-// own text and the statement go to the journal.
-template<typename Body>
-void routine(const char *failure, const char *where, Body &&body)
-{
-    QString statement;
-    const auto stopped = [&](std::exception_ptr error, const QString &last) {
-        return RoutineFailed(QLatin1String(failure) + kCrLf
-                             + stoppedMessage(QStringLiteral("Update Summary Fields"),
-                                              QLatin1String(where), error, last));
-    };
-    try {
-        body(statement);
-    } catch (const DataServerError &) {
-        throw stopped(std::current_exception(), statement);
-    } catch (const PassedOver &p) {
-        throw stopped(std::make_exception_ptr(std::runtime_error(p.notice.toStdString())),
-                      p.statement);
-    }
-}
-
 // A driving list: its keys, and the group of each (the first column) when it has two.
 struct DrivingList
 {
@@ -82,6 +60,31 @@ DrivingList read(PgConnection &c, QString &statement, const QString &sql,
             list.groups.append(r.Fields(0).toLong());
     }
     return list;
+}
+
+// Runs a routine's body over its driving list (`listSql`), with the statement it builds last,
+// and turns a failure into the routine's message: its failure text and where the run stopped,
+// in plain words; the error's own text and the statement go to the journal.
+template<typename Body>
+Changed routine(MaintenanceRun &run, const char *failure, const char *where, const QString &listSql,
+                const QList<Variant> &params, Body &&body)
+{
+    QString statement;
+    const auto stopped = [&](std::exception_ptr error, const QString &last) {
+        return RoutineFailed(QLatin1String(failure) + kCrLf
+                             + stoppedMessage(QStringLiteral("Update Summary Fields"),
+                                              QLatin1String(where), error, last));
+    };
+    try {
+        PgConnection &c = run.connection();
+        const DrivingList list = read(c, statement, listSql, params);
+        return body(c, statement, list);
+    } catch (const DataServerError &) {
+        throw stopped(std::current_exception(), statement);
+    } catch (const PassedOver &p) {
+        throw stopped(std::make_exception_ptr(std::runtime_error(p.notice.toStdString())),
+                      p.statement);
+    }
 }
 
 qint64 execute(PgConnection &c, QString &statement, const QString &sql,
@@ -203,6 +206,33 @@ void differing(const Prints &before, const Prints &after, QSet<qint64> &changed)
             changed.insert(i.key());
 }
 
+// The keys whose print (`printsSql`) `work` changes, into `changed`: the rows printed before
+// and after it.
+void compared(PgConnection &c, QString &statement, const QString &printsSql, const Variant &keys,
+              QSet<qint64> &changed, const std::function<void()> &work)
+{
+    const Prints before = prints(c, statement, printsSql, keys);
+    work();
+    differing(before, prints(c, statement, printsSql, keys), changed);
+}
+
+// One statement over the keys of each slice of a driving list ($1, their array), counting the
+// list down: the rows it changed in the slices that committed.
+qsizetype executeSlices(MaintenanceRun &run, PgConnection &c, QString &statement,
+                        const DrivingList &list, const QString &prefix, const QString &sql,
+                        qsizetype slice)
+{
+    qsizetype changed = 0;
+    qsizetype sliceChanged = 0;
+    countKeys(
+        run, list, prefix,
+        [&](qsizetype first, qsizetype count) {
+            sliceChanged = execute(c, statement, sql, {keyArray(list.keys, first, count)});
+        },
+        slice, [&] { changed += sliceChanged; });
+    return changed;
+}
+
 } // namespace
 
 RoutineFailed::RoutineFailed(QString message)
@@ -211,232 +241,205 @@ RoutineFailed::RoutineFailed(QString message)
 
 Changed UpdateAgencySums(MaintenanceRun &run, qsizetype slice)
 {
-    Changed result;
-    routine("Agency did not update correctly!", "the agencies", [&](QString &statement) {
-        PgConnection &c = run.connection();
-        const DrivingList list = read(c, statement, queries::kAgencies);
-        // A child's slice also writes its parent's balance: the agencies are compared whole,
-        // before the first slice and after the last.
-        const Prints before = prints(c, statement, queries::kAgencyPrints, keyArray(list.keys));
-        countKeys(
-            run, list, QStringLiteral("Agency "),
-            [&](qsizetype first, qsizetype count) {
-                const Variant keys = keyArray(list.keys, first, count);
-                lockFirst(c, statement, {queries::kLockAgencies}, keys);
-                execute(c, statement, queries::kAgencyDates, {keys});
-                // The balances and last payments of the slice's agencies and their families'
-                // heads, each once.
-                statement = QStringLiteral("Update_Agency_Balance ") + keys.toString();
-                run.data().updateAgencyBalances(list.keys.mid(first, count));
-            },
-            sliceOr(slice, kAgencySlice));
-        QSet<qint64> changed;
-        differing(before, prints(c, statement, queries::kAgencyPrints, keyArray(list.keys)),
-                  changed);
-        result = {list.keys.size(), changed.size()};
-    });
-    return result;
+    return routine(
+        run, "Agency did not update correctly!", "the agencies", queries::kAgencies, {},
+        [&](PgConnection &c, QString &statement, const DrivingList &list) {
+            // A child's slice also writes its parent's balance: the agencies are compared
+            // whole, before the first slice and after the last.
+            QSet<qint64> changed;
+            compared(c, statement, queries::kAgencyPrints, keyArray(list.keys), changed, [&] {
+                countKeys(
+                    run, list, QStringLiteral("Agency "),
+                    [&](qsizetype first, qsizetype count) {
+                        const Variant keys = keyArray(list.keys, first, count);
+                        lockFirst(c, statement, {queries::kLockAgencies}, keys);
+                        execute(c, statement, queries::kAgencyDates, {keys});
+                        // The balances and last payments of the slice's agencies and their
+                        // families' heads, each once.
+                        statement = QStringLiteral("Update_Agency_Balance ") + keys.toString();
+                        run.data().updateAgencyBalances(list.keys.mid(first, count));
+                    },
+                    sliceOr(slice, kAgencySlice));
+            });
+            return Changed{list.keys.size(), changed.size()};
+        });
 }
 
 Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice)
 {
-    Changed result;
-    routine("Order did not update correctly!", "the orders", [&](QString &statement) {
-        PgConnection &c = run.connection();
-        const DrivingList list = read(c, statement, queries::kOrders, {startOf(start)});
-        QSet<qint64> changed;
-        QSet<qint64> sliceChanged; // the slice in hand's, kept once it has committed
-        // The agencies with a picked-up order among those done: their balances take these
-        // orders' figures, once, after their last order.
-        QSet<qint64> pickedUp;
-        QSet<qint64> slicePickedUp;
-        qsizetype done = 0; // rows of the list whose slices have committed
-        const QSet<qint64> listed(list.keys.cbegin(), list.keys.cend());
-        try {
-            countGroups(
-                run, list, QStringLiteral("Order "),
-                [&](qsizetype first, qsizetype count) {
-                    sliceChanged.clear();
-                    slicePickedUp.clear();
-                    const Variant keys = keyArray(list.keys, first, count);
-                    // The agencies whose first listed order is in the slice: it fills the step
-                    // dates of all their picked-up orders, and locks them with its own.
-                    const QList<qint64> starting = groupsStarting(list, first, count);
-                    const Variant startingKeys = keyArray(starting);
-                    // One round trip: the locks, the orders as they were, their misc, grant and
-                    // payment sums.
-                    QList<PgConnection::Statement> locked =
-                        queries::lockOrders(keys, startingKeys);
-                    locked.append({queries::kOrderPrints, {keys}});
-                    locked.append({queries::kOrderSums, {keys}});
-                    QStringList texts;
-                    for (const PgConnection::Statement &each : locked)
-                        texts.append(each.sql);
-                    statement = texts.join(QStringLiteral(";\n"));
-                    QList<Recordset> got = c.queryPreparedEach(locked);
-                    const Prints before = printsOf(got[locked.size() - 2]);
-                    for (Recordset &r = got.last(); !r.eof(); r.MoveNext())
-                        if (r.Fields(1).toLong() != 0)
-                            slicePickedUp.insert(r.Fields(0).toLong());
-                    // Line sums, totals and balance last, so that the balance takes the sums;
-                    // the slice's orders at once, and the figures of each agency whose last
-                    // order is among them.
-                    QList<qint64> settled;
-                    for (const qint64 agency : groupsEnding(list, first, count))
-                        if (pickedUp.contains(agency) || slicePickedUp.contains(agency))
-                            settled.append(agency);
-                    statement = QStringLiteral("Update_Sum_OrderDet ") + keys.toString();
-                    sumOrdersSettling(run.data(), list.keys.mid(first, count), settled);
-                    // The step dates of every picked-up order of an agency, once: in the slice
-                    // of the agency's first listed order, which holds their locks already; then
-                    // the orders as they are now, in the same round trip.
-                    QList<PgConnection::Statement> last;
-                    statement = queries::kOrderPrints;
-                    if (!starting.isEmpty()) {
-                        last.append({queries::kOrderStepDates, {startingKeys}});
-                        statement = queries::kOrderStepDates + QStringLiteral(";\n") + statement;
+    return routine(
+        run, "Order did not update correctly!", "the orders", queries::kOrders, {startOf(start)},
+        [&](PgConnection &c, QString &statement, const DrivingList &list) {
+            QSet<qint64> changed;
+            QSet<qint64> sliceChanged; // the slice in hand's, kept once it has committed
+            // The agencies with a picked-up order among those done: their balances take these
+            // orders' figures, once, after their last order.
+            QSet<qint64> pickedUp;
+            QSet<qint64> slicePickedUp;
+            qsizetype done = 0; // rows of the list whose slices have committed
+            const QSet<qint64> listed(list.keys.cbegin(), list.keys.cend());
+            try {
+                countGroups(
+                    run, list, QStringLiteral("Order "),
+                    [&](qsizetype first, qsizetype count) {
+                        sliceChanged.clear();
+                        slicePickedUp.clear();
+                        const Variant keys = keyArray(list.keys, first, count);
+                        // The agencies whose first listed order is in the slice: it fills the step
+                        // dates of all their picked-up orders, and locks them with its own.
+                        const QList<qint64> starting = groupsStarting(list, first, count);
+                        const Variant startingKeys = keyArray(starting);
+                        // One round trip: the locks, the orders as they were, their misc, grant and
+                        // payment sums.
+                        QList<PgConnection::Statement> locked =
+                            queries::lockOrders(keys, startingKeys);
+                        locked.append({queries::kOrderPrints, {keys}});
+                        locked.append({queries::kOrderSums, {keys}});
+                        QStringList texts;
+                        for (const PgConnection::Statement &each : locked)
+                            texts.append(each.sql);
+                        statement = texts.join(QStringLiteral(";\n"));
+                        QList<Recordset> got = c.queryPreparedEach(locked);
+                        const Prints before = printsOf(got[locked.size() - 2]);
+                        for (Recordset &r = got.last(); !r.eof(); r.MoveNext())
+                            if (r.Fields(1).toLong() != 0)
+                                slicePickedUp.insert(r.Fields(0).toLong());
+                        // Line sums, totals and balance last, so that the balance takes the sums;
+                        // the slice's orders at once, and the figures of each agency whose last
+                        // order is among them.
+                        QList<qint64> settled;
+                        for (const qint64 agency : groupsEnding(list, first, count))
+                            if (pickedUp.contains(agency) || slicePickedUp.contains(agency))
+                                settled.append(agency);
+                        statement = QStringLiteral("Update_Sum_OrderDet ") + keys.toString();
+                        sumOrdersSettling(run.data(), list.keys.mid(first, count), settled);
+                        // The step dates of every picked-up order of an agency, once: in the slice
+                        // of the agency's first listed order, which holds their locks already; then
+                        // the orders as they are now, in the same round trip.
+                        QList<PgConnection::Statement> last;
+                        statement = queries::kOrderPrints;
+                        if (!starting.isEmpty()) {
+                            last.append({queries::kOrderStepDates, {startingKeys}});
+                            statement =
+                                queries::kOrderStepDates + QStringLiteral(";\n") + statement;
+                        }
+                        last.append({queries::kOrderPrints, {keys}});
+                        QList<Recordset> after = c.queryPreparedEach(last);
+                        if (after.size() > 1)
+                            for (Recordset &r = after.first(); !r.eof(); r.MoveNext())
+                                sliceChanged.insert(r.Fields(0).toLong());
+                        differing(before, printsOf(after.last()), sliceChanged);
+                    },
+                    sliceOr(slice, kOrderSlice),
+                    [&](qsizetype end) {
+                        changed.unite(sliceChanged);
+                        pickedUp.unite(slicePickedUp);
+                        done = end;
+                    });
+            } catch (...) {
+                // A run that stops between an agency's orders leaves the agency's figures as its
+                // orders are now, in a transaction of its own; the stop is reported as it was.
+                if (done > 0 && done < list.keys.size()
+                    && list.groups.at(done) == list.groups.at(done - 1)
+                    && pickedUp.contains(list.groups.at(done - 1))) {
+                    try {
+                        run.data().updateAgencyBalances({list.groups.at(done - 1)});
+                    } catch (const DataServerError &) {
+                        // The next run recomputes it.
                     }
-                    last.append({queries::kOrderPrints, {keys}});
-                    QList<Recordset> after = c.queryPreparedEach(last);
-                    if (after.size() > 1)
-                        for (Recordset &r = after.first(); !r.eof(); r.MoveNext())
-                            sliceChanged.insert(r.Fields(0).toLong());
-                    differing(before, printsOf(after.last()), sliceChanged);
-                },
-                sliceOr(slice, kOrderSlice),
-                [&](qsizetype end) {
-                    changed.unite(sliceChanged);
-                    pickedUp.unite(slicePickedUp);
-                    done = end;
-                });
-        } catch (...) {
-            // A run that stops between an agency's orders leaves the agency's figures as its
-            // orders are now, in a transaction of its own; the stop is reported as it was.
-            if (done > 0 && done < list.keys.size()
-                && list.groups.at(done) == list.groups.at(done - 1)
-                && pickedUp.contains(list.groups.at(done - 1))) {
-                try {
-                    run.data().updateAgencyBalances({list.groups.at(done - 1)});
-                } catch (const DataServerError &) {
-                    // The next run recomputes it.
                 }
+                throw;
             }
-            throw;
-        }
-        qsizetype others = 0; // orders of other dates whose step dates were filled
-        for (const qint64 order : std::as_const(changed))
-            others += listed.contains(order) ? 0 : 1;
-        result = {listed.size() + others, changed.size()};
-    });
-    return result;
+            qsizetype others = 0; // orders of other dates whose step dates were filled
+            for (const qint64 order : std::as_const(changed))
+                others += listed.contains(order) ? 0 : 1;
+            return Changed{listed.size() + others, changed.size()};
+        });
 }
 
 Changed UpdateDonorReceiptTypes(MaintenanceRun &run, qsizetype slice)
 {
-    Changed result;
-    routine("Donor did not update correctly!", "the donors", [&](QString &statement) {
-        PgConnection &c = run.connection();
-        const DrivingList list = read(c, statement, queries::kDonorsWithoutType);
-        qsizetype typed = 0;
-        qsizetype sliceTyped = 0;
-        countKeys(
-            run, list, QStringLiteral("Donor: "),
-            [&](qsizetype first, qsizetype count) {
-                sliceTyped = execute(c, statement, queries::kDonorTypeFromReceipts,
-                                     {keyArray(list.keys, first, count)});
-            },
-            sliceOr(slice, kKeySlice), [&] { typed += sliceTyped; });
-        statement = queries::kDefaultReceiptType;
-        const Recordset type = c.query(queries::kDefaultReceiptType);
-        if (type.eof()) {
-            // No type to give: the donors left stay as they are and are counted, and the run
-            // goes on with the other routines.
-            result = {list.keys.size(), typed, list.keys.size() - typed};
-            return;
-        }
-        qsizetype defaulted = 0;
-        perform(c, [&] {
-            defaulted =
-                execute(c, statement, queries::kDonorDefaultType, {type.Fields(0).toLong()});
+    return routine(
+        run, "Donor did not update correctly!", "the donors", queries::kDonorsWithoutType, {},
+        [&](PgConnection &c, QString &statement, const DrivingList &list) {
+            const qsizetype typed =
+                executeSlices(run, c, statement, list, QStringLiteral("Donor: "),
+                              queries::kDonorTypeFromReceipts, sliceOr(slice, kKeySlice));
+            statement = queries::kDefaultReceiptType;
+            const Recordset type = c.query(queries::kDefaultReceiptType);
+            if (type.eof()) {
+                // No type to give: the donors left stay as they are and are counted, and the
+                // run goes on with the other routines.
+                return Changed{list.keys.size(), typed, list.keys.size() - typed};
+            }
+            qsizetype defaulted = 0;
+            perform(c, [&] {
+                defaulted =
+                    execute(c, statement, queries::kDonorDefaultType, {type.Fields(0).toLong()});
+            });
+            return Changed{list.keys.size(), typed + defaulted};
         });
-        result = {list.keys.size(), typed + defaulted};
-    });
-    return result;
 }
 
 Changed UpdateReceiptSums(MaintenanceRun &run, const QDate &start, qsizetype slice)
 {
-    Changed result;
-    routine("Receipt did not update correctly!", "the receipts", [&](QString &statement) {
-        PgConnection &c = run.connection();
-        const DrivingList list = read(c, statement, queries::kReceipts, {startOf(start)});
-        QSet<qint64> changed;
-        QSet<qint64> sliceChanged;
-        countGroups(
-            run, list, QStringLiteral("Receipt "),
-            [&](qsizetype first, qsizetype count) {
-                sliceChanged.clear();
-                // Receipts by key, as every writer of receipt lines goes.
-                const Variant keys = sortedKeys(list.keys, first, count);
-                lockFirst(c, statement, queries::kLockReceipts, keys);
-                const Prints before = prints(c, statement, queries::kReceiptPrints, keys);
-                statement = queries::receiptSums(sql::text(keys.toString()));
-                c.execute(statement);
-                execute(c, statement, queries::kReceiptAvailability, {keys});
-                differing(before, prints(c, statement, queries::kReceiptPrints, keys),
-                          sliceChanged);
-            },
-            sliceOr(slice, kReceiptSlice), [&](qsizetype) { changed.unite(sliceChanged); });
-        result = {list.keys.size(), changed.size()};
-    });
-    return result;
+    return routine(
+        run, "Receipt did not update correctly!", "the receipts", queries::kReceipts,
+        {startOf(start)}, [&](PgConnection &c, QString &statement, const DrivingList &list) {
+            QSet<qint64> changed;
+            QSet<qint64> sliceChanged;
+            countGroups(
+                run, list, QStringLiteral("Receipt "),
+                [&](qsizetype first, qsizetype count) {
+                    sliceChanged.clear();
+                    // Receipts by key, as every writer of receipt lines goes.
+                    const Variant keys = sortedKeys(list.keys, first, count);
+                    lockFirst(c, statement, queries::kLockReceipts, keys);
+                    compared(c, statement, queries::kReceiptPrints, keys, sliceChanged, [&] {
+                        statement = queries::receiptSums(sql::text(keys.toString()));
+                        c.execute(statement);
+                        execute(c, statement, queries::kReceiptAvailability, {keys});
+                    });
+                },
+                sliceOr(slice, kReceiptSlice), [&](qsizetype) { changed.unite(sliceChanged); });
+            return Changed{list.keys.size(), changed.size()};
+        });
 }
 
 Changed UpdateGrantSums(MaintenanceRun &run, qsizetype slice)
 {
-    Changed result;
-    routine("Grants did not update correctly!", "the grants", [&](QString &statement) {
-        PgConnection &c = run.connection();
-        const DrivingList list = read(c, statement, queries::kGrants);
-        QSet<qint64> changed;
-        QSet<qint64> sliceChanged;
-        countKeys(
-            run, list, QString(),
-            [&](qsizetype first, qsizetype count) {
-                sliceChanged.clear();
-                const Variant keys = keyArray(list.keys, first, count);
-                const Prints before = prints(c, statement, queries::kGrantPrints, keys);
-                // Each grant's applied total and its allotments', and their balances, summed
-                // again from the applications themselves.
-                eachKey(run, statement, list, first, count,
-                        QStringLiteral("recomputeGrantTotals %1"),
-                        [&](long grant) { return run.data().recomputeGrantTotals(grant); });
-                differing(before, prints(c, statement, queries::kGrantPrints, keys), sliceChanged);
-            },
-            sliceOr(slice, kGrantSlice), [&] { changed.unite(sliceChanged); });
-        result = {list.keys.size(), changed.size()};
-    });
-    return result;
+    return routine(
+        run, "Grants did not update correctly!", "the grants", queries::kGrants, {},
+        [&](PgConnection &c, QString &statement, const DrivingList &list) {
+            QSet<qint64> changed;
+            QSet<qint64> sliceChanged;
+            countKeys(
+                run, list, QString(),
+                [&](qsizetype first, qsizetype count) {
+                    sliceChanged.clear();
+                    const Variant keys = keyArray(list.keys, first, count);
+                    // Each grant's applied total and its allotments', and their balances,
+                    // summed again from the applications themselves.
+                    compared(c, statement, queries::kGrantPrints, keys, sliceChanged, [&] {
+                        eachKey(run, statement, list, first, count,
+                                QStringLiteral("recomputeGrantTotals %1"),
+                                [&](long grant) { return run.data().recomputeGrantTotals(grant); });
+                    });
+                },
+                sliceOr(slice, kGrantSlice), [&] { changed.unite(sliceChanged); });
+            return Changed{list.keys.size(), changed.size()};
+        });
 }
 
 Changed UpdateProductSums(MaintenanceRun &run, const QDate &start, qsizetype slice)
 {
-    Changed result;
-    routine("Product did not update correctly!", "the products", [&](QString &statement) {
-        PgConnection &c = run.connection();
-        const DrivingList list = read(c, statement, queries::kShippedProducts, {startOf(start)});
-        qsizetype changed = 0;
-        qsizetype sliceChanged = 0;
-        countKeys(
-            run, list, QStringLiteral("Product "),
-            [&](qsizetype first, qsizetype count) {
-                sliceChanged = execute(c, statement, queries::kProductLastShipped,
-                                       {keyArray(list.keys, first, count)});
-            },
-            sliceOr(slice, kKeySlice), [&] { changed += sliceChanged; });
-        result = {list.keys.size(), changed};
-    });
-    return result;
+    return routine(
+        run, "Product did not update correctly!", "the products", queries::kShippedProducts,
+        {startOf(start)}, [&](PgConnection &c, QString &statement, const DrivingList &list) {
+            return Changed{list.keys.size(),
+                           executeSlices(run, c, statement, list, QStringLiteral("Product "),
+                                         queries::kProductLastShipped, sliceOr(slice, kKeySlice))};
+        });
 }
 
 } // namespace quiv::console::sums
