@@ -2,17 +2,13 @@
 
 #include "client/EntryWindow.h"
 #include "console/setup/CodeFormLogic.h"
+#include "grid/GridFwd.h"
 
 #include <QWidget>
 
 #include <array>
 
 class QPushButton;
-
-namespace quiv::grid {
-class EditableTreeView;
-class clsExtendedMatching;
-} // namespace quiv::grid
 
 namespace quiv::console::setup {
 

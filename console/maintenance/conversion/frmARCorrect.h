@@ -1,6 +1,8 @@
 #pragma once
 
 #include "console/maintenance/conversion/ARCorrectLogic.h"
+#include "dataserver/ServersFwd.h"
+#include "grid/GridFwd.h"
 
 #include <QWidget>
 
@@ -12,15 +14,6 @@ class QGroupBox;
 class QLineEdit;
 class QMdiArea;
 class QPushButton;
-
-namespace quiv {
-class PgConnection;
-}
-
-namespace quiv::grid {
-class GridView;
-class clsExtendedMatching;
-} // namespace quiv::grid
 
 namespace quiv::console::conversion {
 
