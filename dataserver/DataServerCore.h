@@ -208,6 +208,10 @@ protected:
 private:
     bool attempt(const QString &label, const QString &connect, DataServerError *failure);
     void tellLockCleared(const QString &cleared);
+    // A sum member's statements in one transaction of their own (a step of a caller's running
+    // one): true when they committed. A failure inside a caller's transaction is raised again;
+    // else it is told under the member's name ("Sum_Payment: " and the error) and gives false.
+    bool summed(const QString &name, const std::function<void(PgConnection &)> &work);
     // Gives back the locks whose release failed before (a lost connection, a server restart);
     // outside a transaction, before each later lock call. One that fails again waits for the
     // next call.

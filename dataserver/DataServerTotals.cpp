@@ -118,28 +118,35 @@ void DataServerCore::setFoodBoxStockRoutine(FoodBoxStockRoutine routine)
     foodBoxStockRoutine() = std::move(routine);
 }
 
+bool DataServerCore::summed(const QString &name, const std::function<void(PgConnection &)> &work)
+{
+    try {
+        PgConnection &c = connection();
+        Transaction tx(c);
+        work(c);
+        tx.commit();
+        return true;
+    } catch (const DataServerError &e) {
+        raiseWhenNested(e);
+        dialogs().inform(name + QStringLiteral(": ") + e.display(), {}, Dialogs::Icon::None);
+        return false;
+    }
+}
+
 // ---- Payments and balances
 
 bool DataServerCore::Update_Sum_Payment(long OrderID)
 {
     if (OrderID == 0)
         return true;
-    try {
-        PgConnection &c = connection();
-        Transaction tx(c);
+    return summed(QStringLiteral("Sum_Payment"), [&](PgConnection &c) {
         run(c,
             QStringLiteral("UPDATE tblOrder SET SumPayments = COALESCE((SELECT "
                            "SUM(COALESCE(Amount, 0) + COALESCE(Discount, 0)) "
                            "FROM tblOrderPayments WHERE OrderID = $1), 0) WHERE OrderID = $1"),
             {qint64(OrderID)});
         Update_Order_Balance(OrderID);
-        tx.commit();
-        return true;
-    } catch (const DataServerError &e) {
-        raiseWhenNested(e);
-        dialogs().inform(QStringLiteral("Sum_Payment: ") + e.display(), {}, Dialogs::Icon::None);
-        return false;
-    }
+    });
 }
 
 void DataServerCore::Update_Order_Balance(long OrderID)
@@ -426,17 +433,8 @@ bool DataServerCore::Update_LogDetDet_PickedUp(const QString &strOrderLog, long 
 
 bool DataServerCore::Update_Sum_OrderDet(long OrderID, long OrderDetID)
 {
-    try {
-        PgConnection &c = connection();
-        Transaction tx(c);
-        sumOrderDet(c, OrderID, OrderDetID, {});
-        tx.commit();
-        return true;
-    } catch (const DataServerError &e) {
-        raiseWhenNested(e);
-        dialogs().inform(QStringLiteral("Sum_OrderDet: ") + e.display(), {}, Dialogs::Icon::None);
-        return false;
-    }
+    return summed(QStringLiteral("Sum_OrderDet"),
+                  [&](PgConnection &c) { sumOrderDet(c, OrderID, OrderDetID, {}); });
 }
 
 QList<Recordset>
@@ -717,22 +715,14 @@ long DataServerCore::Get_OrderLines(const Variant &varOrderID)
 
 bool DataServerCore::Update_Sum_OrderMisc(long OrderID)
 {
-    try {
-        PgConnection &c = connection();
-        Transaction tx(c);
+    return summed(QStringLiteral("Sum_OrderMisc"), [&](PgConnection &c) {
         run(c,
             QStringLiteral("UPDATE tblOrder SET SumMiscCost = COALESCE((SELECT SUM(MiscCost) "
                            "FROM tblOrderMisc WHERE OrderID = $1), 0) WHERE OrderID = $1"),
             {qint64(OrderID)});
         // Charges change no payment: the agency's figures move only with a confirmed order.
         orderBalance(c, OrderID, {}, {}, false);
-        tx.commit();
-        return true;
-    } catch (const DataServerError &e) {
-        raiseWhenNested(e);
-        dialogs().inform(QStringLiteral("Sum_OrderMisc: ") + e.display(), {}, Dialogs::Icon::None);
-        return false;
-    }
+    });
 }
 
 void DataServerCore::Update_MiscCostsByPercent(long lngOrderID, long lngProductCatID)
@@ -833,9 +823,7 @@ short DataServerCore::Update_MiscCostsByPercent2(long OrderID)
 
 bool DataServerCore::Update_Sum_OrderGrant(long OrderID)
 {
-    try {
-        PgConnection &c = connection();
-        Transaction tx(c);
+    return summed(QStringLiteral("Sum_OrderGrant"), [&](PgConnection &c) {
         // The lines' rows summed in one pass for both cost types, sent with the balance.
         const PgConnection::Statement sums{
             QStringLiteral("UPDATE tblOrder o SET SumPCostGrant = COALESCE(l.Cost, 0), "
@@ -850,13 +838,7 @@ bool DataServerCore::Update_Sum_OrderGrant(long OrderID)
             {qint64(OrderID)}};
         // Grants change no payment: the agency's figures move only with a confirmed order.
         orderBalance(c, OrderID, {sums}, {}, false);
-        tx.commit();
-        return true;
-    } catch (const DataServerError &e) {
-        raiseWhenNested(e);
-        dialogs().inform(QStringLiteral("Sum_OrderGrant: ") + e.display(), {}, Dialogs::Icon::None);
-        return false;
-    }
+    });
 }
 
 namespace {

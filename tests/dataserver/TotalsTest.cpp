@@ -7,6 +7,7 @@
 
 #include <QDate>
 
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -224,6 +225,41 @@ TEST_F(Totals, FailedStepLeavesNothingAndIsReported)
     ASSERT_EQ(shown.shown().size(), 1);
     EXPECT_TRUE(shown.texts().first().startsWith(QStringLiteral("Sum_OrderGrant: ")));
     EXPECT_FALSE(shown.texts().first().contains(QStringLiteral("3021")));
+}
+
+// Each sum member fails the same way: alone it tells the failure under its own name and gives
+// false, with nothing left open; inside a caller's transaction it raises the failure and shows
+// nothing, so that the caller rolls the whole operation back and tells it once.
+TEST_F(Totals, SumMembersTellTheirFailureUnderTheirNameOrRaiseItInACallersTransaction)
+{
+    const long o = order(agency(QStringLiteral("A")), true, 50);
+    exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$ BEGIN RAISE EXCEPTION 'refused'; END $$; "
+                        "CREATE TRIGGER refuse BEFORE UPDATE ON tblOrder "
+                        "FOR EACH ROW EXECUTE FUNCTION refuse()"));
+    const std::pair<const char *, std::function<bool()>> members[] = {
+        {"Sum_Payment: ", [&] { return ds.Update_Sum_Payment(o); }},
+        {"Sum_OrderDet: ", [&] { return ds.Update_Sum_OrderDet(o); }},
+        {"Sum_OrderMisc: ", [&] { return ds.Update_Sum_OrderMisc(o); }},
+        {"Sum_OrderGrant: ", [&] { return ds.Update_Sum_OrderGrant(o); }},
+    };
+    for (const auto &[name, member] : members) {
+        SCOPED_TRACE(name);
+        shown.clear();
+        EXPECT_FALSE(member());
+        ASSERT_EQ(shown.shown().size(), 1);
+        EXPECT_TRUE(shown.texts().first().startsWith(QLatin1String(name)));
+        EXPECT_TRUE(shown.texts().first().contains(QStringLiteral("refused")));
+        EXPECT_EQ(ds.connection().transactionDepth(), 0);
+
+        shown.clear();
+        {
+            Transaction outer(ds.connection());
+            EXPECT_THROW(member(), DataServerError);
+        }
+        EXPECT_TRUE(shown.shown().isEmpty());
+        EXPECT_EQ(ds.connection().transactionDepth(), 0);
+    }
 }
 
 // ---- Prices of order lines and receipt values
