@@ -1,6 +1,7 @@
 #include "console/settings/FoodBankLogic.h"
 
 #include "client/GivenServers.h"
+#include "client/SaveQuestion.h"
 #include "console/settings/FoodBankQueries.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
@@ -686,14 +687,7 @@ bool FoodBankLogic::QueryUnload()
 {
     if (!m_changed)
         return true;
-    switch (dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
-    case Dialogs::Answer::Cancel:
-        return false;
-    case Dialogs::Answer::Yes:
-        return SaveFoodBank();
-    default:
-        return true;
-    }
+    return client::mayCloseUnsaved(dlg(), [this] { return SaveFoodBank(); });
 }
 
 template<class T, size_t N>

@@ -1,6 +1,7 @@
 #include "console/shell/CheckConLogic.h"
 
 #include "client/GivenServers.h"
+#include "client/SaveQuestion.h"
 #include "console/upgrade/SystemDatabase.h"
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
@@ -406,19 +407,10 @@ bool CheckConLogic::queryUnload()
 {
     if (!m_changed)
         return true;
-    switch (dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
-    case Dialogs::Answer::Yes:
+    return client::mayCloseUnsaved(dlg(), [this] {
         SaveConnection();
-        if (m_changed) {
-            dlg().inform(QStringLiteral("Could not save data!"), {}, Dialogs::Icon::Critical);
-            return false;
-        }
-        return true;
-    case Dialogs::Answer::No:
-        return true;
-    default:
-        return false;
-    }
+        return client::savedOrTold(dlg(), m_changed);
+    });
 }
 
 } // namespace quiv::console

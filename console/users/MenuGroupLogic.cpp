@@ -65,22 +65,29 @@ void MenuGroupLogic::sortLists()
     std::sort(m_inGroup.begin(), m_inGroup.end(), byText);
 }
 
+QStringList MenuGroupLogic::groupNames(clsSYSServer &sys, long sysID)
+{
+    Recordset r;
+    sys.GetRst_SYS(QStringLiteral("Select DISTINCT GroupID From tblMenuGroup where "
+                                  "Sysid=%1 Order By GroupID")
+                       .arg(sql::number(qint64(sysID))),
+                   r);
+    QStringList names;
+    for (; !r.eof(); r.MoveNext())
+        names.append(r.Fields(0).toString());
+    return names;
+}
+
 void MenuGroupLogic::LoadGroups()
 {
     const ui::BusyCursor busy;
     m_groups.clear();
     m_chosen.clear();
     try {
-        Recordset r;
-        sys().GetRst_SYS(QStringLiteral("Select DISTINCT GroupID From tblMenuGroup where "
-                                        "Sysid=%1 Order By GroupID")
-                             .arg(sql::number(qint64(m_s.sysID))),
-                         r);
-        for (; !r.eof(); r.MoveNext()) {
-            m_groups.append(r.Fields(0).toString());
+        m_groups = groupNames(sys(), m_s.sysID);
+        for (const QString &group : std::as_const(m_groups))
             if (m_current.isEmpty())
-                m_current = m_groups.last();
-        }
+                m_current = group;
     } catch (const DataServerError &) {
         // The window shows what it could read.
     }

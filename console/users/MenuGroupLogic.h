@@ -24,6 +24,8 @@ public:
     // A catalogue entry as the lists show it ("12- &Agency"), and its key read back.
     static QString itemText(const QString &menuID, const QString &description);
     static QString itemKey(const QString &item);
+    // The menu groups of a connection, by name (User Maintenance chooses from them too).
+    static QStringList groupNames(clsSYSServer &sys, long sysID);
 
     // Fills the group chooser; the first group read becomes the current one while there is none.
     void LoadGroups();

@@ -1,6 +1,8 @@
 #include "console/users/UserLogic.h"
 
 #include "client/GivenServers.h"
+#include "client/SaveQuestion.h"
+#include "console/users/MenuGroupLogic.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PasswordHash.h"
@@ -66,13 +68,7 @@ void UserLogic::Form_Load()
     m_groups.clear();
     m_warehouses.clear();
     try {
-        Recordset groups;
-        sys().GetRst_SYS(QStringLiteral("Select DISTINCT GroupID From tblMenuGroup where "
-                                        "sysid=%1 order by GroupID")
-                             .arg(sql::number(qint64(m_s.sysID))),
-                         groups);
-        for (; !groups.eof(); groups.MoveNext())
-            m_groups.append(groups.Fields(0).toString());
+        m_groups = MenuGroupLogic::groupNames(sys(), m_s.sysID);
         Recordset warehouses;
         data().GetRst_Static(QStringLiteral("Select * From tblWarehouse Order By "
                                             "WarehouseName"),
@@ -435,20 +431,10 @@ bool UserLogic::QueryUnload()
 {
     if (!m_changed)
         return true;
-    switch (dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
-    case Dialogs::Answer::Cancel:
-        return false;
-    case Dialogs::Answer::No:
-        return true;
-    default:
-        break;
-    }
-    cmdAction_Click(0);
-    if (m_changed) {
-        dlg().inform(QStringLiteral("Could not save data!"), {}, Dialogs::Icon::Critical);
-        return false;
-    }
-    return true;
+    return client::mayCloseUnsaved(dlg(), [this] {
+        cmdAction_Click(0);
+        return client::savedOrTold(dlg(), m_changed);
+    });
 }
 
 } // namespace quiv::console
