@@ -31,6 +31,16 @@ void addItem(QStringList &list, const QString &item)
         list.append(item);
 }
 
+// The selected entries that are still in the list they were selected from, in their order.
+QStringList stillListed(const QStringList &selected, const QStringList &list)
+{
+    QStringList items;
+    for (const QString &item : selected)
+        if (list.contains(item))
+            items.append(item);
+    return items;
+}
+
 } // namespace
 
 MenuGroupLogic::MenuGroupLogic(Services services) : m_s(services) {}
@@ -176,38 +186,36 @@ bool MenuGroupLogic::registerNewGroup()
     return true;
 }
 
-void MenuGroupLogic::grant(QStringList items)
+void MenuGroupLogic::moveItems(const QStringList &items, const QString &sql, QStringList &from,
+                               QStringList &to)
 {
     QStringList keys;
     for (const QString &item : items)
         keys.append(itemKey(item));
-    // A grant that another administrator added meanwhile is already what was asked for.
-    sys().connection().execute(
-        QStringLiteral("INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) "
-                       "SELECT $1, k, $2 FROM jsonb_array_elements_text($3::jsonb) AS k "
-                       "ON CONFLICT DO NOTHING"),
-        {m_chosen, qint64(m_s.sysID), jsonList(keys)});
+    sys().connection().execute(sql, {m_chosen, qint64(m_s.sysID), jsonList(keys)});
     for (const QString &item : items) {
-        addItem(m_inGroup, item);
-        m_available.removeAll(item);
+        addItem(to, item);
+        from.removeAll(item);
     }
     sortLists();
 }
 
+void MenuGroupLogic::grant(QStringList items)
+{
+    // A grant that another administrator added meanwhile is already what was asked for.
+    moveItems(items,
+              QStringLiteral("INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) "
+                             "SELECT $1, k, $2 FROM jsonb_array_elements_text($3::jsonb) AS k "
+                             "ON CONFLICT DO NOTHING"),
+              m_available, m_inGroup);
+}
+
 void MenuGroupLogic::revoke(QStringList items)
 {
-    QStringList keys;
-    for (const QString &item : items)
-        keys.append(itemKey(item));
-    sys().connection().execute(
-        QStringLiteral("DELETE FROM tblMenuGroup WHERE GroupID = $1 AND SysID = $2 AND MenuID IN "
-                       "(SELECT jsonb_array_elements_text($3::jsonb))"),
-        {m_chosen, qint64(m_s.sysID), jsonList(keys)});
-    for (const QString &item : items) {
-        addItem(m_available, item);
-        m_inGroup.removeAll(item);
-    }
-    sortLists();
+    moveItems(items,
+              QStringLiteral("DELETE FROM tblMenuGroup WHERE GroupID = $1 AND SysID = $2 AND "
+                             "MenuID IN (SELECT jsonb_array_elements_text($3::jsonb))"),
+              m_inGroup, m_available);
 }
 
 void MenuGroupLogic::deleteGroup()
@@ -237,28 +245,19 @@ void MenuGroupLogic::cmdAction1_Click(int index, const QStringList &selectedAvai
     const ui::BusyCursor busy;
     try {
         switch (index) {
-        case 0: {
-            QStringList items;
-            for (const QString &item : selectedAvailable)
-                if (m_available.contains(item))
-                    items.append(item);
-            if (!items.isEmpty())
+        case 0:
+            if (const QStringList items = stillListed(selectedAvailable, m_available);
+                !items.isEmpty())
                 grant(items);
             break;
-        }
         case 1:
             if (!m_available.isEmpty())
                 grant(m_available);
             break;
-        case 2: {
-            QStringList items;
-            for (const QString &item : selectedInGroup)
-                if (m_inGroup.contains(item))
-                    items.append(item);
-            if (!items.isEmpty())
+        case 2:
+            if (const QStringList items = stillListed(selectedInGroup, m_inGroup); !items.isEmpty())
                 revoke(items);
             break;
-        }
         case 3:
             deleteGroup();
             break;

@@ -65,6 +65,10 @@ private:
     bool registerNewGroup();
     void grant(QStringList items); // by value: callers pass the lists themselves
     void revoke(QStringList items);
+    // Sends `sql` ($1 the chosen group, $2 the connection, $3 the items' catalogue keys as a
+    // JSON list), then moves the items from the list `from` to the list `to`.
+    void moveItems(const QStringList &items, const QString &sql, QStringList &from,
+                   QStringList &to);
     void deleteGroup();
     void sortLists();
     void report(const std::exception &e) const;
