@@ -5,6 +5,7 @@
 #include "client/Twips.h"
 #include "console/core/Globals.h"
 #include "console/core/WindowHost.h"
+#include "console/users/NameChooser.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QComboBox>
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace quiv::console {
@@ -71,25 +71,16 @@ void frmMenuGroup::build()
     grid->setContentsMargins(8, 4, 8, 8);
 
     grid->addWidget(new QLabel(QStringLiteral("Group Name"), body), 0, 0);
-    m_groupStack = new QStackedWidget(body);
-    cmbGroupID = new QComboBox(m_groupStack);
-    cmbGroupID->setObjectName(QStringLiteral("cmbGroupID"));
-    txtGroupID = new QLineEdit(m_groupStack);
-    txtGroupID->setObjectName(QStringLiteral("txtGroupID"));
-    m_groupStack->addWidget(cmbGroupID);
-    m_groupStack->addWidget(txtGroupID);
-    m_groupStack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    grid->addWidget(m_groupStack, 1, 0);
-    connect(cmbGroupID, &QComboBox::activated, this, [this](int index) {
-        if (m_showing)
-            return;
-        ui::runCommand(QStringLiteral("cmbGroupID_Click"), [this, index] {
-            m_logic.cmbGroupID_Click(cmbGroupID->itemText(index));
+    m_group = new NameChooser(
+        QStringLiteral("GroupID"), m_showing,
+        [this](const QString &group) {
+            m_logic.cmbGroupID_Click(group);
             display();
-        });
-    });
-    connect(txtGroupID, &QLineEdit::textEdited, this,
-            [this](const QString &t) { m_logic.txtGroupID_Change(t); });
+        },
+        [this](const QString &t) { m_logic.txtGroupID_Change(t); }, body);
+    cmbGroupID = m_group->chooser();
+    txtGroupID = m_group->box();
+    grid->addWidget(m_group, 1, 0);
 
     QFont fixed(QStringLiteral("Fixedsys"), 9);
     fixed.setStyleHint(QFont::TypeWriter);
@@ -129,12 +120,8 @@ void frmMenuGroup::build()
 void frmMenuGroup::display()
 {
     const QScopedValueRollback showing(m_showing, true);
-    cmbGroupID->clear();
-    cmbGroupID->addItems(m_logic.groups());
-    cmbGroupID->setCurrentIndex(int(m_logic.groups().indexOf(m_logic.chosenGroup())));
-    m_groupStack->setCurrentWidget(m_logic.namingNewGroup() ? static_cast<QWidget *>(txtGroupID)
-                                                            : cmbGroupID);
-    txtGroupID->setText(m_logic.txtGroupID());
+    m_group->fill(m_logic.groups(), m_logic.chosenGroup(), m_logic.namingNewGroup(),
+                  m_logic.txtGroupID());
     fill(lstAvailMenus, m_logic.lstAvailMenus());
     fill(lstMenus, m_logic.lstMenus());
     // Wide enough for the longest entry's whole name, whichever list holds it.

@@ -11,10 +11,10 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QStackedWidget;
 
 namespace quiv::console {
 
+class NameChooser;
 class WindowHost;
 
 // "Menu Group Maintenance": what each menu group of the current connection may use. Its work
@@ -45,7 +45,7 @@ private:
     void display();
 
     MenuGroupLogic m_logic;
-    QStackedWidget *m_groupStack = nullptr;
+    NameChooser *m_group = nullptr;
     bool m_showing = false;
 };
 

@@ -4,6 +4,7 @@
 #include "client/Twips.h"
 #include "console/core/Globals.h"
 #include "console/core/WindowHost.h"
+#include "console/users/NameChooser.h"
 #include "console/users/ShowKept.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -16,7 +17,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScopedValueRollback>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace quiv::console {
@@ -58,25 +58,16 @@ void frmUser::build()
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
 
     // The user-name box takes the chooser's place while a new user is entered.
-    auto *nameStack = new QStackedWidget(body);
-    cmbUserName = new QComboBox(nameStack);
-    cmbUserName->setObjectName(QStringLiteral("cmbUserName"));
-    txtUserName = new QLineEdit(nameStack);
-    txtUserName->setObjectName(QStringLiteral("txtUserName"));
-    nameStack->addWidget(cmbUserName);
-    nameStack->addWidget(txtUserName);
-    nameStack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    form->addRow(QStringLiteral("User Name"), nameStack);
-    connect(cmbUserName, &QComboBox::activated, this, [this](int index) {
-        if (m_showing)
-            return;
-        ui::runCommand(QStringLiteral("cmbUserName_Click"), [this, index] {
-            m_logic.cmbUserName_Click(cmbUserName->itemText(index));
+    m_name = new NameChooser(
+        QStringLiteral("UserName"), m_showing,
+        [this](const QString &name) {
+            m_logic.cmbUserName_Click(name);
             display();
-        });
-    });
-    connect(txtUserName, &QLineEdit::textEdited, this,
-            [this](const QString &t) { m_logic.txtUserName_Change(t); });
+        },
+        [this](const QString &t) { m_logic.txtUserName_Change(t); }, body);
+    cmbUserName = m_name->chooser();
+    txtUserName = m_name->box();
+    form->addRow(QStringLiteral("User Name"), m_name);
 
     txtPassword = new QLineEdit(body);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
@@ -136,14 +127,8 @@ void frmUser::display()
 {
     const QScopedValueRollback showing(m_showing, true);
     const UserRecord &user = m_logic.record();
-    cmbUserName->clear();
-    cmbUserName->addItems(m_logic.userNames());
-    cmbUserName->setCurrentIndex(int(m_logic.userNames().indexOf(user.cmbUserName)));
-
-    auto *stack = qobject_cast<QStackedWidget *>(cmbUserName->parentWidget());
-    stack->setCurrentWidget(m_logic.enteringNewUser() ? static_cast<QWidget *>(txtUserName)
-                                                      : cmbUserName);
-    txtUserName->setText(user.txtUserName);
+    m_name->fill(m_logic.userNames(), user.cmbUserName, m_logic.enteringNewUser(),
+                 user.txtUserName);
     txtPassword->setText(user.txtPassword);
 
     cmbGroupID->clear();

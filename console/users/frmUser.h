@@ -15,6 +15,7 @@ class QLineEdit;
 
 namespace quiv::console {
 
+class NameChooser;
 class WindowHost;
 
 // "User Maintenance": the users of the current connection, one at a time. Its work is done by
@@ -53,6 +54,7 @@ private:
     void closeWindow();
 
     UserLogic m_logic;
+    NameChooser *m_name = nullptr;
     bool m_showing = false; // the widgets are being filled: their signals are not edits
 };
 
