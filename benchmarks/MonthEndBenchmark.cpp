@@ -3,9 +3,10 @@
 // - a new order number on a site of 400,000 orders (goal: under 1 ms), beside a look-up of one
 //   order by its key;
 // - Post AR To GL of 1, 10, 100 and 1,000 invoices (an order line's purchase cost and a misc
-//   charge each, so two journal entries) into a ledger that keeps the earlier runs, beside one
-//   statement that writes the same ledger rows and marks the same amounts posted (goal: at most
-//   5x per invoice at 1,000, and per-invoice time flat from 10 to 1,000).
+//   charge each, so two journal entries) into a ledger holding the history's entries and the
+//   earlier runs, beside one statement that writes the same ledger rows and marks the same
+//   amounts posted (goal: at most 5x per invoice at 1,000, and per-invoice time flat from 10 to
+//   1,000).
 // - the finance charges of 1, 10, 100 and 1,000 agencies (each owing on old orders), as the clerk
 //   generates them after the calculation, beside one statement writing the same orders, lines
 //   and agency balances (goal: at most 5x per agency at 1,000, flat from 10 to 1,000);
@@ -53,6 +54,22 @@ INSERT INTO tblOrder (OrderID, OrderRef, AgencyID, WarehouseID, OrderType, Picke
   FROM generate_series(1, $1::integer) g;
 INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductCatID, SumPCost, PostedCost)
   SELECT g, g, 1, 1, 5, 5 FROM generate_series(1, $1::integer) g;
+)";
+
+// The ledger's side of that history: each history order's purchase cost posted as a run posts
+// it, a header and its two lines, so that the ledger is as large as a site's and its statistics
+// say so. $1: the number of orders.
+const char *const kLedgerHistory = R"(
+WITH h AS (
+  INSERT INTO %1.tblGLDaily (CoID, RefNo, SysDate, TranDate, GLDate, TranCode, Comment, EnterBy)
+  SELECT 1, g::text, DATE '2015-01-01' + g / 200, DATE '2015-01-01' + g / 200,
+         DATE '2015-01-01' + g / 200, 'AR', 'Post AR To GL - Orders Purchase Cost', 'hist;ws-0'
+    FROM generate_series(1, $1::integer) g
+  RETURNING EntryID)
+INSERT INTO %1.tblGLDailyDet (CoID, EntryID, AcctID, Debit, Credit, Remark)
+  SELECT 1, h.EntryID, a.AcctID, CASE WHEN a.AcctNo = '1100' THEN 5 ELSE 0 END,
+         CASE WHEN a.AcctNo = '4000' THEN 5 ELSE 0 END, 'hist'
+    FROM h CROSS JOIN %1.tblGLAcct a WHERE a.CoID = 1 AND a.AcctNo IN ('1100', '4000')
 )";
 
 // One statement that posts what the run posts: a ledger header and its two lines per order and
@@ -115,6 +132,7 @@ struct Fixture
             "VALUES (1, 'Dry', '4000'); INSERT INTO tblMiscCharge (MiscChargeID, MiscChargeRef, "
             "GLAcctID) VALUES (1, 'FC', '4100')"));
         quiv::bench::runScript(c, kHistory, {historyOrders()});
+        c.execute(QString::fromLatin1(kLedgerHistory).arg(g), {historyOrders()});
         quiv::bench::keysInUse(c, {"tblOrder:OrderID", "tblOrderDet:OrderDetID"});
         // Products and agencies for the orders to confirm, and a year of receipts whose stock
         // went out on the first 20,000 history orders, so that the receipt tables are planned

@@ -5,10 +5,6 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace quiv::gl {
 namespace {
 
@@ -87,12 +83,6 @@ la AS (UPDATE tblLogAdjust t SET PostedPurchaseCost = COALESCE(t.PostedPurchaseC
          AND t.PostedPurchaseCost IS DISTINCT FROM COALESCE(t.PostedPurchaseCost, 0) + s.Amount
        RETURNING 1))"},
 };
-
-// The entries of a batch as rows: "k" (number in the batch), company, reference, dates, code
-// and comment, from $1, the batch as JSON.
-const char *const kBatchKeys =
-    "SELECT * FROM json_to_recordset($1::json) AS k(k integer, c citext, r citext, t date, "
-    "g date, x citext, m citext)";
 
 const char *const kWarehouses =
     " LEFT JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID"
@@ -187,41 +177,16 @@ const char *const kAnyAccountMissing =
     "SELECT EXISTS (SELECT 1 FROM tblGLInterfaceSrc WHERE NULLIF(btrim(DebitAcct), '') IS NULL "
     "OR NULLIF(btrim(CreditAcct), '') IS NULL)";
 
-// `select` over the staged rows i of `table` that belong to the batch's entries k ($1): each
-// entry's rows found by the table's entry index, so that a batch reads its own rows only and
-// not everything the run staged. `byCompany`: the rows of the entry's company only.
-QString batchRows(const QString &select, const char *table, bool byCompany)
-{
-    return QStringLiteral("SELECT ") + select + QStringLiteral(" FROM (")
-           + QString::fromLatin1(kBatchKeys)
-           + QStringLiteral(") k CROSS JOIN LATERAL (SELECT * FROM %1 i WHERE i.RefNo = k.r AND "
-                            "i.TranDate = k.t AND i.GLDate = k.g AND i.TranCode = k.x AND "
-                            "i.Comment = k.m%2 OFFSET 0) i")
-                 .arg(QString::fromLatin1(table),
-                      byCompany ? QStringLiteral(" AND i.CompRef = k.c") : QString());
-}
-
-// A missing date matches no staged row, as a Null does not.
-QJsonValue jsonDate(const QDate &d)
-{
-    return d.isValid() ? QJsonValue(d.toString(Qt::ISODate)) : QJsonValue();
-}
-
-QString batchJson(const QList<EntryKey> &batch)
-{
-    QJsonArray rows;
-    for (qsizetype i = 0; i < batch.size(); ++i) {
-        const EntryKey &e = batch[i];
-        rows.append(QJsonObject{{QStringLiteral("k"), int(i)},
-                                {QStringLiteral("c"), e.compRef},
-                                {QStringLiteral("r"), e.refNo},
-                                {QStringLiteral("t"), jsonDate(e.tranDate)},
-                                {QStringLiteral("g"), jsonDate(e.glDate)},
-                                {QStringLiteral("x"), e.tranCode},
-                                {QStringLiteral("m"), e.comment}});
-    }
-    return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
-}
+// The source rows of the journal entries whose staged lines are $1 (their TransactionIDs, as
+// an array): the rows of each entry's key, found in one join that the server plans for the
+// rows it has now (a short staging read once, a long one through its entry index), so that a
+// batch reads its own rows only and not everything the run staged. The key's dates are days,
+// as the entries read them.
+const char *const kBatchSources =
+    "SELECT s.SrcRowID FROM tblGLInterfaceSrc s WHERE (s.RefNo, s.TranDate, s.GLDate, "
+    "s.TranCode, s.Comment) IN (SELECT i.RefNo, i.TranDate::date::timestamp, "
+    "i.GLDate::date::timestamp, i.TranCode, i.Comment FROM tblGLInterface i WHERE "
+    "i.TransactionID = ANY ($1::integer[]))";
 
 } // namespace
 
@@ -579,22 +544,19 @@ void markBatchPosted(PgConnection &c, const QList<StagedEntry> &batch, SourceKin
         c.queryPreparedEach(before);
         return;
     }
-    QList<EntryKey> keys;
     QStringList lines;
-    for (const StagedEntry &e : batch) {
-        keys << e.key;
+    for (const StagedEntry &e : batch)
         for (const StagedLine &l : e.lines)
             lines << QString::number(l.transactionID);
-    }
+    const QString ids = QLatin1Char('{') + lines.join(QLatin1Char(',')) + QLatin1Char('}');
     QList<PgConnection::Statement> steps = before;
     steps.append({markSourcesText(
-                      drivenBy(QStringLiteral("SrcRowID"),
-                               batchRows(QStringLiteral("i.SrcRowID"), "tblGLInterfaceSrc", false)),
+                      drivenBy(QStringLiteral("SrcRowID"), QString::fromLatin1(kBatchSources)),
                       kinds),
-                  {batchJson(keys)}});
+                  {ids}});
     steps.append(
         {QStringLiteral("DELETE FROM tblGLInterface WHERE TransactionID = ANY ($1::integer[])"),
-         {QLatin1Char('{') + lines.join(QLatin1Char(',')) + QLatin1Char('}')}});
+         {ids}});
     c.queryPreparedEach(steps);
 }
 
