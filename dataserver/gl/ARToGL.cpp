@@ -429,17 +429,26 @@ bool PostARToGL(ARToGLContext &ctx)
                            Icon::Information);
             return true;
         };
-        // Everything staged, read once for the registers' question and the posting.
+        // Everything staged, read once for the registers' question and the posting, and with
+        // it what the ledger has of the lines' company, codes, accounts, grants and projects.
         SourceKinds kinds = 0;
-        const QList<StagedEntry> entries = stagedEntryLines(c, &kinds);
+        const bool lookUp = settings.ledgerInUse && settings.ledgerExists;
+        const PgConnection::Statement lookUps =
+            lookUp ? stagedLedgerLookups(c) : PgConnection::Statement{};
+        Recordset lookedUp;
+        const QList<StagedEntry> entries =
+            stagedEntryLines(c, &kinds, lookUp ? &lookUps : nullptr, &lookedUp);
         if (entries.isEmpty()
             && c.query(QStringLiteral("SELECT 1 FROM tblGLInterface LIMIT 1")).eof()) {
             ctx.dlg.inform(QStringLiteral("No records to transfer to GL"), {}, Icon::Information);
             return finish();
         }
 
+        // A register printed takes the clerk's time: the ledger is read again after it.
+        bool printed = false;
         if (ctx.dlg.askYesNo(
                 QStringLiteral("Do you want to print the Detail Transaction Register?"))) {
+            printed = true;
             const QString detail = QStringLiteral("rptARtoGLDet.rpt");
             const std::optional<RegisterOutput> out = chooseOutput(detail, true);
             if (!out)
@@ -460,7 +469,9 @@ bool PostARToGL(ARToGLContext &ctx)
 
         if (settings.ledgerInUse) {
             LedgerLookups known;
-            if (settings.ledgerExists) {
+            if (lookUp && !printed) {
+                knowLedgerFrom(lookedUp, known);
+            } else if (lookUp) {
                 QList<QList<StagedLine>> all;
                 for (const StagedEntry &e : entries)
                     all << e.lines;

@@ -502,7 +502,9 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
         refuseMissingAccounts(c, perWarehouse);
 }
 
-QList<StagedEntry> stagedEntryLines(PgConnection &c, SourceKinds *kinds)
+QList<StagedEntry> stagedEntryLines(PgConnection &c, SourceKinds *kinds,
+                                    const PgConnection::Statement *alongside,
+                                    Recordset *alongsideRows)
 {
     QList<PgConnection::Statement> reads{
         {QStringLiteral("SELECT * FROM tblGLInterface WHERE CompRef IS NOT NULL AND RefNo IS NOT "
@@ -513,9 +515,13 @@ QList<StagedEntry> stagedEntryLines(PgConnection &c, SourceKinds *kinds)
         reads.append({QStringLiteral("SELECT COALESCE(bit_or(1 << SrcKind), 0) FROM (SELECT "
                                      "DISTINCT SrcKind FROM tblGLInterfaceSrc) k"),
                       {}});
+    if (alongside)
+        reads.append(*alongside);
     const QList<Recordset> read = c.queryPreparedEach(reads);
     if (kinds)
-        *kinds = SourceKinds(read.last().Fields(0).toLong());
+        *kinds = SourceKinds(read.at(1).Fields(0).toLong());
+    if (alongside && alongsideRows)
+        *alongsideRows = read.last();
     const QList<StagedLine> lines = linesOf(read.first());
     QList<StagedEntry> out;
     // The key's texts compare as the database compares them, without regard to case.

@@ -85,8 +85,10 @@ struct StagedEntry
 // Every staged entry with its lines, read at once: the entries in staging order (that of their
 // first line), each with its lines in theirs. A line lacking a part of its key (a Null) belongs
 // to no entry and is not posted. With `kinds`, the kinds of the source rows staged as well, in
-// the same round trip.
-QList<StagedEntry> stagedEntryLines(PgConnection &c, SourceKinds *kinds = nullptr);
+// the same round trip; with `alongside`, that statement too, its rows in `alongsideRows`.
+QList<StagedEntry> stagedEntryLines(PgConnection &c, SourceKinds *kinds = nullptr,
+                                    const PgConnection::Statement *alongside = nullptr,
+                                    Recordset *alongsideRows = nullptr);
 // Adds to the posted twins of the source rows of the batch's entries exactly what was staged for
 // them, then removes their staged lines and source rows: one round trip for the batch. The
 // caller's transaction. `kinds`: at least the kinds of the batch's source rows; `before`, the

@@ -94,21 +94,56 @@ void knowLedger(PgConnection &c, const QList<QList<StagedLine>> &entries, Ledger
     };
     // Each value asked for comes back once, with what the ledger has of it (Null: nothing). The
     // session keeps the statement: what it asks for comes as values.
-    Recordset r = c.queryPrepared(
-        QStringLiteral(
-            "WITH co AS (SELECT (SELECT CoID FROM %1.tblGLComp WHERE CoRef = $1 LIMIT 1) AS CoID) "
-            "SELECT 'o' AS kind, NULL::text AS v, co.CoID::bigint AS found FROM co "
-            "UNION ALL SELECT 'x', x.v, (SELECT 1 FROM %1.tblGLCode g WHERE g.CoID = co.CoID "
-            "AND g.TranCode = x.v::citext LIMIT 1) FROM co, json_array_elements_text($2::json) "
-            "x(v) UNION ALL SELECT 'a', a.v, (SELECT g.AcctID FROM %1.tblGLAcct g WHERE "
-            "g.CoID = co.CoID AND g.AcctNo = a.v::citext LIMIT 1) FROM co, "
-            "json_array_elements_text($3::json) a(v) UNION ALL SELECT 'g', t.v, (SELECT 1 FROM "
-            "%1.tblGrant g WHERE g.GrantID = t.v::integer LIMIT 1) FROM "
-            "json_array_elements_text($4::json) t(v) UNION ALL SELECT 'p', t.v, (SELECT 1 FROM "
-            "%1.tblProject g WHERE g.ProjectID = t.v::integer LIMIT 1) FROM "
-            "json_array_elements_text($5::json) t(v)")
-            .arg(ledger(c)),
-        {coRef, json(codes), json(accounts), json(grantIDs), json(projectIDs)});
+    knowLedgerFrom(
+        c.queryPrepared(
+            QStringLiteral(
+                "WITH co AS (SELECT (SELECT CoID FROM %1.tblGLComp WHERE CoRef = $1 LIMIT 1) AS "
+                "CoID) SELECT 'o' AS kind, NULL::text AS v, co.CoID::bigint AS found FROM co "
+                "UNION ALL SELECT 'x', x.v, (SELECT 1 FROM %1.tblGLCode g WHERE g.CoID = co.CoID "
+                "AND g.TranCode = x.v::citext LIMIT 1) FROM co, json_array_elements_text($2::json) "
+                "x(v) UNION ALL SELECT 'a', a.v, (SELECT g.AcctID FROM %1.tblGLAcct g WHERE "
+                "g.CoID = co.CoID AND g.AcctNo = a.v::citext LIMIT 1) FROM co, "
+                "json_array_elements_text($3::json) a(v) UNION ALL SELECT 'g', t.v, (SELECT 1 FROM "
+                "%1.tblGrant g WHERE g.GrantID = t.v::integer LIMIT 1) FROM "
+                "json_array_elements_text($4::json) t(v) UNION ALL SELECT 'p', t.v, (SELECT 1 FROM "
+                "%1.tblProject g WHERE g.ProjectID = t.v::integer LIMIT 1) FROM "
+                "json_array_elements_text($5::json) t(v)")
+                .arg(ledger(c)),
+            {coRef, json(codes), json(accounts), json(grantIDs), json(projectIDs)}),
+        known, coRef);
+}
+
+PgConnection::Statement stagedLedgerLookups(const PgConnection &c)
+{
+    // The lines of the entries as stagedEntryLines reads them; the company when they all have
+    // the same one (else Null, and each entry looks up its own). Without values: the session
+    // plans it once, and it reads the staged lines once, whatever their number.
+    return {QStringLiteral(
+                "WITH l AS MATERIALIZED (SELECT CompRef, TranCode, AcctNo, GrantID, ProjectID "
+                "FROM tblGLInterface WHERE CompRef IS NOT NULL AND RefNo IS NOT NULL AND "
+                "TranDate IS NOT NULL AND GLDate IS NOT NULL AND TranCode IS NOT NULL AND "
+                "Comment IS NOT NULL), "
+                "co AS (SELECT c.r, (SELECT CoID FROM %1.tblGLComp WHERE CoRef = c.r LIMIT 1) AS "
+                "CoID FROM (SELECT CASE WHEN count(DISTINCT CompRef) = 1 THEN min(CompRef) END AS "
+                "r FROM l) c) "
+                "SELECT 'o' AS kind, co.r::text AS v, co.CoID::bigint AS found FROM co "
+                "UNION ALL SELECT 'x', x.v::text, (SELECT 1 FROM %1.tblGLCode g WHERE g.CoID = "
+                "co.CoID AND g.TranCode = x.v LIMIT 1) FROM co, (SELECT DISTINCT TranCode AS v "
+                "FROM l) x "
+                "UNION ALL SELECT 'a', a.v::text, (SELECT g.AcctID FROM %1.tblGLAcct g WHERE "
+                "g.CoID = co.CoID AND g.AcctNo = a.v LIMIT 1) FROM co, (SELECT DISTINCT AcctNo AS "
+                "v FROM l) a "
+                "UNION ALL SELECT 'g', t.v::text, (SELECT 1 FROM %1.tblGrant g WHERE g.GrantID = "
+                "t.v LIMIT 1) FROM (SELECT DISTINCT GrantID AS v FROM l WHERE GrantID <> 0) t "
+                "UNION ALL SELECT 'p', t.v::text, (SELECT 1 FROM %1.tblProject g WHERE "
+                "g.ProjectID = t.v LIMIT 1) FROM (SELECT DISTINCT ProjectID AS v FROM l WHERE "
+                "ProjectID <> 0) t")
+                .arg(ledger(c)),
+            {}};
+}
+
+void knowLedgerFrom(Recordset r, LedgerLookups &known, const QString &coRef)
+{
     LedgerLookups read;
     read.companyRead = true;
     read.coRef = coRef;
@@ -116,9 +151,11 @@ void knowLedger(PgConnection &c, const QList<QList<StagedLine>> &entries, Ledger
         const QString kind = r.Fields(0).toString();
         const QString v = r.Fields(1).toString();
         const Variant found = r.Fields(2);
-        if (kind == QLatin1String("o"))
+        if (kind == QLatin1String("o")) {
+            if (coRef.isEmpty())
+                read.coRef = v;
             read.coID = found.isNull() ? 0 : long(found.toLong());
-        else if (kind == QLatin1String("x"))
+        } else if (kind == QLatin1String("x"))
             read.codes[v.toUpper()] = !found.isNull();
         else if (kind == QLatin1String("a"))
             read.accounts[v.toUpper()] = found.isNull() ? 0 : long(found.toLong());
@@ -127,8 +164,9 @@ void knowLedger(PgConnection &c, const QList<QList<StagedLine>> &entries, Ledger
         else
             read.projects[long(v.toLongLong())] = !found.isNull();
     }
-    if (read.coID == 0)
-        return; // no such company: the checks say so
+    // No company named, or one the ledger lacks: the checks say so.
+    if (read.coRef.isEmpty() || read.coID == 0)
+        return;
     known = read;
 }
 

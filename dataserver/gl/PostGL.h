@@ -48,6 +48,12 @@ struct LedgerLookups
 // projects; each entry's checks then need no statement. For a caller that has found the ledger
 // in use and there; a company the ledger lacks leaves `known` as it was (the checks say so).
 void knowLedger(PgConnection &c, const QList<QList<StagedLine>> &entries, LedgerLookups &known);
+// The statement that reads what knowLedger reads, for the staged lines of every entry
+// (stagedEntryLines), for a caller to send with that read; for a ledger that is there.
+PgConnection::Statement stagedLedgerLookups(const PgConnection &c);
+// The rows of that statement into `known`, as knowLedger leaves it (`coRef`: the company the
+// rows were read for, when they do not name it).
+void knowLedgerFrom(Recordset rows, LedgerLookups &known, const QString &coRef = QString());
 // Post_GL with the look-ups of the entries before it in the caller's transaction.
 bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText,
              const Poster &poster, LedgerLookups &known);

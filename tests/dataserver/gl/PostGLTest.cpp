@@ -1,3 +1,4 @@
+#include "dataserver/gl/ARToGLStaging.h"
 #include "dataserver/gl/GLLookups.h"
 #include "dataserver/gl/PostGL.h"
 #include "tests/dataserver/gl/LedgerFixture.h"
@@ -179,6 +180,83 @@ TEST_F(PostGL, ABatchWritesTheEntriesBeforeTheFirstRefusedOneAsOneByOneTheyWould
                       .toString(),
                   QString::fromLatin1(c.stored));
         EXPECT_EQ(rows("tblGLDaily"), c.headers);
+    }
+}
+
+// What the run reads of the ledger with its staged lines is what the lines looked up one by one
+// find: the company when all have the same one, each code, account, grant and project; a line
+// that belongs to no entry (a part of its key missing) counts for neither.
+TEST_F(PostGL, TheLedgerReadWithTheStagedLinesIsWhatTheLinesFindOneByOne)
+{
+    exec(QStringLiteral("INSERT INTO %1.tblGrant (GrantID, GrantRef) VALUES (7, 'G7');"
+                        "INSERT INTO %1.tblProject (ProjectID, ProjectRef) VALUES (3, 'P3')")
+             .arg(g));
+    auto with = [](StagedLine l, const char *company, const char *code, long grant,
+                       long project) {
+        l.compRef = QString::fromLatin1(company);
+        l.tranCode = QString::fromLatin1(code);
+        l.grantID = grant;
+        l.projectID = project;
+        return l;
+    };
+    const struct
+    {
+        const char *why;
+        QList<StagedLine> lines;
+        bool found;  // the ledger has the lines' one company
+        int accounts; // accounts known, of those asked for
+    } cases[] = {
+        {"one company, codes in two cases, an account the ledger lacks",
+         {with(line("4100", 0, 10), "001", "AR", 0, 0), with(line("1100", 10, 0), "001", "ar", 0, 0),
+          with(line("9999", 0, 0), "001", "GA", 0, 0), with(line("4000", 0, 0), "001", "ZZ", 0, 0)},
+         true,
+         3},
+        {"grants and projects, known and not",
+         {with(line("4000", 0, 10), "001", "GA", 7, 3), with(line("1100", 10, 0), "001", "GA", 8, 4)},
+         true,
+         2},
+        {"the company in another case", {with(line("4100", 0, 10), "001", "AR", 0, 0)}, true, 1},
+        {"two companies", {with(line("4100", 0, 1), "001", "AR", 0, 0),
+                           with(line("1100", 1, 0), "002", "AR", 0, 0)}, false, 0},
+        {"a company the ledger lacks", {with(line("4100", 0, 1), "003", "AR", 0, 0)}, false, 0},
+        {"a line of another company without its reference",
+         {with(line("4100", 0, 1), "001", "AR", 0, 0), with(line("5555", 1, 0), "002", "AR", 0, 0)},
+         true,
+         1},
+        {"no lines", {}, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        exec("DELETE FROM tblGLInterface");
+        for (const StagedLine &l : c.lines)
+            insertStagedLine(db.data_db(), l);
+        exec("UPDATE tblGLInterface SET RefNo = NULL WHERE AcctNo = '5555'");
+        if (QLatin1String(c.why) == QLatin1String("the company in another case"))
+            exec(QStringLiteral("UPDATE %1.tblGLComp SET CoRef = 'CO1' WHERE CoID = 1; UPDATE "
+                                "tblGLInterface SET CompRef = 'co1'")
+                     .arg(g));
+        const PgConnection::Statement read = stagedLedgerLookups(db.data_db());
+        Recordset rows;
+        QList<QList<StagedLine>> entries;
+        for (const StagedEntry &e : stagedEntryLines(db.data_db(), nullptr, &read, &rows))
+            entries << e.lines;
+        LedgerLookups oneByOne, withLines;
+        knowLedger(db.data_db(), entries, oneByOne);
+        knowLedgerFrom(rows, withLines);
+        exec(QStringLiteral("UPDATE %1.tblGLComp SET CoRef = '001' WHERE CoID = 1").arg(g));
+
+        EXPECT_EQ(withLines.companyRead, c.found);
+        EXPECT_EQ(withLines.companyRead, oneByOne.companyRead);
+        EXPECT_EQ(withLines.coRef.toUpper(), oneByOne.coRef.toUpper());
+        EXPECT_EQ(withLines.coID, oneByOne.coID);
+        EXPECT_EQ(withLines.codes, oneByOne.codes);
+        EXPECT_EQ(withLines.accounts, oneByOne.accounts);
+        EXPECT_EQ(withLines.grants, oneByOne.grants);
+        EXPECT_EQ(withLines.projects, oneByOne.projects);
+        int known = 0;
+        for (const long id : std::as_const(withLines.accounts))
+            known += id != 0;
+        EXPECT_EQ(known, c.accounts);
     }
 }
 
