@@ -233,6 +233,17 @@ PgConnection::Statement creditAccountsStatement(const PgConnection &c, const QSt
             {}};
 }
 
+// Whether the ledger has the account of every row of creditAccountsStatement; the rows are left
+// at their first.
+bool everyCreditAccountFound(Recordset rows)
+{
+    bool all = true;
+    for (; all && !rows.eof(); rows.MoveNext())
+        all = rows.Fields(QStringLiteral("Found")).toBool();
+    rows.MoveFirst();
+    return all;
+}
+
 // False, once the clerk has been shown the first order whose credit's account the ledger lacks
 // (on its credit tab), when there is one among the rows of creditAccountsStatement.
 bool creditAccountsKnown(ARToGLContext &ctx, Recordset row)
@@ -369,17 +380,9 @@ bool PostARToGL(ARToGLContext &ctx)
             prepareOrders(settings.byConfirmedDate, settings.pending);
         if (settings.ledgerInUse)
             prepare << creditAccountsStatement(c, settings.companyRef);
-        const Recordset credits = perform(c, [&] {
-            held();
-            return c.queryPreparedEach(prepare).last();
-        });
-        step = QStringLiteral("Check_Credit_Accounts");
-        if (settings.ledgerInUse && !creditAccountsKnown(ctx, credits)) {
-            clear();
-            return false;
-        }
-        // What nets to zero marked, the empty credits gone and then the orders whose sums are
-        // to be made again read, in one round trip.
+        // Then, when every account is there, what nets to zero marked, the empty credits gone
+        // and the orders whose sums are to be made again read, in one round trip more of the
+        // same transaction.
         QList<PgConnection::Statement> tidy = zeroSumLeftovers(settings.pending);
         tidy.append({QStringLiteral(
                          "DELETE FROM tblOrderPayments WHERE OrderID <> 0 AND COALESCE(Amount, 0) "
@@ -388,10 +391,20 @@ bool PostARToGL(ARToGLContext &ctx)
                          "tblOrderPayments.OrderID)"),
                      {}});
         tidy.append({QString::fromLatin1(kOrdersToResum), {}});
-        const Recordset resum = perform(c, [&] {
+        Recordset credits, resum;
+        bool accountsKnown = true;
+        perform(c, [&] {
             held();
-            return c.queryPreparedEach(tidy).last();
+            credits = c.queryPreparedEach(prepare).last();
+            accountsKnown = !settings.ledgerInUse || everyCreditAccountFound(credits);
+            resum = accountsKnown ? c.queryPreparedEach(tidy).last() : Recordset();
         });
+        step = QStringLiteral("Check_Credit_Accounts");
+        if (!accountsKnown) {
+            creditAccountsKnown(ctx, credits);
+            clear();
+            return false;
+        }
         for (Recordset r = resum; !r.eof(); r.MoveNext()) {
             const long orderID = long(r.Fields(0).toLong());
             step = QStringLiteral("Update Summary Fields - ") + QString::number(orderID);
