@@ -475,10 +475,25 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
     }
 
     // Pairs that come to nothing and need no line: their rows count as posted now, whatever
-    // their accounts.
-    steps.append({markSourcesText(zeroSumGroups(
-                      QStringLiteral("RefNo, TranDate, GLDate, TranCode, Comment"), QString())),
-                  {}});
+    // their accounts. Only the rows of the kinds staged here are looked at and only their twins
+    // written: order lines, misc charges and, when there are any to post, grants and credits.
+    QList<int> stagedKinds{1, 2, 3};
+    if (pending.grants)
+        stagedKinds << 4 << 5;
+    if (pending.credits)
+        stagedKinds << 6 << 7;
+    SourceKinds staged = 0;
+    QStringList kindList;
+    for (const int k : stagedKinds) {
+        staged |= 1u << k;
+        kindList << QString::number(k);
+    }
+    steps.append(
+        {markSourcesText(zeroSumGroups(QStringLiteral("RefNo, TranDate, GLDate, TranCode, Comment"),
+                                       QStringLiteral("SrcKind IN (%1)")
+                                           .arg(kindList.join(QStringLiteral(", ")))),
+                         staged),
+         {}});
     // Every pair left needs both its accounts; which ones are missing is worked out only when
     // one is.
     steps.append({QString::fromLatin1(kAnyAccountMissing), {}});
