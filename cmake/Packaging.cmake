@@ -94,9 +94,9 @@ string(CONCAT CPACK_COMPONENT_COMMON_DESCRIPTION
 
 set(CPACK_DEBIAN_DESK_PACKAGE_NAME quiv-desk)
 # The window system's plug-ins are loaded, not linked: shlibdeps cannot see them; nor libpq,
-# loaded with the first session, libcurl, loaded when the first e-mail is sent, libzip at the
-# first merge of letters and libxlsxwriter at the first spreadsheet export. Letters, documents
-# and exports open with the desktop's program (xdg-open of xdg-utils).
+# loaded with the first session, libcurl, loaded by the version check's fetch or the first
+# e-mail sent, libzip at the first merge of letters and libxlsxwriter at the first spreadsheet
+# export. Letters, documents and exports open with the desktop's program (xdg-open of xdg-utils).
 set(CPACK_DEBIAN_DESK_PACKAGE_DEPENDS
     "qt6-qpa-plugins, libpq5, libcurl4, libzip4, libxlsxwriter4, xdg-utils")
 set(CPACK_DEBIAN_DESK_PACKAGE_RECOMMENDS "cups-client")

@@ -1,6 +1,6 @@
 #include "platform/mail/SmtpClient.h"
 
-#include "platform/loading/LoadedLibrary.h"
+#include "platform/loading/CurlLibrary.h"
 #include "platform/settings/Settings.h"
 
 #include <curl/curl.h>
@@ -36,45 +36,6 @@ size_t readChunk(char *buffer, size_t size, size_t count, void *user)
 QByteArray envelope(const QString &address)
 {
     return '<' + headerSafe(address).remove(QLatin1Char(' ')).toUtf8() + '>';
-}
-
-// The system's libcurl, loaded at the first message rather than with the program: it brings a
-// score of libraries of its own (TLS, SSH, IDN, LDAP, ...) that every start of the program would
-// otherwise load and link before its first window, most of them for mail it never sends.
-struct Curl
-{
-    CURLcode (*globalInit)(long) = nullptr;
-    CURL *(*easyInit)() = nullptr;
-    void (*easyCleanup)(CURL *) = nullptr;
-    CURLcode (*easySetopt)(CURL *, CURLoption, ...) = nullptr;
-    CURLcode (*easyPerform)(CURL *) = nullptr;
-    const char *(*easyStrerror)(CURLcode) = nullptr;
-    curl_slist *(*slistAppend)(curl_slist *, const char *) = nullptr;
-    void (*slistFreeAll)(curl_slist *) = nullptr;
-};
-
-// Loaded and initialised once; nullptr when the system has no usable libcurl.
-const Curl *curlLibrary()
-{
-    static const Curl *const curl = []() -> const Curl * {
-        static LoadedLibrary library(QStringLiteral("curl"), 4);
-        if (!library.load())
-            return nullptr;
-        static Curl c;
-        library.bind(c.globalInit, "curl_global_init");
-        library.bind(c.easyInit, "curl_easy_init");
-        library.bind(c.easyCleanup, "curl_easy_cleanup");
-        library.bind(c.easySetopt, "curl_easy_setopt");
-        library.bind(c.easyPerform, "curl_easy_perform");
-        library.bind(c.easyStrerror, "curl_easy_strerror");
-        library.bind(c.slistAppend, "curl_slist_append");
-        library.bind(c.slistFreeAll, "curl_slist_free_all");
-        if (!library.complete())
-            return nullptr;
-        c.globalInit(CURL_GLOBAL_DEFAULT);
-        return &c;
-    }();
-    return curl;
 }
 
 } // namespace
