@@ -95,10 +95,11 @@ string(CONCAT CPACK_COMPONENT_COMMON_DESCRIPTION
 set(CPACK_DEBIAN_DESK_PACKAGE_NAME quiv-desk)
 # The window system's plug-ins are loaded, not linked: shlibdeps cannot see them; nor libpq,
 # loaded with the first session, libcurl, loaded by the version check's fetch or the first
-# e-mail sent, libzip at the first merge of letters and libxlsxwriter at the first spreadsheet
-# export. Letters, documents and exports open with the desktop's program (xdg-open of xdg-utils).
+# e-mail sent, libsodium with the first password hashed or checked, libzip at the first merge of
+# letters and libxlsxwriter at the first spreadsheet export. Letters, documents and exports open
+# with the desktop's program (xdg-open of xdg-utils).
 set(CPACK_DEBIAN_DESK_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, libpq5, libcurl4, libzip4, libxlsxwriter4, xdg-utils")
+    "qt6-qpa-plugins, libpq5, libcurl4, libsodium23, libzip4, libxlsxwriter4, xdg-utils")
 set(CPACK_DEBIAN_DESK_PACKAGE_RECOMMENDS "cups-client")
 # The updater asks for an administrator's consent through pkexec to install the site's packages.
 string(APPEND CPACK_DEBIAN_DESK_PACKAGE_RECOMMENDS ", pkexec")
@@ -109,8 +110,9 @@ string(CONCAT CPACK_COMPONENT_DESK_DESCRIPTION
     "a food bank, over the site's PostgreSQL database.")
 
 set(CPACK_DEBIAN_CONSOLE_PACKAGE_NAME quiv-console)
-# libpq is loaded with the first session, not linked: shlibdeps cannot see it.
-set(CPACK_DEBIAN_CONSOLE_PACKAGE_DEPENDS "qt6-qpa-plugins, libpq5")
+# libpq is loaded with the first session and libsodium with the first password or secret, not
+# linked: shlibdeps cannot see them.
+set(CPACK_DEBIAN_CONSOLE_PACKAGE_DEPENDS "qt6-qpa-plugins, libpq5, libsodium23")
 set(CPACK_COMPONENT_CONSOLE_DEPENDS common)
 string(CONCAT CPACK_COMPONENT_CONSOLE_DESCRIPTION
     "food bank warehouse system - administration\n"

@@ -90,3 +90,10 @@ function(quiv_client_library_on_demand target)
   target_link_libraries(${target} PRIVATE quiv_client_library_on_demand)
   target_link_options(${target} PRIVATE LINKER:--as-needed)
 endfunction()
+
+# quiv_crypto_library_on_demand(target): the same for libsodium, loaded with the first password
+# hashed or checked or secret sealed or opened (platform/loading/CryptoLibraryOnDemand.cpp).
+function(quiv_crypto_library_on_demand target)
+  target_link_libraries(${target} PRIVATE quiv_crypto_library_on_demand)
+  target_link_options(${target} PRIVATE LINKER:--as-needed)
+endfunction()
