@@ -4,6 +4,7 @@
 // Run with scripts/bench.sh, which starts a throwaway cluster.
 #include "benchmarks/Headless.h"
 #include "dataserver/PgConnection.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/lists/frmSearch.h"
 #include "grid/GridView.h"
 #include "tests/fixtures/TestDatabase.h"
@@ -36,6 +37,7 @@ struct Fixture
     {
         quiv::desk::lists::SearchServices s;
         s.layoutFolder = layouts.path();
+        s.windows = &windows;
         auto w = std::make_unique<frmSearch>(s);
         quiv::desk::lists::ListProperties l = w->logic().list();
         l.PassName = QStringLiteral("Agency");
@@ -52,6 +54,7 @@ struct Fixture
 
     quiv::test::TestSchemas db;
     QTemporaryDir layouts;
+    quiv::desk::common::KeptWindows windows;
 };
 
 Fixture &fixture()

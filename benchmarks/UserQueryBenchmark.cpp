@@ -4,6 +4,7 @@
 // cluster.
 #include "benchmarks/Headless.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/queries/RunUserQuery.h"
 #include "grid/GridView.h"
@@ -53,9 +54,11 @@ struct Fixture
         services.dialogs = &dialogs;
         services.userName = QStringLiteral("ann");
         services.connectData = db.dataConnect();
+        services.windows = &windows;
         services.listServices = [this] {
             quiv::desk::lists::InteropServices l;
             l.dialogs = &dialogs;
+            l.windows = &windows;
             l.connectData = db.dataConnect();
             l.layoutFolder = layouts.path();
             return l;
@@ -72,6 +75,7 @@ struct Fixture
     quiv::test::TestSchemas db;
     quiv::ScriptedDialogs dialogs;
     quiv::clsDataServer data;
+    quiv::desk::common::KeptWindows windows;
     quiv::desk::queries::UserQueryServices services;
     QTemporaryDir layouts;
     QString key;

@@ -7,6 +7,8 @@
 #include "desk/common/KeptWindows.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <stdexcept>
+
 namespace quiv::desk::common {
 namespace {
 reports::ReportComponent *g_report = nullptr;
@@ -18,8 +20,9 @@ Desktop &Services::desk() const { return desktop ? *desktop : common::desktop();
 
 KeptWindows &Services::keptWindows() const
 {
-    static KeptWindows byHand;
-    return windows ? *windows : byHand;
+    if (!windows)
+        throw std::logic_error("services made without an owner of kept windows");
+    return *windows;
 }
 
 clsDataServer &Services::dataServer() const

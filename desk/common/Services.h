@@ -48,8 +48,8 @@ struct Services
     QString programTitle = QStringLiteral("quivdesk");
 
     Desktop *desktop = nullptr; // nullptr: the program-wide one
-    // The windows kept one of a kind (the list windows): the context's for services it made;
-    // nullptr (services filled by hand) keeps them with those of every such services.
+    // The windows kept one of a kind (the list windows): the context's for services it made, a
+    // test's own for services it filled. Every services that opens a list carries one.
     KeptWindows *windows = nullptr;
     // The main window's mouse pointer: true the hourglass, false the default.
     std::function<void(bool busy)> pointer;
@@ -58,6 +58,8 @@ struct Services
 
     Dialogs &dlg() const;
     Desktop &desk() const;
+    // The owner in `windows`; services without one are a fault of their maker and throw
+    // std::logic_error.
     KeptWindows &keptWindows() const;
     clsDataServer &dataServer() const;
     clsSYSServer &sysServer() const;

@@ -29,6 +29,7 @@ desk::common::Services CommonDb::services(const QString &user)
     s.sysID = 1;
     s.machineName = QStringLiteral("PC-") + user;
     s.pointer = [this](bool busy) { pointer.append(busy); };
+    s.windows = &listWindows;
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/common/Services.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/TestDatabase.h"
@@ -15,7 +16,7 @@ namespace quiv::test {
 
 // A signed-in client's view of a test's own schemas: the business and system schemas as the
 // upgrades make them, connection record 1 on them, both servers open, scripted dialogs and a
-// recorded mouse pointer.
+// recorded mouse pointer; the services keep their list windows in the test's own owner.
 class CommonDb : public ::testing::Test
 {
 protected:
@@ -38,6 +39,7 @@ protected:
     std::unique_ptr<clsDataServer> data;
     QList<bool> pointer; // every pointer change, true for the hourglass
     std::vector<std::unique_ptr<clsDataServer>> elsewhere; // other workstations' servers
+    desk::common::KeptWindows listWindows;
 };
 
 } // namespace quiv::test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace quiv::desk::common;
 
 namespace {
@@ -121,7 +123,8 @@ TEST(KeptWindows, ServicesKeepInTheirOwnOwner)
         s.keptWindows().keep<QWidget>(QStringLiteral("Transfers"), [] { return new QWidget; });
     EXPECT_EQ(own.find<QWidget>(QStringLiteral("Transfers")), w);
     EXPECT_EQ(context.keptWindows().find<QWidget>(QStringLiteral("Transfers")), nullptr);
-    EXPECT_EQ(Services{}.keptWindows().find<QWidget>(QStringLiteral("Transfers")), nullptr);
+    // Services made without an owner keep nothing anywhere: asking them for one is refused.
+    EXPECT_THROW(Services{}.keptWindows(), std::logic_error);
     delete w;
 }
 
@@ -134,7 +137,7 @@ TEST(KeptWindows, EachContextKeepsItsOwnWindows)
                                                               [] { return new QWidget; });
     EXPECT_EQ(first.services().keptWindows().find<QWidget>(QStringLiteral("Receipts")), w);
     EXPECT_EQ(second.keptWindows().find<QWidget>(QStringLiteral("Receipts")), nullptr);
-    EXPECT_EQ(Services{}.keptWindows().find<QWidget>(QStringLiteral("Receipts")), nullptr);
+    EXPECT_EQ(second.services().keptWindows().find<QWidget>(QStringLiteral("Receipts")), nullptr);
     delete w;
 }
 

@@ -278,7 +278,7 @@ TEST_F(QueryFields, EditColumnsRunsTheQueryAgainInPlaceOfItsWindowOnlyAfterOk)
     drive = [](QDialog &d) { static_cast<frmQueryFields &>(d).cmdAction[1]->click(); };
     editQueryColumns(s, key, first);
     EXPECT_TRUE(first);
-    EXPECT_EQ(desk::lists::activeInteropList(desk::common::Services{}.keptWindows()), first.data());
+    EXPECT_EQ(desk::lists::activeInteropList(listWindows), first.data());
     EXPECT_TRUE(stored().isEmpty());
 
     drive = [](QDialog &d) {
@@ -295,8 +295,7 @@ TEST_F(QueryFields, EditColumnsRunsTheQueryAgainInPlaceOfItsWindowOnlyAfterOk)
     editQueryColumns(s, key, first);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(first);
-    QPointer<frmSearchIrop> second =
-        desk::lists::activeInteropList(desk::common::Services{}.keptWindows());
+    QPointer<frmSearchIrop> second = desk::lists::activeInteropList(listWindows);
     ASSERT_TRUE(second);
     second->gridInterop->waitForLoad();
     EXPECT_EQ(second->logic().list().PassName, key);
@@ -317,7 +316,7 @@ TEST_F(QueryFields, EditColumnsRunsTheQueryAgainInPlaceOfItsWindowOnlyAfterOk)
     editQueryColumns(s, key, second);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(second);
-    frmSearchIrop *third = desk::lists::activeInteropList(desk::common::Services{}.keptWindows());
+    frmSearchIrop *third = desk::lists::activeInteropList(listWindows);
     ASSERT_TRUE(third);
     third->gridInterop->waitForLoad();
     EXPECT_EQ(third->gridInterop->rowCount(), 2);

@@ -75,8 +75,7 @@ TEST_F(RelationsForms, FollowUpWindowRightClickThenSaveAndClose)
                      QStringLiteral("Bring boxes"));
     QApplication::sendEvent(form, &click);
     EXPECT_EQ(calls, QStringList{QStringLiteral("menu:RemCorrespondence")});
-    const long saved =
-        frmFollowUpEntry::reminderOfRaisingWindow(desk::common::Services{}.keptWindows());
+    const long saved = frmFollowUpEntry::reminderOfRaisingWindow(listWindows);
     EXPECT_GT(saved, 0);
     EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Edit Reminder for ")));
 
