@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/Twips.h"
+
 #include <QSize>
 #include <QString>
 
@@ -7,9 +9,9 @@ class QWidget;
 
 namespace quiv::desk::common {
 
-// Window sizes are kept in twips, 15 to a pixel, in the program's settings, section "Settings",
-// each under a width key and a height key of its window's own.
-inline constexpr int kTwipsPerPixel = 15;
+// Window sizes are kept in twips (client::kTwipsPerPixel to a pixel) in the program's settings,
+// section "Settings", each under a width key and a height key of its window's own.
+using client::kTwipsPerPixel;
 
 // The kept size in twips as written; a side that is missing, does not read as a whole number or
 // is not above 0 is 0.

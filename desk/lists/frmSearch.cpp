@@ -1,6 +1,7 @@
 #include "desk/lists/frmSearch.h"
 
 #include "client/ActionStrip.h"
+#include "client/Twips.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/CodeWatch.h"
 #include "desk/common/KeptWindows.h"
@@ -43,8 +44,6 @@
 
 namespace quiv::desk::lists {
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 // Drawing of the main window stops while a list is rebound.
 struct UpdateLock : ui::UpdateLock
@@ -191,7 +190,7 @@ void frmSearch::growToLeastSize()
     QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
     if (frame->isMaximized() || frame->isMinimized())
         return;
-    const QSize least(8190 / kTwipsPerPixel, 5715 / kTwipsPerPixel);
+    const QSize least(8190 / client::kTwipsPerPixel, 5715 / client::kTwipsPerPixel);
     const QSize lacking = (least - size()).expandedTo(QSize(0, 0));
     if (lacking.width() > 0 || lacking.height() > 0)
         frame->resize(frame->size() + lacking);

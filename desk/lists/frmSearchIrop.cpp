@@ -1,6 +1,7 @@
 #include "desk/lists/frmSearchIrop.h"
 
 #include "client/ActionStrip.h"
+#include "client/Twips.h"
 #include "dataserver/PgConnection.h"
 #include "desk/lists/GridPlace.h"
 #include "desk/lists/GridSearchRows.h"
@@ -27,8 +28,6 @@
 
 namespace quiv::desk::lists {
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 // The name the interop list that last had the focus is kept under.
 const QString kActiveList = QStringLiteral("interop list last active");
@@ -98,7 +97,7 @@ frmSearchIrop::frmSearchIrop(InteropServices services, QWidget *parent)
     layout->addWidget(gridInterop, 1);
     // The least size holds at every resize, not only at load: the window's own minimum, which
     // its frame in the main window keeps too.
-    setMinimumSize(8190 / kTwipsPerPixel, 5715 / kTwipsPerPixel);
+    setMinimumSize(8190 / client::kTwipsPerPixel, 5715 / client::kTwipsPerPixel);
     resize(minimumSize());
 
     m_follower = new ListFollower(

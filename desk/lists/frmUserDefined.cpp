@@ -1,5 +1,6 @@
 #include "desk/lists/frmUserDefined.h"
 
+#include "client/Twips.h"
 #include "desk/common/ClientContext.h"
 #include "desk/lists/Registration.h"
 #include "desk/shell/FormRegistry.h"
@@ -17,11 +18,10 @@
 namespace quiv::desk::lists {
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 const QString kSection = QStringLiteral("Settings");
 const QDateTime kEmptyDate(QDate(1900, 1, 1), QTime(0, 0));
 
-int px(int twips) { return twips / kTwipsPerPixel; }
+int px(int twips) { return twips / client::kTwipsPerPixel; }
 
 const int kRowHeight = px(345);
 const int kPanelTop = px(855);
@@ -332,13 +332,13 @@ void frmUserDefined::done(int result)
         const QString app = m_logic.services().programTitle;
         const QRect g = geometry();
         settings::saveSetting(app, kSection, positionKey("Left"),
-                              QString::number(g.x() * kTwipsPerPixel));
+                              QString::number(g.x() * client::kTwipsPerPixel));
         settings::saveSetting(app, kSection, positionKey("Top"),
-                              QString::number(g.y() * kTwipsPerPixel));
+                              QString::number(g.y() * client::kTwipsPerPixel));
         settings::saveSetting(app, kSection, positionKey("Width"),
-                              QString::number(g.width() * kTwipsPerPixel));
+                              QString::number(g.width() * client::kTwipsPerPixel));
         settings::saveSetting(app, kSection, positionKey("Height"),
-                              QString::number(g.height() * kTwipsPerPixel));
+                              QString::number(g.height() * client::kTwipsPerPixel));
     }
     m_loaded = false;
     QDialog::done(result);

@@ -1,5 +1,6 @@
 #include "desk/queries/frmQuery.h"
 
+#include "client/Twips.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "desk/queries/frmAddingNewQuery.h"
@@ -17,8 +18,6 @@
 
 namespace quiv::desk::queries {
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 const char *const kCaptions[] = {"&New Query",     "&Change", "&Delete",
                                  "&New Condition", "Close",   "&Delete"};
@@ -76,7 +75,7 @@ frmQuery::frmQuery(UserQueryServices services, QWidget *parent)
     layout->addLayout(conditionButtons, 3, 1);
     layout->setRowStretch(1, 1);
     layout->setRowStretch(3, 1);
-    resize(11400 / kTwipsPerPixel, 6600 / kTwipsPerPixel);
+    resize(11400 / client::kTwipsPerPixel, 6600 / client::kTwipsPerPixel);
 
     connect(gridOpen, &grid::GridView::layoutInitialising, this,
             [this] { gridOpen->hideIdColumns(); });
@@ -90,7 +89,7 @@ frmQuery::frmQuery(UserQueryServices services, QWidget *parent)
             const int c = gridConditions->columnIndex(QLatin1String(narrow));
             if (c >= 0)
                 gridConditions->setColumnWidth(
-                    c, qMax(500 / kTwipsPerPixel,
+                    c, qMax(500 / client::kTwipsPerPixel,
                             gridConditions->horizontalHeader()->fontMetrics().horizontalAdvance(
                                 gridConditions->caption(c))
                                 + 16));

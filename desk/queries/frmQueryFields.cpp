@@ -1,5 +1,6 @@
 #include "desk/queries/frmQueryFields.h"
 
+#include "client/Twips.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -20,7 +21,6 @@
 namespace quiv::desk::queries {
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
 constexpr int kNameWidth = 200;
 constexpr int kValueWidth = 215;
 const QString kSection = QStringLiteral("Settings");
@@ -128,7 +128,7 @@ bool frmQueryFields::Form_Load()
     Picture1->setMinimumWidth(Picture2->sizeHint().width()
                               + Picture1->verticalScrollBar()->sizeHint().width()
                               + 2 * Picture1->frameWidth());
-    resize(qMax(int(8000 / kTwipsPerPixel), sizeHint().width()), int(6000 / kTwipsPerPixel));
+    resize(qMax(8000 / client::kTwipsPerPixel, sizeHint().width()), 6000 / client::kTwipsPerPixel);
     restorePlace();
     return true;
 }
@@ -272,7 +272,7 @@ void frmQueryFields::restorePlace()
             settings::getSetting(app, kSection, QLatin1String(kPlaceKeys[i])).toDouble(&ok);
         if (!ok)
             continue;
-        const int pixels = int(twips / kTwipsPerPixel);
+        const int pixels = int(twips / client::kTwipsPerPixel);
         if (i == 0)
             at.setX(pixels);
         else if (i == 1)
@@ -294,7 +294,7 @@ void frmQueryFields::savePlace() const
     for (int i = 0; i < 4; ++i)
         settings::saveSetting(m_logic.services().programTitle, kSection,
                               QLatin1String(kPlaceKeys[i]),
-                              QString::number(qint64(values[i] * kTwipsPerPixel)));
+                              QString::number(qint64(values[i] * client::kTwipsPerPixel)));
 }
 
 } // namespace quiv::desk::queries

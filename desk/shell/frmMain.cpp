@@ -1,5 +1,6 @@
 #include "desk/shell/frmMain.h"
 
+#include "client/Twips.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "desk/shell/FormRegistry.h"
@@ -55,8 +56,6 @@
 namespace quiv::desk {
 
 namespace {
-
-constexpr double kTwipsPerPixel = 15.0;
 
 // The find keys of the Edit menu and the context command each runs.
 const QList<std::pair<QString, QString>> kFindKeys = {
@@ -227,13 +226,13 @@ bool frmMain::Form_Load()
     const WindowPlace place = m_logic.savedPlace();
     QRect r = geometry();
     if (place.left)
-        r.moveLeft(int(*place.left / kTwipsPerPixel));
+        r.moveLeft(int(*place.left / client::kTwipsPerPixel));
     if (place.top)
-        r.moveTop(int(*place.top / kTwipsPerPixel));
+        r.moveTop(int(*place.top / client::kTwipsPerPixel));
     if (place.width && *place.width > 0)
-        r.setWidth(int(*place.width / kTwipsPerPixel));
+        r.setWidth(int(*place.width / client::kTwipsPerPixel));
     if (place.height && *place.height > 0)
-        r.setHeight(int(*place.height / kTwipsPerPixel));
+        r.setHeight(int(*place.height / client::kTwipsPerPixel));
     setGeometry(r);
 
     m_logic.removeUserLocks();
@@ -407,7 +406,8 @@ void frmMain::Load_Menu()
             m_menuMap->setFeatures(QDockWidget::NoDockWidgetFeatures);
             m_menuMap->setWidget(tree);
             addDockWidget(Qt::LeftDockWidgetArea, m_menuMap);
-            resizeDocks({m_menuMap}, {int(m_bars.menuMapWidth / kTwipsPerPixel)}, Qt::Horizontal);
+            resizeDocks({m_menuMap}, {m_bars.menuMapWidth / client::kTwipsPerPixel},
+                        Qt::Horizontal);
         }
     }
     splashStep();
@@ -932,8 +932,8 @@ void frmMain::shutDown()
     m_logic.removeUserLocks();
     if (!isMinimized()) {
         const QRect r = isMaximized() ? normalGeometry() : geometry();
-        m_logic.savePlace(r.x() * kTwipsPerPixel, r.y() * kTwipsPerPixel,
-                          r.width() * kTwipsPerPixel, r.height() * kTwipsPerPixel);
+        m_logic.savePlace(r.x() * client::kTwipsPerPixel, r.y() * client::kTwipsPerPixel,
+                          r.width() * client::kTwipsPerPixel, r.height() * client::kTwipsPerPixel);
     }
     m_logic.deleteReportCopies();
     if (m_tray)

@@ -1,5 +1,6 @@
 #include "desk/shell/frmTree.h"
 
+#include "client/Twips.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Registration.h"
 #include "platform/ui/BusyCursor.h"
@@ -19,8 +20,6 @@ namespace quiv::desk {
 namespace {
 
 constexpr int kKeyRole = Qt::UserRole + 1;
-// The band's sizes are kept in twips, as the saved width is.
-constexpr int kTwipsPerPixel = 15;
 
 } // namespace
 
@@ -128,8 +127,8 @@ void frmTree::widen(const QModelIndex &index, int sign)
     QWidget *band = dock ? static_cast<QWidget *>(dock) : window();
     if (!band || band->isMinimized() || (main && main->isMinimized()))
         return;
-    const int mainWidth =
-        (main ? main->width() : band->screen()->availableGeometry().width()) * kTwipsPerPixel;
+    const int mainWidth = (main ? main->width() : band->screen()->availableGeometry().width())
+                          * client::kTwipsPerPixel;
     if (!index.isValid() && sign > 0) {
         // Shown: at least as wide as the caption and the top-level entries.
         const QFontMetrics fm(m_tree->font());
@@ -137,16 +136,16 @@ void frmTree::widen(const QModelIndex &index, int sign)
         for (int r = 0; r < m_model->rowCount(); ++r)
             text = std::max(text,
                             fm.horizontalAdvance(m_model->item(r)->text()) + m_tree->indentation());
-        delta = std::max(0, (text + 40 - band->width()) * kTwipsPerPixel);
+        delta = std::max(0, (text + 40 - band->width()) * client::kTwipsPerPixel);
     }
-    const int wanted = band->width() * kTwipsPerPixel + delta;
+    const int wanted = band->width() * client::kTwipsPerPixel + delta;
     // The grid fills the band here, so only the wanted width can exceed it.
-    const int w =
-        MenuTreeLogic::bandWidth(band->width() * kTwipsPerPixel, std::max(wanted, 0), 0, mainWidth);
+    const int w = MenuTreeLogic::bandWidth(band->width() * client::kTwipsPerPixel,
+                                           std::max(wanted, 0), 0, mainWidth);
     if (main)
-        main->resizeDocks({dock}, {w / kTwipsPerPixel}, Qt::Horizontal);
+        main->resizeDocks({dock}, {w / client::kTwipsPerPixel}, Qt::Horizontal);
     else if (band == this && isWindow())
-        resize(w / kTwipsPerPixel, height());
+        resize(w / client::kTwipsPerPixel, height());
 }
 
 void frmTree::showEvent(QShowEvent *event)
@@ -160,7 +159,7 @@ void frmTree::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     auto *dock = qobject_cast<QDockWidget *>(parentWidget());
-    m_logic.saveWidth((dock ? dock->width() : width()) * kTwipsPerPixel);
+    m_logic.saveWidth((dock ? dock->width() : width()) * client::kTwipsPerPixel);
 }
 
 namespace {
