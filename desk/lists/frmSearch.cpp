@@ -7,6 +7,7 @@
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/GridPlace.h"
 #include "desk/lists/GridSearchRows.h"
+#include "desk/lists/ListColumns.h"
 #include "desk/lists/ListFollower.h"
 #include "desk/lists/Registration.h"
 
@@ -442,20 +443,12 @@ void frmSearch::initialiseBands()
 
 void frmSearch::initialiseLayout()
 {
-    gridSearch->spellCaptions(m_shownSQL);
-    auto *model = gridSearch->recordsetModel();
-    for (int c = 0; c < gridSearch->columnCount(); ++c) {
-        if (model->columnKind(c) == Recordset::FieldKind::Date) // else as every grid shows it
-            model->setDisplayFormat(
-                c, SearchLogic::formatFor(model->columnKind(c), gridSearch->columnKey(c)));
-        if (SearchLogic::isHiddenIdCaption(gridSearch->caption(c)))
-            gridSearch->setColumnHidden(c, true);
-    }
+    prepareListColumns(*gridSearch, m_shownSQL);
     // The mass pickup list takes the number of labels of each pallet.
     if (m_logic.list().PassName == QLatin1String("MassPickupBC")) {
         for (int c = 0; c < gridSearch->columnCount(); ++c)
             if (gridSearch->caption(c) == QLatin1String("# of Labels"))
-                model->setColumnEditable(c, true);
+                gridSearch->recordsetModel()->setColumnEditable(c, true);
         gridSearch->setEditTriggers(QAbstractItemView::SelectedClicked
                                     | QAbstractItemView::EditKeyPressed);
     }

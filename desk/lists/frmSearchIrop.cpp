@@ -1,10 +1,12 @@
 #include "desk/lists/frmSearchIrop.h"
 
 #include "client/ActionStrip.h"
+#include "client/ListLayout.h"
 #include "client/Twips.h"
 #include "dataserver/PgConnection.h"
 #include "desk/lists/GridPlace.h"
 #include "desk/lists/GridSearchRows.h"
+#include "desk/lists/ListColumns.h"
 #include "desk/lists/ListFollower.h"
 #include "desk/lists/ReminderLists.h"
 #include "grid/GridView.h"
@@ -17,7 +19,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -56,18 +57,9 @@ frmSearchIrop::frmSearchIrop(InteropServices services, QWidget *parent)
     gridInterop->setContextMenuPolicy(Qt::CustomContextMenu);
     gridInterop->installEventFilter(this);
     m_rows = std::make_unique<GridSearchRows>(*gridInterop);
-    connect(gridInterop, &grid::GridView::layoutInitialising, this, [this] {
-        // Captions, formats by column type and hidden key columns as the standard window's.
-        gridInterop->spellCaptions(m_shownSQL);
-        auto *model = gridInterop->recordsetModel();
-        for (int c = 0; c < gridInterop->columnCount(); ++c) {
-            if (model->columnKind(c) == Recordset::FieldKind::Date) // else as every grid shows it
-                model->setDisplayFormat(
-                    c, SearchLogic::formatFor(model->columnKind(c), gridInterop->columnKey(c)));
-            if (SearchLogic::isHiddenIdCaption(gridInterop->caption(c)))
-                gridInterop->setColumnHidden(c, true);
-        }
-    });
+    // Captions, formats by column type and hidden key columns as the standard window's.
+    connect(gridInterop, &grid::GridView::layoutInitialising, this,
+            [this] { prepareListColumns(*gridInterop, m_shownSQL); });
     connect(gridInterop, &grid::GridView::activeRowChanged, this,
             [this](int row) { m_logic.rowActivated(*m_rows, row); });
     connect(gridInterop, &grid::GridView::rowOpened, this,
@@ -163,11 +155,8 @@ QString frmSearchIrop::layoutFilePath() const
 
 void frmSearchIrop::saveLayout()
 {
-    const QString path = layoutFilePath();
-    if (path.isEmpty() || gridInterop->columnCount() == 0)
-        return;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !gridInterop->saveLayout(path))
-        qWarning("list layout not saved: %s", qPrintable(path));
+    if (gridInterop->columnCount() > 0)
+        client::saveListLayout(*gridInterop, layoutFilePath());
 }
 
 void frmSearchIrop::LoadQuery(const QString &sql)

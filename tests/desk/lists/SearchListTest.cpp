@@ -1,5 +1,6 @@
 // The standard list window over lists of the test's business schema, driven through its widgets
 // with scripted answers.
+#include "desk/lists/ListColumns.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/BandTreeModel.h"
@@ -321,6 +322,25 @@ TEST_F(SearchList, BatchButtonsRunTheirRoutineOrAreGreyed)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame.isNull());
     EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+TEST(ListColumns, CaptionsAreSpeltDatesFormattedAndKeyColumnsHidden)
+{
+    const QDateTime when(QDate(2024, 3, 1), QTime(14, 30));
+    grid::GridView g;
+    g.setRecordset(
+        Recordset::fromRows({"logid", "Pallet ID", "OrderID", "LogDate", "AuditDate", "Amount"},
+                            {{Variant(qint64(1)), Variant(qint64(2)), Variant(qint64(3)),
+                              Variant(when), Variant(when), Variant(1.5)}}));
+    grid::RecordsetModel &model = *g.recordsetModel();
+    const grid::DisplayFormat amount = model.displayFormat(5);
+    prepareListColumns(g, QStringLiteral("SELECT LogID, LogDate FROM tblLog"));
+    EXPECT_EQ(g.caption(0), QStringLiteral("LogID"));
+    for (int c = 0; c < g.columnCount(); ++c)
+        EXPECT_EQ(g.isColumnHidden(c), c == 0 || c == 2) << c;
+    EXPECT_EQ(model.displayFormat(3), grid::DisplayFormat::DateOnly);
+    EXPECT_EQ(model.displayFormat(4), grid::DisplayFormat::DateTime);
+    EXPECT_EQ(model.displayFormat(5), amount);
 }
 
 } // namespace
