@@ -1,12 +1,11 @@
 #include "desk/lists/frmInquiry.h"
 
+#include "client/Twips.h"
 #include "dataserver/ErrorDisplay.h"
-#include "desk/common/KeptSize.h"
 #include "desk/lists/GridSearchRows.h"
 #include "desk/lists/InquiryFields.h"
 
 #include "dataserver/DataServerError.h"
-#include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "grid/GridView.h"
 #include "grid/clsExtendedMatching.h"
@@ -14,7 +13,6 @@
 #include "platform/ui/CommandGuard.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,27 +22,22 @@
 namespace quiv::desk::lists {
 namespace {
 
-constexpr int kConnectTimeout = 15;
 const QString kWidthKey = QStringLiteral("InquiryWidth");
 const QString kHeightKey = QStringLiteral("InquiryHeight");
 const QColor kBlack(0, 0, 0);
 const QColor kWhite(0xFF, 0xFF, 0xFF);
 
-int px(int twips) { return twips / common::kTwipsPerPixel; }
+int px(int twips) { return twips / client::kTwipsPerPixel; }
 
 } // namespace
 
-frmInquiry::frmInquiry(PickListLogic &logic, QWidget *parent) : QDialog(parent), m_logic(logic)
+frmInquiry::frmInquiry(PickListLogic &logic, QWidget *parent)
+    : PickListWindow(logic, parent, QStringLiteral("frmInquiry"), QStringLiteral("gridInquiry"),
+                     kWidthKey, kHeightKey)
 {
-    setObjectName(QStringLiteral("frmInquiry"));
     setWindowTitle(QStringLiteral("Inquiry"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
 
-    gridInquiry = new grid::GridView(this);
-    gridInquiry->setObjectName(QStringLiteral("gridInquiry"));
-    gridInquiry->setSelectionMode(QAbstractItemView::SingleSelection);
-    gridInquiry->installEventFilter(this);
+    gridInquiry = &grid();
     m_rows = std::make_unique<GridSearchRows>(*gridInquiry);
     connect(gridInquiry, &grid::GridView::layoutInitialising, this,
             [this] { gridInquiry->spellCaptions(m_logic.opening().PassSQL0); });
@@ -84,23 +77,7 @@ frmInquiry::frmInquiry(PickListLogic &logic, QWidget *parent) : QDialog(parent),
     resize(px(9900), px(6300));
 }
 
-frmInquiry::~frmInquiry()
-{
-    if (gridInquiry)
-        gridInquiry->cancelLoad();
-}
-
-void frmInquiry::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_loaded)
-        Form_Load();
-}
-
-void frmInquiry::loadSize()
-{
-    common::restoreKeptSize(*this, m_logic.services().programTitle, kWidthKey, kHeightKey);
-}
+frmInquiry::~frmInquiry() = default;
 
 void frmInquiry::failLoad(const QString &message)
 {
@@ -119,15 +96,15 @@ void frmInquiry::Form_Load()
     m_lastActive = -1;
     qDeleteAll(typeBoxes);
     typeBoxes.clear();
-    m_typeAhead = std::make_unique<grid::clsExtendedMatching>(m_logic.services().programTitle);
-    loadSize();
+    startTypeAhead();
+    restoreSize();
     try {
         if (m_logic.groupEmailMode()) {
             loadGroupEmail();
             return;
         }
         showGroupEmail(false);
-        bind();
+        bindRows(m_logic.opening().PassSQL0);
         prepareColumns();
         setWindowTitle(m_logic.caption());
         if (m_logic.availableProducts())
@@ -142,15 +119,6 @@ void frmInquiry::Form_Load()
     if (!m_logic.groupEmailMode() && (m_loadFailed || m_logic.availableProducts()))
         m_logic.services().selected() = 0;
     gridInquiry->setFocus();
-}
-
-void frmInquiry::bind()
-{
-    gridInquiry->cancelLoad();
-    const QString &connect = m_logic.services().connectData;
-    if (!m_conn || m_conn->connectionString() != connect || !m_conn->isOpen())
-        m_conn = PgConnection::connect(connect, kConnectTimeout);
-    gridInquiry->setQuery(m_conn, m_logic.opening().PassSQL0);
 }
 
 void frmInquiry::prepareColumns()
@@ -296,16 +264,6 @@ void frmInquiry::cmdAction_Click(int index)
 
 void frmInquiry::find() { m_logic.finder().find(*m_rows, windowTitle()); }
 
-void frmInquiry::done(int result)
-{
-    // The unload: the size every pick list opens with next.
-    if (!isMinimized())
-        common::keepTwips(m_logic.services().programTitle, kWidthKey, kHeightKey, size());
-    gridInquiry->cancelLoad();
-    m_loaded = false;
-    QDialog::done(result);
-}
-
 void frmInquiry::keyPressEvent(QKeyEvent *event)
 {
     // Escape is the type-ahead's: the window closes on a choice or with its close button.
@@ -324,14 +282,8 @@ void frmInquiry::resizeEvent(QResizeEvent *event)
 
 void frmInquiry::saveLayout()
 {
-    if (m_loading || m_logic.groupEmailMode())
-        return;
-    const QString path = layoutFilePath();
-    if (path.isEmpty())
-        return;
-    // A layout that cannot be written never interrupts the user.
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !gridInquiry->saveLayout(path))
-        qWarning("pick list layout not saved: %s", qPrintable(path));
+    if (!m_loading && !m_logic.groupEmailMode())
+        saveGridLayout(layoutFilePath());
 }
 
 bool frmInquiry::eventFilter(QObject *watched, QEvent *event)

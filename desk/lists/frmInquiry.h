@@ -1,8 +1,7 @@
 #pragma once
 
-#include "desk/lists/PickListLogic.h"
+#include "desk/lists/PickListWindow.h"
 
-#include <QDialog>
 #include <QSet>
 
 #include <array>
@@ -12,13 +11,9 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-namespace quiv {
-class PgConnection;
-namespace grid {
+namespace quiv::grid {
 class GridView;
-class clsExtendedMatching;
-} // namespace grid
-} // namespace quiv
+}
 
 namespace quiv::desk::lists {
 
@@ -28,7 +23,7 @@ class GridSearchRows;
 // choice by double click or Enter (write-back into the calling form, or the selected-record
 // key). Under "GroupEmailAgency" and "GroupEmailDonor" it is the group e-mail chooser. The caller
 // sets PassName, PassSQL0 (and PassLookup) on the logic and shows the window modally.
-class frmInquiry : public QDialog
+class frmInquiry : public PickListWindow
 {
     Q_OBJECT
 
@@ -37,10 +32,7 @@ public:
     explicit frmInquiry(PickListLogic &logic, QWidget *parent = nullptr);
     ~frmInquiry() override;
 
-    PickListLogic &logic() { return m_logic; }
-
-    // Binds and prepares the list; showing the window runs it once.
-    void Form_Load();
+    void Form_Load() override;
     // The choice of the active row (double click, Enter); closes the window.
     void choose();
     // "Send Email" of the group e-mail chooser; any other index only closes.
@@ -60,15 +52,11 @@ public:
     QList<QCheckBox *> typeBoxes;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void loadSize();
-    void bind();
     void prepareColumns();
     void prepareAvailableProducts();
     void loadGroupEmail();
@@ -77,14 +65,9 @@ private:
     bool handleGridKey(QKeyEvent *key);
     void failLoad(const QString &message);
 
-    PickListLogic &m_logic;
     std::unique_ptr<GridSearchRows> m_rows;
-    std::unique_ptr<grid::clsExtendedMatching> m_typeAhead;
-    std::shared_ptr<PgConnection> m_conn;
     QSet<int> m_foreign; // source rows
     int m_lastActive = -1;
-    bool m_loaded = false;
-    bool m_loading = false;
     bool m_loadFailed = false;
 };
 

@@ -1,39 +1,32 @@
 #include "desk/lists/frmInquiry2.h"
 
+#include "client/Twips.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
-#include "dataserver/PgConnection.h"
 #include "desk/common/Access.h"
-#include "desk/common/KeptSize.h"
 #include "grid/GridView.h"
 #include "grid/clsExtendedMatching.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 
 namespace quiv::desk::lists {
 namespace {
 
-constexpr int kConnectTimeout = 15;
 const QString kWidthKey = QStringLiteral("Inquiry2Width");
 const QString kHeightKey = QStringLiteral("Inquiry2Height");
 
-int px(int twips) { return twips / common::kTwipsPerPixel; }
+int px(int twips) { return twips / client::kTwipsPerPixel; }
 
 } // namespace
 
-frmInquiry2::frmInquiry2(PickListLogic &logic, QWidget *parent) : QDialog(parent), m_logic(logic)
+frmInquiry2::frmInquiry2(PickListLogic &logic, QWidget *parent)
+    : PickListWindow(logic, parent, QStringLiteral("frmInquiry2"), QStringLiteral("Grid1"),
+                     kWidthKey, kHeightKey)
 {
-    setObjectName(QStringLiteral("frmInquiry2"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
-    Grid1 = new grid::GridView(this);
-    Grid1->setObjectName(QStringLiteral("Grid1"));
-    Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid1->installEventFilter(this);
+    Grid1 = &grid();
     connect(Grid1, &grid::GridView::layoutInitialising, this, [this] {
         Grid1->spellCaptions(m_logic.opening().PassSQL0);
         const int key = Grid1->columnIndex(QStringLiteral("ReturnID"));
@@ -44,19 +37,6 @@ frmInquiry2::frmInquiry2(PickListLogic &logic, QWidget *parent) : QDialog(parent
             ui::guarded(QStringLiteral("Grid1_Choice"), [this] { choose(); }));
     connect(Grid1, &grid::GridView::userLayoutChanged, this, &frmInquiry2::saveLayout);
     resize(px(9900), px(6300));
-}
-
-frmInquiry2::~frmInquiry2()
-{
-    if (Grid1)
-        Grid1->cancelLoad();
-}
-
-void frmInquiry2::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_loaded)
-        Form_Load();
 }
 
 QString frmInquiry2::layoutFilePath() const
@@ -75,14 +55,10 @@ void frmInquiry2::Form_Load()
     m_loaded = true;
     m_loading = true;
     const auto done = qScopeGuard([this] { m_loading = false; });
-    m_typeAhead = std::make_unique<grid::clsExtendedMatching>(m_logic.services().programTitle);
+    startTypeAhead();
     setWindowTitle(m_logic.opening().PassName);
     try {
-        Grid1->cancelLoad();
-        const QString &connect = m_logic.services().connectData;
-        if (!m_conn || m_conn->connectionString() != connect || !m_conn->isOpen())
-            m_conn = PgConnection::connect(connect, kConnectTimeout);
-        Grid1->setQuery(m_conn, m_logic.opening().PassSQL0);
+        bindRows(m_logic.opening().PassSQL0);
         const QString path = layoutFilePath();
         if (!path.isEmpty() && QFileInfo::exists(path))
             Grid1->loadLayout(path);
@@ -97,7 +73,7 @@ void frmInquiry2::Form_Load()
         m_logic.services().dlg().inform(numberedText(e), QStringLiteral("frmInquiry2 Form_Load"),
                                         Dialogs::Icon::None);
     }
-    common::restoreKeptSize(*this, m_logic.services().programTitle, kWidthKey, kHeightKey);
+    restoreSize();
     Grid1->setFocus();
 }
 
@@ -118,15 +94,6 @@ void frmInquiry2::choose()
     accept();
 }
 
-void frmInquiry2::done(int result)
-{
-    if (!isMinimized())
-        common::keepTwips(m_logic.services().programTitle, kWidthKey, kHeightKey, size());
-    Grid1->cancelLoad();
-    m_loaded = false;
-    QDialog::done(result);
-}
-
 void frmInquiry2::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
@@ -135,13 +102,8 @@ void frmInquiry2::resizeEvent(QResizeEvent *event)
 
 void frmInquiry2::saveLayout()
 {
-    if (m_loading)
-        return;
-    const QString path = layoutFilePath();
-    if (path.isEmpty())
-        return;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !Grid1->saveLayout(path))
-        qWarning("pick list layout not saved: %s", qPrintable(path));
+    if (!m_loading)
+        saveGridLayout(layoutFilePath());
 }
 
 bool frmInquiry2::eventFilter(QObject *watched, QEvent *event)
