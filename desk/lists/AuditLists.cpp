@@ -4,6 +4,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "desk/lists/ListShowing.h"
 #include "desk/lists/frmSearch.h"
+#include "desk/shell/KeyedTable.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -447,13 +448,7 @@ const QList<AuditKey> &keys()
     return list;
 }
 
-const AuditKey *find(const QString &key)
-{
-    for (const AuditKey &k : keys())
-        if (key == QLatin1String(k.key))
-            return &k;
-    return nullptr;
-}
+const AuditKey *find(const QString &key) { return entryOf(keys(), key); }
 
 QSet<QString> columnsOf(PgConnection &db, const char *table)
 {

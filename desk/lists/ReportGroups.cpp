@@ -6,6 +6,7 @@
 #include "desk/lists/ReminderLists.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/TransferLists.h"
+#include "desk/shell/KeyedTable.h"
 #include "desk/shell/MenuCommands.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/ReportComponent.h"
@@ -85,10 +86,8 @@ void Show_ReportPreview(const common::Services &s, const QString &reportGroup)
 
 QString reportGroupOfKey(const QString &key)
 {
-    for (const KeyGroup &k : kReportGroups)
-        if (key == QLatin1String(k.key))
-            return QString::fromLatin1(k.group);
-    return {};
+    const KeyGroup *k = entryOf(kReportGroups, key);
+    return k ? QString::fromLatin1(k->group) : QString();
 }
 
 bool generateARStatements(const common::Services &s)

@@ -8,6 +8,7 @@
 #include "desk/shell/FindCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
+#include "desk/shell/KeyedTable.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 
@@ -61,14 +62,7 @@ const AuditKey kAudits[] = {
     {"AuditLogMarkup", "frmReceipt"},
 };
 
-const AuditKey *auditOf(const QString &key)
-{
-    for (const AuditKey &a : kAudits) {
-        if (key == QLatin1String(a.key))
-            return &a;
-    }
-    return nullptr;
-}
+const AuditKey *auditOf(const QString &key) { return entryOf(kAudits, key); }
 
 // Lists and inquiries of a record: the window and its mode (the key itself unless named).
 struct ListKey
@@ -100,14 +94,7 @@ const ListKey kLists[] = {
     {"FBOnOrders", window::kOrderLists, nullptr},
 };
 
-const ListKey *listOf(const QString &key)
-{
-    for (const ListKey &l : kLists) {
-        if (key == QLatin1String(l.key))
-            return &l;
-    }
-    return nullptr;
-}
+const ListKey *listOf(const QString &key) { return entryOf(kLists, key); }
 
 // Commands of the open order form: its command buttons.
 struct FormKey
@@ -124,14 +111,7 @@ const FormKey kFormCommands[] = {
     {"OrderRelease", window::kOrderForm, 13},  {"PrintShipLabel", window::kOrderLineForm, 5},
 };
 
-const FormKey *formCommandOf(const QString &key)
-{
-    for (const FormKey &f : kFormCommands) {
-        if (key == QLatin1String(f.key))
-            return &f;
-    }
-    return nullptr;
-}
+const FormKey *formCommandOf(const QString &key) { return entryOf(kFormCommands, key); }
 
 // Bar-code tags: the tag type and the statement of the one row.
 struct TagKey
@@ -150,14 +130,7 @@ const TagKey kTags[] = {
     {"PrintBCDonorTag", "DonorTag", "tblDonor.DonorRef, tblDonor.DonorName", "Donor"},
 };
 
-const TagKey *tagOf(const QString &key)
-{
-    for (const TagKey &t : kTags) {
-        if (key == QLatin1String(t.key))
-            return &t;
-    }
-    return nullptr;
-}
+const TagKey *tagOf(const QString &key) { return entryOf(kTags, key); }
 
 // On the interop strip these commands need a row: with row id 0 they do nothing.
 bool guardedOnInterop(const QString &key)
@@ -187,14 +160,7 @@ const PartyKey kParties[] = {
     {"PopUpACorrespondPhoneCall", "Agency", 'P'}, {"PopUpACorrespondMeeting", "Agency", 'M'},
 };
 
-const PartyKey *partyOf(const QString &key)
-{
-    for (const PartyKey &p : kParties) {
-        if (key == QLatin1String(p.key))
-            return &p;
-    }
-    return nullptr;
-}
+const PartyKey *partyOf(const QString &key) { return entryOf(kParties, key); }
 
 bool isFollowUpKey(const QString &key)
 {

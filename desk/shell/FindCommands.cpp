@@ -5,6 +5,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
+#include "desk/shell/KeyedTable.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <cmath>
@@ -52,11 +53,7 @@ const FindCommands::Lookup *FindCommands::lookupOf(const QString &key)
         {"ProductFind", "Find Product", "Enter a Product Ref to find.", window::kProductList,
          "ProductInquiry", "Product not on file!"},
     };
-    for (const Lookup &l : lookups) {
-        if (key == QLatin1String(l.key))
-            return &l;
-    }
-    return nullptr;
+    return entryOf(lookups, key);
 }
 
 bool FindCommands::handles(const QString &key)

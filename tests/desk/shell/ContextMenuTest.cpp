@@ -4,8 +4,10 @@
 #include "desk/shell/ContextMenuLogic.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
+#include "desk/shell/KeyedTable.h"
 #include "tests/desk/common/CommonFixture.h"
 
+#include <QList>
 #include <QWidget>
 
 using namespace quiv;
@@ -454,6 +456,25 @@ TEST_F(ContextMenuTest, CashReceiptPrintFindsThePaymentThroughItsOrder)
     commands.run(QStringLiteral("CashReceiptPrint"));
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(dialogs.texts(), QStringList{"Payment not on file!"});
+}
+
+TEST(KeyedTable, AnEntryIsFoundByItsKeyToTheLetter)
+{
+    struct Entry
+    {
+        const char *key;
+        int value;
+    };
+    const Entry table[] = {{"OrderFind", 1}, {"Order", 2}, {"ReceiptFind", 3}};
+    const QList<Entry> list = {{"AuditDonor", 4}, {"AuditDonorCont", 5}};
+    ASSERT_NE(entryOf(table, QStringLiteral("Order")), nullptr);
+    EXPECT_EQ(entryOf(table, QStringLiteral("Order"))->value, 2);
+    EXPECT_EQ(entryOf(table, QStringLiteral("ReceiptFind")), &table[2]);
+    EXPECT_EQ(entryOf(list, QStringLiteral("AuditDonorCont")), &list[1]);
+    for (const char *missing : {"orderfind", "OrderFind ", "Orde", ""}) {
+        EXPECT_EQ(entryOf(table, QString::fromLatin1(missing)), nullptr) << missing;
+        EXPECT_EQ(entryOf(list, QString::fromLatin1(missing)), nullptr) << missing;
+    }
 }
 
 } // namespace
