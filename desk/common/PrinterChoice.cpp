@@ -12,9 +12,16 @@
 namespace quiv::desk::common {
 namespace {
 
-// Shows a numbered list until the answer is a line number (1-based) or empty (nullopt).
-std::optional<int> choose(const Services &s, const QString &prompt, const QString &title, int lines)
+// Asks for one of `rows`, listed under `prompt` a numbered line each ("1) <column a> : <column
+// b>"), until the answer is a line number or empty: the row's index, nullopt for empty.
+std::optional<int> chooseRow(const Services &s, QString prompt, const QString &title,
+                             const Recordset &rows, int a, int b)
 {
+    const int lines = rows.RecordCount();
+    for (int i = 0; i < lines; ++i)
+        prompt += QStringLiteral("%1) %2 : %3\n")
+                      .arg(i + 1)
+                      .arg(rows.value(i, a).toString(), rows.value(i, b).toString());
     for (;;) {
         const QString answer = s.dlg().input(prompt, title, QStringLiteral("1")).trimmed();
         if (answer.isEmpty())
@@ -57,13 +64,9 @@ void Set_BCPrinters(const Services &s, const QString &tagType, const QString &pr
     const int count = printers.RecordCount();
     if (count < 2)
         return;
-    QString prompt =
-        QStringLiteral("Select the default printer for ") + tagType + QStringLiteral("s.\n");
-    for (int i = 0; i < count; ++i)
-        prompt += QStringLiteral("%1) %2 : %3\n")
-                      .arg(i + 1)
-                      .arg(printers.value(i, 1).toString(), printers.value(i, 0).toString());
-    const auto chosen = choose(s, prompt, QStringLiteral("Set Default Bar Code Printer"), count);
+    const auto chosen = chooseRow(
+        s, QStringLiteral("Select the default printer for ") + tagType + QStringLiteral("s.\n"),
+        QStringLiteral("Set Default Bar Code Printer"), printers, 1, 0);
     if (!chosen)
         return;
     businessQuery(
@@ -84,12 +87,8 @@ void Set_DefaultWarehouse(Services &s)
     const int count = houses.RecordCount();
     if (count < 2)
         return;
-    QString prompt = QStringLiteral("Select a default warehouse.\n");
-    for (int i = 0; i < count; ++i)
-        prompt += QStringLiteral("%1) %2 : %3\n")
-                      .arg(i + 1)
-                      .arg(houses.value(i, 1).toString(), houses.value(i, 2).toString());
-    const auto chosen = choose(s, prompt, QStringLiteral("Set Default Warehouse"), count);
+    const auto chosen = chooseRow(s, QStringLiteral("Select a default warehouse.\n"),
+                                  QStringLiteral("Set Default Warehouse"), houses, 1, 2);
     if (!chosen)
         return;
     const Recordset house =
