@@ -1,5 +1,7 @@
 #include "desk/queries/frmAddingNewQuery.h"
 
+#include "desk/queries/OkCancelRow.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -23,21 +25,12 @@ frmAddingNewQuery::frmAddingNewQuery(QWidget *parent) : QDialog(parent)
     chkFields = new QCheckBox(QStringLiteral("Query is Private"), this);
     chkFields->setObjectName(QStringLiteral("chkFields"));
     chkFields->setChecked(true);
-    cmdAction[0] = new QPushButton(QStringLiteral("OK"), this);
-    cmdAction[1] = new QPushButton(QStringLiteral("Cancel"), this);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("New Query Name"), txtFields);
     form->addRow(QStringLiteral("Select Query Template"), cmbFields);
     form->addRow(QString(), chkFields);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (int i = 0; i < 2; ++i) {
-        cmdAction[size_t(i)]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        buttons->addWidget(cmdAction[size_t(i)]);
-        connect(cmdAction[size_t(i)], &QPushButton::clicked, this,
-                [this, i] { cmdAction_Click(i); });
-    }
-    cmdAction[0]->setDefault(true);
+    QHBoxLayout *buttons = okCancelRow(this, QStringLiteral("OK"), QStringLiteral("Cancel"),
+                                       cmdAction, [this](int i) { cmdAction_Click(i); });
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

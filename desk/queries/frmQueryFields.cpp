@@ -1,6 +1,7 @@
 #include "desk/queries/frmQueryFields.h"
 
 #include "client/Twips.h"
+#include "desk/queries/OkCancelRow.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -99,18 +100,11 @@ frmQueryFields::frmQueryFields(UserQueryServices services, QWidget *parent)
     Picture2->setObjectName(QStringLiteral("Picture2"));
     Picture1->setWidget(Picture2);
 
-    cmdAction[0] = new QPushButton(QStringLiteral("&OK"), this);
-    cmdAction[1] = new QPushButton(QStringLiteral("&Cancel"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (int i = 0; i < 2; ++i) {
-        cmdAction[size_t(i)]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        buttons->addWidget(cmdAction[size_t(i)]);
-        connect(cmdAction[size_t(i)], &QPushButton::clicked, this,
-                ui::guarded(QStringLiteral("frmQueryFields_cmdAction"),
-                            [this, i] { cmdAction_Click(i); }));
-    }
-    cmdAction[0]->setDefault(true);
+    QHBoxLayout *buttons = okCancelRow(
+        this, QStringLiteral("&OK"), QStringLiteral("&Cancel"), cmdAction, [this](int i) {
+            ui::runCommand(QStringLiteral("frmQueryFields_cmdAction"),
+                           [this, i] { cmdAction_Click(i); });
+        });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(headings);
