@@ -315,6 +315,54 @@ BENCHMARK(BM_Pgbench)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTi
 // against the empty site's and plan some statements again at every save.)
 constexpr int kWarmUpSaves = 10;
 
+// The server's own statistics of the benchmark's database (pg_stat_statements, when the cluster
+// loads it): milliseconds spent running statements, and calls, so far. Both 0 without it.
+struct ServerTime
+{
+    double ms = 0;
+    qint64 calls = 0;
+};
+
+ServerTime serverTime(quiv::PgConnection &c)
+{
+    static bool counting = [&c] {
+        try {
+            c.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_stat_statements"));
+            return true;
+        } catch (const quiv::DataServerError &) {
+            return false;
+        }
+    }();
+    if (!counting)
+        return {};
+    const quiv::Recordset r = c.query(QStringLiteral(
+        "SELECT COALESCE(sum(total_exec_time), 0)::float8, COALESCE(sum(calls), 0)::bigint "
+        "FROM pg_stat_statements WHERE dbid = (SELECT oid FROM pg_database WHERE datname = "
+        "current_database()) AND query NOT LIKE '%pg_stat_statements%'"));
+    return {r.Fields(0).toDouble(), qint64(r.Fields(1).toLong())};
+}
+
+// With QUIV_BENCH_STATEMENTS set, the statements of the saves measured, heaviest first, on
+// standard error: mean server milliseconds, calls and planning milliseconds per save and the
+// text's start.
+void printStatements(quiv::PgConnection &c, qint64 saves)
+{
+    if (!qEnvironmentVariableIsSet("QUIV_BENCH_STATEMENTS") || saves == 0)
+        return;
+    quiv::Recordset r = c.query(
+        QStringLiteral("SELECT mean_exec_time::float8, calls::float8 / $1, "
+                       "total_plan_time::float8 / $1, "
+                       "left(regexp_replace(query, '\\s+', ' ', 'g'), 160) FROM "
+                       "pg_stat_statements WHERE dbid = (SELECT oid FROM pg_database WHERE "
+                       "datname = current_database()) AND query NOT LIKE '%pg_stat_statements%' "
+                       "ORDER BY total_exec_time DESC"),
+        {saves});
+    for (; !r.eof(); r.MoveNext())
+        std::fprintf(stderr, "%8.3f ms %6.2f x %8.3f plan  %s\n", r.Fields(0).toDouble(),
+                     r.Fields(1).toDouble(), r.Fields(2).toDouble(),
+                     r.Fields(3).toString().toUtf8().constData());
+}
+
 void BM_OrderLineSave(benchmark::State &state)
 {
     Site &s = site();
@@ -335,7 +383,11 @@ void BM_OrderLineSave(benchmark::State &state)
     form.Pop_frmForm();
     int product = 0;
     qint64 sent = 0;
-    double entry = 0;
+    double entry = 0, server = 0;
+    quiv::PgConnection &admin = s.db.data_db();
+    serverTime(admin);
+    if (qEnvironmentVariableIsSet("QUIV_BENCH_STATEMENTS"))
+        admin.query(QStringLiteral("SELECT pg_stat_statements_reset()"));
     for (auto _ : state) {
         if (++product > kProducts - kWarmUpSaves)
             state.SkipWithError("more saves than products");
@@ -347,6 +399,9 @@ void BM_OrderLineSave(benchmark::State &state)
         form.setText(quiv::desk::orders::line::kQuantity, QStringLiteral("12"));
         form.changed();
         const qint64 before = s.ds.connection().statementCount();
+        state.PauseTiming();
+        const ServerTime serverBefore = serverTime(admin);
+        state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         if (!form.SaveOrderDet())
@@ -354,11 +409,15 @@ void BM_OrderLineSave(benchmark::State &state)
         const double ms = double(t.nsecsElapsed()) / 1e6;
         sent += s.ds.connection().statementCount() - before;
         state.PauseTiming();
+        server += serverTime(admin).ms - serverBefore.ms;
         pairs.add(ms);
         state.ResumeTiming();
     }
     pairs.report(state);
+    printStatements(admin, qint64(state.iterations()));
     state.counters["statements"] = double(sent) / double(state.iterations());
+    // The server's time running the save's statements (0 when it keeps no statistics).
+    state.counters["server_ms"] = server / double(state.iterations());
     // Entering the product (its look-ups of limits and stock), before the save.
     state.counters["entry_ms"] = entry / double(state.iterations());
     state.counters["warmup_ms"] = warmUp;

@@ -18,6 +18,16 @@ namespace quiv {
 class Dialogs;
 class DataServerError;
 
+// What a caller that holds an order's lock read of it, so that its line sums leave out what has
+// nothing to do on such an order: the credit memo's lines, the stamp of a confirmed order's
+// stock, the food-box lines. Each true unless the caller knows otherwise.
+struct OrderOfSums
+{
+    bool creditMemo = true;
+    bool pickedUp = true;
+    bool foodBoxLines = true;
+};
+
 // The data server's own members over the business database of one connection record: the
 // connection, statements, record locks, references, totals and prices. The label and stock
 // members stand on it in their own libraries; clsDataServer (dataserver/facade/) gathers them.
@@ -130,9 +140,11 @@ public:
     // of the caller's that read what the sums wrote; their rows, in order.
     // `availability`, when given, takes the place of the recompute of the line's product's
     // availability (a caller that moves it by the line's own change).
+    // `order`: what the caller read of the order under its lock (see OrderOfSums).
     QList<Recordset>
     sumOrderDetThen(long OrderID, long OrderDetID, const QList<PgConnection::Statement> &then,
-                    const std::optional<PgConnection::Statement> &availability = {});
+                    const std::optional<PgConnection::Statement> &availability = {},
+                    const OrderOfSums &order = {});
     // Update_Sum_OrderDet for every line of many orders in one round trip, with the same
     // figures: the lines' sums, their products' availability once, the orders' totals and
     // balances, the stock of the picked-up ones stamped, then the balance and last payment of
@@ -238,7 +250,8 @@ private:
     // Update_Sum_OrderDet's statements, with `then` in the same round trip; their results.
     QList<Recordset> sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
                                  const QList<PgConnection::Statement> &then,
-                                 const std::optional<PgConnection::Statement> &availability = {});
+                                 const std::optional<PgConnection::Statement> &availability = {},
+                                 const OrderOfSums &order = {});
 
     long m_sysID = 0;
     QString m_sysConnect;

@@ -440,11 +440,12 @@ bool DataServerCore::Update_Sum_OrderDet(long OrderID, long OrderDetID)
 QList<Recordset>
 DataServerCore::sumOrderDetThen(long OrderID, long OrderDetID,
                                 const QList<PgConnection::Statement> &then,
-                                const std::optional<PgConnection::Statement> &availability)
+                                const std::optional<PgConnection::Statement> &availability,
+                                const OrderOfSums &order)
 {
     PgConnection &c = connection();
     Transaction tx(c);
-    const QList<Recordset> after = sumOrderDet(c, OrderID, OrderDetID, then, availability);
+    const QList<Recordset> after = sumOrderDet(c, OrderID, OrderDetID, then, availability, order);
     tx.commit();
     return after;
 }
@@ -596,7 +597,8 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
 QList<Recordset>
 DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
                             const QList<PgConnection::Statement> &then,
-                            const std::optional<PgConnection::Statement> &availability)
+                            const std::optional<PgConnection::Statement> &availability,
+                            const OrderOfSums &shape)
 {
     // The order is $1, the one line to recompute $2 (0: every line). Which statements apply
     // (a credit memo's, a web order's pricing) is decided by the order's row in each of them, so
@@ -610,12 +612,17 @@ DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
     // The stock of a confirmed order is stamped shipped before the availability counts what is
     // still on the shelves (a row stamped after it would still count there), and after the
     // lines' sums, which read no stamp: order lines before placements, as the lock order has it.
-    const QList<PgConnection::Statement> sums{
-        {texts.at(0), order},
-        {texts.at(1), keys},
-        {kStampPickedUpOrder, {qint64(OrderID), QDate::currentDate().toString(Qt::ISODate)}},
-        availability ? *availability : PgConnection::Statement{texts.at(2), keys},
-        {texts.at(3), order}};
+    // A statement that finds nothing to do on the order as the caller read it is left out.
+    QList<PgConnection::Statement> sums;
+    if (shape.creditMemo)
+        sums.append({texts.at(0), order});
+    sums.append({texts.at(1), keys});
+    if (shape.pickedUp)
+        sums.append(
+            {kStampPickedUpOrder, {qint64(OrderID), QDate::currentDate().toString(Qt::ISODate)}});
+    sums.append(availability ? *availability : PgConnection::Statement{texts.at(2), keys});
+    if (shape.foodBoxLines)
+        sums.append({texts.at(3), order});
     // The order's totals with its balance, and the caller's statements, follow in the same
     // round trip. The lines' sums change no payment, so the agency's figures move only with a
     // confirmed order.

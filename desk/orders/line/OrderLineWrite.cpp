@@ -24,6 +24,13 @@ namespace limits = review::limits;
 
 namespace {
 
+// Whether the order has a food-box line ($1: the order), read under its lock with the line's
+// write: an order with none leaves the food-box sums out of its line sums.
+const QString kHasFoodBoxLine = QStringLiteral(
+    "SELECT EXISTS (SELECT 1 FROM tblOrderDet d JOIN tblProductCat pc "
+    "ON pc.ProductCatID = d.ProductCatID AND pc.ProductCatName = 'Food Box' "
+    "WHERE d.OrderID = $1::integer)");
+
 double roundTo(double value, int decimals)
 {
     const double f = std::pow(10.0, decimals);
@@ -125,9 +132,15 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
     firstTrip += readForAllocation
                      ? QList<PgConnection::Statement>{DataServerStock::allocationLineOfNewLine()}
                      : counted;
+    firstTrip.append({kHasFoodBoxLine, {qint64(write.orderID)}});
     if (const QString refused = lockOrderForLine(write, false, &order, firstTrip, &written);
         !refused.isEmpty())
         throw LineRefused{refused};
+    // The order as the lock found it: what its line sums have to do.
+    const OrderOfSums orderOfSums{
+        order["OrderType"].toString() == QStringLiteral("CreditMemo"),
+        order["PickedUp"].toLong() != 0, written.last().Fields(0).toBool()};
+    written.removeLast();
     if (readForAllocation && written.size() > 1)
         ds.takeAllocationLine(written.at(1));
     // What the line counted of its product's availability before this save: nothing when new.
@@ -220,7 +233,7 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
         std::optional<PgConnection::Statement> moved;
         if (countable && availability && availability->byLineDelta() && !isPickedUp && !foodBox)
             moved = PgConnection::Statement{stock::lineAvailabilityMoved(), countedBefore};
-        const QList<Recordset> read = ds.sumOrderDetThen(write.orderID, key, then, moved);
+        const QList<Recordset> read = ds.sumOrderDetThen(write.orderID, key, then, moved, orderOfSums);
         stored = read.at(at);
         miscDue = read.at(at + 1);
         limitRows = read.at(at + 2);

@@ -2,6 +2,8 @@
 #include "desk/orders/line/OrderLineProduct.h"
 #include "tests/desk/orders/line/OrderLineFixture.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace quiv;
@@ -529,6 +531,103 @@ TEST_F(OrderLine, CreditMemoReturnsNoMoreThanShipped)
                         {qint64(form->lineKey())})
                   .toString(),
               QStringLiteral("-6 INV1"));
+}
+
+// A line saved on a credit memo, on an order with a food-box line and on a confirmed order still
+// writes what those orders' own sums write: the memo's lines and the food-box lines as their
+// rules make them (another line left at stale figures is put right), the confirmed order's
+// committed stock stamped shipped.
+TEST_F(OrderLine, OrdersWithMemoFoodBoxOrShippedStockStillGetTheirSums)
+{
+    const long beans = product(QStringLiteral("BEANS"), 2);
+    const long peas = product(QStringLiteral("PEAS"), 3);
+    stock(beans, {20});
+    stock(peas, {20});
+    const long boxes = rows.category(QStringLiteral("Food Box"));
+    const long box = rows.product(QStringLiteral("BOX"), boxes, 4);
+    db.data_db().execute(QStringLiteral("UPDATE tblProduct SET UseOverrideUnitCost = 1, "
+                                        "OverrideUnitCost = 2.5 WHERE ProductID = $1"),
+                         {qint64(box)});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) "
+                                        "VALUES ($1, $2)"),
+                         {qint64(agency), qint64(boxes)});
+    // The other line's stored figures.
+    const auto sums = [&](long line) {
+        return dataValue(QStringLiteral("SELECT concat_ws(' ', SumWeight, SumPCost, SumSFee) "
+                                        "FROM tblOrderDet WHERE OrderDetID = $1"),
+                         {qint64(line)})
+            .toString()
+            .toStdString();
+    };
+    const auto stale = [&](long line) {
+        db.data_db().execute(QStringLiteral("UPDATE tblOrderDet SET SumWeight = 999, SumPCost = "
+                                            "999, SumSFee = 999, SellPrice = 1.5, ServiceFee = "
+                                            "0.5 WHERE OrderDetID = $1"),
+                             {qint64(line)});
+    };
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET OrderRef = 'INV1' WHERE OrderID = $1"),
+                         {qint64(order)});
+    rows.orderLine(order, beans, category, 10, 20);
+    rows.orderLine(order, peas, category, 10, 30);
+
+    struct Case
+    {
+        const char *name;
+        // Makes the order and its other line; the line's key.
+        std::function<long(long order)> other;
+        const char *product;
+        const char *quantity;
+        std::string expected; // the other line's figures after the save
+    };
+    const auto memo = [&](long o) {
+        db.data_db().execute(QStringLiteral("UPDATE tblOrder SET OrderType = 'CreditMemo', "
+                                            "InternalOrderRef = 'INV1' WHERE OrderID = $1"),
+                             {qint64(o)});
+        const long l = rows.orderLine(o, peas, category, -2, -6);
+        stale(l);
+        return l;
+    };
+    const auto foodBox = [&](long o) {
+        const long l = rows.orderLine(o, box, boxes, 3, 12);
+        stale(l);
+        return l;
+    };
+    const std::vector<Case> cases{
+        // Weight from the unit weight, cost from the stored price, fee from the weight.
+        {"credit memo", memo, "BEANS", "-1", "-6 -3.0000 -3.0000"},
+        // Weight from the unit weight, the product's override cost; no override fee: kept.
+        {"food box", foodBox, "BEANS", "1", "12 7.5000 999.0000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const long o = rows.order(agency, warehouse, false, today.toString(Qt::ISODate));
+        const long other = c.other(o);
+        auto form = opened(QStringLiteral("NewOrderDet"), o);
+        ASSERT_TRUE(addLine(*form, QString::fromLatin1(c.product), QString::fromLatin1(c.quantity)))
+            << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(sums(other), c.expected);
+    }
+
+    // A confirmed order: a line changed there stamps the order's committed stock shipped, also
+    // a row committed to another of its lines and not stamped yet.
+    const long shipped = rows.order(agency, warehouse, true, today.toString(Qt::ISODate));
+    auto form = opened(QStringLiteral("NewOrderDet"), shipped);
+    dialogs.queueInput(QStringLiteral("recount"));
+    ASSERT_TRUE(addLine(*form, QStringLiteral("BEANS"), QStringLiteral("2")))
+        << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    const long other = rows.orderLine(shipped, peas, category, 1, 3);
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = $1, PickedUp = NULL "
+                                        "WHERE LogDetDetID = (SELECT min(LogDetDetID) FROM "
+                                        "tblLogDetDet WHERE ProductID = $2 AND OrderDetID = 0)"),
+                         {qint64(other), qint64(peas)});
+    dialogs.queueInput(QStringLiteral("recount"));
+    form->setText(desk::orders::line::kQuantity, QStringLiteral("3"));
+    form->changed();
+    ASSERT_TRUE(form->SaveOrderDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE OrderDetID = $1 "
+                                   "AND PickedUp IS NOT NULL"),
+                    {qint64(other)}),
+              1);
 }
 
 // A scanned location adds each free piece there to the order, the piece itself committed; "?"
