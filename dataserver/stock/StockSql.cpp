@@ -90,10 +90,15 @@ const QString kLineOnOrder = QStringLiteral(
     "CASE WHEN o.PickedUp = 0 AND o.OrderType <> 'CreditMemo' AND d.Quantity <> 0 "
     "AND NOT EXISTS (SELECT 1 FROM tblLogDetDet dd WHERE dd.OrderDetID = d.OrderDetID) "
     "THEN d.Quantity ELSE 0 END");
-// Its placement rows that count as committed: not shipped, of a receipt that is no pre-receipt.
-const QString kLineRows = QStringLiteral(
-    "FROM tblLogDetDet dd JOIN tblLog l ON l.LogID = dd.LogID WHERE dd.OrderDetID = $1 "
-    "AND dd.PickedUp IS NULL AND l.LogType <> 'PreReceipt'");
+// Its placement rows that count as committed: not shipped, of a receipt that is no pre-receipt;
+// `key` is the line's key.
+QString lineRowsOf(const QString &key)
+{
+    return QStringLiteral("FROM tblLogDetDet dd JOIN tblLog l ON l.LogID = dd.LogID "
+                          "WHERE dd.OrderDetID = ")
+           + key + QStringLiteral(" AND dd.PickedUp IS NULL AND l.LogType <> 'PreReceipt'");
+}
+const QString kLineRows = lineRowsOf(QStringLiteral("$1"));
 
 } // namespace
 
@@ -129,7 +134,10 @@ QString lineAvailabilityMoved()
                             "JOIN tblOrder o ON o.OrderID = d.OrderID "
                             "WHERE d.OrderDetID = $1::integer "
                             "UNION ALL SELECT dd.WarehouseID, dd.ProductID, 0, dd.Quantity ")
-           + kLineRows
+           // The line's rows found through its key as a value the plan cannot see: on a site
+           // whose placement rows are all free, a plan for the key itself looks far cheaper
+           // than the one the statement keeps, and would be made again at every save.
+           + lineRowsOf(QStringLiteral("(SELECT $1::integer)"))
            + QStringLiteral(
                " UNION ALL SELECT $2::integer, $3::integer, -$4::bigint, -$5::bigint), "
                "m AS (SELECT a.w, a.p, SUM(a.OnOrder) AS OnOrder, SUM(a.Committed) AS Committed "

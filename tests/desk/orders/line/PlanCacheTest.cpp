@@ -29,6 +29,38 @@ protected:
         }
         return plans;
     }
+    // Times planned so far, per statement sent by the clients of this database.
+    QHash<QString, qint64> topLevelPlans()
+    {
+        QHash<QString, qint64> plans;
+        Recordset r = db.data_db().query(QStringLiteral(
+            "SELECT queryid::text, plans, query FROM public.pg_stat_statements WHERE dbid = "
+            "(SELECT oid FROM pg_database WHERE datname = current_database()) AND toplevel "
+            "AND query NOT LIKE '%pg_stat_statements%'"));
+        for (; !r.eof(); r.MoveNext()) {
+            plans[r.Fields(0).toString()] += r.Fields(1).toLong();
+            texts[r.Fields(0).toString()] = r.Fields(2).toString().simplified().left(200);
+        }
+        return plans;
+    }
+    bool counting()
+    {
+        if (dataValue(QStringLiteral("SELECT count(*) FROM pg_settings WHERE name = "
+                                     "'shared_preload_libraries' AND setting LIKE "
+                                     "'%pg_stat_statements%'"))
+                .toLong()
+            == 0)
+            return false;
+        db.data_db().execute(
+            QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_stat_statements SCHEMA public"));
+        // An automatic ANALYZE of a table the saves fill would rightly have every plan on it
+        // made again, whenever the server's vacuum worker comes by.
+        db.data_db().execute(QStringLiteral(
+            "DO $$DECLARE t regclass; BEGIN FOR t IN SELECT c.oid FROM pg_class c WHERE "
+            "c.relkind = 'r' AND c.relnamespace = current_schema()::regnamespace LOOP EXECUTE "
+            "format('ALTER TABLE %s SET (autovacuum_enabled = false)', t); END LOOP; END$$"));
+        return true;
+    }
     QHash<QString, QString> texts;
 };
 
@@ -36,20 +68,8 @@ protected:
 // most once: a routine keeps its plan instead of planning again at every call.
 TEST_F(OrderLinePlans, ARoutineIsPlannedAtMostOncePerConnection)
 {
-    if (dataValue(QStringLiteral("SELECT count(*) FROM pg_settings WHERE name = "
-                                 "'shared_preload_libraries' AND setting LIKE "
-                                 "'%pg_stat_statements%'"))
-            .toLong()
-        == 0)
+    if (!counting())
         GTEST_SKIP() << "the cluster does not load pg_stat_statements";
-    db.data_db().execute(
-        QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_stat_statements SCHEMA public"));
-    // An automatic ANALYZE of a table the saves fill would rightly have every plan on it made
-    // again, whenever the server's vacuum worker comes by.
-    db.data_db().execute(QStringLiteral(
-        "DO $$DECLARE t regclass; BEGIN FOR t IN SELECT c.oid FROM pg_class c WHERE c.relkind = "
-        "'r' AND c.relnamespace = current_schema()::regnamespace LOOP EXECUTE "
-        "format('ALTER TABLE %s SET (autovacuum_enabled = false)', t); END LOOP; END$$"));
     PgConnection &c = data->connection();
     c.execute(QStringLiteral("SET pg_stat_statements.track = 'all'"));
     c.execute(QStringLiteral("SET pg_stat_statements.track_planning = on"));
@@ -80,6 +100,46 @@ TEST_F(OrderLinePlans, ARoutineIsPlannedAtMostOncePerConnection)
                              .arg(it.value() - before.value(it.key()))
                              .arg(texts.value(it.key()));
     EXPECT_FALSE(after.isEmpty()) << "no statement inside a routine was counted";
+    EXPECT_TRUE(replanned.isEmpty()) << replanned.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// New lines saved on a site whose stock is all free, as a new site's is: each statement of the
+// save keeps a plan once the server has tried it a few times, instead of planning it again at
+// every save because the statistics make a plan for its values look far cheaper.
+TEST_F(OrderLinePlans, ALineSaveKeepsItsPlansOnAllFreeStock)
+{
+    if (!counting())
+        GTEST_SKIP() << "the cluster does not load pg_stat_statements";
+    constexpr int kSaves = 30;
+    for (int p = 1; p <= kSaves; ++p)
+        stock(product(QStringLiteral("P%1").arg(p)), {5, 5, 5, 5, 5, 5, 5, 5, 5, 5});
+    db.data_db().execute(QStringLiteral("ANALYZE"));
+    PgConnection &c = data->connection();
+    c.execute(QStringLiteral("SET pg_stat_statements.track_planning = on"));
+    auto form = opened(Variant(QStringLiteral("NewOrderDet")));
+    // Planned by the saves alone, not by the product's entry before each.
+    QHash<QString, qint64> planned;
+    for (int p = 1; p <= kSaves; ++p) {
+        form->AddNewOrderDet();
+        ASSERT_TRUE(form->enterProduct(QStringLiteral("P%1").arg(p)));
+        form->setText(desk::orders::line::kQuantity, QStringLiteral("3"));
+        form->changed();
+        const QHash<QString, qint64> before = topLevelPlans();
+        ASSERT_TRUE(form->SaveOrderDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        const QHash<QString, qint64> after = topLevelPlans();
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            planned[it.key()] += it.value() - before.value(it.key());
+    }
+    // The server tries its first five runs with plans for their values, then one plan to keep.
+    QStringList replanned;
+    for (auto it = planned.cbegin(); it != planned.cend(); ++it)
+        if (it.value() > 6)
+            replanned << QStringLiteral("%1x %2").arg(it.value()).arg(texts.value(it.key()));
+    EXPECT_FALSE(planned.isEmpty()) << "no statement of the saves was counted";
     EXPECT_TRUE(replanned.isEmpty()) << replanned.join(QLatin1Char('\n')).toStdString();
 }
 
