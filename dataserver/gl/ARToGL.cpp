@@ -414,6 +414,15 @@ bool PostARToGL(ARToGLContext &ctx)
         step = QStringLiteral("Deleting from GLInterface");
         const Stager stager{ctx.userName, ctx.today, settings.companyRef};
         const bool perWarehouse = settings.perWarehouse;
+        // Everything staged, read once for the registers' question and the posting, and with
+        // it what the ledger has of the lines' company, codes, accounts, grants and projects:
+        // in the staging's last round trip.
+        const bool lookUp = settings.ledgerInUse && settings.ledgerExists;
+        const PgConnection::Statement lookUps =
+            lookUp ? stagedLedgerLookups(c) : PgConnection::Statement{};
+        const QList<PgConnection::Statement> reads =
+            stagedEntryReads(true, lookUp ? &lookUps : nullptr);
+        QList<Recordset> staged;
         perform(c, [&] {
             held();
             // With the staging's first statements.
@@ -423,10 +432,13 @@ bool PostARToGL(ARToGLContext &ctx)
                                              "PickUpDate) VALUES (0, %1::date)")
                                   .arg(sql::date(cutOff)));
             step = QStringLiteral("Load PCost & SFee");
-            stageReceivables(c, stager, cutOff, perWarehouse, settings.pending);
+            stageReceivables(c, stager, cutOff, perWarehouse, settings.pending,
+                             settings.glInventory ? QList<PgConnection::Statement>() : reads,
+                             &staged);
             if (settings.glInventory) {
                 step = QStringLiteral("Build_InventoryGL");
                 Build_InventoryGL(c, stager, cutOff, perWarehouse, ctx.today);
+                staged = c.queryPreparedEach(reads);
             }
         });
 
@@ -442,15 +454,10 @@ bool PostARToGL(ARToGLContext &ctx)
                            Icon::Information);
             return true;
         };
-        // Everything staged, read once for the registers' question and the posting, and with
-        // it what the ledger has of the lines' company, codes, accounts, grants and projects.
         SourceKinds kinds = 0;
-        const bool lookUp = settings.ledgerInUse && settings.ledgerExists;
-        const PgConnection::Statement lookUps =
-            lookUp ? stagedLedgerLookups(c) : PgConnection::Statement{};
         Recordset lookedUp;
         const QList<StagedEntry> entries =
-            stagedEntryLines(c, &kinds, lookUp ? &lookUps : nullptr, &lookedUp);
+            entriesOf(staged, &kinds, lookUp ? &lookedUp : nullptr);
         if (entries.isEmpty()
             && c.query(QStringLiteral("SELECT 1 FROM tblGLInterface LIMIT 1")).eof()) {
             ctx.dlg.inform(QStringLiteral("No records to transfer to GL"), {}, Icon::Information);

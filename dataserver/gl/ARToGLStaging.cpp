@@ -330,7 +330,8 @@ void refuseMissingAccounts(PgConnection &c, bool perWarehouse)
 }
 
 void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, bool perWarehouse,
-                      const Pending &pending)
+                      const Pending &pending, const QList<PgConnection::Statement> &after,
+                      QList<Recordset> *afterRows)
 {
     // The company and the day after the cut-off are written into the statements as literals:
     // statements without values are planned once a session, each plan made from the tables'
@@ -513,29 +514,46 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                         "ORDER BY g.First, side.n")
              .arg(company, sql::text(s.userName)),
          {}});
-    if (c.queryPreparedEach(steps).at(check).Fields(0).toBool())
+    const qsizetype own = steps.size();
+    steps << after;
+    const QList<Recordset> rows = c.queryPreparedEach(steps);
+    if (rows.at(check).Fields(0).toBool())
         refuseMissingAccounts(c, perWarehouse);
+    if (afterRows && !after.isEmpty())
+        *afterRows = rows.mid(own);
 }
 
-QList<StagedEntry> stagedEntryLines(PgConnection &c, SourceKinds *kinds,
-                                    const PgConnection::Statement *alongside,
-                                    Recordset *alongsideRows)
+QList<PgConnection::Statement> stagedEntryReads(bool withKinds,
+                                                const PgConnection::Statement *alongside)
 {
     QList<PgConnection::Statement> reads{
         {QStringLiteral("SELECT * FROM tblGLInterface WHERE CompRef IS NOT NULL AND RefNo IS NOT "
                         "NULL AND TranDate IS NOT NULL AND GLDate IS NOT NULL AND TranCode IS NOT "
                         "NULL AND Comment IS NOT NULL ORDER BY TransactionID"),
          {}}};
-    if (kinds)
+    if (withKinds)
         reads.append({QStringLiteral("SELECT COALESCE(bit_or(1 << SrcKind), 0) FROM (SELECT "
                                      "DISTINCT SrcKind FROM tblGLInterfaceSrc) k"),
                       {}});
     if (alongside)
         reads.append(*alongside);
-    const QList<Recordset> read = c.queryPreparedEach(reads);
+    return reads;
+}
+
+QList<StagedEntry> stagedEntryLines(PgConnection &c, SourceKinds *kinds,
+                                    const PgConnection::Statement *alongside,
+                                    Recordset *alongsideRows)
+{
+    return entriesOf(c.queryPreparedEach(stagedEntryReads(kinds != nullptr, alongside)), kinds,
+                     alongside ? alongsideRows : nullptr);
+}
+
+QList<StagedEntry> entriesOf(const QList<Recordset> &read, SourceKinds *kinds,
+                             Recordset *alongsideRows)
+{
     if (kinds)
         *kinds = SourceKinds(read.at(1).Fields(0).toLong());
-    if (alongside && alongsideRows)
+    if (alongsideRows)
         *alongsideRows = read.last();
     const QList<StagedLine> lines = linesOf(read.first());
     QList<StagedEntry> out;

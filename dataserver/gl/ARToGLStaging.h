@@ -58,8 +58,12 @@ void refuseMissingAccounts(PgConnection &c, bool perWarehouse);
 // cost, service fee and discount pairs that come to 0 are not staged and their rows are marked
 // at once; misc, grant and credit pairs are staged whatever they come to. Raises, before a line
 // is staged, when a pair to stage lacks an account (refuseMissingAccounts).
+// With `after` (statements that only read), those go in the same round trip after the staging's
+// last statement, their rows in `afterRows` (left as they were when the staging is refused).
 void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, bool perWarehouse,
-                      const Pending &pending = {});
+                      const Pending &pending = {},
+                      const QList<PgConnection::Statement> &after = {},
+                      QList<Recordset> *afterRows = nullptr);
 
 // The kinds of source rows (tblGLInterfaceSrc.SrcKind, 1 to 10) as bits: bit k for kind k.
 using SourceKinds = unsigned;
@@ -89,6 +93,12 @@ struct StagedEntry
 QList<StagedEntry> stagedEntryLines(PgConnection &c, SourceKinds *kinds = nullptr,
                                     const PgConnection::Statement *alongside = nullptr,
                                     Recordset *alongsideRows = nullptr);
+// The statements of stagedEntryLines, for a caller that sends them with others (the kinds'
+// with `withKinds`, `alongside` last), and the entries of their rows.
+QList<PgConnection::Statement> stagedEntryReads(bool withKinds,
+                                                const PgConnection::Statement *alongside = nullptr);
+QList<StagedEntry> entriesOf(const QList<Recordset> &rows, SourceKinds *kinds = nullptr,
+                             Recordset *alongsideRows = nullptr);
 // Adds to the posted twins of the source rows of the batch's entries exactly what was staged for
 // them, then removes their staged lines and source rows: one round trip for the batch. The
 // caller's transaction. `kinds`: at least the kinds of the batch's source rows; `before`, the
