@@ -37,15 +37,13 @@ BOMLogic::Services programServices(common::ClientContext &context)
 
 void registerBOMForm(common::ClientContext &context)
 {
-    static const common::SingleWindow<frmBOM> registration{
-        {QStringLiteral("frmBOM")},
-        [&context] { return new frmBOM(programServices(context)); },
-        [](frmBOM &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+    common::registerSelectedWindow<frmBOM>(
+        QStringLiteral("frmBOM"), [&context] { return new frmBOM(programServices(context)); });
 }
 
 frmBOM::frmBOM(BOMLogic::Services services, QWidget *parent)
-    : LogicForm(std::move(services), QStringLiteral("frmBOM"),
-                QStringLiteral("Bill of Materials Maintenance"), Lifetime::Closes, parent)
+    : SelectedForm(std::move(services), QStringLiteral("frmBOM"),
+                   QStringLiteral("Bill of Materials Maintenance"), Lifetime::Closes, parent)
 {
     QWidget *bar = commandBar({
         {0, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
@@ -144,11 +142,6 @@ bool frmBOM::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return common::EntryForm::eventFilter(watched, event);
-}
-
-bool frmBOM::Pop_frmForm(const OpenRequest &request)
-{
-    return openSelected(QStringLiteral("frmBOM.Pop_frmForm"), request);
 }
 
 void frmBOM::addRow(bool choice)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desk/common/FormControlsFwd.h"
-#include "desk/common/LogicForm.h"
+#include "desk/common/SelectedForm.h"
 #include "desk/orders/foodbox/BOMLogic.h"
 
 #include <array>
@@ -15,13 +15,11 @@ namespace quiv::desk::orders::foodbox {
 // "Bill of Materials Maintenance": the parent product's reference and name, the command bar and
 // the two-level grid of lines and component choices. Layout and wiring only; BOMLogic does the
 // work. One window serves every bill.
-class frmBOM : public common::LogicForm<BOMLogic>
+class frmBOM : public common::SelectedForm<BOMLogic>
 {
     Q_OBJECT
 public:
     explicit frmBOM(BOMLogic::Services services, QWidget *parent = nullptr);
-
-    bool Pop_frmForm(const OpenRequest &request);
 
     std::array<QLineEdit *, kBOMTexts> txtFields{};
     grid::EditableTreeView *gridBOM = nullptr;
@@ -35,7 +33,6 @@ private:
     void refresh() override;
     void pull() override;
     After command(int index) override;
-    bool unload() override { return m_logic.Form_Unload(); }
     // Adds a row through the logic and opens its first cell for typing.
     void addRow(bool choice);
 

@@ -35,10 +35,8 @@ FBOLogic::Services programServices(common::ClientContext &context)
 
 void registerFBOForm(common::ClientContext &context)
 {
-    static const common::SingleWindow<frmFBO> registration{
-        {QStringLiteral("frmFBO")},
-        [&context] { return new frmFBO(programServices(context)); },
-        [](frmFBO &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+    common::registerSelectedWindow<frmFBO>(
+        QStringLiteral("frmFBO"), [&context] { return new frmFBO(programServices(context)); });
 }
 
 void registerFoodBoxStock(common::ClientContext &context)
@@ -59,8 +57,8 @@ void registerFoodBoxStock(common::ClientContext &context)
 }
 
 frmFBO::frmFBO(FBOLogic::Services services, QWidget *parent)
-    : LogicForm(std::move(services), QStringLiteral("frmFBO"),
-                QStringLiteral("Food Box Order Maintenance"), Lifetime::Closes, parent)
+    : SelectedForm(std::move(services), QStringLiteral("frmFBO"),
+                   QStringLiteral("Food Box Order Maintenance"), Lifetime::Closes, parent)
 {
     QWidget *bar = commandBar({
         {kNewFBO, QStringLiteral("     &New FBO"), QStyle::SP_FileIcon},
@@ -153,11 +151,6 @@ frmFBO::frmFBO(FBOLogic::Services services, QWidget *parent)
     setFrameMinimumSize(QSize(546, 381));
     resize(820, 560);
     step(QStringLiteral("frmFBO.Form_Load"), [this] { m_logic.Form_Load(); });
-}
-
-bool frmFBO::Pop_frmForm(const OpenRequest &request)
-{
-    return openSelected(QStringLiteral("frmFBO.Pop_frmForm"), request);
 }
 
 common::EntryForm::After frmFBO::command(int index)

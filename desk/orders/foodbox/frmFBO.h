@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desk/common/FormControlsFwd.h"
-#include "desk/common/LogicForm.h"
+#include "desk/common/SelectedForm.h"
 #include "desk/orders/foodbox/FBOLogic.h"
 
 #include <array>
@@ -15,13 +15,11 @@ namespace quiv::desk::orders::foodbox {
 // "Food Box Order Maintenance": the order's header, the bar, the process row and the read-only
 // grid of its lines with the stock committed to them. Layout and wiring only; FBOLogic does the
 // work. One window serves every order.
-class frmFBO : public common::LogicForm<FBOLogic>
+class frmFBO : public common::SelectedForm<FBOLogic>
 {
     Q_OBJECT
 public:
     explicit frmFBO(FBOLogic::Services services, QWidget *parent = nullptr);
-
-    bool Pop_frmForm(const OpenRequest &request);
 
     std::array<QComboBox *, kFBOCombos> cmbFields{};
     QDateEdit *dtpFields0 = nullptr;
@@ -32,7 +30,6 @@ private:
     void refresh() override;
     void pull() override;
     After command(int index) override;
-    bool unload() override { return m_logic.Form_Unload(); }
     void fillCombo(int index, const QList<FBOLogic::ListItem> &items);
     // The lines grid keeps the widths of its top band in the user's folder.
     void saveLayout();

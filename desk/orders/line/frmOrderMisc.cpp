@@ -17,8 +17,8 @@
 namespace quiv::desk::orders::line {
 
 frmOrderMisc::frmOrderMisc(OrderMiscLogic::Services services, QWidget *parent)
-    : LogicForm(std::move(services), QStringLiteral("frmOrderMisc"),
-                QStringLiteral("Maintain Order Misc Charges"), Lifetime::Closes, parent)
+    : ClosingForm(std::move(services), QStringLiteral("frmOrderMisc"),
+                  QStringLiteral("Maintain Order Misc Charges"), Lifetime::Closes, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto *top = new QVBoxLayout(this);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desk/common/FormControlsFwd.h"
-#include "desk/common/LogicForm.h"
+#include "desk/common/SelectedForm.h"
 #include "desk/orders/line/OrderMiscLogic.h"
 
 #include <array>
@@ -12,7 +12,7 @@ namespace quiv::desk::orders::line {
 // order form opens it by name ("frmOrderMisc") with PassSelected ("NewOrderMisc" or the line's
 // key) and the Pass values "PassSelectedOrder", "AgencyRef", "AgencyName", "OrderRef" and
 // "OrderStatus" (its status caption), and shows it modally.
-class frmOrderMisc : public common::LogicForm<OrderMiscLogic>
+class frmOrderMisc : public common::ClosingForm<OrderMiscLogic>
 {
     Q_OBJECT
 
@@ -24,7 +24,6 @@ public:
 private:
     void pull() override;
     After command(int index) override;
-    bool unload() override { return m_logic.Form_Unload(); }
 
     bool m_filling = false;
     std::array<QLineEdit *, 3> m_header{};

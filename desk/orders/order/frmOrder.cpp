@@ -178,8 +178,8 @@ int indexIn(const QString &control)
 } // namespace
 
 frmOrder::frmOrder(OrderLogic::Services services, QWidget *parent)
-    : LogicForm(std::move(services), QStringLiteral("frmOrder"), QStringLiteral("Order Entry"),
-                Lifetime::HiddenForRun, parent)
+    : ClosingForm(std::move(services), QStringLiteral("frmOrder"), QStringLiteral("Order Entry"),
+                  Lifetime::HiddenForRun, parent)
 {
     setFrameMinimumSize(QSize(546, 400));
     build();

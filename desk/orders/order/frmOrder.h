@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desk/common/FormControlsFwd.h"
-#include "desk/common/LogicForm.h"
+#include "desk/common/SelectedForm.h"
 #include "desk/lists/PickListLogic.h"
 #include "desk/orders/order/OrderLogic.h"
 
@@ -15,7 +15,7 @@ namespace quiv::desk::orders {
 
 // "Order Entry": the header, the bar of commands, the totals row and eight tabs, two of them
 // with header fields, six sharing one grid. One instance serves the whole run.
-class frmOrder : public common::LogicForm<OrderLogic>
+class frmOrder : public common::ClosingForm<OrderLogic>
 {
     Q_OBJECT
     // The order on screen, read by the main window's context commands.
@@ -48,7 +48,6 @@ protected:
 
 private:
     After command(int index) override;
-    bool unload() override { return m_logic.Form_Unload(); }
     void activated() override;
     void rightClick(QWidget *where) override;
     // The logic asked to close the form (a refused sign-in, an abandoned credit memo).

@@ -79,15 +79,13 @@ private:
 
 void registerROForm(common::ClientContext &context)
 {
-    static const common::SingleWindow<frmRO> registration{
-        {QStringLiteral("frmRO")},
-        [&context] { return new frmRO(programServices(context)); },
-        [](frmRO &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+    common::registerSelectedWindow<frmRO>(
+        QStringLiteral("frmRO"), [&context] { return new frmRO(programServices(context)); });
 }
 
 frmRO::frmRO(ROLogic::Services services, QWidget *parent)
-    : LogicForm(std::move(services), QStringLiteral("frmRO"), QStringLiteral("Recurring Orders"),
-                Lifetime::Closes, parent)
+    : SelectedForm(std::move(services), QStringLiteral("frmRO"), QStringLiteral("Recurring Orders"),
+                   Lifetime::Closes, parent)
 {
     QWidget *bar = commandBar({
         {kSaveAndClose, QStringLiteral("     &Save and Close"), QStyle::SP_DialogSaveButton},
@@ -201,11 +199,6 @@ frmRO::frmRO(ROLogic::Services services, QWidget *parent)
 }
 
 frmRO::~frmRO() = default;
-
-bool frmRO::Pop_frmForm(const OpenRequest &request)
-{
-    return openSelected(QStringLiteral("frmRO.Pop_frmForm"), request);
-}
 
 common::EntryForm::After frmRO::command(int index)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desk/common/FormControlsFwd.h"
-#include "desk/common/LogicForm.h"
+#include "desk/common/SelectedForm.h"
 #include "desk/orders/recurring/ROLogic.h"
 
 #include <array>
@@ -16,14 +16,12 @@ namespace quiv::desk::orders::recurring {
 // "Recurring Orders": the batch's header, its step boxes and the grid of agencies by products
 // whose quantity cells are the only ones that take input. Layout and wiring only; ROLogic does
 // the work. One window serves every batch.
-class frmRO : public common::LogicForm<ROLogic>
+class frmRO : public common::SelectedForm<ROLogic>
 {
     Q_OBJECT
 public:
     explicit frmRO(ROLogic::Services services, QWidget *parent = nullptr);
     ~frmRO() override;
-
-    bool Pop_frmForm(const OpenRequest &request);
 
     QComboBox *cmbFields0 = nullptr;
     std::array<QDateEdit *, kRODates> dtpFields{};
@@ -38,7 +36,6 @@ private:
     void refresh() override;
     void pull() override;
     After command(int index) override;
-    bool unload() override { return m_logic.Form_Unload(); }
     // Leaving the window asks nothing here; the batch is saved by its commands and its close.
     void deactivated() override {}
 

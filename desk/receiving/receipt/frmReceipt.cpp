@@ -153,8 +153,8 @@ frmReceipt::frmReceipt(common::ClientContext &context, QWidget *parent)
 {}
 
 frmReceipt::frmReceipt(ReceiptLogic::Services services, QWidget *parent)
-    : LogicForm(withWidgets(std::move(services)), QStringLiteral("frmReceipt"),
-                QStringLiteral("Receipt Maintenance"), Lifetime::Closes, parent)
+    : ClosingForm(withWidgets(std::move(services)), QStringLiteral("frmReceipt"),
+                  QStringLiteral("Receipt Maintenance"), Lifetime::Closes, parent)
 {
     build();
 }

@@ -2,7 +2,7 @@
 
 #include "desk/common/ClientContextFwd.h"
 #include "desk/common/FormControlsFwd.h"
-#include "desk/common/LogicForm.h"
+#include "desk/common/SelectedForm.h"
 #include "desk/receiving/receipt/ReceiptLogic.h"
 #include "grid/clsExtendedMatching.h"
 
@@ -42,7 +42,7 @@ private:
 // "Receipt Maintenance": the widgets of one receipt header and its lines. ReceiptLogic does the
 // work; the window shows its values and hands every edit, key and command to it. One window
 // serves every opening (FormRegistry names "frmReceipt" and "frmLog").
-class frmReceipt : public common::LogicForm<ReceiptLogic>
+class frmReceipt : public common::ClosingForm<ReceiptLogic>
 {
     Q_OBJECT
 
@@ -71,7 +71,6 @@ protected:
 private:
     void refresh() override;
     After command(int index) override;
-    bool unload() override { return m_logic.Form_Unload(); }
     void activated() override;
     void rightClick(QWidget *where) override;
     // What a step of the logic asks of the window.

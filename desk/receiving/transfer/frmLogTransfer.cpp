@@ -61,8 +61,8 @@ const QStringList kKeyColumns{QStringLiteral("ProductID"), QStringLiteral("Produ
 } // namespace
 
 frmLogTransfer::frmLogTransfer(TransferLogic::Services services, QWidget *parent)
-    : LogicForm(std::move(services), QStringLiteral("frmLogTransfer"),
-                QStringLiteral("Warehouse Transfer"), Lifetime::Closes, parent)
+    : ClosingForm(std::move(services), QStringLiteral("frmLogTransfer"),
+                  QStringLiteral("Warehouse Transfer"), Lifetime::Closes, parent)
 {
     resize(820, 560);
 
@@ -267,10 +267,9 @@ void frmLogTransfer::pull()
 
 void registerTransferForm(common::ClientContext &context)
 {
-    static const common::SingleWindow<frmLogTransfer> registration{
-        {QStringLiteral("frmLogTransfer")},
-        [&context] { return new frmLogTransfer(programServices(context)); },
-        [](frmLogTransfer &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+    common::registerSelectedWindow<frmLogTransfer>(QStringLiteral("frmLogTransfer"), [&context] {
+        return new frmLogTransfer(programServices(context));
+    });
 }
 
 } // namespace quiv::desk::receiving::transfer

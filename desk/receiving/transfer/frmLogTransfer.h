@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desk/common/FormControlsFwd.h"
-#include "desk/common/LogicForm.h"
+#include "desk/common/SelectedForm.h"
 #include "desk/receiving/transfer/TransferLogic.h"
 
 #include <array>
@@ -16,7 +16,7 @@ namespace quiv::desk::receiving::transfer {
 // "Warehouse Transfer": the header of one transfer, the stock of the from-warehouse below and the
 // lines of the transfer above it. Layout and wiring only; TransferLogic does the work. One
 // window serves every transfer.
-class frmLogTransfer : public common::LogicForm<TransferLogic>
+class frmLogTransfer : public common::ClosingForm<TransferLogic>
 {
     Q_OBJECT
 public:
@@ -41,7 +41,6 @@ private:
     void refresh() override;
     void pull() override;
     After command(int index) override;
-    bool unload() override { return m_logic.Form_Unload(); }
     // A step of the user's, not one of the window's own filling.
     void run(const QString &name, const std::function<void()> &command);
 
