@@ -1,14 +1,10 @@
 #pragma once
 
 #include "desk/lists/InteropListLogic.h"
+#include "desk/lists/ListWindowsFwd.h"
 #include "desk/lists/SearchLogic.h"
 
 class QWidget;
-
-namespace quiv::desk::lists {
-class frmSearch;
-class frmSearchIrop;
-} // namespace quiv::desk::lists
 
 namespace quiv::desk::orders::foodbox {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/lists/ListWindowsFwd.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/orders/lists/OrderListSQL.h"
 
@@ -11,10 +12,6 @@
 namespace quiv {
 class clsDataServer;
 }
-namespace quiv::desk::lists {
-class frmSearch;
-class frmSearchIrop;
-} // namespace quiv::desk::lists
 
 namespace quiv::desk::orders {
 

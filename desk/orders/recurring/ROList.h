@@ -1,14 +1,11 @@
 #pragma once
 
+#include "desk/lists/ListWindowsFwd.h"
 #include "desk/lists/SearchLogic.h"
 
 #include <QDate>
 
 class QWidget;
-
-namespace quiv::desk::lists {
-class frmSearch;
-}
 
 namespace quiv::desk::orders::recurring {
 

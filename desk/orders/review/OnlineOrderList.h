@@ -4,15 +4,12 @@
 // tick, and its button that reviews the ticked ones ("ReviewSelectedOOLOrders").
 
 #include "desk/common/ClientContextFwd.h"
+#include "desk/lists/ListWindowsFwd.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/orders/lists/OrderListSQL.h"
 #include "desk/orders/review/OnlineOrderBatch.h"
 
 class QWidget;
-
-namespace quiv::desk::lists {
-class frmSearch;
-}
 
 namespace quiv::desk::orders {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/lists/ListWindowsFwd.h"
 #include "desk/lists/SearchLogic.h"
 
 #include <QDate>
@@ -9,9 +10,6 @@ class QWidget;
 
 namespace quiv {
 class clsDataServer;
-}
-namespace quiv::desk::lists {
-class frmSearch;
 }
 
 // The receipt lists in the standard list window: the tabbed receipt list with its modes (a

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "desk/lists/ListWindowsFwd.h"
 
-namespace quiv::desk::lists {
-class frmSearch;
-struct SearchServices;
-} // namespace quiv::desk::lists
+#include <QString>
 
 namespace quiv::desk::receiving::placement {
 
