@@ -6,8 +6,8 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/KeptWindows.h"
-#include "desk/common/WidgetHelpers.h"
 #include "desk/donors/Registration.h"
+#include "desk/lists/ListFront.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/receiving/lists/ReceiptViews.h"
 #include "desk/shell/ContextCommands.h"
@@ -161,15 +161,7 @@ lists::frmSearch *ShowDonorList(const lists::SearchServices &services, const QSt
     w->setAction(2, true, QStringLiteral("     &3 Suspended"));
     w->setAction(3, true, QStringLiteral("     &4 Inactive"));
     w->setAction(4, true, QStringLiteral("   &New Donor"));
-    if (created && !parent)
-        services.registry().host(w);
-    common::showInFront(w, [&] {
-        if (!statement.isEmpty())
-            w->showStatement(statement);
-        else
-            w->Setup_Grid();
-    });
-    services.setPointer(false);
+    lists::showListInFront(w, services, created, parent, statement);
     return w;
 }
 

@@ -6,7 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/InventoryQueries.h"
 #include "desk/common/KeptWindows.h"
-#include "desk/common/WidgetHelpers.h"
+#include "desk/lists/ListFront.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/products/Registration.h"
 #include "desk/shell/FormRegistry.h"
@@ -159,16 +159,9 @@ lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidge
     w->setAction(2, true, QStringLiteral("    &3 Inventory"));
     w->setAction(3, true, QStringLiteral("    &4 Combine Inv"));
     w->setAction(4, true, QStringLiteral("   &New Product"));
-    if (created && !parent)
-        services.registry().host(w);
-    // Hosted in the main window, the frame around the list is what comes to the front.
-    common::showInFront(w, [&] {
-        if (mode.isEmpty())
-            w->Setup_Grid();
-        else if (!statement.isEmpty())
-            w->showStatement(statement);
-    });
-    services.setPointer(false);
+    // A mode with nothing to show leaves the rows the list has.
+    lists::showListInFront(w, services, created, parent, statement, {},
+                           mode.isEmpty() || !statement.isEmpty());
     return w;
 }
 

@@ -6,7 +6,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/KeptWindows.h"
-#include "desk/common/WidgetHelpers.h"
+#include "desk/lists/ListFront.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/dialogs/Dialogs.h"
@@ -125,16 +125,7 @@ desk::lists::frmSearch *ShowLimitList(const desk::lists::SearchServices &service
         w->cmdSeparator[size_t(i)]->setVisible(false);
     }
     w->setAction(4, true, QStringLiteral("   &New Limit"));
-    if (created && !parent)
-        services.registry().host(w);
-    common::showInFront(w);
-    if (!title.isEmpty())
-        w->setWindowTitle(title); // after the first showing, which captions a new window
-    if (!statement.isEmpty())
-        w->showStatement(statement);
-    else
-        w->Setup_Grid();
-    services.setPointer(false);
+    desk::lists::showListInFront(w, services, created, parent, statement, title);
     return w;
 }
 

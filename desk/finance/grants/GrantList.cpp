@@ -6,8 +6,8 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/common/SqlText.h"
-#include "desk/common/WidgetHelpers.h"
 #include "desk/finance/grants/Registration.h"
+#include "desk/lists/ListFront.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
@@ -196,18 +196,7 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
     w->setAction(2, true, QStringLiteral("     &3 Inactive Grants"));
     w->setAction(3, false);
     w->setAction(4, true, QStringLiteral("   &New Grant"));
-    if (created && !parent)
-        services.registry().host(w);
-    common::showInFront(w, [&] {
-        if (!statement.isEmpty())
-            w->showStatement(statement);
-        else
-            w->Setup_Grid();
-        // The window takes its first caption when it loads: a mode's caption comes after that.
-        if (!caption.isEmpty())
-            w->setWindowTitle(caption);
-    });
-    services.setPointer(false);
+    lists::showListInFront(w, services, created, parent, statement, caption);
     return w;
 }
 

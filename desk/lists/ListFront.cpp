@@ -1,0 +1,26 @@
+#include "desk/lists/ListFront.h"
+
+#include "desk/common/WidgetHelpers.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/shell/FormRegistry.h"
+
+namespace quiv::desk::lists {
+
+void showListInFront(frmSearch *w, const SearchServices &services, bool created, QWidget *parent,
+                     const QString &statement, const QString &caption, bool load)
+{
+    if (created && !parent)
+        services.registry().host(w);
+    common::showInFront(w, [&] {
+        if (load && !statement.isEmpty())
+            w->showStatement(statement);
+        else if (load)
+            w->Setup_Grid();
+        // The window takes its first caption when it loads: a mode's caption comes after that.
+        if (!caption.isEmpty())
+            w->setWindowTitle(caption);
+    });
+    services.setPointer(false);
+}
+
+} // namespace quiv::desk::lists
