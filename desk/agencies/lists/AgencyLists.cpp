@@ -8,6 +8,7 @@
 #include "desk/common/KeptWindows.h"
 #include "desk/common/WidgetHelpers.h"
 #include "desk/lists/InteropListLogic.h"
+#include "desk/lists/ListFront.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/shell/ContextCommands.h"
@@ -183,20 +184,16 @@ desk::lists::frmSearch *ShowAgencyAR(const SearchServices &services, const QStri
     w->setAction(2, false);
     w->setAction(3, false);
     w->setAction(4, true, QStringLiteral("   &New Agency"));
-    if (!parent)
-        services.registry().host(w);
-    common::showInFront(w);
+    QString statement, caption;
     if (mode == QLatin1String("AgencyARHistory")) {
         // The history first; the layout stays that of the inquiry, as the window's number says.
-        w->showStatement(l.PassSQL[1]);
+        statement = l.PassSQL[1];
     } else if (mode == QLatin1String("AgencyInquiry")) {
-        w->setWindowTitle(QStringLiteral("Agencys - ") + who);
-        w->showStatement(QStringLiteral("SELECT * FROM tblAgency WHERE AgencyID = ")
-                         + QString::number(agencyID));
-    } else {
-        w->Setup_Grid();
+        caption = QStringLiteral("Agencys - ") + who;
+        statement =
+            QStringLiteral("SELECT * FROM tblAgency WHERE AgencyID = ") + QString::number(agencyID);
     }
-    services.setPointer(false);
+    desk::lists::showListInFront(w, services, true, parent, statement, caption);
     return w;
 }
 
