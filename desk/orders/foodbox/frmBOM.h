@@ -3,12 +3,9 @@
 #include "desk/common/FormControlsFwd.h"
 #include "desk/common/SelectedForm.h"
 #include "desk/orders/foodbox/BOMLogic.h"
+#include "grid/GridFwd.h"
 
 #include <array>
-
-namespace quiv::grid {
-class EditableTreeView;
-}
 
 namespace quiv::desk::orders::foodbox {
 

@@ -4,12 +4,9 @@
 #include "desk/common/SelectedForm.h"
 #include "desk/lists/PickListLogic.h"
 #include "desk/orders/order/OrderLogic.h"
+#include "grid/GridFwd.h"
 
 #include <array>
-
-namespace quiv::grid {
-class EditableTreeView;
-}
 
 namespace quiv::desk::orders {
 

@@ -3,13 +3,10 @@
 #include "desk/common/FormControlsFwd.h"
 #include "desk/common/SelectedForm.h"
 #include "desk/orders/recurring/ROLogic.h"
+#include "grid/GridFwd.h"
 
 #include <array>
 #include <memory>
-
-namespace quiv::grid {
-class clsExtendedMatching;
-}
 
 namespace quiv::desk::orders::recurring {
 

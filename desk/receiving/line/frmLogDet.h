@@ -3,12 +3,9 @@
 #include "desk/common/FormControlsFwd.h"
 #include "desk/common/LogicForm.h"
 #include "desk/receiving/line/LogDetLogic.h"
+#include "grid/GridFwd.h"
 
 #include <array>
-
-namespace quiv::grid {
-class GridView;
-}
 
 namespace quiv::desk::receiving {
 

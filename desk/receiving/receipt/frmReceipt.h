@@ -4,6 +4,7 @@
 #include "desk/common/FormControlsFwd.h"
 #include "desk/common/SelectedForm.h"
 #include "desk/receiving/receipt/ReceiptLogic.h"
+#include "grid/GridFwd.h"
 #include "grid/clsExtendedMatching.h"
 
 #include <QDateTime>
@@ -13,10 +14,6 @@
 #include <array>
 
 class QKeyEvent;
-
-namespace quiv::grid {
-class GridView;
-}
 
 namespace quiv::desk::receiving {
 

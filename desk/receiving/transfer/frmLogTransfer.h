@@ -3,13 +3,9 @@
 #include "desk/common/FormControlsFwd.h"
 #include "desk/common/SelectedForm.h"
 #include "desk/receiving/transfer/TransferLogic.h"
+#include "grid/GridFwd.h"
 
 #include <array>
-
-namespace quiv::grid {
-class GridView;
-class clsExtendedMatching;
-} // namespace quiv::grid
 
 namespace quiv::desk::receiving::transfer {
 
