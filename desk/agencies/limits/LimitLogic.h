@@ -4,6 +4,7 @@
 #include "dataserver/Variant.h"
 #include "desk/agencies/limits/LimitFields.h"
 #include "desk/common/EntryLogic.h"
+#include "desk/common/MasterRecord.h"
 #include "desk/common/Services.h"
 #include "desk/shell/FormRegistry.h"
 
@@ -110,7 +111,7 @@ public:
 
     // 0 Save and Close, 1 Delete, 2 New Limit, 3 UnDo, 4 Search Grid, 5 Print Setup,
     // 6 Add Codes.
-    enum class After { Stay, Hide };
+    using After = common::RecordAfter; // Stay or Hide
     After cmdAction_Click(int index);
     bool commandAvailable(int index) const;
 

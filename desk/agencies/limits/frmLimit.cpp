@@ -4,6 +4,7 @@
 #include "desk/agencies/limits/LimitList.h"
 #include "desk/agencies/limits/frmAgencyStat.h"
 #include "desk/common/ClientContext.h"
+#include "desk/common/MasterRecordWidgets.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
@@ -478,12 +479,7 @@ common::EntryForm::After frmLimit::command(int index)
     // "&Add Codes" ends with the first amount in edit.
     if (index == 6)
         m_editFirstAmount = true;
-    switch (m_logic.cmdAction_Click(index)) {
-    case LimitLogic::After::Hide:
-        return After::Hide;
-    default:
-        return After::Stay;
-    }
+    return common::formAfter(m_logic.cmdAction_Click(index));
 }
 
 void registerLimitWindows(common::ClientContext &context)
