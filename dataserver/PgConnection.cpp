@@ -224,6 +224,16 @@ bool sessionEnded(PGconn *conn)
     return PQstatus(conn) != CONNECTION_OK;
 }
 
+// The rows a command touched, as its result tells them (0 for a command that tells none); the
+// result is given back.
+qint64 commandCount(PGresult *res)
+{
+    const char *n = PQcmdTuples(res);
+    const qint64 count = (n && *n) ? QByteArray(n).toLongLong() : 0;
+    PQclear(res);
+    return count;
+}
+
 } // namespace
 
 namespace {
@@ -517,11 +527,7 @@ Recordset PgConnection::query(const QString &sql, const QList<Variant> &params)
 
 qint64 PgConnection::execute(const QString &sql, const QList<Variant> &params)
 {
-    PGresult *res = run(sql, params);
-    const char *n = PQcmdTuples(res);
-    const qint64 count = (n && *n) ? QByteArray(n).toLongLong() : 0;
-    PQclear(res);
-    return count;
+    return commandCount(run(sql, params));
 }
 
 namespace {
@@ -598,10 +604,7 @@ qint64 PgConnection::copyIn(const QString &copyStatement, const QList<QList<Vari
     }
     if (!last || PQresultStatus(last) != PGRES_COMMAND_OK)
         raiseResultError(impl.conn, last, copyStatement);
-    const char *n = PQcmdTuples(last);
-    const qint64 count = (n && *n) ? QByteArray(n).toLongLong() : 0;
-    PQclear(last);
-    return count;
+    return commandCount(last);
 }
 
 void PgConnection::executeWithNext(const QString &sql)
@@ -621,11 +624,7 @@ void PgConnection::executeWithNext(const QString &sql)
 
 qint64 PgConnection::executeOne(const QString &sql, const QList<Variant> &params)
 {
-    PGresult *res = run(sql, params, Send::Single);
-    const char *n = PQcmdTuples(res);
-    const qint64 count = (n && *n) ? QByteArray(n).toLongLong() : 0;
-    PQclear(res);
-    return count;
+    return commandCount(run(sql, params, Send::Single));
 }
 
 Recordset PgConnection::queryPrepared(const QString &sql, const QList<Variant> &params)
@@ -635,11 +634,7 @@ Recordset PgConnection::queryPrepared(const QString &sql, const QList<Variant> &
 
 qint64 PgConnection::executePrepared(const QString &sql, const QList<Variant> &params)
 {
-    PGresult *res = run(sql, params, Send::Prepared);
-    const char *n = PQcmdTuples(res);
-    const qint64 count = (n && *n) ? QByteArray(n).toLongLong() : 0;
-    PQclear(res);
-    return count;
+    return commandCount(run(sql, params, Send::Prepared));
 }
 
 Recordset PgConnection::queryPreparedBatch(const QList<Statement> &statements)
