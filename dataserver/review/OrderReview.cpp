@@ -464,18 +464,17 @@ bool OrderReview::Check_MonthlyLimits(long orderID)
 {
     const limits::AgencyLimitState s =
         limits::agencyLimits(m_s.data->connection(), orderID, now().date());
+    // "Over Monthly Credit Limit by 12.5! Adjust order manually."
+    const auto tellOver = [&](const char *limit, double over) {
+        m_s.dialogs->inform(QStringLiteral("Over Monthly ") + QLatin1String(limit)
+                                + QStringLiteral(" Limit by ") + plainNumber(over)
+                                + QStringLiteral("! Adjust order manually."),
+                            {}, Icon::None);
+    };
     if (s.overMonthlyCredit)
-        m_s.dialogs->inform(
-            QStringLiteral("Over Monthly Credit Limit by ")
-                + plainNumber(s.month.credit.toDouble() - s.governing.monthlyCreditLimit.toDouble())
-                + QStringLiteral("! Adjust order manually."),
-            {}, Icon::None);
+        tellOver("Credit", s.month.credit.toDouble() - s.governing.monthlyCreditLimit.toDouble());
     if (s.overMonthlyWeight)
-        m_s.dialogs->inform(
-            QStringLiteral("Over Monthly Weight Limit by ")
-                + plainNumber(s.month.weight.toDouble() - s.governing.monthlyWeightLimit.toDouble())
-                + QStringLiteral("! Adjust order manually."),
-            {}, Icon::None);
+        tellOver("Weight", s.month.weight.toDouble() - s.governing.monthlyWeightLimit.toDouble());
     return !s.overMonthlyCredit && !s.overMonthlyWeight;
 }
 
