@@ -26,10 +26,10 @@ namespace {
 
 // Whether the order has a food-box line ($1: the order), read under its lock with the line's
 // write: an order with none leaves the food-box sums out of its line sums.
-const QString kHasFoodBoxLine = QStringLiteral(
-    "SELECT EXISTS (SELECT 1 FROM tblOrderDet d JOIN tblProductCat pc "
-    "ON pc.ProductCatID = d.ProductCatID AND pc.ProductCatName = 'Food Box' "
-    "WHERE d.OrderID = $1::integer)");
+const QString kHasFoodBoxLine =
+    QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblOrderDet d JOIN tblProductCat pc "
+                   "ON pc.ProductCatID = d.ProductCatID AND pc.ProductCatName = 'Food Box' "
+                   "WHERE d.OrderID = $1::integer)");
 
 double roundTo(double value, int decimals)
 {
@@ -136,9 +136,11 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
     if (const QString refused = lockOrderForLine(write, false, &order, firstTrip, &written);
         !refused.isEmpty())
         throw LineRefused{refused};
-    // The order as the lock found it: what its line sums have to do.
+    // The order as the lock found it: what its line sums have to do (its type compared as the
+    // database compares it, whatever the letters' case).
     const OrderOfSums orderOfSums{
-        order["OrderType"].toString() == QStringLiteral("CreditMemo"),
+        order["OrderType"].toString().compare(QStringLiteral("CreditMemo"), Qt::CaseInsensitive)
+            == 0,
         order["PickedUp"].toLong() != 0, written.last().Fields(0).toBool()};
     written.removeLast();
     if (readForAllocation && written.size() > 1)
@@ -233,7 +235,8 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
         std::optional<PgConnection::Statement> moved;
         if (countable && availability && availability->byLineDelta() && !isPickedUp && !foodBox)
             moved = PgConnection::Statement{stock::lineAvailabilityMoved(), countedBefore};
-        const QList<Recordset> read = ds.sumOrderDetThen(write.orderID, key, then, moved, orderOfSums);
+        const QList<Recordset> read =
+            ds.sumOrderDetThen(write.orderID, key, then, moved, orderOfSums);
         stored = read.at(at);
         miscDue = read.at(at + 1);
         limitRows = read.at(at + 2);
