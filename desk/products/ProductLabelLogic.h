@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
 
@@ -9,10 +10,6 @@
 
 #include <array>
 #include <utility>
-
-namespace quiv {
-class Dialogs;
-}
 
 namespace quiv::desk::products {
 

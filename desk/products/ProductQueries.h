@@ -1,17 +1,13 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 
 #include <QList>
 #include <QString>
 
 #include <array>
-
-namespace quiv {
-class clsDataServer;
-class PgConnection;
-} // namespace quiv
 
 namespace quiv::desk::products {
 

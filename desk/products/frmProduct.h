@@ -1,25 +1,15 @@
 #pragma once
 
 #include "desk/common/EntryForm.h"
+#include "desk/common/FormControlsFwd.h"
 #include "desk/lists/PickListLogic.h"
 #include "desk/products/ProductLogic.h"
+#include "grid/GridFwd.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-
-namespace quiv::grid {
-class EditableTreeView;
-}
 
 namespace quiv::desk::products {
 

@@ -1,15 +1,10 @@
 #pragma once
 
 #include "desk/common/EntryForm.h"
+#include "desk/common/FormControlsFwd.h"
 #include "desk/products/ProductLabelLogic.h"
 
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 
 namespace quiv::desk::products {
 

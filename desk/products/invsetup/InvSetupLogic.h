@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 #include "desk/common/Services.h"
 #include "desk/products/invsetup/InvSetupFields.h"
@@ -13,10 +14,6 @@
 #include <functional>
 #include <optional>
 #include <utility>
-
-namespace quiv {
-class PgConnection;
-}
 
 namespace quiv::desk::products::invsetup {
 

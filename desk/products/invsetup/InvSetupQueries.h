@@ -1,16 +1,13 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <utility>
-
-namespace quiv {
-class PgConnection;
-}
 
 // The SQL of the Inventory Setup window: its lists, the pallet numbers it hands out, the
 // pallet-tag rows and the mixed-product case entries ('InvSetup' rows of tblMPCase).

@@ -1,21 +1,12 @@
 #pragma once
 
+#include "desk/common/FormControlsFwd.h"
 #include "desk/products/invsetup/InvSetupLogic.h"
+#include "grid/GridFwd.h"
 
 #include <QDialog>
 
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-
-namespace quiv::grid {
-class GridView;
-}
 
 namespace quiv::desk::products::invsetup {
 

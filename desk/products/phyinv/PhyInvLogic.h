@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "desk/common/Services.h"
 #include "desk/products/phyinv/PhyInvPosting.h"
 #include "desk/products/phyinv/PhyInvQueries.h"
@@ -12,11 +13,6 @@
 #include <functional>
 #include <optional>
 #include <utility>
-
-namespace quiv {
-class Dialogs;
-class PgConnection;
-} // namespace quiv
 
 namespace quiv::desk::products::phyinv {
 

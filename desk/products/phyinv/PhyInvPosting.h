@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "desk/products/phyinv/PhyInvQueries.h"
 
 #include <QDateTime>
@@ -7,11 +8,6 @@
 #include <QString>
 
 #include <functional>
-
-namespace quiv {
-class clsDataServer;
-class PgConnection;
-} // namespace quiv
 
 // Step 6 of a count: every row of the selection posts its difference to stock and goes to the
 // history. Rows post in slices, a slice one transaction: its plain rows together, every other

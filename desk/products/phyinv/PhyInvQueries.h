@@ -1,14 +1,11 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
-
-namespace quiv {
-class PgConnection;
-}
 
 // The SQL of the count window: the count file tblLogPhyInv of one warehouse, what step 2 adds
 // to it, the state changes of the printing steps and the views of its grid.

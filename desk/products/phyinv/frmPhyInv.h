@@ -2,25 +2,17 @@
 
 #include "desk/products/phyinv/PhyInvLogic.h"
 
+#include "desk/common/FormControlsFwd.h"
 #include "desk/lists/SearchLogic.h"
+#include "grid/GridFwd.h"
 
 #include <QDialog>
 #include <QPersistentModelIndex>
 
 #include <array>
 
-class QCheckBox;
 class QKeyEvent;
-class QComboBox;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-
-namespace quiv::grid {
-class GridView;
-}
 
 namespace quiv::desk::products::phyinv {
 

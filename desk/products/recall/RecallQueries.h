@@ -1,13 +1,10 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 
 #include <QDate>
 #include <QString>
-
-namespace quiv {
-class PgConnection;
-}
 
 namespace quiv::desk::products::recall {
 

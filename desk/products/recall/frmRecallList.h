@@ -1,13 +1,10 @@
 #pragma once
 
 #include "desk/common/EntryForm.h"
+#include "desk/common/FormControlsFwd.h"
 #include "desk/products/recall/RecallLogic.h"
 
 #include <array>
-
-class QCheckBox;
-class QDateEdit;
-class QLineEdit;
 
 namespace quiv::desk::products::recall {
 

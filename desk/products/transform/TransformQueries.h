@@ -1,12 +1,9 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 
 #include <QString>
-
-namespace quiv {
-class PgConnection;
-}
 
 // The statements of the Transform / Move window. Keys enter as numbers, typed text only as a
 // parameter; the list queries are kept as text because the product grid and the source pick

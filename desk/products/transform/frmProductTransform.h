@@ -1,25 +1,14 @@
 #pragma once
 
 #include "desk/common/ClientContextFwd.h"
+#include "desk/common/FormControlsFwd.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/products/transform/TransformLogic.h"
+#include "grid/GridFwd.h"
 
 #include <QWidget>
 
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-
-namespace quiv::grid {
-class GridView;
-class clsExtendedMatching;
-} // namespace quiv::grid
 
 namespace quiv::desk {
 struct OpenRequest;
