@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Variant.h"
+#include "desk/common/ClientContextFwd.h"
 #include "desk/lists/SearchLogic.h"
 
 #include <QDateTime>
@@ -14,10 +15,6 @@
 #include <optional>
 
 class QWidget;
-
-namespace quiv::desk::common {
-class ClientContext;
-}
 
 namespace quiv::desk::lists {
 class frmSearch;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 
 #include <QDate>
@@ -9,11 +10,6 @@
 #include <QString>
 
 #include <optional>
-
-namespace quiv {
-class PgConnection;
-class clsDataServer;
-} // namespace quiv
 
 namespace quiv::desk::orders {
 struct OrderListOptions;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "desk/batch/BatchFrame.h"
 #include "desk/common/Services.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
@@ -11,10 +12,6 @@
 
 #include <exception>
 #include <functional>
-
-namespace quiv {
-class PgConnection;
-}
 
 // The run of a batch over its ticked rows (see BatchFrame.h): on a worker with a business
 // connection of its own while the window stays alive, one item after the other, each item one

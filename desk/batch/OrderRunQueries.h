@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 
 #include <QDate>
@@ -9,10 +10,6 @@
 #include <QStringList>
 
 #include <array>
-
-namespace quiv {
-class PgConnection;
-}
 
 namespace quiv::desk::orders {
 struct OrderListOptions;

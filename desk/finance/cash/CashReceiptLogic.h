@@ -1,8 +1,10 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 #include "dataserver/grants/GrantMoney.h"
+#include "grid/GridFwd.h"
 
 #include <QDate>
 #include <QHash>
@@ -13,16 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-namespace quiv {
-class clsDataServer;
-class Dialogs;
-class PgConnection;
-} // namespace quiv
-
-namespace quiv::grid {
-class EditableTreeModel;
-}
 
 namespace quiv::desk::common {
 struct Services;

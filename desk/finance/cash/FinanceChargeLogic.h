@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/grants/GrantMoney.h"
 
 #include <QDate>
@@ -8,12 +9,6 @@
 #include <QStringList>
 
 #include <optional>
-
-namespace quiv {
-class clsDataServer;
-class Dialogs;
-class PgConnection;
-} // namespace quiv
 
 namespace quiv::desk::finance::cash {
 

@@ -1,22 +1,16 @@
 #pragma once
 
 #include "desk/common/ClientContextFwd.h"
+#include "desk/common/FormControlsFwd.h"
 #include "desk/finance/cash/CashReceiptLogic.h"
 #include "desk/shell/FormRegistry.h"
+#include "grid/GridFwd.h"
 
 #include <QWidget>
 
 #include <array>
 
-class QDateEdit;
-class QLabel;
-class QLineEdit;
 class QMdiSubWindow;
-class QPushButton;
-
-namespace quiv::grid {
-class EditableTreeView;
-}
 
 namespace quiv::desk::finance::cash {
 

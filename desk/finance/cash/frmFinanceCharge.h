@@ -1,23 +1,15 @@
 #pragma once
 
 #include "desk/common/ClientContextFwd.h"
+#include "desk/common/FormControlsFwd.h"
 #include "desk/finance/cash/FinanceChargeLogic.h"
+#include "grid/GridFwd.h"
 
 #include <QWidget>
 
 #include <QDate>
 
 #include <array>
-
-class QCheckBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-namespace quiv::grid {
-class GridView;
-}
 
 namespace quiv::desk::finance::cash {
 

@@ -1,17 +1,13 @@
 #pragma once
 
 #include "desk/common/Services.h"
+#include "grid/GridFwd.h"
 
 #include <QWidget>
 
 #include <memory>
 
 class QPushButton;
-
-namespace quiv::grid {
-class EditableTreeModel;
-class EditableTreeView;
-} // namespace quiv::grid
 
 namespace quiv::desk::lists {
 class UserDefinedGroupsTab;

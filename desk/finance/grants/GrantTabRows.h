@@ -2,6 +2,7 @@
 
 #include "dataserver/Variant.h"
 #include "desk/common/Services.h"
+#include "grid/GridFwd.h"
 
 #include <QModelIndex>
 #include <QString>
@@ -9,10 +10,6 @@
 
 #include <functional>
 #include <memory>
-
-namespace quiv::grid {
-class EditableTreeModel;
-}
 
 namespace quiv::desk::finance::grants {
 

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "grid/GridFwd.h"
+
 #include <QString>
 
 #include <functional>
-
-namespace quiv::grid {
-class EditableTreeView;
-}
 
 namespace quiv::desk::finance::grants {
 

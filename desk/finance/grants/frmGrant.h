@@ -1,23 +1,15 @@
 #pragma once
 
 #include "desk/common/EntryForm.h"
+#include "desk/common/FormControlsFwd.h"
 #include "desk/finance/grants/GrantLogic.h"
 #include "desk/finance/grants/GrantTabRows.h"
 #include "desk/lists/PickListLogic.h"
+#include "grid/GridFwd.h"
 
 #include <array>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QRadioButton;
-class QTabWidget;
-
-namespace quiv::grid {
-class GridView;
-class EditableTreeView;
-} // namespace quiv::grid
 namespace quiv::desk::common {
 class DatePicker;
 }

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "desk/common/FormControlsFwd.h"
 #include "desk/common/Services.h"
 
 #include <QDialog>
 
 #include <array>
 #include <functional>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
 
 namespace quiv::desk::common {
 class DatePicker;

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "desk/common/FormControlsFwd.h"
 #include "desk/finance/grants/OrderGrantLogic.h"
 
 #include <QDialog>
 
 #include <array>
 #include <memory>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
 
 namespace quiv::grid {
 class BandTreeModel;
