@@ -2,6 +2,7 @@
 
 #include "dataserver/FieldList.h"
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 #include "desk/agencies/AgencyQueries.h"
 #include "desk/agencies/AgencyRecord.h"
@@ -22,11 +23,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-namespace quiv {
-class Dialogs;
-class PgConnection;
-} // namespace quiv
 
 namespace quiv::desk::agencies {
 

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 #include "desk/common/MasterRecordQueries.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-namespace quiv {
-class PgConnection;
-}
 
 // The statements of "Agency Maintenance". Every value from a box or a row reaches the database as
 // a parameter.

@@ -2,6 +2,7 @@
 
 #include "dataserver/FieldList.h"
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/FieldLayout.h"
@@ -10,6 +11,7 @@
 #include "desk/donors/DonorQueries.h"
 #include "desk/donors/DonorRecord.h"
 #include "desk/shell/FormRegistry.h"
+#include "grid/GridFwd.h"
 
 #include <QDateTime>
 #include <QList>
@@ -22,14 +24,9 @@
 #include <memory>
 #include <optional>
 
-namespace quiv {
-class Dialogs;
-class PgConnection;
-namespace grid {
+namespace quiv::grid {
 class BandTreeModel;
-class EditableTreeModel;
-} // namespace grid
-} // namespace quiv
+}
 
 namespace quiv::desk::lists {
 class UserDefinedGroupsTab;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 #include "desk/common/MasterRecordQueries.h"
 
@@ -9,10 +10,6 @@
 #include <QStringList>
 
 #include <optional>
-
-namespace quiv {
-class PgConnection;
-}
 
 // The statements of "Donor Maintenance". Every value from a box or a grid row reaches the
 // database as a parameter; numbers pasted into the tab statements are keys read from the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 #include "desk/agencies/inventory/AgencyInvQueries.h"
 #include "desk/common/Services.h"
@@ -9,11 +10,6 @@
 
 #include <array>
 #include <utility>
-
-namespace quiv {
-class Dialogs;
-class PgConnection;
-} // namespace quiv
 
 namespace quiv::desk::agencies::inventory {
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
+#include "grid/GridFwd.h"
 
 #include <QModelIndex>
 #include <QString>
@@ -8,14 +10,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-namespace quiv {
-class Dialogs;
-class PgConnection;
-namespace grid {
-class EditableTreeModel;
-}
-} // namespace quiv
 
 namespace quiv::desk::agencies::inventory {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "desk/agencies/inventory/AgencyInvFields.h"
 #include "desk/agencies/inventory/AgencyInvLines.h"
 #include "desk/agencies/inventory/AgencyInvQueries.h"
@@ -11,12 +12,6 @@
 
 #include <functional>
 #include <utility>
-
-namespace quiv {
-class DataServerError;
-class Dialogs;
-class PgConnection;
-} // namespace quiv
 
 namespace quiv::desk::agencies::inventory {
 

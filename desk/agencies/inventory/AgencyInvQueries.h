@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 
 #include <QDateTime>
@@ -8,10 +9,6 @@
 
 #include <array>
 #include <optional>
-
-namespace quiv {
-class PgConnection;
-}
 
 // The statements of the agency inventory reports (tblAgencyInv, tblAgencyInvDet). Every value
 // goes as a parameter; raise DataServerError.

@@ -2,21 +2,12 @@
 
 #include "desk/agencies/inventory/AgencyInvLogic.h"
 #include "desk/common/ClientContextFwd.h"
+#include "desk/common/FormControlsFwd.h"
+#include "grid/GridFwd.h"
 
 #include <QDialog>
 
 #include <array>
-
-class QComboBox;
-class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-
-namespace quiv::grid {
-class EditableTreeView;
-}
 
 namespace quiv::desk::agencies::inventory {
 

@@ -1,15 +1,11 @@
 #pragma once
 
 #include "desk/agencies/inventory/AgencyInvDetLogic.h"
+#include "desk/common/FormControlsFwd.h"
 
 #include <QDialog>
 
 #include <array>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace quiv::desk::agencies::inventory {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 #include "desk/agencies/limits/LimitFields.h"
 #include "desk/common/EntryLogic.h"
@@ -15,11 +16,6 @@
 
 #include <array>
 #include <functional>
-
-namespace quiv {
-class Dialogs;
-class PgConnection;
-} // namespace quiv
 
 namespace quiv::desk::agencies::limits {
 

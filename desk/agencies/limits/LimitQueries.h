@@ -1,14 +1,11 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 
 #include <QDateTime>
 #include <QString>
-
-namespace quiv {
-class PgConnection;
-}
 
 // The statements of the limit window.
 namespace quiv::desk::agencies::limits::queries {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "desk/common/Services.h"
 
 #include <QDate>
@@ -7,11 +8,6 @@
 #include <QString>
 
 #include <array>
-
-namespace quiv {
-class Dialogs;
-class PgConnection;
-} // namespace quiv
 
 namespace quiv::desk::agencies::limits {
 

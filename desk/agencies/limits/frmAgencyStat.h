@@ -2,17 +2,13 @@
 
 #include "desk/agencies/limits/StatLogic.h"
 #include "desk/common/ClientContextFwd.h"
+#include "desk/common/FormControlsFwd.h"
 
 #include <QDialog>
 
 #include <array>
 
-class QDateEdit;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class QStandardItemModel;
-class QTableView;
 
 namespace quiv::desk::agencies::limits {
 

@@ -4,20 +4,13 @@
 #include "desk/common/ClientContextFwd.h"
 #include "desk/common/DatePicker.h"
 #include "desk/common/EntryForm.h"
+#include "desk/common/FormControlsFwd.h"
+#include "grid/GridFwd.h"
 
 #include <array>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QLabel;
-class QTableView;
 class QStandardItemModel;
-
-namespace quiv::grid {
-class clsExtendedMatching;
-}
 
 namespace quiv::desk::agencies::limits {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "desk/agencies/schedule/ScheduleDay.h"
 #include "desk/agencies/schedule/ScheduleQueries.h"
 #include "desk/common/Services.h"
@@ -10,10 +11,6 @@
 
 #include <array>
 #include <functional>
-
-namespace quiv {
-class PgConnection;
-}
 
 namespace quiv::desk::agencies::schedule {
 

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-namespace quiv {
-class PgConnection;
-}
 
 // The statements of the schedule window. Values go in as parameters; times are timestamps.
 namespace quiv::desk::agencies::schedule::queries {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/agencies/schedule/ScheduleLogic.h"
+#include "desk/common/FormControlsFwd.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -8,11 +9,6 @@
 
 #include <array>
 
-class QDateEdit;
-class QLabel;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
 class QScrollBar;
 
 namespace quiv::desk::agencies::schedule {

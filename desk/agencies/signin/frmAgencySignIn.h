@@ -2,15 +2,12 @@
 
 #include "desk/agencies/signin/AgencySignInLogic.h"
 #include "desk/common/ClientContextFwd.h"
+#include "desk/common/FormControlsFwd.h"
 
 #include <QDialog>
 
 #include <array>
 
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
 class QStackedWidget;
 class QTabBar;
 

@@ -1,16 +1,10 @@
 #pragma once
 
+#include "desk/common/FormControlsFwd.h"
 #include "desk/common/Services.h"
+#include "grid/GridFwd.h"
 
 #include <QWidget>
-
-class QCheckBox;
-class QLineEdit;
-class QPushButton;
-
-namespace quiv::grid {
-class GridView;
-}
 
 namespace quiv::desk::agencies::tabs {
 

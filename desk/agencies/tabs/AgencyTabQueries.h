@@ -1,14 +1,11 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-namespace quiv {
-class PgConnection;
-}
 
 // The statements of the agency form's detail tabs.
 namespace quiv::desk::agencies::tabs::queries {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 #include "desk/common/DetailGrid.h"
 #include "desk/common/Services.h"
 #include "desk/shell/FormRegistry.h"
+#include "grid/GridFwd.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,14 +18,9 @@
 #include <memory>
 #include <optional>
 
-namespace quiv {
-class DataServerError;
-class PgConnection;
-namespace grid {
+namespace quiv::grid {
 class BandTreeModel;
-class EditableTreeModel;
-} // namespace grid
-} // namespace quiv
+}
 
 namespace quiv::desk::lists {
 class UserDefinedGroupsTab;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
@@ -13,11 +14,6 @@
 #include <array>
 #include <functional>
 #include <utility>
-
-namespace quiv {
-class DataServerError;
-class PgConnection;
-} // namespace quiv
 
 namespace quiv::desk::donors::fooddrives {
 

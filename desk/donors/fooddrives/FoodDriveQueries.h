@@ -1,14 +1,11 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
-
-namespace quiv {
-class PgConnection;
-}
 
 namespace quiv::desk::donors::fooddrives {
 

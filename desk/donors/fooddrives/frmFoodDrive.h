@@ -1,16 +1,11 @@
 #pragma once
 
 #include "desk/common/EntryForm.h"
+#include "desk/common/FormControlsFwd.h"
 #include "desk/donors/fooddrives/FoodDriveLogic.h"
+#include "grid/GridFwd.h"
 
 #include <array>
-
-class QCheckBox;
-class QLineEdit;
-
-namespace quiv::grid {
-class GridView;
-}
 
 namespace quiv::desk::common {
 class DatePicker;

@@ -1,13 +1,10 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 
 #include <QList>
 #include <QString>
-
-namespace quiv {
-class PgConnection;
-}
 
 // The statements of the letter run: the workstation's selection of reminders and the exports
 // behind the merge data file. Host names and keys go in as parameters.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/FormControlsFwd.h"
 #include "desk/donors/letters/DocumentLogic.h"
 #include "desk/donors/letters/LetterRun.h"
 
@@ -7,12 +8,6 @@
 
 #include <array>
 #include <functional>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 namespace quiv::desk::donors::letters {
 

@@ -1,16 +1,12 @@
 #pragma once
 
+#include "desk/common/FormControlsFwd.h"
 #include "desk/donors/letters/FileLogic.h"
 
 #include <QDialog>
 
 #include <array>
 #include <functional>
-
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 namespace quiv::desk::donors::letters {
 

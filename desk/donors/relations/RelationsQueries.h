@@ -1,16 +1,13 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-namespace quiv {
-class PgConnection;
-}
 
 // The statements of the reminders and the correspondence log. Values reach the database as
 // parameters; the party column comes from partyColumn(), never from a caller's text.

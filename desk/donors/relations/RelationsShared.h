@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 #include "desk/common/Services.h"
 
@@ -8,11 +9,6 @@
 #include <QString>
 
 #include <functional>
-
-namespace quiv {
-class DataServerError;
-class PgConnection;
-} // namespace quiv
 
 // What the reminder and correspondence windows share.
 namespace quiv::desk::donors::relations {

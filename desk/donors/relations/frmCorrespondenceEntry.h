@@ -2,10 +2,8 @@
 
 #include "desk/common/ClientContextFwd.h"
 #include "desk/common/EntryForm.h"
+#include "desk/common/FormControlsFwd.h"
 #include "desk/donors/relations/CorrespondenceLogic.h"
-
-class QLineEdit;
-class QPlainTextEdit;
 
 namespace quiv::desk::common {
 class DatePicker;

@@ -2,14 +2,8 @@
 
 #include "desk/common/ClientContextFwd.h"
 #include "desk/common/EntryForm.h"
+#include "desk/common/FormControlsFwd.h"
 #include "desk/donors/relations/FollowUpLogic.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
 
 namespace quiv::desk::common {
 class DatePicker;
