@@ -13,7 +13,7 @@
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/RecordChanges.h"
-#include "desk/common/Reports.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/lists/SearchLogic.h"
 #include "platform/diag/Diag.h"
 #include "platform/dialogs/Dialogs.h"
@@ -750,40 +750,33 @@ void AgencyLogic::deleteAgency(After &after)
 
 AgencyLogic::After AgencyLogic::cmdAction_Click(int index)
 {
+    const common::RecordCommands standard{
+        [this] { return SaveAgency(); },
+        [this] { releaseLock(); },
+        [this] { AddNewAgency(); },
+        [this] {
+            if (editMode != EditMode::AddNew)
+                LoadAgency();
+        },
+        QStringLiteral("rptAgencyHardCopy.rpt"),
+        [this]() -> std::optional<QString> {
+            if (editMode == EditMode::AddNew)
+                return std::nullopt;
+            return QStringLiteral("{tblAgency.AgencyRef} = ")
+                   + reports::formulaText(fieldOf(rstAgency, "AgencyRef").toString());
+        }};
+    if (const std::optional<After> after = common::runRecordCommand(m_s.common, standard, index))
+        return *after;
     switch (index) {
-    case 0: // Save and Close
-        if (!SaveAgency())
-            return After::Stay;
-        releaseLock();
-        return After::Hide;
     case 1: { // Delete
         After after = After::Stay;
         deleteAgency(after);
         return after;
     }
-    case 2: // New Agency
-        if (!SaveAgency())
-            return After::Stay;
-        releaseLock();
-        AddNewAgency();
-        return After::Stay;
-    case 3: // UnDo
-        if (editMode != EditMode::AddNew)
-            LoadAgency();
-        return After::Stay;
     case 4: // Search Grid
         if (commandAvailable(4))
             m_s.openForm(QStringLiteral("ShowAgencyList"), {});
         return After::Stay;
-    case 5: { // Hard Copy: the stored row, not unsaved edits
-        if (editMode == EditMode::AddNew)
-            return After::Stay;
-        common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
-                           QStringLiteral("rptAgencyHardCopy.rpt"),
-                           QStringLiteral("{tblAgency.AgencyRef} = ")
-                               + reports::formulaText(fieldOf(rstAgency, "AgencyRef").toString()));
-        return After::Stay;
-    }
     case 11: { // Schedule
         if (!commandAvailable(11) || !SaveAgency() || agencyID() == 0)
             return After::Stay;

@@ -11,7 +11,7 @@
 #include "desk/common/DetailGrid.h"
 #include "desk/common/MasterRecord.h"
 #include "desk/common/MasterRecordQueries.h"
-#include "desk/common/Reports.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/DonorSalutation.h"
 #include "desk/lists/UserDefinedGroupsTab.h"
@@ -636,37 +636,31 @@ bool DonorLogic::commandAvailable(int index) const
 
 DonorLogic::After DonorLogic::cmdAction_Click(int index)
 {
+    const common::RecordCommands standard{
+        [this] { return SaveDonor(); },
+        [this] { releaseLock(); },
+        [this] { AddNewDonor(); },
+        [this] {
+            if (m_gridKind == GridKind::Rows && m_grid->activeRow().isValid())
+                m_grid->cancelRowUpdate(m_grid->activeRow());
+            if (!addingNew())
+                LoadDonor();
+        },
+        QStringLiteral("rptDonorHardCopy.rpt"),
+        [this]() -> std::optional<QString> {
+            if (addingNew() || donorID() == 0)
+                return std::nullopt;
+            return QStringLiteral("{tblDonor.DonorRef} = ")
+                   + sql::text(fieldOf(rstDonor, "DonorRef").toString());
+        }};
+    if (const std::optional<After> after = common::runRecordCommand(m_s.common, standard, index))
+        return *after;
     switch (index) {
-    case 0: // Save and Close
-        if (!SaveDonor())
-            return After::Stay;
-        releaseLock();
-        return After::Hide;
     case 1:
         return deleteDonor();
-    case 2: // New Donor: the donor shown is saved first, never dropped
-        if (!SaveDonor())
-            return After::Stay;
-        releaseLock();
-        AddNewDonor();
-        return After::Stay;
-    case 3: // UnDo
-        if (m_gridKind == GridKind::Rows && m_grid->activeRow().isValid())
-            m_grid->cancelRowUpdate(m_grid->activeRow());
-        if (!addingNew())
-            LoadDonor();
-        return After::Stay;
     case 4:
         if (m_s.showDonorList)
             m_s.showDonorList();
-        return After::Stay;
-    case 5: // Hard Copy of the stored row, not of unsaved edits
-        if (addingNew() || donorID() == 0)
-            return After::Stay;
-        common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
-                           QStringLiteral("rptDonorHardCopy.rpt"),
-                           QStringLiteral("{tblDonor.DonorRef} = ")
-                               + sql::text(fieldOf(rstDonor, "DonorRef").toString()));
         return After::Stay;
     case 11:
         letter();
