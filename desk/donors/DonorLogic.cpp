@@ -9,6 +9,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/Desktop.h"
 #include "desk/common/DetailGrid.h"
+#include "desk/common/DetailRowSteps.h"
 #include "desk/common/MasterRecord.h"
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/RecordCommands.h"
@@ -79,11 +80,8 @@ DonorLogic::DonorLogic(Services services)
                          c.kind == Recordset::FieldKind::Currency, value, text);
     };
     m_grid->setHooks(std::move(hooks));
-    QObject::connect(m_grid.get(), &grid::EditableTreeModel::activeRowChanged, m_grid.get(),
-                     [this](const QModelIndex &row) { rowActivated(row); });
-    // Reported by the caller of the write, once its transaction has ended.
-    QObject::connect(m_grid.get(), &grid::EditableTreeModel::dataError, m_grid.get(),
-                     [this](const QString &message) { m_gridError = message; });
+    common::watchDetailGrid(
+        *m_grid, [this](const QModelIndex &row) { rowActivated(row); }, m_gridError);
     m_groups = lists::UserDefinedGroupsTab::ofForm(QStringLiteral("UserDefDonor"), m_s.common,
                                                    m_s.showModal);
 }

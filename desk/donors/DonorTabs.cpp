@@ -11,6 +11,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/ActionsTab.h"
 #include "desk/common/DetailGrid.h"
+#include "desk/common/DetailRowSteps.h"
 #include "desk/common/DetailRows.h"
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/DonorLogic.h"
@@ -136,11 +137,8 @@ void DonorLogic::commitGrid()
 {
     if (m_gridKind != GridKind::Rows || !m_grid->isBound())
         return;
-    if (m_commitEdit)
-        m_commitEdit();
-    const QModelIndex row = m_grid->activeRow();
-    if (row.isValid() && m_grid->isPending(row))
-        writeGridRow(row);
+    common::commitActiveRow(*m_grid, m_commitEdit,
+                            [this](const QModelIndex &row) { return writeGridRow(row); });
 }
 
 void DonorLogic::setValueList(const QString &name, const QList<queries::ListRow> &rows)
@@ -358,10 +356,8 @@ void DonorLogic::addRow(int band)
             m_grid->requery();
         return;
     }
-    const QModelIndex active = m_grid->activeRow();
-    if (active.isValid() && !writeGridRow(active))
-        return;
-    m_grid->addRow(0);
+    common::addRowAfterActive(*m_grid,
+                              [this](const QModelIndex &row) { return writeGridRow(row); });
 }
 
 bool DonorLogic::gridDelete()
@@ -454,8 +450,7 @@ void DonorLogic::gridRightClick()
 
 QString DonorLogic::layoutFile(int tab) const
 {
-    return common::Get_UserFolder(m_s.common.userName) + QStringLiteral("/frmDonorTab")
-           + QString::number(tab) + QStringLiteral(".ugd");
+    return common::tabLayoutFile(m_s.common.userName, QStringLiteral("frmDonor"), tab);
 }
 
 void DonorLogic::saveLayout()

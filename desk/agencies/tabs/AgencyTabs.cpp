@@ -9,6 +9,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/ActionsTab.h"
 #include "desk/common/DetailGrid.h"
+#include "desk/common/DetailRowSteps.h"
 #include "desk/common/DetailRows.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/UserDefinedGroupsTab.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/CommandGuard.h"
 
 #include <QDateTime>
-#include <QObject>
 #include <QSet>
 
 namespace quiv::desk::agencies::tabs {
@@ -108,11 +108,8 @@ AgencyTabs::AgencyTabs(Services services)
         return when.isValid() ? text::paddedDate(when) : text;
     };
     m_grid->setHooks(std::move(hooks));
-    QObject::connect(m_grid.get(), &grid::EditableTreeModel::activeRowChanged, m_grid.get(),
-                     [this](const QModelIndex &row) { rowActivated(row); });
-    // Reported by the caller of the write, once its transaction has ended.
-    QObject::connect(m_grid.get(), &grid::EditableTreeModel::dataError, m_grid.get(),
-                     [this](const QString &message) { m_error = message; });
+    common::watchDetailGrid(
+        *m_grid, [this](const QModelIndex &row) { rowActivated(row); }, m_error);
     m_groups = lists::UserDefinedGroupsTab::ofForm(QStringLiteral("UserDefAgency"), m_s.common,
                                                    m_s.showModal);
 }
@@ -481,11 +478,8 @@ void AgencyTabs::commit()
 {
     if (!rowsBound())
         return;
-    if (commitEdit)
-        commitEdit();
-    const QModelIndex row = m_grid->activeRow();
-    if (row.isValid() && m_grid->isPending(row))
-        writeRow(row);
+    common::commitActiveRow(*m_grid, commitEdit,
+                            [this](const QModelIndex &row) { return writeRow(row); });
 }
 
 void AgencyTabs::addRow(int band)
@@ -512,10 +506,9 @@ void AgencyTabs::addRow(int band)
             openInventory(agencyID(), queries::openInventoryReport(conn(), agencyID()));
         return;
     }
-    const QModelIndex active = m_grid->activeRow();
-    if (active.isValid() && !writeRow(active))
+    if (!common::addRowAfterActive(*m_grid,
+                                   [this](const QModelIndex &row) { return writeRow(row); }))
         return;
-    m_grid->addRow(0);
     // A new row is typed from its first cell, whichever cell of the last row was active (a
     // memo starts at its comment).
     const QList<int> &shown = m_grid->visibleColumns(0);
@@ -733,8 +726,7 @@ bool AgencyTabs::find(const QString &title)
 
 QString AgencyTabs::layoutFile(int tab) const
 {
-    return common::Get_UserFolder(m_s.common.userName) + QStringLiteral("/frmAgencyTab")
-           + QString::number(tab) + QStringLiteral(".ugd");
+    return common::tabLayoutFile(m_s.common.userName, QStringLiteral("frmAgency"), tab);
 }
 
 void AgencyTabs::saveLayout()
