@@ -4,8 +4,8 @@
 #include "dataserver/SqlLiteral.h"
 #include "desk/common/ActionsTab.h"
 #include "desk/common/AnyRow.h"
-#include "desk/common/DetailGrid.h"
 #include "desk/common/MasterRecordQueries.h"
+#include "desk/common/TabAudits.h"
 
 namespace quiv::desk::donors::queries {
 namespace {
@@ -51,16 +51,9 @@ QString auditSelect()
         .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
 
-struct RowAudit
+const QList<common::TabAudit> &rowAudits()
 {
-    int tab;
-    const char *table;
-    QStringList columns;
-};
-
-const QList<RowAudit> &rowAudits()
-{
-    static const QList<RowAudit> audits = {
+    static const QList<common::TabAudit> audits = {
         {2,
          "tblDonorContactAudit",
          {"DonorID", "ContactID", "RecordType", "Name", "Title", "Phone", "PhoneExt", "Fax",
@@ -73,14 +66,6 @@ const QList<RowAudit> &rowAudits()
         {5, "tblDonorXTypeAudit", {"DonorID", "CodeID", "Comment"}},
     };
     return audits;
-}
-
-const RowAudit *rowAuditOf(int tab)
-{
-    for (const RowAudit &a : rowAudits())
-        if (a.tab == tab)
-            return &a;
-    return nullptr;
 }
 
 } // namespace
@@ -219,18 +204,12 @@ QString tabStatement(int tab, qint64 donorID)
     }
 }
 
-QStringList auditColumns(int tab)
-{
-    const RowAudit *a = rowAuditOf(tab);
-    return a ? a->columns : QStringList();
-}
+QStringList auditColumns(int tab) { return common::tabAuditColumns(rowAudits(), tab); }
 
 void writeRowAudit(PgConnection &conn, int tab, const QString &userName, const QString &editMode,
                    const QList<Variant> &values)
 {
-    if (const RowAudit *a = rowAuditOf(tab))
-        common::insertRowAudit(conn, QLatin1String(a->table), a->columns, userName, editMode,
-                               values);
+    common::writeTabAudit(conn, rowAudits(), tab, userName, editMode, values);
 }
 
 } // namespace quiv::desk::donors::queries

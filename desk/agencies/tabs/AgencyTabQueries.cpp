@@ -3,22 +3,15 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
-#include "desk/common/DetailGrid.h"
 #include "desk/common/SqlText.h"
+#include "desk/common/TabAudits.h"
 
 namespace quiv::desk::agencies::tabs::queries {
 namespace {
 
-struct Audit
+const QList<common::TabAudit> &audits()
 {
-    int tab;
-    const char *table;
-    QStringList columns;
-};
-
-const QList<Audit> &audits()
-{
-    static const QList<Audit> a{
+    static const QList<common::TabAudit> a{
         {4,
          "tblAgencyContactAudit",
          {QStringLiteral("AgencyID"), QStringLiteral("ContactID"), QStringLiteral("RecordType"),
@@ -38,14 +31,6 @@ const QList<Audit> &audits()
          {QStringLiteral("AgencyID"), QStringLiteral("ProductCatID"), QStringLiteral("Comment")}},
     };
     return a;
-}
-
-const Audit *auditOf(int tab)
-{
-    for (const Audit &a : audits())
-        if (a.tab == tab)
-            return &a;
-    return nullptr;
 }
 
 } // namespace
@@ -198,18 +183,12 @@ QList<ListEntry> listEntries(PgConnection &conn, const QString &list)
     return out;
 }
 
-QStringList auditColumns(int tab)
-{
-    const Audit *a = auditOf(tab);
-    return a ? a->columns : QStringList();
-}
+QStringList auditColumns(int tab) { return common::tabAuditColumns(audits(), tab); }
 
 void writeAudit(PgConnection &conn, int tab, const QString &userName, const QString &editMode,
                 const QList<Variant> &values)
 {
-    if (const Audit *a = auditOf(tab))
-        common::insertRowAudit(conn, QLatin1String(a->table), a->columns, userName, editMode,
-                               values);
+    common::writeTabAudit(conn, audits(), tab, userName, editMode, values);
 }
 
 bool onlineNameUsed(PgConnection &conn, const QString &name)
