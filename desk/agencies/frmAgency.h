@@ -4,7 +4,9 @@
 #include "desk/common/ClientContextFwd.h"
 #include "desk/common/DatePicker.h"
 #include "desk/common/EntryForm.h"
+#include "desk/common/FormControlsFwd.h"
 #include "desk/lists/PickListLogic.h"
+#include "grid/GridFwd.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -15,19 +17,9 @@
 
 #include <array>
 
-class QCheckBox;
-class QComboBox;
-class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-
 namespace quiv::grid {
 class BandTreeView;
-class EditableTreeView;
-} // namespace quiv::grid
+}
 
 namespace quiv::desk::agencies::tabs {
 class AgencyGrantsTab;

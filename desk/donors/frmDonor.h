@@ -3,26 +3,19 @@
 #include "desk/common/ClientContextFwd.h"
 #include "desk/common/DatePicker.h"
 #include "desk/common/EntryForm.h"
+#include "desk/common/FormControlsFwd.h"
 #include "desk/donors/DonorLogic.h"
 #include "desk/lists/PickListLogic.h"
+#include "grid/GridFwd.h"
 
 #include <QHash>
 #include <QPointer>
 
 #include <array>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-
 namespace quiv::grid {
 class BandTreeView;
-class EditableTreeView;
-} // namespace quiv::grid
+}
 
 namespace quiv::desk::donors {
 
