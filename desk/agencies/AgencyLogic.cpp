@@ -9,6 +9,7 @@
 #include "desk/agencies/AgencyFields.h"
 #include "desk/agencies/AgencyShared.h"
 #include "desk/common/Access.h"
+#include "desk/common/ListedKey.h"
 #include "desk/common/MasterRecord.h"
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/Numbers.h"
@@ -331,21 +332,11 @@ void AgencyLogic::resetControls()
 void AgencyLogic::setCombo(int index, const QString &key)
 {
     Combo &c = m_r.cmbFields[index];
-    c.bound = key;
-    c.text.clear();
-    if (key.isEmpty())
-        return;
-    for (const queries::ListRow &row : m_lists[index])
-        if (row.key.compare(key, Qt::CaseInsensitive) == 0) {
-            c.bound = row.key;
-            c.text = row.name;
-            return;
-        }
     // A key the list lacks stays, shown as it is, so that a save keeps it; 0 is "none".
-    if (key == QLatin1String("0"))
+    if (!common::showListedKey(m_lists[index], key, c.bound, c.text) && key == QLatin1String("0")) {
         c.bound.clear();
-    else
-        c.text = key;
+        c.text.clear();
+    }
 }
 
 void AgencyLogic::setMasked(int index, const QString &mask, const QString &stored)

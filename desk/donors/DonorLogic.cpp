@@ -10,6 +10,7 @@
 #include "desk/common/Desktop.h"
 #include "desk/common/DetailGrid.h"
 #include "desk/common/DetailRowSteps.h"
+#include "desk/common/ListedKey.h"
 #include "desk/common/MasterRecord.h"
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/RecordCommands.h"
@@ -313,18 +314,7 @@ void DonorLogic::resetControls()
 void DonorLogic::setCombo(int index, const QString &key)
 {
     Combo &c = m_r.cmbFields1[size_t(index)];
-    c.bound = key;
-    c.text.clear();
-    if (key.isEmpty())
-        return;
-    for (const queries::ListRow &row : m_lists[size_t(index)])
-        if (row.key.compare(key, Qt::CaseInsensitive) == 0) {
-            c.bound = row.key;
-            c.text = row.name;
-            return;
-        }
-    // A key the list lacks stays, shown as it is, so that a save keeps it.
-    c.text = key;
+    common::showListedKey(m_lists[size_t(index)], key, c.bound, c.text);
 }
 
 void DonorLogic::setMasked(int index, const QString &stored)
