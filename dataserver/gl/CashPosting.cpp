@@ -2,6 +2,7 @@
 
 #include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/gl/ARToGLStaging.h"
@@ -169,8 +170,7 @@ bool Post_CashReceiptsToGL(DataServerCore &ds, Dialogs &dlg, const Poster &poste
             return true;
         } catch (const DataServerError &e) {
             clear();
-            dlg.inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                       Icon::None);
+            dlg.inform(numberedText(e, QStringLiteral(" ' ")), {}, Icon::None);
             return false;
         }
     }
@@ -226,8 +226,7 @@ bool Post_CashReceiptsToGL(DataServerCore &ds, Dialogs &dlg, const Poster &poste
         return true;
     } catch (const DataServerError &e) {
         clear();
-        dlg.inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                   Icon::None);
+        dlg.inform(numberedText(e, QStringLiteral(" ' ")), {}, Icon::None);
         return false;
     }
 }

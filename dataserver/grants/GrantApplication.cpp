@@ -3,6 +3,7 @@
 #include "dataserver/AgencyLock.h"
 #include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
 #include "platform/dialogs/Dialogs.h"
@@ -582,8 +583,7 @@ bool AllocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long O
         return true;
     } catch (const DataServerError &e) {
         ds.dialogs().inform(QStringLiteral("Unable to complete grant application! \r\n")
-                                + QString::number(e.number()) + QStringLiteral(" - ")
-                                + e.description(),
+                                + numberedText(e, QStringLiteral(" - ")),
                             {}, Dialogs::Icon::Warning);
         return false;
     }

@@ -1,5 +1,6 @@
 // A new total weight for the stock committed to an order line of mixed product.
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
@@ -112,7 +113,7 @@ bool DataServerStock::MixedProductCommit(long lngOrderDetID, const QString &strA
         return false;
     } catch (const DataServerError &e) {
         raiseWhenNested(e);
-        dialogs().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
+        dialogs().inform(numberedText(e, QStringLiteral(" - ")),
                          QStringLiteral("Mixed Product Commit"), Dialogs::Icon::Critical);
         return false;
     }

@@ -1,5 +1,6 @@
 // Picking of committed stock, and the stock side of an order's pickup.
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
@@ -148,8 +149,7 @@ bool DataServerStock::Confirm_Order_LogDets(long OrderID)
         raiseWhenNested(e);
         dialogs().inform(QStringLiteral("Confirm Order Logs did not complete!"), {},
                          Dialogs::Icon::Critical);
-        dialogs().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},
-                         Dialogs::Icon::None);
+        dialogs().inform(numberedText(e, QStringLiteral(" - ")), {}, Dialogs::Icon::None);
         return false;
     }
 }
