@@ -10,6 +10,7 @@
 #include "desk/lists/SearchLogic.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <cmath>
 #include <optional>
@@ -21,11 +22,9 @@ using Icon = Dialogs::Icon;
 
 PgConnection &conn(const BatchServices &s) { return s.common().dataServer().connection(); }
 
-QString shortDate(const QDate &d) { return d.toString(QStringLiteral("M/d/yyyy")); }
-
 QString shortDate(const Variant &v)
 {
-    return v.isNull() || v.isEmpty() ? QString() : shortDate(v.toDate().date());
+    return v.isNull() || v.isEmpty() ? QString() : text::usDate(v.toDate());
 }
 
 // ---- Print runs
@@ -118,7 +117,7 @@ std::optional<QDate> dateTwice(Dialogs &dlg, const QString &prompt, const QStrin
                                const QString &mismatch, QDate proposed)
 {
     for (;;) {
-        const QString first = dlg.input(prompt, kPeriodTitle, shortDate(proposed));
+        const QString first = dlg.input(prompt, kPeriodTitle, text::usDate(proposed));
         if (first.trimmed().isEmpty())
             return std::nullopt;
         const QDate d = lists::SearchLogic::parseDate(first.trimmed());
@@ -344,7 +343,7 @@ void Set_TransactionDates(const BatchServices &s)
         && !dlg.askYesNoDefaultNo(
             QStringLiteral("ATTENTION! \r\n\r\nThere are open orders with pickup dates that are "
                            "less than or equal to ")
-                + shortDate(*close)
+                + text::usDate(*close)
                 + QStringLiteral(" and they are not confirmed. Please check the pickup dates for "
                                  "these orders and select Yes ONLY IF THE DATES ARE CORRECT! "),
             kPeriodTitle))

@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/lists/OrderListSQL.h"
 #include "desk/receiving/lists/ReceiptViews.h"
+#include "platform/text/TextFormats.h"
 
 namespace quiv::desk::batch::queries {
 
@@ -199,7 +200,7 @@ bool movePickupDate(PgConnection &c, qint64 orderID, const QDate &day, bool over
                                  "'Pickup Date Override', $3, OrderID, OrderRef FROM tblOrder "
                                  "WHERE OrderID = $4"),
                   {userName, Variant(now),
-                   QStringLiteral("Pickup date ") + day.toString(QStringLiteral("MM/dd/yyyy"))
+                   QStringLiteral("Pickup date ") + text::paddedDate(day)
                        + QStringLiteral(" in a closed period"),
                    Variant(orderID)});
     return true;

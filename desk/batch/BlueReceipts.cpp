@@ -12,6 +12,7 @@
 #include "desk/lists/SearchLogic.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
+#include "platform/text/TextFormats.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -111,10 +112,7 @@ QString dateText(const Variant &v)
 {
     if (v.isNull() || v.isEmpty())
         return {};
-    const QDateTime t = v.toDate();
-    if (t.time() == QTime(0, 0))
-        return t.date().toString(kShortDate);
-    return t.toString(kShortDate + QStringLiteral(" h:mm:ss AP"));
+    return text::usDateTime(v.toDate());
 }
 
 struct FileLine
@@ -321,7 +319,7 @@ void Send_BlueReceiptsFile(const BatchServices &s)
                 QStringLiteral("The file ") + path + QStringLiteral(" cannot be written: ")
                     + file.errorString());
         writeLine(file, headerLine());
-        const QString today = stamp.date().toString(kShortDate) + QLatin1Char(' ');
+        const QString today = text::usDate(stamp.date()) + QLatin1Char(' ');
         FileLine line;
         QString keptRef;
         const auto finish = [&] {

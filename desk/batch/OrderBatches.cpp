@@ -8,6 +8,7 @@
 #include "desk/orders/lists/OrderListSQL.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <optional>
 
@@ -35,7 +36,7 @@ std::optional<PickupMove> askPickupDate(BatchWorker &w, qint64 orderID)
     for (;;) {
         const QString answer =
             w.dlg().input(QStringLiteral("Enter the new Pickup Date "), kChangePickupDate,
-                          now.date().toString(QStringLiteral("M/d/yyyy")));
+                          text::usDate(now.date()));
         if (answer.trimmed().isEmpty())
             return std::nullopt;
         day = lists::SearchLogic::parseDate(answer);

@@ -13,6 +13,11 @@ QString usDateTime(const QDateTime &d)
     // The format-string overloads use the C locale, so AM/PM read the same everywhere.
     if (d.time() == QTime(0, 0))
         return usDate(d.date());
+    return usDateAndTime(d);
+}
+
+QString usDateAndTime(const QDateTime &d)
+{
     return d.toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
 }
 

@@ -18,6 +18,10 @@ inline QString usDate(const QDateTime &d) { return usDate(d.date()); }
 // "3/7/2026", and "3/7/2026 2:05:09 PM" when it holds a time of day.
 QString usDateTime(const QDateTime &d);
 
+// "3/7/2026 2:05:09 PM": the date with its time of day to the second, midnight included
+// ("3/7/2026 12:00:00 AM").
+QString usDateAndTime(const QDateTime &d);
+
 // "03/07/2026": month and day in two digits, the year in four.
 QString paddedDate(const QDate &d);
 inline QString paddedDate(const QDateTime &d) { return paddedDate(d.date()); }

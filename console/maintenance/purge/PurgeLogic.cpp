@@ -8,6 +8,7 @@
 #include "dataserver/RecordLocks.h"
 #include "dataserver/Recordset.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -41,8 +42,7 @@ std::optional<QDate> askCutOff(const Services &s, const QString &prompt, const Q
                                int daysBack)
 {
     const QDate today = s.today ? s.today() : QDate::currentDate();
-    const QString answer = s.dialogs->input(
-        prompt, title, today.addDays(-daysBack).toString(QStringLiteral("M/d/yyyy")));
+    const QString answer = s.dialogs->input(prompt, title, text::usDate(today.addDays(-daysBack)));
     if (answer.trimmed().isEmpty())
         return std::nullopt;
     const QDate date = typedDate(answer);
@@ -56,7 +56,7 @@ std::optional<QDate> askCutOff(const Services &s, const QString &prompt, const Q
 // The statements' cut-off: the typed day is "on or before" whole, up to the next midnight.
 Variant dayAfter(const QDate &cutOff) { return Variant(cutOff.addDays(1)); }
 
-QString shown(const QDate &day) { return day.toString(QStringLiteral("M/d/yyyy")); }
+QString shown(const QDate &day) { return text::usDate(day); }
 
 QList<qint64> keys(PgConnection &c, QString &statement, const QString &sql, const Variant &cutOff)
 {

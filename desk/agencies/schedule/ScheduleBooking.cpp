@@ -7,6 +7,7 @@
 #include "desk/agencies/schedule/ScheduleLogic.h"
 #include "desk/agencies/schedule/ScheduleQueries.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <QHash>
 
@@ -16,14 +17,8 @@ namespace {
 
 using Icon = Dialogs::Icon;
 
-const QString kGeneralDate = QStringLiteral("M/d/yyyy h:mm:ss AP");
 const QString kTruckLoad =
     QStringLiteral("This order is on a truck load. You cannot change the schedule!");
-
-QString generalDate(const QDateTime &d)
-{
-    return QDateTime(d.date(), d.time()).toString(kGeneralDate);
-}
 
 } // namespace
 
@@ -130,9 +125,9 @@ void ScheduleLogic::removeOwnBooking(const BlockTag &tag)
                 + scheduleID + QStringLiteral(", OrderRef: ") + orderRef
                 + QStringLiteral(", Location: ") + b[QStringLiteral("SchedLocatRef")].toString()
                 + QStringLiteral(", BeginDate: ")
-                + generalDate(b[QStringLiteral("BeginDate")].toDate())
+                + text::usDateAndTime(b[QStringLiteral("BeginDate")].toDate())
                 + QStringLiteral(", EndDate: ")
-                + generalDate(b[QStringLiteral("EndDate")].toDate()));
+                + text::usDateAndTime(b[QStringLiteral("EndDate")].toDate()));
         return Outcome::Done;
     });
 }
@@ -165,7 +160,7 @@ void ScheduleLogic::bookBlock(const BlockTag &tag, const QString &text)
     setPointer(true);
     const QDateTime start = atMinute(tag.start);
     const QDateTime end = atMinute(tag.end);
-    const QString comment = QStringLiteral("Scheduled at ") + m_s.now().toString(kGeneralDate);
+    const QString comment = QStringLiteral("Scheduled at ") + text::usDateAndTime(m_s.now());
     changeBlock(tag.location, start, [&](PgConnection &c, Change &change) {
         if (queries::blockTaken(c, tag.location, start))
             return Outcome::Taken;

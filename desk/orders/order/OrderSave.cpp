@@ -14,6 +14,7 @@
 #include "desk/orders/order/OrderFields.h"
 #include "desk/orders/order/OrderRow.h"
 #include "desk/orders/order/OrderShared.h"
+#include "platform/text/TextFormats.h"
 
 #include <cmath>
 
@@ -68,7 +69,7 @@ bool OrderLogic::periodCheck(int date, const QString &what, const Variant &store
         return true;
     auto shown = [&](const char *column) {
         const Variant v = m_h.rstFoodBank.Fields(QString::fromUtf8(column));
-        return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("M/d/yyyy"));
+        return v.isNull() ? QString() : text::usDate(v.toDate());
     };
     dlg().inform(QStringLiteral("The ") + what + QStringLiteral(" is outside the period ")
                      + shown("TransCloseDate") + QStringLiteral(" to ") + shown("TransEndDate")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Variant.h"
+#include "platform/text/TextFormats.h"
 
 #include <QDateTime>
 #include <QString>
@@ -26,7 +27,7 @@ inline QString dateText(const Variant &v)
 {
     if (v.isNull() || v.isEmpty())
         return {};
-    return v.toDate().toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
+    return text::usDateAndTime(v.toDate());
 }
 
 } // namespace quiv::desk::orders::orderform

@@ -7,6 +7,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/workflow/WorkflowSql.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 #include "reports/SelectionFormula.h"
 
 #include <exception>
@@ -345,7 +346,7 @@ void OrderCommands::schedule()
         for (; !blocks.eof(); blocks.MoveNext()) {
             const QDateTime begin = blocks[QStringLiteral("BeginDate")].toDate();
             if (m_wf.dlg().askYesNo(QStringLiteral("Use Agency Appointment block on ")
-                                    + begin.toString(QStringLiteral("M/d/yyyy h:mm:ss AP"))
+                                    + text::usDateAndTime(begin)
                                     + QStringLiteral(" for this Order?")))
                 m_wf.c().execute(QStringLiteral("UPDATE tblSchedule SET OrderID = $1 WHERE "
                                                 "ScheduleID = $2 AND OrderID = 0"),

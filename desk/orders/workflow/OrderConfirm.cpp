@@ -5,6 +5,7 @@
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/orders/workflow/WorkflowSql.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,7 +90,7 @@ bool OrderWorkflow::periodOpen(const Recordset &fb)
     const QDate close = fb.Fields(QStringLiteral("TransCloseDate")).toDate().date();
     if (close.isValid() && now().date() <= close) {
         dlg().inform(QStringLiteral("The Period is closed. Transaction Close Date = ")
-                         + close.toString(QStringLiteral("M/d/yyyy")) + QStringLiteral("!"),
+                         + text::usDate(close) + QStringLiteral("!"),
                      {}, Icon::Information);
         return false;
     }

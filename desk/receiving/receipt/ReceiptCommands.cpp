@@ -150,8 +150,9 @@ void ReceiptLogic::voidReceipt(After &after)
         && !periodAllows(
             date.date(),
             QStringLiteral("The Log Date is outside the period ")
-                + shortDate(fieldOf(m_settings, "TransCloseDate").toDate()) + QStringLiteral(" to ")
-                + shortDate(fieldOf(m_settings, "TransEndDate").toDate()) + QStringLiteral(".")))
+                + text::usDate(fieldOf(m_settings, "TransCloseDate").toDate())
+                + QStringLiteral(" to ")
+                + text::usDate(fieldOf(m_settings, "TransEndDate").toDate()) + QStringLiteral(".")))
         return;
     if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Receipt?")))
         return;

@@ -13,6 +13,7 @@
 #include "desk/receiving/receipt/ReceiptShared.h"
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 // The save of a receipt header: its checks, then the header and its audit in one transaction.
 namespace quiv::desk::receiving {
@@ -124,8 +125,9 @@ bool ReceiptLogic::checkHeader()
         const QDateTime close = fieldOf(m_settings, "TransCloseDate").toDate();
         const QDateTime end = fieldOf(m_settings, "TransEndDate").toDate();
         if (!periodAllows(m_h.dtpFields[kReceiptDate].date(),
-                          QStringLiteral("The Log Date is outside the period ") + shortDate(close)
-                              + QStringLiteral(" to ") + shortDate(end) + QStringLiteral(".")))
+                          QStringLiteral("The Log Date is outside the period ")
+                              + text::usDate(close) + QStringLiteral(" to ") + text::usDate(end)
+                              + QStringLiteral(".")))
             return false;
     }
     if (!m_h.txtFields[kDonationAmount].trimmed().isEmpty()

@@ -68,11 +68,6 @@ inline bool flagOf(const Recordset &r, const char *column)
 
 inline Variant dateOf(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }
 
-inline QString shortDate(const QDateTime &d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("M/d/yyyy")) : QString();
-}
-
 // A date typed by the user: the usual forms, with the time of day when one was typed.
 inline QDateTime typedDate(const QString &text)
 {

@@ -64,12 +64,31 @@ TEST(TextFormats, EachDateFormWritesWhatTheHelpersItReplacesWrote)
         EXPECT_EQ(text::isoDate(m.date()), m.date().toString(QStringLiteral("yyyy-MM-dd"))) << at;
         EXPECT_EQ(text::usDateTime(m), generalDateBuiltUp(m)) << at;
         EXPECT_EQ(text::usDateTime(m), generalDateAtOnce(m)) << at;
+        // The order status, the appointment question and the schedule's booking texts: the
+        // time always written, a zone never.
+        EXPECT_EQ(text::usDateAndTime(m), m.toString(QStringLiteral("M/d/yyyy h:mm:ss AP"))) << at;
+        EXPECT_EQ(text::usDateAndTime(m),
+                  QDateTime(m.date(), m.time()).toString(QStringLiteral("M/d/yyyy h:mm:ss AP")))
+            << at;
     }
     EXPECT_EQ(text::usDate(QDate(2026, 3, 7)), QStringLiteral("3/7/2026"));
     EXPECT_EQ(text::paddedDate(QDate(2026, 3, 7)), QStringLiteral("03/07/2026"));
     EXPECT_EQ(text::usDateTime(QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9))),
               QStringLiteral("3/7/2026 2:05:09 PM"));
     EXPECT_EQ(text::usDate(QDate()), QString());
+    const struct
+    {
+        QDateTime moment;
+        const char *written;
+    } withTime[] = {
+        {QDateTime(), ""},
+        {QDateTime(QDate(2026, 3, 7), QTime(0, 0)), "3/7/2026 12:00:00 AM"},
+        {QDateTime(QDate(2026, 3, 7), QTime(12, 0)), "3/7/2026 12:00:00 PM"},
+        {QDateTime(QDate(2026, 11, 27), QTime(9, 4, 3)), "11/27/2026 9:04:03 AM"},
+        {QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9), Qt::UTC), "3/7/2026 2:05:09 PM"},
+    };
+    for (const auto &c : withTime)
+        EXPECT_EQ(text::usDateAndTime(c.moment), QString::fromLatin1(c.written)) << c.written;
 }
 
 TEST(TextFormats, TheShortDateFollowsTheWorkstationsRegion)
