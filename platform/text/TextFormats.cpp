@@ -40,6 +40,8 @@ QString groupedNumber(double v, int decimals)
     return us.toString(v, 'f', decimals);
 }
 
+QString fixedNumber(double v, int decimals) { return QString::number(v, 'f', decimals); }
+
 QString plainNumber(double v) { return QString::number(v, 'g', 15); }
 
 } // namespace quiv::text

@@ -44,6 +44,10 @@ QString fileStamp(const QDateTime &d);
 // (food banks keep their books in dollars): "1,234.50", "-0.25".
 QString groupedNumber(double v, int decimals);
 
+// A number with `decimals` decimals and no digit grouping, as a box or a file takes it back:
+// "1234.50", "-0.25".
+QString fixedNumber(double v, int decimals);
+
 // A number as it is, to 15 significant digits in its shortest form: "2.5", "1000", "1e+20".
 QString plainNumber(double v);
 

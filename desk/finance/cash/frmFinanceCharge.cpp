@@ -11,6 +11,7 @@
 #include "grid/RecordsetModel.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
+#include "platform/text/TextFormats.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QCheckBox>
@@ -97,7 +98,7 @@ frmFinanceCharge::frmFinanceCharge(common::ClientContext &context, FinanceCharge
     connect(txtFields[kChargeRate], &QLineEdit::textChanged, this, [this](const QString &t) {
         // The rate as the calculation reads it.
         const std::optional<double> v = numbers::rate(t, numbers::Sign::Any);
-        m_percent->setText(v ? QString::number(*v * 100, 'f', 2) + QLatin1Char('%') : t);
+        m_percent->setText(v ? text::fixedNumber(*v * 100, 2) + QLatin1Char('%') : t);
     });
     connect(dtpFields, &QDateEdit::dateChanged, this, [this] {
         if (!m_restoring)

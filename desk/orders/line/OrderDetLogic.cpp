@@ -14,6 +14,7 @@
 #include "desk/orders/line/OrderLineStock.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
+#include "platform/text/TextFormats.h"
 
 #include <cmath>
 
@@ -21,7 +22,6 @@ namespace quiv::desk::orders::line {
 
 namespace Q = OrderDetQueries;
 using common::EditMode;
-using detail::fixed;
 using detail::whole;
 using numbers::Sign;
 using text::kCrLf;
@@ -184,11 +184,11 @@ void OrderDetLogic::showOrderHeader(const Recordset &header)
     m_draft.box.orderRef = h["OrderRef"].toString();
     const double misc = h["SumMiscCost"].toDouble(), fee = h["SumSFee"].toDouble(),
                  cost = h["SumPCost"].toDouble();
-    m_draft.box.totals[kOrderMisc] = fixed(misc, 2);
-    m_draft.box.totals[kOrderServiceFee] = fixed(fee, 2);
-    m_draft.box.totals[kOrderPrice] = fixed(cost, 2);
-    m_draft.box.totals[kOrderTotal] = fixed(fee + cost, 2);
-    m_draft.box.totals[kOrderWeight] = fixed(h["SumWeight"].toDouble(), 0);
+    m_draft.box.totals[kOrderMisc] = text::fixedNumber(misc, 2);
+    m_draft.box.totals[kOrderServiceFee] = text::fixedNumber(fee, 2);
+    m_draft.box.totals[kOrderPrice] = text::fixedNumber(cost, 2);
+    m_draft.box.totals[kOrderTotal] = text::fixedNumber(fee + cost, 2);
+    m_draft.box.totals[kOrderWeight] = text::fixedNumber(h["SumWeight"].toDouble(), 0);
     if (pickedUp())
         m_draft.box.deleteEnabled = false;
 }
@@ -229,11 +229,11 @@ void OrderDetLogic::ShowOrderDet()
         m_draft.dblLoadedWeight = weight;
         if (weight != 0) {
             m_draft.dblSFeePerLb = fee / weight;
-            m_draft.box.serviceFee = fixed(m_draft.dblSFeePerLb, 3);
+            m_draft.box.serviceFee = text::fixedNumber(m_draft.dblSFeePerLb, 3);
         }
         if (quantity != 0) {
             m_draft.dblUnitPrice = cost / quantity;
-            m_draft.box.unitPrice = fixed(m_draft.dblUnitPrice, 2);
+            m_draft.box.unitPrice = text::fixedNumber(m_draft.dblUnitPrice, 2);
             m_draft.box.priceTag = m_draft.box.unitPrice;
         }
         m_draft.dblOldSFee = fee;
@@ -241,17 +241,18 @@ void OrderDetLogic::ShowOrderDet()
         m_draft.dblOldWeight = weight;
         m_draft.box.priceZero = d["ChangedSellPrice"].toLong() != 0 && m_draft.dblUnitPrice == 0;
         m_draft.box.feeZero = d["ChangedSFee"].toLong() != 0 && m_draft.dblSFeePerLb == 0;
-        m_draft.box.totals[kItemServiceFee] = fixed(fee, 2);
-        m_draft.box.totals[kItemPrice] = fixed(cost, 2);
-        m_draft.box.totals[kItemTotal] = fixed(fee + cost, 2);
-        m_draft.box.totals[kItemWeight] = fixed(weight, 0);
+        m_draft.box.totals[kItemServiceFee] = text::fixedNumber(fee, 2);
+        m_draft.box.totals[kItemPrice] = text::fixedNumber(cost, 2);
+        m_draft.box.totals[kItemTotal] = text::fixedNumber(fee + cost, 2);
+        m_draft.box.totals[kItemWeight] = text::fixedNumber(weight, 0);
         try {
             const Variant rate = Q::weightMiscRate(s.common.dataServer().connection(), orderID());
             m_draft.box.totals[kItemMisc] =
-                rate.isNull() ? QStringLiteral("0.00") : fixed(rate.toDouble() * weight, 2);
+                rate.isNull() ? QStringLiteral("0.00")
+                              : text::fixedNumber(rate.toDouble() * weight, 2);
         } catch (const DataServerError &) {}
         m_draft.box.notes = d["DetailNotes"].toString();
-        m_draft.box.weight = fixed(weight, 0);
+        m_draft.box.weight = text::fixedNumber(weight, 0);
         m_draft.box.weightPerUnit.clear();
         m_draft.box.productEnabled = false;
     } else {
@@ -538,8 +539,8 @@ bool OrderDetLogic::CheckCreditMemoProduct(long productID)
     m_draft.box.category = r["ProductCatName"].toString();
     m_draft.box.categoryTag = long(r["ProductCatID"].toLong());
     m_draft.box.quantity = QString::number(-r["Quantity"].toLong());
-    m_draft.box.serviceFee = fixed(r["SFee"].toDouble(), 3);
-    m_draft.box.unitPrice = fixed(r["PCost"].toDouble(), 2);
+    m_draft.box.serviceFee = text::fixedNumber(r["SFee"].toDouble(), 3);
+    m_draft.box.unitPrice = text::fixedNumber(r["PCost"].toDouble(), 2);
     if (mixed)
         m_draft.box.weight = QString::number(-r["Weight"].toDouble());
     Recordset back = Q::returnedOnCredits(c, credited, productID);

@@ -9,6 +9,7 @@
 #include "desk/orders/line/OrderDetShared.h"
 #include "desk/orders/line/OrderMiscQueries.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <cmath>
 
@@ -18,7 +19,6 @@ namespace quiv::desk::orders::line {
 
 namespace Q = OrderDetQueries;
 using common::EditMode;
-using detail::fixed;
 using detail::whole;
 
 bool OrderDetLogic::loadPrices(const Recordset &h, long productID, long catID)
@@ -28,7 +28,7 @@ bool OrderDetLogic::loadPrices(const Recordset &h, long productID, long catID)
     const Variant fee =
         Q::serviceFee(c, long(h["ServiceFeeID"].toLong()), productID, catID, warehouseID());
     if (!isCreditMemo() && !fee.isNull())
-        m_draft.box.serviceFee = fixed(fee.toDouble(), 3);
+        m_draft.box.serviceFee = text::fixedNumber(fee.toDouble(), 3);
     if (m_draft.box.serviceFee.isEmpty())
         m_draft.box.serviceFee = QStringLiteral("0");
     m_draft.box.feeTag = m_draft.box.serviceFee;
@@ -36,17 +36,17 @@ bool OrderDetLogic::loadPrices(const Recordset &h, long productID, long catID)
         m_draft.dblSFeePerLb = boxFee(m_draft.box.serviceFee);
     const double shared =
         boxFee(m_draft.box.serviceFee) * m_draft.box.facts[kUnitWeight].toDouble();
-    m_draft.box.facts[kSharedMaint] = fixed(shared, 2);
+    m_draft.box.facts[kSharedMaint] = text::fixedNumber(shared, 2);
     const Variant price =
         Q::purchaseCost(c, long(h["MarkupID"].toLong()), productID, catID, warehouseID());
     if (!isCreditMemo() && !price.isNull())
-        m_draft.box.unitPrice = fixed(price.toDouble(), 2);
+        m_draft.box.unitPrice = text::fixedNumber(price.toDouble(), 2);
     if (m_draft.box.unitPrice.isEmpty())
         m_draft.box.unitPrice = QStringLiteral("0");
     m_draft.box.priceTag = m_draft.box.unitPrice;
     const double unitPrice = boxPrice(m_draft.box.unitPrice);
-    m_draft.box.facts[kFactUnitPrice] = fixed(unitPrice, 2);
-    m_draft.box.facts[kTotalPerUM] = fixed(shared + unitPrice, 2);
+    m_draft.box.facts[kFactUnitPrice] = text::fixedNumber(unitPrice, 2);
+    m_draft.box.facts[kTotalPerUM] = text::fixedNumber(shared + unitPrice, 2);
     if (h["FreeFoodOnly"].toLong() != 0 && m_draft.box.facts[kTotalPerUM].toDouble() != 0) {
         s.common.setPointer(false);
         s.common.dlg().inform(QStringLiteral("This Agency is set to Free Food Only!"), {},
@@ -101,10 +101,10 @@ void OrderDetLogic::EstimateItemTotals(long &lngQuantity)
         showError(s.common.dlg(), e);
         return;
     }
-    m_draft.box.totals[kItemServiceFee] = fixed(estimate.fee, 2);
-    m_draft.box.totals[kItemPrice] = fixed(estimate.price, 2);
-    m_draft.box.totals[kItemTotal] = fixed(estimate.price + estimate.fee, 2);
-    m_draft.box.totals[kItemWeight] = fixed(estimate.weight, 2);
+    m_draft.box.totals[kItemServiceFee] = text::fixedNumber(estimate.fee, 2);
+    m_draft.box.totals[kItemPrice] = text::fixedNumber(estimate.price, 2);
+    m_draft.box.totals[kItemTotal] = text::fixedNumber(estimate.price + estimate.fee, 2);
+    m_draft.box.totals[kItemWeight] = text::fixedNumber(estimate.weight, 2);
 }
 
 void OrderDetLogic::setPriceZero(bool on)
@@ -124,10 +124,11 @@ void OrderDetLogic::setPriceZero(bool on)
     const double price = s.common.dataServer().Get_OrderPurchCost(
         long(rstOrderAgency["MarkupID"].toLong()), 0, m_draft.productID, m_draft.box.categoryTag,
         warehouseID());
-    m_draft.box.unitPrice = fixed(price, 2);
+    m_draft.box.unitPrice = text::fixedNumber(price, 2);
     m_draft.box.priceTag = m_draft.box.unitPrice;
     m_draft.box.facts[kFactUnitPrice] = m_draft.box.unitPrice;
-    m_draft.box.facts[kTotalPerUM] = fixed(m_draft.box.facts[kSharedMaint].toDouble() + price, 2);
+    m_draft.box.facts[kTotalPerUM] =
+        text::fixedNumber(m_draft.box.facts[kSharedMaint].toDouble() + price, 2);
 }
 
 void OrderDetLogic::setServiceZero(bool on)
@@ -146,11 +147,11 @@ void OrderDetLogic::setServiceZero(bool on)
     const Variant fee = Q::serviceFee(s.common.dataServer().connection(),
                                       long(rstOrderAgency["ServiceFeeID"].toLong()),
                                       m_draft.productID, m_draft.box.categoryTag, warehouseID());
-    m_draft.box.serviceFee = fixed(fee.toDouble(), 3);
+    m_draft.box.serviceFee = text::fixedNumber(fee.toDouble(), 3);
     m_draft.box.feeTag = m_draft.box.serviceFee;
     m_draft.box.facts[kSharedMaint] =
-        fixed(fee.toDouble() * m_draft.box.facts[kUnitWeight].toDouble(), 2);
-    m_draft.box.facts[kTotalPerUM] = fixed(m_draft.box.facts[kSharedMaint].toDouble()
+        text::fixedNumber(fee.toDouble() * m_draft.box.facts[kUnitWeight].toDouble(), 2);
+    m_draft.box.facts[kTotalPerUM] = text::fixedNumber(m_draft.box.facts[kSharedMaint].toDouble()
                                                + m_draft.box.facts[kFactUnitPrice].toDouble(),
                                            2);
 }

@@ -3,12 +3,12 @@
 #include "dataserver/PgConnection.h"
 #include "desk/orders/line/OrderDetQueries.h"
 #include "desk/orders/line/OrderDetShared.h"
+#include "platform/text/TextFormats.h"
 
 namespace quiv::desk::orders::line {
 
 namespace Q = OrderDetQueries;
 namespace limits = review::limits;
-using detail::fixed;
 
 ProductLimit productLimit(PgConnection &c, const LineOrder &order, long productID,
                           long productCatID)
@@ -67,8 +67,8 @@ ProductAvailable productAvailable(PgConnection &c, const LineOrder &order, long 
         a.caption = QString::number(a.quantity);
         if (mixed) {
             if (a.weight > 0 && a.quantity > 0) {
-                a.caption =
-                    QString::number(a.quantity) + QStringLiteral("  WT: ") + fixed(a.weight, 0);
+                a.caption = QString::number(a.quantity) + QStringLiteral("  WT: ")
+                            + text::fixedNumber(a.weight, 0);
                 a.unitWeight = QString::number(a.weight / a.quantity);
             } else {
                 a.caption = QStringLiteral("NONE");

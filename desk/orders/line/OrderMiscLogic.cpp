@@ -10,6 +10,7 @@
 #include "desk/orders/line/OrderRecheck.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
+#include "platform/text/TextFormats.h"
 
 #include <cmath>
 #include <optional>
@@ -107,8 +108,8 @@ void OrderMiscLogic::ShowOrderMisc()
         m_draft.box.chargeID = long(m["MiscChargeID"].toLong());
         SelectMiscCharge();
         m_draft.box.quantity = QString::number(m["Quantity"].toDouble(), 'g', 15);
-        m_draft.box.rate = QString::number(m["MiscRate"].toDouble(), 'f', 2);
-        m_draft.box.total = QString::number(m["MiscCost"].toDouble(), 'f', 2);
+        m_draft.box.rate = text::fixedNumber(m["MiscRate"].toDouble(), 2);
+        m_draft.box.total = text::fixedNumber(m["MiscCost"].toDouble(), 2);
         m_shown = m_draft.rstOrderMisc;
         m_shownAt = QDateTime::currentDateTime();
         const Recordset o = Q::orderState(s.common.dataServer().connection(), orderID());
@@ -135,7 +136,7 @@ void OrderMiscLogic::SelectMiscCharge()
         const Recordset ch = Q::charge(c, m_draft.box.chargeID);
         if (ch.eof())
             return;
-        m_draft.box.rate = QString::number(ch["Rate"].toDouble(), 'f', 2);
+        m_draft.box.rate = text::fixedNumber(ch["Rate"].toDouble(), 2);
         m_draft.box.method = ch["CalcMethod"].toString();
         m_draft.box.rateCaption = m_draft.box.method == QStringLiteral("Percent")
                                       ? QStringLiteral("Percent")
@@ -155,7 +156,7 @@ void OrderMiscLogic::CalcMiscCost()
         const long weight = o.eof() ? 0 : whole(o.Fields(0).toDouble());
         m_draft.box.quantity = QString::number(weight);
         m_draft.box.total =
-            QString::number(miscCost(m_draft.box.method, double(weight), *rate), 'f', 2);
+            text::fixedNumber(miscCost(m_draft.box.method, double(weight), *rate), 2);
         return;
     }
     if (method != QStringLiteral("FIXED") && method != QStringLiteral("PERCENT"))
@@ -164,7 +165,7 @@ void OrderMiscLogic::CalcMiscCost()
     if (!quantity || !rate)
         return;
     m_draft.box.total =
-        QString::number(miscCost(m_draft.box.method, double(whole(*quantity)), *rate), 'f', 2);
+        text::fixedNumber(miscCost(m_draft.box.method, double(whole(*quantity)), *rate), 2);
 }
 
 bool OrderMiscLogic::SaveOrderMisc()

@@ -12,6 +12,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 #include "platform/settings/Settings.h"
+#include "platform/text/TextFormats.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <cmath>
@@ -48,7 +49,7 @@ void reportFailure(Dialogs &dialogs, const QString &title)
 
 } // namespace
 
-QString unitWeightText(double weight) { return QString::number(weight, 'f', 3); }
+QString unitWeightText(double weight) { return text::fixedNumber(weight, 3); }
 
 TransformLogic::TransformLogic(Services services) : m_s(std::move(services))
 {

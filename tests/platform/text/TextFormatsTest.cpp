@@ -130,6 +130,28 @@ TEST(TextFormats, APlainNumberHasFifteenSignificantDigitsInItsShortestForm)
     EXPECT_EQ(text::plainNumber(1500.0), QStringLiteral("1500"));
 }
 
+TEST(TextFormats, AFixedNumberHasItsDecimalsAndNoGroupingWhateverTheRegion)
+{
+    const QLocale kept;
+    const struct
+    {
+        double value;
+        int decimals;
+        const char *written;
+    } cases[] = {
+        {1234.5, 2, "1234.50"},  {-0.25, 2, "-0.25"},   {0.0, 2, "0.00"},
+        {1e6, 0, "1000000"},     {0.125, 3, "0.125"},   {-1234567.891, 3, "-1234567.891"},
+        {12.0, 0, "12"},         {0.5, 4, "0.5000"},
+    };
+    for (const char *name : {"en_US", "de_DE", "fr_CH"}) {
+        QLocale::setDefault(QLocale(QLatin1String(name)));
+        for (const auto &c : cases)
+            EXPECT_EQ(text::fixedNumber(c.value, c.decimals), QString::fromLatin1(c.written))
+                << name << ' ' << c.written;
+    }
+    QLocale::setDefault(kept);
+}
+
 TEST(TextFormats, AGroupedNumberIsWrittenTheUsWayWhateverTheRegion)
 {
     const QLocale kept;
