@@ -135,9 +135,12 @@ TEST_F(OrderLinePlans, ALineSaveKeepsItsPlansOnAllFreeStock)
             planned[it.key()] += it.value() - before.value(it.key());
     }
     // The server tries its first five runs with plans for their values, then one plan to keep.
+    // It makes a kept plan again when its caches are reset, which other sessions' catalog
+    // changes bring about now and then on a busy cluster: a few more plans are that, a plan at
+    // every save is the fault.
     QStringList replanned;
     for (auto it = planned.cbegin(); it != planned.cend(); ++it)
-        if (it.value() > 6)
+        if (it.value() > 10)
             replanned << QStringLiteral("%1x %2").arg(it.value()).arg(texts.value(it.key()));
     EXPECT_FALSE(planned.isEmpty()) << "no statement of the saves was counted";
     EXPECT_TRUE(replanned.isEmpty()) << replanned.join(QLatin1Char('\n')).toStdString();
