@@ -152,15 +152,14 @@ lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidge
         l.setQueryIndex(0);
         caption = l.currentCaption();
     }
-    if (!caption.isEmpty())
-        w->setWindowTitle(caption);
     w->setAction(0, true, QStringLiteral("     &1 Products"));
     w->setAction(1, true, QStringLiteral("     &2 Inactive"));
     w->setAction(2, true, QStringLiteral("    &3 Inventory"));
     w->setAction(3, true, QStringLiteral("    &4 Combine Inv"));
     w->setAction(4, true, QStringLiteral("   &New Product"));
-    // A mode with nothing to show leaves the rows the list has.
-    lists::showListInFront(w, services, created, parent, statement, {},
+    // A mode with nothing to show leaves the rows the list has. The caption comes after the
+    // window's first, which a window made just now takes when it shows.
+    lists::showListInFront(w, services, created, parent, statement, caption,
                            mode.isEmpty() || !statement.isEmpty());
     return w;
 }

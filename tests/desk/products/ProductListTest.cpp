@@ -174,10 +174,14 @@ TEST_F(ProductList, TheInquiryShowsOneProductWithItsStockAndLeavesTheListsAlone)
                         .contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(column))))
             << type;
 
-    frmSearch *w = show();
+    // The inquiry opens the list window when it is not open yet, and again over the lists.
+    frmSearch *w = show(QStringLiteral("ProductInquiry"), long(active));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Products - O'B - Beans"));
+    EXPECT_EQ(show(), w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Products"));
     show(QStringLiteral("ProductInquiry"), long(active));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Products - O'B - Beans"));
-    EXPECT_EQ(asked, QStringList{QStringLiteral("LogLocations 0 0 %1").arg(active)});
+    EXPECT_EQ(asked, QStringList(2, QStringLiteral("LogLocations 0 0 %1").arg(active)));
     ASSERT_TRUE(w->showsBands());
     grid::BandTreeModel &t = *w->treeModel();
     ASSERT_EQ(t.topRowCount(), 1);
