@@ -396,10 +396,11 @@ bool PostARToGL(ARToGLContext &ctx)
         perform(c, [&] {
             held();
             credits = c.queryPreparedEach(prepare).last();
+            // From here on a failure, the tidying's too, is told under the check's step.
+            step = QStringLiteral("Check_Credit_Accounts");
             accountsKnown = !settings.ledgerInUse || everyCreditAccountFound(credits);
             resum = accountsKnown ? c.queryPreparedEach(tidy).last() : Recordset();
         });
-        step = QStringLiteral("Check_Credit_Accounts");
         if (!accountsKnown) {
             creditAccountsKnown(ctx, credits);
             clear();
