@@ -4,6 +4,7 @@
 // the stored figures as they were.
 #include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/KeyArray.h"
 #include "dataserver/OrderSums.h"
 #include "dataserver/PriceRules.h"
@@ -926,7 +927,7 @@ bool DataServerCore::grantSums(long GrantID, long AgencyID, bool fromRows)
         raiseWhenNested(e);
         dialogs().inform(QStringLiteral("Grants did not Balance correctly!"), {},
                          Dialogs::Icon::Warning);
-        dialogs().inform(e.display(), {}, Dialogs::Icon::None);
+        showError(dialogs(), e);
         return false;
     }
 }

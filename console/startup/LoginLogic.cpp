@@ -4,6 +4,7 @@
 #include "console/startup/modMain.h"
 #include "dataserver/ConnectionSecurity.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PasswordHash.h"
 #include "dataserver/PasswordRules.h"
 #include "dataserver/PgConnection.h"
@@ -39,7 +40,7 @@ bool LoginLogic::Form_Load()
             m_connections.append({long(rows.value(i, 0).toLong()), rows.value(i, 1).toString()});
     } catch (const DataServerError &e) {
         // An empty list: OK then says that no connection was chosen.
-        m_dialogs.inform(e.display(), kProgramTitle, Dialogs::Icon::Warning);
+        showError(m_dialogs, e, Dialogs::Icon::Warning, kProgramTitle);
     }
     warnOfPlainText(m_dialogs,
                     {sys.get(), m_g.gDataServer && m_g.gDataServer->isOpen()
@@ -169,7 +170,7 @@ LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &pas
         m_g.gDataServer->OpenCon_Data();
         m_g.gConnectData = m_g.gDataServer->Connect_String();
     } catch (const DataServerError &e) {
-        m_dialogs.inform(e.display(), kProgramTitle, Dialogs::Icon::Critical);
+        showError(m_dialogs, e, Dialogs::Icon::Critical, kProgramTitle);
         return Result::EndProgram;
     }
     if (!OpenSystemDatabase(m_g, m_dialogs, m_programDir))

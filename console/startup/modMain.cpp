@@ -6,6 +6,7 @@
 #include "console/upgrade/SystemDatabase.h"
 #include "console/upgrade/modUpgrades.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SharedConnections.h"
 #include "platform/dialogs/Dialogs.h"
@@ -104,7 +105,7 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
     try {
         g.gSysID = GetCurrentSystemID(QStringLiteral("Default"));
     } catch (const DataServerError &e) {
-        dialogs.inform(e.display(), kProgramTitle, Dialogs::Icon::Critical);
+        showError(dialogs, e, Dialogs::Icon::Critical, kProgramTitle);
         return StartResult::EndProgram;
     }
 
@@ -138,7 +139,7 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
     try {
         g.gSysServer->OpenCon_SYS();
     } catch (const DataServerError &e) {
-        dialogs.inform(e.display(), kProgramTitle, Dialogs::Icon::Critical);
+        showError(dialogs, e, Dialogs::Icon::Critical, kProgramTitle);
         return StartResult::EndProgram;
     }
 

@@ -1,11 +1,10 @@
 #include "desk/batch/BatchRun.h"
 
-#include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/KeyArray.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/ui/CommandGuard.h"
 #include "platform/ui/LongRun.h"
 
 #include <algorithm>
@@ -13,18 +12,6 @@
 
 namespace quiv::desk::batch {
 namespace {
-
-// "number<separator>description" of the data server's errors, the text of any other.
-QString describe(std::exception_ptr failure, const QString &separator)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DataServerError &e) {
-        return e.display();
-    } catch (...) {
-        return ui::describeFailure(failure);
-    }
-}
 
 // The program's services as the worker uses them.
 common::Services onWorker(const common::Services &program, clsDataServer &data, Dialogs &ask)
@@ -71,7 +58,7 @@ void tell(Dialogs &dlg, const BatchRunDef &def, const BatchResult &r)
                    def.title, Dialogs::Icon::Information);
         break;
     case BatchResult::End::Failed:
-        dlg.inform(describe(r.failure, def.errorSeparator), {}, Dialogs::Icon::None);
+        dlg.inform(failureText(r.failure), {}, Dialogs::Icon::None);
         if (r.done > 0)
             dlg.inform(QStringLiteral("The run stopped at ") + r.stoppedAt + QStringLiteral(". ")
                            + doneBefore,
@@ -146,7 +133,7 @@ runBatch(const BatchServices &s, const BatchRunDef &def, const QList<TickedRow> 
                             std::rethrow_exception(o.failure);
                         }
                         r.failures.append(row.label + QStringLiteral(": ")
-                                          + describe(o.failure, def.errorSeparator));
+                                          + failureText(o.failure));
                         continue;
                     }
                     if (o.outcome == ItemOutcome::Done || o.outcome == ItemOutcome::DoneAndStop)

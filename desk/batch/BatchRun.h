@@ -65,9 +65,8 @@ struct BatchRunDef
     QString doing;   // the progress label before the row's reference ("Confirming order")
     QString records; // the records in the closing notices ("Orders")
     // An item that fails (raises): the run goes on with the next and names the failures at the
-    // end, or it ends there and the failure is reported as "number<separator>description".
+    // end, or it ends there and the failure is reported as the shared error display words it.
     bool goOnAfterFailure = false;
-    QString errorSeparator = QStringLiteral(" _ ");
     // At most this many rows a run (kRowLimit for the runs that print one report for all);
     // 0: no limit. More are refused before anything is done (withinRowLimit).
     int rowLimit = 0;

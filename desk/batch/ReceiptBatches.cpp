@@ -188,7 +188,6 @@ bool Run_ReceiptsToOrders(const BatchServices &s, lists::frmSearch &list)
     def.title = QStringLiteral("Agency Pickup Receipts To Orders");
     def.doing = QStringLiteral("Turning into an order receipt");
     def.records = QStringLiteral("Receipts");
-    def.errorSeparator = QStringLiteral(" ' ");
     const BatchResult r =
         runBatch(s, def, tickedRows(list, kLogID, kLogRef), [](BatchWorker &w, const TickedRow &row) {
             // Another workstation on the same pickup now, or done with it since the list was

@@ -1,6 +1,7 @@
 #include "desk/products/ProductList.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -145,7 +146,7 @@ lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidge
             }
         } catch (const DataServerError &e) {
             services.setPointer(false);
-            services.dlg().inform(e.display());
+            showError(services.dlg(), e, Dialogs::Icon::Warning);
         }
     } else if (mode.isEmpty()) {
         // The active products again, under their own caption, whichever tab was shown before.

@@ -1,6 +1,7 @@
 #include "desk/finance/grants/GrantList.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -189,7 +190,7 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
         }
     } catch (const DataServerError &e) {
         services.setPointer(false);
-        services.dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        showError(services.dlg(), e, Dialogs::Icon::Warning);
     }
     w->setAction(0, true, QStringLiteral("     &1 Active Grants"));
     w->setAction(1, true, QStringLiteral("     &2 Agencys"));

@@ -42,7 +42,6 @@ protected:
         s.doing = QStringLiteral("Testing");
         s.records = QStringLiteral("Rows");
         s.goOnAfterFailure = goOn;
-        s.errorSeparator = QStringLiteral(" ' ");
         return s;
     }
 
