@@ -104,8 +104,7 @@ QString numberText(const Variant &v)
 {
     if (v.isNull() || v.isEmpty())
         return {};
-    const double d = v.toDouble();
-    return QString::number(d, 'g', 15);
+    return text::plainNumber(v.toDouble());
 }
 
 QString dateText(const Variant &v)

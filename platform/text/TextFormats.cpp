@@ -34,14 +34,24 @@ QString clockTime(const QTime &t) { return t.toString(QStringLiteral("hh:mm AP")
 
 QString fileStamp(const QDateTime &d) { return d.toString(QStringLiteral("yyyyMMdd-HHmmss")); }
 
-QString groupedNumber(double v, int decimals)
+namespace {
+
+const QLocale &usLocale()
 {
     static const QLocale us(QLocale::English, QLocale::UnitedStates);
-    return us.toString(v, 'f', decimals);
+    return us;
 }
+
+} // namespace
+
+QString groupedNumber(double v, int decimals) { return usLocale().toString(v, 'f', decimals); }
 
 QString fixedNumber(double v, int decimals) { return QString::number(v, 'f', decimals); }
 
-QString plainNumber(double v) { return QString::number(v, 'g', 15); }
+QString plainNumber(double v) { return plainNumber(v, 15); }
+
+QString plainNumber(double v, int digits) { return QString::number(v, 'g', digits); }
+
+QString dollars(double v) { return usLocale().toCurrencyString(v, QStringLiteral("$"), 2); }
 
 } // namespace quiv::text

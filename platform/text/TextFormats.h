@@ -50,5 +50,11 @@ QString fixedNumber(double v, int decimals);
 
 // A number as it is, to 15 significant digits in its shortest form: "2.5", "1000", "1e+20".
 QString plainNumber(double v);
+// The same to `digits` significant digits: plainNumber(2.0 / 3.0, 12) is "0.666666666667".
+QString plainNumber(double v, int digits);
+
+// An amount in dollars and cents with US digit grouping, whatever the workstation's region:
+// "$1,234.50", "($0.25)".
+QString dollars(double v);
 
 } // namespace quiv::text

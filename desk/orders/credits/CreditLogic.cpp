@@ -15,7 +15,6 @@
 #include "platform/text/TextFormats.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 #include <cmath>
 
@@ -40,11 +39,6 @@ double amount(const Recordset &r, const char *column)
 double cents(double value)
 {
     return std::nearbyint(value * 100.0) / 100.0; // ties to even in the default rounding mode
-}
-
-QString currency(double value)
-{
-    return common::amountLocale().toCurrencyString(value, QStringLiteral("$"), 2);
 }
 
 QString dateText(const Variant &v)
@@ -138,11 +132,11 @@ bool CreditLogic::applyPrompt(long orderID)
         for (; !credits.eof(); credits.MoveNext())
             prompt += QString::number(++n) + QStringLiteral(")\t") + text(credits, "OrderRef")
                       + QLatin1Char('\t') + dateText(credits.Fields(QStringLiteral("EnteredDate")))
-                      + QLatin1Char('\t') + currency(-amount(credits, "Balance"))
+                      + QLatin1Char('\t') + text::dollars(-amount(credits, "Balance"))
                       + QLatin1Char('\n');
         prompt += QStringLiteral("\nSelect the Credit or N for None: ");
         const QString title = QStringLiteral("Apply Credits to ") + orderRef
-                              + QStringLiteral(" Balance = ") + currency(due);
+                              + QStringLiteral(" Balance = ") + text::dollars(due);
         const QString answer = m_s.dlg().input(prompt, title, QStringLiteral("N"));
         if (answer.trimmed().isEmpty()
             || answer.trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) == 0)
@@ -159,10 +153,9 @@ bool CreditLogic::applyPrompt(long orderID)
         const double available = -amount(credits, "Balance");
         const QString creditRef = text(credits, "OrderRef");
         const double proposed = due < available ? due : available;
-        const QString typed = m_s.dlg().input(QStringLiteral("Apply ") + creditRef
-                                                  + QStringLiteral(" to ") + orderRef,
-                                              QStringLiteral("Apply Credits to ") + orderRef,
-                                              QLocale::c().toString(proposed, 'f', 2));
+        const QString typed = m_s.dlg().input(
+            QStringLiteral("Apply ") + creditRef + QStringLiteral(" to ") + orderRef,
+            QStringLiteral("Apply Credits to ") + orderRef, text::fixedNumber(proposed, 2));
         if (typed.trimmed().isEmpty())
             continue;
         const auto typedValue = numbers::money(typed, numbers::Sign::Any);

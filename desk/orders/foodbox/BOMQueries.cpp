@@ -3,8 +3,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "desk/common/AnyRow.h"
-
-#include <QLocale>
+#include "platform/text/TextFormats.h"
 
 #include <cmath>
 
@@ -208,9 +207,8 @@ QString boxWeightWarning(const BoxWeight &w, bool committed)
 {
     if (!w.perBox || std::llround(*w.perBox * 100) == std::llround(w.unitWeight * 100))
         return {};
-    const QLocale en(QLocale::English, QLocale::UnitedStates);
-    const QString perBox = en.toString(*w.perBox, 'f', 2);
-    const QString unit = en.toString(w.unitWeight, 'f', 2);
+    const QString perBox = text::groupedNumber(*w.perBox, 2);
+    const QString unit = text::groupedNumber(w.unitWeight, 2);
     return (committed ? QStringLiteral("Each box of %1 holds %2 lb of components")
                       : QStringLiteral("The bill of materials of %1 adds up to %2 lb a box"))
                .arg(w.productRef, perBox)

@@ -1,17 +1,10 @@
 #include "desk/orders/order/OrderFigures.h"
 
-#include "desk/common/Numbers.h"
 #include "platform/text/TextFormats.h"
-
-#include <QLocale>
 
 #include <cmath>
 
 namespace quiv::desk::orders {
-
-using common::amountLocale;
-
-QString currencyText(double value) { return amountLocale().toCurrencyString(value, {}, 2); }
 
 OrderTotals orderTotals(const Recordset &s)
 {
@@ -19,13 +12,13 @@ OrderTotals orderTotals(const Recordset &s)
     const double items = v("SumSFee") + v("SumPCost");
     const double grants = v("SumPCostGrant") + v("SumSFeeGrant");
     OrderTotals t;
-    t.priceAndFee = currencyText(items);
-    t.miscCost = currencyText(v("SumMiscCost"));
-    t.grantsProduct = currencyText(grants);
-    t.grantsMisc = currencyText(v("SumMiscCostGrant"));
-    t.payments = currencyText(v("SumPayments"));
-    t.balance = currencyText(items + v("SumMiscCost")
-                             - (grants + v("SumMiscCostGrant") + v("SumPayments")));
+    t.priceAndFee = text::dollars(items);
+    t.miscCost = text::dollars(v("SumMiscCost"));
+    t.grantsProduct = text::dollars(grants);
+    t.grantsMisc = text::dollars(v("SumMiscCostGrant"));
+    t.payments = text::dollars(v("SumPayments"));
+    t.balance = text::dollars(items + v("SumMiscCost")
+                              - (grants + v("SumMiscCostGrant") + v("SumPayments")));
     t.weight = text::groupedNumber(std::round(v("SumWeight")), 0);
     const Variant cases = s.Fields(QStringLiteral("CaseCount"));
     t.caseCount =

@@ -9,8 +9,6 @@
 // Reads nothing but its parameters.
 namespace quiv::desk::orders {
 
-QString currencyText(double value);
-
 struct OrderTotals
 {
     QString priceAndFee;

@@ -195,7 +195,7 @@ void OrderLogic::bindTab(int tab)
                          const QString &text) {
         QString shown = text;
         if (column.currency && value.isNumeric())
-            shown = currencyText(value.toDouble());
+            shown = text::dollars(value.toDouble());
         if (column.flag || column.kind == Recordset::FieldKind::Boolean)
             return shown;
         const QString key = column.key.toUpper();

@@ -11,6 +11,7 @@
 #include "desk/common/Reports.h"
 #include "desk/products/invsetup/InvSetupQueries.h"
 #include "platform/settings/Settings.h"
+#include "platform/text/TextFormats.h"
 
 #include <QStringList>
 
@@ -32,8 +33,6 @@ const QString kValidWeight = QStringLiteral("Please enter a valid weight!");
 constexpr double kMostTags = 32767;
 
 long asLong(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.toLong()); }
-
-QString weightText(double weight) { return QString::number(weight, 'g', 12); }
 
 QList<Combo::Row> rowsOf(Recordset r)
 {
@@ -256,7 +255,7 @@ void InvSetupLogic::leaveProduct()
         m_draft.txtFields[kTotalWeight].enabled = true;
     } else {
         m_draft.txtFields[kCaseWeight].text =
-            weightText(row.Fields(QStringLiteral("UnitWeight")).toDouble());
+            text::plainNumber(row.Fields(QStringLiteral("UnitWeight")).toDouble(), 12);
         m_draft.txtFields[kCaseWeight].enabled = false;
         m_draft.txtFields[kTotalWeight].enabled = false;
     }

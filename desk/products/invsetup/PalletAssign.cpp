@@ -6,6 +6,7 @@
 #include "desk/products/invsetup/InvSetupLogic.h"
 #include "desk/products/invsetup/InvSetupQueries.h"
 #include "platform/numbers/BoxNumber.h"
+#include "platform/text/TextFormats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,7 +149,7 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
     double totalWeight = 0;
     if (!mixed) {
         totalWeight = double(quantity) * product.Fields(QStringLiteral("UnitWeight")).toDouble();
-        m_draft.txtFields[kTotalWeight].text = QString::number(totalWeight, 'g', 12);
+        m_draft.txtFields[kTotalWeight].text = text::plainNumber(totalWeight, 12);
     } else {
         const std::optional<double> typedWeight =
             common::typedNumber(m_draft.txtFields[kTotalWeight].text);

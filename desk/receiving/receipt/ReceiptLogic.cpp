@@ -779,7 +779,7 @@ void ReceiptLogic::txtFields_LostFocus(int index)
     if (index == kTotalFreight) {
         if (const auto n =
                 numbers::money(m_h.txtFields[kTotalFreight], numbers::Sign::NotNegative)) {
-            m_h.txtFields[kTotalFreight] = twoDecimals(*n);
+            m_h.txtFields[kTotalFreight] = text::fixedNumber(*n, 2);
         } else {
             dlg().inform(negativeNumber(m_h.txtFields[kTotalFreight])
                              ? QStringLiteral("Total Freight cannot be negative!")

@@ -51,7 +51,7 @@ void readStoredBoxes(const Recordset &r, ReceiptHeader &h)
     if (!fieldOf(r, "OriginCity").isNull())
         h.txtFields[kCityOfOrigin] = textOf(r, "OriginCity");
     if (!fieldOf(r, "TotalFreight").isNull())
-        h.txtFields[kTotalFreight] = twoDecimals(fieldOf(r, "TotalFreight").toDouble());
+        h.txtFields[kTotalFreight] = text::fixedNumber(fieldOf(r, "TotalFreight").toDouble(), 2);
     h.txtFields[kTotalLbs] = grid::weightText(fieldOf(r, "TotalPounds"));
     if (!fieldOf(r, "DonationAmount").isNull())
         h.txtFields[kDonationAmount] =

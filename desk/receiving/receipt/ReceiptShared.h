@@ -6,7 +6,6 @@
 #include "platform/numbers/BoxNumber.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -35,16 +34,12 @@ struct Refusal
     int index = -1;
 };
 
-using common::amountLocale;
-
 // Whether a box holds a number below 0, which none of the header's number boxes takes.
 inline bool negativeNumber(const QString &text)
 {
     const std::optional<double> n = numbers::rate(text, numbers::Sign::Any);
     return n && *n < 0.0;
 }
-
-inline QString twoDecimals(double v) { return QLocale::c().toString(v, 'f', 2); }
 
 inline Variant fieldOf(const Recordset &r, const char *column)
 {

@@ -3,6 +3,7 @@
 #include "desk/receiving/receipt/ReceiptQueries.h"
 #include "desk/receiving/receipt/ReceiptShared.h"
 #include "grid/ColumnLook.h"
+#include "platform/text/TextFormats.h"
 
 namespace quiv::desk::receiving::receipt {
 
@@ -13,10 +14,8 @@ std::optional<ReceiptTotals> readTotals(PgConnection &c, qint64 logID, bool purc
     if (fieldOf(t, "FBCost").isNull())
         return std::nullopt;
     ReceiptTotals r;
-    r.fbCost =
-        amountLocale().toCurrencyString(fieldOf(t, "FBCost").toDouble(), QStringLiteral("$"), 2);
-    r.basePrice =
-        amountLocale().toCurrencyString(fieldOf(t, "BasePrice").toDouble(), QStringLiteral("$"), 2);
+    r.fbCost = text::dollars(fieldOf(t, "FBCost").toDouble());
+    r.basePrice = text::dollars(fieldOf(t, "BasePrice").toDouble());
     r.pounds = grid::weightText(fieldOf(t, "TotalWeight"));
     r.quantity = grid::countText(fieldOf(t, "Quantity"));
     r.cases = grid::countText(fieldOf(t, "Cases"));

@@ -128,6 +128,10 @@ TEST(TextFormats, APlainNumberHasFifteenSignificantDigitsInItsShortestForm)
         EXPECT_EQ(text::plainNumber(v), QString::number(v, 'g', 15)) << v;
     EXPECT_EQ(text::plainNumber(0.1 + 0.2), QStringLiteral("0.3"));
     EXPECT_EQ(text::plainNumber(1500.0), QStringLiteral("1500"));
+    // Fewer digits where a place asks for them (a weight to twelve).
+    EXPECT_EQ(text::plainNumber(2.0 / 3.0, 12), QStringLiteral("0.666666666667"));
+    EXPECT_EQ(text::plainNumber(12.5, 12), QStringLiteral("12.5"));
+    EXPECT_EQ(text::plainNumber(1e15, 12), QStringLiteral("1e+15"));
 }
 
 TEST(TextFormats, AFixedNumberHasItsDecimalsAndNoGroupingWhateverTheRegion)
@@ -150,6 +154,12 @@ TEST(TextFormats, AFixedNumberHasItsDecimalsAndNoGroupingWhateverTheRegion)
                 << name << ' ' << c.written;
     }
     QLocale::setDefault(kept);
+    // The C locale's form, which boxes took their decimals from, is the same text.
+    for (double v : {0.0, -0.0, -0.001, 2.675, 1e20, -1e-7, std::numeric_limits<double>::infinity(),
+                     std::nan("")})
+        for (int decimals : {0, 2, 4})
+            EXPECT_EQ(text::fixedNumber(v, decimals), QLocale::c().toString(v, 'f', decimals))
+                << v << ' ' << decimals;
 }
 
 TEST(TextFormats, AGroupedNumberIsWrittenTheUsWayWhateverTheRegion)
@@ -178,6 +188,26 @@ TEST(TextFormats, AGroupedNumberIsWrittenTheUsWayWhateverTheRegion)
     QLocale::setDefault(kept);
     EXPECT_EQ(text::groupedNumber(1234.5, 2), QStringLiteral("1,234.50"));
     EXPECT_EQ(text::groupedNumber(-0.25, 2), QStringLiteral("-0.25"));
+}
+
+TEST(TextFormats, DollarsAreWrittenTheUsWayWhateverTheRegion)
+{
+    const QLocale kept;
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const double values[] = {0.0,   -0.0,    0.005,  0.125,        -0.25,
+                             2.675, 999.995, 1234.5, -1234567.891, 1e15};
+    for (const char *name : {"en_US", "de_DE", "fr_CH"}) {
+        QLocale::setDefault(QLocale(QLatin1String(name)));
+        for (double v : values) {
+            // As the forms wrote them: the US locale's currency form, its symbol named or not.
+            EXPECT_EQ(text::dollars(v), us.toCurrencyString(v, QStringLiteral("$"), 2))
+                << name << ' ' << v;
+            EXPECT_EQ(text::dollars(v), us.toCurrencyString(v, {}, 2)) << name << ' ' << v;
+        }
+    }
+    QLocale::setDefault(kept);
+    EXPECT_EQ(text::dollars(1234.5), QStringLiteral("$1,234.50"));
+    EXPECT_EQ(text::dollars(-0.25), QStringLiteral("($0.25)"));
 }
 
 TEST(TextFormats, TheClockTimeAndTheFileStampWriteWhatTheirPlacesWrote)
