@@ -623,17 +623,13 @@ void frmMain::bringToFront(QWidget *form)
 
 frmCheckCon *frmMain::checkConForm()
 {
-    if (!m_checkCon) {
-        auto *form = new frmCheckCon;
-        m_checkCon = form;
+    bool made = false;
+    frmCheckCon *form = m_kept.keep<frmCheckCon>(
+        QStringLiteral("frmCheckCon"), [] { return new frmCheckCon; }, &made);
+    if (made)
         addChild(form, false)->hide();
-    }
-    return static_cast<frmCheckCon *>(m_checkCon.data());
+    return form;
 }
-
-frmSearch *frmMain::usersList() const { return qobject_cast<frmSearch *>(m_usersList.data()); }
-
-void frmMain::setUsersList(frmSearch *list) { m_usersList = list; }
 
 QWidget *frmMain::activeControl() const
 {

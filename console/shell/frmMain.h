@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
 
 class QLabel;
 class QMdiArea;
@@ -22,7 +21,6 @@ class Dialogs;
 namespace quiv::console {
 
 class frmCheckCon;
-class frmSearch;
 
 // The administration program's main window: the menus through which all its work is reached,
 // a tool bar and status bar, child windows in an MDI area, and its place on the screen kept
@@ -48,11 +46,8 @@ public:
     QMenu *menu(const QString &name) const { return m_menus.value(name); }
     QToolBar *toolBar() const { return m_toolBar; }
 
-    // The one connection records editor of the program.
+    // The one connection records editor of the program, kept with the other kept windows.
     frmCheckCon *checkConForm();
-    // The signed-in users list, kept between calls of ShowUsers.
-    frmSearch *usersList() const;
-    void setUsersList(frmSearch *list);
 
     // Edit commands on the active control of the active child window.
     void mnuEditCopy_Click();
@@ -97,8 +92,6 @@ private:
     QHash<QString, QMenu *> m_menus;
     QList<QAction *> m_windowList;
     Recordset m_system;
-    QPointer<QWidget> m_checkCon;
-    QPointer<QWidget> m_usersList;
     client::KeptWindows m_kept;
 };
 

@@ -34,7 +34,10 @@ void ShowUsers(frmMain &main)
     const ui::BusyCursor busy;
     QCoreApplication::processEvents();
 
-    if (frmSearch *list = main.usersList()) {
+    bool made = false;
+    frmSearch *list = main.keptWindows().keep<frmSearch>(
+        QStringLiteral("Usage"), [] { return new frmSearch; }, &made);
+    if (!made) {
         main.bringToFront(list);
         usersButtons(*list);
         list->Setup_Grid();
@@ -42,8 +45,6 @@ void ShowUsers(frmMain &main)
         return;
     }
 
-    auto *list = new frmSearch;
-    main.setUsersList(list);
     list->PassName = QStringLiteral("Usage");
     list->PassColID = QStringLiteral("UsageID");
     list->PassCAP[0] = QStringLiteral("Usage");
