@@ -2,6 +2,7 @@
 
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/KeptWindows.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
@@ -14,27 +15,29 @@
 #include <QFile>
 #include <QIcon>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QPushButton>
 
 namespace quiv::desk::batch {
 namespace {
 
-// Each kind's window and the query it was made with, kept for the program run: a window closed
-// and made again lists by the query of its first opening.
-struct Kept
+// Each kind's queries as its window was first made with them, kept for the program run: a window
+// closed and made again lists by the query of its first opening. The windows themselves are the
+// services' kept windows.
+struct KeptQueries
 {
-    QPointer<lists::frmSearch> window;
     QString query;
     std::array<QString, 3> more;
     bool made = false;
 };
 
-QHash<QString, Kept> &kept()
+QHash<QString, KeptQueries> &kept()
 {
-    static QHash<QString, Kept> kinds;
+    static QHash<QString, KeptQueries> kinds;
     return kinds;
 }
+
+// The name a kind's window is kept under, apart from the names of the other lists.
+QString windowName(const QString &kind) { return QStringLiteral("Batch ") + kind; }
 
 bool empty(const Variant &v) { return v.isNull() || v.isEmpty() || v.toString().isEmpty(); }
 
@@ -83,11 +86,13 @@ lists::frmSearch *openBatchList(const BatchListDef &def, const lists::SearchServ
             QFile::remove(folder + QLatin1Char('/') + def.layoutFile);
     }
 
-    Kept &k = kept()[def.name];
+    common::KeptWindows &windows = s.keptWindows();
+    lists::frmSearch *w = windows.find<lists::frmSearch>(windowName(def.name));
+    KeptQueries &k = kept()[def.name];
     if (def.freshQuery && k.made && def.query) {
         k.query = def.query();
-        if (k.window)
-            k.window->logic().setPassSQL(0, k.query);
+        if (w)
+            w->logic().setPassSQL(0, k.query);
     }
     if (!k.made) {
         k.query = def.query ? def.query() : QString();
@@ -96,10 +101,9 @@ lists::frmSearch *openBatchList(const BatchListDef &def, const lists::SearchServ
         k.made = true;
     }
     // A window still open keeps the query its buttons gave it (such as another date bound).
-    const bool open = !def.freshQuery && k.window && !k.window->isHidden()
-                      && !k.window->shownStatement().isEmpty();
-    if (!k.window) {
-        auto *w = new lists::frmSearch(s, parent);
+    const bool open = !def.freshQuery && w && !w->isHidden() && !w->shownStatement().isEmpty();
+    if (!w) {
+        w = new lists::frmSearch(s, parent);
         lists::ListProperties l = w->logic().list();
         l.PassName = def.name;
         l.PassColID = def.keyColumn;
@@ -109,11 +113,10 @@ lists::frmSearch *openBatchList(const BatchListDef &def, const lists::SearchServ
         l.PassForm = def.form;
         w->logic().setList(std::move(l));
         w->setWindowTitle(def.caption);
-        k.window = w;
+        windows.put(windowName(def.name), w);
         if (!parent)
             s.registry().host(w);
     }
-    lists::frmSearch *w = k.window;
     for (int i = 0; i < 5; ++i) {
         const QString &caption = def.buttons[size_t(i)];
         w->setAction(i, !caption.isEmpty(), caption);
@@ -160,12 +163,15 @@ lists::frmSearch *openBatchList(const BatchListDef &def, const lists::SearchServ
     return w;
 }
 
-lists::frmSearch *batchList(const QString &name) { return kept().value(name).window; }
-
-void forgetBatchLists()
+lists::frmSearch *batchList(const common::KeptWindows &windows, const QString &name)
 {
-    for (const Kept &k : std::as_const(kept()))
-        delete k.window.data();
+    return windows.find<lists::frmSearch>(windowName(name));
+}
+
+void forgetBatchLists(common::KeptWindows &windows)
+{
+    for (const QString &kind : kept().keys())
+        delete batchList(windows, kind);
     kept().clear();
 }
 

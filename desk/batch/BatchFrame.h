@@ -99,10 +99,12 @@ struct BatchListDef
 // go; `parent` (tests) keeps the window out of the main window.
 lists::frmSearch *openBatchList(const BatchListDef &def, const lists::SearchServices &s,
                                 QWidget *parent = nullptr);
-// The kept window of a kind; nullptr before its first opening or once it is gone.
-lists::frmSearch *batchList(const QString &name);
-// Forgets every kind's window and query, as a new start of the program does (tests).
-void forgetBatchLists();
+// The kept window of a kind among `windows`; nullptr before its first opening or once it is
+// gone.
+lists::frmSearch *batchList(const common::KeptWindows &windows, const QString &name);
+// Forgets every kind's window among `windows` and every kind's query, as a new start of the
+// program does (tests).
+void forgetBatchLists(common::KeptWindows &windows);
 
 // A ticked row as a run reads it.
 struct TickedRow

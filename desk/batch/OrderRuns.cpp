@@ -130,7 +130,7 @@ lists::frmSearch *List_Replenish(const BatchServices &s, QWidget *parent)
     def.name = QStringLiteral("Replenish");
     def.caption = QStringLiteral("Replenish Pick Locations");
     // The form chosen when the window is first made holds while the program runs.
-    const lists::frmSearch *kept = batchList(def.name);
+    const lists::frmSearch *kept = batchList(s.list.keptWindows(), def.name);
     const bool byPick =
         kept ? kept->logic().list().PassColID == QLatin1String("ProductID") : pickForm;
     def.keyColumn = byPick ? QStringLiteral("ProductID") : kOrderID;

@@ -152,7 +152,7 @@ protected:
     template<typename Open>
     QPointer<lists::frmSearch> batch(Open list, const QStringList &refs)
     {
-        forgetBatchLists();
+        forgetBatchLists(listWindows);
         QPointer<lists::frmSearch> w = list(printing(), &host);
         if (!w)
             return w;
@@ -284,7 +284,7 @@ TEST_F(BackOfficeWeek,
         EXPECT_TRUE(Run_DeliverOrders(printing(), *w)) << shown();
     }
     {
-        forgetBatchLists();
+        forgetBatchLists(listWindows);
         QPointer<lists::frmSearch> w = List_ConfirmOrders(printing(), &host);
         ASSERT_TRUE(w) << shown();
         w->gridSearch->waitForLoad();

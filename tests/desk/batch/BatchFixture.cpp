@@ -25,7 +25,7 @@ void BatchDb::SetUp()
 
 void BatchDb::TearDown()
 {
-    desk::batch::forgetBatchLists();
+    desk::batch::forgetBatchLists(listWindows);
     ReceivingDb::TearDown();
 }
 

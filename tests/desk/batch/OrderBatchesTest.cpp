@@ -86,7 +86,7 @@ TEST_F(OrderBatch, TheListTakesTheOrdersDueByTheDayItWasMadeAsTheWorkflowOptions
                           {true, true, {"C"}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "deliver " << c.deliver << ", picking " << c.picking);
-        forgetBatchLists();
+        forgetBatchLists(listWindows);
         setOption("UseDeliverOrders", c.deliver);
         setOption("UsePickingOrders", c.picking);
         QPointer<lists::frmSearch> w = openList(batchServices());
@@ -95,7 +95,7 @@ TEST_F(OrderBatch, TheListTakesTheOrdersDueByTheDayItWasMadeAsTheWorkflowOptions
     }
 
     // The list as the clerk sees it.
-    forgetBatchLists();
+    forgetBatchLists(listWindows);
     setOption("UseDeliverOrders", false);
     setOption("UsePickingOrders", false);
     QFile old(layouts.filePath(QStringLiteral("Confirm Orders0.ugd")));
@@ -170,7 +170,7 @@ TEST_F(OrderBatch, AnOrderSetDeliveredIsConfirmedFromTheConfirmationList)
     tick(*deliver, kRef, {"D-1"});
     EXPECT_TRUE(Run_DeliverOrders(batchServices(), *deliver));
 
-    forgetBatchLists();
+    forgetBatchLists(listWindows);
     w = openList(batchServices());
     ASSERT_TRUE(w);
     EXPECT_EQ(listed(*w, kRef), QStringList{"D-1"});
@@ -183,7 +183,7 @@ TEST_F(OrderBatch, AnOrderSetDeliveredIsConfirmedFromTheConfirmationList)
                                            "'|' || to_char(DeliveredPUDate, 'MM-DD HH24:MI')"),
               QStringLiteral("1|true|06-30 10:00"));
     EXPECT_EQ(order(QStringLiteral("D-2"), "PickedUp"), QStringLiteral("0"));
-    forgetBatchLists();
+    forgetBatchLists(listWindows);
     w = openList(batchServices());
     EXPECT_TRUE(listed(*w, kRef).isEmpty());
 }
@@ -230,7 +230,7 @@ TEST_F(OrderBatch, AnOrderPickedUpOnAnotherDayMayMoveItsPickupDateWithinTheOpenP
         const QString ref = QStringLiteral("Q-%1").arg(++n);
         readyOrder(ref, kToday.addDays(-1));
         readyOrder(ref + QStringLiteral("-TODAY"), kToday); // picked up today: no question
-        forgetBatchLists();
+        forgetBatchLists(listWindows);
         QPointer<lists::frmSearch> w = openList(batchServices());
         tick(*w, kRef, {ref, ref + QStringLiteral("-TODAY")});
         for (Dialogs::Answer a : c.answers)
@@ -254,7 +254,7 @@ TEST_F(OrderBatch, AnOrderPickedUpOnAnotherDayMayMoveItsPickupDateWithinTheOpenP
     // Cancel ends the run after the order it asked about.
     readyOrder(QStringLiteral("X-1"), kToday.addDays(-1));
     readyOrder(QStringLiteral("X-2"), kToday.addDays(-1));
-    forgetBatchLists();
+    forgetBatchLists(listWindows);
     QPointer<lists::frmSearch> w = openList(batchServices());
     tick(*w, kRef, {"X-1", "X-2"});
     dialogs.queueAnswer(Dialogs::Answer::Cancel);

@@ -92,7 +92,7 @@ TEST_F(OrderRuns, ReleasingPrintsThePickListOfTheTickedOrdersAndStampsThemOnce)
     // A reference with an apostrophe is one text of the formula.
     printed.clear();
     set(QStringLiteral("PrintOnRelease = 'rptPackingSlip.rpt'"));
-    forgetBatchLists();
+    forgetBatchLists(listWindows);
     w = open(List_ReleaseOrders, QStringLiteral("Order Ref"));
     tick(*w, QStringLiteral("Order Ref"), {"O'B"});
     dialogs.queueYes();
@@ -158,7 +158,7 @@ TEST_F(OrderRuns, PickListsRefuseOrdersWithStockOnBulkAndMarkExactlyThePrintedLi
 
     // Every ticked order refused: nothing printed, no "Done".
     printed.clear();
-    forgetBatchLists();
+    forgetBatchLists(listWindows);
     w = open(List_PrintPickLists, QStringLiteral("OrderRef"));
     EXPECT_EQ(listed(*w, QStringLiteral("OrderRef")), QStringList{"X"});
     dialogs.clear();

@@ -111,7 +111,7 @@ TEST_F(PalletTags, AnEmptyListSaysWhichBoxOfTheReceiptLineListsIt)
         SCOPED_TRACE(c.box);
         db.data_db().execute(
             QStringLiteral("UPDATE tblFoodBank SET UseBarcode = %1").arg(c.barcode ? 1 : 0));
-        forgetBatchLists();
+        forgetBatchLists(listWindows);
         dialogs.clear();
         QPointer<lists::frmSearch> w = List_PrintPalletTags(batchServices(), &host);
         ASSERT_TRUE(w);
@@ -125,7 +125,7 @@ TEST_F(PalletTags, AnEmptyListSaysWhichBoxOfTheReceiptLineListsIt)
     // A list with rows says nothing.
     flaggedLine(rows.receipt(wh, QStringLiteral("T-1"), QStringLiteral("Receipt"), donor),
                 QStringLiteral("A"));
-    forgetBatchLists();
+    forgetBatchLists(listWindows);
     dialogs.clear();
     QPointer<lists::frmSearch> w = List_PrintPalletTags(batchServices(), &host);
     w->gridSearch->waitForLoad();

@@ -237,14 +237,14 @@ TEST_F(ReceiptBatch, ALockedPreReceiptOfTheWarehouseKeepsTheListClosed)
     // Another warehouse's pre-receipt does not count.
     lock(north, "bob");
     EXPECT_NE(List_ReceivePreReceipts(batchServices(), &host), nullptr);
-    forgetBatchLists();
+    forgetBatchLists(listWindows);
     // One of this warehouse counts, whoever holds it.
     lock(mine, "ann");
     dialogs.clear();
     EXPECT_EQ(List_ReceivePreReceipts(batchServices(), &host), nullptr);
     EXPECT_EQ(dialogs.texts(), QStringList{"Please save and close receipt PR-1 which is locked by "
                                            "ann before proceding!"});
-    EXPECT_EQ(batchList(QStringLiteral("ReceivePreReceipt")), nullptr);
+    EXPECT_EQ(batchList(listWindows, QStringLiteral("ReceivePreReceipt")), nullptr);
 }
 
 TEST_F(ReceiptBatch, PickupsToOrdersAreListedTickedAndTurnedIntoOrders)
