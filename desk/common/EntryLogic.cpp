@@ -1,5 +1,6 @@
 #include "desk/common/EntryLogic.h"
 
+#include "client/SaveQuestion.h"
 #include "desk/common/Services.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -25,20 +26,18 @@ bool EntryLogic::unloadEntry()
     const Services &s = entryServices();
     if (booChanged.unsaved()) {
         s.setPointer(false);
-        switch (s.dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
-        case Dialogs::Answer::Yes:
+        bool saved = false;
+        const bool mayClose = client::mayCloseUnsaved(s.dlg(), [&] {
             booChanged.resume();
-            if (!saveEntry()) {
+            saved = saveEntry();
+            if (!saved)
                 s.setPointer(false);
-                return false;
-            }
-            break;
-        case Dialogs::Answer::No:
-            booChanged = false;
-            break;
-        default:
+            return saved;
+        });
+        if (!mayClose)
             return false;
-        }
+        if (!saved) // No: the edits are dropped
+            booChanged = false;
     }
     releaseEntryLock();
     s.setPointer(false);
