@@ -79,4 +79,11 @@ QString moneyShown(Money amount)
         .arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString moneyInParentheses(Money amount, bool dollarSign)
+{
+    const QString sign = dollarSign ? QStringLiteral("$") : QString();
+    return amount < 0 ? QLatin1Char('(') + sign + moneyShown(-amount) + QLatin1Char(')')
+                      : sign + moneyShown(amount);
+}
+
 } // namespace quiv::grants

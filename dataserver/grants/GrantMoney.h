@@ -27,5 +27,8 @@ QString moneyText(Money amount);
 std::optional<Money> parseMoney(const QString &text);
 // "1,234.50": two decimals with digit grouping.
 QString moneyShown(Money amount);
+// An amount as a ledger shows a balance: "1,234.50", and "(20.00)" for less than nothing; with
+// `dollarSign` "$1,234.50" and "($20.00)".
+QString moneyInParentheses(Money amount, bool dollarSign = false);
 
 } // namespace quiv::grants

@@ -48,13 +48,6 @@ std::optional<Money> typedMoney(const Variant &v)
     return v.currencyScaled();
 }
 
-// "$1,234.50", "($20.00)" for less than nothing.
-QString currency(Money m)
-{
-    return m < 0 ? QStringLiteral("($") + grants::moneyShown(-m) + QLatin1Char(')')
-                 : QStringLiteral("$") + grants::moneyShown(m);
-}
-
 QString padded(QString account)
 {
     if (account.size() < 9)
@@ -94,7 +87,7 @@ void CashReceiptLogic::setUpGrid()
         }
         if (column.key != kAmount && column.key != kDiscount)
             return text;
-        return currency(grants::moneyOf(value));
+        return grants::moneyInParentheses(grants::moneyOf(value), true);
     };
     m_grid->setHooks(std::move(hooks));
 }
@@ -171,7 +164,8 @@ void CashReceiptLogic::Load_OrderGrid()
                      + r.Fields(QStringLiteral("Date")).toDate().date().toString(
                          QStringLiteral("MM/dd/yyyy"))
                      + QStringLiteral("  ")
-                     + currency(grants::moneyOf(r.Fields(QStringLiteral("Balance"))))});
+                     + grants::moneyInParentheses(
+                         grants::moneyOf(r.Fields(QStringLiteral("Balance"))), true)});
         // Rows of the Misc Cash command.
         orders.items.append({listKey(0), QStringLiteral("Misc Cash")});
     }

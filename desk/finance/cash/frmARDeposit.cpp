@@ -43,12 +43,6 @@ const char *const kCaptions[] = {"     &Save and Close", "     &Delete",      " 
                                  "     &UnDo",           "     Search &Grid", "     &Print Slip",
                                  "     Au&to Apply",     "     &Misc Cash"};
 
-QString shown(Money m)
-{
-    return m < 0 ? QStringLiteral("(") + grants::moneyShown(-m) + QLatin1Char(')')
-                 : grants::moneyShown(m);
-}
-
 } // namespace
 
 frmARDeposit::frmARDeposit(common::ClientContext &context, CashServices s, QWidget *parent)
@@ -257,8 +251,9 @@ void frmARDeposit::refreshTotals()
 {
     if (!m_balance)
         return;
-    m_balance->setText(shown(m_logic.remainder()));
-    m_depositTotal->setText(shown(m_logic.draft().checkAmount + m_logic.dayTotal()));
+    m_balance->setText(grants::moneyInParentheses(m_logic.remainder()));
+    m_depositTotal->setText(
+        grants::moneyInParentheses(m_logic.draft().checkAmount + m_logic.dayTotal()));
 }
 
 void frmARDeposit::agencyLookup()
