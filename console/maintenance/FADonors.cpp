@@ -29,12 +29,16 @@ QString trimBlanks(const QString &s)
 // The lock a load holds for its transaction; the schema names the site.
 const char *const kLoadLockKey = "hashtextextended('quiv FA donor load ' || current_schema(), 0)";
 
-// Who holds the load's lock, as the load named itself; empty when not known.
+// Who holds the load's lock, as the load named itself; empty when not known. The lock is this
+// database's own, as every advisory lock, but the server lists those of every database: another
+// database of the cluster with a schema of the same name has a load of its own.
 QString loadHolder(PgConnection &c)
 {
     const Recordset r = c.query(
         QStringLiteral("SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON "
                        "a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted AND "
+                       "l.database = (SELECT oid FROM pg_database WHERE datname = "
+                       "current_database()) AND "
                        "l.objsubid = 1 AND l.classid = (((%1) >> 32) & 4294967295)::oid AND "
                        "l.objid = ((%1) & 4294967295)::oid LIMIT 1")
             .arg(QLatin1String(kLoadLockKey)));
