@@ -161,7 +161,13 @@ Variant convert(const char *s, int len, Recordset::FieldKind kind)
             hour = digits(s + 11, 2);
             minute = digits(s + 14, 2);
             second = digits(s + 17, 2);
-            msec = len >= 23 && s[19] == '.' ? digits(s + 20, 3) : 0;
+            // The server drops a fraction's trailing zeros (half a second is ".5") and may
+            // give up to six digits: those beyond the millisecond are cut off. An offset after
+            // them is the session's own, whose clock the digits before it show.
+            if (len > 20 && s[19] == '.')
+                for (int i = 20, scale = 100; i < len && s[i] >= '0' && s[i] <= '9';
+                     ++i, scale /= 10)
+                    msec += (s[i] - '0') * scale;
         }
         // The usual date and clock time straight to their moment; anything else through
         // QDate and QTime, which say what they make of it.

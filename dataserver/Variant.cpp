@@ -37,7 +37,9 @@ QDateTime parseDate(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    static const char *formats[] = {"yyyy-MM-dd HH:mm:ss.zzz",
+    // "z" reads one to three digits as a fraction of the second: the server drops a fraction's
+    // trailing zeros (half a second is ".5").
+    static const char *formats[] = {"yyyy-MM-dd HH:mm:ss.z",
                                     "yyyy-MM-dd HH:mm:ss",
                                     "yyyy-MM-ddTHH:mm:ss",
                                     "yyyy-MM-dd HH:mm",
@@ -52,10 +54,11 @@ QDateTime parseDate(const QString &text)
             return d;
         }
     }
-    // Fractions of a second beyond milliseconds.
+    // Fractions of a second beyond milliseconds are cut off; a text no longer than that is no
+    // date.
     const int dot = t.indexOf(QLatin1Char('.'));
-    if (dot > 0)
-        return parseDate(t.left(qMin(t.size(), dot + 4)));
+    if (dot > 0 && t.size() > dot + 4)
+        return parseDate(t.left(dot + 4));
     return {};
 }
 

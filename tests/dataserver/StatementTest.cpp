@@ -427,6 +427,15 @@ TEST_F(Statements, EachColumnKindReadsAsItsValue)
         {"'1970-01-01'::date", at(1970, 1, 1)},
         {"'0001-01-01'::date", at(1, 1, 1)},
         {"'9999-12-31 23:59:59.999'::timestamp", at(9999, 12, 31, 23, 59, 59, 999)},
+        // The server drops a fraction's trailing zeros; digits beyond the millisecond are cut off.
+        {"'2024-02-29 10:00:00.5'::timestamp", at(2024, 2, 29, 10, 0, 0, 500)},
+        {"'2024-02-29 10:00:00.12'::timestamp", at(2024, 2, 29, 10, 0, 0, 120)},
+        {"'2024-02-29 10:00:00.05'::timestamp", at(2024, 2, 29, 10, 0, 0, 50)},
+        {"'2024-02-29 10:00:00.123456'::timestamp", at(2024, 2, 29, 10, 0, 0, 123)},
+        {"'2024-02-29 23:59:59.999999'::timestamp", at(2024, 2, 29, 23, 59, 59, 999)},
+        // A moment, printed with the session's offset, reads as the session's clock shows it.
+        {"'2024-02-29 10:00:00.5'::timestamp AT TIME ZONE current_setting('TimeZone')",
+         at(2024, 2, 29, 10, 0, 0, 500)},
         {"'infinity'::timestamp", Variant(QStringLiteral("infinity"))},
     };
     for (const auto &c : cases) {

@@ -45,6 +45,30 @@ TEST(Variant, ConversionsFollowTheOriginal)
     EXPECT_EQ(Variant(0.1).toSqlText().toDouble(), 0.1);
 }
 
+TEST(Variant, DateTextReadsItsFractionOfASecond)
+{
+    const struct
+    {
+        const char *text;
+        QDateTime expected; // invalid: not a date
+    } rows[] = {
+        {"2024-02-29 10:00:00.5", QDateTime(QDate(2024, 2, 29), QTime(10, 0, 0, 500), Qt::UTC)},
+        {"2024-02-29 10:00:00.12", QDateTime(QDate(2024, 2, 29), QTime(10, 0, 0, 120), Qt::UTC)},
+        {"2024-02-29 10:00:00.123", QDateTime(QDate(2024, 2, 29), QTime(10, 0, 0, 123), Qt::UTC)},
+        {"2024-02-29 10:00:00.999999",
+         QDateTime(QDate(2024, 2, 29), QTime(10, 0, 0, 999), Qt::UTC)},
+        {"2024-02-29 10:00:00", QDateTime(QDate(2024, 2, 29), QTime(10, 0), Qt::UTC)},
+        {"1.2.2024", {}},
+        {"10.5 kg", {}},
+    };
+    for (const auto &r : rows) {
+        const QDateTime d = Variant(QString::fromLatin1(r.text)).toDate();
+        EXPECT_EQ(d.isValid(), r.expected.isValid()) << r.text;
+        EXPECT_EQ(d.toString(Qt::ISODateWithMs).toStdString(),
+                  r.expected.toString(Qt::ISODateWithMs).toStdString());
+    }
+}
+
 TEST(ConnectionString, MapsTheOriginalKeysToLibpq)
 {
     const ConnectionString cs(QStringLiteral(
