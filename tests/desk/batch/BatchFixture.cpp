@@ -5,6 +5,7 @@
 #include "desk/lists/frmSearch.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
+#include "tests/desk/common/ListServices.h"
 #include "tests/desk/common/ProgramContext.h"
 
 namespace quiv::test {
@@ -31,14 +32,10 @@ void BatchDb::TearDown()
 
 desk::lists::SearchServices BatchDb::listServices(const QString &user, Dialogs *answers)
 {
-    desk::lists::SearchServices s;
-    static_cast<desk::common::Services &>(s) = services(user);
+    desk::lists::SearchServices s = listServicesOn(services(user), db, layouts, registry);
     if (answers)
         s.dialogs = answers;
     s.warehouseID = wh;
-    s.connectData = db.dataConnect();
-    s.layoutFolder = layouts.path();
-    s.forms = &registry;
     return s;
 }
 

@@ -10,6 +10,7 @@
 #include "grid/GridView.h"
 #include "grid/ShapeCommand.h"
 #include "platform/settings/Settings.h"
+#include "tests/desk/common/ListServices.h"
 #include "tests/desk/donors/DonorFixture.h"
 #include "tests/fixtures/StockRows.h"
 
@@ -43,11 +44,7 @@ protected:
 
     lists::frmSearch *show(const QString &mode = {}, long donorID = 0)
     {
-        lists::SearchServices s;
-        static_cast<desk::common::Services &>(s) = services();
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
-        s.forms = &registry;
+        lists::SearchServices s = listServicesOn(services(), db, layouts, registry);
         s.showForm = [](QWidget *form, bool) { delete form; };
         window = ShowDonorList(s, mode, donorID);
         window->gridSearch->waitForLoad();

@@ -42,6 +42,7 @@
 #include "grid/GridView.h"
 #include "grid/ShapeCommand.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 #include "tests/fixtures/FakePrintCommand.h"
 #include "tests/fixtures/PlainMessages.h"
 
@@ -492,11 +493,7 @@ protected:
 
     lists::SearchServices listServices()
     {
-        lists::SearchServices s;
-        static_cast<common::Services &>(s) = clerk();
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
-        s.forms = &registry;
+        lists::SearchServices s = test::listServicesOn(clerk(), db, layouts, registry);
         return s;
     }
 

@@ -5,6 +5,7 @@
 #include "desk/shell/FormRegistry.h"
 #include "grid/GridView.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -21,12 +22,8 @@ class AuditList : public test::CommonDb
 protected:
     SearchServices listServices()
     {
-        SearchServices s;
-        static_cast<desk::common::Services &>(s) = services();
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
+        SearchServices s = test::listServicesOn(services(), db, layouts, registry);
         s.status = [this](const QString &text) { status.append(text); };
-        s.forms = &registry;
         return s;
     }
 

@@ -7,6 +7,7 @@
 #include "grid/GridLayout.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -46,11 +47,7 @@ protected:
 
     std::unique_ptr<frmSearch> open()
     {
-        SearchServices s;
-        static_cast<desk::common::Services &>(s) = services();
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
-        s.forms = &registry;
+        SearchServices s = test::listServicesOn(services(), db, layouts, registry);
         s.status = [this](const QString &text) { status.append(text); };
         s.showForm = [](QWidget *, bool) {};
         auto w = std::make_unique<frmSearch>(s);

@@ -9,6 +9,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 #include "tests/desk/common/ProgramContext.h"
 
 #include <QFileInfo>
@@ -46,14 +47,10 @@ protected:
 
     SearchServices listServices()
     {
-        SearchServices s;
-        static_cast<desk::common::Services &>(s) = services();
+        SearchServices s = test::listServicesOn(services(), db, layouts, registry);
         // Kept by the context the context menu's hooks are given, as in the program.
         s.windows = &test::programContext().keptWindows();
         s.programTitle = QStringLiteral("quivbatchtest");
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
-        s.forms = &registry;
         return s;
     }
 

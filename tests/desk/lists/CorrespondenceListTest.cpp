@@ -4,6 +4,7 @@
 #include "desk/shell/FormRegistry.h"
 #include "grid/GridView.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -20,11 +21,7 @@ class CorrespondenceList : public test::CommonDb
 protected:
     SearchServices listServices()
     {
-        SearchServices s;
-        static_cast<desk::common::Services &>(s) = services();
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
-        s.forms = &registry;
+        SearchServices s = test::listServicesOn(services(), db, layouts, registry);
         s.showForm = [](QWidget *, bool) {};
         return s;
     }

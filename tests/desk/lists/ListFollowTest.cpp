@@ -10,6 +10,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 
 #include <QHeaderView>
 #include <QMdiArea>
@@ -47,11 +48,7 @@ protected:
 
     SearchServices listServices()
     {
-        SearchServices s;
-        static_cast<desk::common::Services &>(s) = services();
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
-        s.forms = &registry;
+        SearchServices s = test::listServicesOn(services(), db, layouts, registry);
         s.status = [this](const QString &text) { status << text; };
         return s;
     }

@@ -6,6 +6,7 @@
 #include "desk/shell/FormRegistry.h"
 #include "grid/GridView.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 
 #include <QTemporaryDir>
 
@@ -30,11 +31,7 @@ protected:
 
     SearchServices listServices()
     {
-        SearchServices s;
-        static_cast<desk::common::Services &>(s) = services();
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
-        s.forms = &registry;
+        SearchServices s = test::listServicesOn(services(), db, layouts, registry);
         s.pointer = [this](bool busy) { pointer.append(busy); };
         return s;
     }

@@ -4,6 +4,7 @@
 #include "desk/shell/FormRegistry.h"
 #include "grid/GridView.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -69,11 +70,8 @@ protected:
 
     SearchServices listServices()
     {
-        SearchServices s;
-        static_cast<desk::common::Services &>(s) = services(QStringLiteral("o'hara"));
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
-        s.forms = &registry;
+        SearchServices s =
+            test::listServicesOn(services(QStringLiteral("o'hara")), db, layouts, registry);
         return s;
     }
 

@@ -9,6 +9,7 @@
 #include "grid/clsExtendedMatching.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -43,13 +44,9 @@ protected:
 
     SearchServices listServices()
     {
-        SearchServices s;
-        static_cast<desk::common::Services &>(s) = services();
+        SearchServices s = test::listServicesOn(services(), db, layouts, registry);
         s.programTitle = kProgram;
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
         s.status = [this](const QString &text) { status.append(text); };
-        s.forms = &registry;
         s.showForm = [this](QWidget *, bool modal) { shownModal.append(modal); };
         return s;
     }

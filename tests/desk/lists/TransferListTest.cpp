@@ -7,6 +7,7 @@
 #include "grid/BandTreeView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -67,12 +68,8 @@ protected:
 
     SearchServices listServices(bool useBarcode)
     {
-        SearchServices s;
-        static_cast<desk::common::Services &>(s) = services();
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
+        SearchServices s = test::listServicesOn(services(), db, layouts, registry);
         s.status = [this](const QString &text) { status.append(text); };
-        s.forms = &registry;
         s.showForm = [this](QWidget *form, bool modal) {
             shownModal.append(modal);
             delete form;

@@ -10,6 +10,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 #include "tests/desk/common/ProgramContext.h"
 #include "tests/fixtures/StockRows.h"
 
@@ -50,12 +51,8 @@ protected:
 
     frmSearch *show(const QString &mode = {}, long productID = 0)
     {
-        SearchServices s;
-        static_cast<desk::common::Services &>(s) = services();
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
+        SearchServices s = test::listServicesOn(services(), db, layouts, registry);
         s.status = [this](const QString &text) { status.append(text); };
-        s.forms = &registry;
         s.showForm = [](QWidget *form, bool) { delete form; };
         window = products::Show_ProductList(s, nullptr, mode, productID);
         window->gridSearch->waitForLoad();

@@ -12,6 +12,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 #include "tests/desk/common/ProgramContext.h"
 
 #include <QAbstractButton>
@@ -135,12 +136,8 @@ TEST_F(Limits, ACategoryLimitGetsOneAmountPerSizeCodeOnce)
     // The agency list shows its pantry and on-site amounts and their sum.
     QTemporaryDir config, layouts;
     settings::setConfigRoot(config.path());
-    desk::lists::SearchServices s;
-    static_cast<desk::common::Services &>(s) = services();
-    s.connectData = db.dataConnect();
-    s.layoutFolder = layouts.path();
     FormRegistry registry;
-    s.forms = &registry;
+    desk::lists::SearchServices s = listServicesOn(services(), db, layouts, registry);
     desk::lists::frmSearch *list = ShowLimitList(s, QStringLiteral("AgencyLimits"), long(agency));
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Limits for Agency : A1 - Hope"));
     list->gridSearch->waitForLoad();

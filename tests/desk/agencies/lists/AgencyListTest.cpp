@@ -9,6 +9,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 #include "tests/desk/common/ProgramContext.h"
 
 #include <QPushButton>
@@ -61,11 +62,7 @@ protected:
 
     lists::SearchServices listServices()
     {
-        lists::SearchServices s;
-        static_cast<desk::common::Services &>(s) = services();
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
-        s.forms = &registry;
+        lists::SearchServices s = listServicesOn(services(), db, layouts, registry);
         return s;
     }
 

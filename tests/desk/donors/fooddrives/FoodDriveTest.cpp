@@ -9,6 +9,7 @@
 #include "grid/GridView.h"
 #include "reports/ReportDefinition.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 #include "tests/desk/common/ProgramContext.h"
 #include "tests/fixtures/StockRows.h"
 
@@ -465,9 +466,10 @@ TEST_F(FoodDriveDb, DeleteDetachesTheReceiptsAndRetiresTheDrive)
                                                              "'PreReceipt'")
                                                   .arg(log)),
               1);
-    EXPECT_EQ(count(QStringLiteral("tblFoodDrive"),
-                    QStringLiteral("foodDriveID = %1 AND inactive = 1 AND name = 'Spring'").arg(id)),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("tblFoodDrive"),
+              QStringLiteral("foodDriveID = %1 AND inactive = 1 AND name = 'Spring'").arg(id)),
+        1);
     EXPECT_FALSE(f->isChanged());
 
     // A drive never saved: the window only closes.
@@ -520,9 +522,9 @@ TEST_F(FoodDriveDb, ContainerCountsTakeWholeNumbersFromZeroOneReceiptAtATime)
     EXPECT_EQ(count(QStringLiteral("tblLog"),
                     QStringLiteral("LogID = %1 AND Barrels = 3 AND MoneyBox = 0").arg(first)),
               1);
-    EXPECT_EQ(count(QStringLiteral("tblLog"),
-                    QStringLiteral("LogID = %1 AND Barrels = 0").arg(second)),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("tblLog"), QStringLiteral("LogID = %1 AND Barrels = 0").arg(second)),
+        1);
     EXPECT_FALSE(f->isChanged());
 
     f->openReceipt(row);
@@ -637,11 +639,7 @@ TEST_F(FoodDriveDb, ListShowsActiveAndInactiveDrivesAndNewDriveOpensTheWindow)
         requests.append(r);
         return &entry;
     });
-    desk::lists::SearchServices s;
-    static_cast<desk::common::Services &>(s) = services();
-    s.connectData = db.dataConnect();
-    s.layoutFolder = layouts.path();
-    s.forms = &registry;
+    desk::lists::SearchServices s = listServicesOn(services(), db, layouts, registry);
 
     desk::lists::frmSearchIrop *w = fd::ShowFoodDriveList(s);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Food Drives"));

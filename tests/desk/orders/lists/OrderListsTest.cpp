@@ -9,6 +9,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 #include "tests/fixtures/StockRows.h"
 
 #include <QPointer>
@@ -90,11 +91,7 @@ protected:
 
     lists::SearchServices searchServices()
     {
-        lists::SearchServices s;
-        static_cast<common::Services &>(s) = services();
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
-        s.forms = &registry;
+        lists::SearchServices s = test::listServicesOn(services(), db, layouts, registry);
         return s;
     }
 

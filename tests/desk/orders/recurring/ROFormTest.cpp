@@ -8,6 +8,7 @@
 #include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/BandTreeModel.h"
+#include "tests/desk/common/ListServices.h"
 #include "tests/desk/common/ProgramContext.h"
 #include "tests/desk/orders/recurring/RecurringFixture.h"
 
@@ -38,11 +39,7 @@ protected:
 
     desk::lists::SearchServices listServices()
     {
-        desk::lists::SearchServices s;
-        static_cast<desk::common::Services &>(s) = services();
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
-        s.forms = &registry;
+        desk::lists::SearchServices s = listServicesOn(services(), db, layouts, registry);
         return s;
     }
     static QStringList references(desk::lists::frmSearch &w)

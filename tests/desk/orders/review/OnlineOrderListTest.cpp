@@ -7,6 +7,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 #include "tests/desk/common/ProgramContext.h"
 #include "tests/fixtures/StockRows.h"
 
@@ -81,11 +82,7 @@ protected:
 
     lists::SearchServices searchServices()
     {
-        lists::SearchServices s;
-        static_cast<common::Services &>(s) = services();
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
-        s.forms = &registry;
+        lists::SearchServices s = test::listServicesOn(services(), db, layouts, registry);
         return s;
     }
 

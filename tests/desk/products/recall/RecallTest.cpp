@@ -9,6 +9,7 @@
 #include "grid/GridView.h"
 #include "reports/ReportDefinition.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 #include "tests/desk/common/ProgramContext.h"
 
 #include <QCheckBox>
@@ -492,11 +493,7 @@ TEST_F(RecallDb, ListShowsActiveAndInactiveRecallsAndOpensTheForm)
         opened.append(r);
         return &entry;
     });
-    desk::lists::SearchServices s;
-    static_cast<desk::common::Services &>(s) = services();
-    s.connectData = db.dataConnect();
-    s.layoutFolder = layouts.path();
-    s.forms = &registry;
+    desk::lists::SearchServices s = listServicesOn(services(), db, layouts, registry);
 
     desk::lists::frmSearchIrop *w = rc::Show_RecallList(s);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Recall List"));

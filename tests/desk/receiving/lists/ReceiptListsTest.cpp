@@ -7,6 +7,7 @@
 #include "grid/GridView.h"
 #include "grid/ShapeCommand.h"
 #include "platform/settings/Settings.h"
+#include "tests/desk/common/ListServices.h"
 #include "tests/desk/receiving/common/ReceivingFixture.h"
 
 #include <QPointer>
@@ -64,11 +65,7 @@ protected:
     }
     lists::SearchServices listServices()
     {
-        lists::SearchServices s;
-        static_cast<desk::common::Services &>(s) = services();
-        s.connectData = db.dataConnect();
-        s.layoutFolder = layouts.path();
-        s.forms = &registry;
+        lists::SearchServices s = listServicesOn(services(), db, layouts, registry);
         s.showForm = [](QWidget *form, bool) { delete form; };
         return s;
     }

@@ -5,6 +5,7 @@
 #include "desk/receiving/placement/PlacementLogic.h"
 #include "desk/receiving/placement/frmLogDetDet.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/ListServices.h"
 #include "tests/fixtures/StockRows.h"
 
 #include <QApplication>
@@ -512,12 +513,8 @@ TEST_F(PlacementDb, InquiriesListWhatLiesOnAPalletOrAtALocation)
     EXPECT_EQ(count(InquiryQueries::palletAdjustments(100001)), 0);
 
     QTemporaryDir layouts;
-    desk::lists::SearchServices s;
-    static_cast<desk::common::Services &>(s) = services();
-    s.connectData = db.dataConnect();
-    s.layoutFolder = layouts.path();
     desk::FormRegistry registry;
-    s.forms = &registry;
+    desk::lists::SearchServices s = listServicesOn(services(), db, layouts, registry);
     desk::lists::frmSearch *w =
         desk::receiving::placement::Show_PalletInquiry(s, QStringLiteral("PalletInquiry"), 100001);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Pallet Inquiry : 100001"));
@@ -622,8 +619,7 @@ TEST_F(MoveDb, RefusalsMoveNothing)
     };
     const Case cases[] = {
         {false, "", false, "", false,
-         "The product is already in this location. Choose another location to move it to.",
-         true},
+         "The product is already in this location. Choose another location to move it to.", true},
         {true, "100001", true, "100001", false,
          "The product is already on this pallet. Choose another pallet to move it to."},
         {true, "100001", true, " 100001.0", false,
