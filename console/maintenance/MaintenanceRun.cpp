@@ -87,10 +87,8 @@ void MaintenanceRun::forEachSlice(qsizetype rows, qsizetype slice,
 
 QString MaintenanceRun::lastNotice() const { return m_notices->last(); }
 
-QString stoppedMessage(const QString &run, const QString &where, std::exception_ptr failure,
-                       const QString &statement)
+void journalFailure(const QString &what, std::exception_ptr failure, const QString &statement)
 {
-    QString cause;
     QString details;
     QString last = statement;
     try {
@@ -99,6 +97,21 @@ QString stoppedMessage(const QString &run, const QString &where, std::exception_
         details = e.display();
         if (!e.statement().isEmpty())
             last = e.statement();
+    } catch (...) {
+        details = ui::describeFailure(failure);
+    }
+    ui::journal(QStringLiteral("%1: %2%3")
+                    .arg(what, details,
+                         last.isEmpty() ? QString() : QStringLiteral(" | ") + last.simplified()));
+}
+
+QString stoppedMessage(const QString &run, const QString &where, std::exception_ptr failure,
+                       const QString &statement)
+{
+    QString cause;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DataServerError &e) {
         if (e.kind() == ErrorKind::ConnectionLost)
             cause = QStringLiteral("the connection to the database server was lost");
         else if (e.kind() == ErrorKind::Retryable)
@@ -107,11 +120,9 @@ QString stoppedMessage(const QString &run, const QString &where, std::exception_
         else if (hasPlainDescription(e))
             cause = e.display();
     } catch (...) {
-        details = ui::describeFailure(failure);
+        // None a user could read: the journal has it.
     }
-    ui::journal(QStringLiteral("%1 stopped at %2: %3%4")
-                    .arg(run, where, details,
-                         last.isEmpty() ? QString() : QStringLiteral(" | ") + last.simplified()));
+    journalFailure(QStringLiteral("%1 stopped at %2").arg(run, where), failure, statement);
     if (cause.isEmpty())
         return QStringLiteral("%1 stopped at %2; the system journal holds the details.")
             .arg(run, where);

@@ -62,6 +62,10 @@ private:
 QString stoppedMessage(const QString &run, const QString &where, std::exception_ptr failure,
                        const QString &statement = {});
 
+// Writes "<what>: <the failure's own text> | <statement>" to the journal: the statement the
+// failure names, else `statement`.
+void journalFailure(const QString &what, std::exception_ptr failure, const QString &statement = {});
+
 // Keys as one parameter, for "= ANY($n::integer[])".
 Variant keyArray(const QList<qint64> &keys, qsizetype first = 0, qsizetype count = -1);
 

@@ -342,10 +342,17 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
                 if (done > 0 && done < list.keys.size()
                     && list.groups.at(done) == list.groups.at(done - 1)
                     && pickedUp.contains(list.groups.at(done - 1))) {
+                    const qint64 agency = list.groups.at(done - 1);
                     try {
-                        run.data().updateAgencyBalances({list.groups.at(done - 1)});
+                        run.data().updateAgencyBalances({agency});
                     } catch (const DataServerError &) {
                         // The next run recomputes it.
+                        journalFailure(QStringLiteral("Update Summary Fields left the figures of "
+                                                      "agency %1 to the next run")
+                                           .arg(agency),
+                                       std::current_exception(),
+                                       QStringLiteral("Update_Agency_Balance ")
+                                           + keyArray({agency}).toString());
                     }
                 }
                 throw;

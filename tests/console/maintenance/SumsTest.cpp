@@ -613,6 +613,42 @@ INSERT INTO tblOrderMisc (OrderMiscID, OrderID, LineID, MiscCost)
               QStringLiteral("1:19 2:15 3:19"));
 }
 
+// The figures of the agency a failed slice left half done are written after the stop; when that
+// write fails too, the journal says so, and the user still reads only the stop, in plain words.
+TEST_F(Sums, AFailedWriteOfTheFiguresLeftAtAStopIsJournalled)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblAgency (AgencyID, AgencyRef, Balance) VALUES (1, 'A1', 999);
+INSERT INTO tblOrder (OrderID, AgencyID, WarehouseID, OrderType, EnteredDate, PickedUp, Balance)
+  SELECT g, 1, 1, 'Order', DATE '2024-02-01' + g, 1, 999 FROM generate_series(1, 4) g;
+INSERT INTO tblOrderMisc (OrderMiscID, OrderID, LineID, MiscCost)
+  SELECT g, g, 1, g FROM generate_series(1, 4) g;
+ALTER TABLE tblOrder ADD CONSTRAINT refused CHECK (OrderID <> 3 OR Balance = 999);
+ALTER TABLE tblAgency ADD CONSTRAINT kept CHECK (Balance = 999);
+)"));
+    // Two orders a slice: the second slice fails, between the agency's orders.
+    UpdateDataLogic logic(services(2));
+    logic.Form_Load();
+    logic.setAllTicked(false);
+    logic.setTicked(UpdateDataLogic::kOrder, true);
+    logic.setStartDate(UpdateDataLogic::kOrder, kStart);
+    EXPECT_TRUE(logic.cmdAction_Click());
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_EQ(dialogs.texts().constFirst(),
+              QStringLiteral("Order did not update correctly!\r\nUpdate Summary Fields stopped at "
+                             "the orders: a value is outside what its field allows; nothing was "
+                             "saved."));
+    EXPECT_FALSE(showsInternals(dialogs.texts().constFirst()));
+    const QStringList lines = journalLines();
+    const auto left = std::find_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.startsWith(
+            QStringLiteral("Update Summary Fields left the figures of agency 1 to the next run: "));
+    });
+    ASSERT_NE(left, lines.cend()) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(left->contains(QStringLiteral("UPDATE tblAgency"))) << left->toStdString();
+    EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblAgency")), 999);
+}
+
 // A clerk's save takes its order, then its products' stock. The run fills the step dates of
 // every picked-up order of an agency in the slice of its first order, also of orders no slice
 // of it holds (entered before the start) or a later one does: it takes those orders with the
