@@ -2,6 +2,7 @@
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
 #include "tests/desk/common/KeyboardPath.h"
+#include "tests/desk/common/SeenWidgets.h"
 #include "tests/desk/orders/order/OrderFixture.h"
 
 #include <QApplication>
@@ -205,6 +206,48 @@ TEST_F(OrderForm, TheSiteRelabelsAndHidesTheLabelsOfItsFields)
     EXPECT_FALSE(shown.contains(QStringLiteral("Pallets")));
     EXPECT_FALSE(shown.contains(QStringLiteral("Pick Up By")));
     EXPECT_FALSE(f->cmbFields(3)->isVisible());
+}
+
+// Each row of the site's layout changes the widgets it names and no other, against an opening
+// of the same order without any.
+TEST_F(OrderForm, EachFieldRowChangesOnlyTheWidgetsItNames)
+{
+    const long id = order(QString());
+    const auto seen = [&] {
+        auto f = window(false);
+        desk::OpenRequest request;
+        request.selected = Variant(qint64(id));
+        EXPECT_TRUE(f->open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        f->show();
+        const QList<SeenWidget> widgets = seenWidgets(f.get());
+        f->logic().Form_Unload();
+        return widgets;
+    };
+    const QList<SeenWidget> before = seen();
+    const QStringList expected = addFieldRows(
+        db.data_db(), QStringLiteral("frmOrder"),
+        {
+            // A caption for the label beside the field.
+            {"'Label1', 20, 1, 'Skids', 'txtFields', 11, 1",
+             {QStringLiteral("label 'Pallets' reads 'Skids'")}},
+            // A hidden field with its label.
+            {"'Label1', 21, 0, '', 'cmbFields', 3, 0",
+             {QStringLiteral("cmbFields_3 hidden"), QStringLiteral("label 'Pick Up By' hidden")}},
+            // A row without a label hides its field, whose label goes with it, and captions
+            // nothing; "none" in small letters too.
+            {"'NONE', 5, 1, 'Never', 'txtFields', 6, 0",
+             {QStringLiteral("txtFields_6 hidden"), QStringLiteral("label 'Agency Size' hidden")}},
+            {"'none', 6, 1, 'Never', 'txtFields', 7, 1", {}},
+            // The array's name in any case.
+            {"'Label1', 7, 0, '', 'TXTFIELDS', 8, 0",
+             {QStringLiteral("txtFields_8 hidden"), QStringLiteral("label 'Site Size' hidden")}},
+            // The order keeps its check boxes, and its tabs, whatever the rows say.
+            {"'Label1', 2, 1, 'Kept', 'chkFields', 2, 0", {}},
+            {"'Label1', 9, 1, 'Stops', 'ssTab1', 1, 0", {}},
+            {"'Label1', 999, 1, 'Far', 'txtFields', 999, 0", {}},
+        });
+    const QStringList changes = seenChanges(before, seen());
+    EXPECT_EQ(changes, expected) << changes.join(u'|').toStdString();
 }
 
 } // namespace

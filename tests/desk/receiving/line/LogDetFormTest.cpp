@@ -1,4 +1,5 @@
 #include "desk/receiving/line/frmLogDet.h"
+#include "tests/desk/common/SeenWidgets.h"
 #include "tests/desk/receiving/line/LogDetFixture.h"
 
 #include <QComboBox>
@@ -50,6 +51,53 @@ TEST_F(LogDetDb, FormShowsTheLineAndSaveAndCloseGivesTheLockBack)
     EXPECT_EQ(rows.units(QStringLiteral("LogID = %1").arg(log)), 15);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblRecordLocks"), 0);
     delete alive.data();
+}
+
+// Each row of the site's layout changes the widgets it names and no other, against an opening
+// of the same line without any.
+TEST_F(LogDetDb, EachFieldRowChangesOnlyTheWidgetsItNames)
+{
+    const long log = receipt(QStringLiteral("R2"));
+    receivedLine(log, p1, 10);
+    const auto seen = [&] {
+        LogDetLogic::Services s;
+        s.common = services();
+        s.hasForm = [](const QString &) { return false; };
+        frmLogDet form(s);
+        desk::OpenRequest request;
+        request.selected = Variant(qint64(log));
+        request.pass.insert(QStringLiteral("PassSelectedProductID"), qint64(p1));
+        request.pass.insert(QStringLiteral("PassSelectedProductCatID"), qint64(category));
+        EXPECT_TRUE(form.open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        form.show();
+        const QList<SeenWidget> widgets = seenWidgets(&form);
+        EXPECT_TRUE(form.logic().Form_Unload());
+        return widgets;
+    };
+    const QList<SeenWidget> before = seen();
+    const QStringList expected = addFieldRows(
+        db.data_db(), QStringLiteral("frmReceiptDet"),
+        {
+            {"'Label1', 6, 1, 'Cases', 'txtFields', 4, 1",
+             {QStringLiteral("label 'Special Code' reads 'Cases'")}},
+            // The form's own caption for the kind of line comes after the site's.
+            {"'Label1', 4, 1, 'Pieces', 'txtFields', 4, 1", {}},
+            {"'Label1', 9, 0, '', 'txtFields', 9, 0",
+             {QStringLiteral("label 'Category' hidden"), QStringLiteral("txtFields_9 hidden")}},
+            // A row without a label hides its field and captions nothing; "none" too.
+            {"'NONE', 10, 1, 'Never', 'cmbFields', 1, 0", {QStringLiteral("cmbFields_1 hidden")}},
+            {"'none', 11, 1, 'Never', 'txtFields', 11, 1", {}},
+            // The array's name in any case.
+            {"'Label1', 14, 0, '', 'CHKFIELDS', 0, 0",
+             {QStringLiteral("label 'Last Shipped' hidden"), QStringLiteral("chkFields_0 hidden")}},
+            // A tab strip's row is read as any other: its label, and no tab.
+            {"'Label1', 2, 1, 'Spots', 'ssTab1', 1, 0",
+             {QStringLiteral("label 'Donor' hidden"),
+              QStringLiteral("label 'Donor' reads 'Spots'")}},
+            {"'Label1', 999, 1, 'Far', 'txtFields', 999, 0", {}},
+        });
+    const QStringList changes = seenChanges(before, seen());
+    EXPECT_EQ(changes, expected) << changes.join(u'|').toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "desk/receiving/receipt/frmReceipt.h"
 #include "grid/GridView.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/SeenWidgets.h"
 #include "tests/fixtures/FakePrintCommand.h"
 #include "tests/fixtures/TypedNumbers.h"
 
@@ -1093,6 +1094,53 @@ TEST_F(ReceiptForm, TheSiteRelabelsAndHidesFieldsForGood)
     EXPECT_FALSE(f->look().chkVisible[6]); // a receipt would show it
     EXPECT_FALSE(f->look().labelCaption.contains(33));
     EXPECT_EQ(f->look().labelCaption.value(18), QStringLiteral("Signed off by"));
+}
+
+// Each row of the site's layout changes the widgets it names and no other, against an opening
+// of the same receipt without any.
+TEST_F(ReceiptForm, EachFieldRowChangesOnlyTheWidgetsItNames)
+{
+    const qint64 log = receipt(QStringLiteral("PO7"), QStringLiteral("PO"));
+    std::array<QString, ReceiptLogic::kChk> tags;
+    const auto seen = [&] {
+        frmReceipt w(receiptServices());
+        w.Form_Load();
+        EXPECT_TRUE(w.Pop_frmForm(request(Variant(log))));
+        w.show();
+        const QList<test::SeenWidget> widgets = test::seenWidgets(&w);
+        tags = w.logic().header().chkTags;
+        w.logic().dropEdits();
+        EXPECT_TRUE(w.close());
+        return widgets;
+    };
+    const QList<test::SeenWidget> before = seen();
+    const std::array<QString, ReceiptLogic::kChk> tagsBefore = tags;
+    const QStringList expected = test::addFieldRows(
+        db.data_db(), QStringLiteral("frmReceipt"),
+        {
+            {"'Label1', 33, 1, 'Keyed By', 'txtFields', 13, 1",
+             {QStringLiteral("label 'Entered By' reads 'Keyed By'")}},
+            // The approval box itself shows as the kind of receipt says.
+            {"'Label1', 18, 0, '', 'txtFields', 14, 0",
+             {QStringLiteral("label 'Approved by' hidden")}},
+            // A hidden check box the purchase order does not show anyway, and no label.
+            {"'NONE', 33, 1, 'Never', 'chkFields', 6, 0", {}},
+            {"'none', 18, 1, 'Never', 'txtFields', 4, 1", {}},
+            // Only the arrays' own spelling hides a control here; combo boxes never hide.
+            {"'Label1', 5, 0, '', 'CHKFIELDS', 2, 0", {}},
+            {"'Label1', 6, 0, '', 'cmbFields', 1, 0", {}},
+            // The twelfth label's caption heads the totals.
+            {"'Label1', 12, 1, 'Weights', 'NONE', 0, 1",
+             {QStringLiteral(
+                 "label '----------------------------- Totals -----------------------------' "
+                 "reads 'Weights'")}},
+            {"'Label1', 7, 1, 'Lines', 'ssTab1', 2, 0", {}},
+        });
+    const QStringList changes = test::seenChanges(before, seen());
+    EXPECT_EQ(changes, expected) << changes.join(u'|').toStdString();
+    // The site's hidden check box carries the tag the form gives such a box.
+    for (int i = 0; i < ReceiptLogic::kChk; ++i)
+        EXPECT_EQ(tags[i], i == 6 ? QStringLiteral("WLB") : tagsBefore[i]) << i;
 }
 
 } // namespace
