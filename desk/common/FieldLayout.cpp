@@ -29,7 +29,8 @@ QList<FieldRow> readFieldRows(PgConnection &conn, const QString &formName)
         row.labelNumber = number("LabelNumber");
         row.visible = at("DataVisible").isNull() || at("DataVisible").toLong() != 0;
         row.relabel = !at("LabelChange").isNull() && at("LabelChange").toLong() != 0;
-        row.hasLabel = at("LabelName").toString() != QLatin1String("NONE");
+        row.labelName = at("LabelName").toString();
+        row.hasLabel = row.labelName != QLatin1String("NONE");
         row.caption = at("LabelDescription").toString();
         rows.append(row);
     }
@@ -40,9 +41,13 @@ QList<FieldChange> fieldChanges(const QList<FieldRow> &rows, const FieldChangeRu
 {
     using W = FieldChange::What;
     QList<FieldChange> changes;
+    const auto named = [&rules](const QString &name, QLatin1StringView array) {
+        return name.compare(array, rules.nameCase) == 0;
+    };
     for (const FieldRow &row : rows) {
         const int number = row.dataNumber.value_or(0);
-        if (!rules.tabArray.isEmpty() && row.dataName == rules.tabArray) {
+        if (!rules.tabArray.isEmpty()
+            && row.dataName.compare(rules.tabArray, rules.nameCase) == 0) {
             changes.append(
                 {row.visible ? W::TabCaption : W::HideTab, row.dataName, number, row.caption});
             continue;
@@ -50,14 +55,17 @@ QList<FieldChange> fieldChanges(const QList<FieldRow> &rows, const FieldChangeRu
         const bool ownLabel = rules.labelArray.isEmpty();
         const QString labelArray = ownLabel ? row.dataName : rules.labelArray;
         const int label = ownLabel ? number : row.labelNumber.value_or(0);
-        if (!row.visible && row.hasLabel)
+        const bool hasLabel = row.hasLabel
+                              && (rules.nameCase == Qt::CaseSensitive
+                                  || !named(row.labelName, QLatin1StringView("NONE")));
+        if (!row.visible && hasLabel)
             changes.append({W::HideLabel, labelArray, label, {}});
-        if (row.relabel && row.hasLabel)
+        if (row.relabel && hasLabel)
             changes.append({W::Caption, labelArray, label, row.caption});
         if (!row.visible
-            && (row.dataName == QLatin1String("cmbFields")
-                || row.dataName == QLatin1String("txtFields")
-                || row.dataName == QLatin1String("chkFields")))
+            && (named(row.dataName, QLatin1StringView("cmbFields"))
+                || named(row.dataName, QLatin1StringView("txtFields"))
+                || named(row.dataName, QLatin1StringView("chkFields"))))
             changes.append({W::HideControl, row.dataName, number, {}});
     }
     return changes;

@@ -9,8 +9,9 @@ namespace quiv {
 class PgConnection;
 } // namespace quiv
 
-// A site's own layout of a master-record form (agency, donor, product), as tblField keeps it:
-// fields it hides and labels it gives another caption. Read once when the form loads.
+// A site's own layout of a form (agency, donor, product, order, receipt, receipt line), as
+// tblField keeps it: fields it hides and labels it gives another caption. Read once when the
+// form loads.
 namespace quiv::desk::common {
 
 // One tblField row of the form that hides or relabels something.
@@ -23,6 +24,7 @@ struct FieldRow
     bool relabel = false;           // LabelChange
     bool hasLabel = true;           // a LabelName other than "NONE"
     QString caption;                // LabelDescription
+    QString labelName{};            // LabelName as the site wrote it
 };
 
 // The rows of `formName` ("frmAgency") that hide a field or change a caption, in the order the
@@ -46,6 +48,10 @@ struct FieldChangeRules
     QString labelArray;
     // The name of the form's tab strip, whose rows hide or caption a tab; empty: none.
     QString tabArray;
+    // How the form reads the names in a row: the "NONE" of a row without a label, the tab
+    // strip's and the control arrays' names. Ignoring case, a row names its array as the site
+    // spelled it, for the form to match.
+    Qt::CaseSensitivity nameCase = Qt::CaseSensitive;
 };
 
 QList<FieldChange> fieldChanges(const QList<FieldRow> &rows, const FieldChangeRules &rules);

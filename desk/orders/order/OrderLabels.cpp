@@ -2,37 +2,36 @@
 
 namespace quiv::desk::orders {
 
-void relabel(OrderHeader &h, const Recordset &fields)
+void relabel(OrderHeader &h, const QList<common::FieldRow> &rows)
 {
-    for (Recordset r = fields; !r.eof(); r.MoveNext()) {
-        const QString labelName = r.Fields(QStringLiteral("LabelName")).toString();
-        const int label = int(r.Fields(QStringLiteral("LabelNumber")).toLong());
-        const bool visible = r.Fields(QStringLiteral("DataVisible")).toBool();
-        const QString dataName = r.Fields(QStringLiteral("DataName")).toString();
-        const int dataNumber = int(r.Fields(QStringLiteral("DataNumber")).toLong());
-        if (labelName.compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0 && label >= 0
-            && label < int(h.labelCaptions.size())) {
-            if (!visible)
-                h.labelHidden[label] = true;
-            if (r.Fields(QStringLiteral("LabelChange")).toBool())
-                h.labelCaptions[label] = r.Fields(QStringLiteral("LabelDescription")).toString();
-        }
-        // The label beside the named control follows the row too.
-        if (labelName.compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0
-            && !dataName.isEmpty()) {
-            const QString key = dataName.toLower() + QString::number(dataNumber);
-            if (!visible)
-                h.fieldLabelHidden.insert(key);
-            if (r.Fields(QStringLiteral("LabelChange")).toBool())
-                h.fieldCaptions.insert(key,
-                                         r.Fields(QStringLiteral("LabelDescription")).toString());
-        }
-        if (!visible && dataName.compare(QLatin1String("cmbFields"), Qt::CaseInsensitive) == 0
-            && dataNumber >= 0 && dataNumber < kOrderCombos)
-            h.cmbFields[dataNumber].visible = false;
-        if (!visible && dataName.compare(QLatin1String("txtFields"), Qt::CaseInsensitive) == 0
-            && dataNumber >= 0 && dataNumber < kOrderTexts)
-            h.txtVisible[dataNumber] = false;
+    using W = common::FieldChange::What;
+    const auto is = [](const QString &array, const char *name) {
+        return array.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    // The labels by their number in Label1, and the controls the rows hide ...
+    for (const common::FieldChange &c :
+         common::fieldChanges(rows, {QStringLiteral("Label1"), {}, Qt::CaseInsensitive})) {
+        const bool label = c.index >= 0 && c.index < int(h.labelCaptions.size());
+        if (c.what == W::HideLabel && label)
+            h.labelHidden[c.index] = true;
+        else if (c.what == W::Caption && label)
+            h.labelCaptions[c.index] = c.text;
+        else if (c.what == W::HideControl && is(c.array, "cmbFields") && c.index >= 0
+                 && c.index < kOrderCombos)
+            h.cmbFields[c.index].visible = false;
+        else if (c.what == W::HideControl && is(c.array, "txtFields") && c.index >= 0
+                 && c.index < kOrderTexts)
+            h.txtVisible[c.index] = false;
+    }
+    // ... and the label beside the named control, which follows the row too.
+    for (const common::FieldChange &c : common::fieldChanges(rows, {{}, {}, Qt::CaseInsensitive})) {
+        if (c.array.isEmpty())
+            continue;
+        const QString key = c.array.toLower() + QString::number(c.index);
+        if (c.what == W::HideLabel)
+            h.fieldLabelHidden.insert(key);
+        else if (c.what == W::Caption)
+            h.fieldCaptions.insert(key, c.text);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/BoxArrays.h"
+#include "desk/common/FieldLayout.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/orders/order/OrderFields.h"
@@ -135,7 +136,7 @@ void OrderLogic::Form_Load()
     m_referenceLocked = on(QStringLiteral("LockReferences"))
                         && m_h.rstFoodBank.Fields(QStringLiteral("OrderRefBegin")).toLong() != -1;
     m_h.txtEnabled[kInvoice] = !m_referenceLocked;
-    relabel(m_h, Q::fieldRows(conn()));
+    relabel(m_h, common::readFieldRows(conn(), QStringLiteral("frmOrder")));
     m_loaded = true;
 }
 

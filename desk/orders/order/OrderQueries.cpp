@@ -436,12 +436,6 @@ double calcDiscount(PgConnection &conn, long orderID)
         {orderID});
 }
 
-Recordset fieldRows(PgConnection &conn)
-{
-    return conn.query(QStringLiteral("SELECT * FROM tblField WHERE FormName = 'frmOrder' "
-                                     "AND (LabelChange = 1 OR DataVisible = 0)"));
-}
-
 Recordset agencyRef(PgConnection &conn, long agencyID)
 {
     return conn.query(QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = $1"),

@@ -83,8 +83,6 @@ QString warehouseRef(PgConnection &conn, long orderID);
 // charges the settings name.
 double calcDiscount(PgConnection &conn, long orderID);
 
-// The site's captions and hidden controls of the form.
-Recordset fieldRows(PgConnection &conn);
 // An agency's reference (no row: no agency).
 Recordset agencyRef(PgConnection &conn, long agencyID);
 void completeEntry(PgConnection &conn, long orderID);

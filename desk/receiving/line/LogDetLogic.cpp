@@ -7,6 +7,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/BoxArrays.h"
+#include "desk/common/FieldLayout.h"
 #include "desk/common/GridLayoutFile.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
@@ -202,33 +203,25 @@ void LogDetLogic::loadLists()
 // The site's own captions, and the controls it does not use.
 void LogDetLogic::applyFieldRows()
 {
-    const Recordset rows = Q::fieldRows(data().connection());
-    for (int r = 0; r < rows.RecordCount(); ++r) {
-        auto col = [&](const char *name) {
-            return rows.value(r, rows.fieldIndex(QString::fromLatin1(name)));
-        };
-        const int label = int(longOf(col("LabelNumber")));
-        const bool named =
-            plain(col("LabelName")).compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0;
-        const bool hidden = !truthy(col("DataVisible"));
-        if (named && label >= 0 && label < kLabels) {
-            if (hidden)
-                m_look.labelVisible[label] = false;
-            if (truthy(col("LabelChange")))
-                m_look.Label1[label] = plain(col("LabelDescription"));
-        }
-        if (!hidden)
-            continue;
-        const QString data = plain(col("DataName"));
-        const int i = int(longOf(col("DataNumber")));
-        if (data.compare(QLatin1String("txtFields"), Qt::CaseInsensitive) == 0 && i >= 0
-            && i < kTexts)
+    using W = common::FieldChange::What;
+    const auto is = [](const QString &array, const char *name) {
+        return array.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    for (const common::FieldChange &c : common::fieldChanges(
+             common::readFieldRows(data().connection(), QStringLiteral("frmReceiptDet")),
+             {QStringLiteral("Label1"), {}, Qt::CaseInsensitive})) {
+        const int i = c.index;
+        const bool label = i >= 0 && i < kLabels;
+        const bool control = c.what == W::HideControl && i >= 0;
+        if (c.what == W::HideLabel && label)
+            m_look.labelVisible[i] = false;
+        else if (c.what == W::Caption && label)
+            m_look.Label1[i] = c.text;
+        else if (control && is(c.array, "txtFields") && i < kTexts)
             m_look.txtVisible[i] = false;
-        else if (data.compare(QLatin1String("cmbFields"), Qt::CaseInsensitive) == 0 && i >= 0
-                 && i < kCombos)
+        else if (control && is(c.array, "cmbFields") && i < kCombos)
             m_look.cmbVisible[i] = false;
-        else if (data.compare(QLatin1String("chkFields"), Qt::CaseInsensitive) == 0 && i >= 0
-                 && i < kChecks)
+        else if (control && is(c.array, "chkFields") && i < kChecks)
             m_look.chkVisible[i] = false;
     }
 }

@@ -258,12 +258,6 @@ Recordset user(PgConnection &system, const QString &userName, long sysID)
                         {userName, qint64(sysID)});
 }
 
-Recordset fieldRows(PgConnection &c)
-{
-    return c.query(QStringLiteral("SELECT * FROM tblField WHERE FormName = 'frmReceiptDet' AND "
-                                  "(LabelChange = 1 OR DataVisible = 0)"));
-}
-
 QString unbalancedLineFilter(long logID, long productID, long productCatID)
 {
     return QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 AND "

@@ -46,8 +46,6 @@ Recordset adjustments(PgConnection &c, long logID, long productID, long warehous
 
 // The signed-in user's row of the system database.
 Recordset user(PgConnection &system, const QString &userName, long sysID);
-// The site's own captions and hidden controls of the form.
-Recordset fieldRows(PgConnection &c);
 // The condition of the unbalanced-records check of one receipt line.
 QString unbalancedLineFilter(long logID, long productID, long productCatID);
 

@@ -7,6 +7,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/BoxArrays.h"
+#include "desk/common/FieldLayout.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/Reports.h"
@@ -153,27 +154,24 @@ void ReceiptLogic::Form_Load()
     m_look.referenceEnabled =
         !((begin.isNull() || begin.toLong() != -1) && settingOn("LockReferences"));
 
-    // The site's relabelling: captions of labels, hidden labels and fields.
-    Recordset f = queries::fieldRows(c);
-    for (; !f.eof(); f.MoveNext()) {
-        const bool visible = f.Fields(2).toLong() != 0;
-        const bool named =
-            f.Fields(3).toString().compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0;
-        const int label = int(f.Fields(4).toLong());
-        if (!visible && named)
-            m_look.labelHidden.insert(label);
-        if (f.Fields(5).toLong() != 0 && named) {
-            m_look.labelCaption.insert(label, f.Fields(6).toString());
-            if (label == 12)
-                m_look.totalsHeading = f.Fields(6).toString();
-        }
-        if (visible)
-            continue;
-        const QString name = f.Fields(0).toString();
-        const int i = int(f.Fields(1).toLong());
-        if (name == QLatin1String("txtFields") && i >= 0 && i < kTxt)
+    // The site's relabelling: captions of labels, hidden labels and fields. The arrays hide
+    // their controls under their own spelling only.
+    using W = common::FieldChange::What;
+    for (const common::FieldChange &f :
+         common::fieldChanges(common::readFieldRows(c, QStringLiteral("frmReceipt")),
+                              {QStringLiteral("Label1"), {}, Qt::CaseInsensitive})) {
+        const int i = f.index;
+        if (f.what == W::HideLabel) {
+            m_look.labelHidden.insert(i);
+        } else if (f.what == W::Caption) {
+            m_look.labelCaption.insert(i, f.text);
+            if (i == 12)
+                m_look.totalsHeading = f.text;
+        } else if (f.what == W::HideControl && f.array == QLatin1String("txtFields") && i >= 0
+                   && i < kTxt) {
             m_look.txtVisible[i] = false;
-        else if (name == QLatin1String("chkFields") && i >= 0 && i < kChk) {
+        } else if (f.what == W::HideControl && f.array == QLatin1String("chkFields") && i >= 0
+                   && i < kChk) {
             m_look.chkVisible[i] = false;
             m_h.chkTags[i] = QStringLiteral("WLB");
         }

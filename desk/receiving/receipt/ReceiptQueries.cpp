@@ -277,14 +277,6 @@ void setQtyToReceive(PgConnection &c, qint64 logID, qint64 productID, qint64 cat
               {logID, productID, categoryID, quantity});
 }
 
-Recordset fieldRows(PgConnection &c)
-{
-    return c.query(QStringLiteral(
-        "SELECT DataName, DataNumber, DataVisible, LabelName, LabelNumber, LabelChange, "
-        "LabelDescription FROM tblField WHERE FormName = 'frmReceipt' AND (LabelChange = 1 OR "
-        "DataVisible = 0)"));
-}
-
 QString headerSql(qint64 logID)
 {
     if (logID == 0)

@@ -73,9 +73,6 @@ qint64 linePallets(PgConnection &c, qint64 logID);
 void setQtyToReceive(PgConnection &c, qint64 logID, qint64 productID, qint64 categoryID,
                      qint64 quantity);
 
-// The site's captions and hidden controls of the form: DataName, DataNumber, DataVisible,
-// LabelName, LabelNumber, LabelChange, LabelDescription.
-Recordset fieldRows(PgConnection &c);
 // The statement the header is written back through (0: a new header).
 QString headerSql(qint64 logID);
 // The donor pick list.

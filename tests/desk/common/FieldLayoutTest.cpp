@@ -13,9 +13,10 @@ class FieldLayout : public CommonDb
 {};
 
 FieldRow row(const QString &dataName, std::optional<int> dataNumber, std::optional<int> labelNumber,
-             bool visible, bool relabel, bool hasLabel = true, const QString &caption = {})
+             bool visible, bool relabel, bool hasLabel = true, const QString &caption = {},
+             const QString &labelName = {})
 {
-    return {dataName, dataNumber, labelNumber, visible, relabel, hasLabel, caption};
+    return {dataName, dataNumber, labelNumber, visible, relabel, hasLabel, caption, labelName};
 }
 
 } // namespace
@@ -54,6 +55,8 @@ TEST_F(FieldLayout, TheFormsRowsThatHideOrRelabelAreReadWhateverTheCaseOfItsName
     EXPECT_TRUE(named.visible);
     EXPECT_TRUE(named.hasLabel);
     EXPECT_EQ(named.caption, QStringLiteral("Donor Name"));
+    EXPECT_EQ(named.labelName, QStringLiteral("Label1"));
+    EXPECT_EQ(hidden.labelName, QStringLiteral("NONE"));
     EXPECT_EQ(hidden.dataNumber, std::nullopt);
     EXPECT_EQ(hidden.labelNumber, std::nullopt);
     EXPECT_FALSE(hidden.visible);
@@ -66,6 +69,7 @@ TEST(FieldChanges, EachRuleOfAFormGivesItsChangesInTheRowsOrder)
 {
     const FieldChangeRules ownLabels{QString(), QStringLiteral("ssTab1")};
     const FieldChangeRules oneLabelArray{QStringLiteral("Label1"), QString()};
+    const FieldChangeRules anyCase{QStringLiteral("Label1"), QString(), Qt::CaseInsensitive};
     struct Case
     {
         const char *what;
@@ -113,6 +117,25 @@ TEST(FieldChanges, EachRuleOfAFormGivesItsChangesInTheRowsOrder)
          oneLabelArray,
          row(QStringLiteral("ssTab1"), 2, 6, false, false),
          {{W::HideLabel, QStringLiteral("Label1"), 6, {}}}},
+        {"by default only \"NONE\" in capitals names no label",
+         oneLabelArray,
+         row(QStringLiteral("txtFields"), 3, 5, false, false, true, {}, QStringLiteral("none")),
+         {{W::HideLabel, QStringLiteral("Label1"), 5, {}},
+          {W::HideControl, QStringLiteral("txtFields"), 3, {}}}},
+        {"ignoring case, \"none\" names no label either",
+         anyCase,
+         row(QStringLiteral("txtFields"), 3, 5, false, true, true, QStringLiteral("x"),
+             QStringLiteral("none")),
+         {{W::HideControl, QStringLiteral("txtFields"), 3, {}}}},
+        {"ignoring case, an array in capitals hides its control under the site's spelling",
+         anyCase,
+         row(QStringLiteral("CHKFIELDS"), 2, 4, false, false, true, {}, QStringLiteral("Label1")),
+         {{W::HideLabel, QStringLiteral("Label1"), 4, {}},
+          {W::HideControl, QStringLiteral("CHKFIELDS"), 2, {}}}},
+        {"by default an array in capitals hides nothing",
+         oneLabelArray,
+         row(QStringLiteral("CHKFIELDS"), 2, 4, false, false, true, {}, QStringLiteral("Label1")),
+         {{W::HideLabel, QStringLiteral("Label1"), 4, {}}}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(fieldChanges({c.row}, c.rules), c.changes) << c.what;
