@@ -5,12 +5,12 @@
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 
 namespace quiv::desk {
 namespace {
@@ -119,13 +119,6 @@ WHERE UserName = $1
                   WHERE datname = current_database() AND left(application_name, $4) = $2
                     AND application_name <> $3))sql";
 
-QString shortDate(const Variant &v)
-{
-    if (v.isNull() || v.isEmpty())
-        return {};
-    return QLocale().toString(v.toDate().date(), QLocale::ShortFormat);
-}
-
 QString textOf(const Recordset &r, int row, const char *column)
 {
     return r.value(row, r.fieldIndex(QLatin1String(column))).toString();
@@ -198,9 +191,11 @@ int SignInJobs::Create_MonitoringReminders(const Recordset &settingsRow)
             const QString name = textOf(due, i, "AgencyName");
             const QString comment =
                 name + QStringLiteral(" is due to be monitored on ")
-                + shortDate(due.value(i, due.fieldIndex(QStringLiteral("NextMonitored"))))
+                + text::localShortDate(
+                    due.value(i, due.fieldIndex(QStringLiteral("NextMonitored"))).toDate())
                 + QStringLiteral(", last monitored on ")
-                + shortDate(due.value(i, due.fieldIndex(QStringLiteral("LastMonitored"))))
+                + text::localShortDate(
+                    due.value(i, due.fieldIndex(QStringLiteral("LastMonitored"))).toDate())
                 + QStringLiteral(".\r\n\r\n") + name + QStringLiteral("\r\n")
                 + textOf(due, i, "Addr1") + QStringLiteral("\r\n") + textOf(due, i, "City")
                 + QLatin1Char(',') + textOf(due, i, "State") + QLatin1Char(' ')

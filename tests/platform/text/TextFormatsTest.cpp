@@ -91,6 +91,22 @@ TEST(TextFormats, EachDateFormWritesWhatTheHelpersItReplacesWrote)
         EXPECT_EQ(text::usDateAndTime(c.moment), QString::fromLatin1(c.written)) << c.written;
 }
 
+// Callers hand a stored value's date as it reads, which is no date for a null: each form then
+// writes nothing, as their own checks for a null did.
+TEST(TextFormats, EachDateFormWritesNothingForNoDate)
+{
+    const QDate day;
+    const QDateTime moment;
+    const QString written[] = {
+        text::usDate(day),           text::usDate(moment),      text::usDateTime(moment),
+        text::usDateAndTime(moment), text::paddedDate(day),     text::paddedDate(moment),
+        text::isoDate(day),          text::localShortDate(day), text::localShortDate(moment),
+        text::clockTime(QTime()),    text::clockTime(moment),   text::fileStamp(moment),
+    };
+    for (qsizetype i = 0; i < qsizetype(std::size(written)); ++i)
+        EXPECT_EQ(written[i], QString()) << i;
+}
+
 TEST(TextFormats, TheShortDateFollowsTheWorkstationsRegion)
 {
     const QLocale kept;
