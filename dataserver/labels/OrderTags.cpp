@@ -129,11 +129,6 @@ QString shortDate(const Variant &v)
     return v.isNull() || v.isEmpty() ? QString() : v.toDate().toString(QStringLiteral("MM/dd/yy"));
 }
 
-QString mediumTime(const Variant &v)
-{
-    return v.isNull() || v.isEmpty() ? QString() : text::clockTime(v.toDate());
-}
-
 struct PickInfo
 {
     QString location;
@@ -234,7 +229,7 @@ void writeCase(QString &out, PgConnection &db, short lingo, Recordset &rows, con
             {QStringLiteral("Agency: ") + field(rows, QStringLiteral("AgencyRef")),
              field(rows, QStringLiteral("WarehouseRef")), field(rows, QStringLiteral("AgencyName")),
              QStringLiteral("Order #: ") + orderRef, QStringLiteral("Date: ") + shortDate(pickUp),
-             QStringLiteral("Time: ") + mediumTime(pickUp)});
+             QStringLiteral("Time: ") + text::clockTime(pickUp.toDate())});
     };
 
     QString storage;
@@ -250,7 +245,7 @@ void writeCase(QString &out, PgConnection &db, short lingo, Recordset &rows, con
                           {rowStorage.toString(), field(rows, QStringLiteral("WarehouseRef")),
                            QString(), QString(43, QLatin1Char('-')),
                            QStringLiteral("Date: ") + shortDate(Variant(now)),
-                           QStringLiteral("Time: ") + mediumTime(Variant(now))});
+                           QStringLiteral("Time: ") + text::clockTime(now)});
                 storage = rowStorage.toString();
                 agency.clear();
             }
@@ -267,7 +262,7 @@ void writeCase(QString &out, PgConnection &db, short lingo, Recordset &rows, con
                        QString(),
                        QStringLiteral("Order #: ") + field(rows, QStringLiteral("OrderRef")),
                        QStringLiteral("Date: ") + shortDate(pickUp),
-                       QStringLiteral("Time: ") + mediumTime(pickUp)});
+                       QStringLiteral("Time: ") + text::clockTime(pickUp.toDate())});
             storage = rowStorage.toString();
         }
 

@@ -22,11 +22,6 @@ using Icon = Dialogs::Icon;
 
 PgConnection &conn(const BatchServices &s) { return s.common().dataServer().connection(); }
 
-QString shortDate(const Variant &v)
-{
-    return v.isNull() || v.isEmpty() ? QString() : text::usDate(v.toDate());
-}
-
 // ---- Print runs
 
 struct Document
@@ -318,8 +313,9 @@ void Set_TransactionDates(const BatchServices &s)
     const Variant storedClose = fb.Fields(QStringLiteral("TransCloseDate"));
     const Variant storedEnd = fb.Fields(QStringLiteral("TransEndDate"));
     if (!dlg.askYesNoDefaultNo(QStringLiteral("The current Orvindale Close date is ")
-                               + shortDate(storedClose) + QStringLiteral(" and the End date is ")
-                               + shortDate(storedEnd)
+                               + text::usDate(storedClose.toDate())
+                               + QStringLiteral(" and the End date is ")
+                               + text::usDate(storedEnd.toDate())
                                + QStringLiteral("\r\n\r\nDo you want to set new Transaction "
                                                 "Close/End Dates?")))
         return;
@@ -407,8 +403,9 @@ void Set_TransactionDates(const BatchServices &s)
         s.reloadSettings();
     const Recordset now = queries::settings(db);
     dlg.inform(QStringLiteral("Orvindale Transaction Close/End dates set to ")
-                   + shortDate(now.Fields(QStringLiteral("TransCloseDate"))) + QStringLiteral(" and ")
-                   + shortDate(now.Fields(QStringLiteral("TransEndDate")))
+                   + text::usDate(now.Fields(QStringLiteral("TransCloseDate")).toDate())
+                   + QStringLiteral(" and ")
+                   + text::usDate(now.Fields(QStringLiteral("TransEndDate")).toDate())
                    + QStringLiteral(" respectively "),
                {}, Icon::Information);
 }
@@ -443,8 +440,8 @@ int Apply_MembershipFee(const BatchServices &s, const QList<long> &agencies, dou
                         || (!end.isNull() && now.date() > end.toDate().date());
     if (closed && !s.transDatesOverride)
         refuseFee(QStringLiteral("Today is outside the open transaction period (")
-                  + shortDate(close) + QStringLiteral(" to ") + shortDate(end)
-                  + QStringLiteral("), Membership Fee Not Applied!"));
+                  + text::usDate(close.toDate()) + QStringLiteral(" to ")
+                  + text::usDate(end.toDate()) + QStringLiteral("), Membership Fee Not Applied!"));
     if (agencies.isEmpty())
         return 0;
     clsDataServer &data = c.dataServer();

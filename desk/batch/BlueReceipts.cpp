@@ -107,13 +107,6 @@ QString numberText(const Variant &v)
     return text::plainNumber(v.toDouble());
 }
 
-QString dateText(const Variant &v)
-{
-    if (v.isNull() || v.isEmpty())
-        return {};
-    return text::usDateTime(v.toDate());
-}
-
 struct FileLine
 {
     QStringList fields;
@@ -355,7 +348,7 @@ void Send_BlueReceiptsFile(const BatchServices &s)
                         << numberText(rows.Fields(QStringLiteral("QuantityReceived")))
                         << numberText(rows.Fields(QStringLiteral("SumWeight")))
                         << withoutCommas(textOf(rows, "Storage"))
-                        << dateText(rows.Fields(QStringLiteral("ReceivedDate")));
+                        << text::usDateTime(rows.Fields(QStringLiteral("ReceivedDate")).toDate());
             ++line.groups;
         }
         finish();

@@ -41,13 +41,6 @@ double cents(double value)
     return std::nearbyint(value * 100.0) / 100.0; // ties to even in the default rounding mode
 }
 
-QString dateText(const Variant &v)
-{
-    if (v.isNull() || v.isEmpty())
-        return {};
-    return text::usDate(v.toDate().date());
-}
-
 struct TypeMismatch
 {};
 
@@ -131,7 +124,8 @@ bool CreditLogic::applyPrompt(long orderID)
         int n = 0;
         for (; !credits.eof(); credits.MoveNext())
             prompt += QString::number(++n) + QStringLiteral(")\t") + text(credits, "OrderRef")
-                      + QLatin1Char('\t') + dateText(credits.Fields(QStringLiteral("EnteredDate")))
+                      + QLatin1Char('\t')
+                      + text::usDate(credits.Fields(QStringLiteral("EnteredDate")).toDate())
                       + QLatin1Char('\t') + text::dollars(-amount(credits, "Balance"))
                       + QLatin1Char('\n');
         prompt += QStringLiteral("\nSelect the Credit or N for None: ");

@@ -413,8 +413,7 @@ void OrderLogic::ShowOrder()
             m_h.cmbFields[kWarehouse].enabled = false;
             m_h.cmbFields[kAgency].enabled = false;
         }
-        m_h.txtFields[kLastPayment] =
-            f("LastPayment").isNull() ? QString() : dateText(f("LastPayment"));
+        m_h.txtFields[kLastPayment] = text::usDateAndTime(f("LastPayment").toDate());
         m_h.cmbFields[kAgency].tag = f("EntryOrigin").toString();
         m_h.strOrderRef = f("OrderRef").toString();
 

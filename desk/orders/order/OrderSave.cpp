@@ -67,12 +67,11 @@ bool OrderLogic::periodCheck(int date, const QString &what, const Variant &store
         return true;
     if (!outsidePeriod(value))
         return true;
-    auto shown = [&](const char *column) {
-        const Variant v = m_h.rstFoodBank.Fields(QString::fromUtf8(column));
-        return v.isNull() ? QString() : text::usDate(v.toDate());
-    };
+    const Recordset &settings = m_h.rstFoodBank;
     dlg().inform(QStringLiteral("The ") + what + QStringLiteral(" is outside the period ")
-                     + shown("TransCloseDate") + QStringLiteral(" to ") + shown("TransEndDate")
+                     + text::usDate(settings.Fields(QStringLiteral("TransCloseDate")).toDate())
+                     + QStringLiteral(" to ")
+                     + text::usDate(settings.Fields(QStringLiteral("TransEndDate")).toDate())
                      + QLatin1Char('.'),
                  {}, Dialogs::Icon::None);
     if (m_s.transDatesOverride

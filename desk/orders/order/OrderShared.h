@@ -1,9 +1,7 @@
 #pragma once
 
 #include "dataserver/Variant.h"
-#include "platform/text/TextFormats.h"
 
-#include <QDateTime>
 #include <QString>
 
 // What the units of the order form share: its constants and the readings of its values.
@@ -21,13 +19,6 @@ inline long keyOf(const Variant &v)
     bool ok = false;
     const long n = v.toString().trimmed().toLong(&ok);
     return ok ? n : 0;
-}
-
-inline QString dateText(const Variant &v)
-{
-    if (v.isNull() || v.isEmpty())
-        return {};
-    return text::usDateAndTime(v.toDate());
 }
 
 } // namespace quiv::desk::orders::orderform

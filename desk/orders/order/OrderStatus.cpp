@@ -2,6 +2,7 @@
 
 #include "desk/orders/order/OrderShared.h"
 #include "desk/orders/workflow/OrderCommands.h"
+#include "platform/text/TextFormats.h"
 
 namespace quiv::desk::orders {
 
@@ -26,12 +27,13 @@ OrderState orderState(const Recordset &status, const StatusSettings &site)
         return state;
     }
     if (site.useEntryComplete && !f("EntryComplete").toBool()) {
-        state.caption = QStringLiteral("Entry in Progress since: \r\n") + dateText(f("EnteredDate"));
+        state.caption = QStringLiteral("Entry in Progress since: \r\n")
+                        + text::usDateAndTime(f("EnteredDate").toDate());
         return state;
     }
-    QString text = done("ConfirmedDate")
-                       ? QStringLiteral("Confirmed ") + dateText(f("ConfirmedDate"))
-                       : QStringLiteral("Waiting to be Confirmed");
+    QString text = done("ConfirmedDate") ? QStringLiteral("Confirmed ")
+                                               + text::usDateAndTime(f("ConfirmedDate").toDate())
+                                         : QStringLiteral("Waiting to be Confirmed");
     if (!done("DeliveredPUDate") && site.useDeliverOrders)
         text = QStringLiteral("Waiting for Delivery/Pick up");
     if (!done("PickedCompleteDate") && site.usePickingOrders)
@@ -47,8 +49,9 @@ OrderState orderState(const Recordset &status, const StatusSettings &site)
     else
         state.greyReview = true;
     if (site.useAgencyPinCode && done("SignedForDate"))
-        text += QStringLiteral(", Signed For On \r\n") + dateText(f("SignedForDate"))
-                + QStringLiteral(" By ") + f("SignedForUserName").toString();
+        text += QStringLiteral(", Signed For On \r\n")
+                + text::usDateAndTime(f("SignedForDate").toDate()) + QStringLiteral(" By ")
+                + f("SignedForUserName").toString();
     state.caption = text;
     if (f("PickedUp").toBool() || f("Void").toBool()) {
         // The posted flag belongs to the action that changes what was posted; a display only
