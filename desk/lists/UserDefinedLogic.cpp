@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/lists/UserDefinedQueries.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <QLocale>
 
@@ -55,7 +56,7 @@ QString storedValue(const UserDefinedRow &r)
 {
     switch (r.kind) {
     case UserDefinedRow::Kind::Date:
-        return storeFieldDate(r.date);
+        return text::isoDateTime(r.date);
     case UserDefinedRow::Kind::TrueFalse:
         return r.truth ? QStringLiteral("1") : QStringLiteral("0");
     case UserDefinedRow::Kind::Box:
@@ -65,15 +66,6 @@ QString storedValue(const UserDefinedRow &r)
 }
 
 } // namespace
-
-QString storeFieldDate(const QDateTime &value)
-{
-    if (!value.isValid())
-        return {};
-    if (value.time() == QTime(0, 0))
-        return value.date().toString(Qt::ISODate);
-    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
 
 QDateTime readFieldDate(const QString &text)
 {

@@ -10,10 +10,9 @@
 
 namespace quiv::desk::lists {
 
-// Dates of date and time fields are stored as 'yyyy-mm-dd' or 'yyyy-mm-dd hh:mm:ss'; values
-// written by older clients in a regional form ("3/14/2024 2:05:00 PM") still read.
-QString storeFieldDate(const QDateTime &value);
-// An invalid QDateTime for an empty or unreadable text.
+// Dates of date and time fields are stored as 'yyyy-mm-dd' or 'yyyy-mm-dd hh:mm:ss'
+// (text::isoDateTime); values written by older clients in a regional form
+// ("3/14/2024 2:05:00 PM") still read. An invalid QDateTime for an empty or unreadable text.
 QDateTime readFieldDate(const QString &text);
 
 // One field row of an entry in the editor.

@@ -5,6 +5,7 @@
 #include "desk/queries/QueryDetLogic.h"
 #include "desk/shell/MenuCommands.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 namespace quiv::desk::queries {
 namespace {
@@ -163,9 +164,9 @@ QList<QueryRow> QueryFieldsLogic::rangesOf(const QList<FieldsRow> &rows)
             break;
         case FieldsRow::DatePickers:
             if (row.fromDate)
-                ranges.append(range(row.column, "DATE", ">=", storedDateTime(*row.fromDate)));
+                ranges.append(range(row.column, "DATE", ">=", text::isoDateAndTime(*row.fromDate)));
             if (row.toDate)
-                ranges.append(range(row.column, "DATE", "<=", storedDateTime(*row.toDate)));
+                ranges.append(range(row.column, "DATE", "<=", text::isoDateAndTime(*row.toDate)));
             break;
         case FieldsRow::Choice:
             if (row.from == QLatin1String("True") || row.from == QLatin1String("False"))

@@ -167,11 +167,6 @@ std::optional<QDateTime> readStoredDate(const QString &text, bool *hasTime)
     return std::nullopt;
 }
 
-QString storedDateTime(const QDateTime &value)
-{
-    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 QStringList readOnlyFrame(PgConnection &conn, int timeoutSeconds)
 {
     QStringList frame{QStringLiteral("SET TRANSACTION READ ONLY"),

@@ -85,8 +85,6 @@ QList<QueryRow> readRows(PgConnection &conn, long userQueryID, int recordType = 
 // A date as stored in a condition or range: "yyyy-mm-dd", the ISO date and time, or the older
 // "yyyy-mm-dd h:mm:ss AM". `hasTime` tells whether a time of day was written.
 std::optional<QDateTime> readStoredDate(const QString &text, bool *hasTime = nullptr);
-// What a range stores for a date and time.
-QString storedDateTime(const QDateTime &value);
 
 // The frame of a read-only run: a read-only transaction, a time limit and, where this login may
 // take it on, the user-query role. Raises what the server raises.

@@ -25,6 +25,18 @@ QString paddedDate(const QDate &d) { return d.toString(QStringLiteral("MM/dd/yyy
 
 QString isoDate(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
+QString isoDateTime(const QDateTime &d)
+{
+    if (!d.isValid())
+        return {};
+    return d.time() == QTime(0, 0) ? d.date().toString(Qt::ISODate) : isoDateAndTime(d);
+}
+
+QString isoDateAndTime(const QDateTime &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 QString localShortDate(const QDate &d)
 {
     return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString();

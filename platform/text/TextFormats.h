@@ -29,6 +29,13 @@ inline QString paddedDate(const QDateTime &d) { return paddedDate(d.date()); }
 // "2026-03-07".
 QString isoDate(const QDate &d);
 
+// "2026-03-07", and "2026-03-07 14:05:09" when it holds a time of day.
+QString isoDateTime(const QDateTime &d);
+
+// "2026-03-07 14:05:09": the date with its time of day to the second, midnight included
+// ("2026-03-07 00:00:00").
+QString isoDateAndTime(const QDateTime &d);
+
 // The workstation's short date form (QLocale's ShortFormat of the default locale).
 QString localShortDate(const QDate &d);
 inline QString localShortDate(const QDateTime &d) { return localShortDate(d.date()); }

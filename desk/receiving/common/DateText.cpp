@@ -36,12 +36,4 @@ QDateTime parseDateText(const QString &text)
     return iso.isValid() ? QDateTime(iso.date(), iso.time()) : QDateTime();
 }
 
-QString dateText(const QDateTime &value)
-{
-    if (!value.isValid())
-        return {};
-    return value.time() == QTime(0, 0) ? value.date().toString(Qt::ISODate)
-                                       : value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 } // namespace quiv::desk::receiving

@@ -10,7 +10,4 @@ namespace quiv::desk::receiving {
 // with it stays part of it. Invalid when the text is no date.
 QDateTime parseDateText(const QString &text);
 
-// How such a date is offered back: "2024-06-30", with " 14:05:00" when it has a time of day.
-QString dateText(const QDateTime &value);
-
 } // namespace quiv::desk::receiving

@@ -9,6 +9,7 @@
 #include "desk/receiving/common/DateText.h"
 #include "desk/receiving/common/Receipts.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <QList>
 
@@ -91,7 +92,7 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
         QDateTime dateRecord = dateRecordIn;
         Recordset agency;
         if (manual) {
-            QString offered = dateText(h("LogDate").toDate());
+            QString offered = text::isoDateTime(h("LogDate").toDate());
             QString typed;
             for (;;) {
                 typed = dlg.input(

@@ -9,6 +9,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/stock/StockSql.h"
 #include "desk/receiving/common/ReceiptToOrder.h"
+#include "platform/text/TextFormats.h"
 
 #include <QDate>
 #include <QHash>
@@ -31,8 +32,6 @@ const QStringList kItemColumns{QStringLiteral("seq integer"), QStringLiteral("pr
 const QString kPickups = JsonRows(kPickupColumns).table(1, QStringLiteral("pk"));
 const QString kItems = JsonRows(kItemColumns).table(2, QStringLiteral("i"));
 
-QString stamp(const QDateTime &d) { return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-
 QString pickupRows(const QList<AgencyPickup> &pickups, const QStringList &logRefs,
                    const QStringList &orderRefs, const QList<qint64> &logIDs,
                    const QList<qint64> &orderIDs)
@@ -40,9 +39,9 @@ QString pickupRows(const QList<AgencyPickup> &pickups, const QStringList &logRef
     JsonRows rows(kPickupColumns);
     for (qsizetype k = 0; k < pickups.size(); ++k) {
         const AgencyPickup &pickup = pickups[k];
-        rows.add({qint64(k), qint64(pickup.agency), qint64(pickup.donor), stamp(pickup.receiptDate),
-                  pickup.note, logRefs.value(k), orderRefs.value(k), logIDs.value(k),
-                  orderIDs.value(k)});
+        rows.add({qint64(k), qint64(pickup.agency), qint64(pickup.donor),
+                  text::isoDateAndTime(pickup.receiptDate), pickup.note, logRefs.value(k),
+                  orderRefs.value(k), logIDs.value(k), orderIDs.value(k)});
     }
     return rows.json();
 }
@@ -226,7 +225,7 @@ bool writePickupsAtOnce(const ReceiptServices &rs, const QList<AgencyPickup> &pi
              "WHEN x.useproduct <> 0 THEN (x.ddv / x.uw) / x.uw "
              "WHEN x.sechar AND x.usesechar <> 0 THEN x.amount / x.uw "
              "ELSE x.cur / x.uw END AS pp) v ORDER BY i.seq, i.product")),
-         plus({stamp(now)})},
+         plus({text::isoDateAndTime(now)})},
         {with(QStringLiteral(
                   "INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, WarehouseID, "
                   "LogID, LocationID, Quantity, PurchCost, ServiceFee, Weight, FBODetID, "
@@ -267,7 +266,7 @@ bool writePickupsAtOnce(const ReceiptServices &rs, const QList<AgencyPickup> &pi
              "pk.agency LEFT JOIN tblCode k ON a.DefShipViaID = k.CodeID AND k.CodeTypeID = "
              "'OrdShipVia' LEFT JOIN (SELECT UseARConfirmedDate FROM tblFoodBank ORDER BY "
              "FoodBankID LIMIT 1) fb ON true ORDER BY pk.seq RETURNING OrderID, OrderRef")),
-         plus({user, stamp(now), stamp(today), kFAOMAgencyPickup})},
+         plus({user, text::isoDateAndTime(now), text::isoDateAndTime(today), kFAOMAgencyPickup})},
     });
     const QList<qint64> orderIDs = keysBySeq(written.at(3), orderRefs);
 
@@ -304,7 +303,7 @@ bool writePickupsAtOnce(const ReceiptServices &rs, const QList<AgencyPickup> &pi
                                "JOIN pk ON pk.seq = i.seq JOIN tblProduct pr ON pr.ProductID = "
                                "i.product JOIN tblAgency a ON a.AgencyID = pk.agency "
                                "ORDER BY pk.seq, i.product RETURNING 1")),
-         plus({stamp(today), user})},
+         plus({text::isoDateAndTime(today), user})},
         {with(QStringLiteral(
                   "UPDATE tblLogDetDet d SET OrderDetID = t.OrderDetID, "
                   "PurchCost = ROUND(pc.v::numeric, 2), ServiceFee = sf.v, Weight = t.uw "

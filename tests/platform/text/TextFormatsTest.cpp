@@ -48,6 +48,16 @@ QString generalDateAtOnce(const QDateTime &value)
     return value.toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
 }
 
+// The stored form of a date the receipt's order offer and the user-defined fields wrote.
+QString storedDateWritten(const QDateTime &value)
+{
+    if (!value.isValid())
+        return {};
+    if (value.time() == QTime(0, 0))
+        return value.date().toString(Qt::ISODate);
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 } // namespace
 
 TEST(TextFormats, EachDateFormWritesWhatTheHelpersItReplacesWrote)
@@ -70,7 +80,16 @@ TEST(TextFormats, EachDateFormWritesWhatTheHelpersItReplacesWrote)
         EXPECT_EQ(text::usDateAndTime(m),
                   QDateTime(m.date(), m.time()).toString(QStringLiteral("M/d/yyyy h:mm:ss AP")))
             << at;
+        EXPECT_EQ(text::isoDateTime(m), storedDateWritten(m)) << at;
+        // The pickups' and the user queries' stored moments.
+        EXPECT_EQ(text::isoDateAndTime(m), m.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) << at;
     }
+    EXPECT_EQ(text::isoDateTime(QDateTime(QDate(2026, 3, 7), QTime(0, 0))),
+              QStringLiteral("2026-03-07"));
+    EXPECT_EQ(text::isoDateTime(QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9))),
+              QStringLiteral("2026-03-07 14:05:09"));
+    EXPECT_EQ(text::isoDateAndTime(QDateTime(QDate(2026, 3, 7), QTime(0, 0))),
+              QStringLiteral("2026-03-07 00:00:00"));
     EXPECT_EQ(text::usDate(QDate(2026, 3, 7)), QStringLiteral("3/7/2026"));
     EXPECT_EQ(text::paddedDate(QDate(2026, 3, 7)), QStringLiteral("03/07/2026"));
     EXPECT_EQ(text::usDateTime(QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9))),
@@ -98,10 +117,11 @@ TEST(TextFormats, EachDateFormWritesNothingForNoDate)
     const QDate day;
     const QDateTime moment;
     const QString written[] = {
-        text::usDate(day),           text::usDate(moment),      text::usDateTime(moment),
-        text::usDateAndTime(moment), text::paddedDate(day),     text::paddedDate(moment),
-        text::isoDate(day),          text::localShortDate(day), text::localShortDate(moment),
-        text::clockTime(QTime()),    text::clockTime(moment),   text::fileStamp(moment),
+        text::usDate(day),           text::usDate(moment),         text::usDateTime(moment),
+        text::usDateAndTime(moment), text::paddedDate(day),        text::paddedDate(moment),
+        text::isoDate(day),          text::localShortDate(day),    text::localShortDate(moment),
+        text::clockTime(QTime()),    text::clockTime(moment),      text::fileStamp(moment),
+        text::isoDateTime(moment),   text::isoDateAndTime(moment),
     };
     for (qsizetype i = 0; i < qsizetype(std::size(written)); ++i)
         EXPECT_EQ(written[i], QString()) << i;
