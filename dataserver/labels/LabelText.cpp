@@ -57,8 +57,6 @@ QString zplField(const QString &command, const QString &data)
     return head + QStringLiteral("^FH") + fd + escaped + QStringLiteral("^FS");
 }
 
-QString generalDate(const QDateTime &value) { return text::usDateTime(value); }
-
 QString valueText(const Variant &value)
 {
     switch (value.type()) {
@@ -66,7 +64,7 @@ QString valueText(const Variant &value)
     case Variant::Type::Null:
         return {};
     case Variant::Type::Date:
-        return generalDate(value.toDate());
+        return text::usDateTime(value.toDate());
     default:
         return value.toString(); // numbers already in the C locale
     }

@@ -56,7 +56,6 @@ inline QString zplField(const char *command, const QString &data)
 // A row value as label text: null gives nothing, numbers use a point whatever the locale,
 // dates the general form (month/day/year, then the time of day unless it is midnight).
 QString valueText(const Variant &value);
-QString generalDate(const QDateTime &value);
 // The named column of the current row as label text; a missing column raises.
 QString field(const Recordset &rows, const QString &column);
 // The column's value, raising "Invalid use of Null" where the text is needed as such.
