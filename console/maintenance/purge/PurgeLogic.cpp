@@ -56,8 +56,6 @@ std::optional<QDate> askCutOff(const Services &s, const QString &prompt, const Q
 // The statements' cut-off: the typed day is "on or before" whole, up to the next midnight.
 Variant dayAfter(const QDate &cutOff) { return Variant(cutOff.addDays(1)); }
 
-QString shown(const QDate &day) { return text::usDate(day); }
-
 QList<qint64> keys(PgConnection &c, QString &statement, const QString &sql, const Variant &cutOff)
 {
     statement = sql;
@@ -135,7 +133,7 @@ QString inactiveCount(qsizetype inactivated, qsizetype candidates, const QDate &
     QString text = QStringLiteral("Products set inactive: %1 of %2 last shipped on or before %3.")
                        .arg(inactivated)
                        .arg(candidates)
-                       .arg(shown(cutOff));
+                       .arg(text::usDate(cutOff));
     if (inactivated < candidates)
         text += kCrLf
                 + QStringLiteral("The others stay active: they have stock on hand, or a receipt "
@@ -292,7 +290,7 @@ void PurgeDatabase(const Services &s)
                        + QStringLiteral("Receipts deleted: %1 of %2 dated on or before %3")
                              .arg(receipts.deleted)
                              .arg(receiptsDated)
-                             .arg(shown(*cutOff))
+                             .arg(text::usDate(*cutOff))
                        + kCrLf + QStringLiteral("Limits deleted: %1").arg(limits.deleted);
         QStringList held;
         if (orders.held > 0)
