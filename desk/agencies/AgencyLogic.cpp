@@ -69,35 +69,24 @@ PgConnection &AgencyLogic::conn() const { return m_s.common.dataServer().connect
 
 int AgencyLogic::maxLength(int i)
 {
-    switch (i) {
-    case kAgencyRef:
-        return 18;
-    case kAgencyName:
-        return 60;
-    case kAddress1:
-    case kAddress2:
-    case kContact:
-        return 35;
-    case kCity:
-        return 24;
-    case kZip:
-        return 10;
-    case kEmail:
-    case kLocalesServed:
-    case kSchedPickup:
-    case kCreditLimit:
-    case kArBalance:
-    case kMonthlyCreditLimit:
-    case kMonthlyWeightLimit:
-    case kMaxDeliveries:
-        return 50;
-    case kCarrierRoute:
-        return 4;
-    case kSuspendReason:
-        return 250;
-    default:
-        return 0;
-    }
+    static constexpr common::BoxLength kLengths[] = {{kAgencyRef, 18},
+                                                     {kAgencyName, 60},
+                                                     {kAddress1, 35},
+                                                     {kAddress2, 35},
+                                                     {kContact, 35},
+                                                     {kCity, 24},
+                                                     {kZip, 10},
+                                                     {kEmail, 50},
+                                                     {kLocalesServed, 50},
+                                                     {kSchedPickup, 50},
+                                                     {kCreditLimit, 50},
+                                                     {kArBalance, 50},
+                                                     {kMonthlyCreditLimit, 50},
+                                                     {kMonthlyWeightLimit, 50},
+                                                     {kMaxDeliveries, 50},
+                                                     {kCarrierRoute, 4},
+                                                     {kSuspendReason, 250}};
+    return common::lengthOf(kLengths, i);
 }
 
 const QStringList &AgencyLogic::pickupDays()
@@ -301,7 +290,7 @@ void AgencyLogic::LoadAgency()
         loadExisting();
     m_loading = false;
     booChanged = false;
-    requestFocus(kTxtName, kAgencyName);
+    requestFocus(common::kTxtFields, kAgencyName);
     setPointer(false);
 }
 
@@ -374,27 +363,23 @@ void AgencyLogic::newAgencyDefaults()
 void AgencyLogic::loadExisting()
 {
     const Recordset &r = rstAgency;
-    if (!r.isOpen() || r.eof())
+    const common::RowReader row(r);
+    if (!row.onRow())
         return;
     auto text = [&](int box, const char *column) {
-        const Variant v = fieldOf(r, column);
-        if (v.isNull())
-            return;
-        const int limit = maxLength(box);
-        m_r.txtFields[box] = limit > 0 ? v.toString().left(limit) : v.toString();
+        row.text(m_r.txtFields[box], column, maxLength(box));
     };
     auto amountTo = [&](int box, const char *column, int decimals) {
         const Variant v = fieldOf(r, column);
         if (!v.isNull())
             m_r.txtFields[box] = text::groupedNumber(v.toDouble(), decimals);
     };
-    auto check = [&](int box, const char *column) { m_r.chkFields[box].value = flagOf(r, column); };
+    auto check = [&](int box, const char *column) { m_r.chkFields[box].value = row.flag(column); };
     auto key = [&](int combo, const char *column) {
-        const Variant v = fieldOf(r, column);
-        if (!v.isNull())
-            setCombo(combo, v.toString());
+        if (const std::optional<QString> k = row.key(column))
+            setCombo(combo, *k);
     };
-    auto date = [&](int picker, const char *column) { m_r.dtpFields[picker] = dateOf(r, column); };
+    auto date = [&](int picker, const char *column) { m_r.dtpFields[picker] = row.date(column); };
 
     const std::array<const char *, 8> header = {"AgencyRef", "AgencyName", "Addr1", "Addr2",
                                                 "City",      "Zip",        "EMail", "Contact"};
@@ -613,7 +598,7 @@ void AgencyLogic::txtFields_LostFocus(int index)
         return;
     const Variant begin = fieldOf(m_settings, "AgencyRefBegin");
     if (!begin.isNull() && begin.toLong() == -1 && m_r.txtFields[kAgencyRef].isEmpty())
-        requestFocus(kTxtName, kAgencyRef);
+        requestFocus(common::kTxtFields, kAgencyRef);
 }
 
 std::optional<AgencyLogic::PickList> AgencyLogic::pickListOf(int combo)
@@ -672,7 +657,7 @@ bool AgencyLogic::openPickList(int combo)
 
 bool AgencyLogic::pickListWrite(const QString &control, int index, bool held, const QString &value)
 {
-    if (control != kCmbName || index < 0 || index >= kCmb || !m_r.cmbFields[index].enabled
+    if (control != common::kCmbFields || index < 0 || index >= kCmb || !m_r.cmbFields[index].enabled
         || value.isEmpty())
         return false;
     QString key = value;
@@ -787,7 +772,7 @@ AgencyLogic::After AgencyLogic::cmdAction_Click(int index)
 
 // ---- Window events
 
-void AgencyLogic::Form_Activate() { requestFocus(kTxtName, kAgencyName); }
+void AgencyLogic::Form_Activate() { requestFocus(common::kTxtFields, kAgencyName); }
 
 void AgencyLogic::Form_Deactivate()
 {

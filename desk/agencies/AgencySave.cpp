@@ -38,9 +38,9 @@ bool AgencyLogic::checkFields()
     };
     const bool drawnAtSave = editMode == EditMode::AddNew && numbersAgencies();
     if (m_r.txtFields[kAgencyRef].trimmed().isEmpty() && !drawnAtSave)
-        return refuse(QStringLiteral("Agency No cannot be blank!"), kTxtName, kAgencyRef);
+        return refuse(QStringLiteral("Agency No cannot be blank!"), common::kTxtFields, kAgencyRef);
     if (!common::validZip(m_r.txtFields[kZip]))
-        return refuse(common::kZipRefused, kTxtName, kZip);
+        return refuse(common::kZipRefused, common::kTxtFields, kZip);
     // Every code the agency lacks is named at once; a list with no code in it yet says where a
     // new site sets it up.
     const std::array<std::tuple<int, const char *, const char *>, 7> required = {
@@ -65,14 +65,14 @@ bool AgencyLogic::checkFields()
                                   : QString());
         }
     if (!missing.isEmpty())
-        return refuse(missing.join(QLatin1Char('\n')), kCmbName, firstMissing);
+        return refuse(missing.join(QLatin1Char('\n')), common::kCmbFields, firstMissing);
     // A limit, a credit limit or a count of deliveries below 0 means nothing; the map's
     // coordinates take either sign.
     using numbers::Sign;
     const QString notNegative = QStringLiteral("%1 cannot be negative!");
     const auto refuseNumber = [&](int box, const QString &message, const char *reset) {
         m_r.txtFields[box] = QLatin1String(reset);
-        return refuse(message, kTxtName, box);
+        return refuse(message, common::kTxtFields, box);
     };
     const auto negative = [&](int box) {
         const std::optional<double> n = numbers::rate(m_r.txtFields[box], Sign::Any);
@@ -80,15 +80,15 @@ bool AgencyLogic::checkFields()
     };
     if (!numbers::money(m_r.txtFields[kMonthlyCreditLimit], Sign::NotNegative)) {
         if (negative(kMonthlyCreditLimit))
-            return refuse(notNegative.arg(QStringLiteral("Monthly Credit Limit")), kTxtName,
-                          kMonthlyCreditLimit);
+            return refuse(notNegative.arg(QStringLiteral("Monthly Credit Limit")),
+                          common::kTxtFields, kMonthlyCreditLimit);
         return refuseNumber(kMonthlyCreditLimit, QStringLiteral("Credit Limit Must Be a Number!"),
                             "0.00");
     }
     if (!numbers::wholeQuantity(m_r.txtFields[kMonthlyWeightLimit], Sign::NotNegative)) {
         if (negative(kMonthlyWeightLimit))
-            return refuse(notNegative.arg(QStringLiteral("Monthly Weight Limit")), kTxtName,
-                          kMonthlyWeightLimit);
+            return refuse(notNegative.arg(QStringLiteral("Monthly Weight Limit")),
+                          common::kTxtFields, kMonthlyWeightLimit);
         return refuseNumber(kMonthlyWeightLimit, QStringLiteral("Weight Limit Must Be a Number!"),
                             "0");
     }
@@ -100,14 +100,15 @@ bool AgencyLogic::checkFields()
     if (!m_r.txtFields[kCreditLimit].trimmed().isEmpty()
         && !numbers::money(m_r.txtFields[kCreditLimit], Sign::NotNegative)) {
         if (negative(kCreditLimit))
-            return refuse(notNegative.arg(QStringLiteral("Credit Limit")), kTxtName, kCreditLimit);
+            return refuse(notNegative.arg(QStringLiteral("Credit Limit")), common::kTxtFields,
+                          kCreditLimit);
         return refuseNumber(kCreditLimit, QStringLiteral("Credit Limit Must Be a Number!"), "0.00");
     }
     if (!m_r.txtFields[kMaxDeliveries].trimmed().isEmpty()
         && !numbers::wholeNumber(m_r.txtFields[kMaxDeliveries], Sign::NotNegative)) {
         if (negative(kMaxDeliveries))
             return refuse(notNegative.arg(QStringLiteral("Allocations Max Deliveries per Period")),
-                          kTxtName, kMaxDeliveries);
+                          common::kTxtFields, kMaxDeliveries);
         return refuseNumber(kMaxDeliveries,
                             QStringLiteral("Allocations Max Deliveries per Period Must Be a "
                                            "Number!"),
@@ -117,18 +118,18 @@ bool AgencyLogic::checkFields()
         && queries::referenceInUse(conn(), m_r.txtFields[kAgencyRef].trimmed(), agencyID())) {
         m_r.txtFields[kAgencyRef] = strAgencyRef;
         return refuse(QStringLiteral("This Agency No is already in use. Please select another!"),
-                      kTxtName, kAgencyRef);
+                      common::kTxtFields, kAgencyRef);
     }
     if (!m_r.txtFields[kPortalPassword].isEmpty()
         && m_r.cmbFields[kDefaultWarehouse].text.isEmpty())
         return refuse(QStringLiteral("Since the On Line Password has been set, the Default "
                                      "Warehouse must be set also!"),
-                      kCmbName, kDefaultWarehouse);
+                      common::kCmbFields, kDefaultWarehouse);
     if (!m_r.cmbFields[kParent].text.isEmpty() && !m_r.cmbFields[kParent].bound.isEmpty()
         && m_r.cmbFields[kParent].bound == PassSelected.toString()) {
         setCombo(kParent, {});
-        return refuse(QStringLiteral("Parent Agency cannot be the same as this Agency!"), kCmbName,
-                      kParent, Dialogs::Icon::None);
+        return refuse(QStringLiteral("Parent Agency cannot be the same as this Agency!"),
+                      common::kCmbFields, kParent, Dialogs::Icon::None);
     }
     return true;
 }
@@ -300,14 +301,15 @@ void AgencyLogic::writeAgency(qint64 &newKey)
             if (!addNew && queries::parentMakesCycle(conn(), shown, newParent))
                 throw Refusal{QStringLiteral("Parent Agency cannot be one of this Agency's "
                                              "Programs!"),
-                              kCmbName, kParent};
+                              common::kCmbFields, kParent};
         }
         if (drawRef) {
             // Taken in the save's transaction: a failed save gives the number back.
             Variant ref;
             data.Get_NewRef(QStringLiteral("AGENCY"), ref);
             if (ref.toString() == QLatin1String("NoRef"))
-                throw Refusal{QStringLiteral("Agency No cannot be blank!"), kTxtName, kAgencyRef};
+                throw Refusal{QStringLiteral("Agency No cannot be blank!"), common::kTxtFields,
+                              kAgencyRef};
             drawn = ref.toString().trimmed().toUpper();
             fields.set(1, QStringLiteral("AgencyRef"), Variant(drawn));
         }
@@ -355,7 +357,7 @@ bool AgencyLogic::SaveAgency()
             return k;
         },
         {QStringLiteral("This Agency No is already in use. Please select another!"),
-         {kTxtName, kAgencyRef},
+         {common::kTxtFields, kAgencyRef},
          m_r.txtFields[kAgencyRef],
          strAgencyRef},
         m_focus);

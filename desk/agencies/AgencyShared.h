@@ -8,8 +8,6 @@
 namespace quiv::desk::agencies::agencyform {
 
 inline const QString kTable = QStringLiteral("tblAgency");
-inline const QString kTxtName = QStringLiteral("txtFields");
-inline const QString kCmbName = QStringLiteral("cmbFields");
 inline const QString kUnchecked = QStringLiteral("UnChecked");
 inline const QString kChecked = QStringLiteral("Checked");
 

@@ -72,6 +72,30 @@ QDateTime dateOf(const Recordset &r, const char *column)
     return v.isNull() ? QDateTime() : v.toDate();
 }
 
+void RowReader::text(QString &box, const char *column, int limit) const
+{
+    const Variant v = fieldOf(m_row, column);
+    if (v.isNull())
+        return;
+    box = limit > 0 ? v.toString().left(limit) : v.toString();
+}
+
+std::optional<QString> RowReader::key(const char *column) const
+{
+    const Variant v = fieldOf(m_row, column);
+    if (v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+int lengthOf(std::span<const BoxLength> table, int box)
+{
+    for (const BoxLength &b : table)
+        if (b.box == box)
+            return b.length;
+    return 0;
+}
+
 void typeIntoMasked(MaskedBox &box, const QString &typed)
 {
     bool digits = false;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace quiv {
 class PgConnection;
@@ -30,6 +31,45 @@ Variant fieldOf(const Recordset &r, const char *column);
 bool flagOf(const Recordset &r, const char *column);
 // A date column of the current row, as its picker shows it: none when the column is null.
 QDateTime dateOf(const Recordset &r, const char *column);
+
+// Reads the current row of a master record into its form's boxes, a column at a time.
+class RowReader
+{
+public:
+    explicit RowReader(const Recordset &row) : m_row(row) {}
+
+    // The row is open and not at its end: there is something to read.
+    bool onRow() const { return m_row.isOpen() && !m_row.eof(); }
+    // A text column into `box`, cut to `limit` characters when that is more than 0; a null
+    // column leaves the box as it is.
+    void text(QString &box, const char *column, int limit = 0) const;
+    // A key column; none when it is null (the combo keeps what it shows).
+    std::optional<QString> key(const char *column) const;
+    bool flag(const char *column) const { return flagOf(m_row, column); }
+    QDateTime date(const char *column) const { return dateOf(m_row, column); }
+
+private:
+    const Recordset &m_row;
+};
+
+// The most characters a box of a form's text array takes, for the boxes that have a limit.
+struct BoxLength
+{
+    int box;
+    int length;
+};
+
+// The limit of `box` in a form's table; 0 (no limit) for a box the table does not list.
+int lengthOf(std::span<const BoxLength> table, int box);
+
+// The names of the master-record forms' control arrays, as their field changes, focus
+// requests and pick-list write-backs name them.
+inline const QString kTxtFields = QStringLiteral("txtFields");
+inline const QString kChkFields = QStringLiteral("chkFields");
+inline const QString kCmbFields = QStringLiteral("cmbFields");
+inline const QString kCmbFields1 = QStringLiteral("cmbFields1");
+inline const QString kMskFields = QStringLiteral("mskFields");
+inline const QString kDtpFields = QStringLiteral("dtpFields");
 
 // A date as it is written: null when the picker holds none.
 inline Variant dateOrNull(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }

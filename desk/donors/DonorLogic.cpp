@@ -42,8 +42,6 @@ namespace {
 
 const QString kTable = QStringLiteral("tblDonor");
 const QString kNewDonor = QStringLiteral("NewDonor");
-const QString kTxtName = QStringLiteral("txtFields");
-const QString kCmbName = QStringLiteral("cmbFields1");
 
 const QString kGridPhoneMask = QStringLiteral("(###) ###-####");
 
@@ -107,33 +105,12 @@ bool DonorLogic::openForm(const QString &name, const OpenRequest &request) const
 
 int DonorLogic::maxLength(int i)
 {
-    switch (i) {
-    case kDonorRef:
-        return 18;
-    case kFADonorID:
-        return 15;
-    case kDonorName:
-    case kAddress1:
-    case kAddress2:
-    case kContact:
-        return 35;
-    case kCity:
-        return 24;
-    case kZip:
-    case kRoute:
-    case kStopNumber:
-        return 10;
-    case kCarrierRoute:
-        return 4;
-    case kEmail:
-        return 50;
-    case kUnused:
-        return 6;
-    case kSuspendedReason:
-        return 255;
-    default:
-        return 0;
-    }
+    static constexpr common::BoxLength kLengths[] = {
+        {kDonorRef, 18}, {kFADonorID, 15},       {kDonorName, 35},   {kAddress1, 35},
+        {kAddress2, 35}, {kContact, 35},         {kCity, 24},        {kZip, 10},
+        {kRoute, 10},    {kStopNumber, 10},      {kCarrierRoute, 4}, {kEmail, 50},
+        {kUnused, 6},    {kSuspendedReason, 255}};
+    return common::lengthOf(kLengths, i);
 }
 
 DonorLogic::Focus DonorLogic::takeFocusRequest() { return std::exchange(m_focus, {}); }
@@ -334,24 +311,16 @@ void DonorLogic::newDonorDefaults()
 
 void DonorLogic::loadExisting()
 {
-    const Recordset &r = rstDonor;
-    if (!r.isOpen() || r.eof())
+    const common::RowReader row(rstDonor);
+    if (!row.onRow())
         return;
-    auto text = [&](int box, const char *column) {
-        const Variant v = fieldOf(r, column);
-        if (!v.isNull())
-            m_r.txtFields[size_t(box)] = v.toString();
-    };
+    const Recordset &r = rstDonor;
+    auto text = [&](int box, const char *column) { row.text(m_r.txtFields[size_t(box)], column); };
     auto check = [&](int box, const char *column) {
-        m_r.chkFields[size_t(box)] = flagOf(r, column);
+        m_r.chkFields[size_t(box)] = row.flag(column);
     };
     auto date = [&](int picker, const char *column) {
-        m_r.dtpFields[size_t(picker)] = dateOf(r, column);
-    };
-    auto combo = [&](int index, const char *column) {
-        const Variant v = fieldOf(r, column);
-        if (!v.isNull())
-            setCombo(index, v.toString());
+        m_r.dtpFields[size_t(picker)] = row.date(column);
     };
     text(kDonorRef, "DonorRef");
     text(kFADonorID, "ASHDonorID");
@@ -377,12 +346,13 @@ void DonorLogic::loadExisting()
     date(kNextDonation, "NextDonation");
     date(kLastVisit, "LastVisit");
     date(kCreatedDate, "CreatedDate");
-    combo(kParentDonor, "ParentDonorRef");
-    combo(kDefaultOriginated, "ReceiptTypeID");
-    combo(kClassOfTrade, "DonorCOT_Code");
-    combo(kCounty, "CountyID");
-    combo(kDonationType, "DefRecDonationType");
-    combo(kDeliveredBy, "DefDeliveryMethodID");
+    const std::pair<int, const char *> keys[] = {
+        {kParentDonor, "ParentDonorRef"},      {kDefaultOriginated, "ReceiptTypeID"},
+        {kClassOfTrade, "DonorCOT_Code"},      {kCounty, "CountyID"},
+        {kDonationType, "DefRecDonationType"}, {kDeliveredBy, "DefDeliveryMethodID"}};
+    for (const auto &[combo, column] : keys)
+        if (const std::optional<QString> k = row.key(column))
+            setCombo(combo, *k);
     text(kCarrierRoute, "CarrierRoute");
     text(kRoute, "OFRRoute");
     text(kStopNumber, "StopNumber");
@@ -425,7 +395,7 @@ void DonorLogic::LoadDonor()
     else
         loadExisting();
     booChanged = false;
-    requestFocus(kTxtName, kDonorName);
+    requestFocus(common::kTxtFields, kDonorName);
     setPointer(false);
 }
 
@@ -505,7 +475,7 @@ void DonorLogic::txtFields_LostFocus(int index)
     const Variant begin = fieldOf(m_settings, "DonorRefBegin");
     const bool counted = begin.isNull() || begin.toLong() != -1;
     if (m_r.txtFields[kDonorRef].isEmpty() && counted && m_referenceEnabled)
-        requestFocus(kTxtName, kDonorRef);
+        requestFocus(common::kTxtFields, kDonorRef);
 }
 
 void DonorLogic::faDonorLookup()
@@ -582,11 +552,11 @@ bool DonorLogic::faDonorPickList()
 
 bool DonorLogic::pickListWrite(const QString &control, int index, const QString &value)
 {
-    if (control == kTxtName && (index == kFADonorID || index == kFADonorName)) {
+    if (control == common::kTxtFields && (index == kFADonorID || index == kFADonorName)) {
         txtFields_Change(index, value);
         return true;
     }
-    if (control != kCmbName || !pickListOf(index) || value.isEmpty())
+    if (control != common::kCmbFields1 || !pickListOf(index) || value.isEmpty())
         return false;
     // A donor written since the list was read is chosen all the same.
     if (index == kParentDonor) {

@@ -26,7 +26,6 @@ using common::EditMode;
 namespace {
 
 const QString kTable = QStringLiteral("tblDonor");
-const QString kTxtName = QStringLiteral("txtFields");
 const QString kInUse = QStringLiteral("This Donor No is already in use. Please select another!");
 
 using common::dateOrNull;
@@ -53,20 +52,23 @@ bool DonorLogic::checkFields()
     };
     const std::optional<qint64> stop = stopNumber(m_r.txtFields[kStopNumber]);
     if (!stop)
-        return refuse(QStringLiteral("Stop Number Must be a Number!"), kTxtName, kStopNumber);
+        return refuse(QStringLiteral("Stop Number Must be a Number!"), common::kTxtFields,
+                      kStopNumber);
     if (*stop < 1 || *stop > 100)
-        return refuse(QStringLiteral("Stop Number Range is 1 to 100!"), kTxtName, kStopNumber);
+        return refuse(QStringLiteral("Stop Number Range is 1 to 100!"), common::kTxtFields,
+                      kStopNumber);
     if (m_r.txtFields[kDonorRef].trimmed().isEmpty())
-        return refuse(QStringLiteral("Donor No cannot be blank!"), kTxtName, kDonorRef);
+        return refuse(QStringLiteral("Donor No cannot be blank!"), common::kTxtFields, kDonorRef);
     // A donor without a name cannot be found again nor thanked.
     if (m_r.txtFields[kDonorName].trimmed().isEmpty())
-        return refuse(QStringLiteral("Donor Name cannot be blank!"), kTxtName, kDonorName);
+        return refuse(QStringLiteral("Donor Name cannot be blank!"), common::kTxtFields,
+                      kDonorName);
     if (!common::validZip(m_r.txtFields[kZip]))
-        return refuse(common::kZipRefused, kTxtName, kZip);
+        return refuse(common::kZipRefused, common::kTxtFields, kZip);
     if (m_r.txtFields[kDonorRef] != LoadedDonorRef
         && queries::referenceInUse(conn(), m_r.txtFields[kDonorRef].trimmed(), donorID())) {
         m_r.txtFields[kDonorRef] = LoadedDonorRef;
-        return refuse(kInUse, kTxtName, kDonorRef);
+        return refuse(kInUse, common::kTxtFields, kDonorRef);
     }
     Combo &parent = m_r.cmbFields1[kParentDonor];
     if (!parent.text.isEmpty()) {
@@ -75,7 +77,7 @@ bool DonorLogic::checkFields()
             // The first tab, where the parent donor is.
             m_tab = kGeneralTab;
             m_gridKind = GridKind::None;
-            return refuse(QStringLiteral("Parent Donor not on file!"), QStringLiteral("cmbFields1"),
+            return refuse(QStringLiteral("Parent Donor not on file!"), common::kCmbFields1,
                           kParentDonor);
         }
         // The donor chosen keeps its key; a name typed takes the first donor of that name.
@@ -203,7 +205,8 @@ bool DonorLogic::SaveDonor()
     const bool adding = addingNew();
     const std::optional<qint64> written = common::writeRecord(
         m_s.common, [this] { return writeDonor(); },
-        {kInUse, {kTxtName, kDonorRef}, m_r.txtFields[kDonorRef], LoadedDonorRef}, m_focus);
+        {kInUse, {common::kTxtFields, kDonorRef}, m_r.txtFields[kDonorRef], LoadedDonorRef},
+        m_focus);
     if (!written)
         return false;
     const qint64 key = *written;

@@ -235,3 +235,48 @@ TEST_F(MasterRecord, AFlagIsSetByAnyValueButZeroAndADateColumnMayHoldNone)
     EXPECT_EQ(dateOf(r, "day"), QDateTime(QDate(2026, 3, 7), QTime(0, 0)));
     EXPECT_FALSE(dateOf(r, "noday").isValid());
 }
+
+TEST(BoxLengths, ABoxTakesTheLengthItsFormListsAndAnUnlistedBoxHasNoLimit)
+{
+    static constexpr BoxLength kLengths[] = {{0, 18}, {3, 35}, {7, 4}, {3, 99}};
+    struct Case
+    {
+        int box;
+        int length;
+    };
+    const Case cases[] = {
+        {0, 18}, {3, 35}, // the first row of a box counts
+        {7, 4},  {1, 0},  {-1, 0}, {8, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(lengthOf(kLengths, c.box), c.length) << "box " << c.box;
+    EXPECT_EQ(lengthOf({}, 0), 0);
+}
+
+TEST_F(MasterRecord, ARowReaderLeavesABoxAsItIsForANullColumnAndCutsATextToItsLimit)
+{
+    const Recordset r = data->connection().query(
+        QStringLiteral("SELECT 'Harbor Street' AS street, NULL::text AS unset, 12 AS code, "
+                       "NULL::int AS nocode, 1 AS flag, DATE '2026-03-07' AS day"));
+    const RowReader row(r);
+    ASSERT_TRUE(row.onRow());
+
+    QString box = QStringLiteral("kept");
+    row.text(box, "unset");
+    EXPECT_EQ(box, QStringLiteral("kept"));
+    row.text(box, "missing", 3);
+    EXPECT_EQ(box, QStringLiteral("kept"));
+    row.text(box, "street", 6);
+    EXPECT_EQ(box, QStringLiteral("Harbor"));
+    row.text(box, "street");
+    EXPECT_EQ(box, QStringLiteral("Harbor Street"));
+
+    EXPECT_EQ(row.key("code"), QStringLiteral("12"));
+    EXPECT_EQ(row.key("nocode"), std::nullopt);
+    EXPECT_TRUE(row.flag("flag"));
+    EXPECT_EQ(row.date("day").date(), QDate(2026, 3, 7));
+
+    const Recordset none = data->connection().query(QStringLiteral("SELECT 1 AS x WHERE false"));
+    EXPECT_FALSE(RowReader(none).onRow());
+    EXPECT_FALSE(RowReader(Recordset()).onRow());
+}
