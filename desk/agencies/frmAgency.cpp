@@ -8,9 +8,7 @@
 #include "desk/common/ClientContext.h"
 #include "desk/common/MasterRecordWidgets.h"
 #include "desk/common/WidgetHelpers.h"
-#include "desk/lists/CorrespondenceLists.h"
-#include "desk/lists/ReminderLists.h"
-#include "desk/lists/SearchLogic.h"
+#include "desk/lists/RecordServices.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -56,32 +54,16 @@ namespace {
 // The logic's services in the running client.
 AgencyLogic::Services programServices(common::ClientContext &context)
 {
-    AgencyLogic::Services s;
-    s.common = context.services();
-    s.openForm = [](const QString &name, const OpenRequest &request) {
-        return FormRegistry::instance().open(name, request) != nullptr;
-    };
-    s.openModal = [](const QString &name, const OpenRequest &request) {
-        return FormRegistry::instance().openModal(name, request);
-    };
-    s.hasForm = [](const QString &name) { return FormRegistry::instance().has(name); };
-    s.showFollowUp = [&context](long agencyID, const QDateTime &date, long followUpID) {
-        lists::Show_FollowUpEntry(lists::searchServices(context), agencyID, date, followUpID,
-                                  QStringLiteral("Agency"));
-    };
-    s.showCorrespondence = [&context](long agencyID, long correspondenceID) {
-        lists::Show_CorrespondenceEntry(lists::searchServices(context), agencyID,
-                                        Variant(qint64(correspondenceID)), {}, 0, {}, {},
-                                        {{QStringLiteral("PassChoice"), QStringLiteral("Agency")}});
-    };
+    auto s = lists::recordServices<AgencyLogic::Services>(context, QStringLiteral("Agency"));
+    s.openModal = lists::openModalForm;
     return s;
 }
 
-const QString kTxt = QStringLiteral("txtFields");
-const QString kChk = QStringLiteral("chkFields");
-const QString kCmb = QStringLiteral("cmbFields");
-const QString kMsk = QStringLiteral("mskFields");
-const QString kDtp = QStringLiteral("dtpFields");
+const QString &kTxt = common::kTxtFields;
+const QString &kChk = common::kChkFields;
+const QString &kCmb = common::kCmbFields;
+const QString &kMsk = common::kMskFields;
+const QString &kDtp = common::kDtpFields;
 
 QString key(const QString &array, int index)
 {
@@ -126,8 +108,7 @@ frmAgency::frmAgency(common::ClientContext &context, QWidget *parent)
 {}
 
 frmAgency::frmAgency(AgencyLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmAgency"), QStringLiteral("Agency Maintenance"),
-                Lifetime::HiddenForRun, parent),
+    : MasterRecordForm(QStringLiteral("frmAgency"), QStringLiteral("Agency Maintenance"), parent),
       m_logic(withWindows(std::move(services)))
 {
     build();
@@ -304,16 +285,8 @@ void frmAgency::build()
         g->addWidget(l, row, col * 2);
         g->addWidget(w, row, col * 2 + 1, 1, span);
     };
-    auto checks = [](QGridLayout *g, int row, int columns,
-                     std::initializer_list<QCheckBox *> boxes) {
-        auto *strip = new QWidget;
-        auto *s = new QHBoxLayout(strip);
-        s->setContentsMargins(0, 0, 0, 0);
-        s->setSpacing(16);
-        for (QCheckBox *b : boxes)
-            s->addWidget(b);
-        s->addStretch(1);
-        g->addWidget(strip, row, 0, 1, columns);
+    auto checks = [](QGridLayout *g, int row, int columns, std::initializer_list<QWidget *> boxes) {
+        g->addWidget(common::sideBySide(boxes, 16), row, 0, 1, columns);
     };
 
     // Tab 0 "General 1".
@@ -542,51 +515,41 @@ void frmAgency::build()
 void frmAgency::buildGrid()
 {
     tabs::AgencyTabs &t = m_logic.tabs();
-    m_gridBox = new QWidget(this);
-    auto *box = new QVBoxLayout(m_gridBox);
-    box->setContentsMargins(0, 0, 0, 0);
-    addButton = new QPushButton(m_gridBox);
-    addButton->setObjectName(QStringLiteral("cmdAddRow"));
-    passwordButton = new QPushButton(QStringLiteral("Set &Password..."), m_gridBox);
-    passwordButton->setObjectName(QStringLiteral("cmdSetPassword"));
-    // The statistics tab's frame: the agency's stat group, and a new survey on a date.
-    Frame1 = new QWidget(m_gridBox);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    auto *frame = new QHBoxLayout(Frame1);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(m_statGroupLabel);
-    frame->addWidget(cmbFields[kStatGroup]);
-    frame->addSpacing(12);
-    cmdAddStat = new QPushButton(QStringLiteral("&Add Statistic"), Frame1);
-    cmdAddStat->setObjectName(QStringLiteral("cmdAddStat"));
-    dtpStatDate = new QDateTimeEdit(QDateTime(QDate::currentDate(), QTime(0, 0)), Frame1);
-    dtpStatDate->setObjectName(QStringLiteral("dtpStat_0"));
-    dtpStatDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-    dtpStatDate->setCalendarPopup(true);
-    frame->addWidget(dtpStatDate);
-    frame->addWidget(cmdAddStat);
-    addChildButton = new QPushButton(m_gridBox);
-    addChildButton->setObjectName(QStringLiteral("cmdAddChildRow"));
-    auto *adds = new QHBoxLayout;
-    adds->addWidget(addButton);
-    adds->addWidget(addChildButton);
-    adds->addWidget(passwordButton);
-    adds->addStretch(1);
-    box->addLayout(adds);
-    gridOpen = common::detailGrid(m_gridBox, t.grid());
-    box->addWidget(gridOpen, 1);
-    watchRightClick(gridOpen->viewport());
+    GridBoxSteps steps;
+    steps.moreButtons = [this] {
+        passwordButton = new QPushButton(QStringLiteral("Set &Password..."), m_gridBox);
+        passwordButton->setObjectName(QStringLiteral("cmdSetPassword"));
+        // The statistics tab's frame: the agency's stat group, and a new survey on a date.
+        Frame1 = new QWidget(m_gridBox);
+        Frame1->setObjectName(QStringLiteral("Frame1"));
+        auto *frame = new QHBoxLayout(Frame1);
+        frame->setContentsMargins(0, 0, 0, 0);
+        frame->addWidget(m_statGroupLabel);
+        frame->addWidget(cmbFields[kStatGroup]);
+        frame->addSpacing(12);
+        cmdAddStat = new QPushButton(QStringLiteral("&Add Statistic"), Frame1);
+        cmdAddStat->setObjectName(QStringLiteral("cmdAddStat"));
+        dtpStatDate = new QDateTimeEdit(QDateTime(QDate::currentDate(), QTime(0, 0)), Frame1);
+        dtpStatDate->setObjectName(QStringLiteral("dtpStat_0"));
+        dtpStatDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+        dtpStatDate->setCalendarPopup(true);
+        frame->addWidget(dtpStatDate);
+        frame->addWidget(cmdAddStat);
+        addChildButton = new QPushButton(m_gridBox);
+        addChildButton->setObjectName(QStringLiteral("cmdAddChildRow"));
+        return QList<QWidget *>{addChildButton, passwordButton};
+    };
+    steps.openRow = [this](const QModelIndex &cell) { m_logic.gridDoubleClick(cell); };
+    steps.openAction = [this] { m_logic.tabs().openAction(m_logic.tabs().actions().activeRow()); };
+    steps.saveLayout = [this] { m_logic.tabs().saveLayout(); };
+    QVBoxLayout *box = buildGridBox(t.grid(), t.actions(), steps);
     gridOpen->installEventFilter(this); // Ctrl+F
-    gridActions = common::actionsGrid(m_gridBox, t.actions());
-    watchRightClick(gridActions->viewport());
-    box->addWidget(gridActions, 1);
     gridActions->hide();
     // The frame lies in the strip below the grid, at its right.
     auto *strip = new QHBoxLayout;
     strip->addStretch(1);
     strip->addWidget(Frame1);
     box->addLayout(strip);
-    m_gridBox->hide();
     t.commitEdit = [this] {
         if (gridOpen->isEditing())
             gridOpen->commitEdit();
@@ -608,19 +571,6 @@ void frmAgency::buildGrid()
     connect(cmdAddStat, &QPushButton::clicked, this, [this] {
         step(QStringLiteral("frmAgency.cmdAddStat_Click"),
              [&] { m_logic.cmdAddStat_Click(dtpStatDate->date()); });
-    });
-    connect(gridOpen, &grid::EditableTreeView::rowDoubleClicked, this,
-            [this](const QModelIndex &at) {
-                step(QStringLiteral("frmAgency.gridOpen_DblClick"),
-                     [&] { m_logic.gridDoubleClick(at.sibling(at.row(), 0)); });
-            });
-    connect(gridActions, &grid::BandTreeView::rowDoubleClicked, this, [this] {
-        step(QStringLiteral("frmAgency.gridOpen_DblClick"),
-             [&] { m_logic.tabs().openAction(m_logic.tabs().actions().activeRow()); });
-    });
-    connect(gridActions, &grid::BandTreeView::userLayoutChanged, this, [this] {
-        if (!m_showing)
-            m_logic.tabs().saveLayout();
     });
     connect(gridOpen, &grid::EditableTreeView::deleteKeyPressed, this, [this] {
         step(QStringLiteral("frmAgency.gridOpen_BeforeRowsDeleted"),
@@ -657,13 +607,7 @@ void frmAgency::placeGrid()
         m_gridBox->hide();
         return;
     }
-    QWidget *page = SSTab1->widget(tab);
-    if (m_gridBox->parentWidget() != page) {
-        if (!page->layout())
-            new QVBoxLayout(page);
-        m_gridBox->setParent(page);
-        page->layout()->addWidget(m_gridBox);
-    }
+    moveGridBoxTo(SSTab1->widget(tab));
     addButton->setText(t.addCaption());
     addButton->setVisible(!t.addCaption().isEmpty());
     addButton->setEnabled(t.canAddRows());
@@ -687,7 +631,7 @@ void frmAgency::placeGrid()
     m_gridBox->show();
 }
 
-QWidget *frmAgency::fieldOf(const QString &array, int index) const
+QWidget *frmAgency::control(const QString &array, int index) const
 {
     if (array == kTxt && index >= 0 && index < AgencyLogic::kTxt)
         return txtFields[index];
@@ -724,7 +668,7 @@ void frmAgency::Form_Load()
 {
     step(QStringLiteral("frmAgency.Form_Load"), [&] { m_logic.Form_Load(); });
     fillLists();
-    applyFieldChanges();
+    applyFieldChanges(m_logic.fieldChanges());
     txtFields[kAgencyRef]->setEnabled(m_logic.referenceEnabled());
     // The smallest size the form was laid out for.
     const QSize least(11295 / client::kTwipsPerPixel, 5715 / client::kTwipsPerPixel);
@@ -754,35 +698,9 @@ void frmAgency::fillLists()
     m_listsShown = m_logic.listsVersion();
 }
 
-void frmAgency::applyFieldChanges()
+QLabel *frmAgency::captionLabel(const QString &array, int index) const
 {
-    using W = AgencyLogic::FieldChange::What;
-    for (const AgencyLogic::FieldChange &c : m_logic.fieldChanges()) {
-        switch (c.what) {
-        case W::HideTab:
-            if (c.index >= 0 && c.index < SSTab1->count())
-                SSTab1->setTabVisible(c.index, false);
-            break;
-        case W::TabCaption:
-            if (c.index >= 0 && c.index < SSTab1->count())
-                SSTab1->setTabText(c.index, c.text);
-            break;
-        case W::HideLabel:
-            if (QLabel *l = labels.value(key(c.array, c.index)))
-                l->hide();
-            break;
-        case W::Caption:
-            if (QLabel *l = labels.value(key(c.array, c.index)))
-                l->setText(c.text);
-            else if (c.array == kChk && c.index >= 0 && c.index < AgencyLogic::kChk)
-                chkFields[c.index]->setText(c.text);
-            break;
-        case W::HideControl:
-            if (QWidget *w = fieldOf(c.array, c.index))
-                w->hide();
-            break;
-        }
-    }
+    return labels.value(key(array, index));
 }
 
 void frmAgency::display()
@@ -852,7 +770,7 @@ void frmAgency::display()
 void frmAgency::applyFocus()
 {
     const AgencyLogic::Focus f = m_logic.takeFocusRequest();
-    QWidget *w = fieldOf(f.array, f.index);
+    QWidget *w = control(f.array, f.index);
     if (!w || !isVisible())
         return;
     const int tab = tabOf(w);
@@ -915,33 +833,32 @@ void frmAgency::showContextMenu()
     LetsPopUpMenu(QStringLiteral("Agency"));
 }
 
-bool frmAgency::eventFilter(QObject *watched, QEvent *event)
+void frmAgency::boxLeft(QObject *box)
 {
-    const int txt = txtIndex(watched);
-    if (event->type() == QEvent::FocusOut && txt == kAgencyName) {
-        m_logic.txtFields_LostFocus(kAgencyName);
-        QTimer::singleShot(0, this, [this] { applyFocus(); });
-    }
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        // Ctrl alone with F; Ctrl+Shift+F and the like do nothing.
-        if (watched == gridOpen && key->key() == Qt::Key_F
-            && (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier))
-                   == Qt::ControlModifier) {
-            step(QStringLiteral("frmAgency.gridOpen_KeyDown"),
-                 [&] { m_logic.tabs().find(windowTitle()); });
-            return true;
-        }
-        const int combo = cmbIndex(watched);
-        if (combo >= 0 && common::isPickListKey(*key)) {
-            step(QStringLiteral("frmAgency.cmbFields_KeyDown"),
-                 [&] { m_logic.openPickList(combo); });
-            return true;
-        }
-        if (common::breakLineOnCtrlEnter(watched, *key))
-            return true;
-    }
-    return EntryForm::eventFilter(watched, event);
+    if (txtIndex(box) != kAgencyName)
+        return;
+    m_logic.txtFields_LostFocus(kAgencyName);
+    QTimer::singleShot(0, this, [this] { applyFocus(); });
+}
+
+bool frmAgency::boxKey(QObject *box, const QKeyEvent &key)
+{
+    // Ctrl alone with F; Ctrl+Shift+F and the like do nothing.
+    if (box != gridOpen || key.key() != Qt::Key_F
+        || (key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier))
+               != Qt::ControlModifier)
+        return false;
+    step(QStringLiteral("frmAgency.gridOpen_KeyDown"), [&] { m_logic.tabs().find(windowTitle()); });
+    return true;
+}
+
+bool frmAgency::openPickList(QObject *box)
+{
+    const int combo = cmbIndex(box);
+    if (combo < 0)
+        return false;
+    step(QStringLiteral("frmAgency.cmbFields_KeyDown"), [&] { m_logic.openPickList(combo); });
+    return true;
 }
 
 // ---- One window for the whole run, opened by name.

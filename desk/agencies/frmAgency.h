@@ -3,8 +3,8 @@
 #include "desk/agencies/AgencyLogic.h"
 #include "desk/common/ClientContextFwd.h"
 #include "desk/common/DatePicker.h"
-#include "desk/common/EntryForm.h"
 #include "desk/common/FormControlsFwd.h"
+#include "desk/common/MasterRecordForm.h"
 #include "desk/lists/PickListLogic.h"
 #include "grid/GridFwd.h"
 
@@ -17,10 +17,6 @@
 
 #include <array>
 
-namespace quiv::grid {
-class BandTreeView;
-}
-
 namespace quiv::desk::agencies::tabs {
 class AgencyGrantsTab;
 }
@@ -32,7 +28,7 @@ using common::DatePicker;
 // "Agency Maintenance": the widgets of one agency. AgencyLogic does the work; the window shows
 // its values and hands every edit, key and command to it. One window serves every opening
 // (FormRegistry name "frmAgency").
-class frmAgency : public common::EntryForm
+class frmAgency : public common::MasterRecordForm
 {
     Q_OBJECT
     // The agency shown, for the shared context menu's audit and reminder commands.
@@ -67,13 +63,7 @@ public:
     std::array<DatePicker *, AgencyLogic::kDtp> dtpFields{};
     QComboBox *cmbFields1 = nullptr;
     std::array<QComboBox *, 2> cmbFields2{};
-    QTabWidget *SSTab1 = nullptr;
-    // The detail grid of the list tabs, with its add button and, on Contacts, the portal
-    // password command.
-    grid::EditableTreeView *gridOpen = nullptr;
-    // The Actions tab's follow-ups and correspondence, over three bands.
-    grid::BandTreeView *gridActions = nullptr;
-    QPushButton *addButton = nullptr;
+    // On Contacts, beside the add button: the portal password command.
     QPushButton *passwordButton = nullptr;
     // The add button of the grid's second band: a dated entry under a user-defined group; on
     // Inventory "&Add Inventory Detail", which stays greyed (lines are added in the report).
@@ -85,9 +75,6 @@ public:
     QDateTimeEdit *dtpStatDate = nullptr;
     // Captions by control: "txtFields:1", "cmbFields:13", ...
     QHash<QString, QLabel *> labels;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     common::EntryLogic &entryLogic() override { return m_logic; }
@@ -101,12 +88,15 @@ private:
     void buildGrid();
     void placeGrid();
     void fillLists();
-    void applyFieldChanges();
     void applyFocus();
     void showContextMenu();
 
     QLabel *label(const QString &caption, const QString &array, int index);
-    QWidget *fieldOf(const QString &array, int index) const;
+    QLabel *captionLabel(const QString &array, int index) const override;
+    QWidget *control(const QString &array, int index) const override;
+    void boxLeft(QObject *box) override;
+    bool boxKey(QObject *box, const QKeyEvent &key) override;
+    bool openPickList(QObject *box) override;
     int tabOf(QWidget *w) const;
     int txtIndex(QObject *o) const;
     int cmbIndex(QObject *o) const;
@@ -118,11 +108,7 @@ private:
                                                       w.property == lists::PickWrite::Property::Tag,
                                                       w.value);
                              }};
-    bool m_showing = false;
-    int m_listsShown = -1;
-    int m_actionsShown = -1;     // the generation of the Actions rows last laid out
     QWidget *m_hidden = nullptr; // holds the controls of the tabs that are not built here
-    QWidget *m_gridBox = nullptr;
     QLabel *m_statGroupLabel = nullptr;
     tabs::AgencyGrantsTab *m_grants = nullptr;
 };

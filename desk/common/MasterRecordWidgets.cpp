@@ -7,6 +7,7 @@
 #include "grid/EditableTreeView.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -38,6 +39,18 @@ bool breakLineOnCtrlEnter(QObject *watched, const QKeyEvent &key)
         return false;
     p->insertPlainText(QStringLiteral("\n"));
     return true;
+}
+
+QWidget *sideBySide(std::initializer_list<QWidget *> widgets, int spacing)
+{
+    auto *strip = new QWidget;
+    auto *s = new QHBoxLayout(strip);
+    s->setContentsMargins(0, 0, 0, 0);
+    s->setSpacing(spacing);
+    for (QWidget *w : widgets)
+        s->addWidget(w);
+    s->addStretch(1);
+    return strip;
 }
 
 grid::EditableTreeView *detailGrid(QWidget *parent, grid::EditableTreeModel &model)

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 
 class QKeyEvent;
 class QObject;
@@ -43,6 +44,10 @@ QString inputMaskOf(const QString &mask);
 bool isPickListKey(const QKeyEvent &key);
 // Ctrl+Enter in a multi-line box breaks the line there instead of moving on; true when it did.
 bool breakLineOnCtrlEnter(QObject *watched, const QKeyEvent &key);
+
+// `widgets` side by side in a strip of their own, `spacing` apart, the strip's room to spare
+// after them.
+QWidget *sideBySide(std::initializer_list<QWidget *> widgets, int spacing);
 
 // The editable grid of the list tabs, over `model`, word-wrapped.
 grid::EditableTreeView *detailGrid(QWidget *parent, grid::EditableTreeModel &model);

@@ -7,9 +7,9 @@
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/DonorList.h"
 #include "desk/donors/Registration.h"
-#include "desk/lists/CorrespondenceLists.h"
 #include "desk/lists/PickList.h"
-#include "desk/lists/ReminderLists.h"
+#include "desk/lists/RecordServices.h"
+#include "desk/lists/SearchLogic.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -46,15 +46,8 @@ namespace {
 // The logic's services in the running client.
 DonorLogic::Services programServices(common::ClientContext &context)
 {
-    DonorLogic::Services s;
-    s.common = context.services();
-    s.openForm = [](const QString &name, const OpenRequest &request) {
-        return FormRegistry::instance().open(name, request) != nullptr;
-    };
-    s.hasForm = [](const QString &name) { return FormRegistry::instance().has(name); };
-    s.showModal = [](const QString &name, const OpenRequest &request) {
-        return FormRegistry::instance().openModal(name, request);
-    };
+    auto s = lists::recordServices<DonorLogic::Services>(context, QStringLiteral("Donor"));
+    s.showModal = lists::openModalForm;
     s.popUpMenu = [](const QString &menu, long donorID, long detailID, const QString &code) {
         // The main window's context commands act on these.
         Globals &gl = g();
@@ -64,22 +57,13 @@ DonorLogic::Services programServices(common::ClientContext &context)
         LetsPopUpMenu(menu);
     };
     s.showDonorList = [&context] { ShowDonorList(lists::searchServices(context)); };
-    s.showFollowUp = [&context](long donorID, const QDateTime &date, long followUpID) {
-        lists::Show_FollowUpEntry(lists::searchServices(context), donorID, date, followUpID,
-                                  QStringLiteral("Donor"));
-    };
-    s.showCorrespondence = [&context](long donorID, long correspondenceID) {
-        lists::Show_CorrespondenceEntry(lists::searchServices(context), donorID,
-                                        Variant(qint64(correspondenceID)), {}, 0, {}, {},
-                                        {{QStringLiteral("PassChoice"), QStringLiteral("Donor")}});
-    };
     return s;
 }
 
-const QString kTxt = QStringLiteral("txtFields");
-const QString kChk = QStringLiteral("chkFields");
-const QString kCmb = QStringLiteral("cmbFields");
-const QString kCmb1 = QStringLiteral("cmbFields1");
+const QString &kTxt = common::kTxtFields;
+const QString &kChk = common::kChkFields;
+const QString &kCmb = common::kCmbFields;
+const QString &kCmb1 = common::kCmbFields1;
 
 using common::inputMaskOf;
 
@@ -99,8 +83,7 @@ frmDonor::frmDonor(common::ClientContext &context, QWidget *parent)
 {}
 
 frmDonor::frmDonor(DonorLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmDonor"), QStringLiteral("Donor Maintenance"),
-                Lifetime::HiddenForRun, parent),
+    : MasterRecordForm(QStringLiteral("frmDonor"), QStringLiteral("Donor Maintenance"), parent),
       m_logic(withPickList(std::move(services)))
 {
     setFrameMinimumSize(QSize(8190 / client::kTwipsPerPixel, 6795 / client::kTwipsPerPixel));
@@ -305,14 +288,7 @@ QWidget *frmDonor::buildGeneral()
     g->setHorizontalSpacing(10);
     g->setVerticalSpacing(5);
     auto strip = [](std::initializer_list<QWidget *> widgets) {
-        auto *row = new QWidget;
-        auto *s = new QHBoxLayout(row);
-        s->setContentsMargins(0, 0, 0, 0);
-        s->setSpacing(14);
-        for (QWidget *w : widgets)
-            s->addWidget(w);
-        s->addStretch(1);
-        return row;
+        return common::sideBySide(widgets, 14);
     };
     auto *reason = line(kSuspendedReason);
     reason->setPlaceholderText(QStringLiteral("Reason"));
@@ -405,26 +381,15 @@ QWidget *frmDonor::buildComments()
 
 void frmDonor::buildGrids()
 {
-    m_gridBox = new QWidget(this);
-    auto *box = new QVBoxLayout(m_gridBox);
-    box->setContentsMargins(0, 0, 0, 0);
-    addButton = new QPushButton(m_gridBox);
-    addButton->setObjectName(QStringLiteral("cmdAddRow"));
-    addEntryButton = new QPushButton(QStringLiteral("Add &Entry"), m_gridBox);
-    addEntryButton->setObjectName(QStringLiteral("cmdAddEntry"));
-    auto *adds = new QHBoxLayout;
-    adds->addWidget(addButton);
-    adds->addWidget(addEntryButton);
-    adds->addStretch(1);
-    box->addLayout(adds);
-
-    gridOpen = common::detailGrid(m_gridBox, m_logic.grid());
-    watchRightClick(gridOpen->viewport());
-    box->addWidget(gridOpen, 1);
-    gridActions = common::actionsGrid(m_gridBox, m_logic.actions());
-    watchRightClick(gridActions->viewport());
-    box->addWidget(gridActions, 1);
-    m_gridBox->hide();
+    buildGridBox(m_logic.grid(), m_logic.actions(),
+                 {[this] {
+                      addEntryButton = new QPushButton(QStringLiteral("Add &Entry"), m_gridBox);
+                      addEntryButton->setObjectName(QStringLiteral("cmdAddEntry"));
+                      return QList<QWidget *>{addEntryButton};
+                  },
+                  [this](const QModelIndex &cell) { m_logic.gridDoubleClick(cell); },
+                  [this] { m_logic.gridDoubleClick(m_logic.actions().activeRow()); },
+                  [this] { m_logic.saveLayout(); }});
 
     connect(addButton, &QPushButton::clicked, this, [this] {
         step(QStringLiteral("frmDonor.AddRow"), [&] { m_logic.addRow(0); });
@@ -434,15 +399,6 @@ void frmDonor::buildGrids()
     });
     connect(addEntryButton, &QPushButton::clicked, this,
             [this] { step(QStringLiteral("frmDonor.AddEntry"), [&] { m_logic.addRow(1); }); });
-    connect(gridOpen, &grid::EditableTreeView::rowDoubleClicked, this,
-            [this](const QModelIndex &at) {
-                step(QStringLiteral("frmDonor.gridOpen_DblClick"),
-                     [&] { m_logic.gridDoubleClick(at.sibling(at.row(), 0)); });
-            });
-    connect(gridActions, &grid::BandTreeView::rowDoubleClicked, this, [this] {
-        step(QStringLiteral("frmDonor.gridOpen_DblClick"),
-             [&] { m_logic.gridDoubleClick(m_logic.actions().activeRow()); });
-    });
     connect(gridOpen, &grid::EditableTreeView::deleteKeyPressed, this,
             [this] { step(QStringLiteral("frmDonor.gridDelete"), [&] { m_logic.gridDelete(); }); });
     connect(gridOpen, &grid::EditableTreeView::rowLeaving, this, [this](bool *cancel) {
@@ -461,10 +417,6 @@ void frmDonor::buildGrids()
              [&] { m_logic.sortColumn(0, column, descending); });
     };
     common::wireDetailGrid(*gridOpen, m_logic.grid(), std::move(layout));
-    connect(gridActions, &grid::BandTreeView::userLayoutChanged, this, [this] {
-        if (!m_showing)
-            m_logic.saveLayout();
-    });
 }
 
 // ---------------------------------------------------------------------------------- state
@@ -474,7 +426,7 @@ void frmDonor::Form_Load()
     step(QStringLiteral("frmDonor.Form_Load"), [&] { m_logic.Form_Load(); });
     m_loaded = true;
     fillLists();
-    applyFieldChanges();
+    applyFieldChanges(m_logic.fieldChanges());
     txtFields[kDonorRef]->setEnabled(m_logic.referenceEnabled());
 }
 
@@ -513,32 +465,21 @@ void frmDonor::fillLists()
     m_listsShown = m_logic.listsVersion();
 }
 
-void frmDonor::applyFieldChanges()
+QLabel *frmDonor::captionLabel(const QString &array, int index) const
 {
-    using W = DonorLogic::FieldChange::What;
-    for (const DonorLogic::FieldChange &c : m_logic.fieldChanges()) {
-        switch (c.what) {
-        case W::HideLabel:
-            if (QLabel *l = Label1.value(c.index))
-                l->hide();
-            break;
-        case W::Caption:
-            if (QLabel *l = Label1.value(c.index))
-                l->setText(c.text);
-            break;
-        case W::HideControl:
-            if (c.array == kTxt && c.index >= 0 && c.index < DonorLogic::kTxt)
-                txtFields[size_t(c.index)]->hide();
-            else if (c.array == kChk && c.index >= 0 && c.index < DonorLogic::kChk)
-                chkFields[size_t(c.index)]->hide();
-            else if (c.array == kCmb && c.index == 0)
-                cmbFields->hide();
-            break;
-        case W::HideTab:
-        case W::TabCaption:
-            break; // the donor's rows name no tab strip
-        }
-    }
+    Q_UNUSED(array) // the donor's captions are one array of labels
+    return Label1.value(index);
+}
+
+QWidget *frmDonor::control(const QString &array, int index) const
+{
+    if (array == kTxt && index >= 0 && index < DonorLogic::kTxt)
+        return txtFields[size_t(index)];
+    if (array == kChk && index >= 0 && index < DonorLogic::kChk)
+        return chkFields[size_t(index)];
+    if (array == kCmb && index == 0)
+        return cmbFields;
+    return nullptr;
 }
 
 void frmDonor::refresh()
@@ -615,11 +556,7 @@ void frmDonor::placeGrid()
         m_gridBox->hide();
         return;
     }
-    QWidget *page = SSTab1->widget(tab);
-    if (m_gridBox->parentWidget() != page) {
-        m_gridBox->setParent(page);
-        page->layout()->addWidget(m_gridBox);
-    }
+    moveGridBoxTo(SSTab1->widget(tab));
     const bool rows = kind == DonorLogic::GridKind::Rows;
     gridOpen->setVisible(rows);
     gridActions->setVisible(!rows);
@@ -708,36 +645,36 @@ int frmDonor::comboIndex(QObject *o) const
     return -1;
 }
 
-bool frmDonor::eventFilter(QObject *watched, QEvent *event)
+void frmDonor::boxLeft(QObject *box)
 {
-    const int txt = txtIndex(watched);
-    if (event->type() == QEvent::FocusOut && (txt == kFADonorID || txt == kDonorName)) {
-        // After the focus has gone where it was going: the look-up may ask or move it.
-        QTimer::singleShot(0, this, [this, txt] {
-            step(QStringLiteral("frmDonor.txtFields_LostFocus"),
-                 [&] { m_logic.txtFields_LostFocus(txt); });
-        });
-    }
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (txt == kFADonorID && m_logic.record().txtFields[kFADonorID] == QLatin1String("?")) {
-            bool opened = false;
-            step(QStringLiteral("frmDonor.txtFields_KeyDown"),
-                 [&] { opened = m_logic.faDonorPickList(); });
-            if (opened && !enter)
-                return true;
-        }
-        const int combo = comboIndex(watched);
-        if (combo >= 0 && common::isPickListKey(*key) && DonorLogic::pickListOf(combo)) {
-            step(QStringLiteral("frmDonor.cmbFields1_KeyDown"),
-                 [&] { m_logic.openPickList(combo); });
-            return true;
-        }
-        if (common::breakLineOnCtrlEnter(watched, *key))
-            return true;
-    }
-    return EntryForm::eventFilter(watched, event);
+    const int txt = txtIndex(box);
+    if (txt != kFADonorID && txt != kDonorName)
+        return;
+    // After the focus has gone where it was going: the look-up may ask or move it.
+    QTimer::singleShot(0, this, [this, txt] {
+        step(QStringLiteral("frmDonor.txtFields_LostFocus"),
+             [&] { m_logic.txtFields_LostFocus(txt); });
+    });
+}
+
+bool frmDonor::boxKey(QObject *box, const QKeyEvent &key)
+{
+    if (txtIndex(box) != kFADonorID || m_logic.record().txtFields[kFADonorID] != QLatin1String("?"))
+        return false;
+    bool opened = false;
+    step(QStringLiteral("frmDonor.txtFields_KeyDown"), [&] { opened = m_logic.faDonorPickList(); });
+    // Enter still moves on.
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    return opened && !enter;
+}
+
+bool frmDonor::openPickList(QObject *box)
+{
+    const int combo = comboIndex(box);
+    if (combo < 0 || !DonorLogic::pickListOf(combo))
+        return false;
+    step(QStringLiteral("frmDonor.cmbFields1_KeyDown"), [&] { m_logic.openPickList(combo); });
+    return true;
 }
 
 void registerDonorForm(common::ClientContext &context)

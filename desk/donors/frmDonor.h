@@ -2,8 +2,8 @@
 
 #include "desk/common/ClientContextFwd.h"
 #include "desk/common/DatePicker.h"
-#include "desk/common/EntryForm.h"
 #include "desk/common/FormControlsFwd.h"
+#include "desk/common/MasterRecordForm.h"
 #include "desk/donors/DonorLogic.h"
 #include "desk/lists/PickListLogic.h"
 #include "grid/GridFwd.h"
@@ -13,17 +13,13 @@
 
 #include <array>
 
-namespace quiv::grid {
-class BandTreeView;
-}
-
 namespace quiv::desk::donors {
 
 // "Donor Maintenance": the header fields above ten tabs, the detail tabs sharing one grid, and
 // the bar of commands. DonorLogic does the work; the window shows its values and hands every
 // edit, key and command to it. One window serves the whole run (registered as "frmDonor");
 // closing it hides it.
-class frmDonor : public common::EntryForm
+class frmDonor : public common::MasterRecordForm
 {
     Q_OBJECT
     Q_PROPERTY(qlonglong PassSelected READ passSelected)
@@ -51,17 +47,12 @@ public:
     std::array<QLineEdit *, DonorLogic::kMsk> mskFields{};
     std::array<QComboBox *, DonorLogic::kCmb> cmbFields1{};
     std::array<common::DatePicker *, DonorLogic::kDtp> dtpFields{};
-    QComboBox *cmbFields = nullptr; // State
-    QTabWidget *SSTab1 = nullptr;
-    grid::EditableTreeView *gridOpen = nullptr;
-    grid::BandTreeView *gridActions = nullptr;
-    QPushButton *addButton = nullptr;
+    QComboBox *cmbFields = nullptr;        // State
     QPushButton *addEntryButton = nullptr; // tab 9: a dated entry of the active row's group
     // Captions by their index in the label array.
     QHash<int, QLabel *> Label1;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -82,24 +73,24 @@ private:
     QComboBox *combo(int index);
     common::DatePicker *picker(int index, bool canBeEmpty = true);
     void fillLists();
-    void applyFieldChanges();
     void applyFocus();
     void placeGrid();
     void tabChanged(int tab);
     int txtIndex(QObject *o) const;
     int comboIndex(QObject *o) const;
+    QLabel *captionLabel(const QString &array, int index) const override;
+    QWidget *control(const QString &array, int index) const override;
+    void boxLeft(QObject *box) override;
+    bool boxKey(QObject *box, const QKeyEvent &key) override;
+    bool openPickList(QObject *box) override;
 
     DonorLogic m_logic;
     // Takes the shared pick list's choice while the form is open.
     lists::PickTarget m_pick{QStringLiteral("frmDonor"), [this](const lists::PickWrite &w) {
                                  return pickListWrite(w.control, w.index, w.value);
                              }};
-    QWidget *m_gridBox = nullptr;
     QPointer<QWidget> m_pendingFocus; // the box that takes the focus when the window shows
-    bool m_showing = false;
     bool m_loaded = false;
-    int m_listsShown = -1;
-    int m_actionsShown = -1; // the binding of the actions grid last laid out
 };
 
 } // namespace quiv::desk::donors
