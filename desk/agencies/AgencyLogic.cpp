@@ -102,8 +102,6 @@ const QStringList &AgencyLogic::offsetDays()
     return days;
 }
 
-AgencyLogic::Focus AgencyLogic::takeFocusRequest() { return std::exchange(m_focus, {}); }
-
 qint64 AgencyLogic::agencyID() const
 {
     if (editMode == EditMode::AddNew)

@@ -7,9 +7,8 @@
 #include "desk/agencies/AgencyQueries.h"
 #include "desk/agencies/AgencyRecord.h"
 #include "desk/agencies/tabs/AgencyTabs.h"
-#include "desk/common/EntryLogic.h"
-#include "desk/common/FieldLayout.h"
 #include "desk/common/MasterRecord.h"
+#include "desk/common/MasterRecordLogic.h"
 #include "desk/common/Services.h"
 #include "desk/shell/FormRegistry.h"
 
@@ -30,14 +29,9 @@ namespace quiv::desk::agencies {
 // controls, its opening under a record lock, loading, checks and save with the audit row, the
 // commands of its tool bar, its window events and the rules of its fields. The window shows the
 // values held here and hands every edit, key and command to it.
-class AgencyLogic : public common::EntryLogic
+class AgencyLogic : public common::MasterRecordLogic<AgencyRecord>
 {
 public:
-    static constexpr int kTxt = AgencyRecord::kTexts;
-    static constexpr int kChk = AgencyRecord::kChecks;
-    static constexpr int kCmb = AgencyRecord::kCombos;
-    static constexpr int kMsk = AgencyRecord::kMasked;
-    static constexpr int kDtp = AgencyRecord::kDates;
     static constexpr int kTabs = 22;
     // Tabs that hold fields of the agency row; the others hold the detail lists.
     static bool isFieldTab(int tab) { return tab <= 3 || tab == 13; }
@@ -78,37 +72,20 @@ public:
 
     explicit AgencyLogic(Services services);
 
-    // ---- The agency as the form's controls hold it, by the indexes of its control arrays.
+    // ---- The agency as the form's controls hold it (record()).
     using Check = AgencyRecord::Check;
     using Combo = AgencyRecord::Combo;
     using Masked = common::MaskedBox;
-    const AgencyRecord &record() const { return m_r; }
     // The window turned to a tab to give a box on it the focus; nothing else follows.
     void tabShown(int tab) { m_r.currentTab = tab; }
 
     // The most characters a box takes; 0 for no limit.
     static int maxLength(int txtIndex);
-    // The list behind a combo (the State and fixed lists have their own).
-    const QList<queries::ListRow> &list(int combo) const { return m_lists[combo]; }
-    const QStringList &stateList() const { return m_states; }
-    // Rises whenever a list is read again.
-    int listsVersion() const { return m_listsVersion; }
+    // The fixed lists of the pickup day and the offset days.
     static const QStringList &pickupDays();
     static const QStringList &offsetDays();
-    // Combos and boxes the settings switch off.
-    bool referenceEnabled() const { return m_referenceEnabled; }
+    // The project combo, which the settings switch off.
     bool projectEnabled() const { return m_projectEnabled; }
-
-    // Per-site relabelling and hiding, read when the form loads.
-    using FieldChange = common::FieldChange;
-    const QList<FieldChange> &fieldChanges() const { return m_fieldChanges; }
-
-    // The control that wants the focus after a step; empty array: none.
-    using Focus = common::FocusRequest;
-    Focus takeFocusRequest();
-
-    // What the opening was asked for: the AgencyID, or "NewAgency" until the new one is saved.
-    const Variant &selected() const { return PassSelected; }
 
     // Where questions and notices go.
     Dialogs &dialogs() const { return dlg(); }
@@ -200,7 +177,6 @@ private:
     Dialogs &dlg() const;
     PgConnection &conn() const;
     void setPointer(bool busy) const { m_s.common.setPointer(busy); }
-    void requestFocus(const QString &array, int index) { m_focus = {array, index}; }
 
     void resetControls();
     void loadExisting();
@@ -218,10 +194,8 @@ private:
     void readSettings();
 
     Services m_s;
-    AgencyRecord m_r;
 
-    // ---- Entry-form protocol
-    Variant PassSelected;        // AgencyID or "NewAgency"
+    // ---- Entry-form protocol (PassSelected: AgencyID or "NewAgency")
     QVariantMap PassSelectedRow; // the opening list's row, its cells by column name
     long PassInteropIndex = 0;
     long PassInteropBand = 0;
@@ -236,16 +210,9 @@ private:
 
     std::unique_ptr<tabs::AgencyTabs> m_tabs;
     bool m_returning = false; // a refused tab gives way to the one shown before
-    std::array<QList<queries::ListRow>, kCmb> m_lists;
-    QStringList m_states;
-    QList<FieldChange> m_fieldChanges;
-    Recordset m_settings;
-    bool m_referenceEnabled = true;
     bool m_projectEnabled = false;
-    int m_listsVersion = 0;
     void readLists(const std::function<void(const std::function<void()> &)> &attempt);
     bool m_loading = false;
-    Focus m_focus;
 };
 
 } // namespace quiv::desk::agencies

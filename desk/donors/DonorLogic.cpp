@@ -113,8 +113,6 @@ int DonorLogic::maxLength(int i)
     return common::lengthOf(kLengths, i);
 }
 
-DonorLogic::Focus DonorLogic::takeFocusRequest() { return std::exchange(m_focus, {}); }
-
 qint64 DonorLogic::donorID() const
 {
     if (addingNew())

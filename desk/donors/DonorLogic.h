@@ -4,9 +4,8 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
-#include "desk/common/EntryLogic.h"
-#include "desk/common/FieldLayout.h"
 #include "desk/common/MasterRecord.h"
+#include "desk/common/MasterRecordLogic.h"
 #include "desk/common/Services.h"
 #include "desk/donors/DonorQueries.h"
 #include "desk/donors/DonorRecord.h"
@@ -39,14 +38,9 @@ namespace quiv::desk::donors {
 // its bar, its window events, the rules of its fields, and its detail tabs over one editable
 // grid (the "Actions" tab over a read-only grid of its own). The window shows the values held
 // here and hands every edit, key and command to it.
-class DonorLogic : public common::EntryLogic
+class DonorLogic : public common::MasterRecordLogic<DonorRecord>
 {
 public:
-    static constexpr int kTxt = DonorRecord::kTexts;
-    static constexpr int kChk = DonorRecord::kChecks;
-    static constexpr int kMsk = DonorRecord::kMasked;
-    static constexpr int kCmb = DonorRecord::kCombos;
-    static constexpr int kDtp = DonorRecord::kDates;
     static constexpr int kTabs = 10;
     static const std::array<const char *, kTabs> kTabCaptions;
     static inline const QString kPhoneMask = QStringLiteral("(###)###-####");
@@ -79,31 +73,13 @@ public:
     explicit DonorLogic(Services services);
     ~DonorLogic() override;
 
-    // ---- The donor as the form's controls hold it, by the indexes of its control arrays.
+    // ---- The donor as the form's controls hold it (record()).
     using Combo = DonorRecord::Combo;
     using Masked = common::MaskedBox;
-    const DonorRecord &record() const { return m_r; }
 
-    // The list behind a data combo; the states' list.
-    const QList<queries::ListRow> &list(int combo) const { return m_lists[size_t(combo)]; }
-    const QStringList &stateList() const { return m_states; }
-    // Rises whenever a list is read again.
-    int listsVersion() const { return m_listsVersion; }
     // The most characters a box takes; 0 for no limit.
     static int maxLength(int txtIndex);
-    // References come only from the counter.
-    bool referenceEnabled() const { return m_referenceEnabled; }
 
-    // Per-site relabelling and hiding, read when the form loads.
-    using FieldChange = common::FieldChange;
-    const QList<FieldChange> &fieldChanges() const { return m_fieldChanges; }
-
-    // The control that wants the focus after a step; empty array: none.
-    using Focus = common::FocusRequest;
-    Focus takeFocusRequest();
-
-    // What the opening was asked for: the DonorID, or "NewDonor" until the new one is saved.
-    const Variant &selected() const { return PassSelected; }
     // The tab the user was last on, shown again at the next opening.
     int lastTab() const { return LastTab; }
 
@@ -210,7 +186,6 @@ private:
     bool hasForm(const QString &name) const;
     bool openForm(const QString &name, const OpenRequest &request) const;
     void setPointer(bool busy) const { m_s.common.setPointer(busy); }
-    void requestFocus(const QString &array, int index) { m_focus = {array, index}; }
 
     bool receiptRedirect(const OpenRequest &request);
     void resetControls();
@@ -243,10 +218,8 @@ private:
     friend struct DonorLogicTestAccess;
 
     Services m_s;
-    DonorRecord m_r;
 
-    // ---- Entry-form protocol
-    Variant PassSelected; // DonorID or "NewDonor"
+    // ---- Entry-form protocol (PassSelected: DonorID or "NewDonor")
     int PassInteropIndex = 0;
     int PassInteropBand = 0;
     long PassInteropID = 0;
@@ -257,14 +230,6 @@ private:
     QString LoadedDonorRef;
     QString LockHolder;
     int LastTab = 0;
-
-    std::array<QList<queries::ListRow>, kCmb> m_lists;
-    QStringList m_states;
-    QList<FieldChange> m_fieldChanges;
-    Recordset m_settings;
-    bool m_referenceEnabled = true;
-    int m_listsVersion = 0;
-    Focus m_focus;
 
     std::unique_ptr<grid::EditableTreeModel> m_grid;
     std::unique_ptr<grid::BandTreeModel> m_actions;
