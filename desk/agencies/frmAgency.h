@@ -31,8 +31,6 @@ using common::DatePicker;
 class frmAgency : public common::MasterRecordForm
 {
     Q_OBJECT
-    // The agency shown, for the shared context menu's audit and reminder commands.
-    Q_PROPERTY(qlonglong PassSelected READ passSelected)
 
 public:
     // Services default to the running client's.
@@ -40,7 +38,7 @@ public:
     explicit frmAgency(AgencyLogic::Services services, QWidget *parent = nullptr);
 
     AgencyLogic &logic() { return m_logic; }
-    qlonglong passSelected() const { return m_logic.agencyID(); }
+    qlonglong passSelected() const override { return m_logic.agencyID(); }
 
     // Lists, settings and relabelling; no agency yet.
     void Form_Load();

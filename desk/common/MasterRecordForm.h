@@ -22,8 +22,13 @@ namespace quiv::desk::common {
 class MasterRecordForm : public EntryForm
 {
     Q_OBJECT
+    // The record shown, for the main window's context commands (audits, reminders); 0 when
+    // none.
+    Q_PROPERTY(qlonglong PassSelected READ passSelected)
 
 public:
+    virtual qlonglong passSelected() const = 0;
+
     QTabWidget *SSTab1 = nullptr;
     // The detail grid of the list tabs, and its add button.
     grid::EditableTreeView *gridOpen = nullptr;

@@ -22,7 +22,6 @@ namespace quiv::desk::donors {
 class frmDonor : public common::MasterRecordForm
 {
     Q_OBJECT
-    Q_PROPERTY(qlonglong PassSelected READ passSelected)
 
 public:
     // Services default to the running client's.
@@ -31,8 +30,7 @@ public:
     ~frmDonor() override;
 
     DonorLogic &logic() { return m_logic; }
-    // The donor shown, for the main window's context commands; 0 when none.
-    qlonglong passSelected() const { return m_logic.donorID(); }
+    qlonglong passSelected() const override { return m_logic.donorID(); }
 
     // Lists, settings and relabelling; no donor yet.
     void Form_Load();
