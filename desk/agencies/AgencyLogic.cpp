@@ -224,7 +224,7 @@ bool AgencyLogic::Pop_frmForm(const OpenRequest &request)
     const qint64 key = PassSelected.toString().trimmed().toLongLong(&numeric);
     QUIV_ASSERT(numeric, return false);
 
-    if (!common::lockForEdit(m_s.common, kTable, key, strLockUser))
+    if (!common::lockForEdit(m_s.common, kTable, key, m_lockHolder))
         return false;
     const Recordset row = queries::agency(conn(), key);
     if (row.eof()) {

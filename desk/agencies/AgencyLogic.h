@@ -197,15 +197,11 @@ private:
 
     // ---- Entry-form protocol (PassSelected: AgencyID or "NewAgency")
     QVariantMap PassSelectedRow; // the opening list's row, its cells by column name
-    long PassInteropIndex = 0;
-    long PassInteropBand = 0;
-    long PassInteropID = 0;
 
     // ---- Form state
     Recordset rstAgency;
     QString strAgencySQL;
     QString strAgencyRef;
-    QString strLockUser;
     int intLastTab = 0;
 
     std::unique_ptr<tabs::AgencyTabs> m_tabs;

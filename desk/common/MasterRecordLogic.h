@@ -60,11 +60,17 @@ protected:
     void requestFocus(const QString &array, int index) { m_focus = {array, index}; }
 
     Record m_r;
+    // What the opening list passed: the record's key, and the list, band and row it was
+    // opened from.
     Variant PassSelected;
+    long PassInteropIndex = 0;
+    long PassInteropBand = 0;
+    long PassInteropID = 0;
     std::array<QList<ListRow>, std::size_t(kCmb)> m_lists;
     QStringList m_states;
     QList<FieldChange> m_fieldChanges;
     Recordset m_settings; // the site's settings row (tblFoodBank)
+    QString m_lockHolder; // who holds the record's edit lock, as lockForEdit found
     bool m_referenceEnabled = true;
     int m_listsVersion = 0;
     Focus m_focus;

@@ -219,7 +219,7 @@ bool DonorLogic::Pop_frmForm(const OpenRequest &request)
         bool numeric = false;
         const qint64 id = key.trimmed().toLongLong(&numeric);
         QUIV_ASSERT(numeric, return false);
-        if (!common::lockForEdit(m_s.common, kTable, id, LockHolder))
+        if (!common::lockForEdit(m_s.common, kTable, id, m_lockHolder))
             return false;
         const Recordset row = queries::donor(conn(), id);
         if (row.eof()) {

@@ -219,16 +219,10 @@ private:
 
     Services m_s;
 
-    // ---- Entry-form protocol (PassSelected: DonorID or "NewDonor")
-    int PassInteropIndex = 0;
-    int PassInteropBand = 0;
-    long PassInteropID = 0;
-
-    // ---- Form state
+    // ---- Form state (the base's PassSelected: DonorID or "NewDonor")
     Recordset rstDonor;
     QString DonorSQL;
     QString LoadedDonorRef;
-    QString LockHolder;
     int LastTab = 0;
 
     std::unique_ptr<grid::EditableTreeModel> m_grid;
