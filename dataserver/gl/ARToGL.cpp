@@ -233,34 +233,28 @@ PgConnection::Statement creditAccountsStatement(const PgConnection &c, const QSt
             {}};
 }
 
-// Whether the ledger has the account of every row of creditAccountsStatement; the rows are left
-// at their first.
-bool everyCreditAccountFound(Recordset rows)
+// The first row of creditAccountsStatement whose account the ledger lacks, 1-based; 0 when the
+// ledger has every one.
+int firstUnknownCreditAccount(const Recordset &rows)
 {
-    bool all = true;
-    for (; all && !rows.eof(); rows.MoveNext())
-        all = rows.Fields(QStringLiteral("Found")).toBool();
-    rows.MoveFirst();
-    return all;
+    const int found = rows.fieldIndex(QStringLiteral("Found"));
+    for (int row = 0; row < rows.RecordCount(); ++row)
+        if (!rows.value(row, found).toBool())
+            return row + 1;
+    return 0;
 }
 
-// False, once the clerk has been shown the first order whose credit's account the ledger lacks
-// (on its credit tab), when there is one among the rows of creditAccountsStatement.
-bool creditAccountsKnown(ARToGLContext &ctx, Recordset row)
+// Shows the clerk the order of that row (firstUnknownCreditAccount) on its credit tab.
+void showUnknownCreditAccount(ARToGLContext &ctx, Recordset rows, int row)
 {
-    for (; !row.eof(); row.MoveNext()) {
-        if (row.Fields(QStringLiteral("Found")).toBool())
-            continue;
-        ctx.dlg.inform(QStringLiteral("Please enter valid account numbers on the Credit tab "
-                                      "of Order ")
-                           + row.Fields(QStringLiteral("OrderRef")).toString()
-                           + QStringLiteral(" and then restart the AR to GL Process."),
-                       {}, Icon::Critical);
-        if (ctx.openCreditTab)
-            ctx.openCreditTab(long(row.Fields(QStringLiteral("OrderID")).toLong()));
-        return false;
-    }
-    return true;
+    rows.setAbsolutePosition(row);
+    ctx.dlg.inform(QStringLiteral("Please enter valid account numbers on the Credit tab "
+                                  "of Order ")
+                       + rows.Fields(QStringLiteral("OrderRef")).toString()
+                       + QStringLiteral(" and then restart the AR to GL Process."),
+                   {}, Icon::Critical);
+    if (ctx.openCreditTab)
+        ctx.openCreditTab(long(rows.Fields(QStringLiteral("OrderID")).toLong()));
 }
 
 } // namespace
@@ -272,7 +266,11 @@ bool Check_Credit_Accounts(ARToGLContext &ctx)
         if (!ledgerInUse(c))
             return true;
         const PgConnection::Statement check = creditAccountsStatement(c, companyRef(c));
-        return creditAccountsKnown(ctx, c.queryPrepared(check.sql));
+        const Recordset rows = c.queryPrepared(check.sql);
+        const int unknown = firstUnknownCreditAccount(rows);
+        if (unknown > 0)
+            showUnknownCreditAccount(ctx, rows, unknown);
+        return unknown == 0;
     } catch (const DataServerError &) {
         return false;
     }
@@ -392,17 +390,17 @@ bool PostARToGL(ARToGLContext &ctx)
                      {}});
         tidy.append({QString::fromLatin1(kOrdersToResum), {}});
         Recordset credits, resum;
-        bool accountsKnown = true;
+        int unknownAccount = 0;
         perform(c, [&] {
             held();
             credits = c.queryPreparedEach(prepare).last();
             // From here on a failure, the tidying's too, is told under the check's step.
             step = QStringLiteral("Check_Credit_Accounts");
-            accountsKnown = !settings.ledgerInUse || everyCreditAccountFound(credits);
-            resum = accountsKnown ? c.queryPreparedEach(tidy).last() : Recordset();
+            unknownAccount = settings.ledgerInUse ? firstUnknownCreditAccount(credits) : 0;
+            resum = unknownAccount == 0 ? c.queryPreparedEach(tidy).last() : Recordset();
         });
-        if (!accountsKnown) {
-            creditAccountsKnown(ctx, credits);
+        if (unknownAccount > 0) {
+            showUnknownCreditAccount(ctx, credits, unknownAccount);
             clear();
             return false;
         }
