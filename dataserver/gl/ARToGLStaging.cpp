@@ -540,14 +540,6 @@ QList<PgConnection::Statement> stagedEntryReads(bool withKinds,
     return reads;
 }
 
-QList<StagedEntry> stagedEntryLines(PgConnection &c, SourceKinds *kinds,
-                                    const PgConnection::Statement *alongside,
-                                    Recordset *alongsideRows)
-{
-    return entriesOf(c.queryPreparedEach(stagedEntryReads(kinds != nullptr, alongside)), kinds,
-                     alongside ? alongsideRows : nullptr);
-}
-
 QList<StagedEntry> entriesOf(const QList<Recordset> &read, SourceKinds *kinds,
                              Recordset *alongsideRows)
 {

@@ -86,15 +86,11 @@ struct StagedEntry
     EntryKey key;
     QList<StagedLine> lines;
 };
-// Every staged entry with its lines, read at once: the entries in staging order (that of their
-// first line), each with its lines in theirs. A line lacking a part of its key (a Null) belongs
-// to no entry and is not posted. With `kinds`, the kinds of the source rows staged as well, in
-// the same round trip; with `alongside`, that statement too, its rows in `alongsideRows`.
-QList<StagedEntry> stagedEntryLines(PgConnection &c, SourceKinds *kinds = nullptr,
-                                    const PgConnection::Statement *alongside = nullptr,
-                                    Recordset *alongsideRows = nullptr);
-// The statements of stagedEntryLines, for a caller that sends them with others (the kinds'
-// with `withKinds`, `alongside` last), and the entries of their rows.
+// The statements that read every staged entry with its lines at once (the kinds of the source
+// rows staged as well with `withKinds`, `alongside` last), for a caller that sends them with
+// others, and the entries of their rows: in staging order (that of their first line), each with
+// its lines in theirs. A line lacking a part of its key (a Null) belongs to no entry and is not
+// posted. With `kinds`, the kinds read; with `alongsideRows`, the rows of `alongside`.
 QList<PgConnection::Statement> stagedEntryReads(bool withKinds,
                                                 const PgConnection::Statement *alongside = nullptr);
 QList<StagedEntry> entriesOf(const QList<Recordset> &rows, SourceKinds *kinds = nullptr,

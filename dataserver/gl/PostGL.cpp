@@ -115,7 +115,7 @@ void knowLedger(PgConnection &c, const QList<QList<StagedLine>> &entries, Ledger
 
 PgConnection::Statement stagedLedgerLookups(const PgConnection &c)
 {
-    // The lines of the entries as stagedEntryLines reads them; the company when they all have
+    // The lines of the entries as stagedEntryReads reads them; the company when they all have
     // the same one (else Null, and each entry looks up its own). Without values: the session
     // plans it once, and it reads the staged lines once, whatever their number.
     return {QStringLiteral(

@@ -49,7 +49,7 @@ struct LedgerLookups
 // in use and there; a company the ledger lacks leaves `known` as it was (the checks say so).
 void knowLedger(PgConnection &c, const QList<QList<StagedLine>> &entries, LedgerLookups &known);
 // The statement that reads what knowLedger reads, for the staged lines of every entry
-// (stagedEntryLines), for a caller to send with that read; for a ledger that is there.
+// (stagedEntryReads), for a caller to send with that read; for a ledger that is there.
 PgConnection::Statement stagedLedgerLookups(const PgConnection &c);
 // The rows of that statement into `known`, as knowLedger leaves it (`coRef`: the company the
 // rows were read for, when they do not name it).

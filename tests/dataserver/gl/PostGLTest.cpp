@@ -238,7 +238,9 @@ TEST_F(PostGL, TheLedgerReadWithTheStagedLinesIsWhatTheLinesFindOneByOne)
         const PgConnection::Statement read = stagedLedgerLookups(db.data_db());
         Recordset rows;
         QList<QList<StagedLine>> entries;
-        for (const StagedEntry &e : stagedEntryLines(db.data_db(), nullptr, &read, &rows))
+        for (const StagedEntry &e :
+             entriesOf(db.data_db().queryPreparedEach(stagedEntryReads(false, &read)), nullptr,
+                       &rows))
             entries << e.lines;
         LedgerLookups oneByOne, withLines;
         knowLedger(db.data_db(), entries, oneByOne);
