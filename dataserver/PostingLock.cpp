@@ -17,17 +17,32 @@ bool tryPostingLockForTransaction(PgConnection &business)
         .toBool();
 }
 
-QString clearAbandonedPosting(PgConnection &business)
+namespace {
+
+// True while this session holds the posting lock (a run's, taken for its session).
+QString heldHereSql()
 {
-    const Recordset flag = business.query(QStringLiteral(
-        "SELECT ARToGLHolder, to_char(ARToGLTaken, 'YYYY-MM-DD HH24:MI') FROM tblFoodBank "
-        "WHERE COALESCE(ARToGLInProcess, 0) <> 0 ORDER BY FoodBankID LIMIT 1"));
-    if (flag.eof())
-        return {};
+    return QStringLiteral("EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND pid = "
+                          "pg_backend_pid() AND mode = 'ExclusiveLock' AND granted AND objsubid = "
+                          "1 AND classid = (((%1) >> 32) & 4294967295)::oid AND objid = ((%1) & "
+                          "4294967295)::oid)")
+        .arg(postingLockKeySql());
+}
+
+// Clears the flag and the staging of a run whose session is gone, in a transaction of its own:
+// that run's holder, empty when nothing was cleared; `held` tells a run that still holds the
+// posting lock.
+QString clearIfAbandoned(PgConnection &business, bool &held)
+{
     Transaction tx(business);
-    // A run holds the lock for as long as its session lives; a confirmation holds it shared
-    // for a moment and is tried again by the next one.
-    if (!tryPostingLockForTransaction(business))
+    // A run holds the lock for as long as its session lives, this session's own run too; a
+    // confirmation holds it shared for a moment and is tried again by the next one.
+    held = !business
+                .query(QStringLiteral("SELECT NOT %1 AND pg_try_advisory_xact_lock(%2)")
+                           .arg(heldHereSql(), postingLockKeySql()))
+                .Fields(0)
+                .toBool();
+    if (held)
         return {};
     const Recordset cleared = business.query(QStringLiteral(
         "WITH gone AS (SELECT FoodBankID, ARToGLHolder, ARToGLTaken FROM tblFoodBank "
@@ -48,16 +63,47 @@ QString clearAbandonedPosting(PgConnection &business)
                : holder + QStringLiteral(" since ") + cleared.Fields(1).toString();
 }
 
+} // namespace
+
+bool postingFlagSet(PgConnection &business)
+{
+    return business
+        .queryPrepared(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblFoodBank WHERE "
+                                      "COALESCE(ARToGLInProcess, 0) <> 0)"))
+        .Fields(0)
+        .toBool();
+}
+
+QString PostingGate::clearedText() const
+{
+    return cleared.isEmpty() ? QString()
+                             : QStringLiteral("The AR to GL run of %1 was cleared: that "
+                                              "workstation is no longer connected.")
+                                   .arg(cleared);
+}
+
+PostingGate postingGate(PgConnection &business)
+{
+    PostingGate gate;
+    if (postingFlagSet(business))
+        gate.cleared = clearIfAbandoned(business, gate.busy);
+    return gate;
+}
+
+QString clearAbandonedPosting(PgConnection &business)
+{
+    if (!postingFlagSet(business))
+        return {};
+    bool held = false;
+    return clearIfAbandoned(business, held);
+}
+
 bool postingStillHeld(PgConnection &business, const QString &holder)
 {
     const Recordset r = business.query(
-        QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND "
-                       "pid = pg_backend_pid() AND mode = 'ExclusiveLock' AND granted AND "
-                       "objsubid = 1 AND classid = (((%1) >> 32) & 4294967295)::oid AND "
-                       "objid = ((%1) & 4294967295)::oid), "
-                       "EXISTS (SELECT 1 FROM tblFoodBank WHERE COALESCE(ARToGLInProcess, 0) <> 0 "
-                       "AND ARToGLHolder = $1)")
-            .arg(postingLockKeySql()),
+        QStringLiteral("SELECT %1, EXISTS (SELECT 1 FROM tblFoodBank WHERE "
+                       "COALESCE(ARToGLInProcess, 0) <> 0 AND ARToGLHolder = $1)")
+            .arg(heldHereSql()),
         {holder});
     if (!r.Fields(1).toBool())
         return false;

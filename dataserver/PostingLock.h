@@ -15,6 +15,23 @@ QString postingLockKeySql();
 // holds it.
 bool tryPostingLockForTransaction(PgConnection &business);
 
+// Whether a run holds the posting flag ARToGLInProcess: any value but 0 on any settings row. One
+// statement that the session plans once.
+bool postingFlagSet(PgConnection &business);
+
+// What a posting about to start finds at the flag. Free (nearly always) costs the one statement
+// of postingFlagSet; a flag whose run's session is gone is cleared on the way, as
+// clearAbandonedPosting clears it. Outside a transaction only.
+struct PostingGate
+{
+    bool busy = false; // a run that is still connected holds the posting
+    QString cleared;   // the holder of the run that was cleared, as clearAbandonedPosting gives it
+    // "The AR to GL run of ... was cleared: that workstation is no longer connected."; empty
+    // when nothing was cleared.
+    QString clearedText() const;
+};
+PostingGate postingGate(PgConnection &business);
+
 // A posting flag whose run's session is gone (its program was killed, or the server restarted
 // under it) is cleared, with the lines that run had staged, in a transaction of its own: the
 // run's holder ("ann on DESK1 since 2026-03-01 09:30", or "another workstation" when it is not

@@ -279,22 +279,14 @@ bool Check_Credit_Accounts(ARToGLContext &ctx)
 bool PostARToGL(ARToGLContext &ctx)
 {
     PgConnection &c = ctx.ds.connection();
-    // Whether a run holds the flag, asked once: a free flag (nearly always) has neither a run
-    // to clear nor one to wait for. The session plans the statement once.
-    const Recordset flag = c.queryPrepared(QStringLiteral(
-        "SELECT EXISTS (SELECT 1 FROM tblFoodBank WHERE COALESCE(ARToGLInProcess, 0) <> 0)"));
-    if (flag.Fields(0).toBool()) {
-        // A run cut off with its workstation (killed, or its session lost) keeps nobody
-        // waiting.
-        if (const QString gone = clearAbandonedPosting(c); !gone.isEmpty())
-            ctx.dlg.inform(QStringLiteral("The AR to GL run of %1 was cleared: that workstation "
-                                          "is no longer connected.")
-                               .arg(gone),
-                           {}, Icon::Information);
-        if (postingFlagTaken(c)) {
-            ctx.dlg.inform(kBusy, {}, Icon::Warning);
-            return false;
-        }
+    // A run cut off with its workstation (killed, or its session lost) keeps nobody waiting; one
+    // that is still connected is waited for.
+    const PostingGate gate = postingGate(c);
+    if (!gate.cleared.isEmpty())
+        ctx.dlg.inform(gate.clearedText(), {}, Icon::Information);
+    if (gate.busy) {
+        ctx.dlg.inform(kBusy, {}, Icon::Warning);
+        return false;
     }
     if (!ctx.dlg.askYesNo(QStringLiteral("Do you want to Post AR To GL?")))
         return true;

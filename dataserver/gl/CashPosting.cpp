@@ -3,6 +3,7 @@
 #include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
+#include "dataserver/PostingLock.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/gl/ARToGLStaging.h"
@@ -156,7 +157,11 @@ bool Post_CashReceiptsToGL(DataServerCore &ds, Dialogs &dlg, const Poster &poste
     PgConnection &c = ds.connection();
     auto clear = [&c] { clearGLInterfaceQuietly(c); };
     if (slip) {
-        if (!takePostingFlag(c, poster.userName + QStringLiteral(" on ") + poster.machine)) {
+        const PostingGate gate = postingGate(c);
+        if (!gate.cleared.isEmpty())
+            dlg.inform(gate.clearedText(), {}, Icon::Information);
+        if (gate.busy
+            || !takePostingFlag(c, poster.userName + QStringLiteral(" on ") + poster.machine)) {
             dlg.inform(QStringLiteral("Someone is already running Post To GL!"), {},
                        Icon::Warning);
             return false;
@@ -175,7 +180,7 @@ bool Post_CashReceiptsToGL(DataServerCore &ds, Dialogs &dlg, const Poster &poste
         }
     }
 
-    if (!postingFlagTaken(c))
+    if (!postingFlagSet(c))
         return false;
     try {
         const bool inUse = ledgerInUse(c);

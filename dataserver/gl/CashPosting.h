@@ -25,7 +25,7 @@ struct Deposit
 void lockDepositDay(PgConnection &c, const QDate &date, bool exclusive);
 
 // Posting of a deposit's cash receipts in two calls. With `slip` true: takes the posting flag
-// and stages the deposit's unposted amounts and discounts, misc cash included, with a detail
+// (a flag whose run's session is gone is cleared first, saying whose it was) and stages the deposit's unposted amounts and discounts, misc cash included, with a detail
 // row each, for the deposit slip. With `slip` false: stages the slip's payments again as they
 // now hold (under their row locks), posts that into the ledger (when it is in use) and marks it
 // posted, all in one transaction, then recomputes the orders' payment sums and gives the flag

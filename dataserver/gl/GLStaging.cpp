@@ -161,13 +161,6 @@ bool takePostingFlag(PgConnection &c, const QString &holder,
     return taken;
 }
 
-bool postingFlagTaken(PgConnection &c)
-{
-    const Recordset r = c.query(QStringLiteral(
-        "SELECT COALESCE(ARToGLInProcess, 0) FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
-    return !r.eof() && r.Fields(0).toLong() != 0;
-}
-
 QString postingFlagHolder(PgConnection &c)
 {
     const Recordset r = c.query(QStringLiteral(

@@ -68,7 +68,6 @@ bool takePostingFlag(PgConnection &c, const QString &holder);
 // the outcome; their rows in `rows`.
 bool takePostingFlag(PgConnection &c, const QString &holder,
                      const QList<PgConnection::Statement> &alongside, QList<Recordset> &rows);
-bool postingFlagTaken(PgConnection &c);
 // "ann on ws-3 since 2026-03-01 09:30", empty when free or unknown.
 QString postingFlagHolder(PgConnection &c);
 // Empties the staging tables and gives the flag and the posting lock back, in one transaction

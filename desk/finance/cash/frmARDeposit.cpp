@@ -448,11 +448,6 @@ void frmARDeposit::printSlip()
         return;
     PgConnection &c = m_logic.data().connection();
     Dialogs &dlg = m_logic.dialogs();
-    if (gl::postingFlagTaken(c)) {
-        dlg.inform(QStringLiteral("Someone is already running Post To GL!"), {},
-                   Dialogs::Icon::Warning);
-        return;
-    }
     const common::Services s = m_context.services();
     const gl::Poster poster{s.userName, s.machineName, QDateTime::currentDateTime()};
     const gl::Deposit deposit{m_logic.draft().depositDate, m_logic.draft().depositRef,

@@ -88,6 +88,30 @@ TEST_F(CashPosting, ARefusedPostingMarksNothingAndASecondSlipWaitsForTheFlag)
     EXPECT_EQ(count("SELECT ARToGLInProcess FROM tblFoodBank"), 0);
 }
 
+// A workstation that died holding the flag keeps no deposit waiting: the slip clears its run,
+// says whose it was, and stages under a flag of its own.
+TEST_F(CashPosting, ASlipClearsTheFlagOfAWorkstationThatIsNoLongerConnected)
+{
+    {
+        clsDataServer killed;
+        ASSERT_TRUE(killed.OpenCon_Data());
+        ASSERT_TRUE(takePostingFlag(killed.connection(), QStringLiteral("bob on ws-2")));
+        const qint64 pid = killed.connection()
+                               .query(QStringLiteral("SELECT pg_backend_pid()"))
+                               .Fields(0)
+                               .toLong();
+        exec(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid));
+    }
+    ASSERT_TRUE(post(true)) << shown.texts().join('\n').toStdString();
+    const QString said = shown.texts().value(0);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The AR to GL run of bob on ws-2 since ")))
+        << said.toStdString();
+    EXPECT_EQ(postingFlagHolder(db.data_db()).left(15), QStringLiteral("ann on ws-1 sin"));
+    EXPECT_EQ(count("SELECT count(*) FROM tblGLInterfaceDet"), 3);
+    ASSERT_TRUE(post(false));
+    EXPECT_EQ(ledgerSum("Debit"), 40);
+}
+
 // A blank account would send money nowhere: the slip stages nothing and names each setting.
 TEST_F(CashPosting, ABlankAccountStagesNothingAndNamesTheSettingToFill)
 {
