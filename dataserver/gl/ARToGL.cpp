@@ -516,7 +516,8 @@ bool PostARToGL(ARToGLContext &ctx)
                     // The ledger's lines written and their sources marked in one round trip.
                     QList<PgConnection::Statement> write;
                     const qsizetype done = postEntries(c, lines, reason, poster, checked, &write);
-                    markBatchPosted(c, batch.mid(0, done), kinds, write);
+                    markBatchPosted(c, batch.mid(0, done), kinds, write,
+                                    done == batch.size() && at + kBatch >= entries.size());
                     return done == batch.size();
                 });
                 if (!posted) {

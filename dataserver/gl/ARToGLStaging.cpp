@@ -347,7 +347,9 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
     const QString whs = QString::fromLatin1(kWarehouses);
     const QString pickupAR = QString::fromLatin1(kPickupAR);
     // The rows of a kind still to post on picked-up orders, dated before the day after the
-    // cut-off: found by the keys of `key` read from the kind's partial index.
+    // cut-off: found by the keys of `key` read from the kind's partial index. The keys go on the
+    // kind's own rows, read once through that index, never as a condition on each order looked
+    // up for them (which would go through every key once per order).
     auto stillToPost = [&dayAfter](Unposted kind, const char *alias, const char *dated,
                                    const char *driver, const char *key) {
         return QStringLiteral("WHERE o.PickedUp <> 0 AND ")
@@ -372,7 +374,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                        "JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID "
                        "LEFT JOIN tblWarehouse pw ON pw.WarehouseID = o.PUWarehouseID ")
         + acctJoin
-        + stillToPost(Unposted::Line, "od", "o.PostToGLDate", "o.OrderID",
+        + stillToPost(Unposted::Line, "od", "o.PostToGLDate", "od.OrderID",
                       "OrderID FROM tblOrderDet")
         + QStringLiteral("ORDER BY o.OrderID, od.OrderDetID");
     steps.append(
@@ -405,7 +407,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                                        "JOIN tblMiscCharge mc ON mc.MiscChargeID = m.MiscChargeID")
                             .arg(pickupAR)
                       + whs
-                      + stillToPost(Unposted::Misc, "m", "o.PostToGLDate", "o.OrderID",
+                      + stillToPost(Unposted::Misc, "m", "o.PostToGLDate", "m.OrderID",
                                     "OrderID FROM tblOrderMisc")
                       + QStringLiteral("ORDER BY o.OrderID, m.OrderMiscID"),
                   {}});
@@ -423,7 +425,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                                   "JOIN tblGrant gr ON gr.GrantID = g.GrantID")
                        .arg(pickupAR)
                  + whs
-                 + stillToPost(Unposted::Grant, "g", "g.GLDate", "od.OrderDetID",
+                 + stillToPost(Unposted::Grant, "g", "g.GLDate", "g.OrderDetID",
                                "OrderDetID FROM tblOrderDetGrant")
                  + QStringLiteral("ORDER BY o.OrderID, g.OrderDetGrantID"),
              {}});
@@ -438,7 +440,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                                   "JOIN tblGrant gr ON gr.GrantID = g.GrantID")
                        .arg(pickupAR)
                  + whs
-                 + stillToPost(Unposted::Grant, "g", "g.GLDate", "m.OrderMiscID",
+                 + stillToPost(Unposted::Grant, "g", "g.GLDate", "g.OrderMiscID",
                                "OrderMiscID FROM tblOrderMiscGrant")
                  + QStringLiteral("ORDER BY o.OrderID, g.OrderMiscGrantID"),
              {}});
@@ -451,7 +453,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
         const QString credits =
             QStringLiteral(" FROM tblOrder o JOIN tblOrderPayments py ON py.OrderID = o.OrderID")
             + whs
-            + stillToPost(Unposted::Credit, "py", "py.PayDate", "o.OrderID",
+            + stillToPost(Unposted::Credit, "py", "py.PayDate", "py.OrderID",
                           "OrderID FROM tblOrderPayments")
             + QStringLiteral("%1ORDER BY o.OrderID, py.PaymentID");
         steps.append(
@@ -569,10 +571,29 @@ QList<StagedEntry> entriesOf(const QList<Recordset> &read, SourceKinds *kinds,
 }
 
 void markBatchPosted(PgConnection &c, const QList<StagedEntry> &batch, SourceKinds kinds,
-                     const QList<PgConnection::Statement> &before)
+                     const QList<PgConnection::Statement> &before, bool last)
 {
     if (batch.isEmpty()) {
         c.queryPreparedEach(before);
+        return;
+    }
+    QList<PgConnection::Statement> steps = before;
+    if (last) {
+        // Every source row and staged line whose key is whole belongs to an entry (the lines are
+        // the source rows' groups, keys and all); those of the entries before are gone.
+        const QString whole = QStringLiteral("RefNo IS NOT NULL AND TranDate IS NOT NULL AND GLDate "
+                                             "IS NOT NULL AND TranCode IS NOT NULL AND Comment IS "
+                                             "NOT NULL");
+        steps.append({markSourcesText(drivenBy(QStringLiteral("SrcRowID"),
+                                               QStringLiteral("SELECT SrcRowID FROM "
+                                                              "tblGLInterfaceSrc WHERE ")
+                                                   + whole),
+                                      kinds),
+                      {}});
+        steps.append({QStringLiteral("DELETE FROM tblGLInterface WHERE CompRef IS NOT NULL AND ")
+                          + whole,
+                      {}});
+        c.queryPreparedEach(steps);
         return;
     }
     QStringList lines;
@@ -580,7 +601,6 @@ void markBatchPosted(PgConnection &c, const QList<StagedEntry> &batch, SourceKin
         for (const StagedLine &l : e.lines)
             lines << QString::number(l.transactionID);
     const QString ids = QLatin1Char('{') + lines.join(QLatin1Char(',')) + QLatin1Char('}');
-    QList<PgConnection::Statement> steps = before;
     steps.append({markSourcesText(
                       drivenBy(QStringLiteral("SrcRowID"), QString::fromLatin1(kBatchSources)),
                       kinds),
