@@ -272,18 +272,19 @@ QList<PgConnection::Statement> zeroSumLeftovers(const Pending &pending)
                             "COALESCE(t.Applied, 0) <> COALESCE(t.PostedApplied, 0)"),
              {}});
     }
+    // A receipt line group is a receipt, product and day, whatever the categories of its lines:
+    // one line is its own group only when no other line of the product came with it.
     out.append({QStringLiteral(
                     "UPDATE tblLogDet t SET GLPostedInventory = t.SumPCost FROM ("
-                    " SELECT LogID, ProductID, ProductCatID, ReceivedDate FROM tblLogDet"
+                    " SELECT LogID, ProductID, ReceivedDate FROM tblLogDet"
                     " WHERE COALESCE(GLPostedInventory, 0) <> COALESCE(SumPCost, 0) AND LogID = "
                     "ANY (ARRAY("
                     "  SELECT LogID FROM tblLogDet"
                     "  WHERE COALESCE(GLPostedInventory, 0) <> COALESCE(SumPCost, 0)"
                     "  ORDER BY LogID, ProductID, ProductCatID))"
-                    " GROUP BY LogID, ProductID, ProductCatID, ReceivedDate"
+                    " GROUP BY LogID, ProductID, ReceivedDate"
                     " HAVING SUM(COALESCE(SumPCost, 0) - COALESCE(GLPostedInventory, 0)) = 0) z "
                     "WHERE t.LogID = z.LogID AND t.ProductID = z.ProductID AND "
-                    "t.ProductCatID IS NOT DISTINCT FROM z.ProductCatID AND "
                     "t.ReceivedDate IS NOT DISTINCT FROM z.ReceivedDate AND "
                     "COALESCE(t.GLPostedInventory, 0) <> COALESCE(t.SumPCost, 0)"),
                 {}});

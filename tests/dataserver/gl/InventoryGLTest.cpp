@@ -148,6 +148,36 @@ TEST_F(InventoryGL, WithoutTheLedgerPackageTheRegisterPrintsAndTheRowsAreMarked)
     EXPECT_TRUE(lines("L1").isEmpty());
 }
 
+// A product received on one receipt under two categories, the value of one line taken back on
+// the other: what nets to zero counts as posted without a line; a product whose lines do not net
+// to zero keeps its value to post.
+TEST_F(InventoryGL, AProductsReceiptLinesThatNetToZeroAcrossCategoriesAreMarked)
+{
+    const long bought = key("SELECT ProductID FROM tblProduct WHERE ProductRef = 'P1'");
+    const long given = key("SELECT ProductID FROM tblProduct WHERE ProductRef = 'P2'");
+    const long other = category("Bought too", 1), moreGiven = category("Given too", 0);
+    exec(QStringLiteral("UPDATE tblLogDet SET SumPCost = CASE WHEN ProductID = %2 THEN 4 ELSE 3 "
+                        "END WHERE LogID = %1; "
+                        "INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, SumPCost, "
+                        "GLPostedInventory, ReceivedDate) VALUES (%1, %2, %3, -4, 0, "
+                        "'2026-03-05 09:00'), (%1, %4, %5, -2, 0, '2026-03-05 09:00')")
+             .arg(log)
+             .arg(bought)
+             .arg(other)
+             .arg(given)
+             .arg(moreGiven));
+    PgConnection &c = db.data_db();
+    perform(c, [&] { gl::markZeroSumLeftovers(c); });
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(ProductID || ':' || SumPCost::numeric(19,2) "
+                                   "|| ':' || GLPostedInventory::numeric(19,2), ' ' ORDER BY "
+                                   "ProductID, SumPCost) FROM tblLogDet WHERE LogID = %1")
+                      .arg(log))
+                  .toString(),
+              QStringLiteral("%1:-4.00:-4.00 %1:4.00:4.00 %2:-2.00:0.00 %2:3.00:0.00")
+                  .arg(bought)
+                  .arg(given));
+}
+
 // A site with years of receipts, their value long posted: the pass over what nets to zero finds
 // the few lines still to post by their index and leaves a line with value to post as it is.
 TEST_F(InventoryGL, TheZeroSumPassReadsOnlyTheReceiptLinesStillToPost)
