@@ -479,13 +479,13 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
     }
 
     // Pairs that come to nothing and need no line: their rows count as posted now, whatever
-    // their accounts. Only the rows of the kinds staged here are looked at and only their twins
-    // written: order lines, misc charges and, when there are any to post, grants and credits.
-    QList<int> stagedKinds{1, 2, 3};
-    if (pending.grants)
-        stagedKinds << 4 << 5;
+    // their accounts. Only the rows of the kinds whose pairs are staged only when they come to
+    // something are looked at, and only their twins written: purchase cost, service fee and,
+    // when there are credits to post, discounts (a pair is of one kind, each kind's comment
+    // being its own; misc, grant and credit pairs are staged whatever they come to).
+    QList<int> stagedKinds{1, 2};
     if (pending.credits)
-        stagedKinds << 6 << 7;
+        stagedKinds << 7;
     SourceKinds staged = 0;
     QStringList kindList;
     for (const int k : stagedKinds) {
