@@ -435,12 +435,14 @@ bool PostARToGL(ARToGLContext &ctx)
 
         auto finish = [&] {
             held();
-            // The orders marked posted, the staging emptied and the posting given back: one
-            // round trip.
-            Clear_GLInterface(c, QStringLiteral("UPDATE tblOrder SET PostedARTrans = 1 WHERE "
-                                                "PickedUp <> 0 AND PostedARTrans = 0 AND "
-                                                "PostToGLDate < %1::date")
-                                     .arg(sql::date(cutOff.addDays(1))));
+            // The orders marked posted, the staging emptied and the posting given back (held
+            // has just made sure that this session has it): one round trip.
+            Clear_GLInterface(c,
+                              QStringLiteral("UPDATE tblOrder SET PostedARTrans = 1 WHERE "
+                                             "PickedUp <> 0 AND PostedARTrans = 0 AND "
+                                             "PostToGLDate < %1::date")
+                                  .arg(sql::date(cutOff.addDays(1))),
+                              true);
             ctx.dlg.inform(QStringLiteral("Post AR To GL Completed Successfully!"), {},
                            Icon::Information);
             return true;

@@ -171,8 +171,12 @@ QString postingFlagHolder(PgConnection &c)
     return r.Fields(0).toString() + QStringLiteral(" since ") + r.Fields(1).toString();
 }
 
-void Clear_GLInterface(PgConnection &c, const QString &first)
+void Clear_GLInterface(PgConnection &c, const QString &first, bool lockHeld)
 {
+    // Looking for the lock reads every session's locks of the server.
+    const QString unlock =
+        lockHeld ? QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(postingLockKeySql())
+                 : unlockHeldSql();
     QList<PgConnection::Statement> steps;
     if (!first.isEmpty())
         steps.append({first, {}});
@@ -185,7 +189,7 @@ void Clear_GLInterface(PgConnection &c, const QString &first)
         // Sent together outside a transaction, the statements run as one (a failure undoes them
         // all), each planned once a session; the lock goes back last, once the rest is done, in
         // the same round trip.
-        steps.append({unlockHeldSql(), {}});
+        steps.append({unlock, {}});
         c.queryPreparedEach(steps);
         return;
     }
@@ -194,7 +198,7 @@ void Clear_GLInterface(PgConnection &c, const QString &first)
         c.queryPreparedEach(steps);
         tx.commit();
     }
-    c.query(unlockHeldSql());
+    c.query(unlock);
 }
 
 void clearGLInterfaceQuietly(PgConnection &c)

@@ -72,8 +72,9 @@ bool takePostingFlag(PgConnection &c, const QString &holder,
 QString postingFlagHolder(PgConnection &c);
 // Empties the staging tables and gives the flag and the posting lock back, in one transaction
 // (outside a transaction, in one round trip); `first`, a statement without parameters, runs
-// before them in that transaction.
-void Clear_GLInterface(PgConnection &c, const QString &first = QString());
+// before them in that transaction. With `lockHeld`, for a run that knows this session holds the
+// posting lock: the lock is given back without first looking whether the session has it.
+void Clear_GLInterface(PgConnection &c, const QString &first = QString(), bool lockHeld = false);
 // The same on the way out of a run that already failed: a failure here is not reported, the
 // run's own is.
 void clearGLInterfaceQuietly(PgConnection &c);
