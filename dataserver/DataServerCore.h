@@ -21,11 +21,15 @@ class DataServerError;
 // What a caller that holds an order's lock read of it, so that its line sums leave out what has
 // nothing to do on such an order: the credit memo's lines, the stamp of a confirmed order's
 // stock, the food-box lines. Each true unless the caller knows otherwise.
+// `lineHoldsStock`: the one line summed holds stock this transaction committed to it, so its
+// sums are its stock's and the pricing of a line without stock is left out; false unless the
+// caller knows.
 struct OrderOfSums
 {
     bool creditMemo = true;
     bool pickedUp = true;
     bool foodBoxLines = true;
+    bool lineHoldsStock = false;
 };
 
 // The data server's own members over the business database of one connection record: the

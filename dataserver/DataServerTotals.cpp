@@ -457,6 +457,32 @@ namespace {
 // $2), every line of an order ($1; $2 is 0), or every line of many orders ($1 an array, no $2).
 enum class SumLines { OneLine, WholeOrder, ManyOrders };
 
+// What the stock committed to a line (placement rows s) gives its sums: weight w, purchase cost
+// c and service fee f.
+const QString kLineStock = QStringLiteral("SUM(s.Quantity * s.Weight) AS w, "
+                                          "SUM(s.Quantity * s.PurchCost) AS c, "
+                                          "SUM(s.Quantity * s.Weight * s.ServiceFee) AS f "
+                                          "FROM tblLogDetDet s");
+
+// The sums of the one line $2 of the order $1 when it holds stock: its stock's weight, cost and
+// fee, its price and fee kept, as the line sums of orderDetSumTexts give such a line; the
+// pricing of lines without stock, which that statement carries for every line, is left out.
+QString stockLineSumText(const DataServerCore &core)
+{
+    const QString money = QStringLiteral("Money");
+    return QStringLiteral("UPDATE tblOrderDet d SET SumWeight = COALESCE(st.w, 0), SumPCost = ")
+           + core.SQLFormat(QStringLiteral("COALESCE(st.c, 0)"), money)
+           + QStringLiteral(", SumSFee = ")
+           + core.SQLFormat(QStringLiteral("COALESCE(st.f, 0)"), money)
+           // The line's rows found through its key as a value the plan cannot see: on a site
+           // whose placement rows are all free, a plan for the key itself looks far cheaper
+           // than the one the statement keeps, and would be made again at every save.
+           + QStringLiteral(" FROM tblOrder o, (SELECT ") + kLineStock
+           + QStringLiteral(" WHERE s.OrderDetID = (SELECT $2::integer)) st WHERE d.OrderID = $1 "
+                            "AND d.OrderDetID = $2 AND o.OrderID = d.OrderID "
+                            "AND o.OrderType IS DISTINCT FROM 'CreditMemo'");
+}
+
 // The texts of Update_Sum_OrderDet's statements before the orders' totals and balances: the
 // memo's lines, the other orders' lines, availability and food-box lines.
 QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
@@ -516,11 +542,8 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
         + lineFilter + notMemo + QStringLiteral("), cost AS MATERIALIZED (")
         + prices::purchaseCostQuery(inputs("MarkupID")) + QStringLiteral("), fee AS MATERIALIZED (")
         + prices::serviceFeeQuery(inputs("ServiceFeeID"))
-        + QStringLiteral("), stock AS MATERIALIZED (SELECT s.OrderDetID, "
-                         "SUM(s.Quantity * s.Weight) AS w, "
-                         "SUM(s.Quantity * s.PurchCost) AS c, "
-                         "SUM(s.Quantity * s.Weight * s.ServiceFee) AS f FROM tblLogDetDet s "
-                         "WHERE s.OrderDetID IN (SELECT OrderDetID FROM l WHERE HasStock) "
+        + QStringLiteral("), stock AS MATERIALIZED (SELECT s.OrderDetID, ") + kLineStock
+        + QStringLiteral(" WHERE s.OrderDetID IN (SELECT OrderDetID FROM l WHERE HasStock) "
                          "GROUP BY s.OrderDetID), "
                          "calc AS (SELECT l.OrderDetID, l.UnitWeight, l.Mixed, l.Web, l.HasStock, "
                          "ROUND(CAST(pc.v AS NUMERIC), 2) AS p, sf.v AS f, "
@@ -607,6 +630,7 @@ DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
     // order's totals and its balance, in this order. The texts are the same at every call.
     static const QStringList oneLine = orderDetSumTexts(*this, SumLines::OneLine);
     static const QStringList wholeOrder = orderDetSumTexts(*this, SumLines::WholeOrder);
+    static const QString stockLine = stockLineSumText(*this);
     const QStringList &texts = OrderDetID != 0 ? oneLine : wholeOrder;
     const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID)};
     const QList<Variant> order{qint64(OrderID)};
@@ -617,7 +641,7 @@ DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
     QList<PgConnection::Statement> sums;
     if (shape.creditMemo)
         sums.append({texts.at(0), order});
-    sums.append({texts.at(1), keys});
+    sums.append({OrderDetID != 0 && shape.lineHoldsStock ? stockLine : texts.at(1), keys});
     if (shape.pickedUp)
         sums.append(
             {kStampPickedUpOrder, {qint64(OrderID), QDate::currentDate().toString(Qt::ISODate)}});

@@ -212,6 +212,8 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
     // A line stamped picked by this user when its order is picked complete, in the sums' round
     // trip (see markPickedAndCommitted).
     bool stampPicked = false;
+    // The line holds stock this save committed to it: its sums are those of its stock.
+    bool holdsStock = false;
     // The line's sums, then the line as they left it (with its audit row from it in the same
     // statement when due), the misc-charge work, the limits, the header and the grants: one
     // round trip.
@@ -235,8 +237,9 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
         std::optional<PgConnection::Statement> moved;
         if (countable && availability && availability->byLineDelta() && !isPickedUp && !foodBox)
             moved = PgConnection::Statement{stock::lineAvailabilityMoved(), countedBefore};
-        const QList<Recordset> read =
-            ds.sumOrderDetThen(write.orderID, key, then, moved, orderOfSums);
+        OrderOfSums shape = orderOfSums;
+        shape.lineHoldsStock = holdsStock;
+        const QList<Recordset> read = ds.sumOrderDetThen(write.orderID, key, then, moved, shape);
         stored = read.at(at);
         miscDue = read.at(at + 1);
         limitRows = read.at(at + 2);
@@ -321,6 +324,7 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
                 stampPicked = (addNew || line.lngOldQuantity != 0) && !foodBox;
                 const long held = stampPicked ? ds.lastAllocated()
                                               : Q::markPickedAndCommitted(c, key, write.userName);
+                holdsStock = held > 0;
                 if (!foodBox && held < quantity) {
                     // Someone took stock since it was counted: the line keeps what it holds.
                     Q::reduceToCommitted(c, key, held);

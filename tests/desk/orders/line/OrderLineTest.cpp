@@ -533,6 +533,72 @@ TEST_F(OrderLine, CreditMemoReturnsNoMoreThanShipped)
               QStringLiteral("-6 INV1"));
 }
 
+// A new line that takes stock stores the sums of that stock as a recompute of the order's lines
+// makes them: stock priced by the receipts' costs with the agency's markup and fee level (fees
+// of more decimals than are kept), at a price and fee typed, and a mixed product at the weight
+// typed.
+TEST_F(OrderLine, ALineTakingStockStoresTheSumsARecomputeGives)
+{
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblMarkup (MarkupID, MarkupName, Percent) VALUES (7, 'M7', 12.5); "
+        "INSERT INTO tblServiceFee (ServiceFeeID, ServiceFeeName, DefaultAmount) "
+        "VALUES (8, 'F8', 0.0375)"));
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblAgency SET MarkupID = 7, ServiceFeeID = 8 WHERE AgencyID = $1"),
+        {qint64(agency)});
+    db.data_db().execute(QStringLiteral("UPDATE tblProductCat SET ChargePurchaseCost = 1, "
+                                        "ChargeServiceFee = 1, ChargeMarkup = 1 "
+                                        "WHERE ProductCatID = $1"),
+                         {qint64(category)});
+    const long beans = product(QStringLiteral("BEANS"), 2.5);
+    const long rice = product(QStringLiteral("RICE"), 1.5, true);
+    stock(beans, {4, 3}, QStringLiteral("2027-01-15"));
+    stock(beans, {5, 5});
+    stock(rice, {6});
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDet SET UnitCost = 0.333 + LogID * 0.017"));
+    const auto sums = [&](long line) {
+        return dataValue(QStringLiteral("SELECT concat_ws(' ', Quantity, SumWeight, SumPCost, "
+                                        "SumSFee, SellPrice, ServiceFee) FROM tblOrderDet "
+                                        "WHERE OrderDetID = $1"),
+                         {qint64(line)})
+            .toString()
+            .toStdString();
+    };
+    struct Case
+    {
+        const char *product, *quantity, *price, *fee, *weight;
+    } cases[] = {
+        {"BEANS", "9", nullptr, nullptr, nullptr},
+        {"BEANS", "3", "1.27", "0.0125", nullptr},
+        {"RICE", "5", nullptr, nullptr, "4.3"},
+    };
+    for (const Case &k : cases) {
+        const long o = rows.order(agency, warehouse, false, today.addDays(7).toString(Qt::ISODate));
+        auto form = opened(QStringLiteral("NewOrderDet"), o);
+        ASSERT_TRUE(form->enterProduct(QString::fromLatin1(k.product)));
+        form->setText(desk::orders::line::kQuantity, QString::fromLatin1(k.quantity));
+        if (k.price)
+            form->setText(desk::orders::line::kUnitPrice, QString::fromLatin1(k.price));
+        if (k.fee)
+            form->setText(desk::orders::line::kServiceFee, QString::fromLatin1(k.fee));
+        if (k.weight)
+            form->setText(desk::orders::line::kWeight, QString::fromLatin1(k.weight));
+        form->changed();
+        ASSERT_TRUE(form->SaveOrderDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        const long line = form->lineKey();
+        ASSERT_EQ(committed(line), QString::fromLatin1(k.quantity).toLong()) << k.product;
+        const std::string saved = sums(line);
+        ASSERT_TRUE(data->Update_Sum_OrderDet(o, 0));
+        EXPECT_EQ(saved, sums(line)) << k.product << " " << k.quantity;
+        EXPECT_NE(dataValue(QStringLiteral("SELECT SumPCost * SumSFee FROM tblOrderDet "
+                                           "WHERE OrderDetID = $1"),
+                            {qint64(line)})
+                      .toDouble(),
+                  0.0)
+            << k.product << " " << k.quantity;
+    }
+}
+
 // A line saved on a credit memo, on an order with a food-box line and on a confirmed order still
 // writes what those orders' own sums write: the memo's lines and the food-box lines as their
 // rules make them (another line left at stale figures is put right), the confirmed order's
