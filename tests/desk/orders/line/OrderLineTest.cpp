@@ -599,6 +599,42 @@ TEST_F(OrderLine, ALineTakingStockStoresTheSumsARecomputeGives)
     }
 }
 
+// Without a picking step a new line marks every line of its order picked by "System" at the
+// time of its save: a line stamped at an earlier save, or by a user, takes the new stamp too.
+TEST_F(OrderLine, ANewLineStampsEveryLineOfItsOrderPickedAtItsSave)
+{
+    settings(QStringLiteral("UsePickingOrders = 0"));
+    stock(product(QStringLiteral("BEANS")), {10});
+    stock(product(QStringLiteral("PEAS")), {10});
+    stock(product(QStringLiteral("CORN")), {10});
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    ASSERT_TRUE(addLine(*form, QStringLiteral("BEANS"), QStringLiteral("2")));
+    const long beans = form->lineKey();
+    ASSERT_TRUE(addLine(*form, QStringLiteral("PEAS"), QStringLiteral("2")));
+    const long peas = form->lineKey();
+    db.data_db().execute(QStringLiteral("UPDATE tblOrderDet SET PickedCompleteDate = "
+                                        "'2026-12-01 08:00:00', PickedCompleteBy = CASE "
+                                        "WHEN OrderDetID = $1 THEN 'System' ELSE 'ann' END "
+                                        "WHERE OrderID = $2"),
+                         {qint64(beans), qint64(order)});
+    ASSERT_TRUE(addLine(*form, QStringLiteral("CORN"), QStringLiteral("2")));
+    const long corn = form->lineKey();
+    const auto stamp = [&](long line) {
+        return dataValue(QStringLiteral("SELECT PickedCompleteBy || ' ' || PickedCompleteDate "
+                                        "FROM tblOrderDet WHERE OrderDetID = $1"),
+                         {qint64(line)})
+            .toString()
+            .toStdString();
+    };
+    EXPECT_EQ(stamp(beans), stamp(corn));
+    EXPECT_EQ(stamp(peas), stamp(corn));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDet WHERE OrderID = $1 AND "
+                                   "PickedCompleteBy = 'System' AND PickedCompleteDate > "
+                                   "'2026-12-01 08:00:00'"),
+                    {qint64(order)}),
+              3);
+}
+
 // A line saved on a credit memo, on an order with a food-box line and on a confirmed order still
 // writes what those orders' own sums write: the memo's lines and the food-box lines as their
 // rules make them (another line left at stale figures is put right), the confirmed order's
