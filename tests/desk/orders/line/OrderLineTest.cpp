@@ -12,7 +12,18 @@ using quiv::desk::orders::line::OrderDetLogic;
 namespace {
 
 class OrderLine : public quiv::test::OrderLineDb
-{};
+{
+protected:
+    // What a line holds in the columns of `columns`, an expression over tblOrderDet.
+    std::string lineValue(const QString &columns, long line)
+    {
+        return dataValue(
+                   QStringLiteral("SELECT %1 FROM tblOrderDet WHERE OrderDetID = $1").arg(columns),
+                   {qint64(line)})
+            .toString()
+            .toStdString();
+    }
+};
 
 TEST_F(OrderLine, OpeningNeedsTheRight)
 {
@@ -557,12 +568,9 @@ TEST_F(OrderLine, ALineTakingStockStoresTheSumsARecomputeGives)
     stock(rice, {6});
     db.data_db().execute(QStringLiteral("UPDATE tblLogDet SET UnitCost = 0.333 + LogID * 0.017"));
     const auto sums = [&](long line) {
-        return dataValue(QStringLiteral("SELECT concat_ws(' ', Quantity, SumWeight, SumPCost, "
-                                        "SumSFee, SellPrice, ServiceFee) FROM tblOrderDet "
-                                        "WHERE OrderDetID = $1"),
-                         {qint64(line)})
-            .toString()
-            .toStdString();
+        return lineValue(QStringLiteral("concat_ws(' ', Quantity, SumWeight, SumPCost, SumSFee, "
+                                        "SellPrice, ServiceFee)"),
+                         line);
     };
     struct Case
     {
@@ -620,11 +628,7 @@ TEST_F(OrderLine, ANewLineStampsEveryLineOfItsOrderPickedAtItsSave)
     ASSERT_TRUE(addLine(*form, QStringLiteral("CORN"), QStringLiteral("2")));
     const long corn = form->lineKey();
     const auto stamp = [&](long line) {
-        return dataValue(QStringLiteral("SELECT PickedCompleteBy || ' ' || PickedCompleteDate "
-                                        "FROM tblOrderDet WHERE OrderDetID = $1"),
-                         {qint64(line)})
-            .toString()
-            .toStdString();
+        return lineValue(QStringLiteral("PickedCompleteBy || ' ' || PickedCompleteDate"), line);
     };
     EXPECT_EQ(stamp(beans), stamp(corn));
     EXPECT_EQ(stamp(peas), stamp(corn));
@@ -655,11 +659,7 @@ TEST_F(OrderLine, OrdersWithMemoFoodBoxOrShippedStockStillGetTheirSums)
                          {qint64(agency), qint64(boxes)});
     // The other line's stored figures.
     const auto sums = [&](long line) {
-        return dataValue(QStringLiteral("SELECT concat_ws(' ', SumWeight, SumPCost, SumSFee) "
-                                        "FROM tblOrderDet WHERE OrderDetID = $1"),
-                         {qint64(line)})
-            .toString()
-            .toStdString();
+        return lineValue(QStringLiteral("concat_ws(' ', SumWeight, SumPCost, SumSFee)"), line);
     };
     const auto stale = [&](long line) {
         db.data_db().execute(QStringLiteral("UPDATE tblOrderDet SET SumWeight = 999, SumPCost = "
