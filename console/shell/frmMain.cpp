@@ -1,5 +1,6 @@
 #include "console/shell/frmMain.h"
 
+#include "client/ChildWindowKeys.h"
 #include "client/Twips.h"
 #include "console/core/Globals.h"
 #include "console/core/Program.h"
@@ -305,6 +306,7 @@ frmMain::frmMain(QWidget *parent) : EntryWindow(parent), m_mdi(new QMdiArea(this
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
+    client::bindChildWindowKeys(*m_mdi);
     resize(9810 / client::kTwipsPerPixel, 6510 / client::kTwipsPerPixel);
     // A setup window's Alt keys before the menu bar's.
     qApp->installEventFilter(new ui::FormMnemonics(this));

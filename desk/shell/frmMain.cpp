@@ -1,5 +1,6 @@
 #include "desk/shell/frmMain.h"
 
+#include "client/ChildWindowKeys.h"
 #include "client/Twips.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
@@ -149,6 +150,7 @@ frmMain::frmMain(Services services, QWidget *parent)
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
+    client::bindChildWindowKeys(*mdiArea);
     // The bar's Open and Print follow the window in front.
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] { refreshEnabled(); });
 

@@ -231,6 +231,25 @@ TEST_F(MainWindow, ShowUsersKeepsOneList)
     EXPECT_EQ(users->windowTitle(), QStringLiteral("Usage"));
 }
 
+// Ctrl+F6 moves to the next window of the area and Ctrl+F4 closes it; a kept list only hides.
+TEST_F(MainWindow, CtrlF6AndCtrlF4ActOnTheAreasWindows)
+{
+    frmMain main;
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ShowUsers(main);
+    ASSERT_EQ(lists(main).size(), 1);
+    QMdiSubWindow *other = main.addChild(new QLineEdit, true);
+    other->show();
+    main.mdiArea()->setActiveSubWindow(other);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier);
+    EXPECT_EQ(main.mdiArea()->activeSubWindow(), lists(main).first()->parentWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(lists(main).isEmpty());
+    EXPECT_TRUE(other->isVisible());
+}
+
 TEST_F(MainWindow, ConnectionListsOpenTheEditor)
 {
     frmMain main;

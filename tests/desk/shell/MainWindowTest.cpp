@@ -13,10 +13,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTest>
 
 namespace quiv::test {
 namespace {
@@ -269,6 +272,29 @@ TEST_F(MainWindowTest, HostedWindowsOpenInsideTheArea)
     EXPECT_GE(w->width(), 700);
     EXPECT_TRUE(w->mdiArea->viewport()->rect().contains(wideFrame->geometry()))
         << w->mdiArea->viewport()->width() << " " << wideFrame->geometry().width();
+}
+
+// The area's keys move between its windows and close the one in front; Alt+F4 stays Exit's.
+TEST_F(MainWindowTest, CtrlF6AndCtrlF4ActOnTheAreasWindows)
+{
+    auto w = mainWindow();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QPointer<QWidget> first = new QLineEdit;
+    QPointer<QWidget> second = new QLineEdit;
+    desk::FormRegistry::instance().host(first);
+    desk::FormRegistry::instance().host(second);
+    second->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier);
+    ASSERT_NE(w->mdiArea->activeSubWindow(), nullptr);
+    EXPECT_EQ(w->mdiArea->activeSubWindow()->widget(), first.data());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_FALSE(second.isNull());
+    EXPECT_EQ(w->tool(QStringLiteral("FileExit"))->shortcut(),
+              QKeySequence(QStringLiteral("Alt+F4")));
 }
 
 // The bar's Open and Print act on the window in front, or are greyed.
