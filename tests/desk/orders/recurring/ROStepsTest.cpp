@@ -73,6 +73,45 @@ protected:
         f->chkFields_Click(kOrdersBox, true);
         return dialogs.texts().value(dialogs.texts().size() - 1);
     }
+    // One line per row the agency step writes or moves, by kind and key: the order counter,
+    // the orders, their lines with the units committed to each, which order each batch line
+    // names, the products' figures, the agencies' balances and the review's audit rows.
+    QStringList written(long roID)
+    {
+        QStringList out;
+        const auto add = [&](const char *sql) {
+            for (Recordset r = db.data_db().query(QString::fromLatin1(sql), {roID}); !r.eof();
+                 r.MoveNext())
+                out.append(r.Fields(0).toString());
+        };
+        add("SELECT 'counter ' || OrderRef FROM tblFoodBank WHERE $1 <> 0");
+        add("SELECT concat_ws('|', 'order', o.OrderRef, a.AgencyRef, o.PickUpDate::date, "
+            "o.ShipViaID, o.EnteredBy, o.EntryComplete, o.SelectedBy, o.ReleasedBy, "
+            "o.PickedCompleteBy, o.ReviewedBy, o.ReviewedDate = CURRENT_DATE, o.OrderType, "
+            "o.PickedUp, o.SumWeight::float8, o.SumPCost::float8, o.SumSFee::float8, "
+            "o.Balance::float8) FROM tblOrder o JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+            "WHERE $1 <> 0 ORDER BY o.OrderRef");
+        add("SELECT concat_ws('|', 'line', o.OrderRef, d.LineID, p.ProductRef, d.Quantity, "
+            "d.SellPrice::float8, d.ChangedSellPrice, d.ServiceFee::float8, d.SumWeight::float8, "
+            "d.SumPCost::float8, d.SumSFee::float8, (SELECT COALESCE(SUM(s.Quantity), 0) FROM "
+            "tblLogDetDet s WHERE s.OrderDetID = d.OrderDetID)) FROM tblOrderDet d JOIN tblOrder "
+            "o ON o.OrderID = d.OrderID JOIN tblProduct p ON p.ProductID = d.ProductID WHERE $1 "
+            "<> 0 ORDER BY o.OrderRef, d.LineID");
+        add("SELECT concat_ws('|', 'batch line', a.AgencyRef, p.ProductRef, d.OrderQuantity, "
+            "COALESCE(o.OrderRef, '-')) FROM tblRODet d JOIN tblAgency a ON a.AgencyID = "
+            "d.AgencyID JOIN tblProduct p ON p.ProductID = d.ProductID LEFT JOIN tblOrder o ON "
+            "o.OrderID = d.OrderID WHERE d.ROID = $1 ORDER BY a.AgencyRef, p.ProductRef");
+        add("SELECT concat_ws('|', 'product', p.ProductRef, x.OnHand, x.OnHold, x.OnOrderNC, "
+            "x.Committed, x.OnAlloc, x.QtyAvailable) FROM tblProductXWH2 x JOIN tblProduct p ON "
+            "p.ProductID = x.ProductID WHERE $1 <> 0 ORDER BY p.ProductRef");
+        add("SELECT concat_ws('|', 'agency', AgencyRef, Balance::float8) FROM tblAgency WHERE "
+            "$1 <> 0 ORDER BY AgencyRef");
+        add("SELECT concat_ws('|', 'audit', o.OrderRef, p.ProductRef, u.QuantityBefore, "
+            "u.QuantityAfter, u.ReasonComment) FROM tblOrderDetAudit u JOIN tblOrder o ON "
+            "o.OrderID = u.OrderID JOIN tblProduct p ON p.ProductID = u.ProductID WHERE $1 <> 0 "
+            "ORDER BY o.OrderRef, p.ProductRef");
+        return out;
+    }
     std::unique_ptr<clsDataServer> workstation(ScriptedDialogs &answers)
     {
         auto ds = std::make_unique<clsDataServer>();
@@ -527,9 +566,9 @@ TEST_F(RecurringSteps, ProductsWithoutAnOverridePriceArePricedByTheRulesAndGrant
                                   "tblOrder WHERE OrderID = $1"),
                    {order}),
               QStringLiteral("12|5"));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDetGrant WHERE OrderID = $1"),
-                    {order}),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM tblOrderDetGrant WHERE OrderID = $1"), {order}),
+        1);
 }
 
 TEST_F(RecurringSteps, WhereOrderReferencesAreTypedTheOrdersTakeTheBatchAndTheAgency)
@@ -548,6 +587,98 @@ TEST_F(RecurringSteps, WhereOrderReferencesAreTypedTheOrdersTakeTheBatchAndTheAg
                    {id}),
               QStringLiteral("RO12-A1|A1;RO12-A3-2|A3"));
     EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 1);
+}
+
+// Every kind of agency of a batch in one run: the orders, their numbers and lines, the batch
+// lines' orders and the products' and agencies' figures are those the step has always written.
+TEST_F(RecurringSteps, TheAgencyStepWritesEachKindOfAgencyAsItAlwaysHas)
+{
+    const long fresh = rows.category(QStringLiteral("Fresh"));
+    const long p3 = rows.product(QStringLiteral("P3"), dryCat, 2);
+    const long p4 = rows.product(QStringLiteral("P4"), fresh, 1);
+    exec(QStringLiteral("UPDATE tblProduct SET StorageID = 'DRY', UseOverrideUnitCost = 1, "
+                        "OverrideUnitCost = 4 WHERE ProductID = $1"),
+         {p4});
+    // P3 has no override price: the rules price it from its receipt's cost.
+    exec(QStringLiteral("UPDATE tblProduct SET StorageID = 'DRY', UseOverrideUnitCost = 0 WHERE "
+                        "ProductID = $1"),
+         {p3});
+    const long a4 = rows.agency(QStringLiteral("A4"));
+    const long a5 = rows.agency(QStringLiteral("A5"));
+    exec(QStringLiteral("UPDATE tblAgency SET DefShipViaID = 'PU'"));
+    exec(QStringLiteral("UPDATE tblAgency SET ROOffsetDays = 3 WHERE AgencyID = $1"), {a1});
+    exec(QStringLiteral("UPDATE tblAgency SET ROOffsetDays = 1 WHERE AgencyID IN ($1, $2)"),
+         {a4, a5});
+    // Every agency but A5 may order the new category; A4 and A5 the old ones.
+    exec(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) SELECT AgencyID, "
+                        "ProductCatID FROM tblAgency, tblProductCat WHERE (AgencyID IN ($1, $2, "
+                        "$3, $4) AND ProductCatID = $5) OR (AgencyID IN ($4, $6) AND "
+                        "ProductCatID <> $5)"),
+         {a1, a2, a3, a4, fresh, a5});
+    exec(QStringLiteral("UPDATE tblFoodBank SET OrderRef = 40"));
+    stock(p1, 10, 10);
+    stock(p3, 1, 2);
+    exec(QStringLiteral("UPDATE tblLogDet SET UnitCost = 3 WHERE ProductID = $1"), {p3});
+    const long id = batch(QStringLiteral("12"), QStringLiteral("FBOsDone = 1"));
+    const struct
+    {
+        long agency;
+        long product;
+        int quantity;
+    } batchLines[] = {
+        {a1, p1, 4}, {a1, p2, 0}, {a1, p3, 2}, // priced by the rules, cut to the one in stock
+        {a2, p1, 0}, {a2, p2, 0},              // nothing wanted: no order
+        {a3, p1, 1},                           // no offset: the batch date
+        {a4, p2, 5}, {a4, p1, 3},              // none of P2 on hand: cut to 0
+        {a5, p4, 2}, {a5, p1, 2}, {a5, p3, 1}, // a category it may not order; P3 all gone
+    };
+    for (const auto &l : batchLines)
+        line(id, l.agency, l.product, l.quantity);
+    EXPECT_EQ(agencyStep(id), kOrdersCreated);
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QStringLiteral("Do you want to create the Agency Orders?"),
+                           QStringLiteral("Agency not allowed to order this Category (Fresh)\r\n"
+                                          "Deleting item from order!"),
+                           kOrdersCreated}));
+    const QStringList expected{
+        QStringLiteral("counter 44"),
+        QStringLiteral("order|RO41|A1|2025-03-08|PU|ann|1|RO|RO|RO|RO|t|Order|0|6|13|0|13"),
+        QStringLiteral("order|RO42|A3|2025-03-05|PU|ann|1|RO|RO|RO|RO|t|Order|0|1|2.5|0|2.5"),
+        QStringLiteral("order|RO43|A4|2025-03-06|PU|ann|1|RO|RO|RO|RO|t|Order|0|3|7.5|0|7.5"),
+        QStringLiteral("order|RO44|A5|2025-03-06|PU|ann|1|RO|RO|RO|RO|t|Order|0|4|13|0|13"),
+        QStringLiteral("line|RO41|1|P1|4|2.5|1|0|4|10|0|4"),
+        QStringLiteral("line|RO41|2|P3|1|3|0|0|2|3|0|1"),
+        QStringLiteral("line|RO42|1|P1|1|2.5|1|0|1|2.5|0|1"),
+        QStringLiteral("line|RO43|1|P1|3|2.5|1|0|3|7.5|0|3"),
+        QStringLiteral("line|RO43|2|P2|0|2.5|1|0|0|0|0|0"),
+        QStringLiteral("line|RO44|1|P1|2|2.5|1|0|2|5|0|2"),
+        QStringLiteral("line|RO44|2|P3|0|0|0|0|0|0|0|0"),
+        QStringLiteral("batch line|A1|P1|4|RO41"),
+        QStringLiteral("batch line|A1|P2|0|RO41"),
+        QStringLiteral("batch line|A1|P3|2|RO41"),
+        QStringLiteral("batch line|A2|P1|0|-"),
+        QStringLiteral("batch line|A2|P2|0|-"),
+        QStringLiteral("batch line|A3|P1|1|RO42"),
+        QStringLiteral("batch line|A4|P1|3|RO43"),
+        QStringLiteral("batch line|A4|P2|5|RO43"),
+        QStringLiteral("batch line|A5|P1|2|RO44"),
+        QStringLiteral("batch line|A5|P3|1|RO44"),
+        QStringLiteral("batch line|A5|P4|2|RO44"),
+        QStringLiteral("product|P1|10|0|0|10|0|0"),
+        QStringLiteral("product|P2|0|0|0|0|0|0"),
+        QStringLiteral("product|P3|1|0|0|1|0|0"),
+        QStringLiteral("product|P4|0|0|0|0|0|0"),
+        QStringLiteral("agency|A1|0"),
+        QStringLiteral("agency|A2|0"),
+        QStringLiteral("agency|A3|0"),
+        QStringLiteral("agency|A4|0"),
+        QStringLiteral("agency|A5|0"),
+        QStringLiteral("audit|RO41|P3|2|1|**AFTER REVIEW OOLO PARTIAL QTY**"),
+        QStringLiteral("audit|RO43|P2|5|0|**AFTER REVIEW OOLO**"),
+        QStringLiteral("audit|RO44|P3|1|0|**AFTER REVIEW OOLO**"),
+        QStringLiteral("audit|RO44|P4|2|0|**AFTER REVIEW OOLO PRODCAT NA DELETED**"),
+    };
+    EXPECT_EQ(written(id).join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')));
 }
 
 } // namespace
