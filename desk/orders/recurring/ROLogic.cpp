@@ -556,25 +556,25 @@ void ROLogic::agencyStep()
         runStep(data(), dlg, QStringLiteral("Creating Agency Orders ... Please Wait ..."),
                 [&](clsDataServer &worker, Dialogs &ask, ui::RunProgress &p) {
                     PgConnection &c = worker.connection();
+                    const ROSteps::GrantSettings grants = ROSteps::grantSettings(c);
                     // A review passes after the order's commit; one that stopped a run before
                     // goes first. An order another workstation is reviewing, or has reviewed, is
                     // left to it.
                     auto reviewed = [&](long orderID) {
                         if (!ROSteps::claimReview(c, orderID))
                             return true;
-                        bool passed = false;
                         try {
-                            passed = reviewOne(worker, ask, orderID);
-                            if (passed) {
-                                ROSteps::applyGrants(worker, orderID, user, at);
-                                ROSteps::markReviewed(c, orderID, at.date());
+                            if (reviewOne(worker, ask, orderID)) {
+                                ROSteps::applyGrants(worker, grants, orderID, user, at);
+                                ROSteps::passReview(c, orderID, at.date());
+                                return true;
                             }
                         } catch (...) {
                             ROSteps::releaseReview(c, orderID);
                             throw;
                         }
                         ROSteps::releaseReview(c, orderID);
-                        return passed;
+                        return false;
                     };
                     for (long orderID : ROSteps::unreviewedOrders(c, roID)) {
                         p.checkpoint();

@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/grants/GrantApplication.h"
 #include "desk/orders/recurring/ROQueries.h"
@@ -146,52 +147,63 @@ QList<long> agenciesWithoutOrder(PgConnection &c, long roID)
                         {roID}));
 }
 
+namespace {
+
+// The agency's batch lines locked; then, when none of them names an order yet and one has a
+// quantity, the order ($1 batch, $2 agency, $3 user, $4 now, $5 today), its key on every batch
+// line of the agency and its lines: the override price stays as a price typed on the line, any
+// other product is priced by the agency's price rules, as on an order entered by hand. The
+// order's key, and whether a line is of a food-box product; no row when nothing was made.
+QString createOrderText()
+{
+    return QStringLiteral(
+               "WITH lk AS MATERIALIZED (SELECT OrderID, OrderQuantity, ProductID FROM tblRODet "
+               "WHERE ROID = $1 AND AgencyID = $2 FOR UPDATE), "
+               "go AS (SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM lk WHERE OrderID IS NOT NULL) "
+               "AND EXISTS (SELECT 1 FROM lk WHERE OrderQuantity > 0)), "
+               "o AS (INSERT INTO tblOrder (EnteredBy, EnteredDate, WarehouseID, AgencyID, "
+               "PickedUp, PickUpDate, EntryComplete, SelectedBy, SelectedDate, ReleasedBy, "
+               "ReleasedDate, PickedCompleteBy, PickedCompleteDate, ShipViaID) SELECT $3, $4, "
+               "r.WarehouseID, a.AgencyID, 0, r.BatchDate + make_interval(days => "
+               "COALESCE(a.ROOffsetDays, 0)), 1, 'RO', $5, 'RO', $5, 'RO', $5, a.DefShipViaID "
+               "FROM go, tblRO r, tblAgency a WHERE r.ROID = $1 AND a.AgencyID = $2 RETURNING "
+               "OrderID), "
+               "u AS (UPDATE tblRODet d SET OrderID = o.OrderID FROM o WHERE d.ROID = $1 AND "
+               "d.AgencyID = $2), "
+               "l AS (INSERT INTO tblOrderDet (OrderID, LineID, ProductID, ProductCatID, "
+               "Quantity, SellPrice, ChangedSellPrice, ServiceFee) SELECT o.OrderID, "
+               "row_number() OVER (ORDER BY p.ProductRef, p.ProductID), lk.ProductID, "
+               "p.ProductCatID, lk.OrderQuantity, CASE WHEN p.UseOverrideUnitCost <> 0 THEN "
+               "p.OverrideUnitCost ELSE 0 END, CASE WHEN p.UseOverrideUnitCost <> 0 THEN 1 ELSE "
+               "0 END, 0 FROM o, lk JOIN tblProduct p ON p.ProductID = lk.ProductID WHERE "
+               "lk.OrderQuantity > 0 RETURNING ProductCatID) "
+               "SELECT o.OrderID, EXISTS (SELECT 1 FROM l JOIN tblProductCat pc ON "
+               "pc.ProductCatID = l.ProductCatID WHERE ")
+           + ROQueries::foodBoxCategory(QStringLiteral("pc")) + QStringLiteral(") FROM o");
+}
+
+} // namespace
+
 long createAgencyOrder(clsDataServer &ds, long roID, long agencyID, const QString &user,
                        const QDateTime &now)
 {
+    static const QString create = createOrderText();
     PgConnection &c = ds.connection();
     return perform(c, [&]() -> long {
         // Under the lines' locks: an order made meanwhile by another workstation shows here.
-        bool wanted = false;
-        for (Recordset r = c.query(QStringLiteral("SELECT OrderID, OrderQuantity FROM tblRODet "
-                                                  "WHERE ROID = $1 AND AgencyID = $2 FOR UPDATE"),
-                                   {roID, agencyID});
-             !r.eof(); r.MoveNext()) {
-            if (!r.Fields(0).isNull())
-                return 0;
-            wanted = wanted || r.Fields(1).toLong() > 0;
-        }
-        if (!wanted)
-            return 0;
         const QDate today = now.date();
-        // An agency without an offset picks up on the batch date.
-        const long orderID = long(
-            c.query(QStringLiteral(
-                        "INSERT INTO tblOrder (EnteredBy, EnteredDate, WarehouseID, AgencyID, "
-                        "PickedUp, PickUpDate, EntryComplete, SelectedBy, SelectedDate, "
-                        "ReleasedBy, ReleasedDate, PickedCompleteBy, PickedCompleteDate, "
-                        "ShipViaID) SELECT $1, $2, r.WarehouseID, a.AgencyID, 0, r.BatchDate + "
-                        "make_interval(days => COALESCE(a.ROOffsetDays, 0)), 1, 'RO', $3, 'RO', "
-                        "$3, 'RO', $3, a.DefShipViaID FROM tblRO r, tblAgency a WHERE r.ROID = $4 "
-                        "AND a.AgencyID = $5 RETURNING OrderID"),
-                    {user, now, QDateTime(today, QTime(0, 0)), roID, agencyID})
-                .Fields(0)
-                .toLong());
-        c.execute(QStringLiteral("UPDATE tblRODet SET OrderID = $3 WHERE ROID = $1 AND AgencyID = "
-                                 "$2"),
-                  {roID, agencyID, orderID});
-        // The override price stays as a price typed on the line; any other product is priced
-        // by the agency's price rules, as on an order entered by hand.
-        c.execute(QStringLiteral(
-                      "INSERT INTO tblOrderDet (OrderID, LineID, ProductID, ProductCatID, "
-                      "Quantity, SellPrice, ChangedSellPrice, ServiceFee) SELECT $1, "
-                      "row_number() OVER (ORDER BY p.ProductRef, p.ProductID), d.ProductID, "
-                      "p.ProductCatID, d.OrderQuantity, CASE WHEN p.UseOverrideUnitCost <> 0 "
-                      "THEN p.OverrideUnitCost ELSE 0 END, CASE WHEN p.UseOverrideUnitCost <> 0 "
-                      "THEN 1 ELSE 0 END, 0 FROM tblRODet d JOIN tblProduct p ON p.ProductID = "
-                      "d.ProductID WHERE d.ROID = $2 AND d.AgencyID = $3 AND d.OrderQuantity > 0"),
-                  {orderID, roID, agencyID});
-        ds.Update_Sum_OrderDet(orderID);
+        const Recordset made =
+            c.queryPrepared(create, {roID, agencyID, user, now, QDateTime(today, QTime(0, 0))});
+        if (made.eof())
+            return 0;
+        const long orderID = long(made.Fields(0).toLong());
+        // A new order is neither a credit memo nor picked up: what the sums do for those alone
+        // is left out.
+        OrderOfSums shape;
+        shape.creditMemo = false;
+        shape.pickedUp = false;
+        shape.foodBoxLines = made.Fields(1).toBool();
+        ds.sumOrderDetThen(orderID, 0, {}, std::nullopt, shape);
         // The counter last, as the lock order has it.
         Variant number;
         ds.Get_NewRef(QStringLiteral("ORDER"), number);
@@ -213,20 +225,29 @@ long createAgencyOrder(clsDataServer &ds, long roID, long agencyID, const QStrin
                  ++n)
                 reference = base + QLatin1Char('-') + QString::number(n);
         }
-        c.execute(QStringLiteral("UPDATE tblOrder SET OrderRef = $2 WHERE OrderID = $1"),
-                  {orderID, reference});
+        // Sent with the commit.
+        c.executeWithNext(QStringLiteral("UPDATE tblOrder SET OrderRef = %1 WHERE OrderID = %2")
+                              .arg(sql::text(reference), QString::number(orderID)));
         return orderID;
     });
 }
 
-void applyGrants(clsDataServer &ds, long orderID, const QString &user, const QDateTime &now)
+GrantSettings grantSettings(PgConnection &c)
 {
-    PgConnection &c = ds.connection();
     const Recordset settings = c.query(QStringLiteral("SELECT AutoApplyGrants, GrantPostDate FROM "
                                                       "tblFoodBank LIMIT 1"));
-    if (settings.eof() || settings.Fields(0).toLong() == 0)
+    GrantSettings g;
+    g.automatic = !settings.eof() && settings.Fields(0).toLong() != 0;
+    g.glOnPickup = !settings.eof() && settings.Fields(1).toString() == QLatin1String("PickupDate");
+    return g;
+}
+
+void applyGrants(clsDataServer &ds, const GrantSettings &settings, long orderID,
+                 const QString &user, const QDateTime &now)
+{
+    if (!settings.automatic)
         return;
-    const bool glOnPickup = settings.Fields(1).toString() == QLatin1String("PickupDate");
+    PgConnection &c = ds.connection();
     perform(c, [&] {
         const Recordset order =
             c.query(QStringLiteral("SELECT AgencyID FROM tblOrder WHERE OrderID = $1"), {orderID});
@@ -239,44 +260,47 @@ void applyGrants(clsDataServer &ds, long orderID, const QString &user, const QDa
                                        {orderID});
              !lines.eof(); lines.MoveNext()) {
             const long line = long(lines.Fields(0).toLong());
-            reverseOrderGrants(ds, orderID, line, user, glOnPickup, now);
+            reverseOrderGrants(ds, orderID, line, user, settings.glOnPickup, now);
             grants::allocateOrderGrants(ds, orderID, agencyID, line, {user, now});
         }
         ds.Update_Sum_OrderGrant(orderID);
     });
 }
 
+namespace {
+
+const char *const kReviewLock = "hashtext(current_schema() || ':ro-review'), $1";
+
+} // namespace
+
 bool claimReview(PgConnection &c, long orderID)
 {
-    if (!c.query(QStringLiteral("SELECT pg_try_advisory_lock(hashtext(current_schema() || "
-                                "':ro-review'), $1)"),
-                 {orderID})
-             .Fields(0)
-             .toBool())
-        return false;
-    if (c.query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 AND ReviewedDate IS "
-                               "NULL"),
-                {orderID})
-            .eof()) {
-        releaseReview(c, orderID);
-        return false;
-    }
-    return true;
+    // The lock given back at once when the order has been reviewed meanwhile.
+    return c
+        .query(QStringLiteral("SELECT CASE WHEN NOT pg_try_advisory_lock(%1) THEN false WHEN "
+                              "EXISTS (SELECT 1 FROM tblOrder WHERE OrderID = $1 AND "
+                              "ReviewedDate IS NULL) THEN true ELSE NOT pg_advisory_unlock(%1) "
+                              "END")
+                   .arg(QLatin1String(kReviewLock)),
+               {orderID})
+        .Fields(0)
+        .toBool();
 }
 
 void releaseReview(PgConnection &c, long orderID)
 {
-    c.query(QStringLiteral("SELECT pg_advisory_unlock(hashtext(current_schema() || "
-                           "':ro-review'), $1)"),
+    c.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(QLatin1String(kReviewLock)),
             {orderID});
 }
 
-void markReviewed(PgConnection &c, long orderID, const QDate &today)
+void passReview(PgConnection &c, long orderID, const QDate &today)
 {
     const QDateTime midnight(today, QTime(0, 0));
-    c.execute(QStringLiteral("UPDATE tblOrder SET ReviewedBy = 'RO', ReviewedDate = $2, "
-                             "ReleasedBy = 'RO', ReleasedDate = $2 WHERE OrderID = $1"),
-              {orderID, midnight});
+    c.query(QStringLiteral("WITH u AS (UPDATE tblOrder SET ReviewedBy = 'RO', ReviewedDate = $2, "
+                           "ReleasedBy = 'RO', ReleasedDate = $2 WHERE OrderID = $1) SELECT "
+                           "pg_advisory_unlock(%1)")
+                .arg(QLatin1String(kReviewLock)),
+            {orderID, midnight});
 }
 
 bool storeOrdersDone(PgConnection &c, long roID)

@@ -50,21 +50,31 @@ QList<long> unreviewedOrders(PgConnection &c, long roID);
 QList<long> agenciesWithoutOrder(PgConnection &c, long roID);
 // One agency's order "RO" + N, its lines at the override price or priced by the agency's rules,
 // its sums and the batch lines' OrderID, in one transaction; 0 when its lines carry an order
-// already. Where order references are typed by hand the order is "RO" + the batch's reference +
-// "-" + the agency's reference. The order stays unreviewed (ReviewedDate empty) until
-// markReviewed.
+// already. The lines are locked, checked and the order with its lines written in one round trip.
+// Where order references are typed by hand the order is "RO" + the batch's reference + "-" +
+// the agency's reference. The order stays unreviewed (ReviewedDate empty) until passReview.
 long createAgencyOrder(clsDataServer &ds, long roID, long agencyID, const QString &user,
                        const QDateTime &now);
+// Whether grants are applied to a reviewed order (AutoApplyGrants) and when their ledger rows
+// are dated; read once for a run.
+struct GrantSettings
+{
+    bool automatic = false;
+    bool glOnPickup = false;
+};
+GrantSettings grantSettings(PgConnection &c);
 // Applies the agency's grants to each line of a reviewed order when the settings apply grants
-// automatically (AutoApplyGrants), as a review from the order form does; one transaction.
-void applyGrants(clsDataServer &ds, long orderID, const QString &user, const QDateTime &now);
+// automatically, as a review from the order form does; one transaction.
+void applyGrants(clsDataServer &ds, const GrantSettings &settings, long orderID,
+                 const QString &user, const QDateTime &now);
 // Holds the review of an order for this session (another workstation's run leaves it alone
 // meanwhile); false, holding nothing, when another session holds it or the order has been
 // reviewed already. releaseReview gives it back.
 bool claimReview(PgConnection &c, long orderID);
 void releaseReview(PgConnection &c, long orderID);
-// The review stamps of an order the batch made, once its review has passed.
-void markReviewed(PgConnection &c, long orderID, const QDate &today);
+// The review stamps of an order the batch made, once its review has passed, and its claim
+// given back.
+void passReview(PgConnection &c, long orderID, const QDate &today);
 // Stores OrdersDone once every agency with a quantity has a reviewed order; whether it is set.
 bool storeOrdersDone(PgConnection &c, long roID);
 
