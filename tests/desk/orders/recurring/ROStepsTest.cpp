@@ -3,6 +3,7 @@
 #include "desk/orders/recurring/ROSteps.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/orders/line/OrderDetLogic.h"
 #include "tests/desk/orders/recurring/RecurringFixture.h"
 
 #include <thread>
@@ -111,6 +112,30 @@ protected:
             "o.OrderID = u.OrderID JOIN tblProduct p ON p.ProductID = u.ProductID WHERE $1 <> 0 "
             "ORDER BY o.OrderRef, p.ProductRef");
         return out;
+    }
+    // Whether what is stored of every order and product is what recomputing it from the rows
+    // gives: each order's sums and each product's stock and ordered figures done again leave
+    // everything the step wrote as it was.
+    bool consistent(long roID)
+    {
+        const QStringList before = written(roID);
+        for (Recordset r = db.data_db().query(QStringLiteral("SELECT OrderID FROM tblOrder"));
+             !r.eof(); r.MoveNext())
+            data->Update_Sum_OrderDet(long(r.Fields(0).toLong()));
+        exec(QStringLiteral("SELECT procUpdateSumLogDetSet(array_agg(LogID), array_agg(ProductID)) "
+                            "FROM tblLogDet"));
+        exec(QStringLiteral("SELECT procUpdateAvailableSet(array_agg(p.WarehouseID), "
+                            "array_agg(p.ProductID), 0) FROM tblProductXWH2 p"));
+        const QStringList after = written(roID);
+        QStringList moved;
+        for (const QString &row : before)
+            if (!after.contains(row))
+                moved << QStringLiteral("stored:     ") + row;
+        for (const QString &row : after)
+            if (!before.contains(row))
+                moved << QStringLiteral("recomputed: ") + row;
+        EXPECT_EQ(moved, QStringList()) << moved.join(QLatin1Char('\n')).toStdString();
+        return moved.isEmpty();
     }
     std::unique_ptr<clsDataServer> workstation(ScriptedDialogs &answers)
     {
@@ -679,6 +704,121 @@ TEST_F(RecurringSteps, TheAgencyStepWritesEachKindOfAgencyAsItAlwaysHas)
         QStringLiteral("audit|RO44|P4|2|0|**AFTER REVIEW OOLO PRODCAT NA DELETED**"),
     };
     EXPECT_EQ(written(id).join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')));
+}
+
+// A run that fails at an agency stops there: the agencies before it have their orders whole and
+// reviewed, the failing one has nothing, no number is lost, and the next run goes on from it.
+TEST_F(RecurringSteps, ARunThatFailsAtAnAgencyLeavesEveryAgencyItTouchedWhole)
+{
+    const long a4 = rows.agency(QStringLiteral("A4"));
+    exec(QStringLiteral("UPDATE tblAgency SET DefShipViaID = 'PU'"));
+    exec(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) SELECT $1, "
+                        "ProductCatID FROM tblProductCat"),
+         {a4});
+    exec(QStringLiteral("UPDATE tblFoodBank SET OrderRef = 40"));
+    stock(p1, 20, 1);
+    stock(p2, 20, 1);
+    // A3's pickup date lies beyond any date the database can hold.
+    exec(QStringLiteral("UPDATE tblAgency SET ROOffsetDays = 2147483647 WHERE AgencyID = $1"),
+         {a3});
+    const long id = batch(QStringLiteral("12"), QStringLiteral("FBOsDone = 1"));
+    lines(id, {a1, a2, a3, a4}, {p1, p2});
+    auto f = opened(Variant(id));
+    dialogs.queueYes();
+    f->chkFields_Click(kOrdersBox, true);
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_NE(dialogs.texts().last(), kOrdersCreated);
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(o.OrderRef || '|' || a.AgencyRef || '|' || "
+                                  "(o.ReviewedDate IS NOT NULL), ';' ORDER BY o.OrderRef) FROM "
+                                  "tblOrder o JOIN tblAgency a ON a.AgencyID = o.AgencyID")),
+              QStringLiteral("RO41|A1|true;RO42|A2|true"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE OrderID IS NOT NULL")), 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT OrderRef FROM tblFoodBank")), 42);
+    EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 0);
+    EXPECT_TRUE(f->header().chkEnabled[kOrdersBox]);
+    EXPECT_TRUE(consistent(id));
+
+    exec(QStringLiteral("UPDATE tblAgency SET ROOffsetDays = 1 WHERE AgencyID = $1"), {a3});
+    dialogs.clear();
+    dialogs.queueYes();
+    f->chkFields_Click(kOrdersBox, true);
+    EXPECT_EQ(dialogs.texts().last(), kOrdersCreated);
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(o.OrderRef || '|' || a.AgencyRef, ';' ORDER "
+                                  "BY o.OrderRef) FROM tblOrder o JOIN tblAgency a ON a.AgencyID = "
+                                  "o.AgencyID")),
+              QStringLiteral("RO41|A1;RO42|A2;RO43|A3;RO44|A4"));
+    EXPECT_TRUE(consistent(id));
+}
+
+// A clerk saves lines of an order of an agency of the batch, and of the products the batch
+// commits, while the batch's agency orders are made and reviewed at another workstation: both
+// go through, neither waits on the other for good, and no unit of stock is committed twice.
+TEST_F(RecurringSteps, AClerkSavingAnOrderOfAnAgencyInTheRunAndTheRunBothGoThrough)
+{
+    db.sys_db().execute(QStringLiteral("INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) SELECT "
+                                       "'CLERKS', MenuID, 1 FROM tblMenu WHERE MenuName = "
+                                       "'mnuMaintOrdersDet'"));
+    exec(QStringLiteral("UPDATE tblFoodBank SET UsePickLocations = 0, UsePickingOrders = 1, "
+                        "MaxServiceFee = 10, MaxPrice = 500, AutoApplyGrants = 0"));
+    QList<long> agencies{a1, a2, a3};
+    for (int i = 4; i <= 8; ++i)
+        agencies.append(rows.agency(QStringLiteral("A%1").arg(i)));
+    exec(QStringLiteral("UPDATE tblAgency SET DefShipViaID = 'PU'"));
+    exec(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) SELECT a.AgencyID, "
+                        "c.ProductCatID FROM tblAgency a, tblProductCat c ON CONFLICT DO "
+                        "NOTHING"));
+    stock(p1, 100, 1);
+    stock(p2, 100, 1);
+    const long id = batch(QStringLiteral("12"), QStringLiteral("FBOsDone = 1"));
+    lines(id, agencies, {p1, p2}, 1);
+
+    // The clerk: A2's own order, its line form at a workstation of its own.
+    ScriptedDialogs clerkSaw;
+    std::unique_ptr<clsDataServer> clerk = workstation(clerkSaw);
+    const long own = rows.order(a2, warehouse, false, QStringLiteral("2025-03-06"));
+    desk::orders::line::OrderDetLogic::Services ls;
+    ls.common = services(QStringLiteral("bob"));
+    ls.common.data = clerk.get();
+    ls.common.dialogs = &clerkSaw;
+    ls.common.pointer = [](bool) {};
+    desk::orders::line::OrderDetLogic form(ls);
+    form.setPass(Variant(QStringLiteral("NewOrderDet")), Variant(qint64(own)),
+                 Variant(QString::number(warehouse)));
+    ASSERT_TRUE(form.Pop_frmForm());
+    auto f = opened(Variant(id));
+    // A product already on the order: its quantity is added to the line's.
+    for (int i = 0; i < 4; ++i)
+        clerkSaw.queueYes();
+    int saved = 0;
+    std::thread t([&] {
+        for (int i = 0; i < 6; ++i) {
+            if (form.mode() != desk::common::EditMode::AddNew)
+                form.AddNewOrderDet();
+            if (form.enterProduct(i % 2 ? QStringLiteral("P2") : QStringLiteral("P1"))) {
+                form.setText(desk::orders::line::kQuantity, QStringLiteral("2"));
+                form.changed();
+                saved += form.SaveOrderDet() ? 1 : 0;
+            }
+        }
+    });
+    dialogs.queueYes();
+    f->chkFields_Click(kOrdersBox, true);
+    t.join();
+    EXPECT_EQ(dialogs.texts().last(), kOrdersCreated);
+    EXPECT_EQ(saved, 6) << clerkSaw.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder WHERE OrderRef LIKE 'RO%' AND "
+                                   "ReviewedDate IS NOT NULL")),
+              8);
+    // Every order line holds what is committed to it; the stock holds the rest.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDet d WHERE d.Quantity <> "
+                                   "COALESCE((SELECT SUM(Quantity) FROM tblLogDetDet s WHERE "
+                                   "s.OrderDetID = d.OrderDetID), 0)")),
+              0);
+    EXPECT_EQ(count(QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet")), 200);
+    EXPECT_EQ(count(QStringLiteral("SELECT SUM(Quantity) FROM tblOrderDet")),
+              count(QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE OrderDetID <> "
+                                   "0")));
+    EXPECT_TRUE(consistent(id));
 }
 
 } // namespace
