@@ -50,6 +50,32 @@ Variant committed(PgConnection &c, long orderDetID)
         .Fields(0);
 }
 
+// A line as it stands: its quantity (none when it is gone), what is committed to it (Null when
+// nothing is) and whether its agency may order its category, read together.
+struct LineState
+{
+    std::optional<long> quantity;
+    Variant committed;
+    bool allowed = false;
+};
+
+LineState lineState(PgConnection &c, long orderDetID, long agencyID, long productCatID)
+{
+    const Recordset r = c.queryPrepared(
+        QStringLiteral("SELECT d.Quantity, (SELECT SUM(s.Quantity) FROM tblLogDetDet s WHERE "
+                       "s.OrderDetID = d.OrderDetID), EXISTS (SELECT 1 FROM tblAgencyXProdCat x "
+                       "WHERE x.AgencyID = $2 AND x.ProductCatID = $3) FROM tblOrderDet d WHERE "
+                       "d.OrderDetID = $1"),
+        {qint64(orderDetID), qint64(agencyID), qint64(productCatID)});
+    LineState state;
+    if (r.eof())
+        return state;
+    state.quantity = long(r.Fields(0).toLong());
+    state.committed = r.Fields(1);
+    state.allowed = r.Fields(2).toBool();
+    return state;
+}
+
 } // namespace
 
 // One row of the line set, as read at the start of the review.
@@ -286,19 +312,13 @@ void OrderReview::reviewLine(const Line &l, bool commitProduct, bool skipLimits,
         return long(r.Fields(0).toLong());
     };
     // An earlier row may have deleted or cut this line: every decision takes it as it stands.
-    const std::optional<long> start = current();
-    if (!start || *start <= 0)
+    const LineState start = lineState(c, l.orderDetID, l.agencyID, l.productCatID);
+    if (!start.quantity || *start.quantity <= 0)
         return;
-    const Variant done = committed(c, l.orderDetID);
-    if (!done.isNull() && long(done.toLong()) == *start)
+    if (!start.committed.isNull() && long(start.committed.toLong()) == *start.quantity)
         return;
 
-    const bool allowed =
-        !c.query(QStringLiteral("SELECT 1 FROM tblAgencyXProdCat WHERE AgencyID = $1 AND "
-                                "ProductCatID = $2"),
-                 {qint64(l.agencyID), qint64(l.productCatID)})
-             .eof();
-    if (!allowed) {
+    if (!start.allowed) {
         const QString name = textOf(
             c.query(QStringLiteral("SELECT ProductCatName FROM tblProductCat WHERE ProductCatID "
                                    "= $1"),
@@ -325,10 +345,11 @@ void OrderReview::reviewLine(const Line &l, bool commitProduct, bool skipLimits,
     const bool foodBox = l.categoryName.toUpper() == QLatin1String("FOOD BOX");
     if (commitProduct) {
         perform(c, [&] {
-            const std::optional<long> qty = current();
+            const LineState held = lineState(c, l.orderDetID, l.agencyID, l.productCatID);
+            const std::optional<long> qty = held.quantity;
             if (!qty)
                 return;
-            if (committed(c, l.orderDetID).isNull()) {
+            if (held.committed.isNull()) {
                 const bool anyNull = l.changedSFee.isNull() || l.changedSellPrice.isNull()
                                      || l.sellPrice.isNull() || l.serviceFee.isNull();
                 if (anyNull)
