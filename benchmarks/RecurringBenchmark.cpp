@@ -270,44 +270,83 @@ void freshSizedBatch(long roID, int units)
 }
 
 // The reference: every agency's order of the batch $1 numbered from the counter at once, the
-// batch lines' order keys and the order lines in one statement; the orders' sums follow as the
-// data server recomputes many orders at once.
+// batch lines' order keys and the order lines in one statement; then the lines' and orders' sums
+// (every product of the batches has an override price and no fee) and the products' ordered
+// figures once, as plain set-based statements.
 const char *const kOrdersSetBased = R"(
 WITH a AS (SELECT AgencyID FROM tblRODet WHERE ROID = $1 GROUP BY AgencyID
            HAVING bool_or(OrderQuantity > 0) AND bool_and(OrderID IS NULL)),
 n AS (UPDATE tblFoodBank SET OrderRef = GREATEST(OrderRef, OrderRefBegin) + (SELECT count(*) FROM a)
       RETURNING OrderRef AS last),
-k AS (SELECT a.AgencyID, 'R' || ((SELECT last FROM n) - count(*) OVER () + row_number() OVER
-        (ORDER BY a.AgencyID)) AS ref FROM a),
+s AS (SELECT d.AgencyID, SUM(d.OrderQuantity * COALESCE(p.UnitWeight, 0)) AS w,
+        SUM(d.OrderQuantity * p.OverrideUnitCost) AS c FROM tblRODet d JOIN tblProduct p ON
+        p.ProductID = d.ProductID WHERE d.ROID = $1 AND d.OrderQuantity > 0 GROUP BY d.AgencyID),
+k AS (SELECT a.AgencyID, s.w, s.c, 'R' || ((SELECT last FROM n) - count(*) OVER () +
+        row_number() OVER (ORDER BY a.AgencyID)) AS ref FROM a JOIN s ON s.AgencyID = a.AgencyID),
 o AS (INSERT INTO tblOrder (OrderRef, EnteredBy, EnteredDate, WarehouseID, AgencyID, PickedUp,
         PickUpDate, EntryComplete, SelectedBy, SelectedDate, ReleasedBy, ReleasedDate,
-        PickedCompleteBy, PickedCompleteDate, ShipViaID)
+        PickedCompleteBy, PickedCompleteDate, ShipViaID, SumWeight, SumPCost, SumSFee, Balance)
       SELECT k.ref, $2, $3, r.WarehouseID, g.AgencyID, 0, r.BatchDate + make_interval(days =>
-        COALESCE(g.ROOffsetDays, 0)), 1, 'RO', $4, 'RO', $4, 'RO', $4, g.DefShipViaID
+        COALESCE(g.ROOffsetDays, 0)), 1, 'RO', $4, 'RO', $4, 'RO', $4, g.DefShipViaID, k.w, k.c,
+        0, ROUND(k.c::numeric, 2)
       FROM k JOIN tblAgency g ON g.AgencyID = k.AgencyID, tblRO r WHERE r.ROID = $1
       RETURNING OrderID, AgencyID),
 u AS (UPDATE tblRODet d SET OrderID = o.OrderID FROM o WHERE d.ROID = $1 AND d.AgencyID = o.AgencyID),
 l AS (INSERT INTO tblOrderDet (OrderID, LineID, ProductID, ProductCatID, Quantity, SellPrice,
-        ChangedSellPrice, ServiceFee)
+        ChangedSellPrice, ServiceFee, SumWeight, SumPCost, SumSFee)
       SELECT o.OrderID, row_number() OVER (PARTITION BY o.OrderID ORDER BY p.ProductRef,
-        p.ProductID), d.ProductID, p.ProductCatID, d.OrderQuantity, CASE WHEN
-        p.UseOverrideUnitCost <> 0 THEN p.OverrideUnitCost ELSE 0 END, CASE WHEN
-        p.UseOverrideUnitCost <> 0 THEN 1 ELSE 0 END, 0
+        p.ProductID), d.ProductID, p.ProductCatID, d.OrderQuantity, p.OverrideUnitCost, 1, 0,
+        d.OrderQuantity * COALESCE(p.UnitWeight, 0), d.OrderQuantity * p.OverrideUnitCost, 0
       FROM o JOIN tblRODet d ON d.ROID = $1 AND d.AgencyID = o.AgencyID AND d.OrderQuantity > 0
       JOIN tblProduct p ON p.ProductID = d.ProductID)
 SELECT OrderID FROM o
 )";
 
+// The figures of a batch's orders: each order's and each line's sums, by agency and product.
+QString orderFigures(long roID)
+{
+    return fixture()
+        .ds.connection()
+        .query(QStringLiteral("SELECT string_agg(concat_ws('|', o.AgencyID, d.ProductID, "
+                              "d.LineID, d.SumWeight, d.SumPCost, d.SumSFee, o.SumWeight, "
+                              "o.SumPCost, o.SumSFee, o.Balance), ';' ORDER BY o.AgencyID, "
+                              "d.LineID) FROM tblRODet r JOIN tblOrder o ON o.OrderID = "
+                              "r.OrderID JOIN tblOrderDet d ON d.OrderID = o.OrderID AND "
+                              "d.ProductID = r.ProductID WHERE r.ROID = $1"),
+               {qint64(roID)})
+        .Fields(0)
+        .toString();
+}
+
 void setBasedOrders(long roID, const QDateTime &now)
 {
     Fixture &f = fixture();
+    f.ds.connection().query(
+        QString::fromLatin1(kOrdersSetBased),
+        {qint64(roID), QStringLiteral("ref"), now, QDateTime(now.date(), QTime(0, 0))});
+    f.ds.connection().query(
+        QStringLiteral("SELECT procUpdateAvailableSet(array_agg(DISTINCT r.WarehouseID), "
+                       "array_agg(DISTINCT d.ProductID), 2) FROM tblRODet d JOIN tblRO r ON "
+                       "r.ROID = d.ROID WHERE d.ROID = $1"),
+        {qint64(roID)});
+}
+
+// Whether the reference writes the figures the data server's recompute of its orders gives.
+bool referenceWritesTheFigures(long roID)
+{
+    Fixture &f = fixture();
+    freshSizedBatch(roID, 0);
+    setBasedOrders(roID, QDateTime::currentDateTime());
+    const QString written = orderFigures(roID);
     QList<qint64> orders;
     for (quiv::Recordset r = f.ds.connection().query(
-             QString::fromLatin1(kOrdersSetBased),
-             {qint64(roID), QStringLiteral("ref"), now, QDateTime(now.date(), QTime(0, 0))});
+             QStringLiteral("SELECT DISTINCT OrderID FROM tblRODet WHERE ROID = $1 AND OrderID IS "
+                            "NOT NULL"),
+             {qint64(roID)});
          !r.eof(); r.MoveNext())
         orders << r.Fields(0).toLong();
     f.ds.sumOrdersDet(orders);
+    return !written.isEmpty() && written == orderFigures(roID);
 }
 
 // The sized batches of a run of n agencies: the one worked on and the reference's.
@@ -333,6 +372,10 @@ void BM_AgencyOrders(benchmark::State &state)
     qint64 sent = 0;
     qint64 rounds = 0;
     bool ok = true;
+    if (!referenceWritesTheFigures(reference)) {
+        state.SkipWithError("the reference writes other figures than the data server's sums");
+        return;
+    }
     for (auto _ : state) {
         const QDateTime now = QDateTime::currentDateTime();
         const double ms = pairs.round(
