@@ -7,7 +7,6 @@
 #include "desk/agencies/tabs/AgencyGrantsTab.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/MasterRecordWidgets.h"
-#include "desk/common/WidgetHelpers.h"
 #include "desk/lists/RecordServices.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"

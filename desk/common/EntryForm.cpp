@@ -1,8 +1,8 @@
 #include "desk/common/EntryForm.h"
 
 #include "desk/common/EntryLogic.h"
+#include "desk/common/FrontFrame.h"
 #include "desk/common/Services.h"
-#include "desk/common/WidgetHelpers.h"
 #include "desk/shell/Globals.h"
 #include "platform/ui/CommandGuard.h"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+class QMdiSubWindow;
+class QObject;
 class QWidget;
 
 namespace quiv::desk::common {
@@ -19,5 +23,15 @@ public:
 private:
     QWidget *m_frame;
 };
+
+// Shows a window in front: its frame in the main window when it has one, else the window itself.
+// `load` (when given) fills it once it is on screen and before it comes to the front, so a list
+// reads its rows at the size it is shown in.
+void showInFront(QWidget *window, const std::function<void()> &load = {});
+
+// Calls `left` (while `context` lives) when another frame of the frame's area becomes the active
+// one right after it: the user went to another window. The frame only loses its active look when
+// the program loses the focus, and a message of the program's own activates no other frame.
+void watchFrameLeft(QMdiSubWindow *frame, QObject *context, std::function<void()> left);
 
 } // namespace quiv::desk::common

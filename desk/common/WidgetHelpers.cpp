@@ -1,6 +1,5 @@
 #include "desk/common/WidgetHelpers.h"
 
-#include "desk/common/FrontFrame.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridView.h"
@@ -8,12 +7,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QSignalBlocker>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QPointer>
 #include <QWidget>
-
-#include <memory>
 
 namespace quiv::desk::common {
 
@@ -69,31 +63,6 @@ void Open_TransEntry(QWidget *from, const QString &transType, long personKey, co
         w->raise();
         w->activateWindow();
     }
-}
-
-void showInFront(QWidget *window, const std::function<void()> &load)
-{
-    const FrontFrame front(window);
-    if (load)
-        load();
-    front.raise();
-}
-
-void watchFrameLeft(QMdiSubWindow *frame, QObject *context, std::function<void()> left)
-{
-    QMdiArea *area = frame ? frame->mdiArea() : nullptr;
-    if (!area)
-        return;
-    auto last = std::make_shared<QPointer<QMdiSubWindow>>(area->activeSubWindow());
-    QObject::connect(area, &QMdiArea::subWindowActivated, context,
-                     [frame, last, left = std::move(left)](QMdiSubWindow *now) {
-                         if (!now)
-                             return;
-                         const bool wentAway = *last == frame && now != frame;
-                         *last = now;
-                         if (wentAway)
-                             left();
-                     });
 }
 
 } // namespace quiv::desk::common

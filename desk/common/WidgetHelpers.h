@@ -4,12 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class QComboBox;
 class QHeaderView;
-class QMdiSubWindow;
-class QObject;
 class QWidget;
 
 namespace quiv::grid {
@@ -37,15 +33,5 @@ void Open_TransEntry(QWidget *from, const QString &transType, long personKey,
 // the model shows the new order itself once it is set.
 QStringList movedColumnOrder(QHeaderView &head, const grid::EditableTreeModel &model, int from,
                              int to);
-
-// Shows a window in front: its frame in the main window when it has one, else the window itself.
-// `load` (when given) fills it once it is on screen and before it comes to the front, so a list
-// reads its rows at the size it is shown in.
-void showInFront(QWidget *window, const std::function<void()> &load = {});
-
-// Calls `left` (while `context` lives) when another frame of the frame's area becomes the active
-// one right after it: the user went to another window. The frame only loses its active look when
-// the program loses the focus, and a message of the program's own activates no other frame.
-void watchFrameLeft(QMdiSubWindow *frame, QObject *context, std::function<void()> left);
 
 } // namespace quiv::desk::common

@@ -3,7 +3,6 @@
 #include "client/Twips.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/MasterRecordWidgets.h"
-#include "desk/common/WidgetHelpers.h"
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/DonorList.h"
 #include "desk/donors/Registration.h"

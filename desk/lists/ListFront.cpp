@@ -1,6 +1,6 @@
 #include "desk/lists/ListFront.h"
 
-#include "desk/common/WidgetHelpers.h"
+#include "desk/common/FrontFrame.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
 

@@ -2,9 +2,9 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/FrontFrame.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/common/SqlText.h"
-#include "desk/common/WidgetHelpers.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/orders/lists/Registration.h"
