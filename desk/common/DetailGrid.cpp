@@ -10,7 +10,9 @@
 #include "platform/ui/BusyCursor.h"
 
 #include <QDateTime>
+#include <QHeaderView>
 #include <QPersistentModelIndex>
+#include <QSignalBlocker>
 
 #include <QStringList>
 
@@ -224,6 +226,24 @@ bool deleteGridRows(grid::EditableTreeModel &g, Dialogs &dlg)
     for (auto it = kept.crbegin(); it != kept.crend(); ++it)
         all = g.deleteRow(*it) && all;
     return all;
+}
+
+QStringList movedColumnOrder(QHeaderView &head, const grid::EditableTreeModel &model, int from,
+                             int to)
+{
+    const QList<int> &shown = model.visibleColumns(0);
+    QStringList order;
+    for (int v = 0; v < head.count(); ++v) {
+        const int logical = head.logicalIndex(v);
+        if (logical >= 0 && logical < shown.size())
+            order.append(model.columnKey(0, shown[logical]));
+    }
+    for (const QString &key : model.columnOrder(0))
+        if (!order.contains(key, Qt::CaseInsensitive))
+            order.append(key);
+    const QSignalBlocker quiet(&head);
+    head.moveSection(to, from);
+    return order;
 }
 
 } // namespace quiv::desk::common

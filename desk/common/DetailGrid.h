@@ -11,6 +11,8 @@ class PgConnection;
 class Variant;
 } // namespace quiv
 
+class QHeaderView;
+
 namespace quiv::grid {
 class EditableTreeModel;
 struct BandColumn;
@@ -49,6 +51,11 @@ QString shownDateText(const grid::BandColumn &column, const Variant &value, cons
 bool deleteGridRows(grid::EditableTreeModel &g, Dialogs &dlg);
 // The grid's layout as it stands, for saving.
 grid::GridLayout captureGridLayout(const grid::EditableTreeModel &g);
+// A column dragged in the header of a detail grid's first band: the band's column keys in the
+// order the header now shows them (hidden columns after them). The header is put back, since
+// the model shows the new order itself once it is set.
+QStringList movedColumnOrder(QHeaderView &head, const grid::EditableTreeModel &model, int from,
+                             int to);
 
 // What Ctrl+F on an entry form's detail grid remembers while the form is open.
 struct DetailFind

@@ -1,6 +1,6 @@
 #include "desk/common/MasterRecordWidgets.h"
 
-#include "desk/common/WidgetHelpers.h"
+#include "desk/common/DetailGrid.h"
 #include "grid/BandTreeModel.h"
 #include "grid/BandTreeView.h"
 #include "grid/EditableTreeModel.h"

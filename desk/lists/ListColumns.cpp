@@ -18,4 +18,11 @@ void prepareListColumns(grid::GridView &grid, const QString &statement)
     }
 }
 
+void Set_GridIDColumnsHidden(grid::GridView &grid, const QStringList &keyColumns)
+{
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (keyColumns.contains(grid.columnKey(c), Qt::CaseInsensitive))
+            grid.setColumnHidden(c, true);
+}
+
 } // namespace quiv::desk::lists

@@ -3,7 +3,7 @@
 #include "desk/common/ClientContext.h"
 #include "desk/common/FocusTarget.h"
 #include "desk/common/Reports.h"
-#include "desk/common/WidgetHelpers.h"
+#include "desk/lists/ListColumns.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/TransferLists.h"
 #include "desk/receiving/transfer/Registration.h"
@@ -116,7 +116,7 @@ frmLogTransfer::frmLogTransfer(TransferLogic::Services services, QWidget *parent
     connect(gridList, &grid::GridView::rowOpened, this, [this] { gridList_Open(); });
     for (grid::GridView *g : {gridFrom, gridList})
         connect(g, &grid::GridView::layoutInitialising, this,
-                [g] { common::Set_GridIDColumnsHidden(*g, kKeyColumns); });
+                [g] { lists::Set_GridIDColumnsHidden(*g, kKeyColumns); });
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(bar);

@@ -1,5 +1,6 @@
 #include "desk/common/Export.h"
-#include "desk/common/WidgetHelpers.h"
+#include "desk/common/CorrespondenceJump.h"
+#include "desk/lists/ListColumns.h"
 #include "grid/GridView.h"
 #include "tests/desk/common/RecordingDesktop.h"
 #include "tests/fixtures/XlsxReader.h"
@@ -18,6 +19,7 @@
 
 using namespace quiv;
 using namespace quiv::desk::common;
+using quiv::desk::lists::Set_GridIDColumnsHidden;
 using namespace quiv::test;
 
 namespace {
