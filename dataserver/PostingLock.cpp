@@ -65,13 +65,15 @@ QString clearIfAbandoned(PgConnection &business, bool &held)
 
 } // namespace
 
+QString postingFlagSetSql()
+{
+    return QStringLiteral(
+        "SELECT EXISTS (SELECT 1 FROM tblFoodBank WHERE COALESCE(ARToGLInProcess, 0) <> 0)");
+}
+
 bool postingFlagSet(PgConnection &business)
 {
-    return business
-        .queryPrepared(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblFoodBank WHERE "
-                                      "COALESCE(ARToGLInProcess, 0) <> 0)"))
-        .Fields(0)
-        .toBool();
+    return business.queryPrepared(postingFlagSetSql()).Fields(0).toBool();
 }
 
 QString PostingGate::clearedText() const

@@ -18,6 +18,9 @@ bool tryPostingLockForTransaction(PgConnection &business);
 // Whether a run holds the posting flag ARToGLInProcess: any value but 0 on any settings row. One
 // statement that the session plans once.
 bool postingFlagSet(PgConnection &business);
+// The one statement of postingFlagSet (a row of one boolean), for a batch or query that reads the
+// flag with other things.
+QString postingFlagSetSql();
 
 // What a posting about to start finds at the flag. Free (nearly always) costs the one statement
 // of postingFlagSet; a flag whose run's session is gone is cleared on the way, as

@@ -42,7 +42,8 @@ QString confirmChecksText(bool many)
                "AS Counting, w.OrderRef AS UnweighedOrder, w.ProductRef AS UnweighedRef, "
                "w.ProductName AS UnweighedName, q.OrderRef AS UncommittedOrder, "
                "q.ProductRef AS UncommittedRef, q.ProductName AS UncommittedName, "
-               "(SELECT COALESCE(ARToGLInProcess, 0) FROM tblFoodBank LIMIT 1) AS Posting ")
+               "(")
+           + postingFlagSetSql() + QStringLiteral(") AS Posting ")
            + (many ? QStringLiteral("FROM unnest($1::integer[]) WITH ORDINALITY x(k, n) ")
                    : QStringLiteral("FROM (SELECT $1::integer AS k, 1 AS n) x "))
            + QStringLiteral(
@@ -62,20 +63,19 @@ QString confirmChecksText(bool many)
                "LIMIT 1) q ON true ORDER BY x.n");
 }
 
-// The gate of a confirmation, its first statements: the posting lock held shared, and the
-// posting flag read after it is taken.
-QList<PgConnection::Statement> postingGate()
+// The gate of a confirmation's transaction, its first statements: the posting lock held shared,
+// and the posting flag read after it is taken.
+QList<PgConnection::Statement> heldPostingGate()
 {
     static const QString gateLock =
         QStringLiteral("SELECT pg_try_advisory_xact_lock_shared(%1)").arg(postingLockKeySql());
-    return {{gateLock, {}},
-            {QStringLiteral("SELECT COALESCE(ARToGLInProcess, 0) FROM tblFoodBank LIMIT 1"), {}}};
+    return {{gateLock, {}}, {postingFlagSetSql(), {}}};
 }
 
-// Whether the rows of postingGate (first in `rows`) let the confirmation go on.
-bool postingGateOpen(const QList<Recordset> &rows)
+// Whether the rows of heldPostingGate (first in `rows`) let the confirmation go on.
+bool heldPostingGateOpen(const QList<Recordset> &rows)
 {
-    return rows.at(0).Fields(0).toBool() && rows.at(1).Fields(0).toDouble() == 0;
+    return rows.at(0).Fields(0).toBool() && !rows.at(1).Fields(0).toBool();
 }
 
 QString isoStamp(const QDateTime &t)
@@ -146,19 +146,13 @@ bool OrderWorkflow::judgeChecks(const Recordset &r, ConfirmFacts &facts)
                      {}, Icon::Warning);
         return false;
     }
-    if (r[QStringLiteral("Posting")].toDouble() != 0) {
+    if (r[QStringLiteral("Posting")].toBool()) {
         // A posting run cut off with its workstation no longer keeps every order from
         // confirming.
-        if (const QString gone = clearAbandonedPosting(c()); !gone.isEmpty())
-            dlg().inform(QStringLiteral("The AR to GL run of %1 was cleared: that workstation is "
-                                        "no longer connected.")
-                             .arg(gone),
-                         {}, Icon::Information);
-        if (c().query(QStringLiteral("SELECT COALESCE(ARToGLInProcess, 0) FROM tblFoodBank "
-                                     "LIMIT 1"))
-                .Fields(0)
-                .toDouble()
-            != 0) {
+        const PostingGate gate = postingGate(c());
+        if (!gate.cleared.isEmpty())
+            dlg().inform(gate.clearedText(), {}, Icon::Information);
+        if (gate.busy) {
             dlg().inform(kPosting, {}, Icon::Critical);
             return false;
         }
@@ -248,7 +242,7 @@ bool OrderWorkflow::ConfirmAnOrder(long agencyID, long orderID, const QDate &pic
             pallets.clear();
             // Held, not only looked at: a posting cannot start while this confirmation runs.
             // The flag is read after the lock is taken, in the same round trip.
-            if (!postingGateOpen(c().queryPreparedEach(postingGate())))
+            if (!heldPostingGateOpen(c().queryPreparedEach(heldPostingGate())))
                 return Outcome::Posting;
             // The agency and the order first, as every writer of an order takes them.
             ds.LockOrderForWrite(orderID);
@@ -482,10 +476,10 @@ std::optional<QList<long>> OrderWorkflow::confirmMany(const QList<PreparedConfir
 
     std::optional<QList<long>> confirmed;
     confirmed = perform(c(), [&]() -> std::optional<QList<long>> {
-        QList<PgConnection::Statement> first = postingGate();
+        QList<PgConnection::Statement> first = heldPostingGate();
         first.append({{lockAgencies, {all}}, {lockOrders, {all}}});
         const QList<Recordset> locked = c().queryPreparedEach(first);
-        if (!postingGateOpen(locked))
+        if (!heldPostingGateOpen(locked))
             return std::nullopt;
         // An order moved to another agency between the two reads: run again with its new one.
         QList<long> agencies;
