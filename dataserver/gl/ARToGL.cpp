@@ -2,6 +2,7 @@
 
 #include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/PostingLock.h"
 #include "dataserver/Recordset.h"
@@ -301,7 +302,7 @@ bool PostARToGL(ARToGLContext &ctx)
     try {
         taken = takePostingFlag(c, holder, {settingsStatement(c)}, read);
     } catch (const DataServerError &e) {
-        ctx.dlg.inform(e.display(), {}, Icon::None);
+        showError(ctx.dlg, e);
         return false;
     }
     if (!taken) {
@@ -560,7 +561,7 @@ bool PostARToGL(ARToGLContext &ctx)
         return false;
     } catch (const DataServerError &e) {
         clear();
-        ctx.dlg.inform(e.display(), step, Icon::None);
+        showError(ctx.dlg, e, Icon::None, step);
         return false;
     }
 }
