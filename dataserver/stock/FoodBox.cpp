@@ -2,6 +2,7 @@
 // order (the last one split), component choices by priority, then the bulk products they are
 // made from; and the stock untied again.
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
@@ -717,7 +718,7 @@ bool DataServerStock::Master_FBInv_Adj(long lngFBOID, long lngPalletID, long lng
         });
     } catch (const DataServerError &e) {
         raiseWhenNested(e);
-        dialogs().inform(QStringLiteral("%1 - %2").arg(e.number()).arg(e.description()),
+        dialogs().inform(numberedText(e, QStringLiteral(" - ")),
                          QStringLiteral("Adjust Food Box Inventory"), Dialogs::Icon::Critical);
         return false;
     }

@@ -2,6 +2,7 @@
 // returned as a new free row. Stock goes out of the commitment in the same transaction as it
 // comes back free, so it never counts twice.
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/AdjReasons.h"
@@ -517,7 +518,7 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                                 .arg(n(checks.at(i).first), n(checks.at(i).second),
                                      n(checkCats.at(i))));
             } catch (const DataServerError &e) {
-                dialogs().inform(e.display(), {}, Dialogs::Icon::Critical);
+                showError(dialogs(), e, Dialogs::Icon::Critical);
             }
         });
         return false;

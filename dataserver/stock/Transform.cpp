@@ -8,6 +8,7 @@
 // put before the operation begins, by a run that stops before it writes anything; mixed-product
 // labels print after the commit, so a label that fails leaves the stock written.
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/AdjReasons.h"
 #include "dataserver/stock/DataServerStock.h"
@@ -616,7 +617,7 @@ long DataServerStock::Transform_Product(
                 Setup_MPTagPrint(strUserName, logID, productID, categoryID, warehouseID, palletID,
                                  caseWeight, qty, QStringLiteral("TRANSFORM"));
             } catch (const DataServerError &e) {
-                dialogs().inform(e.display(), {}, Dialogs::Icon::Critical);
+                showError(dialogs(), e, Dialogs::Icon::Critical);
             }
         }
         return done->result;
