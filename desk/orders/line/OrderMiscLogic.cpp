@@ -107,7 +107,7 @@ void OrderMiscLogic::ShowOrderMisc()
         const Recordset &m = m_draft.rstOrderMisc;
         m_draft.box.chargeID = long(m["MiscChargeID"].toLong());
         SelectMiscCharge();
-        m_draft.box.quantity = QString::number(m["Quantity"].toDouble(), 'g', 15);
+        m_draft.box.quantity = text::plainNumber(m["Quantity"].toDouble());
         m_draft.box.rate = text::fixedNumber(m["MiscRate"].toDouble(), 2);
         m_draft.box.total = text::fixedNumber(m["MiscCost"].toDouble(), 2);
         m_shown = m_draft.rstOrderMisc;
@@ -131,7 +131,7 @@ void OrderMiscLogic::SelectMiscCharge()
                     QStringLiteral("This charge is not on the order you are trying to credit!"));
                 return;
             }
-            m_draft.box.quantity = QString::number(-r.Fields(0).toDouble(), 'g', 15);
+            m_draft.box.quantity = text::plainNumber(-r.Fields(0).toDouble());
         }
         const Recordset ch = Q::charge(c, m_draft.box.chargeID);
         if (ch.eof())
