@@ -130,6 +130,10 @@ public:
     // agency of a picked-up order (and its family's head) once. For a caller that sends them in
     // its own round trip, inside its transaction, with the agencies locked already.
     static QList<PgConnection::Statement> orderBalancesStatements(const QList<qint64> &OrderIDs);
+    // The statement that locks the agencies of these orders ($1, an array of their keys) and
+    // their families' heads, in key order, as every writer of an agency's figures takes them
+    // before its orders.
+    static PgConnection::Statement agencyLocksOfOrders(const QList<qint64> &OrderIDs);
 
     // Service fee (per pound) and purchase cost (per unit) of an order line; LogID 0: the stock
     // next in line to be committed.
@@ -246,11 +250,14 @@ private:
     // `after` (statements that read what it wrote), whose results it returns. The agency's
     // balance and last payment are recomputed when the order is confirmed or, unless the caller
     // says its change can touch no payment, always. With `lineTotals` the same statement first
-    // sums the order's lines into its weight, cost and fee totals.
+    // sums the order's lines into its weight, cost and fee totals. The agency rows it writes are
+    // locked first of all, before `before`; `mayBePickedUp` false (a caller that holds the order
+    // and read it open) leaves that lock out when no payment changes.
     QList<Recordset> orderBalance(PgConnection &c, long OrderID,
                                   QList<PgConnection::Statement> before,
                                   const QList<PgConnection::Statement> &after,
-                                  bool paymentsMayChange, bool lineTotals = false);
+                                  bool paymentsMayChange, bool lineTotals = false,
+                                  bool mayBePickedUp = true);
     // Update_Sum_OrderDet's statements, with `then` in the same round trip; their results.
     QList<Recordset> sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
                                  const QList<PgConnection::Statement> &then,

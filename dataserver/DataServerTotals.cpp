@@ -141,12 +141,13 @@ bool DataServerCore::Update_Sum_Payment(long OrderID)
     if (OrderID == 0)
         return true;
     return summed(QStringLiteral("Sum_Payment"), [&](PgConnection &c) {
-        run(c,
-            QStringLiteral("UPDATE tblOrder SET SumPayments = COALESCE((SELECT "
-                           "SUM(COALESCE(Amount, 0) + COALESCE(Discount, 0)) "
-                           "FROM tblOrderPayments WHERE OrderID = $1), 0) WHERE OrderID = $1"),
-            {qint64(OrderID)});
-        Update_Order_Balance(OrderID);
+        orderBalance(
+            c, OrderID,
+            {{QStringLiteral("UPDATE tblOrder SET SumPayments = COALESCE((SELECT "
+                             "SUM(COALESCE(Amount, 0) + COALESCE(Discount, 0)) "
+                             "FROM tblOrderPayments WHERE OrderID = $1), 0) WHERE OrderID = $1"),
+              {qint64(OrderID)}}},
+            {}, true);
     });
 }
 
@@ -159,6 +160,17 @@ void DataServerCore::Update_Order_Balance(long OrderID)
 }
 
 namespace {
+
+// The agencies `agencies` (a query of one column, AgencyID) and their families' heads, locked
+// in key order as every writer of agencies takes them.
+QString lockAgenciesText(const QString &agencies)
+{
+    return QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblAgency WHERE AgencyID IN "
+                          "(SELECT x.AgencyID FROM (%1) x UNION SELECT a.ParentAgencyID "
+                          "FROM tblAgency a WHERE a.AgencyID IN (%1)) ORDER BY AgencyID "
+                          "FOR NO KEY UPDATE) l")
+        .arg(agencies);
+}
 
 // What an order's balance is worked out from: its stored totals, or the totals its lines sum
 // to now, written with it (one row version instead of two); of one order ($1) or, from the
@@ -214,10 +226,20 @@ QString orderBalanceText(BalanceOf of)
 QList<Recordset> DataServerCore::orderBalance(PgConnection &c, long OrderID,
                                               QList<PgConnection::Statement> before,
                                               const QList<PgConnection::Statement> &after,
-                                              bool paymentsMayChange, bool lineTotals)
+                                              bool paymentsMayChange, bool lineTotals,
+                                              bool mayBePickedUp)
 {
     static const QString balance = orderBalanceText(BalanceOf::StoredTotals);
     static const QString totalsAndBalance = orderBalanceText(BalanceOf::LineTotals);
+    // The order's agency and its family's head, before the order and whatever the caller's
+    // statements take, when the write ends in their figures (below): a writer that holds them
+    // and then asks for the order no longer waits on one that holds the order and asks for them.
+    // A caller that holds them already takes them again without waiting.
+    static const QString agencies =
+        lockAgenciesText(QStringLiteral("SELECT AgencyID FROM tblOrder WHERE OrderID = $1 "
+                                        "AND (PickedUp <> 0 OR $2::boolean)"));
+    if (paymentsMayChange || mayBePickedUp)
+        before.prepend({agencies, {qint64(OrderID), Variant(paymentsMayChange)}});
     const qsizetype at = before.size();
     before.append({lineTotals ? totalsAndBalance : balance, {qint64(OrderID)}});
     before.append(after);
@@ -321,17 +343,6 @@ bool DataServerCore::Update_Agency_Balance(long AgencyID, long ParentAgencyID, Q
 }
 
 namespace {
-
-// The agencies `agencies` (a query of one column, AgencyID) and their families' heads, locked
-// in key order as every writer of agencies takes them.
-QString lockAgenciesText(const QString &agencies)
-{
-    return QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblAgency WHERE AgencyID IN "
-                          "(SELECT x.AgencyID FROM (%1) x UNION SELECT a.ParentAgencyID "
-                          "FROM tblAgency a WHERE a.AgencyID IN (%1)) ORDER BY AgencyID "
-                          "FOR NO KEY UPDATE) l")
-        .arg(agencies);
-}
 
 // Update_Agency_Balance for every agency of `agencies` (as above) in one statement: the balance
 // of each from its picked-up orders and its last payment from its own payments, of a child's
@@ -651,7 +662,7 @@ DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
     // The order's totals with its balance, and the caller's statements, follow in the same
     // round trip. The lines' sums change no payment, so the agency's figures move only with a
     // confirmed order.
-    return orderBalance(c, OrderID, sums, then, false, true);
+    return orderBalance(c, OrderID, sums, then, false, true, shape.pickedUp);
 }
 
 namespace {
@@ -725,6 +736,13 @@ DataServerCore::orderBalancesStatements(const QList<qint64> &OrderIDs)
             {agencies, keys}};
 }
 
+PgConnection::Statement DataServerCore::agencyLocksOfOrders(const QList<qint64> &OrderIDs)
+{
+    static const QString lock = lockAgenciesText(
+        QStringLiteral("SELECT AgencyID FROM tblOrder WHERE OrderID = ANY ($1::integer[])"));
+    return {lock, {sql::keyArray(OrderIDs)}};
+}
+
 // ---- Order misc charges
 
 long DataServerCore::Get_OrderLines(const Variant &varOrderID)
@@ -748,12 +766,13 @@ long DataServerCore::Get_OrderLines(const Variant &varOrderID)
 bool DataServerCore::Update_Sum_OrderMisc(long OrderID)
 {
     return summed(QStringLiteral("Sum_OrderMisc"), [&](PgConnection &c) {
-        run(c,
-            QStringLiteral("UPDATE tblOrder SET SumMiscCost = COALESCE((SELECT SUM(MiscCost) "
-                           "FROM tblOrderMisc WHERE OrderID = $1), 0) WHERE OrderID = $1"),
-            {qint64(OrderID)});
         // Charges change no payment: the agency's figures move only with a confirmed order.
-        orderBalance(c, OrderID, {}, {}, false);
+        orderBalance(
+            c, OrderID,
+            {{QStringLiteral("UPDATE tblOrder SET SumMiscCost = COALESCE((SELECT SUM(MiscCost) "
+                             "FROM tblOrderMisc WHERE OrderID = $1), 0) WHERE OrderID = $1"),
+              {qint64(OrderID)}}},
+            {}, false);
     });
 }
 

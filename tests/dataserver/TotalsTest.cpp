@@ -86,6 +86,31 @@ protected:
             .arg(id);
     }
 
+    // A second workstation on the business database, telling the same dialogs; its server
+    // process number.
+    qint64 openOther(clsDataServer &other)
+    {
+        EXPECT_TRUE(other.OpenCon_Data());
+        other.setDialogs(&shown);
+        return other.connection()
+            .query(QStringLiteral("SELECT pg_backend_pid()"))
+            .Fields(0)
+            .toLong();
+    }
+    // Whether the session `pid` came to wait for a lock, watched for some seconds at most.
+    bool waitsForLock(qint64 pid)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            if (number(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = %1 AND NOT "
+                                      "granted")
+                           .arg(pid))
+                > 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
     quiv::test::TestSchemas db;
     clsDataServer ds;
     ScriptedDialogs shown;
@@ -458,29 +483,53 @@ TEST_F(Totals, TwoWritersOfOneAgencyLeaveItsBalanceTheSumOfItsOrders)
              .arg(first)
              .arg(second));
     clsDataServer other;
-    ASSERT_TRUE(other.OpenCon_Data());
-    other.setDialogs(&shown);
-    const qint64 otherPid =
-        other.connection().query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
+    const qint64 otherPid = openOther(other);
 
     // The first writer's work is still open when the second recomputes the same agency.
     Transaction open(ds.connection());
     ASSERT_TRUE(ds.Update_Sum_OrderMisc(first));
     bool secondDone = false;
     std::thread t([&] { secondDone = other.Update_Sum_OrderMisc(second); });
-    for (int i = 0; i < 500; ++i) {
-        if (number(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = %1 AND NOT granted")
-                       .arg(otherPid))
-            > 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    waitsForLock(otherPid);
     open.commit();
     t.join();
     EXPECT_TRUE(secondDone);
     EXPECT_EQ(number(orderCol(first, "Balance")), 90);
     EXPECT_EQ(number(orderCol(second, "Balance")), 107);
     EXPECT_EQ(number(agencyCol(a, "Balance")), 197);
+}
+
+// A writer that holds the agency and then asks for its order (an order's save, a run's slice)
+// and a payment's sums of the same order, one connection each: the sums take the agency first
+// too, so they wait on the writer instead of holding the order it asks for.
+TEST_F(Totals, APaymentsSumsWaitOnAWriterHoldingTheAgencyInsteadOfDeadlocking)
+{
+    const long a = agency(QStringLiteral("A"));
+    const long o = order(a, true, 50);
+    pay(o, 20, 0, "2024-05-01");
+    clsDataServer other;
+    const qint64 otherPid = openOther(other);
+
+    Transaction writer(ds.connection());
+    ds.connection().query(
+        QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID = %1 FOR NO KEY UPDATE").arg(a));
+    bool summed = false;
+    std::thread t([&] { summed = other.Update_Sum_Payment(o); });
+    EXPECT_TRUE(waitsForLock(otherPid));
+    // The writer now takes the order: a deadlock would fail one of the two.
+    QString writerFailure;
+    try {
+        ds.LockOrderForWrite(o);
+        writer.commit();
+    } catch (const DataServerError &e) {
+        writerFailure = e.sqlState();
+        writer.rollback();
+    }
+    t.join();
+    EXPECT_EQ(writerFailure, QString());
+    EXPECT_TRUE(summed) << shown.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(number(orderCol(o, "Balance")), 30);
+    EXPECT_EQ(number(agencyCol(a, "Balance")), 30);
 }
 
 // ---- Order line totals

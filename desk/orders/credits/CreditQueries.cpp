@@ -31,9 +31,14 @@ QString orderSql(long orderID)
 
 Recordset lockOrders(PgConnection &c, long creditOrderID, long orderID)
 {
-    return c.query(QStringLiteral("SELECT OrderID, Balance FROM tblOrder WHERE OrderID IN ($1, $2) "
-                                  "ORDER BY OrderID FOR UPDATE"),
-                   {qint64(creditOrderID), qint64(orderID)});
+    // Their agencies first: the payments' sums end in the agencies' figures.
+    return c
+        .queryPreparedEach(
+            {DataServerCore::agencyLocksOfOrders({creditOrderID, orderID}),
+             {QStringLiteral("SELECT OrderID, Balance FROM tblOrder WHERE OrderID IN ($1, $2) "
+                             "ORDER BY OrderID FOR UPDATE"),
+              {qint64(creditOrderID), qint64(orderID)}}})
+        .last();
 }
 
 Recordset ledgerInUse(PgConnection &c)

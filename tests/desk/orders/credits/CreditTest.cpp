@@ -74,6 +74,21 @@ protected:
             .toDouble();
     }
 
+    // Until `sessions` sessions of the database wait for a lock, for a minute at most.
+    static void awaitLockWaits(PgConnection &watcher, qint64 sessions)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (watcher.query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                            "wait_event_type = 'Lock' AND datname = "
+                                            "current_database()"))
+                       .Fields(0)
+                       .toLong()
+                   < sessions
+               && waited.elapsed() < 60000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
     long wh = 0, agency = 0;
 };
 
@@ -175,16 +190,7 @@ TEST_F(CreditTest, TwoUsersApplyingOneCreditAtOnceApplyItOnce)
             [&] { r1 = CreditLogic(servicesOf(s1.get(), d1, "ann")).ApplyCredits(first); });
         std::thread u2(
             [&] { r2 = CreditLogic(servicesOf(s2.get(), d2, "bob")).ApplyCredits(second); });
-        QElapsedTimer waited;
-        waited.start();
-        while (held.query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
-                                         "wait_event_type = 'Lock' AND datname = "
-                                         "current_database()"))
-                       .Fields(0)
-                       .toLong()
-                   < 2
-               && waited.elapsed() < 60000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        awaitLockWaits(held, 2);
         tx.commit();
         u1.join();
         u2.join();
@@ -196,6 +202,53 @@ TEST_F(CreditTest, TwoUsersApplyingOneCreditAtOnceApplyItOnce)
     EXPECT_EQ(payments(first).size() + payments(second).size(), 1);
     EXPECT_EQ(balance(first) + balance(second), 30);
     EXPECT_TRUE(d1.texts().isEmpty() && d2.texts().isEmpty());
+}
+
+// A writer that holds the agency and then asks for an order of it (an order's save, a run's
+// slice), and a credit applied to that order on another workstation: the credit takes the agency
+// before the orders, so it waits on the writer instead of holding the order the writer asks for.
+TEST_F(CreditTest, ACreditWaitsOnAWriterHoldingTheAgencyInsteadOfDeadlocking)
+{
+    const long due = order(QStringLiteral("INV-A"), 30);
+    const long credit = order(QStringLiteral("CM-30"), -30);
+    ScriptedDialogs d;
+    clsDataServer user;
+    user.setDialogs(&d);
+    user.Set_SysID(1);
+    ASSERT_TRUE(user.OpenCon_Data());
+    // A deadlock, should there be one, fails the writer's statement rather than the credit's
+    // (which its own retry would hide).
+    user.connection().execute(QStringLiteral("SET deadlock_timeout = '10min'"));
+    desk::common::Services s = services(QStringLiteral("ann"));
+    s.data = &user;
+    s.dialogs = &d;
+    s.pointer = nullptr;
+
+    PgConnection &writer = db.data_db();
+    QString writerFailure;
+    bool applied = false;
+    {
+        Transaction tx(writer);
+        writer.query(QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID = $1 FOR NO KEY "
+                                    "UPDATE"),
+                     {qint64(agency)});
+        std::thread u([&] { applied = CreditLogic(s).ApplyCredits(due); });
+        awaitLockWaits(writer, 1);
+        try {
+            writer.query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+                         {qint64(due)});
+            tx.commit();
+        } catch (const DataServerError &e) {
+            writerFailure = e.sqlState();
+            tx.rollback();
+        }
+        u.join();
+    }
+    EXPECT_EQ(writerFailure, QString());
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(balance(due), 0);
+    EXPECT_EQ(balance(credit), 0);
+    EXPECT_TRUE(d.texts().isEmpty()) << d.texts().join('|').toStdString();
 }
 
 TEST_F(CreditTest, DiscountIsTheSettingsPercentageUnlessAPaymentCarriesOne)
