@@ -275,16 +275,21 @@ const char *const kReviewLock = "hashtext(current_schema() || ':ro-review'), $1"
 
 bool claimReview(PgConnection &c, long orderID)
 {
-    // The lock given back at once when the order has been reviewed meanwhile.
-    return c
-        .query(QStringLiteral("SELECT CASE WHEN NOT pg_try_advisory_lock(%1) THEN false WHEN "
-                              "EXISTS (SELECT 1 FROM tblOrder WHERE OrderID = $1 AND "
-                              "ReviewedDate IS NULL) THEN true ELSE NOT pg_advisory_unlock(%1) "
-                              "END")
-                   .arg(QLatin1String(kReviewLock)),
-               {orderID})
-        .Fields(0)
-        .toBool();
+    // The lock first, then whether the order still waits, read after the lock is held: a
+    // workstation that reviewed it meanwhile has committed its stamps before it gave the lock back.
+    if (!c.query(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(QLatin1String(kReviewLock)),
+                 {orderID})
+             .Fields(0)
+             .toBool())
+        return false;
+    if (c.query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 AND ReviewedDate IS "
+                               "NULL"),
+                {orderID})
+            .eof()) {
+        releaseReview(c, orderID);
+        return false;
+    }
+    return true;
 }
 
 void releaseReview(PgConnection &c, long orderID)
@@ -296,11 +301,12 @@ void releaseReview(PgConnection &c, long orderID)
 void passReview(PgConnection &c, long orderID, const QDate &today)
 {
     const QDateTime midnight(today, QTime(0, 0));
-    c.query(QStringLiteral("WITH u AS (UPDATE tblOrder SET ReviewedBy = 'RO', ReviewedDate = $2, "
-                           "ReleasedBy = 'RO', ReleasedDate = $2 WHERE OrderID = $1) SELECT "
-                           "pg_advisory_unlock(%1)")
-                .arg(QLatin1String(kReviewLock)),
-            {orderID, midnight});
+    // The stamps committed before the lock goes: giving an advisory lock back takes effect at
+    // once, not with the statement's commit.
+    c.execute(QStringLiteral("UPDATE tblOrder SET ReviewedBy = 'RO', ReviewedDate = $2, "
+                             "ReleasedBy = 'RO', ReleasedDate = $2 WHERE OrderID = $1"),
+              {orderID, midnight});
+    releaseReview(c, orderID);
 }
 
 bool storeOrdersDone(PgConnection &c, long roID)
