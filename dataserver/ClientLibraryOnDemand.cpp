@@ -12,9 +12,6 @@
 
 #include <libpq-fe.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 // Every libpq function the programs call: its result, name, parameters and arguments.
 #define QUIV_CLIENT_FUNCTIONS(X)                                                                   \
     X(PGconn *, PQconnectdbParams,                                                                 \
@@ -117,15 +114,8 @@ const Functions &functions()
 #undef QUIV_BIND
             complete = library.complete();
         }
-        if (!complete) {
-            // As the loader reports a library it cannot find at a program's start, and with
-            // its status.
-            std::fputs("quiv: cannot load the database client library libpq.so.5 (or a "
-                       "function of it)\n",
-                       stderr);
-            std::fflush(stderr);
-            std::_Exit(127);
-        }
+        if (!complete)
+            quiv::endWithoutLibrary("the database client library libpq.so.5");
         return f;
     }();
     return loaded;

@@ -10,9 +10,6 @@
 
 #include <sodium.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 // Every libsodium function the programs call but sodium_init: its result, name, parameters and
 // arguments.
 #define QUIV_CRYPTO_FUNCTIONS(X)                                                                   \
@@ -72,13 +69,8 @@ const Functions *loaded()
 const Functions &functions()
 {
     const Functions *f = loaded();
-    if (!f) {
-        std::fputs("quiv: cannot load the encryption library libsodium.so.23 (or a function of "
-                   "it)\n",
-                   stderr);
-        std::fflush(stderr);
-        std::_Exit(127);
-    }
+    if (!f)
+        quiv::endWithoutLibrary("the encryption library libsodium.so.23");
     return *f;
 }
 

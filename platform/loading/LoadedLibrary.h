@@ -2,6 +2,8 @@
 
 #include <QLibrary>
 
+#include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 
 namespace quiv {
@@ -31,5 +33,15 @@ private:
     QLibrary m_library;
     bool m_complete = true;
 };
+
+// Ends the program when a library it loads at its first use cannot be loaded whole, as the
+// loader ends a program whose library it cannot find at its start, and with its status.
+// `library` names it for the message: "the database client library libpq.so.5".
+[[noreturn]] inline void endWithoutLibrary(const char *library)
+{
+    std::fprintf(stderr, "quiv: cannot load %s (or a function of it)\n", library);
+    std::fflush(stderr);
+    std::_Exit(127);
+}
 
 } // namespace quiv
