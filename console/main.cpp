@@ -7,6 +7,7 @@
 #include "console/startup/modMain.h"
 #include "dataserver/SharedConnections.h"
 #include "platform/settings/Paths.h"
+#include "platform/startup/FontsAhead.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/MessageBoxDialogs.h"
 
@@ -33,6 +34,10 @@ int main(int argc, char **argv)
         QCoreApplication::setApplicationName(kProgramTitle);
         return runFirstRun(QCoreApplication::arguments().mid(2));
     }
+
+    // The font configuration that the splash form's and the sign-in window's text need is read
+    // on a worker while the window system starts.
+    quiv::FontsAhead fonts;
 
     // Start-up up to the sign-in window works over one session per database; the first two
     // open on a worker while the window system starts.

@@ -21,6 +21,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Paths.h"
 #include "platform/settings/Settings.h"
+#include "platform/startup/FontsAhead.h"
 #include "platform/startup/ProgramEnd.h"
 #include "platform/startup/ProgramVersion.h"
 #include "platform/startup/SingleInstance.h"
@@ -112,6 +113,10 @@ int main(int argc, char **argv)
         std::printf("quivdesk %s\n", qPrintable(programVersion()));
         return 0;
     }
+
+    // The font configuration that the splash form's and the sign-in window's text need is read
+    // on a worker while the window system starts.
+    FontsAhead fonts;
 
     // Start-up up to the sign-in window works over one session per database; the first two
     // open on a worker while the window system starts.
