@@ -36,16 +36,22 @@ void writeDebugLog(const QString &label, const QString &connect)
     const QString dir = paths::userStateDir();
     QDir().mkpath(dir);
     QFile f(dir + QLatin1Char('/') + kLogFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text, ownerOnly))
+    // Written over where it stands and cut to its line, not emptied first: a file emptied and
+    // written again is sent to the disk at its closing, and the next start that empties it
+    // would wait for that write.
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Text, ownerOnly))
         return;
     // A log written before keeps the permissions it had: made the owner's only before it is
     // written again.
     if (!f.setPermissions(ownerOnly))
         return;
-    const QString line = nowLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                         + QLatin1String(" Trying with ") + label + QLatin1String(" and DBPath='")
-                         + ConnectionString::masked(connect) + QLatin1String("'\n");
-    f.write(line.toUtf8());
+    const QByteArray line = (nowLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                             + QLatin1String(" Trying with ") + label
+                             + QLatin1String(" and DBPath='") + ConnectionString::masked(connect)
+                             + QLatin1String("'\n"))
+                                .toUtf8();
+    f.write(line);
+    f.resize(line.size());
 }
 
 // First line of a connection file; false when the file is missing or unreadable.

@@ -100,6 +100,25 @@ TEST_F(Connections, TheConnectionLogIsTheOwnersOnly)
               QFile::Permissions());
 }
 
+// The log holds the latest attempt alone, also after a longer one.
+TEST_F(Connections, TheConnectionLogKeepsNothingOfALongerEarlierOne)
+{
+    QDir().mkpath(db.stateDir());
+    {
+        QFile old(db.stateDir() + QStringLiteral("/QUIVdebug.txt"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(4000, '#') + "\nan earlier line\n");
+    }
+    db.setRegistry(db.sysConnect());
+    clsDataServer ds;
+    ASSERT_TRUE(ds.OpenCon_Data());
+    const QString log = readLog(db);
+    EXPECT_EQ(log.count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(log.endsWith(QStringLiteral("'\n")));
+    EXPECT_FALSE(log.contains(QLatin1Char('#')));
+    EXPECT_FALSE(log.contains(QStringLiteral("an earlier line")));
+}
+
 TEST_F(Connections, FallsBackToTheFixedPathFile)
 {
     db.setRegistry(QString());
