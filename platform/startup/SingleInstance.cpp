@@ -51,10 +51,12 @@ bool SingleInstance::acquire(Dialogs &dialogs, const std::function<void()> &refu
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         d->fd = fd;
-        // The holder's process number, for whoever looks at the file.
+        // The holder's process number, for whoever looks at the file: written over the one
+        // before and the file cut to it, not emptied first, which would send it to the disk
+        // when it closes and make the next start's emptying wait for that.
         const QByteArray pid = QByteArray::number(qint64(getpid())) + '\n';
-        if (::ftruncate(fd, 0) == 0) {
-            [[maybe_unused]] const ssize_t written = ::write(fd, pid.constData(), size_t(pid.size()));
+        if (::pwrite(fd, pid.constData(), size_t(pid.size()), 0) == pid.size()) {
+            [[maybe_unused]] const int cut = ::ftruncate(fd, pid.size());
         }
         return true;
     }

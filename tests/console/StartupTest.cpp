@@ -7,6 +7,7 @@
 #include "dataserver/SharedConnections.h"
 #include "platform/settings/Settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,11 +50,14 @@ TEST(SingleInstanceTest, ALockFileLeftByACopyThatEndedIsTaken)
     ASSERT_EQ(files.size(), 1);
     QFile left(dir.filePath(files.first()));
     ASSERT_TRUE(left.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    left.write("999999\n");
+    left.write("99999999999\n");
     left.close();
     console::SingleInstance next(dir.path());
     EXPECT_TRUE(next.acquire(dialogs));
     EXPECT_TRUE(dialogs.texts().isEmpty());
+    // The holder's number alone, none of the longer one before it.
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_EQ(left.readAll(), QByteArray::number(qint64(QCoreApplication::applicationPid())) + '\n');
 }
 
 TEST(VersionTest, FormattedAsTheSplashShowsIt)
