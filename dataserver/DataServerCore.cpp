@@ -21,7 +21,28 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <mutex>
+#include <optional>
+#include <utility>
+
 namespace quiv {
+
+// A connection record read once and handed to the next reader of the same record over the same
+// system database within the same start-up scope; any later reader reads it again.
+struct HandedSystemRecord
+{
+    quint64 scope = 0;
+    QString systemConnect;
+    long sysID = 0;
+    Recordset record;
+
+    bool fits(const QString &connect, long id) const
+    {
+        return scope != 0 && scope == connectionScopeId() && systemConnect == connect
+               && sysID == id;
+    }
+};
+
 namespace {
 
 const QString kLogFile = QStringLiteral("QUIVdebug.txt");
@@ -87,6 +108,19 @@ QString businessConnectOf(const Recordset &record)
 
 const QString kSystemRecord = QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = $1");
 
+// The one start-up's worker read ahead; written by that worker, taken on the start-up's thread.
+std::mutex g_aheadMutex;
+std::optional<HandedSystemRecord> g_recordAhead;
+
+std::optional<Recordset> takeRecordAhead(const QString &connect, long sysID)
+{
+    const std::lock_guard<std::mutex> lock(g_aheadMutex);
+    std::optional<HandedSystemRecord> ahead = std::exchange(g_recordAhead, std::nullopt);
+    if (!ahead || !ahead->fits(connect, sysID))
+        return std::nullopt;
+    return std::move(ahead->record);
+}
+
 struct RefKind
 {
     const char *name;
@@ -142,9 +176,12 @@ bool DataServerCore::attempt(const QString &label, const QString &connect, DataS
     }
     try {
         m_sysConnect = connect;
+        m_handed.reset();
         const std::shared_ptr<PgConnection> sys = openShared(connect, 0);
         Check_SysID();
-        m_work = sys->query(kSystemRecord, {qint64(m_sysID)});
+        // The worker that opened the session ahead has read the record over it already.
+        std::optional<Recordset> ahead = takeRecordAhead(connect, m_sysID);
+        m_work = ahead ? std::move(*ahead) : sys->query(kSystemRecord, {qint64(m_sysID)});
         if (m_work.eof())
             throw DataServerError(err::NoCurrentRecord, kSource,
                                   QStringLiteral("There is no connection record %1 in "
@@ -157,6 +194,8 @@ bool DataServerCore::attempt(const QString &label, const QString &connect, DataS
                           + QLatin1Char(';') + m_provider;
         m_storedPath = textOf(m_work, QStringLiteral("EXEPath"));
         m_storedRev = textOf(m_work, QStringLiteral("CurrentVersion"));
+        m_handed = std::make_unique<HandedSystemRecord>(
+            HandedSystemRecord{connectionScopeId(), connect, m_sysID, m_work});
 
         m_counters.reset();
         m_conn.reset();
@@ -213,10 +252,27 @@ void DataServerCore::openAhead() { openAhead(storedSystemConnect()); }
 
 void DataServerCore::openAhead(const QString &systemConnect)
 {
-    quiv::openAhead(systemConnect, 0, [](PgConnection &sys) {
+    {
+        const std::lock_guard<std::mutex> lock(g_aheadMutex);
+        g_recordAhead.reset();
+    }
+    const quint64 scope = connectionScopeId();
+    quiv::openAhead(systemConnect, 0, [scope, systemConnect](PgConnection &sys) {
         const Recordset record = sys.query(kSystemRecord, {qint64(1)});
+        {
+            const std::lock_guard<std::mutex> lock(g_aheadMutex);
+            g_recordAhead = HandedSystemRecord{scope, systemConnect, 1, record};
+        }
         return record.eof() ? QStringList() : QStringList{businessConnectOf(record)};
     });
+}
+
+std::optional<Recordset> DataServerCore::takeSystemRecord(const QString &systemConnect, long sysID)
+{
+    const std::unique_ptr<HandedSystemRecord> handed = std::move(m_handed);
+    if (!handed || !handed->fits(systemConnect, sysID))
+        return std::nullopt;
+    return handed->record;
 }
 
 PgConnection &DataServerCore::connection()

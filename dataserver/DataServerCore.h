@@ -17,6 +17,7 @@ namespace quiv {
 
 class Dialogs;
 class DataServerError;
+struct HandedSystemRecord;
 
 // What a caller that holds an order's lock read of it, so that its line sums leave out what has
 // nothing to do on such an order: the credit memo's lines, the stamp of a confirmed order's
@@ -63,6 +64,10 @@ public:
     // Business connection string of the record (`FileDSNPath`;`DBPath`;`Provider`).
     QString businessConnectString() const { return m_businessConnect; }
     QString systemConnectString() const { return m_sysConnect; }
+    // The connection record the last OpenCon_Data connected with, once, for a reader within the
+    // same start-up scope that would read the same record over the same system database; empty
+    // otherwise, and for every later reader.
+    std::optional<Recordset> takeSystemRecord(const QString &systemConnect, long sysID);
 
     // Recordsets and statements
     bool GetRst_Static(const QString &strSQL, Recordset &rstData);
@@ -276,6 +281,7 @@ private:
     // opened at the first such number.
     std::shared_ptr<PgConnection> m_counters;
     Recordset m_work;
+    std::unique_ptr<HandedSystemRecord> m_handed;
     Dialogs *m_dialogs = nullptr;
 };
 

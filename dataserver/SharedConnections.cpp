@@ -10,6 +10,7 @@ namespace quiv {
 namespace {
 
 int g_depth = 0;
+quint64 g_scopes = 0;
 QHash<QString, std::shared_ptr<PgConnection>> g_open;
 
 // The sessions a worker opens ahead; only the worker writes `opened` until it is joined.
@@ -43,7 +44,11 @@ void takeAhead()
 
 } // namespace
 
-ConnectionScope::ConnectionScope() { ++g_depth; }
+ConnectionScope::ConnectionScope()
+{
+    if (g_depth++ == 0)
+        ++g_scopes;
+}
 
 ConnectionScope::~ConnectionScope()
 {
@@ -52,6 +57,8 @@ ConnectionScope::~ConnectionScope()
         g_open.clear();
     }
 }
+
+quint64 connectionScopeId() { return g_depth > 0 ? g_scopes : 0; }
 
 std::shared_ptr<PgConnection> openShared(const QString &connectionString, int connectTimeoutSeconds)
 {

@@ -24,6 +24,10 @@ public:
     ConnectionScope &operator=(const ConnectionScope &) = delete;
 };
 
+// The scope the caller runs in: a number of its own for each outermost scope of the run, 0 outside
+// any. A value read within one scope may be handed on within it, not to a later one.
+quint64 connectionScopeId();
+
 // An open connection for `connectionString`: within a scope the one it already has (when that is
 // still open and outside a transaction), else a new one. Raises as PgConnection::open does.
 // Holders must leave the session as they found it (no SET without LOCAL).

@@ -78,7 +78,14 @@ void LoginLogic::Form_Load()
     if (g().gSysID == 0)
         g().gSysID = 1;
     try {
-        const Recordset record = LoginQueries::connectionRecord(*g().gSysServer, g().gSysID);
+        // Start-up has just read this record to connect with; a later sign-in reads it again.
+        std::optional<Recordset> handed =
+            g().gDataServer
+                ? g().gDataServer->takeSystemRecord(g().gSysServer->Connect_String(), g().gSysID)
+                : std::nullopt;
+        const Recordset record = handed
+                                     ? std::move(*handed)
+                                     : LoginQueries::connectionRecord(*g().gSysServer, g().gSysID);
         m_sharedFolder =
             record.eof() ? QString() : record.Fields(QStringLiteral("EXEPath")).toString();
     } catch (const DataServerError &) {

@@ -86,6 +86,35 @@ TEST_F(StartupTest, TheSignInShowsOverTwoSessionsOpenedAheadAndTheReportCheckCom
     EXPECT_EQ(g.gReportsPath, QStringLiteral("/srv/other"));
 }
 
+TEST_F(StartupTest, TheSignInLoadsAfterOneReadOfTheConnectionRecord)
+{
+    qint64 atSignIn = -1;
+    desk::LoginLogic login{services()};
+    env.showSignIn = [&] {
+        login.Form_Load();
+        atSignIn = g.gSysServer->connection().statementCount();
+    };
+    {
+        const ConnectionScope startUp;
+        clsDataServer::openAhead();
+        ASSERT_EQ(start(), StartResult::SignIn);
+    }
+    // Over the one system session: its opening's check, the record read ahead, the logins check
+    // and the list of connections.
+    EXPECT_EQ(atSignIn, 4);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(g.gStoredPath, QStringLiteral("/srv/quiv"));
+    EXPECT_EQ(login.sharedFolder(), QStringLiteral("/srv/quiv"));
+
+    // Outside the start-up that read it, the record is read again where it is needed.
+    db.sys_db().execute(QStringLiteral("UPDATE tblSystem1 SET EXEPath = '/srv/moved'"));
+    desk::LoginLogic again{services()};
+    again.Form_Load();
+    EXPECT_EQ(again.sharedFolder(), QStringLiteral("/srv/moved"));
+    g.gDataServer->OpenCon_Data();
+    EXPECT_EQ(g.gDataServer->StoredPath(), QStringLiteral("/srv/moved"));
+}
+
 TEST_F(StartupTest, AReportCheckThatFailsAfterTheSignInShowsEndsTheProgramWithItsMessage)
 {
     const struct
