@@ -41,6 +41,9 @@ public:
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
     }
 
+    // Whether a client connects within `ms`, waited for without the event loop.
+    bool connectsWithin(int ms) { return m_server.waitForNewConnection(ms); }
+
     int requests = 0;
 
 private:
@@ -131,6 +134,27 @@ TEST(HttpFetch, NoAnswerIsAFailure)
         EXPECT_TRUE(r->body.isEmpty());
     }
     EXPECT_EQ(silent.requests, 1);
+}
+
+TEST(HttpFetch, NothingGoesOutBeforeTheEventLoopRuns)
+{
+    // The window that asks shows first: the request is made once the event loop runs.
+    CannedServer server;
+    server.reply("/version", "200 OK", "1.11.0050\n");
+    QObject window;
+    std::optional<Result> result;
+    QEventLoop loop;
+    desk::fetchAsync(&window, server.url(QStringLiteral("/version")), 8000,
+                     [&](bool ok, const QByteArray &body) {
+                         result = Result{ok, body};
+                         loop.quit();
+                     });
+    EXPECT_FALSE(server.connectsWithin(300));
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->ok);
+    EXPECT_EQ(server.requests, 1);
 }
 
 TEST(HttpFetch, NothingRunsForAWindowAlreadyGone)
