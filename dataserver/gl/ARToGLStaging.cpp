@@ -238,13 +238,13 @@ void markSourcesWhere(PgConnection &c, const QString &condition, const QList<Var
 QList<PgConnection::Statement> zeroSumLeftovers(const Pending &pending)
 {
     QList<PgConnection::Statement> out;
-    // A group is an order line, grant and cost type (a misc charge and grant; a receipt line
-    // and day), and what nets to zero is what the group still has to post. Only the group's own
-    // unposted rows are marked: the rows of another cost type of the same line and grant still
-    // have their money to post. The grant rows and receipt lines are found from their partial
-    // indexes, not from every application ever made or every line ever received (the planner
-    // cannot tell how few lines the condition keeps; read in the index's order, they come from
-    // the index alone).
+    // A group is an order line, grant and cost type (a misc charge and grant; a receipt,
+    // product and received date), and what nets to zero is what the group still has to post.
+    // Only the group's own unposted rows are marked: the rows of another cost type of the same
+    // line and grant still have their money to post. The grant rows and receipt lines are
+    // found from their partial indexes, not from every application ever made or every line
+    // ever received (the planner cannot tell how few lines the condition keeps; read in the
+    // index's order, they come from the index alone).
     if (pending.grants) {
         out.append(
             {QStringLiteral("UPDATE tblOrderDetGrant t SET PostedApplied = t.Applied FROM ("
@@ -272,8 +272,9 @@ QList<PgConnection::Statement> zeroSumLeftovers(const Pending &pending)
                             "COALESCE(t.Applied, 0) <> COALESCE(t.PostedApplied, 0)"),
              {}});
     }
-    // A receipt line group is a receipt, product and day, whatever the categories of its lines:
-    // one line is its own group only when no other line of the product came with it.
+    // A receipt line group is a receipt, product and ReceivedDate as stored (time and all, not
+    // its day), whatever the categories of its lines: one line is its own group only when no
+    // other line of the product came with it at that same received date.
     out.append({QStringLiteral(
                     "UPDATE tblLogDet t SET GLPostedInventory = t.SumPCost FROM ("
                     " SELECT LogID, ProductID, ReceivedDate FROM tblLogDet"

@@ -36,8 +36,9 @@ struct Pending
 
 // Marks posted, without staging anything, what still has to post and nets to zero: the grant
 // rows of one order line, grant and cost type (of one misc charge and grant), and the receipt
-// lines of one receipt, product, category and day. Only those rows are marked. Its statements
-// go with the caller's next statement in its transaction (or its COMMIT).
+// lines of one receipt, product and received date (the ReceivedDate as stored, time and all).
+// Only those rows are marked. Its statements go with the caller's next statement in its
+// transaction (or its COMMIT).
 void markZeroSumLeftovers(PgConnection &c, const Pending &pending = {});
 // Those statements, for a caller that sends them with others; none has values, so that the
 // session plans each once.
