@@ -206,6 +206,13 @@ void clearGLInterfaceQuietly(PgConnection &c)
     try {
         Clear_GLInterface(c);
     } catch (const DataServerError &) {
+        // The flag stays set, but without the lock its run counts as gone: the next posting of
+        // any workstation, this one's too, clears it and says so, instead of every workstation
+        // being refused for as long as this session lives.
+        try {
+            c.query(unlockHeldSql());
+        } catch (const DataServerError &) {
+        }
     }
 }
 

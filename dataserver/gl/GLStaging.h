@@ -76,7 +76,8 @@ QString postingFlagHolder(PgConnection &c);
 // posting lock: the lock is given back without first looking whether the session has it.
 void Clear_GLInterface(PgConnection &c, const QString &first = QString(), bool lockHeld = false);
 // The same on the way out of a run that already failed: a failure here is not reported, the
-// run's own is.
+// run's own is. When the clear fails too, the posting lock is still given back, so that the
+// flag left set counts as abandoned.
 void clearGLInterfaceQuietly(PgConnection &c);
 
 } // namespace quiv::gl

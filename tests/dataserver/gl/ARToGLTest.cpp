@@ -336,6 +336,59 @@ TEST_F(ARToGL, ARunWhoseSessionWasRenewedKeepsThePostingUnlessTakenOver)
     }
 }
 
+// A run still in progress keeps the posting whoever asks, its own session included: the flag
+// and what it staged stay.
+TEST_F(ARToGL, ARunInProgressIsBusyToItsOwnSessionAndToAnother)
+{
+    clsDataServer running;
+    ASSERT_TRUE(running.OpenCon_Data());
+    PgConnection &c = running.connection();
+    ASSERT_TRUE(gl::takePostingFlag(c, QStringLiteral("bob on ws-2")));
+    c.execute(QStringLiteral(
+        "INSERT INTO tblGLInterface (CompRef, RefNo, TranCode, AcctNo, Debit, Credit) "
+        "VALUES ('001', 'RUN', 'AR', '1100', 5, 0)"));
+    for (PgConnection *asking : {&c, &db.data_db()}) {
+        const PostingGate gate = postingGate(*asking);
+        EXPECT_TRUE(gate.busy);
+        EXPECT_EQ(gate.cleared, QString());
+        EXPECT_EQ(clearAbandonedPosting(*asking), QString());
+    }
+    EXPECT_EQ(number("SELECT ARToGLInProcess FROM tblFoodBank"), 1);
+    EXPECT_EQ(gl::postingFlagHolder(db.data_db()).left(16), QStringLiteral("bob on ws-2 sinc"));
+    EXPECT_EQ(staged(), 1);
+    gl::Clear_GLInterface(c);
+    EXPECT_FALSE(postingGate(db.data_db()).busy);
+}
+
+// A run whose last step, giving the flag back, failed and failed again on the way out leaves
+// the flag set: the next run of the same workstation clears it, says so and posts, instead of
+// every workstation being refused until that program ends.
+TEST_F(ARToGL, AFlagLeftByARunWhoseClearFailedIsClearedByTheNextRunOfTheSameSession)
+{
+    orderWithMisc(QStringLiteral("R1"), 10);
+    exec("CREATE FUNCTION refuse_flag_back() RETURNS trigger LANGUAGE plpgsql AS $$ "
+         "BEGIN RAISE EXCEPTION 'the flag could not be given back'; END $$");
+    exec("CREATE TRIGGER refuse_flag_back BEFORE UPDATE ON tblFoodBank FOR EACH ROW "
+         "WHEN (COALESCE(OLD.ARToGLInProcess, 0) <> 0 AND COALESCE(NEW.ARToGLInProcess, 0) = 0) "
+         "EXECUTE FUNCTION refuse_flag_back()");
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(lastShown().contains(QStringLiteral("the flag could not be given back")))
+        << shown.texts().join('\n').toStdString();
+    EXPECT_EQ(number("SELECT ARToGLInProcess FROM tblFoodBank"), 1);
+    exec("DROP TRIGGER refuse_flag_back ON tblFoodBank; DROP FUNCTION refuse_flag_back()");
+
+    shown.clear();
+    ASSERT_TRUE(run()) << shown.texts().join('\n').toStdString();
+    const QString said = shown.texts().value(0);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The AR to GL run of ann on ws-1 since ")))
+        << said.toStdString();
+    EXPECT_EQ(number("SELECT ARToGLInProcess FROM tblFoodBank"), 0);
+    EXPECT_EQ(staged(), 0);
+    EXPECT_EQ(ledgerLines(QStringLiteral("R1")).size(), 2);
+    EXPECT_NEAR(ledgerSum("Debit"), ledgerSum("Credit"), 1e-9);
+    EXPECT_FALSE(postingGate(db.data_db()).busy);
+}
+
 TEST_F(ARToGL, OfManyWorkstationsTakingTheFlagAtOnceExactlyOneWins)
 {
     constexpr int kClerks = 6;
