@@ -20,8 +20,6 @@ QString number(double value, int decimals) { return text::groupedNumber(value, d
 
 QString plain(double value) { return text::plainNumber(value); }
 
-QString date(const QDateTime &value) { return text::usDateTime(value); }
-
 } // namespace confirmation
 
 namespace {
@@ -34,7 +32,7 @@ QString text(const Recordset &r, const char *column)
     if (v.isNull() || v.isEmpty())
         return {};
     if (v.type() == Variant::Type::Date)
-        return confirmation::date(v.toDate());
+        return text::usDateTime(v.toDate());
     return v.toString();
 }
 
@@ -280,7 +278,7 @@ OrderConfirmation buildOrderConfirmation(clsDataServer &data, long orderID, cons
                 + data.SQLDate(today) + QStringLiteral(") AND tblGrantXAgency.Eligible <> 0"),
             grants);
         if (!grants.eof()) {
-            const QString asOf = confirmation::date(today.startOfDay());
+            const QString asOf = text::usDate(today);
             t.add(QStringLiteral("Available Grants as of ") + asOf + kCrLf);
             t.add(QStringLiteral("GrantRef            Grant Name                                   "
                                  "     Balance")

@@ -34,11 +34,10 @@ QString GetOOLOEmailText(clsDataServer &data, long orderID, const QString &folde
 // (the temporary folder when empty), replacing an earlier one, where their SendEmail attaches it.
 QString GetOOLOEmailTextInFolder(clsDataServer &data, long orderID, const QString &folder);
 
-// Number and date forms of the confirmation, fixed once for every field.
+// Number forms of the confirmation, fixed once for every field.
 namespace confirmation {
 QString number(double value, int decimals); // grouped: 1,500 and 1,234.50
 QString plain(double value);                // without a pattern: 1500, 125.4, 0
-QString date(const QDateTime &value);       // 6/30/2026, with the time when it has one
 } // namespace confirmation
 
 } // namespace quiv::review
