@@ -20,8 +20,7 @@ QString formatCell(const Variant &value, const ReportColumn &column)
     case ColumnFormat::Text:
         if (value.type() == Variant::Type::Date) {
             const QDateTime d = value.toDate();
-            return d.time() == QTime(0, 0) ? text::paddedDate(d)
-                                           : d.toString(QStringLiteral("MM/dd/yyyy HH:mm"));
+            return d.time() == QTime(0, 0) ? text::paddedDate(d) : text::paddedDateAndMinute(d);
         }
         return value.toString();
     case ColumnFormat::Integer:
@@ -36,9 +35,8 @@ QString formatCell(const Variant &value, const ReportColumn &column)
         return value.type() == Variant::Type::Date ? text::paddedDate(value.toDate())
                                                    : value.toString();
     case ColumnFormat::DateTime:
-        return value.type() == Variant::Type::Date
-                   ? value.toDate().toString(QStringLiteral("MM/dd/yyyy HH:mm"))
-                   : value.toString();
+        return value.type() == Variant::Type::Date ? text::paddedDateAndMinute(value.toDate())
+                                                   : value.toString();
     case ColumnFormat::Check:
         return value.toDouble() != 0 || value.toBool() ? QStringLiteral("Yes") : QString();
     }
@@ -436,7 +434,7 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
 
     // Foot: when and by whom, and the page.
     const QString printed = QStringLiteral("Printed %1 by %2")
-                                .arg(m_printed.toString(QStringLiteral("MM/dd/yyyy HH:mm")), m_user);
+                                .arg(text::paddedDateAndMinute(m_printed), m_user);
     for (qsizetype pg = 0; pg < pages.size(); ++pg) {
         pages[pg].texts.append({QRectF(0, footTop, page.width() / 2, line), printed,
                                 Qt::AlignLeft, Piece::Small});

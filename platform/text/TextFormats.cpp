@@ -23,6 +23,11 @@ QString usDateAndTime(const QDateTime &d)
 
 QString paddedDate(const QDate &d) { return d.toString(QStringLiteral("MM/dd/yyyy")); }
 
+QString paddedDateAndMinute(const QDateTime &d)
+{
+    return d.toString(QStringLiteral("MM/dd/yyyy HH:mm"));
+}
+
 QString isoDate(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 QString isoDateTime(const QDateTime &d)

@@ -26,6 +26,10 @@ QString usDateAndTime(const QDateTime &d);
 QString paddedDate(const QDate &d);
 inline QString paddedDate(const QDateTime &d) { return paddedDate(d.date()); }
 
+// "03/07/2026 14:05": the date as paddedDate writes it with its time of day to the minute on the
+// 24-hour clock, midnight included ("03/07/2026 00:00").
+QString paddedDateAndMinute(const QDateTime &d);
+
 // "2026-03-07".
 QString isoDate(const QDate &d);
 

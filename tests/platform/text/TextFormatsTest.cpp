@@ -27,6 +27,13 @@ QList<QDateTime> moments()
     return out;
 }
 
+// A moment and the text a form writes for it.
+struct WrittenMoment
+{
+    QDateTime moment;
+    const char *written;
+};
+
 // The general date as the confirmation text wrote it before it shared the home.
 QString generalDateBuiltUp(const QDateTime &value)
 {
@@ -83,6 +90,9 @@ TEST(TextFormats, EachDateFormWritesWhatTheHelpersItReplacesWrote)
         EXPECT_EQ(text::isoDateTime(m), storedDateWritten(m)) << at;
         // The pickups' and the user queries' stored moments.
         EXPECT_EQ(text::isoDateAndTime(m), m.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) << at;
+        // The report cells' moments and the printed foot.
+        EXPECT_EQ(text::paddedDateAndMinute(m), m.toString(QStringLiteral("MM/dd/yyyy HH:mm")))
+            << at;
     }
     EXPECT_EQ(text::isoDateTime(QDateTime(QDate(2026, 3, 7), QTime(0, 0))),
               QStringLiteral("2026-03-07"));
@@ -95,11 +105,7 @@ TEST(TextFormats, EachDateFormWritesWhatTheHelpersItReplacesWrote)
     EXPECT_EQ(text::usDateTime(QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9))),
               QStringLiteral("3/7/2026 2:05:09 PM"));
     EXPECT_EQ(text::usDate(QDate()), QString());
-    const struct
-    {
-        QDateTime moment;
-        const char *written;
-    } withTime[] = {
+    const WrittenMoment withTime[] = {
         {QDateTime(), ""},
         {QDateTime(QDate(2026, 3, 7), QTime(0, 0)), "3/7/2026 12:00:00 AM"},
         {QDateTime(QDate(2026, 3, 7), QTime(12, 0)), "3/7/2026 12:00:00 PM"},
@@ -108,6 +114,20 @@ TEST(TextFormats, EachDateFormWritesWhatTheHelpersItReplacesWrote)
     };
     for (const auto &c : withTime)
         EXPECT_EQ(text::usDateAndTime(c.moment), QString::fromLatin1(c.written)) << c.written;
+}
+
+TEST(TextFormats, ThePaddedDateAndMinuteKeepsMidnightAndCutsTheSeconds)
+{
+    const WrittenMoment cases[] = {
+        {QDateTime(), ""},
+        {QDateTime(QDate(2026, 3, 7), QTime(0, 0)), "03/07/2026 00:00"},
+        {QDateTime(QDate(2026, 3, 7), QTime(14, 5, 59)), "03/07/2026 14:05"},
+        {QDateTime(QDate(2026, 11, 27), QTime(9, 4, 3)), "11/27/2026 09:04"},
+        {QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)), "12/31/9999 23:59"},
+        {QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9), Qt::UTC), "03/07/2026 14:05"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(text::paddedDateAndMinute(c.moment), QString::fromLatin1(c.written)) << c.written;
 }
 
 // Callers hand a stored value's date as it reads, which is no date for a null: each form then
@@ -122,6 +142,7 @@ TEST(TextFormats, EachDateFormWritesNothingForNoDate)
         text::isoDate(day),          text::localShortDate(day),    text::localShortDate(moment),
         text::clockTime(QTime()),    text::clockTime(moment),      text::fileStamp(moment),
         text::isoDateTime(moment),   text::isoDateAndTime(moment),
+        text::paddedDateAndMinute(moment),
     };
     for (qsizetype i = 0; i < qsizetype(std::size(written)); ++i)
         EXPECT_EQ(written[i], QString()) << i;
