@@ -10,6 +10,7 @@
 #include "desk/orders/credits/CreditLogic.h"
 #include "grid/EditableTreeModel.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 #include <QRegularExpression>
 
@@ -161,8 +162,7 @@ void CashReceiptLogic::Load_OrderGrid()
             orders.items.append(
                 {listKey(r.Fields(0).toLong()),
                  r.Fields(1).toString() + QStringLiteral("  ")
-                     + r.Fields(QStringLiteral("Date")).toDate().date().toString(
-                         QStringLiteral("MM/dd/yyyy"))
+                     + text::paddedDate(r.Fields(QStringLiteral("Date")).toDate())
                      + QStringLiteral("  ")
                      + grants::moneyInParentheses(
                          grants::moneyOf(r.Fields(QStringLiteral("Balance"))), true)});

@@ -13,6 +13,7 @@
 #include "desk/common/Services.h"
 #include "grid/EditableTreeModel.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 #include "reports/SelectionFormula.h"
 
 namespace quiv::desk::finance::cash {
@@ -613,7 +614,7 @@ bool CashReceiptLogic::deleteCheck()
 QString CashReceiptLogic::depositSlipFormula() const
 {
     // The day in the month/day/year form the formula reads, whatever the workstation's own.
-    const QString day = m_draft.depositDate.toString(QStringLiteral("MM/dd/yyyy"));
+    const QString day = text::paddedDate(m_draft.depositDate);
     return QStringLiteral("({tblGLInterface.TranDate} in #") + day + QStringLiteral("# to #") + day
            + QStringLiteral(" 11:59:59 PM # AND {tblGLInterface.RefNo} = ")
            + reports::formulaText(m_draft.depositRef)

@@ -279,8 +279,7 @@ void frmFinanceCharge::cmdAction_Click(int index)
         common::Run_Report(m_context.services(), QStringLiteral("Print with Dialog"),
                            QStringLiteral("rptARFCRegister.rpt"),
                            QStringLiteral("{tblOrder.PickupDate} = #")
-                               + dtpFields->date().toString(QStringLiteral("MM/dd/yyyy"))
-                               + QStringLiteral("# "));
+                               + text::paddedDate(dtpFields->date()) + QStringLiteral("# "));
         break;
     }
     default:
