@@ -6,8 +6,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
-
-#include <QLocale>
+#include "platform/text/TextFormats.h"
 
 namespace quiv::console {
 
@@ -82,7 +81,7 @@ bool ClosedDatesLogic::checkInputs()
 
 QString ClosedDatesLogic::usedMessage() const
 {
-    return QLocale().toString(m_entry.closedDate, QLocale::ShortFormat)
+    return text::localShortDate(m_entry.closedDate)
            + QStringLiteral(" has been used Entered, Edit or enter a different Closed Date!");
 }
 

@@ -25,8 +25,6 @@ namespace {
 
 using Icon = Dialogs::Icon;
 
-const QString kShortDate = QStringLiteral("M/d/yyyy");
-
 PgConnection &conn(const BatchServices &s) { return s.common().dataServer().connection(); }
 
 // The lines of the national network's receipts: receipts and debit memos of the receipt types
@@ -228,10 +226,10 @@ void Send_BlueReceiptsFile(const BatchServices &s)
     }
     QStringList bounds;
     if (b == Bound::Given)
-        bounds << QStringLiteral("{tblLogDet.ReceivedDate} >= #") + begin.toString(kShortDate)
+        bounds << QStringLiteral("{tblLogDet.ReceivedDate} >= #") + text::usDate(begin)
                       + QLatin1Char('#');
     if (e == Bound::Given)
-        bounds << QStringLiteral("{tblLogDet.ReceivedDate} <= #") + end.toString(kShortDate)
+        bounds << QStringLiteral("{tblLogDet.ReceivedDate} <= #") + text::usDate(end)
                       + QLatin1Char('#');
     if (!s.print(QStringLiteral("rptSHBlueReceiptDetail.rpt"),
                  bounds.join(QStringLiteral(" AND "))))

@@ -8,6 +8,7 @@
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 #include "platform/ui/BusyCursor.h"
 
 #include <QCoreApplication>
@@ -508,7 +509,7 @@ QString SearchLogic::withPickupLimit(const QString &sql, const QDate &date, bool
     if (at < 0 || !date.isValid())
         return {};
     const QString head = sql.left(at + marker.size()) + QLatin1Char(' ');
-    const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString day = text::isoDate(date);
     return head + QLatin1Char('\'') + day
            + (endOfDay ? QStringLiteral(" 23:59:00'") : QStringLiteral("'"));
 }

@@ -4,6 +4,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "grid/ColumnCaptions.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 namespace quiv::desk::queries {
 namespace {
@@ -107,7 +108,7 @@ QueryRow QueryDetLogic::rowOf(const Entry &e)
         row.value = e.text;
         break;
     case DateTab:
-        row.value = e.date.toString(QStringLiteral("yyyy-MM-dd"));
+        row.value = text::isoDate(e.date);
         break;
     case BoolTab:
         row.value = e.truth.value_or(false) ? QStringLiteral("1") : QStringLiteral("0");

@@ -3,6 +3,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/RecordLocks.h"
 #include "desk/common/AnyRow.h"
+#include "platform/text/TextFormats.h"
 
 namespace quiv::desk::orders::OrderQueries {
 
@@ -278,9 +279,7 @@ void attachBookings(PgConnection &conn, long orderID, long agencyID, const QDate
     conn.execute(
         QStringLiteral("UPDATE tblSchedule SET OrderID = $1, Comment = $2 "
                        "WHERE AgencyID = $3 AND OrderID = 0 AND EnteredDate IS NOT NULL"),
-        {orderID,
-         QStringLiteral("Scheduled at ") + now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-         agencyID});
+        {orderID, QStringLiteral("Scheduled at ") + text::isoDateAndTime(now), agencyID});
 }
 
 void writeAudit(PgConnection &conn, long orderID, const QString &user, const QDateTime &now)

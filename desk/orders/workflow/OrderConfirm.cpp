@@ -199,7 +199,7 @@ bool OrderWorkflow::confirmDateFor(const ConfirmFacts &facts, const QDate &picku
         for (;;) {
             const QString answer =
                 dlg().input(QStringLiteral("Enter the new Confirm Date "),
-                            QStringLiteral("Set Confirm Date"), pickupDay.toString(kDateFormat));
+                            QStringLiteral("Set Confirm Date"), text::paddedDate(pickupDay));
             if (answer.trimmed().isEmpty())
                 return false; // cancelled
             const QDateTime typed = parseDate(answer);
@@ -276,7 +276,7 @@ bool OrderWorkflow::ConfirmAnOrder(long agencyID, long orderID, const QDate &pic
             }
             if (overridden)
                 orderAudit(c(), user, stamp, QStringLiteral("Confirm Override"), orderID,
-                           QStringLiteral("Confirmed on ") + confirmDate.toString(kDateFormat)
+                           QStringLiteral("Confirmed on ") + text::paddedDate(confirmDate)
                                + QStringLiteral(" in a closed period"));
             ds.Update_Order_Balance(orderID);
             // The receipt lines, ship dates and availability of everything the pickup shipped.
@@ -367,8 +367,7 @@ std::optional<QList<long>> OrderWorkflow::confirmMany(const QList<PreparedConfir
              o.pickupDay.isValid() ? QJsonValue(o.pickupDay.toString(Qt::ISODate)) : QJsonValue()},
             {QStringLiteral("c"), isoStamp(o.confirmDate)},
             {QStringLiteral("v"), o.overridden},
-            {QStringLiteral("t"), QStringLiteral("Confirmed on ")
-                                      + o.confirmDate.toString(kDateFormat)
+            {QStringLiteral("t"), QStringLiteral("Confirmed on ") + text::paddedDate(o.confirmDate)
                                       + QStringLiteral(" in a closed period")}});
     }
     const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));

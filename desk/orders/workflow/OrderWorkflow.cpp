@@ -8,6 +8,7 @@
 #include "desk/common/Reports.h"
 #include "desk/orders/workflow/WorkflowSql.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/TextFormats.h"
 
 namespace quiv::desk::orders {
 
@@ -132,7 +133,7 @@ QDate OrderWorkflow::PromptPickupDate(long orderID)
     for (;;) {
         const QString answer =
             dlg().input(QStringLiteral("Enter the new Pickup Date "),
-                        QStringLiteral("Change Pickup Date"), now().date().toString(kDateFormat));
+                        QStringLiteral("Change Pickup Date"), text::paddedDate(now().date()));
         if (answer.trimmed().isEmpty())
             return {};
         day = parseDate(answer).date();
@@ -165,7 +166,7 @@ QDate OrderWorkflow::PromptPickupDate(long orderID)
         if (overridden)
             orderAudit(c(), m_s.common.userName, now(), QStringLiteral("Pickup Date Override"),
                        orderID,
-                       QStringLiteral("Pickup date ") + day.toString(kDateFormat)
+                       QStringLiteral("Pickup date ") + text::paddedDate(day)
                            + QStringLiteral(" in a closed period"));
     });
     return day;

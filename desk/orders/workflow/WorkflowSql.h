@@ -11,8 +11,6 @@
 
 namespace quiv::desk::orders {
 
-inline const QString kDateFormat = QStringLiteral("MM/dd/yyyy");
-
 inline bool flagOf(const Recordset &r, const char *column)
 {
     if (r.eof())

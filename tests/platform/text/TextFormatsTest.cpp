@@ -90,6 +90,8 @@ TEST(TextFormats, EachDateFormWritesWhatTheHelpersItReplacesWrote)
         EXPECT_EQ(text::isoDateTime(m), storedDateWritten(m)) << at;
         // The pickups' and the user queries' stored moments.
         EXPECT_EQ(text::isoDateAndTime(m), m.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) << at;
+        // The order's booking note: hours in two digits read the same without AM/PM.
+        EXPECT_EQ(text::isoDateAndTime(m), m.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))) << at;
         // The report cells' moments and the printed foot.
         EXPECT_EQ(text::paddedDateAndMinute(m), m.toString(QStringLiteral("MM/dd/yyyy HH:mm")))
             << at;
