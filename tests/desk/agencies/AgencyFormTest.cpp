@@ -13,6 +13,7 @@
 #include "reports/ReportComponent.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/desk/common/RecordingDesktop.h"
+#include "tests/desk/common/SeenWidgets.h"
 #include "tests/fixtures/TypedNumbers.h"
 
 #include <QAbstractButton>
@@ -838,6 +839,44 @@ TEST_F(AgencyForm, TheWindowShowsTheAgencyAndMasksThePassword)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
 }
 
+// Each row of the site's layout changes the widgets it names and no other, against an opening
+// of the same agency without any. A label is the one beside its field.
+TEST_F(AgencyForm, EachFieldRowChangesOnlyTheWidgetsItNames)
+{
+    const qint64 a = agency(QStringLiteral("A1"));
+    const auto seen = [&] {
+        frmAgency w(agencyServices());
+        w.Form_Load();
+        EXPECT_TRUE(w.Pop_frmForm(request(Variant(a)))) << shown();
+        w.show();
+        const QList<test::SeenWidget> widgets = test::seenWidgets(&w);
+        w.logic().Form_Unload();
+        return widgets;
+    };
+    const QList<test::SeenWidget> before = seen();
+    const QStringList expected = test::addFieldRows(
+        db.data_db(), QStringLiteral("frmAgency"),
+        {
+            // A tab hidden, whatever its caption would be, and a tab renamed.
+            {"'Label1', 0, 1, 'Never', 'ssTab1', 6, 0", {QStringLiteral("tab '&Memo ' hidden")}},
+            {"'Label1', 0, 1, 'Opening Hours', 'ssTab1', 3, 1",
+             {QStringLiteral("tab '&Hours ' reads 'Opening Hours'")}},
+            // A check box carries its own caption.
+            {"'Label1', 0, 1, 'Open All Day', 'chkFields', 19, 1",
+             {QStringLiteral("chkFields_19 reads 'Open All Day'")}},
+            // A hidden field with its label.
+            {"'Label1', 0, 0, '', 'txtFields', 7, 0",
+             {QStringLiteral("label 'Contact' hidden"), QStringLiteral("txtFields_7 hidden")}},
+            {"'Label1', 0, 0, '', 'cmbFields', 8, 0",
+             {QStringLiteral("cmbFields_8 hidden"), QStringLiteral("label 'Markup' hidden")}},
+            // A row without a label hides its field and leaves the label as it stands.
+            {"'NONE', 0, 1, 'Never', 'txtFields', 5, 0", {QStringLiteral("txtFields_5 hidden")}},
+            // A masked box is never hidden this way; its label is.
+            {"'Label1', 0, 0, '', 'mskFields', 1, 0", {QStringLiteral("label 'Fax #' hidden")}},
+        });
+    const QStringList changes = test::seenChanges(before, seen());
+    EXPECT_EQ(changes, expected) << changes.join(u'|').toStdString();
+}
 
 // ---------------------------------------------------------------------------- detail tabs
 

@@ -98,7 +98,8 @@ TEST_F(DonorForm, ALockedDonorLeavesTheWindowHiddenAndTheSiteRelabelsFields)
                        "DataName, DataNumber, DataVisible) VALUES "
                        "('frmDonor', 'Label1', 5, 1, 'Donor Name', 'txtFields', 2, 1), "
                        "('frmDonor', 'Label1', 26, 0, '', 'txtFields', 17, 0), "
-                       "('frmDonor', 'NONE', 0, 0, '', 'chkFields', 1, 0)"),
+                       "('frmDonor', 'NONE', 0, 0, '', 'chkFields', 1, 0), "
+                       "('frmDonor', 'Label1', 18, 0, '', 'cmbFields1', 2, 0)"),
         {QString::number(acme)});
     auto f = window();
     f->show();
@@ -114,6 +115,9 @@ TEST_F(DonorForm, ALockedDonorLeavesTheWindowHiddenAndTheSiteRelabelsFields)
     EXPECT_FALSE(f->txtFields[kSuspendedReason]->isVisibleTo(f.get()));
     EXPECT_FALSE(f->chkFields[kAnonymous]->isVisibleTo(f.get()));
     EXPECT_TRUE(f->chkFields[kSendThankYous]->isVisibleTo(f.get()));
+    // A data combo stays; only its label goes.
+    EXPECT_FALSE(f->Label1.value(18)->isVisibleTo(f.get()));
+    EXPECT_TRUE(f->cmbFields1[kClassOfTrade]->isVisibleTo(f.get()));
     EXPECT_EQ(static_cast<QLineEdit *>(f->txtFields[kStopNumber])->text(), QStringLiteral("1"));
     EXPECT_EQ(f->cmbFields1[kDefaultOriginated]->currentText(), QStringLiteral("Food Drive"));
 }
