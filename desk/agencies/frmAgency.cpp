@@ -619,14 +619,10 @@ void frmAgency::placeGrid()
     const bool actions = t.actionsShown();
     gridOpen->setVisible(!actions);
     gridActions->setVisible(actions);
-    if (!actions) {
+    if (!actions)
         gridOpen->fitColumns(true);
-    } else if (m_actionsShown != t.actions().generation()) {
-        // Rows read anew: only the agency row shows until the user opens it.
-        m_actionsShown = t.actions().generation();
-        gridActions->collapseAll();
-        gridActions->fitColumns();
-    }
+    else
+        layOutActions(t.actions().generation());
     m_gridBox->show();
 }
 

@@ -67,6 +67,15 @@ void MasterRecordForm::moveGridBoxTo(QWidget *page)
     page->layout()->addWidget(m_gridBox);
 }
 
+void MasterRecordForm::layOutActions(int generation)
+{
+    if (m_actionsShown == generation)
+        return;
+    m_actionsShown = generation;
+    gridActions->collapseAll();
+    gridActions->fitColumns();
+}
+
 void MasterRecordForm::applyFieldChanges(const QList<FieldChange> &changes)
 {
     using W = FieldChange::What;

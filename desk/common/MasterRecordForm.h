@@ -65,7 +65,7 @@ protected:
 
     // The caption a field change names; nullptr: none.
     virtual QLabel *captionLabel(const QString &array, int index) const = 0;
-    // The box a field change names; nullptr: none.
+    // The box of control array `array` at `index`; nullptr: none.
     virtual QWidget *control(const QString &array, int index) const = 0;
 
     // A box watched by the form lost the focus.
@@ -84,11 +84,17 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // The Actions grid laid out anew when its rows were read anew (`generation`): only the
+    // record's own row shows until the user opens it.
+    void layOutActions(int generation);
+
     // The values are being shown: the boxes' change signals are not the user's edits.
     bool m_showing = false;
-    int m_listsShown = -1;   // the version of the logic's lists last filled in
-    int m_actionsShown = -1; // the generation of the Actions rows last laid out
+    int m_listsShown = -1; // the version of the logic's lists last filled in
     QWidget *m_gridBox = nullptr;
+
+private:
+    int m_actionsShown = -1; // the generation of the Actions rows last laid out
 };
 
 } // namespace quiv::desk::common

@@ -478,6 +478,8 @@ QWidget *frmDonor::control(const QString &array, int index) const
         return chkFields[size_t(index)];
     if (array == kCmb && index == 0)
         return cmbFields;
+    if (array == kCmb1 && index >= 0 && index < DonorLogic::kCmb)
+        return cmbFields1[size_t(index)];
     return nullptr;
 }
 
@@ -573,11 +575,8 @@ void frmDonor::placeGrid()
         const QSignalBlocker quiet(gridOpen->header());
         gridOpen->header()->setSortIndicator(sorted, model.sortDescending(0) ? Qt::DescendingOrder
                                                                              : Qt::AscendingOrder);
-    } else if (m_actionsShown != m_logic.actions().generation()) {
-        // Rows read anew: only the donor row shows until the user opens it.
-        m_actionsShown = m_logic.actions().generation();
-        gridActions->collapseAll();
-        gridActions->fitColumns();
+    } else {
+        layOutActions(m_logic.actions().generation());
     }
     m_gridBox->show();
 }
@@ -585,11 +584,7 @@ void frmDonor::placeGrid()
 void frmDonor::applyFocus()
 {
     const DonorLogic::Focus f = m_logic.takeFocusRequest();
-    QWidget *w = nullptr;
-    if (f.array == kTxt && f.index >= 0 && f.index < DonorLogic::kTxt)
-        w = txtFields[size_t(f.index)];
-    else if (f.array == kCmb1 && f.index >= 0 && f.index < DonorLogic::kCmb)
-        w = cmbFields1[size_t(f.index)];
+    QWidget *w = control(f.array, f.index);
     if (!w || !w->isEnabled())
         return;
     if (!isVisible()) {
