@@ -92,14 +92,6 @@ PostingGate postingGate(PgConnection &business)
     return gate;
 }
 
-QString clearAbandonedPosting(PgConnection &business)
-{
-    if (!postingFlagSet(business))
-        return {};
-    bool held = false;
-    return clearIfAbandoned(business, held);
-}
-
 bool postingStillHeld(PgConnection &business, const QString &holder)
 {
     const Recordset r = business.query(

@@ -23,24 +23,21 @@ bool postingFlagSet(PgConnection &business);
 QString postingFlagSetSql();
 
 // What a posting about to start finds at the flag. Free (nearly always) costs the one statement
-// of postingFlagSet; a flag whose run's session is gone is cleared on the way, as
-// clearAbandonedPosting clears it. Outside a transaction only.
+// of postingFlagSet. A flag whose run's session is gone (its program was killed, or the server
+// restarted under it) is cleared on the way, with the lines that run had staged, in a
+// transaction of its own; a run still connected, this session's own too, leaves it set. Outside
+// a transaction only.
 struct PostingGate
 {
     bool busy = false; // a run that is still connected holds the posting
-    QString cleared;   // the holder of the run that was cleared, as clearAbandonedPosting gives it
+    // The holder of the run that was cleared ("ann on DESK1 since 2026-03-01 09:30", or "another
+    // workstation" when it is not known); empty when nothing was cleared.
+    QString cleared;
     // "The AR to GL run of ... was cleared: that workstation is no longer connected."; empty
     // when nothing was cleared.
     QString clearedText() const;
 };
 PostingGate postingGate(PgConnection &business);
-
-// A posting flag whose run's session is gone (its program was killed, or the server restarted
-// under it) is cleared, with the lines that run had staged, in a transaction of its own: the
-// run's holder ("ann on DESK1 since 2026-03-01 09:30", or "another workstation" when it is not
-// known), empty when the flag is free or its run is still connected. Outside a transaction
-// only.
-QString clearAbandonedPosting(PgConnection &business);
 
 // For a run that holds the flag as `holder`: true while this session still holds the posting
 // lock. A session opened again after a lost connection takes the lock again when the flag

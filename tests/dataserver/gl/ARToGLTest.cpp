@@ -324,13 +324,13 @@ TEST_F(ARToGL, ARunWhoseSessionWasRenewedKeepsThePostingUnlessTakenOver)
         const qint64 pid = c.query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
         exec(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid));
         if (takenOver) {
-            EXPECT_EQ(clearAbandonedPosting(db.data_db()).left(11), holder);
+            EXPECT_EQ(postingGate(db.data_db()).cleared.left(11), holder);
         }
         // The first statement after the loss opens a new session.
         EXPECT_EQ(postingStillHeld(c, holder), !takenOver);
         EXPECT_EQ(postingStillHeld(c, holder), !takenOver);
         // Held again: nobody else can take it.
-        EXPECT_EQ(clearAbandonedPosting(db.data_db()), QString());
+        EXPECT_EQ(postingGate(db.data_db()).cleared, QString());
         EXPECT_EQ(gl::takePostingFlag(db.data_db(), QStringLiteral("ann on ws-1")), takenOver);
         gl::Clear_GLInterface(takenOver ? db.data_db() : c);
     }
@@ -351,7 +351,7 @@ TEST_F(ARToGL, ARunInProgressIsBusyToItsOwnSessionAndToAnother)
         const PostingGate gate = postingGate(*asking);
         EXPECT_TRUE(gate.busy);
         EXPECT_EQ(gate.cleared, QString());
-        EXPECT_EQ(clearAbandonedPosting(*asking), QString());
+        EXPECT_EQ(postingGate(*asking).cleared, QString());
     }
     EXPECT_EQ(number("SELECT ARToGLInProcess FROM tblFoodBank"), 1);
     EXPECT_EQ(gl::postingFlagHolder(db.data_db()).left(16), QStringLiteral("bob on ws-2 sinc"));
