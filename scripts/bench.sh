@@ -22,21 +22,34 @@ cmake --build "$build" --target dataserver_bench totals_bench stock_bench foodbo
   grant_bench mealconnect_bench
 trap pg_throwaway_down EXIT
 pg_throwaway_up
-"$build"/benchmarks/dataserver_bench "$@"
-"$build"/benchmarks/totals_bench "$@"
-"$build"/benchmarks/stock_bench "$@"
-"$build"/benchmarks/foodbox_bench "$@"
-"$build"/benchmarks/list_bench "$@"
-"$build"/benchmarks/list_window_bench "$@"
-"$build"/benchmarks/order_line_bench "$@"
-"$build"/benchmarks/user_query_bench "$@"
-"$build"/benchmarks/recall_scan_bench "$@"
-"$build"/benchmarks/weborders_bench "$@"
-"$build"/benchmarks/recurring_bench "$@"
-tests/engine/on-session-bus.sh "$build"/engine/quivengine "$build"/benchmarks/engine_bench "$@"
-"$build"/benchmarks/maintenance_bench "$@"
-"$build"/benchmarks/phyinv_bench "$@"
-"$build"/benchmarks/order_stock_bench "$@"
-"$build"/benchmarks/monthend_bench "$@"
-"$build"/benchmarks/grant_bench "$@"
-"$build"/benchmarks/mealconnect_bench "$@"
+# Each program with the machine's load beside its name (the figures of a shared machine are read
+# with it); one that fails is named and the rest still run, the script then failing at the end.
+failed=()
+run() {
+  local name=${1##*/}
+  [[ $name == on-session-bus.sh ]] && name=${3##*/}
+  echo "== $name: $(date -u +%H:%M:%S) load $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+  "$@" || failed+=("$name")
+}
+run "$build"/benchmarks/dataserver_bench "$@"
+run "$build"/benchmarks/totals_bench "$@"
+run "$build"/benchmarks/stock_bench "$@"
+run "$build"/benchmarks/foodbox_bench "$@"
+run "$build"/benchmarks/list_bench "$@"
+run "$build"/benchmarks/list_window_bench "$@"
+run "$build"/benchmarks/order_line_bench "$@"
+run "$build"/benchmarks/user_query_bench "$@"
+run "$build"/benchmarks/recall_scan_bench "$@"
+run "$build"/benchmarks/weborders_bench "$@"
+run "$build"/benchmarks/recurring_bench "$@"
+run tests/engine/on-session-bus.sh "$build"/engine/quivengine "$build"/benchmarks/engine_bench "$@"
+run "$build"/benchmarks/maintenance_bench "$@"
+run "$build"/benchmarks/phyinv_bench "$@"
+run "$build"/benchmarks/order_stock_bench "$@"
+run "$build"/benchmarks/monthend_bench "$@"
+run "$build"/benchmarks/grant_bench "$@"
+run "$build"/benchmarks/mealconnect_bench "$@"
+if ((${#failed[@]})); then
+  echo "bench.sh: failed: ${failed[*]}" >&2
+  exit 1
+fi
