@@ -1,11 +1,11 @@
 // The maintenance runs over a site's history: 100,000 picked-up orders of 10 lines each
 // (1,000,000 lines) with their stock, payments, charges and bookings, on 10,000 receipts, every
-// order's stored figures wrong. First the order recomputation of Update Summary Fields over all
-// of them (goal: under 200 s), then the purge of all of them (with the receipts their stock came
-// from); each reports rows per second. The history is filled once and kept; every run of either
-// starts from a fresh copy of it, so a repetition (--benchmark_repetitions) does the same work
-// again. QUIV_BENCH_ORDERS sets another number of orders. Run with scripts/bench.sh, which starts
-// a throwaway cluster.
+// order's stored figures wrong. The order recomputation of Update Summary Fields over all of
+// them, then the whole of Update Summary Fields, every row ticked (goal: under 200 s), then the
+// purge of all of them (with the receipts their stock came from); each reports rows per second.
+// The history is filled once and kept; every run of any of them starts from a fresh copy of it,
+// so a repetition (--benchmark_repetitions) does the same work again. QUIV_BENCH_ORDERS sets
+// another number of orders. Run with scripts/bench.sh, which starts a throwaway cluster.
 #include "console/maintenance/MaintenanceRun.h"
 #include "console/maintenance/purge/PurgeLogic.h"
 #include "console/maintenance/sums/UpdateSums.h"
@@ -151,6 +151,46 @@ void BM_UpdateOrderSums(benchmark::State &state)
     rates(state, f.orders, f.lines);
 }
 
+// Update Summary Fields with every row ticked, as the window runs them: agencies, orders,
+// donors, receipts, grants and products, each dated from the start of the history. Besides the
+// whole run, each routine's seconds.
+void BM_UpdateSummaryFields(benchmark::State &state)
+{
+    namespace sums = quiv::console::sums;
+    Fixture &f = fixture();
+    const QDate start(2015, 1, 1);
+    double seconds[6] = {};
+    for (auto _ : state) {
+        const quiv::ui::RunOutcome outcome = quiv::console::runOnWorker(
+            f.fresh(state), QStringLiteral("Update Data"), QStringLiteral("Update Data ..."),
+            [&](quiv::console::MaintenanceRun &run) {
+                QElapsedTimer t;
+                t.start();
+                const auto step = [&](int i) { seconds[i] = double(t.restart()) / 1000; };
+                sums::UpdateAgencySums(run);
+                step(0);
+                sums::UpdateOrderSums(run, start);
+                step(1);
+                sums::UpdateDonorReceiptTypes(run);
+                step(2);
+                sums::UpdateReceiptSums(run, start);
+                step(3);
+                sums::UpdateGrantSums(run);
+                step(4);
+                sums::UpdateProductSums(run, start);
+                step(5);
+            });
+        if (!outcome.done()) {
+            state.SkipWithError("the recomputation failed");
+            return;
+        }
+    }
+    rates(state, f.orders, f.lines);
+    const char *names[6] = {"agency_s", "order_s", "donor_s", "receipt_s", "grant_s", "product_s"};
+    for (int i = 0; i < 6; ++i)
+        state.counters[names[i]] = seconds[i];
+}
+
 // Purge Order/Receipts: every order with its rows, then every receipt (left without orders);
 // the orders settled first.
 void BM_PurgeDatabase(benchmark::State &state)
@@ -183,6 +223,7 @@ void BM_PurgeDatabase(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_UpdateOrderSums)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_UpdateSummaryFields)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_PurgeDatabase)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int main(int argc, char **argv)
