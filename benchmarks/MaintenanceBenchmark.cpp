@@ -32,9 +32,9 @@ qint64 orderCount()
 }
 
 // $1 orders of 10 lines, every line's stock committed and picked up, on receipts of 100
-// placement rows each (the stock of 10 orders), all of it given at no cost so that the orders
-// stay settled when recomputed; a payment per order, a charge on every fourth and a booking on
-// every second; 500 agencies, 2,000 products.
+// placement rows each (the stock of 10 orders) from 200 donors, all of it given at no cost so
+// that the orders stay settled when recomputed; a payment per order, a charge on every fourth and
+// a booking on every second; 500 agencies, 2,000 products.
 const char *const kHistory = R"(
 INSERT INTO tblProductCat (ProductCatID, ProductCatName) VALUES (1, 'Dry');
 INSERT INTO tblProduct (ProductID, ProductRef, ProductCatID, UnitWeight)
@@ -48,8 +48,9 @@ INSERT INTO tblOrder (OrderID, AgencyID, WarehouseID, OrderType, EnteredDate, Pi
 INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductID, ProductCatID, Quantity)
   SELECT (o - 1) * 10 + k, o, k, 1 + (o * 7 + k * 101) % 2000, 1, 2
   FROM generate_series(1, $1::integer) o, generate_series(1, 10) k;
-INSERT INTO tblLog (LogID, LogType, WarehouseID, LogDate)
-  SELECT g, 'Receipt', 1, DATE '2014-12-01' + g / 10
+INSERT INTO tblDonor (DonorID, DonorRef) SELECT g, 'D' || g FROM generate_series(1, 200) g;
+INSERT INTO tblLog (LogID, LogType, WarehouseID, LogDate, DonorID)
+  SELECT g, 'Receipt', 1, DATE '2014-12-01' + g / 10, 1 + g % 200
   FROM generate_series(1, ($1::integer + 9) / 10) g;
 INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, Quantity, Weight,
   PurchCost, ServiceFee, OrderDetID, PickedUp, PickedQty)
