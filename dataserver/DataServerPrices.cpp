@@ -1,11 +1,11 @@
 // Prices of order lines and the values stock carries from its receipt. Read-only; each member is
 // one statement, so it needs no transaction of its own. The order line totals use the same
 // queries to price every line of an order at once.
+#include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PriceRules.h"
 #include "dataserver/ServerBasics.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/DataServerCore.h"
 
 namespace quiv {
 namespace prices {
@@ -50,46 +50,63 @@ QString nextFreePlacement(bool sameCategory)
                             "s.PalletID, s.TransDate ASC NULLS FIRST, s.LogDetDetID LIMIT 1");
 }
 
-QString serviceFeeQuery(const QString &inputs)
+namespace {
+
+// The service fee per pound of each input row. A row that names its receipt takes that
+// receipt's fee; `withoutReceipt` adds the branches for a row that names none (LogID 0) and the
+// LATERAL subqueries they read.
+QString serviceFeeSelect(const QString &inputs, bool withoutReceipt)
 {
     const QString dflt = QStringLiteral("df.a");
     const QString receiptFee = QStringLiteral(
         "(SELECT sf.Amount FROM tblLogSFee sf WHERE sf.LogID = %1 AND sf.WarehouseID = %2 "
         "AND sf.ProductID = i.ProductID AND sf.ServiceFeeID = i.LevelID%3 LIMIT 1)");
-    return QStringLiteral("SELECT i.k, (CASE "
-                          "WHEN cat.ChargeServiceFee = 0 THEN 0 "
-                          "WHEN px.UseOverride <> 0 THEN COALESCE(px.OverrideAmount, 0) "
-                          "WHEN i.LogID <> 0 THEN COALESCE(")
-           + receiptFee.arg(QStringLiteral("i.LogID"), QStringLiteral("i.WarehouseID"),
-                            QStringLiteral(" AND EXISTS (SELECT 1 FROM tblLogDet d "
-                                           "WHERE d.LogID = sf.LogID "
-                                           "AND d.ProductID = sf.ProductID)"))
-           + QStringLiteral(", ") + dflt
-           + QStringLiteral(") WHEN fr.LogID IS NOT NULL THEN COALESCE(")
-           + receiptFee.arg(QStringLiteral("fr.LogID"), QStringLiteral("fr.WarehouseID"), QString())
-           + QStringLiteral(", ") + dflt + QStringLiteral(") ELSE COALESCE(")
-           + receiptFee.arg(QStringLiteral("ol.LogID"), QStringLiteral("ol.WarehouseID"), QString())
-           + QStringLiteral(", ") + dflt + QStringLiteral(") END)::float8 AS v FROM (") + inputs
-           + QStringLiteral(
-               ") i "
-               "LEFT JOIN tblProductCat cat ON cat.ProductCatID = i.ProductCatID "
-               "LEFT JOIN tblProductXServFee px ON px.ProductID = i.ProductID "
-               "AND px.ServiceFeeID = i.LevelID "
-               "CROSS JOIN LATERAL (SELECT COALESCE((SELECT DefaultAmount FROM tblServiceFee "
-               "WHERE ServiceFeeID = i.LevelID LIMIT 1), 0) AS a) df "
-               "LEFT JOIN LATERAL (")
-           + nextFreePlacement(false)
-           + QStringLiteral(
-               ") fr ON true "
-               // No free stock: the oldest undated receipt line that still has stock available.
-               "LEFT JOIN LATERAL (SELECT d.LogID, g.WarehouseID FROM tblLogDet d "
-               "JOIN tblLog g ON g.LogID = d.LogID WHERE i.LogID = 0 AND fr.LogID IS NULL "
-               "AND d.ProductID = i.ProductID AND g.WarehouseID = i.WarehouseID "
-               "AND d.SumAvailable > 0 AND d.ExpireDate IS NULL "
-               "ORDER BY d.ReceivedDate NULLS LAST, d.LogID LIMIT 1) ol ON true");
+    const QString ownFee =
+        QStringLiteral("COALESCE(")
+        + receiptFee.arg(QStringLiteral("i.LogID"), QStringLiteral("i.WarehouseID"),
+                         QStringLiteral(" AND EXISTS (SELECT 1 FROM tblLogDet d "
+                                        "WHERE d.LogID = sf.LogID "
+                                        "AND d.ProductID = sf.ProductID)"))
+        + QStringLiteral(", ") + dflt + QLatin1Char(')');
+    QString text = QStringLiteral("SELECT i.k, (CASE "
+                                  "WHEN cat.ChargeServiceFee = 0 THEN 0 "
+                                  "WHEN px.UseOverride <> 0 THEN COALESCE(px.OverrideAmount, 0) ");
+    if (withoutReceipt)
+        text += QStringLiteral("WHEN i.LogID <> 0 THEN ") + ownFee
+                + QStringLiteral(" WHEN fr.LogID IS NOT NULL THEN COALESCE(")
+                + receiptFee.arg(QStringLiteral("fr.LogID"), QStringLiteral("fr.WarehouseID"),
+                                 QString())
+                + QStringLiteral(", ") + dflt + QStringLiteral(") ELSE COALESCE(")
+                + receiptFee.arg(QStringLiteral("ol.LogID"), QStringLiteral("ol.WarehouseID"),
+                                 QString())
+                + QStringLiteral(", ") + dflt + QStringLiteral(")");
+    else
+        // A row whose LogID is empty has no receipt fee either: the default, as above.
+        text += QStringLiteral("ELSE ") + ownFee;
+    text += QStringLiteral(" END)::float8 AS v FROM (") + inputs
+            + QStringLiteral(
+                ") i "
+                "LEFT JOIN tblProductCat cat ON cat.ProductCatID = i.ProductCatID "
+                "LEFT JOIN tblProductXServFee px ON px.ProductID = i.ProductID "
+                "AND px.ServiceFeeID = i.LevelID "
+                "CROSS JOIN LATERAL (SELECT COALESCE((SELECT DefaultAmount FROM tblServiceFee "
+                "WHERE ServiceFeeID = i.LevelID LIMIT 1), 0) AS a) df");
+    if (withoutReceipt)
+        text += QStringLiteral(" LEFT JOIN LATERAL (") + nextFreePlacement(false)
+                + QStringLiteral(
+                    ") fr ON true "
+                    // No free stock: the oldest undated receipt line that still has stock
+                    // available.
+                    "LEFT JOIN LATERAL (SELECT d.LogID, g.WarehouseID FROM tblLogDet d "
+                    "JOIN tblLog g ON g.LogID = d.LogID WHERE i.LogID = 0 AND fr.LogID IS NULL "
+                    "AND d.ProductID = i.ProductID AND g.WarehouseID = i.WarehouseID "
+                    "AND d.SumAvailable > 0 AND d.ExpireDate IS NULL "
+                    "ORDER BY d.ReceivedDate NULLS LAST, d.LogID LIMIT 1) ol ON true");
+    return text;
 }
 
-QString purchaseCostQuery(const QString &inputs)
+// The price per unit of each input row, its receipt line `rl` joined by `receiptLine`.
+QString purchaseCostSelect(const QString &inputs, const QString &receiptLine)
 {
     const QString uc = QStringLiteral("COALESCE(rl.UnitCost, 0)");
     return QStringLiteral(
@@ -108,14 +125,33 @@ QString purchaseCostQuery(const QString &inputs)
            + QStringLiteral(") i "
                             "LEFT JOIN tblProductCat cat ON cat.ProductCatID = i.ProductCatID "
                             "LEFT JOIN tblProduct p ON p.ProductID = i.ProductID "
-                            "LEFT JOIN tblMarkup mk ON mk.MarkupID = i.LevelID "
-                            "LEFT JOIN LATERAL (")
-           + receiptLineOf()
-           + QStringLiteral(") rl ON true "
-                            "LEFT JOIN LATERAL (SELECT m.OverridePercent FROM tblLogMarkup m "
+                            "LEFT JOIN tblMarkup mk ON mk.MarkupID = i.LevelID ")
+           + receiptLine
+           + QStringLiteral(" LEFT JOIN LATERAL (SELECT m.OverridePercent FROM tblLogMarkup m "
                             "WHERE m.LogID = rl.LogID AND m.WarehouseID = i.WarehouseID "
                             "AND m.ProductID = i.ProductID AND m.MarkupID = i.LevelID LIMIT 1) lm "
                             "ON true");
+}
+
+} // namespace
+
+QString serviceFeeQuery(const QString &inputs) { return serviceFeeSelect(inputs, true); }
+
+QString purchaseCostQuery(const QString &inputs)
+{
+    return purchaseCostSelect(inputs, QStringLiteral("LEFT JOIN LATERAL (") + receiptLineOf()
+                                          + QStringLiteral(") rl ON true"));
+}
+
+QString placementServiceFeeQuery(const QString &inputs) { return serviceFeeSelect(inputs, false); }
+
+QString placementPurchaseCostQuery(const QString &inputs)
+{
+    // The row itself is a placement of its receipt line at its warehouse: the line is the one
+    // the look-up by placement would find.
+    return purchaseCostSelect(inputs, QStringLiteral("LEFT JOIN tblLogDet rl ON rl.LogID = i.LogID "
+                                                     "AND rl.ProductID = i.ProductID "
+                                                     "AND rl.ProductCatID = i.ProductCatID"));
 }
 
 } // namespace prices
@@ -149,8 +185,8 @@ Recordset read(PgConnection &c, const QString &statement, const QList<Variant> &
 } // namespace
 
 double DataServerCore::Get_OrderServiceFee(const long &ServiceFeeID, const long &LogID,
-                                          const long &ProductID, const long &ProductCatID,
-                                          const long &WarehouseID)
+                                           const long &ProductID, const long &ProductCatID,
+                                           const long &WarehouseID)
 {
     try {
         Recordset r = read(connection(), prices::serviceFeeQuery(kOneInput),
@@ -162,8 +198,8 @@ double DataServerCore::Get_OrderServiceFee(const long &ServiceFeeID, const long 
 }
 
 double DataServerCore::Get_OrderPurchCost(const long &AgencyMarkupID, const long &LogID,
-                                         const long &ProductID, const long &ProductCatID,
-                                         const long &WarehouseID)
+                                          const long &ProductID, const long &ProductCatID,
+                                          const long &WarehouseID)
 {
     try {
         Recordset r =
@@ -176,7 +212,7 @@ double DataServerCore::Get_OrderPurchCost(const long &AgencyMarkupID, const long
 }
 
 double DataServerCore::Get_LogUnitCost(const long &lngProductID, const long &lngProductCatID,
-                                      long lngLogID)
+                                       long lngLogID)
 {
     // A receipt line's own cost wins over the product default, even when it is 0.
     Recordset r = read(
@@ -247,7 +283,7 @@ double DataServerCore::Get_DonorValuePerPound(long lngProductID, double &dblDono
 }
 
 double DataServerCore::Get_OrderDVPC(const long &lngLogID, const long &lngProductID,
-                                    const long &lngProductCatID, const long &lngWarehouseID)
+                                     const long &lngProductCatID, const long &lngWarehouseID)
 {
     try {
         Recordset r = read(

@@ -13,6 +13,12 @@ namespace quiv::prices {
 QString serviceFeeQuery(const QString &inputs);
 QString purchaseCostQuery(const QString &inputs);
 
+// The same for placement rows: each input row is a placement row of the receipt line its LogID,
+// ProductID and ProductCatID name, at its WarehouseID, so it is priced from that line alone,
+// without the look-ups for stock next in line.
+QString placementServiceFeeQuery(const QString &inputs);
+QString placementPurchaseCostQuery(const QString &inputs);
+
 // The placement row next in line to be committed, as a LATERAL subquery over the input row `i`
 // (columns ProductID, ProductCatID, WarehouseID): free, on a receipt line not on hold of a receipt
 // that is not a pre-receipt; earliest expiry first with undated stock last, then location type

@@ -60,16 +60,22 @@ const QString kRank = QStringLiteral("CASE WHEN loc.LocationType = 'Pick' THEN 1
 const QString kExpiry = QStringLiteral("ld.ExpireDate ASC NULLS LAST");
 const QString kReceived = QStringLiteral("ld.ReceivedDate ASC NULLS FIRST");
 
-// The candidate rows, numbered in the order they are to be taken (ties by key, so two runs agree).
+// The candidate rows as they stand, numbered in the order they are to be taken (ties by key, so
+// two runs agree), each with the units of the rows before it: read in one pass.
 QString candidates(const QString &where, const QString &order)
 {
-    return QStringLiteral("SELECT dd.LogDetDetID, ROW_NUMBER() OVER (ORDER BY ") + order
-           + QStringLiteral(", dd.LogDetDetID) AS Seq FROM tblLogDetDet dd "
-                            "LEFT JOIN tblLogDet ld ON ld.LogID = dd.LogID "
-                            "AND ld.ProductID = dd.ProductID AND ld.ProductCatID = dd.ProductCatID "
-                            "LEFT JOIN tblLog g ON g.LogID = dd.LogID "
-                            "LEFT JOIN tblLocation loc ON loc.LocationID = dd.LocationID WHERE ")
-           + where;
+    return QStringLiteral(
+               "SELECT dd.LogDetDetID, dd.LogID, dd.ProductID, dd.ProductCatID, dd.WarehouseID, "
+               "dd.LocationID, dd.PalletID, dd.Quantity, dd.Weight, dd.PurchCost, dd.ServiceFee, "
+               "dd.DonorValue, dd.OrderDetID, dd.FBODetID, dd.OnHold, dd.TransDate, dd.PickedUp, "
+               "ROW_NUMBER() OVER w AS Seq, COALESCE(SUM(dd.Quantity) OVER (w ROWS BETWEEN "
+               "UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS Before FROM tblLogDetDet dd "
+               "LEFT JOIN tblLogDet ld ON ld.LogID = dd.LogID "
+               "AND ld.ProductID = dd.ProductID AND ld.ProductCatID = dd.ProductCatID "
+               "LEFT JOIN tblLog g ON g.LogID = dd.LogID "
+               "LEFT JOIN tblLocation loc ON loc.LocationID = dd.LocationID WHERE ")
+           + where + QStringLiteral(" WINDOW w AS (ORDER BY ") + order
+           + QStringLiteral(", dd.LogDetDetID)");
 }
 
 QString pallets(bool useBarcode)
@@ -357,14 +363,16 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const QList<Variant>
     QString pricing;
     QString pricedFrom;
     if (!booUsePCost) {
-        pricing += QStringLiteral(", pc AS MATERIALIZED (")
-                   + prices::purchaseCostQuery(inputs(rstLine.Fields(QStringLiteral("MarkupID"))))
-                   + QLatin1Char(')');
+        pricing +=
+            QStringLiteral(", pc AS MATERIALIZED (")
+            + prices::placementPurchaseCostQuery(inputs(rstLine.Fields(QStringLiteral("MarkupID"))))
+            + QLatin1Char(')');
         pricedFrom += QStringLiteral(" LEFT JOIN pc ON pc.k = t.LogDetDetID");
     }
     if (!booUseSFee) {
         pricing += QStringLiteral(", sf AS MATERIALIZED (")
-                   + prices::serviceFeeQuery(inputs(rstLine.Fields(QStringLiteral("ServiceFeeID"))))
+                   + prices::placementServiceFeeQuery(
+                       inputs(rstLine.Fields(QStringLiteral("ServiceFeeID"))))
                    + QLatin1Char(')');
         pricedFrom += QStringLiteral(" LEFT JOIN sf ON sf.k = t.LogDetDetID");
     }
@@ -409,17 +417,9 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const QList<Variant>
             : QString();
 
     const QString statement =
-        QStringLiteral("WITH c AS (") + strSQL
-        + QStringLiteral(
-              "), r AS (SELECT dd.LogDetDetID, dd.LogID, dd.ProductID, dd.ProductCatID, "
-              "dd.WarehouseID, dd.LocationID, dd.PalletID, dd.Quantity, dd.Weight, dd.PurchCost, "
-              "dd.ServiceFee, dd.DonorValue, dd.OrderDetID, dd.FBODetID, dd.OnHold, dd.TransDate, "
-              "dd.PickedUp, c.Seq, COALESCE(SUM(dd.Quantity) OVER (ORDER BY c.Seq ROWS BETWEEN "
-              "UNBOUNDED "
-              "PRECEDING AND 1 PRECEDING), 0) AS Before FROM c "
-              "JOIN tblLogDetDet dd ON dd.LogDetDetID = c.LogDetDetID), "
-              "t AS (SELECT r.*, LEAST(r.Quantity, %1 - r.Before) AS Take FROM r "
-              "WHERE r.Before < %1)")
+        QStringLiteral("WITH r AS (") + strSQL
+        + QStringLiteral("), t AS (SELECT r.*, LEAST(r.Quantity, %1 - r.Before) AS Take FROM r "
+                         "WHERE r.Before < %1)")
               .arg(need)
         + pricing + QStringLiteral(", u AS (UPDATE tblLogDetDet d SET ") + set
         + QStringLiteral(" FROM t") + pricedFrom

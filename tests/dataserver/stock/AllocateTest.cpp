@@ -296,6 +296,71 @@ TEST_F(Allocate, PickedUpOrderAndPrices)
     EXPECT_DOUBLE_EQ(real(row(b, "ServiceFee")), 0.5);
 }
 
+// Each committed row takes the price and fee of its own receipt line, as the pricing rules give
+// them for that receipt: its markup override, its override sell price, its fee, or the defaults.
+TEST_F(Allocate, CommittedRowsArePricedByTheirOwnReceipt)
+{
+    exec(QStringLiteral("UPDATE tblProductCat SET ChargePurchaseCost = 1, ChargeMarkup = 1, "
+                        "ChargeServiceFee = 1 WHERE ProductCatID = %1")
+             .arg(cat));
+    const long markup = number(QStringLiteral(
+        "INSERT INTO tblMarkup (Percent, UseProductMarkup) VALUES (10, 0) RETURNING MarkupID"));
+    const long level = number(QStringLiteral(
+        "INSERT INTO tblServiceFee (DefaultAmount) VALUES (0.10) RETURNING ServiceFeeID"));
+    const long p = rows.product(QStringLiteral("P"), cat, 1);
+    const long r2 = rows.receipt(wh, QStringLiteral("R2"), QStringLiteral("Receipt"), donor);
+    const long r3 = rows.receipt(wh, QStringLiteral("R3"), QStringLiteral("Receipt"), donor);
+    const struct
+    {
+        long log;
+        double unitCost;
+        const char *expires;
+        double price, fee;
+    } lines[] = {
+        {r1, 2.00, "2030-01-01", 2.20, 0.07}, // the agency's markup; the receipt's own fee
+        {r2, 3.00, "2031-01-01", 4.50, 0.10}, // the receipt's markup override; the default fee
+        {r3, 1.00, "2032-01-01", 4.75, 0.10}, // the line's override sell price
+    };
+    for (const auto &l : lines) {
+        StockRows::Line line;
+        line.logID = l.log;
+        line.productID = p;
+        line.categoryID = cat;
+        line.requested = line.received = 2;
+        line.unitCost = l.unitCost;
+        line.expires = QLatin1String(l.expires);
+        rows.line(line);
+        place(l.log, p, 2);
+    }
+    exec(QStringLiteral("INSERT INTO tblLogSFee (LogID, WarehouseID, ProductID, ServiceFeeID, "
+                        "Amount) VALUES (%1, %2, %3, %4, 0.07); "
+                        "INSERT INTO tblLogMarkup (LogID, WarehouseID, ProductID, MarkupID, "
+                        "OverridePercent) VALUES (%5, %2, %3, %6, 50); "
+                        "UPDATE tblLogDet SET UseOverrideSell = 1, OverrideSellPrice = 4.75 "
+                        "WHERE LogID = %7")
+             .arg(r1)
+             .arg(wh)
+             .arg(p)
+             .arg(level)
+             .arg(r2)
+             .arg(markup)
+             .arg(r3));
+    const long buyer = rows.agency(QStringLiteral("A2"), markup, level);
+    const long l = rows.orderLine(rows.order(buyer, wh), p, cat, 6);
+    EXPECT_TRUE(ds.Allocate(l, 0, 0));
+    for (const auto &e : lines) {
+        const QString of = QStringLiteral(" FROM tblLogDetDet WHERE OrderDetID = %1 AND LogID = %2")
+                               .arg(l)
+                               .arg(e.log);
+        EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity)") + of), 2) << e.log;
+        EXPECT_DOUBLE_EQ(real(QStringLiteral("SELECT MAX(PurchCost)") + of), e.price) << e.log;
+        EXPECT_DOUBLE_EQ(real(QStringLiteral("SELECT MAX(ServiceFee)") + of), e.fee) << e.log;
+        // The rules' own reading of the same receipt agrees.
+        EXPECT_NEAR(ds.Get_OrderPurchCost(markup, e.log, p, cat, wh), e.price, 1e-9) << e.log;
+        EXPECT_NEAR(ds.Get_OrderServiceFee(level, e.log, p, cat, wh), e.fee, 1e-9) << e.log;
+    }
+}
+
 TEST_F(Allocate, FoodBoxesFromCompletedOrders)
 {
     const long boxCat = rows.category(QStringLiteral("Food Box"));
