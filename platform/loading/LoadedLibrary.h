@@ -15,7 +15,17 @@ namespace quiv {
 class LoadedLibrary
 {
 public:
-    LoadedLibrary(const QString &name, int majorVersion) : m_library(name, majorVersion) {}
+    LoadedLibrary(const QString &name, int majorVersion) : m_library(name, majorVersion)
+    {
+        // The library and the ones it brings along find their own functions before the
+        // program's: the loader otherwise looks each of their references up through every
+        // library the toolkit loaded first, most of the work of loading the database client.
+        // Sound while the programs carry no copies of a system library's variables (checked
+        // by scripts/copy-relocations.sh); the address sanitizer refuses such a load.
+#ifndef __SANITIZE_ADDRESS__
+        m_library.setLoadHints(QLibrary::DeepBindHint);
+#endif
+    }
 
     bool load() { return m_library.load(); }
 
