@@ -80,7 +80,7 @@ void SplashWindow::layOut(const Frame &frame)
 
 void SplashWindow::place()
 {
-    resize(480, 300);
+    resize(kSize);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     if (!startup())

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMargins>
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
@@ -25,6 +26,9 @@ class SplashWindow : public QWidget
 public:
     // Unloads the start-up splash form, if it is still there.
     static void unload();
+
+    // Its size, which `place` gives it.
+    static constexpr QSize kSize{480, 300};
 
     QLabel *Label1 = nullptr;
     QProgressBar *ProgressBar1 = nullptr;

@@ -126,6 +126,9 @@ int main(int argc, char **argv)
     // A command that fails is reported and the program goes on.
     ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(kProgramTitle);
+    // The splash form's picture is painted on a worker while the windows are registered and the
+    // form is made.
+    SplashPicture splashPicture;
     // Every window of the run is made with this context: the servers, the signed-in user and the
     // warehouse as the start-up and the sign-in set them, read when a window asks.
     common::ClientContext context(&fromGlobals);
@@ -140,8 +143,8 @@ int main(int argc, char **argv)
         return 1;
 
     StartEnv env = StartEnv::standard();
-    env.showSplash = [] {
-        (new frmSplash)->show();
+    env.showSplash = [&splashPicture] {
+        (new frmSplash(nullptr, &splashPicture))->show();
         // The hourglass until the sign-in window takes over.
         ui::showHourglass();
         QCoreApplication::processEvents();
