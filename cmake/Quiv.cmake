@@ -83,6 +83,18 @@ function(quiv_add_desk_library name)
   set_property(GLOBAL APPEND PROPERTY QUIV_DESK_LIBRARIES ${name})
 endfunction()
 
+# quiv_toolkit_first(target): the toolkit's own libraries are the first a program names, so that
+# the loader, which looks every symbol of the program and of the toolkit's libraries up through
+# the libraries in the order the program names them, finds the toolkit's before it tries the few
+# libraries of printing, the serial port or XML.
+# They go in ahead of the program's own objects, where --as-needed would drop them, hence named
+# as needed outright: the program needs all three.
+function(quiv_toolkit_first target)
+  target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed"
+                      $<TARGET_FILE:Qt6::Widgets> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Core>
+                      "LINKER:--pop-state")
+endfunction()
+
 # quiv_client_library_on_demand(target): the program loads libpq with its first session, not at
 # its start (dataserver/ClientLibraryOnDemand.cpp defines the libpq functions it calls), and the
 # linker keeps only the libraries the program calls into, so libpq is not among them.
