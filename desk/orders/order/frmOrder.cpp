@@ -17,6 +17,7 @@
 #include "grid/EditableTreeView.h"
 #include "platform/ui/CommandGuard.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -641,7 +642,7 @@ bool frmOrder::eventFilter(QObject *watched, QEvent *event)
         && isVisible()) {
         auto *focus = static_cast<QFocusEvent *>(event);
         if (focus->reason() != Qt::PopupFocusReason
-            && focus->reason() != Qt::ActiveWindowFocusReason) {
+            && focus->reason() != Qt::ActiveWindowFocusReason && !agencyMayStayEmpty()) {
             ui::runCommand(QStringLiteral("frmOrder.cmbFields_LostFocus"),
                            [&] { m_logic.cmbFields_LostFocus(kAgency); });
             // An agency found leaves the focus where the user's Tab or click put it, never back
@@ -680,6 +681,19 @@ bool frmOrder::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return EntryForm::eventFilter(watched, event);
+}
+
+bool frmOrder::agencyMayStayEmpty() const
+{
+    if (!m_logic.header().cmbFields[kAgency].text.isEmpty())
+        return false;
+    // The focus has moved on already: to another window of the program, to this one's frame,
+    // or nowhere (a menu, another program). An order not started may always be left so.
+    const QWidget *next = QApplication::focusWidget();
+    if (!next || !isAncestorOf(next))
+        return true;
+    // Within the window the agency box cannot be left empty.
+    return false;
 }
 
 void frmOrder::rightClick(QWidget *where)

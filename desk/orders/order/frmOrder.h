@@ -61,6 +61,8 @@ private:
     void tabChanged(int tab);
     void placeGrid();
     void applyFocus();
+    // The agency box, left empty, lets the focus go only when the clerk leaves the window.
+    bool agencyMayStayEmpty() const;
     void afterLogic();
 
     // Takes the shared pick list's choice while the form is open.

@@ -10,6 +10,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -158,26 +161,82 @@ TEST_F(OrderForm, WorkflowButtonsGoThroughTheHookAndNewOrderStartsEmpty)
 }
 
 // Tab from the agency typed goes on to the next box, not back up to the clerk; an agency that
-// is not on file keeps the focus.
+// is not on file, an empty box and one typed and rubbed out again keep the focus.
 TEST_F(OrderForm, TabFromTheAgencyGoesOnToItsName)
 {
     agency(QStringLiteral("A1"));
     const struct
     {
         const char *typed;
+        bool rubbedOut;
         const char *next;
-    } cases[] = {{"A1", "txtFields_4"}, {"", "cmbFields_1"}};
+        const char *message;
+    } cases[] = {{"A1", false, "txtFields_4", nullptr},
+                 {"", false, "cmbFields_1", nullptr},
+                 {"ZZ9", false, "cmbFields_1", "Agency not on file!"},
+                 {"X", true, "cmbFields_1", nullptr}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
+        dialogs.clear();
         auto f = window(false);
         desk::OpenRequest request;
         request.selected = Variant(QStringLiteral("NewOrder"));
         ASSERT_TRUE(f->open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
         quiv::test::focusIn(f.get(), f->cmbFields(1));
         QTest::keyClicks(QApplication::focusWidget(), QLatin1String(c.typed));
+        if (c.rubbedOut)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QApplication::processEvents();
         EXPECT_EQ(quiv::test::controlName(QApplication::focusWidget()), QLatin1String(c.next));
+        EXPECT_EQ(dialogs.texts(),
+                  c.message ? QStringList{QLatin1String(c.message)} : QStringList());
+    }
+}
+
+// An order whose agency box is empty, typed in or not, lets the clerk go to another window of
+// the program, by the keys or by a click, and close it; the window left stays behind.
+TEST_F(OrderForm, AnEmptyAgencyBoxLetsTheClerkLeaveTheWindow)
+{
+    for (const bool rubbedOut : {false, true}) {
+        SCOPED_TRACE(rubbedOut);
+        QMainWindow main;
+        auto *area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        auto *f = new frmOrder(orderServices());
+        desk::OpenRequest request;
+        request.selected = Variant(QStringLiteral("NewOrder"));
+        ASSERT_TRUE(f->open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        QMdiSubWindow *order = area->addSubWindow(f);
+        auto *box = new QLineEdit;
+        QMdiSubWindow *other = area->addSubWindow(box);
+        main.show();
+        QApplication::setActiveWindow(&main);
+        area->setActiveSubWindow(order);
+        f->cmbFields(1)->setFocus();
+        if (rubbedOut) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("X"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            dialogs.queueNo(); // not saved on leaving
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(f->cmbFields(1)->hasFocus());
+
+        area->activateNextSubWindow(); // Ctrl+F6, Ctrl+Tab
+        QApplication::processEvents();
+        EXPECT_EQ(area->activeSubWindow(), other);
+        EXPECT_TRUE(box->hasFocus());
+
+        // Back in the order, a click into the other window leaves it too.
+        area->setActiveSubWindow(order);
+        f->cmbFields(1)->setFocus();
+        QApplication::processEvents();
+        QTest::mouseClick(box, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(area->activeSubWindow(), other);
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_FALSE(dialogs.wasShown(QStringLiteral("Agency not on file!")));
+        dialogs.clear();
     }
 }
 
