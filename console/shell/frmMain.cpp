@@ -1,5 +1,6 @@
 #include "console/shell/frmMain.h"
 
+#include "client/ChildActivation.h"
 #include "client/ChildWindowKeys.h"
 #include "client/Twips.h"
 #include "console/core/Globals.h"
@@ -307,6 +308,7 @@ frmMain::frmMain(QWidget *parent) : EntryWindow(parent), m_mdi(new QMdiArea(this
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
     client::bindChildWindowKeys(*m_mdi);
+    client::activateNextOnClose(*m_mdi);
     resize(9810 / client::kTwipsPerPixel, 6510 / client::kTwipsPerPixel);
     // A setup window's Alt keys before the menu bar's.
     qApp->installEventFilter(new ui::FormMnemonics(this));

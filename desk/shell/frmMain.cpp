@@ -1,5 +1,6 @@
 #include "desk/shell/frmMain.h"
 
+#include "client/ChildActivation.h"
 #include "client/ChildWindowKeys.h"
 #include "client/Twips.h"
 #include "dataserver/DataServerError.h"
@@ -151,6 +152,7 @@ frmMain::frmMain(Services services, QWidget *parent)
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
     client::bindChildWindowKeys(*mdiArea);
+    client::activateNextOnClose(*mdiArea);
     // The bar's Open and Print follow the window in front.
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] { refreshEnabled(); });
 
