@@ -1,5 +1,6 @@
 // Open lists follow what the client stores: a notice of a table they read reads their rows again,
 // and the user keeps the row, the ticks, the sort, the filter and the view they had.
+#include "client/ChildActivation.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/lists/InteropListLogic.h"
 #include "desk/lists/frmSearch.h"
@@ -202,6 +203,34 @@ TEST_F(ListFollow, AListReadAgainBehindAFormCountsItsRowsWhenTheUserComesBackToI
     // ...and the band counts them once the user is back in the list.
     area.setActiveSubWindow(listFrame);
     QCoreApplication::processEvents();
+    EXPECT_EQ(status.last(), QStringLiteral("5 Records"));
+}
+
+// The form in front saved and was put away: the list behind it comes to the front and its
+// count with it, without a click.
+TEST_F(ListFollow, AListBehindAFormPutAwayCountsTheRowsItShows)
+{
+    QMdiArea area;
+    client::activateNextOnClose(area);
+    area.resize(900, 700);
+    auto list = receiptList();
+    frmSearch *w = list.get();
+    QMdiSubWindow *listFrame = area.addSubWindow(list.release());
+    QMdiSubWindow *formFrame = area.addSubWindow(new QWidget);
+    area.show();
+    listFrame->show();
+    formFrame->show();
+    area.setActiveSubWindow(formFrame);
+    QCoreApplication::processEvents();
+
+    addReceipt(QStringLiteral("Cherry"));
+    recordChanged(QStringLiteral("tblLog"));
+    deliver();
+    EXPECT_EQ(refs(*w->gridSearch).size(), 5);
+    formFrame->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(area.activeSubWindow(), listFrame);
+    ASSERT_FALSE(status.isEmpty());
     EXPECT_EQ(status.last(), QStringLiteral("5 Records"));
 }
 
