@@ -2,6 +2,7 @@
 
 #include "client/ChildActivation.h"
 #include "client/ChildWindowKeys.h"
+#include "client/ProgramIcon.h"
 #include "client/Twips.h"
 #include "console/core/Globals.h"
 #include "console/core/Program.h"
@@ -309,6 +310,8 @@ frmMain::frmMain(QWidget *parent) : EntryWindow(parent), m_mdi(new QMdiArea(this
     setCentralWidget(m_mdi);
     client::bindChildWindowKeys(*m_mdi);
     client::activateNextOnClose(*m_mdi);
+    setWindowIcon(client::programIcon(QStringLiteral("quivconsole")));
+    client::showIconOnChildren(*m_mdi, windowIcon());
     resize(9810 / client::kTwipsPerPixel, 6510 / client::kTwipsPerPixel);
     // A setup window's Alt keys before the menu bar's.
     qApp->installEventFilter(new ui::FormMnemonics(this));

@@ -2,6 +2,7 @@
 
 #include "client/ChildActivation.h"
 #include "client/ChildWindowKeys.h"
+#include "client/ProgramIcon.h"
 #include "client/Twips.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
@@ -153,6 +154,9 @@ frmMain::frmMain(Services services, QWidget *parent)
     setCentralWidget(mdiArea);
     client::bindChildWindowKeys(*mdiArea);
     client::activateNextOnClose(*mdiArea);
+    // The program's icon; the tray may show others on the main window, never on its children.
+    setWindowIcon(client::programIcon(QStringLiteral("quivdesk")));
+    client::showIconOnChildren(*mdiArea, windowIcon());
     // The bar's Open and Print follow the window in front.
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] { refreshEnabled(); });
 
