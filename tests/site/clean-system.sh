@@ -27,11 +27,42 @@ unset PGHOST PGHOSTADDR PGPORT PGUSER PGDATABASE PGPASSWORD PGPASSFILE PGSERVICE
 
 fail() {
   echo "FAIL: $*" >&2
+  report >&2
   # What the display showed, for whoever looks into the failure.
   if [[ -n ${DISPLAY-} ]] && command -v import >/dev/null; then
     import -window root "$state/failure.png" 2>/dev/null && echo "screen: $state/failure.png" >&2
   fi
   exit 1
+}
+# What the clean system's programs said and did, for whoever looks into a failure: the end of
+# the log of the last quivdesk (the updater it starts writes there too), every program of the
+# clean system seen running and those that still run, and the display server's log of its
+# clients (who connected, with their process numbers).
+report() {
+  [[ -n ${work-} ]] || return 0
+  if [[ -s $work/desk.log ]]; then
+    echo "-- the end of desk.log:"
+    tail -n 40 "$work/desk.log"
+  fi
+  if [[ -s $work/programs.log ]]; then
+    echo "-- programs of the clean system seen running:"
+    tail -n 20 "$work/programs.log"
+  fi
+  local p real procs=()
+  real=$(realpath "$root")
+  for p in /proc/[0-9]*; do
+    [[ $(readlink "$p/root" 2>/dev/null) == "$real" ]] && procs+=("${p#/proc/}")
+  done
+  if ((${#procs[@]})); then
+    echo "-- running in the clean system:"
+    ps -o pid,ppid,sid,user,stat,etime,wchan:24,args -p "$(IFS=,; echo "${procs[*]}")" || true
+  else
+    echo "-- nothing runs in the clean system"
+  fi
+  if [[ -s $work/xvfb.log ]]; then
+    echo "-- the end of the display server's log:"
+    tail -n 30 "$work/xvfb.log"
+  fi
 }
 step() { echo "== $*"; }
 expect() { grep -qF -- "$1" <<<"$out" || fail "$2: no \"$1\" in:"$'\n'"$out"; }
@@ -45,7 +76,9 @@ root=$(mktemp -d "$state/root.XXXXXX")
 work=$(mktemp -d -t quiv-clean.XXXXXX)
 chmod 755 "$root" "$work"
 xvfb_pid=
+watch_pid=
 cleanup() {
+  if [[ -n $watch_pid ]]; then kill "$watch_pid" 2>/dev/null || true; fi
   if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   if [[ -f $work/data/postmaster.pid ]]; then
     pg_as_owner "$PG_BIN/pg_ctl" stop -w -m immediate -D "$work/data" >/dev/null 2>&1 || true
@@ -115,6 +148,9 @@ for suite in "${suites[@]}"; do echo "deb ${suite% *} ${suite#* } main"; done \
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 mount -t proc proc "$root/proc"
 
+# Qt's messages name the program and its process number: quivdesk and the updater it starts
+# write to one log.
+qt_messages='%{appname}[%{pid}]: %{message}'
 # as USER COMMAND...: the command line (in $cmd) of a command in the clean system, as one of
 # its accounts, with a plain environment (DISPLAY only when the caller has one). Run it with
 # "${cmd[@]}", in the background too, so that $! is the program's own process.
@@ -125,7 +161,8 @@ as() {
   home=$(chroot "$root" getent passwd "$user" | cut -d: -f6)
   cmd=(chroot --userspec="$uid:$uid" "$root" env -i HOME="$home" USER="$user" LOGNAME="$user"
     PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 XDG_RUNTIME_DIR="/run/user/$uid"
-    DEBIAN_FRONTEND=noninteractive ${DISPLAY:+DISPLAY=$DISPLAY} "$@")
+    QT_MESSAGE_PATTERN="$qt_messages" DEBIAN_FRONTEND=noninteractive
+    ${DISPLAY:+DISPLAY=$DISPLAY} "$@")
 }
 as_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
   DEBIAN_FRONTEND=noninteractive "$@"; }
@@ -191,11 +228,15 @@ out=$(db "SELECT ReportsPath || ' ' || CustomReportsPath || ' ' || EXEPath FROM 
   fail "the site's folders: $out"
 
 step "a display for the clerks"
+# The display stays as a desktop's does while programs come and go. An X server left to itself
+# resets when its last client leaves and drops the connections still being set up then: a
+# program starting while quivdesk or a look for windows ends would die with "could not connect
+# to display". A desktop's own programs keep the server from that; here -noreset does.
 display=
 for _ in $(seq 20); do
   n=$((100 + RANDOM % 800))
   [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset -audit 2 >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 50); do
     [[ -e /tmp/.X11-unix/X$n ]] && break
@@ -209,6 +250,19 @@ for _ in $(seq 20); do
 done
 [[ -n $display ]] || fail "no display"
 export DISPLAY=$display # the clean system reaches the server by its abstract socket
+
+# Every program of the clean system seen running, by a look five times a second: whether the
+# updater ran at all shows even when it ended before a failure.
+real_root=$(realpath "$root")
+seen=" "
+while sleep 0.2; do
+  for p in $(pgrep -f '^(/usr/bin/)?quiv' || true); do
+    [[ $seen != *" $p "* && $(readlink "/proc/$p/root" 2>/dev/null) == "$real_root" ]] || continue
+    seen+="$p "
+    echo "$(date +%T.%N | cut -c1-12) $p $(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null)"
+  done
+done >"$work/programs.log" &
+watch_pid=$!
 
 # window NAME [SECONDS]: the id of the visible window of that name, once it shows.
 window() {
@@ -316,8 +370,8 @@ step "the site's next packages in the shared program folder: the updater install
 cp "$work"/next/*.deb "$root/usr/local/share/quiv/programs/"
 stamp "$ahead"
 DISPLAY=$display chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-  LANG=C.UTF-8 XDG_RUNTIME_DIR=/run/user/0 DEBIAN_FRONTEND=noninteractive DISPLAY="$display" \
-  quivdesk >"$work/desk.log" 2>&1 &
+  LANG=C.UTF-8 XDG_RUNTIME_DIR=/run/user/0 QT_MESSAGE_PATTERN="$qt_messages" \
+  DEBIAN_FRONTEND=noninteractive DISPLAY="$display" quivdesk >"$work/desk.log" 2>&1 &
 desk=$!
 box quivdesk
 expect "will be installed on your computer now from the site's packages" "next"
