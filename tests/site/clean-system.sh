@@ -43,6 +43,8 @@ report() {
   if [[ -s $work/desk.log ]]; then
     echo "-- the end of desk.log:"
     tail -n 40 "$work/desk.log"
+  elif [[ -e $work/desk.log ]]; then
+    echo "-- desk.log is empty"
   fi
   if [[ -s $work/programs.log ]]; then
     echo "-- programs of the clean system seen running:"
@@ -60,8 +62,17 @@ report() {
     echo "-- nothing runs in the clean system"
   fi
   if [[ -s $work/xvfb.log ]]; then
-    echo "-- the end of the display server's log:"
-    tail -n 30 "$work/xvfb.log"
+    # The clean system's programs among the clients: when each connected and left.
+    echo "-- the display server's log of the programs seen, then its last lines:"
+    awk -v seen=" $(cut -d' ' -f2 "$work/programs.log" 2>/dev/null | tr '\n' ' ') " '
+      / connected from / {
+        pid = $0; sub(/.*pid=/, "", pid); sub(/[^0-9].*/, "", pid)
+        mine[$9] = index(seen, " " pid " ") > 0
+      }
+      mine[$9] { print }
+      / disconnected/ { mine[$9] = 0 }' "$work/xvfb.log"
+    echo "..."
+    tail -n 8 "$work/xvfb.log"
   fi
 }
 step() { echo "== $*"; }
