@@ -62,9 +62,15 @@ report() {
     echo "-- nothing runs in the clean system"
   fi
   if [[ -s $work/xvfb.log ]]; then
-    # The clean system's programs among the clients: when each connected and left.
+    # The clean system's programs among the clients, those seen and those that wrote to
+    # desk.log: when each connected and left.
+    local pids
+    pids=$({
+      cut -d' ' -f2 "$work/programs.log"
+      grep -o '^[a-z]*\[[0-9]*\]' "$work/desk.log" | tr -dc '0-9\n'
+    } 2>/dev/null | tr '\n' ' ' || true)
     echo "-- the display server's log of the programs seen, then its last lines:"
-    awk -v seen=" $(cut -d' ' -f2 "$work/programs.log" 2>/dev/null | tr '\n' ' ') " '
+    awk -v seen=" $pids " '
       / connected from / {
         pid = $0; sub(/.*pid=/, "", pid); sub(/[^0-9].*/, "", pid)
         mine[$9] = index(seen, " " pid " ") > 0
@@ -263,7 +269,8 @@ done
 export DISPLAY=$display # the clean system reaches the server by its abstract socket
 
 # Every program of the clean system seen running, by a look five times a second: whether the
-# updater ran at all shows even when it ended before a failure.
+# updater ran shows even when it ended before a failure (one that lived less than a look apart
+# shows by the process number of its messages in desk.log).
 real_root=$(realpath "$root")
 seen=" "
 while sleep 0.2; do
