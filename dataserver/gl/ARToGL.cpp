@@ -23,6 +23,31 @@ namespace {
 using Icon = Dialogs::Icon;
 
 const QString kBusy = QStringLiteral("Someone is already running Post AR To GL!");
+const QString kCompleted = QStringLiteral("Post AR To GL Completed Successfully!");
+
+// Sets how the session plans the statements it keeps, up to the end of the running transaction
+// (outside a transaction: of the round trip it goes in).
+PgConnection::Statement planCache(const char *mode)
+{
+    return {
+        QStringLiteral("SELECT set_config('plan_cache_mode', '%1', true)").arg(QLatin1String(mode)),
+        {}};
+}
+
+// Runs `work`, whose writes go in one round trip outside a transaction, and so run as one, and
+// runs it again, whole, when the server gave it up for a serialization failure or a deadlock.
+template<typename Work>
+std::invoke_result_t<Work &> wholeOnRetry(Work &&work, int attempts = 3)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return work();
+        } catch (const DataServerError &e) {
+            if (attempt >= attempts || e.kind() != ErrorKind::Retryable)
+                throw;
+        }
+    }
+}
 
 // The run's hold on the posting is gone (its session was lost and another workstation has
 // taken the posting over since): it stops without touching what the other run staged.
@@ -434,18 +459,16 @@ bool PostARToGL(ARToGLContext &ctx)
             }
         });
 
+        const QString postedOrders = QStringLiteral("UPDATE tblOrder SET PostedARTrans = 1 WHERE "
+                                                    "PickedUp <> 0 AND PostedARTrans = 0 AND "
+                                                    "PostToGLDate < %1::date")
+                                         .arg(sql::date(cutOff.addDays(1)));
         auto finish = [&] {
             held();
             // The orders marked posted, the staging emptied and the posting given back (held
             // has just made sure that this session has it): one round trip.
-            Clear_GLInterface(c,
-                              QStringLiteral("UPDATE tblOrder SET PostedARTrans = 1 WHERE "
-                                             "PickedUp <> 0 AND PostedARTrans = 0 AND "
-                                             "PostToGLDate < %1::date")
-                                  .arg(sql::date(cutOff.addDays(1))),
-                              true);
-            ctx.dlg.inform(QStringLiteral("Post AR To GL Completed Successfully!"), {},
-                           Icon::Information);
+            Clear_GLInterface(c, postedOrders, true);
+            ctx.dlg.inform(kCompleted, {}, Icon::Information);
             return true;
         };
         SourceKinds kinds = 0;
@@ -507,21 +530,32 @@ bool PostARToGL(ARToGLContext &ctx)
             // to the ledger and their sources marked with a few statements, whatever its size. An entry the ledger
             // refuses stops the run; the entries before it stay posted.
             constexpr qsizetype kBatch = 200;
+            bool finished = false;
             for (qsizetype at = 0; at < entries.size(); at += kBatch) {
                 const QList<StagedEntry> batch = entries.mid(at, kBatch);
                 QList<QList<StagedLine>> lines;
                 for (const StagedEntry &e : batch)
                     lines << e.lines;
                 QString reason;
-                const bool posted = perform(c, [&] {
+                const bool posted = wholeOnRetry([&] {
                     held();
                     LedgerLookups checked = known;
-                    // The ledger's lines written and their sources marked in one round trip.
-                    QList<PgConnection::Statement> write;
+                    // The ledger's lines written and their sources marked in one round trip,
+                    // outside a transaction, so that it runs as one with its commit. The write's
+                    // values are the batch's rows as a whole, which tell its plan nothing: it is
+                    // planned once a session, not once a batch; the marking for the rows it has.
+                    QList<PgConnection::Statement> write{planCache("force_generic_plan")};
                     const qsizetype done = postEntries(c, lines, reason, poster, checked, &write);
-                    markBatchPosted(c, batch.mid(0, done), kinds, write,
-                                    done == batch.size() && at + kBatch >= entries.size());
-                    return done == batch.size();
+                    write.append(planCache("force_custom_plan"));
+                    const bool all = done == batch.size();
+                    const bool last = all && at + kBatch >= entries.size();
+                    // After the last batch, the run's end goes with it: the orders marked
+                    // posted, the staging emptied and the posting given back.
+                    markBatchPosted(c, batch.mid(0, done), kinds, write, last,
+                                    last ? clearGLInterfaceSteps(postedOrders, true)
+                                         : QList<PgConnection::Statement>());
+                    finished = last;
+                    return all;
                 });
                 if (!posted) {
                     ctx.dlg.inform(QStringLiteral("Post AR to GL Failed because ") + reason
@@ -535,6 +569,10 @@ bool PostARToGL(ARToGLContext &ctx)
                     clear();
                     return false;
                 }
+            }
+            if (finished) {
+                ctx.dlg.inform(kCompleted, {}, Icon::Information);
+                return true;
             }
         } else {
             const std::optional<RegisterOutput> out =

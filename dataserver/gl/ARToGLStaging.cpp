@@ -363,7 +363,11 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                + QLatin1Char(' ');
     };
 
-    // Order lines: purchase cost and service fee, each against its category account.
+    // Order lines (purchase cost and service fee, each against its category account) and misc
+    // charges: one statement, whose rows take their numbers kind by kind, each kind's in the
+    // order of its orders and rows, as the staged lines' order follows them. A pair of a line
+    // kind with nothing at all to post (a service fee of none, most often) is not written only
+    // to be taken out again as a pair of nothing: its posted amounts stay as they are either way.
     // An account that is not there stays empty here and is refused before anything is staged.
     const QString lineAR = QStringLiteral("COALESCE(pw.GLARAcct, w.GLARAcct)");
     const QString acctJoin =
@@ -371,48 +375,44 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                                       "od.ProductCatID AND a.WarehouseID = o.WarehouseID ")
                      : QStringLiteral(" LEFT JOIN tblProductCat a ON a.ProductCatID = "
                                       "od.ProductCatID ");
-    const QString lines =
-        QStringLiteral(" FROM tblOrder o JOIN tblOrderDet od ON od.OrderID = o.OrderID "
-                       "JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID "
-                       "LEFT JOIN tblWarehouse pw ON pw.WarehouseID = o.PUWarehouseID ")
-        + acctJoin
-        + stillToPost(Unposted::Line, "od", "o.PostToGLDate", "od.OrderID",
-                      "OrderID FROM tblOrderDet")
-        + QStringLiteral("ORDER BY o.OrderID, od.OrderDetID");
     steps.append(
-        {insert + select
-             + QStringLiteral("o.PostToGLDate::date, "
-                              "o.PostToGLDate::date, 'AR', 'Post AR To GL - Orders Purchase "
-                              "Cost', %1, a.GLPurchCost, 1, "
-                              "od.OrderDetID, COALESCE(od.SumPCost, 0) - "
-                              "COALESCE(od.PostedCost, 0), 0")
+        {insert
+             + QStringLiteral("SELECT %1, s.OrderRef, s.d, s.d, 'AR', s.Comment, s.DebitAcct, "
+                              "s.CreditAcct, s.SrcKind, s.SrcID, s.Amount, s.StageAlways FROM (")
+                   .arg(company)
+             + QStringLiteral(
+                   "SELECT SrcKind, OrderID, SrcID, OrderRef, d, Comment, DebitAcct, CreditAcct, "
+                   "Amount, StageAlways FROM (SELECT l.*, bool_and(l.Amount = 0 AND l.Twin IS "
+                   "NOT NULL AND l.OrderRef IS NOT NULL) OVER (PARTITION BY l.SrcKind, "
+                   "l.OrderRef, l.d, COALESCE(l.DebitAcct::citext, ''), "
+                   "COALESCE(l.CreditAcct::citext, '')) AS Idle "
+                   "FROM (SELECT k.n AS SrcKind, o.OrderID, od.OrderDetID AS SrcID, "
+                   "o.OrderRef, o.PostToGLDate::date AS d, CASE k.n WHEN 1 THEN 'Post AR To GL "
+                   "- Orders Purchase Cost' ELSE 'Post AR To GL - Orders Shared Maintenance' END "
+                   "AS Comment, %1 AS DebitAcct, CASE k.n WHEN 1 THEN a.GLPurchCost ELSE "
+                   "a.GLSharedMaint END AS CreditAcct, CASE k.n WHEN 1 THEN "
+                   "COALESCE(od.SumPCost, 0) - COALESCE(od.PostedCost, 0) ELSE "
+                   "COALESCE(od.SumSFee, 0) - COALESCE(od.PostedServiceFee, 0) END AS Amount, "
+                   "0 AS StageAlways, CASE k.n WHEN 1 THEN od.PostedCost ELSE "
+                   "od.PostedServiceFee END AS Twin FROM tblOrder o JOIN tblOrderDet od ON "
+                   "od.OrderID = o.OrderID JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID "
+                   "LEFT JOIN tblWarehouse pw ON pw.WarehouseID = o.PUWarehouseID ")
                    .arg(lineAR)
-             + lines,
+             + acctJoin + QStringLiteral("CROSS JOIN (VALUES (1), (2)) k(n) ")
+             + stillToPost(Unposted::Line, "od", "o.PostToGLDate", "od.OrderID",
+                           "OrderID FROM tblOrderDet")
+             + QStringLiteral(") l) p WHERE NOT p.Idle "
+                              "UNION ALL SELECT 3, o.OrderID, m.OrderMiscID, o.OrderRef, "
+                              "o.PostToGLDate::date, 'Post AR To GL - Misc Charges', %1, "
+                              "mc.GLAcctID, COALESCE(m.MiscCost, 0) - COALESCE(m.PostedMiscCost, "
+                              "0), 1 FROM tblOrder o JOIN tblOrderMisc m ON m.OrderID = o.OrderID "
+                              "JOIN tblMiscCharge mc ON mc.MiscChargeID = m.MiscChargeID")
+                   .arg(pickupAR)
+             + whs
+             + stillToPost(Unposted::Misc, "m", "o.PostToGLDate", "m.OrderID",
+                           "OrderID FROM tblOrderMisc")
+             + QStringLiteral(") s ORDER BY s.SrcKind, s.OrderID, s.SrcID"),
          {}});
-    steps.append({insert + select
-                      + QStringLiteral("o.PostToGLDate::date, "
-                                       "o.PostToGLDate::date, 'AR', 'Post AR To GL - Orders Shared "
-                                       "Maintenance', %1, a.GLSharedMaint, 2, "
-                                       "od.OrderDetID, COALESCE(od.SumSFee, 0) - "
-                                       "COALESCE(od.PostedServiceFee, 0), 0")
-                            .arg(lineAR)
-                      + lines,
-                  {}});
-
-    // Misc charges.
-    steps.append({insert + select
-                      + QStringLiteral("o.PostToGLDate::date, o.PostToGLDate::date, "
-                                       "'AR', 'Post AR To GL - Misc Charges', %1, mc.GLAcctID, 3, "
-                                       "m.OrderMiscID, COALESCE(m.MiscCost, 0) - "
-                                       "COALESCE(m.PostedMiscCost, 0), 1 FROM tblOrder o "
-                                       "JOIN tblOrderMisc m ON m.OrderID = o.OrderID "
-                                       "JOIN tblMiscCharge mc ON mc.MiscChargeID = m.MiscChargeID")
-                            .arg(pickupAR)
-                      + whs
-                      + stillToPost(Unposted::Misc, "m", "o.PostToGLDate", "m.OrderID",
-                                    "OrderID FROM tblOrderMisc")
-                      + QStringLiteral("ORDER BY o.OrderID, m.OrderMiscID"),
-                  {}});
 
     // Grants on order lines and on misc charges: the grant's account against receivables.
     if (pending.grants) {
@@ -499,13 +499,12 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                                            .arg(kindList.join(QStringLiteral(", ")))),
                          staged),
          {}});
-    // Every pair left needs both its accounts; which ones are missing is worked out only when
-    // one is.
-    steps.append({QString::fromLatin1(kAnyAccountMissing), {}});
-    const qsizetype check = steps.size() - 1;
-    // Written whatever the check says: a refusal rolls them back with the rest.
+    // The lines, written whatever the check beside them says (a refusal rolls them back with
+    // the rest): every pair left needs both its accounts; which ones are missing is worked out
+    // only when one is.
     steps.append(
-        {QStringLiteral("INSERT INTO tblGLInterface (CompRef, RefNo, TranDate, GLDate, TranCode, "
+        {QStringLiteral("WITH lines AS (INSERT INTO tblGLInterface (CompRef, RefNo, TranDate, "
+                        "GLDate, TranCode, "
                         "Comment, AcctNo, Debit, Credit, Remark, GrantID, ProjectID) "
                         "SELECT %1, g.RefNo, g.TranDate, g.GLDate, g.TranCode, g.Comment, "
                         "CASE WHEN side.n = 1 THEN g.CreditAcct ELSE g.DebitAcct END, "
@@ -515,9 +514,11 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                         "CreditAcct, SUM(Amount) AS Amount, MIN(SrcRowID) AS First "
                         "FROM tblGLInterfaceSrc GROUP BY RefNo, TranDate, GLDate, TranCode, "
                         "Comment, DebitAcct, CreditAcct) g CROSS JOIN (VALUES (1), (2)) AS side(n) "
-                        "ORDER BY g.First, side.n")
-             .arg(company, sql::text(s.userName)),
+                        "ORDER BY g.First, side.n) ")
+                 .arg(company, sql::text(s.userName))
+             + QString::fromLatin1(kAnyAccountMissing),
          {}});
+    const qsizetype check = steps.size() - 1;
     const qsizetype own = steps.size();
     steps << after;
     const QList<Recordset> rows = c.queryPreparedEach(steps);
@@ -573,10 +574,11 @@ QList<StagedEntry> entriesOf(const QList<Recordset> &read, SourceKinds *kinds,
 }
 
 void markBatchPosted(PgConnection &c, const QList<StagedEntry> &batch, SourceKinds kinds,
-                     const QList<PgConnection::Statement> &before, bool last)
+                     const QList<PgConnection::Statement> &before, bool last,
+                     const QList<PgConnection::Statement> &after)
 {
     if (batch.isEmpty()) {
-        c.queryPreparedEach(before);
+        c.queryPreparedEach(before + after);
         return;
     }
     QList<PgConnection::Statement> steps = before;
@@ -595,7 +597,7 @@ void markBatchPosted(PgConnection &c, const QList<StagedEntry> &batch, SourceKin
         steps.append({QStringLiteral("DELETE FROM tblGLInterface WHERE CompRef IS NOT NULL AND ")
                           + whole,
                       {}});
-        c.queryPreparedEach(steps);
+        c.queryPreparedEach(steps + after);
         return;
     }
     QStringList lines;
@@ -610,7 +612,7 @@ void markBatchPosted(PgConnection &c, const QList<StagedEntry> &batch, SourceKin
     steps.append(
         {QStringLiteral("DELETE FROM tblGLInterface WHERE TransactionID = ANY ($1::integer[])"),
          {ids}});
-    c.queryPreparedEach(steps);
+    c.queryPreparedEach(steps + after);
 }
 
 void markAllPosted(PgConnection &c)

@@ -98,13 +98,15 @@ QList<StagedEntry> entriesOf(const QList<Recordset> &rows, SourceKinds *kinds = 
                              Recordset *alongsideRows = nullptr);
 // Adds to the posted twins of the source rows of the batch's entries exactly what was staged for
 // them, then removes their staged lines and source rows: one round trip for the batch. The
-// caller's transaction. `kinds`: at least the kinds of the batch's source rows; `before`, the
-// statements that go first in that round trip. With `last`, the batch holds every entry not yet
-// posted: what is left staged of the entries is the batch's, found without matching the batch's
-// keys, with statements the session plans once.
+// caller's transaction (outside one, that round trip runs as one). `kinds`: at least the kinds
+// of the batch's source rows; `before` and `after`, the statements that go first and last in
+// that round trip. With `last`, the batch holds every entry not yet posted: what is left staged
+// of the entries is the batch's, found without matching the batch's keys, with statements the
+// session plans once.
 void markBatchPosted(PgConnection &c, const QList<StagedEntry> &batch,
                      SourceKinds kinds = kEveryKind,
-                     const QList<PgConnection::Statement> &before = {}, bool last = false);
+                     const QList<PgConnection::Statement> &before = {}, bool last = false,
+                     const QList<PgConnection::Statement> &after = {});
 // The same for everything staged.
 void markAllPosted(PgConnection &c);
 

@@ -171,12 +171,18 @@ QString postingFlagHolder(PgConnection &c)
     return r.Fields(0).toString() + QStringLiteral(" since ") + r.Fields(1).toString();
 }
 
-void Clear_GLInterface(PgConnection &c, const QString &first, bool lockHeld)
+namespace {
+
+// Looking for the lock reads every session's locks of the server.
+QString unlockSql(bool lockHeld)
 {
-    // Looking for the lock reads every session's locks of the server.
-    const QString unlock =
-        lockHeld ? QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(postingLockKeySql())
-                 : unlockHeldSql();
+    return lockHeld ? QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(postingLockKeySql())
+                    : unlockHeldSql();
+}
+
+// The staging emptied and the flag given back, after `first` when there is one.
+QList<PgConnection::Statement> clearSteps(const QString &first)
+{
     QList<PgConnection::Statement> steps;
     if (!first.isEmpty())
         steps.append({first, {}});
@@ -185,14 +191,28 @@ void Clear_GLInterface(PgConnection &c, const QString &first, bool lockHeld)
     steps.append({QStringLiteral("UPDATE tblFoodBank SET ARToGLInProcess = 0, ARToGLHolder = "
                                  "NULL, ARToGLTaken = NULL"),
                   {}});
+    return steps;
+}
+
+} // namespace
+
+QList<PgConnection::Statement> clearGLInterfaceSteps(const QString &first, bool lockHeld)
+{
+    // The lock goes back last, once the rest is done.
+    return clearSteps(first) << PgConnection::Statement{unlockSql(lockHeld), {}};
+}
+
+void Clear_GLInterface(PgConnection &c, const QString &first, bool lockHeld)
+{
     if (c.transactionDepth() == 0) {
         // Sent together outside a transaction, the statements run as one (a failure undoes them
         // all), each planned once a session; the lock goes back last, once the rest is done, in
         // the same round trip.
-        steps.append({unlock, {}});
-        c.queryPreparedEach(steps);
+        c.queryPreparedEach(clearGLInterfaceSteps(first, lockHeld));
         return;
     }
+    const QString unlock = unlockSql(lockHeld);
+    const QList<PgConnection::Statement> steps = clearSteps(first);
     {
         Transaction tx(c);
         c.queryPreparedEach(steps);

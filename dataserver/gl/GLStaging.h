@@ -75,6 +75,9 @@ QString postingFlagHolder(PgConnection &c);
 // before them in that transaction. With `lockHeld`, for a run that knows this session holds the
 // posting lock: the lock is given back without first looking whether the session has it.
 void Clear_GLInterface(PgConnection &c, const QString &first = QString(), bool lockHeld = false);
+// Its statements, for a caller outside a transaction that sends them after its own in one
+// round trip, which then runs as one (a failure undoes it all).
+QList<PgConnection::Statement> clearGLInterfaceSteps(const QString &first, bool lockHeld);
 // The same on the way out of a run that already failed: a failure here is not reported, the
 // run's own is. When the clear fails too, the posting lock is still given back, so that the
 // flag left set counts as abandoned.
