@@ -24,6 +24,8 @@ using Icon = Dialogs::Icon;
 
 const QString kBusy = QStringLiteral("Someone is already running Post AR To GL!");
 const QString kCompleted = QStringLiteral("Post AR To GL Completed Successfully!");
+// The savepoint before a run's tidying.
+const QString kTidying = QStringLiteral("quiv_ar_to_gl_tidying");
 
 // Sets how the session plans the statements it keeps, up to the end of the running transaction
 // (outside a transaction: of the round trip it goes in).
@@ -411,11 +413,28 @@ bool PostARToGL(ARToGLContext &ctx)
         int unknownAccount = 0;
         perform(c, [&] {
             held();
-            credits = c.queryPreparedEach(prepare).last();
-            // From here on a failure, the tidying's too, is told under the check's step.
+            // The tidying goes in the same round trip, after a savepoint that the check rolls it
+            // back to, with the commit, when an account is not there.
+            QList<PgConnection::Statement> all = prepare;
+            if (settings.ledgerInUse)
+                all.append({QStringLiteral("SAVEPOINT ") + kTidying, {}});
+            QList<Recordset> rows;
+            try {
+                rows = c.queryPreparedEach(all + tidy);
+            } catch (const DataServerError &e) {
+                for (const PgConnection::Statement &st : tidy)
+                    if (st.sql == e.statement())
+                        step = QStringLiteral("Check_Credit_Accounts");
+                throw;
+            }
+            credits = rows.at(prepare.size() - 1);
+            // From here on a failure is told under the check's step.
             step = QStringLiteral("Check_Credit_Accounts");
             unknownAccount = settings.ledgerInUse ? firstUnknownCreditAccount(credits) : 0;
-            resum = unknownAccount == 0 ? c.queryPreparedEach(tidy).last() : Recordset();
+            if (unknownAccount > 0)
+                c.executeWithNext(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kTidying);
+            else
+                resum = rows.last();
         });
         if (unknownAccount > 0) {
             showUnknownCreditAccount(ctx, credits, unknownAccount);
@@ -440,18 +459,19 @@ bool PostARToGL(ARToGLContext &ctx)
         const QList<PgConnection::Statement> reads =
             stagedEntryReads(true, lookUp ? &lookUps : nullptr);
         QList<Recordset> staged;
+        // With the staging's first statements.
+        QList<PgConnection::Statement> emptied;
+        for (const char *table : {"tblGLInterface", "tblGLInterfaceDet", "tblGLInterfaceSrc"})
+            emptied.append({QStringLiteral("DELETE FROM ") + QLatin1String(table), {}});
+        emptied.append({QStringLiteral("INSERT INTO tblGLInterfaceDet (GLInterfaceID, PickUpDate) "
+                                       "VALUES (0, $1::date)"),
+                        {cutOff}});
         perform(c, [&] {
             held();
-            // With the staging's first statements.
-            for (const char *table : {"tblGLInterface", "tblGLInterfaceDet", "tblGLInterfaceSrc"})
-                c.executeWithNext(QStringLiteral("DELETE FROM ") + QLatin1String(table));
-            c.executeWithNext(QStringLiteral("INSERT INTO tblGLInterfaceDet (GLInterfaceID, "
-                                             "PickUpDate) VALUES (0, %1::date)")
-                                  .arg(sql::date(cutOff)));
             step = QStringLiteral("Load PCost & SFee");
             stageReceivables(c, stager, cutOff, perWarehouse, settings.pending,
                              settings.glInventory ? QList<PgConnection::Statement>() : reads,
-                             &staged);
+                             &staged, emptied);
             if (settings.glInventory) {
                 step = QStringLiteral("Build_InventoryGL");
                 Build_InventoryGL(c, stager, cutOff, perWarehouse, ctx.today);

@@ -333,7 +333,7 @@ void refuseMissingAccounts(PgConnection &c, bool perWarehouse)
 
 void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, bool perWarehouse,
                       const Pending &pending, const QList<PgConnection::Statement> &after,
-                      QList<Recordset> *afterRows)
+                      QList<Recordset> *afterRows, const QList<PgConnection::Statement> &before)
 {
     // The company and the day after the cut-off are written into the statements as literals:
     // statements without values are planned once a session, each plan made from the tables'
@@ -344,7 +344,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
     const QString select = QStringLiteral("SELECT ") + company + QStringLiteral(", o.OrderRef, ");
     // The kinds' rows, the pairs of nothing marked, the check for a missing account and the
     // staged lines go in one round trip.
-    QList<PgConnection::Statement> steps;
+    QList<PgConnection::Statement> steps = before;
     const QString insert = QString::fromLatin1(kInsertSrc);
     const QString whs = QString::fromLatin1(kWarehouses);
     const QString pickupAR = QString::fromLatin1(kPickupAR);

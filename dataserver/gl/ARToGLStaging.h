@@ -60,11 +60,12 @@ void refuseMissingAccounts(PgConnection &c, bool perWarehouse);
 // at once; misc, grant and credit pairs are staged whatever they come to. Raises, before a line
 // is staged, when a pair to stage lacks an account (refuseMissingAccounts).
 // With `after` (statements that only read), those go in the same round trip after the staging's
-// last statement, their rows in `afterRows` (left as they were when the staging is refused).
+// last statement, their rows in `afterRows` (left as they were when the staging is refused);
+// `before` goes first in it.
 void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, bool perWarehouse,
-                      const Pending &pending = {},
-                      const QList<PgConnection::Statement> &after = {},
-                      QList<Recordset> *afterRows = nullptr);
+                      const Pending &pending = {}, const QList<PgConnection::Statement> &after = {},
+                      QList<Recordset> *afterRows = nullptr,
+                      const QList<PgConnection::Statement> &before = {});
 
 // The kinds of source rows (tblGLInterfaceSrc.SrcKind, 1 to 10) as bits: bit k for kind k.
 using SourceKinds = unsigned;

@@ -258,6 +258,38 @@ TEST_F(ARToGL, EachOrderIsDatedMarkedAndPostedFromWhatItHoldsBeforeTheRun)
     EXPECT_EQ(staged(), 0);
 }
 
+// An order's pairs reach the ledger in the order of their first lines, a line with no cost to
+// post included: the canned cost pair, whose first line has only a fee to post, comes before the
+// dry one; the dry fee pair of nothing posts no line.
+TEST_F(ARToGL, ALineWithNothingToPostKeepsItsPairsPlace)
+{
+    account(QStringLiteral("4050"));
+    const long canned = key("INSERT INTO tblProductCat (ProductCatRef, GLPurchCost, "
+                            "GLSharedMaint) VALUES ('CAN', '4000', '4050') RETURNING ProductCatID");
+    const long dry = key("INSERT INTO tblProductCat (ProductCatRef, GLPurchCost) VALUES ('DRY', "
+                         "'4050') RETURNING ProductCatID");
+    const long o = key(QStringLiteral("INSERT INTO tblOrder (OrderRef, AgencyID, WarehouseID, "
+                                      "PickedUp, PickUpDate, OrderType) VALUES ('PLACE', %1, %2, "
+                                      "1, '2026-03-10', 'Order') RETURNING OrderID")
+                           .arg(agency)
+                           .arg(warehouse));
+    exec(QStringLiteral("INSERT INTO tblOrderDet (OrderID, LineID, ProductCatID, SumPCost, "
+                        "PostedCost, SumSFee, PostedServiceFee) VALUES (%1, 1, %2, 0, 0, 1, 0), "
+                        "(%1, 2, %3, 2, 0, 0, 0), (%1, 3, %2, 3, 0, 0, 0)")
+             .arg(o)
+             .arg(canned)
+             .arg(dry));
+    ASSERT_TRUE(run()) << shown.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ledgerLines(QStringLiteral("PLACE")),
+              (QStringList{"4000:0.00:3.00", "1100:3.00:0.00", "4050:0.00:2.00", "1100:2.00:0.00",
+                           "4050:0.00:1.00", "1100:1.00:0.00"}));
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblOrderDet WHERE OrderID = %1 AND "
+                                    "PostedCost = SumPCost AND PostedServiceFee = SumSFee")
+                         .arg(o)),
+              3);
+    EXPECT_EQ(staged(), 0);
+}
+
 TEST_F(ARToGL, ASecondWorkstationIsRefusedWhileARunHoldsTheFlag)
 {
     orderWithMisc(QStringLiteral("R1"), 10);
@@ -437,11 +469,14 @@ TEST_F(ARToGL, GrantsAndCreditsTakeTheirOwnAccountsAndTheWholeCutOffDayCounts)
               1);
 }
 
+// The order is dated for the ledger all the same; its empty credit, which a run that goes on
+// removes, stays.
 TEST_F(ARToGL, ACreditAccountUnknownToTheLedgerStopsTheRunOnItsOrder)
 {
     const long o = orderWithMisc(QStringLiteral("R9"), 20);
     exec(QStringLiteral("INSERT INTO tblOrderPayments (OrderID, PayDate, Amount, GLAcctID, "
-                        "GLARAcct, CreditRecord) VALUES (%1, '2026-03-05', 5, '8888', '1100', 1)")
+                        "GLARAcct, CreditRecord) VALUES (%1, '2026-03-05', 5, '8888', '1100', 1), "
+                        "(%1, '2026-03-05', 0, '1000', NULL, 1)")
              .arg(o));
     long opened = 0;
     shown.queueYes();
@@ -455,6 +490,14 @@ TEST_F(ARToGL, ACreditAccountUnknownToTheLedgerStopsTheRunOnItsOrder)
                                               "Process.")));
     EXPECT_EQ(ledgerSum("Debit"), 0);
     EXPECT_EQ(number("SELECT ARToGLInProcess FROM tblFoodBank"), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT to_char(PostToGLDate, 'YYYY-MM-DD') FROM tblOrder "
+                                   "WHERE OrderID = %1")
+                        .arg(o))
+                  .toString(),
+              QStringLiteral("2026-03-10"));
+    EXPECT_EQ(
+        number(QStringLiteral("SELECT count(*) FROM tblOrderPayments WHERE OrderID = %1").arg(o)),
+        2);
 }
 
 // A credit of 5.00 on an order picked up at a second warehouse: its discount pair needs that
