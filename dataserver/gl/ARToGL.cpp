@@ -409,9 +409,44 @@ bool PostARToGL(ARToGLContext &ctx)
                          "tblOrderPayments.OrderID)"),
                      {}});
         tidy.append({QString::fromLatin1(kOrdersToResum), {}});
+        const Stager stager{ctx.userName, ctx.today, settings.companyRef};
+        const bool perWarehouse = settings.perWarehouse;
+        // Everything staged, read once for the registers' question and the posting, and with
+        // it what the ledger has of the lines' company, codes, accounts, grants and projects:
+        // in the staging's last round trip.
+        const bool lookUp = settings.ledgerInUse && settings.ledgerExists;
+        const PgConnection::Statement lookUps =
+            lookUp ? stagedLedgerLookups(c) : PgConnection::Statement{};
+        const QList<PgConnection::Statement> reads =
+            stagedEntryReads(true, lookUp ? &lookUps : nullptr);
+        QList<Recordset> staged;
+        // With the staging's first statements.
+        QList<PgConnection::Statement> emptied;
+        for (const char *table : {"tblGLInterface", "tblGLInterfaceDet", "tblGLInterfaceSrc"})
+            emptied.append({QStringLiteral("DELETE FROM ") + QLatin1String(table), {}});
+        emptied.append({QStringLiteral("INSERT INTO tblGLInterfaceDet (GLInterfaceID, PickUpDate) "
+                                       "VALUES (0, $1::date)"),
+                        {cutOff}});
+        auto stage = [&] {
+            held();
+            step = QStringLiteral("Load PCost & SFee");
+            stageReceivables(c, stager, cutOff, perWarehouse, settings.pending,
+                             settings.glInventory ? QList<PgConnection::Statement>() : reads,
+                             &staged, emptied);
+            if (settings.glInventory) {
+                step = QStringLiteral("Build_InventoryGL");
+                Build_InventoryGL(c, stager, cutOff, perWarehouse, ctx.today);
+                staged = c.queryPreparedEach(reads);
+            }
+        };
+
         Recordset credits, resum;
         int unknownAccount = 0;
+        bool stagedAlready = false;
+        std::optional<DataServerError> stagingFailed;
         perform(c, [&] {
+            stagedAlready = false;
+            stagingFailed.reset();
             held();
             // The tidying goes in the same round trip, after a savepoint that the check rolls it
             // back to, with the commit, when an account is not there.
@@ -431,53 +466,40 @@ bool PostARToGL(ARToGLContext &ctx)
             // From here on a failure is told under the check's step.
             step = QStringLiteral("Check_Credit_Accounts");
             unknownAccount = settings.ledgerInUse ? firstUnknownCreditAccount(credits) : 0;
-            if (unknownAccount > 0)
+            if (unknownAccount > 0) {
                 c.executeWithNext(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kTidying);
-            else
-                resum = rows.last();
+                return;
+            }
+            resum = rows.last();
+            if (!resum.eof())
+                return;
+            // No order to sum again: the staging goes on in this transaction, as a step of its
+            // own, so that when it fails or is refused the orders stay prepared.
+            try {
+                perform(c, stage);
+                stagedAlready = true;
+            } catch (const DataServerError &e) {
+                if (e.kind() == ErrorKind::Retryable)
+                    throw;
+                stagingFailed = e;
+            }
         });
+        if (stagingFailed)
+            throw *stagingFailed;
         if (unknownAccount > 0) {
             showUnknownCreditAccount(ctx, credits, unknownAccount);
             clear();
             return false;
         }
-        for (Recordset r = resum; !r.eof(); r.MoveNext()) {
-            const long orderID = long(r.Fields(0).toLong());
-            step = QStringLiteral("Update Summary Fields - ") + QString::number(orderID);
-            ctx.ds.Update_Sum_OrderDet(orderID);
-        }
-
-        step = QStringLiteral("Deleting from GLInterface");
-        const Stager stager{ctx.userName, ctx.today, settings.companyRef};
-        const bool perWarehouse = settings.perWarehouse;
-        // Everything staged, read once for the registers' question and the posting, and with
-        // it what the ledger has of the lines' company, codes, accounts, grants and projects:
-        // in the staging's last round trip.
-        const bool lookUp = settings.ledgerInUse && settings.ledgerExists;
-        const PgConnection::Statement lookUps =
-            lookUp ? stagedLedgerLookups(c) : PgConnection::Statement{};
-        const QList<PgConnection::Statement> reads =
-            stagedEntryReads(true, lookUp ? &lookUps : nullptr);
-        QList<Recordset> staged;
-        // With the staging's first statements.
-        QList<PgConnection::Statement> emptied;
-        for (const char *table : {"tblGLInterface", "tblGLInterfaceDet", "tblGLInterfaceSrc"})
-            emptied.append({QStringLiteral("DELETE FROM ") + QLatin1String(table), {}});
-        emptied.append({QStringLiteral("INSERT INTO tblGLInterfaceDet (GLInterfaceID, PickUpDate) "
-                                       "VALUES (0, $1::date)"),
-                        {cutOff}});
-        perform(c, [&] {
-            held();
-            step = QStringLiteral("Load PCost & SFee");
-            stageReceivables(c, stager, cutOff, perWarehouse, settings.pending,
-                             settings.glInventory ? QList<PgConnection::Statement>() : reads,
-                             &staged, emptied);
-            if (settings.glInventory) {
-                step = QStringLiteral("Build_InventoryGL");
-                Build_InventoryGL(c, stager, cutOff, perWarehouse, ctx.today);
-                staged = c.queryPreparedEach(reads);
+        if (!stagedAlready) {
+            for (Recordset r = resum; !r.eof(); r.MoveNext()) {
+                const long orderID = long(r.Fields(0).toLong());
+                step = QStringLiteral("Update Summary Fields - ") + QString::number(orderID);
+                ctx.ds.Update_Sum_OrderDet(orderID);
             }
-        });
+            step = QStringLiteral("Deleting from GLInterface");
+            perform(c, stage);
+        }
 
         const QString postedOrders = QStringLiteral("UPDATE tblOrder SET PostedARTrans = 1 WHERE "
                                                     "PickedUp <> 0 AND PostedARTrans = 0 AND "
