@@ -420,13 +420,13 @@ bool PostARToGL(ARToGLContext &ctx)
         const QList<PgConnection::Statement> reads =
             stagedEntryReads(true, lookUp ? &lookUps : nullptr);
         QList<Recordset> staged;
-        // With the staging's first statements.
-        QList<PgConnection::Statement> emptied;
-        for (const char *table : {"tblGLInterface", "tblGLInterfaceDet", "tblGLInterfaceSrc"})
-            emptied.append({QStringLiteral("DELETE FROM ") + QLatin1String(table), {}});
-        emptied.append({QStringLiteral("INSERT INTO tblGLInterfaceDet (GLInterfaceID, PickUpDate) "
-                                       "VALUES (0, $1::date)"),
-                        {cutOff}});
+        // The staging emptied, and the cut-off written for the registers, with the staging's
+        // first statements.
+        const QList<PgConnection::Statement> emptied{
+            {QStringLiteral("WITH i AS (DELETE FROM tblGLInterface), d AS (DELETE FROM "
+                            "tblGLInterfaceDet), s AS (DELETE FROM tblGLInterfaceSrc) INSERT INTO "
+                            "tblGLInterfaceDet (GLInterfaceID, PickUpDate) VALUES (0, $1::date)"),
+             {cutOff}}};
         auto stage = [&] {
             held();
             step = QStringLiteral("Load PCost & SFee");

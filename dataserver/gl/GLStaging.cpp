@@ -180,15 +180,15 @@ QString unlockSql(bool lockHeld)
                     : unlockHeldSql();
 }
 
-// The staging emptied and the flag given back, after `first` when there is one.
+// The staging emptied and the flag given back, after `first` when there is one: one statement.
 QList<PgConnection::Statement> clearSteps(const QString &first)
 {
     QList<PgConnection::Statement> steps;
     if (!first.isEmpty())
         steps.append({first, {}});
-    for (const char *table : {"tblGLInterface", "tblGLInterfaceDet", "tblGLInterfaceSrc"})
-        steps.append({QStringLiteral("DELETE FROM ") + QLatin1String(table), {}});
-    steps.append({QStringLiteral("UPDATE tblFoodBank SET ARToGLInProcess = 0, ARToGLHolder = "
+    steps.append({QStringLiteral("WITH i AS (DELETE FROM tblGLInterface), d AS (DELETE FROM "
+                                 "tblGLInterfaceDet), s AS (DELETE FROM tblGLInterfaceSrc) "
+                                 "UPDATE tblFoodBank SET ARToGLInProcess = 0, ARToGLHolder = "
                                  "NULL, ARToGLTaken = NULL"),
                   {}});
     return steps;
