@@ -2,15 +2,30 @@
 #include "dataserver/AgencyHoldRead.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/KeyArray.h"
 
 namespace quiv {
 namespace {
 
-// The order's agency and that agency's parent ($1: the order).
-const QString kFamily = QStringLiteral(
-    "SELECT a.AgencyID FROM tblAgency a WHERE a.AgencyID IN (SELECT o.AgencyID FROM tblOrder o "
-    "WHERE o.OrderID = $1 UNION SELECT p.ParentAgencyID FROM tblAgency p JOIN tblOrder o ON "
-    "o.AgencyID = p.AgencyID WHERE o.OrderID = $1) ORDER BY a.AgencyID ");
+const QString kOrderAgency = QStringLiteral("SELECT AgencyID FROM tblOrder WHERE OrderID = $1");
+const QString kOrdersAgencies =
+    QStringLiteral("SELECT AgencyID FROM tblOrder WHERE OrderID = ANY ($1::integer[])");
+
+DataServerError agencyMoved()
+{
+    return DataServerError(err::RowChanged, QStringLiteral("QUIVDataServer"),
+                           QStringLiteral("The order was moved to another agency while it was "
+                                          "being saved; nothing was saved."),
+                           QStringLiteral("40001"));
+}
+
+bool among(const Recordset &locked, qint64 agency)
+{
+    for (int r = 0; r < locked.RecordCount(); ++r)
+        if (locked.value(r, 0).toLong() == agency)
+            return true;
+    return false;
+}
 
 // Whether the order is confirmed, and whether the agency that governs its limits (the parent
 // when there is one) has a limit set.
@@ -22,6 +37,45 @@ const QString kState = QStringLiteral(
     "a.AgencyID END WHERE o.OrderID = $1");
 
 } // namespace
+
+QString agencyFamilyText(const QString &agencies)
+{
+    return QStringLiteral("SELECT AgencyID FROM tblAgency WHERE AgencyID IN (SELECT x.AgencyID "
+                          "FROM (%1) x UNION SELECT a.ParentAgencyID FROM tblAgency a WHERE "
+                          "a.AgencyID IN (%1)) ORDER BY AgencyID")
+        .arg(agencies);
+}
+
+QString agencyLocksText(const QString &agencies)
+{
+    return agencyFamilyText(agencies) + QStringLiteral(" FOR NO KEY UPDATE");
+}
+
+void requireAgenciesHeld(const Recordset &locked, const Recordset &needed)
+{
+    for (int r = 0; r < needed.RecordCount(); ++r)
+        if (!among(locked, needed.value(r, 0).toLong()))
+            throw agencyMoved();
+}
+
+Recordset lockAgenciesThenOrders(PgConnection &c, const QList<qint64> &orderIDs,
+                                 const QString &columns)
+{
+    static const QString agencies = agencyLocksText(kOrdersAgencies);
+    static const QString now = agencyFamilyText(kOrdersAgencies);
+    const QList<Variant> keys{sql::keyArray(orderIDs)};
+    // The families again once the orders are held: an order's agency no longer changes, nor
+    // the family of an agency held.
+    const QList<Recordset> locked = c.queryPreparedEach(
+        {{agencies, keys},
+         {QStringLiteral("SELECT %1 FROM tblOrder WHERE OrderID = ANY ($1::integer[]) ORDER BY "
+                         "OrderID FOR UPDATE")
+              .arg(columns),
+          keys},
+         {now, keys}});
+    requireAgenciesHeld(locked.at(0), locked.at(2));
+    return locked.at(1);
+}
 
 PgConnection::Statement agencyHoldStatement(long orderID) { return {kState, {qint64(orderID)}}; }
 
@@ -43,8 +97,9 @@ QList<PgConnection::Statement> agencyAndOrderLocks(long orderID, AgencyHold hold
         QStringLiteral("SELECT AgencyID, PickedUp, Void, PickedCompleteDate, EntryComplete, "
                        "OrderType, WarehouseID FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
         {qint64(orderID)}};
+    static const QString family = agencyLocksText(kOrderAgency);
     if (hold == AgencyHold::Update)
-        return {{kFamily + QStringLiteral("FOR NO KEY UPDATE OF a"), {qint64(orderID)}}, order};
+        return {{family, {qint64(orderID)}}, order};
     return {order,
             {QStringLiteral("SELECT s.* FROM (") + kState
                  + QStringLiteral(") s(PickedUp, Limited) WHERE s.PickedUp OR (s.Limited AND $2)"),

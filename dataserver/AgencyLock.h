@@ -1,8 +1,32 @@
 #pragma once
 
 #include "dataserver/PgConnection.h"
+#include "dataserver/Recordset.h"
+
+#include <QList>
 
 namespace quiv {
+
+// The statement that locks the agencies `agencies` names (a query of one column, AgencyID) and
+// their families' heads, in key order, as every writer of an agency's figures takes them before
+// its orders. Its rows are the keys it locked (AgencyID), in that order.
+QString agencyLocksText(const QString &agencies);
+// The same agencies as they stand, without a lock.
+QString agencyFamilyText(const QString &agencies);
+
+// For a write that found an order's agency before it held the order: the rows of its agency
+// lock (agencyLocksText) and those of the order's agencies read under the order's lock
+// (agencyFamilyText). An agency it does not hold means the order moved to another agency, or
+// its agency to another family, meanwhile: the write then fails with a serialization failure
+// (40001), so that it is rolled back and runs again with the agencies the order has now.
+void requireAgenciesHeld(const Recordset &locked, const Recordset &needed);
+
+// The agencies of the orders and their families' heads, then the orders, each in key order, in
+// one round trip, for a write that goes on to several orders' figures: it then asks for no
+// agency while it holds an order. The orders' `columns` (of tblOrder) by OrderID. An order
+// whose agency changed before its lock fails the write as requireAgenciesHeld does.
+Recordset lockAgenciesThenOrders(PgConnection &c, const QList<qint64> &orderIDs,
+                                 const QString &columns);
 
 // The first locks of a write of an order: its agency and that agency's parent, then the order.
 // A write that changes the agency's figures (a confirmed order's, a payment's) or must check the

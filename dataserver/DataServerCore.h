@@ -135,10 +135,6 @@ public:
     // agency of a picked-up order (and its family's head) once. For a caller that sends them in
     // its own round trip, inside its transaction, with the agencies locked already.
     static QList<PgConnection::Statement> orderBalancesStatements(const QList<qint64> &OrderIDs);
-    // The statement that locks the agencies of these orders ($1, an array of their keys) and
-    // their families' heads, in key order, as every writer of an agency's figures takes them
-    // before its orders.
-    static PgConnection::Statement agencyLocksOfOrders(const QList<qint64> &OrderIDs);
 
     // Service fee (per pound) and purchase cost (per unit) of an order line; LogID 0: the stock
     // next in line to be committed.

@@ -2,6 +2,7 @@
 // Each member recomputes from the detail rows with a fixed number of statements, whatever the
 // number of rows, inside one transaction (a caller's running one is joined), so a failure leaves
 // the stored figures as they were.
+#include "dataserver/AgencyLock.h"
 #include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
@@ -123,9 +124,9 @@ bool DataServerCore::summed(const QString &name, const std::function<void(PgConn
 {
     try {
         PgConnection &c = connection();
-        Transaction tx(c);
-        work(c);
-        tx.commit();
+        // Run again whole when the database gives it up (an order's agency found changed under
+        // its lock among others); inside a caller's transaction that is the caller's to do.
+        perform(c, [&] { work(c); });
         return true;
     } catch (const DataServerError &e) {
         raiseWhenNested(e);
@@ -154,23 +155,10 @@ bool DataServerCore::Update_Sum_Payment(long OrderID)
 void DataServerCore::Update_Order_Balance(long OrderID)
 {
     PgConnection &c = connection();
-    Transaction tx(c);
-    orderBalance(c, OrderID, {}, {}, true);
-    tx.commit();
+    perform(c, [&] { orderBalance(c, OrderID, {}, {}, true); });
 }
 
 namespace {
-
-// The agencies `agencies` (a query of one column, AgencyID) and their families' heads, locked
-// in key order as every writer of agencies takes them.
-QString lockAgenciesText(const QString &agencies)
-{
-    return QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblAgency WHERE AgencyID IN "
-                          "(SELECT x.AgencyID FROM (%1) x UNION SELECT a.ParentAgencyID "
-                          "FROM tblAgency a WHERE a.AgencyID IN (%1)) ORDER BY AgencyID "
-                          "FOR NO KEY UPDATE) l")
-        .arg(agencies);
-}
 
 // What an order's balance is worked out from: its stored totals, or the totals its lines sum
 // to now, written with it (one row version instead of two); of one order ($1) or, from the
@@ -236,13 +224,19 @@ QList<Recordset> DataServerCore::orderBalance(PgConnection &c, long OrderID,
     // and then asks for the order no longer waits on one that holds the order and asks for them.
     // A caller that holds them already takes them again without waiting.
     static const QString agencies =
-        lockAgenciesText(QStringLiteral("SELECT AgencyID FROM tblOrder WHERE OrderID = $1 "
-                                        "AND (PickedUp <> 0 OR $2::boolean)"));
-    if (paymentsMayChange || mayBePickedUp)
+        agencyLocksText(QStringLiteral("SELECT AgencyID FROM tblOrder WHERE OrderID = $1 "
+                                       "AND (PickedUp <> 0 OR $2::boolean)"));
+    // The same agencies read again once the order is held, last in the round trip.
+    static const QString agenciesNow =
+        agencyFamilyText(QStringLiteral("SELECT AgencyID FROM tblOrder WHERE OrderID = $1"));
+    const bool locksAgencies = paymentsMayChange || mayBePickedUp;
+    if (locksAgencies)
         before.prepend({agencies, {qint64(OrderID), Variant(paymentsMayChange)}});
     const qsizetype at = before.size();
     before.append({lineTotals ? totalsAndBalance : balance, {qint64(OrderID)}});
     before.append(after);
+    if (locksAgencies)
+        before.append({agenciesNow, {qint64(OrderID)}});
     const QList<Recordset> results =
         underSource(kSource, [&] { return c.queryPreparedEach(before); });
     const Recordset &r = results.at(at);
@@ -251,18 +245,22 @@ QList<Recordset> DataServerCore::orderBalance(PgConnection &c, long OrderID,
     const long agency = long(r.Fields(QStringLiteral("AgencyID")).toLong());
     long parent = long(r.Fields(QStringLiteral("ParentAgencyID")).toLong());
     const bool pickedUp = r.Fields(QStringLiteral("PickedUp")).toLong() != 0;
+    if (parent == 0 && r.Fields(QStringLiteral("IsParent")).toBool())
+        parent = agency;
+    // The agencies were found before the order was held: the ones its figures end in now must
+    // be among them.
+    if (locksAgencies && (pickedUp || paymentsMayChange))
+        requireAgenciesHeld(results.at(0), results.last());
     // The line sums' round trip stamped the stock already, before its availability.
     if (pickedUp && !lineTotals)
         Update_LogDetDet_PickedUp(QStringLiteral("Order"), OrderID);
-    if (parent == 0 && r.Fields(QStringLiteral("IsParent")).toBool())
-        parent = agency;
     // An agency's balance sums its confirmed orders only, and its last payment date its
     // payments: neither moves with an open order's figures.
     if (pickedUp || paymentsMayChange) {
         QString strSQL;
         Update_Agency_Balance(agency, parent, strSQL);
     }
-    return results.mid(at + 1);
+    return results.mid(at + 1, after.size());
 }
 
 bool DataServerCore::Update_Agency_Balance(long AgencyID, long ParentAgencyID, QString &strSQL)
@@ -407,7 +405,7 @@ void DataServerCore::updateAgencyBalances(const QList<qint64> &AgencyIDs)
 {
     if (AgencyIDs.isEmpty())
         return;
-    static const QString lock = lockAgenciesText(kAgencyKeys);
+    static const QString lock = agencyLocksText(kAgencyKeys);
     static const QString balances = agencyBalancesText(kAgencyKeys);
     const QList<Variant> keys{sql::keyArray(AgencyIDs)};
     PgConnection &c = connection();
@@ -704,7 +702,7 @@ void sumOrders(DataServerCore &ds, const QList<qint64> &OrderIDs,
 
 void DataServerCore::sumOrdersDet(const QList<qint64> &OrderIDs)
 {
-    static const QString lockAgencies = lockAgenciesText(kPickedUpOrdersAgencies);
+    static const QString lockAgencies = agencyLocksText(kPickedUpOrdersAgencies);
     static const QString agencies = agencyBalancesText(kPickedUpOrdersAgencies);
     const Variant keys = sql::keyArray(OrderIDs);
     sumOrders(*this, OrderIDs, PgConnection::Statement{lockAgencies, {keys}},
@@ -714,7 +712,7 @@ void DataServerCore::sumOrdersDet(const QList<qint64> &OrderIDs)
 void sumOrdersSettling(DataServerCore &ds, const QList<qint64> &OrderIDs,
                        const QList<qint64> &AgencyIDs)
 {
-    static const QString lockAgencies = lockAgenciesText(kAgencyKeys);
+    static const QString lockAgencies = agencyLocksText(kAgencyKeys);
     static const QString agencies = agencyBalancesText(kAgencyKeys);
     if (AgencyIDs.isEmpty()) {
         sumOrders(ds, OrderIDs, std::nullopt, std::nullopt);
@@ -734,13 +732,6 @@ DataServerCore::orderBalancesStatements(const QList<qint64> &OrderIDs)
     return {{balances, keys},
             {kStampPickedUpOrders, {keys.at(0), QDate::currentDate().toString(Qt::ISODate)}},
             {agencies, keys}};
-}
-
-PgConnection::Statement DataServerCore::agencyLocksOfOrders(const QList<qint64> &OrderIDs)
-{
-    static const QString lock = lockAgenciesText(
-        QStringLiteral("SELECT AgencyID FROM tblOrder WHERE OrderID = ANY ($1::integer[])"));
-    return {lock, {sql::keyArray(OrderIDs)}};
 }
 
 // ---- Order misc charges

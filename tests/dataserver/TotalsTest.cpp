@@ -2,6 +2,7 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/CoreTables.h"
+#include "tests/fixtures/SqlState.h"
 
 #include <gtest/gtest.h>
 
@@ -530,6 +531,52 @@ TEST_F(Totals, APaymentsSumsWaitOnAWriterHoldingTheAgencyInsteadOfDeadlocking)
     EXPECT_TRUE(summed) << shown.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(number(orderCol(o, "Balance")), 30);
     EXPECT_EQ(number(agencyCol(a, "Balance")), 30);
+}
+
+// An order moved to another agency while its payment's sums wait for the old agency's lock, and
+// a writer of the new agency that then asks for the order (three connections). The sums find
+// the agency they hold is no longer the order's and take the new one before the order again,
+// so they wait on the writer instead of holding the order it asks for.
+TEST_F(Totals, APaymentsSumsOfAnOrderMovedMeanwhileTakeItsNewAgencyBeforeTheOrder)
+{
+    const long a = agency(QStringLiteral("A"));
+    const long b = agency(QStringLiteral("B"));
+    const long o = order(a, true, 50);
+    pay(o, 20, 0, "2024-05-01");
+    clsDataServer other;
+    const qint64 otherPid = openOther(other);
+    // A deadlock, should there be one, fails the writer rather than the sums (whose own retry
+    // would hide it).
+    other.connection().execute(QStringLiteral("SET deadlock_timeout = '10min'"));
+    PgConnection &writer = db.data_db();
+    const qint64 writerPid =
+        writer.query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
+
+    Transaction mover(ds.connection());
+    ds.connection().query(
+        QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID = %1 FOR NO KEY UPDATE").arg(a));
+    bool summed = false;
+    std::thread t([&] { summed = other.Update_Sum_Payment(o); });
+    EXPECT_TRUE(waitsForLock(otherPid));
+    ds.connection().execute(
+        QStringLiteral("UPDATE tblOrder SET AgencyID = %1 WHERE OrderID = %2").arg(b).arg(o));
+    QString writerFailure;
+    {
+        Transaction tx(writer);
+        writer.query(
+            QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID = %1 FOR NO KEY UPDATE").arg(b));
+        mover.commit();
+        db.awaitBlockedBy(otherPid, writerPid);
+        writerFailure = quiv::test::commitOrState(tx, [&] {
+            writer.query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = %1 FOR UPDATE")
+                             .arg(o));
+        });
+    }
+    t.join();
+    EXPECT_EQ(writerFailure, QString());
+    EXPECT_TRUE(summed) << shown.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(number(orderCol(o, "Balance")), 30);
+    EXPECT_EQ(number(agencyCol(b, "Balance")), 30);
 }
 
 // ---- Order line totals

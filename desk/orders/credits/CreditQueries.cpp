@@ -1,5 +1,6 @@
 #include "desk/orders/credits/CreditQueries.h"
 
+#include "dataserver/AgencyLock.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -32,13 +33,7 @@ QString orderSql(long orderID)
 Recordset lockOrders(PgConnection &c, long creditOrderID, long orderID)
 {
     // Their agencies first: the payments' sums end in the agencies' figures.
-    return c
-        .queryPreparedEach(
-            {DataServerCore::agencyLocksOfOrders({creditOrderID, orderID}),
-             {QStringLiteral("SELECT OrderID, Balance FROM tblOrder WHERE OrderID IN ($1, $2) "
-                             "ORDER BY OrderID FOR UPDATE"),
-              {qint64(creditOrderID), qint64(orderID)}}})
-        .last();
+    return lockAgenciesThenOrders(c, {creditOrderID, orderID}, QStringLiteral("OrderID, Balance"));
 }
 
 Recordset ledgerInUse(PgConnection &c)

@@ -4,6 +4,7 @@
 #include "desk/common/Numbers.h"
 #include "desk/orders/credits/CreditLogic.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/fixtures/SqlState.h"
 #include "tests/fixtures/StockRows.h"
 
 #include <QElapsedTimer>
@@ -244,6 +245,65 @@ TEST_F(CreditTest, ACreditWaitsOnAWriterHoldingTheAgencyInsteadOfDeadlocking)
         }
         u.join();
     }
+    EXPECT_EQ(writerFailure, QString());
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(balance(due), 0);
+    EXPECT_EQ(balance(credit), 0);
+    EXPECT_TRUE(d.texts().isEmpty()) << d.texts().join('|').toStdString();
+}
+
+// The order a credit is applied to moves to another agency while the credit waits for the old
+// agency's lock, and a writer of the new agency then asks for the order (three connections): the
+// credit finds under the orders' locks that it holds the wrong agency and takes the new one
+// before the orders again, so it waits on the writer instead of holding the order it asks for.
+TEST_F(CreditTest, ACreditOnAnOrderMovedMeanwhileTakesItsNewAgencyBeforeTheOrders)
+{
+    const long due = order(QStringLiteral("INV-A"), 30);
+    const long credit = order(QStringLiteral("CM-30"), -30);
+    const long moved = test::StockRows(db).agency(QStringLiteral("A2"));
+    ScriptedDialogs d;
+    clsDataServer user;
+    user.setDialogs(&d);
+    user.Set_SysID(1);
+    ASSERT_TRUE(user.OpenCon_Data());
+    user.connection().execute(QStringLiteral("SET deadlock_timeout = '10min'"));
+    const qint64 userPid =
+        user.connection().query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
+    desk::common::Services s = services(QStringLiteral("ann"));
+    s.data = &user;
+    s.dialogs = &d;
+    s.pointer = nullptr;
+    clsDataServer writerServer;
+    ASSERT_TRUE(writerServer.OpenCon_Data());
+    PgConnection &writer = writerServer.connection();
+    const qint64 writerPid =
+        writer.query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
+
+    PgConnection &mover = db.data_db();
+    QString writerFailure;
+    bool applied = false;
+    std::thread u;
+    {
+        Transaction tx(mover);
+        mover.query(
+            QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID = $1 FOR NO KEY UPDATE"),
+            {qint64(agency)});
+        u = std::thread([&] { applied = CreditLogic(s).ApplyCredits(due); });
+        awaitLockWaits(mover, 1);
+        mover.execute(QStringLiteral("UPDATE tblOrder SET AgencyID = $1 WHERE OrderID = $2"),
+                      {qint64(moved), qint64(due)});
+        Transaction w(writer);
+        writer.query(
+            QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID = $1 FOR NO KEY UPDATE"),
+            {qint64(moved)});
+        tx.commit();
+        db.awaitBlockedBy(userPid, writerPid);
+        writerFailure = test::commitOrState(w, [&] {
+            writer.query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+                         {qint64(due)});
+        });
+    }
+    u.join();
     EXPECT_EQ(writerFailure, QString());
     EXPECT_TRUE(applied);
     EXPECT_EQ(balance(due), 0);
