@@ -1,5 +1,6 @@
 #include "dataserver/gl/CashPosting.h"
 
+#include "dataserver/AgencyLock.h"
 #include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
@@ -209,12 +210,20 @@ bool Post_CashReceiptsToGL(DataServerCore &ds, Dialogs &dlg, const Poster &poste
                 if (!empty && !Post_GL(c, lines, reason, poster))
                     return false;
             }
-            const Recordset orders = c.query(QStringLiteral(
-                "SELECT DISTINCT COALESCE(p.OrderID, 0) FROM tblGLInterfaceSrc s JOIN "
-                "tblOrderPayments p ON p.PaymentID = s.SrcID ORDER BY 1"));
+            QList<qint64> orders;
+            for (Recordset o = c.query(QStringLiteral(
+                     "SELECT DISTINCT p.OrderID FROM tblGLInterfaceSrc s JOIN tblOrderPayments p "
+                     "ON p.PaymentID = s.SrcID WHERE COALESCE(p.OrderID, 0) <> 0 ORDER BY 1"));
+                 !o.eof(); o.MoveNext())
+                orders.append(o.Fields(0).toLong());
+            // Every agency of the deposit's orders before any of the orders, as the lock order
+            // has them: the sums of one order then never wait for an agency while this run
+            // holds another agency's order.
+            if (!orders.isEmpty())
+                lockAgenciesThenOrders(c, orders, QStringLiteral("OrderID"));
             markAllPosted(c);
-            for (Recordset o = orders; !o.eof(); o.MoveNext())
-                ds.Update_Sum_Payment(long(o.Fields(0).toLong()));
+            for (qint64 o : orders)
+                ds.Update_Sum_Payment(long(o));
             return true;
         });
         if (!posted) {

@@ -1,6 +1,7 @@
 #include "dataserver/gl/CashPosting.h"
 #include "dataserver/PgConnection.h"
 #include "tests/dataserver/gl/LedgerFixture.h"
+#include "tests/fixtures/SqlState.h"
 
 #include <QElapsedTimer>
 
@@ -170,6 +171,64 @@ TEST_F(CashPosting, ThePostingPostsWhatTheChecksHoldUnderTheirLocks)
     EXPECT_EQ(count("SELECT count(*) FROM tblOrderPayments WHERE DepositRef = 'D''1' AND "
                     "(PostedAmount <> Amount OR PostedDiscount <> Discount)"),
               0);
+}
+
+// A deposit whose orders come back to a lower agency after a higher one's order (in the orders'
+// key order B's comes first, then A's), and a writer on another connection that holds A and
+// then asks for B, as every writer of two agencies takes them. The posting takes the deposit's
+// agencies first, in key order, so it waits on the writer before it holds anything the writer
+// asks for: neither meets a deadlock, and the sums are those of a posting alone.
+TEST_F(CashPosting, ThePostingTakesTheDepositsAgenciesFirstSoAWriterOfTwoOfThemNeverDeadlocks)
+{
+    const long a = agency;
+    const long b = key("INSERT INTO tblAgency (AgencyRef, AgencyName) VALUES ('B1', 'Shelter') "
+                       "RETURNING AgencyID");
+    const long first = key("SELECT OrderID FROM tblOrder WHERE OrderRef = 'R1'");
+    exec(QStringLiteral("UPDATE tblOrder SET AgencyID = %1 WHERE OrderID = %2").arg(b).arg(first));
+    const long second = orderWithMisc(QStringLiteral("R2"), 50);
+    exec(QStringLiteral("INSERT INTO tblOrderPayments (PayDate, DepositRef, CheckNo, OrderID, "
+                        "Amount, Discount, GLAcctID, GLARAcct, Comment) VALUES ('2026-03-20', "
+                        "'D''1', '104', %1, 20, 0, '1000', '1100', '')")
+             .arg(second));
+    ASSERT_TRUE(ds.Update_Sum_OrderMisc(first) && ds.Update_Sum_OrderMisc(second));
+    ASSERT_TRUE(post(true));
+    const qint64 writerPid = value("SELECT pg_backend_pid()").toLong();
+    const qint64 posterPid =
+        ds.connection().query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
+    // A deadlock, should there be one, fails the writer rather than the posting.
+    ds.connection().execute(QStringLiteral("SET deadlock_timeout = '10min'"));
+
+    PgConnection &writer = db.data_db();
+    QString writerFailure;
+    bool posted = false;
+    {
+        Transaction tx(writer);
+        writer.execute(QStringLiteral("SET LOCAL lock_timeout = '20s'"));
+        writer.query(QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID = $1 FOR NO KEY "
+                                    "UPDATE"),
+                     {qint64(a)});
+        std::thread t([&] { posted = post(false); });
+        db.awaitBlockedBy(posterPid, writerPid);
+        writerFailure = test::commitOrState(tx, [&] {
+            writer.query(QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID = $1 FOR NO "
+                                        "KEY UPDATE"),
+                         {qint64(b)});
+        });
+        t.join();
+    }
+    EXPECT_EQ(writerFailure, QString());
+    ASSERT_TRUE(posted) << shown.texts().join('\n').toStdString();
+    EXPECT_EQ(ledgerSum("Debit"), 60);
+    EXPECT_EQ(ledgerSum("Credit"), 60);
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(concat_ws('|', OrderRef, "
+                                   "SumPayments::float8, Balance::float8), ' ' ORDER BY OrderRef) "
+                                   "FROM tblOrder"))
+                  .toString(),
+              QStringLiteral("R1|30|0 R2|20|30"));
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(concat_ws('|', AgencyRef, "
+                                   "Balance::float8), ' ' ORDER BY AgencyRef) FROM tblAgency"))
+                  .toString(),
+              QStringLiteral("A1|30 B1|0"));
 }
 
 } // namespace
