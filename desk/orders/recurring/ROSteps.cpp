@@ -153,7 +153,8 @@ namespace {
 // quantity, the order ($1 batch, $2 agency, $3 user, $4 now, $5 today), its key on every batch
 // line of the agency and its lines: the override price stays as a price typed on the line, any
 // other product is priced by the agency's price rules, as on an order entered by hand. The
-// order's key, and whether a line is of a food-box product; no row when nothing was made.
+// order's key (Null when the batch or the agency is gone) and whether a line is of a food-box
+// product; no row when the lines want no order.
 QString createOrderText()
 {
     return QStringLiteral(
@@ -179,7 +180,8 @@ QString createOrderText()
                "lk.OrderQuantity > 0 RETURNING ProductCatID) "
                "SELECT o.OrderID, EXISTS (SELECT 1 FROM l JOIN tblProductCat pc ON "
                "pc.ProductCatID = l.ProductCatID WHERE ")
-           + ROQueries::foodBoxCategory(QStringLiteral("pc")) + QStringLiteral(") FROM o");
+           + ROQueries::foodBoxCategory(QStringLiteral("pc"))
+           + QStringLiteral(") FROM go LEFT JOIN o ON true");
 }
 
 } // namespace
@@ -196,6 +198,13 @@ long createAgencyOrder(clsDataServer &ds, long roID, long agencyID, const QStrin
             c.queryPrepared(create, {roID, agencyID, user, now, QDateTime(today, QTime(0, 0))});
         if (made.eof())
             return 0;
+        // Lines waiting for an order of a batch or an agency deleted since the run read them:
+        // the run stops there, as on any failure, and the orders made so far stay.
+        if (made.Fields(0).isNull())
+            throw DataServerError(err::NoCurrentRecord, kProviderSource,
+                                  QStringLiteral("Either BOF or EOF is True, or the current "
+                                                 "record has been deleted. Requested operation "
+                                                 "requires a current record."));
         const long orderID = long(made.Fields(0).toLong());
         // A new order is neither a credit memo nor picked up: what the sums do for those alone
         // is left out.

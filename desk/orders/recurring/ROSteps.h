@@ -51,6 +51,7 @@ QList<long> agenciesWithoutOrder(PgConnection &c, long roID);
 // One agency's order "RO" + N, its lines at the override price or priced by the agency's rules,
 // its sums and the batch lines' OrderID, in one transaction; 0 when its lines carry an order
 // already. The lines are locked, checked and the order with its lines written in one round trip.
+// Raises, writing nothing, when lines wait for an order but the batch or the agency is gone.
 // Where order references are typed by hand the order is "RO" + the batch's reference + "-" +
 // the agency's reference. The order stays unreviewed (ReviewedDate empty) until passReview.
 long createAgencyOrder(clsDataServer &ds, long roID, long agencyID, const QString &user,

@@ -498,6 +498,55 @@ TEST_F(RecurringSteps, AnOrderUnderReviewAtAnotherWorkstationIsLeftToIt)
     EXPECT_FALSE(ROSteps::claimReview(other->connection(), order));
 }
 
+// An agency deleted by another workstation while the run makes the orders before it, and a
+// batch deleted before its lines' order is made: the step stops with the message of a failed
+// step instead of passing the agency by, and what it made before stays.
+TEST_F(RecurringSteps, AnAgencyOrBatchGoneDuringTheRunStopsItWithAMessageAndKeepsTheOrdersMade)
+{
+    const QString gone = QStringLiteral("Either BOF or EOF is True, or the current record has "
+                                        "been deleted. Requested operation requires a current "
+                                        "record.");
+    const long id = batch(QStringLiteral("12"), QStringLiteral("FBOsDone = 1"));
+    lines(id, {a1, a2, a3}, {p1});
+    ROLogic::Services s = roServices();
+    int reviews = 0;
+    s.reviewOrder = [&](clsDataServer &, Dialogs &, long) {
+        if (++reviews == 1) {
+            exec(QStringLiteral("DELETE FROM tblAgencyXProdCat WHERE AgencyID = $1"), {a2});
+            exec(QStringLiteral("DELETE FROM tblAgency WHERE AgencyID = $1"), {a2});
+        }
+        return true;
+    };
+    ROLogic f(s);
+    f.Form_Load();
+    ASSERT_TRUE(f.open(Variant(id)));
+    dialogs.queueYes();
+    f.chkFields_Click(kOrdersBox, true);
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QStringLiteral("Do you want to create the Agency Orders?"), gone}));
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("Recurring Orders chkFields_Click"));
+    EXPECT_EQ(dialogs.shown().last().icon, Dialogs::Icon::Critical);
+    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(concat_ws('|', a.AgencyRef, "
+                                  "o.ReviewedDate IS NOT NULL), ' ') FROM tblOrder o JOIN "
+                                  "tblAgency a ON a.AgencyID = o.AgencyID")),
+              QStringLiteral("A1|t"));
+    EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 0);
+
+    exec(QStringLiteral("DELETE FROM tblRO WHERE ROID = $1"), {id});
+    try {
+        ROSteps::createAgencyOrder(*data, id, a3, "ann", QDateTime::currentDateTime());
+        ADD_FAILURE() << "an order of a deleted batch";
+    } catch (const DataServerError &e) {
+        EXPECT_EQ(e.description(), gone);
+    }
+    EXPECT_EQ(orders(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1 AND OrderID "
+                                   "IS NULL"),
+                    {id}),
+              2);
+}
+
 TEST_F(RecurringSteps, StepsWithNothingToMakeStillCountAsDone)
 {
     const long boxA = foodBox(QStringLiteral("BOXA"), {2});
