@@ -59,14 +59,21 @@ struct LineState
     bool allowed = false;
 };
 
-LineState lineState(PgConnection &c, long orderDetID, long agencyID, long productCatID)
+// The read of a line's state; `lock`: the line's row is held for update with it.
+PgConnection::Statement lineStateStatement(long orderDetID, long agencyID, long productCatID,
+                                           bool lock)
 {
-    const Recordset r = c.queryPrepared(
+    static const QString text =
         QStringLiteral("SELECT d.Quantity, (SELECT SUM(s.Quantity) FROM tblLogDetDet s WHERE "
                        "s.OrderDetID = d.OrderDetID), EXISTS (SELECT 1 FROM tblAgencyXProdCat x "
                        "WHERE x.AgencyID = $2 AND x.ProductCatID = $3) FROM tblOrderDet d WHERE "
-                       "d.OrderDetID = $1"),
-        {qint64(orderDetID), qint64(agencyID), qint64(productCatID)});
+                       "d.OrderDetID = $1");
+    static const QString locked = text + QStringLiteral(" FOR UPDATE OF d");
+    return {lock ? locked : text, {qint64(orderDetID), qint64(agencyID), qint64(productCatID)}};
+}
+
+LineState lineStateOf(const Recordset &r)
+{
     LineState state;
     if (r.eof())
         return state;
@@ -74,6 +81,13 @@ LineState lineState(PgConnection &c, long orderDetID, long agencyID, long produc
     state.committed = r.Fields(1);
     state.allowed = r.Fields(2).toBool();
     return state;
+}
+
+LineState lineState(PgConnection &c, long orderDetID, long agencyID, long productCatID)
+{
+    const PgConnection::Statement read =
+        lineStateStatement(orderDetID, agencyID, productCatID, false);
+    return lineStateOf(c.queryPrepared(read.sql, read.params));
 }
 
 } // namespace
@@ -344,34 +358,56 @@ void OrderReview::reviewLine(const Line &l, bool commitProduct, bool skipLimits,
 
     const bool foodBox = l.categoryName.toUpper() == QLatin1String("FOOD BOX");
     if (commitProduct) {
+        // The stock, the line cut to it and the line's sums with its order's totals go together:
+        // the product's availability is refreshed once, by the sums, instead of by the
+        // commitment as well. The order and the line are locked before the stock, as every
+        // writer of an order's lines takes them.
         perform(c, [&] {
-            const LineState held = lineState(c, l.orderDetID, l.agencyID, l.productCatID);
+            QList<Recordset> read;
+            const Recordset order = m_s.data->LockOrderLinesForWrite(
+                l.orderID, {lineStateStatement(l.orderDetID, l.agencyID, l.productCatID, true)},
+                read);
+            const LineState held = lineStateOf(read.at(0));
             const std::optional<long> qty = held.quantity;
-            if (!qty)
-                return;
-            if (held.committed.isNull()) {
-                const bool anyNull = l.changedSFee.isNull() || l.changedSellPrice.isNull()
-                                     || l.sellPrice.isNull() || l.serviceFee.isNull();
-                if (anyNull)
-                    m_s.data->Allocate(l.orderDetID, 0, 0, false, false);
-                else if (keepEntryPrice)
-                    m_s.data->Allocate(l.orderDetID, l.sellPrice.toDouble(),
-                                       l.serviceFee.toDouble(), true, true);
-                else
-                    m_s.data->Allocate(l.orderDetID, l.sellPrice.toDouble(),
-                                       l.serviceFee.toDouble(), l.changedSFee.toBool(),
-                                       l.changedSellPrice.toBool());
-            }
-            if (foodBox)
-                return;
-            const Variant got = committed(c, l.orderDetID);
-            const long after = got.isNull() ? 0 : long(got.toLong());
-            if (after == *qty)
-                return;
-            if (after < *qty)
-                audit(l, l.orderDetID, *qty, after, got.isNull() ? kAuditNone : kAuditPartial);
-            c.execute(QStringLiteral("UPDATE tblOrderDet SET Quantity = $2 WHERE OrderDetID = $1"),
-                      {qint64(l.orderDetID), qint64(after)});
+            // A credit memo's sums refresh no availability: its commitment keeps its own.
+            const bool memo = !order.eof()
+                              && order.Fields(QStringLiteral("OrderType"))
+                                         .toString()
+                                         .compare(QStringLiteral("CreditMemo"), Qt::CaseInsensitive)
+                                     == 0;
+            const auto commitStock = [&] {
+                if (!qty)
+                    return;
+                if (held.committed.isNull()) {
+                    std::optional<DataServerStock::AvailabilityByCaller> byTheSums;
+                    if (!memo)
+                        byTheSums.emplace(*m_s.data);
+                    const bool anyNull = l.changedSFee.isNull() || l.changedSellPrice.isNull()
+                                         || l.sellPrice.isNull() || l.serviceFee.isNull();
+                    if (anyNull)
+                        m_s.data->Allocate(l.orderDetID, 0, 0, false, false);
+                    else if (keepEntryPrice)
+                        m_s.data->Allocate(l.orderDetID, l.sellPrice.toDouble(),
+                                           l.serviceFee.toDouble(), true, true);
+                    else
+                        m_s.data->Allocate(l.orderDetID, l.sellPrice.toDouble(),
+                                           l.serviceFee.toDouble(), l.changedSFee.toBool(),
+                                           l.changedSellPrice.toBool());
+                }
+                if (foodBox)
+                    return;
+                const Variant got = committed(c, l.orderDetID);
+                const long after = got.isNull() ? 0 : long(got.toLong());
+                if (after == *qty)
+                    return;
+                if (after < *qty)
+                    audit(l, l.orderDetID, *qty, after, got.isNull() ? kAuditNone : kAuditPartial);
+                c.execute(
+                    QStringLiteral("UPDATE tblOrderDet SET Quantity = $2 WHERE OrderDetID = $1"),
+                    {qint64(l.orderDetID), qint64(after)});
+            };
+            commitStock();
+            m_s.data->Update_Sum_OrderDet(l.orderID, l.orderDetID);
         });
     } else {
         perform(c, [&] {
@@ -424,8 +460,8 @@ void OrderReview::reviewLine(const Line &l, bool commitProduct, bool skipLimits,
             c.execute(QStringLiteral("UPDATE tblOrderDet SET Quantity = $2 WHERE OrderDetID = $1"),
                       {qint64(l.orderDetID), qint64(after)});
         });
+        m_s.data->Update_Sum_OrderDet(l.orderID, l.orderDetID);
     }
-    m_s.data->Update_Sum_OrderDet(l.orderID, l.orderDetID);
     m_s.data->Update_MiscCostsByPercent(l.orderID, l.productCatID);
 }
 

@@ -8,6 +8,9 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace quiv;
@@ -116,6 +119,46 @@ protected:
             out << QStringLiteral("%1:%2>%3:%4:%5")
                        .arg(r.Fields(0).toString(), r.Fields(1).toString(), r.Fields(2).toString(),
                             r.Fields(3).toString(), r.Fields(4).toString());
+        return out;
+    }
+
+    // Every figure of an order and its products: its lines with the units committed to each,
+    // its totals, each product's availability and receipt line, and the audit rows.
+    QStringList figures(long orderID, const QList<long> &products)
+    {
+        QStringList out;
+        const auto add = [&](const QString &sql, const QList<Variant> &values) {
+            for (Recordset r = db.data_db().query(sql, values); !r.eof(); r.MoveNext())
+                out << r.Fields(0).toString();
+        };
+        QStringList keys;
+        for (long p : products)
+            keys << QString::number(p);
+        const QString list = QStringLiteral("{%1}").arg(keys.join(QLatin1Char(',')));
+        add(QStringLiteral(
+                "SELECT concat_ws('|', 'line', p.ProductRef, d.Quantity, d.SumWeight::float8, "
+                "d.SumPCost::float8, d.SumSFee::float8, (SELECT SUM(s.Quantity) FROM tblLogDetDet "
+                "s WHERE s.OrderDetID = d.OrderDetID)) FROM tblOrderDet d JOIN tblProduct p ON "
+                "p.ProductID = d.ProductID WHERE d.OrderID = $1 ORDER BY d.OrderDetID"),
+            {qint64(orderID)});
+        add(QStringLiteral("SELECT concat_ws('|', 'order', SumWeight::float8, SumPCost::float8, "
+                           "SumSFee::float8, Balance::float8) FROM tblOrder WHERE OrderID = $1"),
+            {qint64(orderID)});
+        add(QStringLiteral("SELECT concat_ws('|', 'product', p.ProductRef, x.OnHand, x.OnHold, "
+                           "x.OnOrderNC, x.Committed, x.OnAlloc, x.QtyAvailable) FROM "
+                           "tblProductXWH2 x JOIN tblProduct p ON p.ProductID = x.ProductID "
+                           "WHERE x.ProductID = ANY ($1::integer[]) ORDER BY p.ProductRef"),
+            {list});
+        add(QStringLiteral("SELECT concat_ws('|', 'receipt line', p.ProductRef, d.SumOnHand, "
+                           "d.SumOnHold, d.SumCommitted, d.SumAvailable, d.SumWeight::float8) "
+                           "FROM tblLogDet d JOIN tblProduct p ON p.ProductID = d.ProductID "
+                           "WHERE d.ProductID = ANY ($1::integer[]) ORDER BY p.ProductRef"),
+            {list});
+        add(QStringLiteral("SELECT concat_ws('|', 'audit', p.ProductRef, u.QuantityBefore, "
+                           "u.QuantityAfter, u.ReasonComment) FROM tblOrderDetAudit u JOIN "
+                           "tblProduct p ON p.ProductID = u.ProductID WHERE u.OrderID = $1 "
+                           "ORDER BY u.OrderDetAuditID"),
+            {qint64(orderID)});
         return out;
     }
 
@@ -390,6 +433,180 @@ TEST_F(OrderReviewTest, CommittingStockSetsTheLineToWhatWasCommitted)
                            p(rice) + ":2>0:**AFTER REVIEW OOLO**:System"}));
     EXPECT_EQ(text("SELECT EnteredBy FROM tblOrder WHERE OrderID = " + QString::number(order)),
               "System-OOLO");
+}
+
+// Committing stock as the recurring batch reviews its orders: what the review leaves on the
+// lines, the order, the placements, the receipt lines and the products' availability, for an
+// order of one line, two lines of one product, lines of several products and lines short of
+// stock, beside an open order elsewhere that holds none; recomputing every figure from the rows
+// then changes none of them.
+TEST_F(OrderReviewTest, CommittingStockLeavesTheFiguresARecomputeGives)
+{
+    exec("UPDATE tblFoodBank SET UsePickLocations = 0");
+    const long bin = rows.location(wh, QStringLiteral("B1"));
+    const long other = rows.order(rows.agency(QStringLiteral("AG-2")), wh);
+    struct Case
+    {
+        QList<int> stock;                 // free units of product i; held units below
+        int held;                         // units on hold of the first product
+        QList<std::pair<int, int>> lines; // (product, quantity)
+        QStringList figures;
+    };
+    const Case cases[] = {
+        {{10},
+         0,
+         {{0, 3}},
+         {"line|C1P0|3|6|0|0|3", "order|6|0|0|0", "product|C1P0|10|0|1|3|0|6",
+          "receipt line|C1P0|10|0|3|7|14"}},
+        {{7},
+         0,
+         {{0, 4}, {0, 5}},
+         {"line|C2P0|4|8|0|0|4", "line|C2P0|3|6|0|0|3", "order|14|0|0|0",
+          "product|C2P0|7|0|1|7|0|-1", "receipt line|C2P0|7|0|7|0|0",
+          "audit|C2P0|5|3|**AFTER REVIEW OOLO PARTIAL QTY**"}},
+        {{6, 2, 9},
+         0,
+         {{1, 2}, {0, 3}, {2, 1}, {0, 2}},
+         {"line|C3P1|2|4|0|0|2", "line|C3P0|3|6|0|0|3", "line|C3P2|1|2|0|0|1",
+          "line|C3P0|2|4|0|0|2", "order|16|0|0|0", "product|C3P0|6|0|1|5|0|0",
+          "product|C3P1|2|0|1|2|0|-1", "product|C3P2|9|0|1|1|0|7", "receipt line|C3P0|6|0|5|1|2",
+          "receipt line|C3P1|2|0|2|0|0", "receipt line|C3P2|9|0|1|8|16"}},
+        {{5, 0},
+         4,
+         {{0, 8}, {1, 2}},
+         {"line|C4P0|5|10|0|0|5", "line|C4P1|0|0|0|0", "order|10|0|0|0",
+          "product|C4P0|9|4|1|5|0|-1", "product|C4P1|0|0|1|0|0|-1", "receipt line|C4P0|9|4|5|0|8",
+          "receipt line|C4P1|0|0|0|0|0", "audit|C4P0|8|5|**AFTER REVIEW OOLO PARTIAL QTY**",
+          "audit|C4P1|2|0|**AFTER REVIEW OOLO**"}},
+    };
+    int n = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(n);
+        ++n;
+        const long mine = rows.order(agency, wh);
+        QList<long> products;
+        for (int i = 0; i < k.stock.size(); ++i) {
+            const long prod = product(QStringLiteral("C%1P%2").arg(n).arg(i), dry);
+            exec(QStringLiteral("UPDATE tblProduct SET UseOverrideUnitCost = 1, "
+                                "OverrideUnitCost = 1.25, UnitWeight = 2 WHERE ProductID = %1")
+                     .arg(prod));
+            products << prod;
+            const long log = rows.receipt(wh, QStringLiteral("C%1R%2").arg(n).arg(i));
+            rows.line({log, prod, dry, k.stock[i], k.stock[i]});
+            if (k.stock[i] > 0)
+                rows.placement({log, prod, dry, wh, bin, 0, k.stock[i], 2.0});
+            if (i == 0 && k.held > 0)
+                rows.placement({log, prod, dry, wh, bin, 0, k.held, 2.0, 0, 0, true});
+            rows.orderLine(other, prod, dry, 1);
+        }
+        for (const auto &[i, qty] : k.lines) {
+            const long line = rows.orderLine(mine, products[i], dry, qty);
+            exec(QStringLiteral("UPDATE tblOrderDet SET SellPrice = 1.25, ServiceFee = 0, "
+                                "ChangedSellPrice = 0, ChangedSFee = 0 WHERE OrderDetID = %1")
+                     .arg(line));
+        }
+        // As the batch leaves the order before its review: lines summed, stock and availability
+        // as their rows give them.
+        exec("SELECT procUpdateSumLogDetSet(array_agg(LogID), array_agg(ProductID)) FROM "
+             "tblLogDet");
+        exec(QStringLiteral("SELECT procUpdateAvailableSet(array_agg(%1), array_agg(ProductID), 0) "
+                            "FROM tblProduct")
+                 .arg(wh));
+        ASSERT_TRUE(data->Update_Sum_OrderDet(other));
+        ASSERT_TRUE(data->Update_Sum_OrderDet(mine));
+
+        OrderReview r(reviewServices());
+        ASSERT_TRUE(r.ReviewOOLO(mine, true, true, dir.path(), QStringLiteral("ann"), false))
+            << dialogs.texts().join('|').toStdString();
+        const QStringList reviewed = figures(mine, products);
+        EXPECT_EQ(reviewed, k.figures) << reviewed.join(QStringLiteral("\",\n\"")).toStdString();
+
+        exec("SELECT procUpdateSumLogDetSet(array_agg(LogID), array_agg(ProductID)) FROM "
+             "tblLogDet");
+        exec(QStringLiteral("SELECT procUpdateAvailableSet(array_agg(%1), array_agg(ProductID), 0) "
+                            "FROM tblProduct")
+                 .arg(wh));
+        ASSERT_TRUE(data->Update_Sum_OrderDet(mine));
+        EXPECT_EQ(figures(mine, products), reviewed);
+    }
+}
+
+// Four workstations review at once orders of the same two products, taken in opposite orders,
+// with less stock than they ask for: every review passes, no unit goes to two lines, each line
+// keeps what was committed to it, and the products' figures are those their rows give.
+TEST_F(OrderReviewTest, WorkstationsCommittingTheSameStockAtOnce)
+{
+    constexpr int kClerks = 4;
+    exec("UPDATE tblFoodBank SET UsePickLocations = 0");
+    const long bin = rows.location(wh, QStringLiteral("B1"));
+    QList<long> products;
+    for (int i = 0; i < 2; ++i) {
+        const long prod = product(QStringLiteral("SHARED%1").arg(i), dry);
+        products << prod;
+        const long log = rows.receipt(wh, QStringLiteral("S%1").arg(i));
+        rows.line({log, prod, dry, 10, 10});
+        for (int p = 0; p < 5; ++p)
+            rows.placement({log, prod, dry, wh, bin, 0, 2, 1.0});
+    }
+    exec("SELECT procUpdateSumLogDetSet(array_agg(LogID), array_agg(ProductID)) FROM tblLogDet");
+    exec(QStringLiteral("SELECT procUpdateAvailableSet(array_agg(%1), array_agg(ProductID), 0) "
+                        "FROM tblProduct")
+             .arg(wh));
+    std::vector<long> orders;
+    for (int i = 0; i < kClerks; ++i) {
+        orders.push_back(rows.order(agency, wh));
+        for (int j = 0; j < 2; ++j)
+            rows.orderLine(orders.back(), products[(i + j) % 2], dry, 3 + i);
+    }
+    std::vector<std::unique_ptr<clsDataServer>> servers;
+    std::vector<std::unique_ptr<ScriptedDialogs>> answers;
+    for (int i = 0; i < kClerks; ++i) {
+        answers.push_back(std::make_unique<ScriptedDialogs>());
+        servers.push_back(std::make_unique<clsDataServer>());
+        servers.back()->Set_SysID(1);
+        servers.back()->setDialogs(answers.back().get());
+        ASSERT_TRUE(servers.back()->OpenCon_Data());
+    }
+    std::atomic<int> ready{0};
+    std::vector<int> passed(kClerks, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kClerks; ++i)
+        threads.emplace_back([&, i] {
+            OrderReview::Services s;
+            s.data = servers[size_t(i)].get();
+            s.dialogs = answers[size_t(i)].get();
+            ++ready;
+            while (ready < kClerks)
+                std::this_thread::yield();
+            passed[size_t(i)] = OrderReview(s).ReviewOOLO(orders[size_t(i)], true, true, dir.path(),
+                                                          QStringLiteral("ann"), false);
+        });
+    for (std::thread &t : threads)
+        t.join();
+    for (int i = 0; i < kClerks; ++i)
+        EXPECT_TRUE(passed[size_t(i)]) << answers[size_t(i)]->texts().join('|').toStdString();
+
+    EXPECT_EQ(dataValue("SELECT count(*) FROM tblOrderDet d WHERE d.Quantity <> COALESCE((SELECT "
+                        "SUM(s.Quantity) FROM tblLogDetDet s WHERE s.OrderDetID = d.OrderDetID), "
+                        "0)")
+                  .toLong(),
+              0);
+    for (long prod : products)
+        EXPECT_EQ(rows.units(QStringLiteral("ProductID = %1 AND OrderDetID <> 0").arg(prod)), 10);
+    const QString stored =
+        QStringLiteral(
+            "SELECT string_agg(concat_ws('|', ProductID, OnHand, OnHold, OnOrderNC, Committed, "
+            "QtyAvailable), ';' ORDER BY ProductID) FROM tblProductXWH2 WHERE ProductID IN (%1, "
+            "%2)")
+            .arg(products[0])
+            .arg(products[1]);
+    const QString reviewed = dataValue(stored).toString();
+    exec(QStringLiteral("SELECT procUpdateAvailableSet(array_agg(%1), array_agg(ProductID), 0) "
+                        "FROM tblProduct")
+             .arg(wh));
+    EXPECT_EQ(dataValue(stored).toString(), reviewed);
+    EXPECT_EQ(reviewed,
+              QStringLiteral("%1|10|0|0|10|0;%2|10|0|0|10|0").arg(products[0]).arg(products[1]));
 }
 
 // The batch stops at the first refused order: those before stay reviewed (grants applied and
