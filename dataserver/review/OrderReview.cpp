@@ -375,6 +375,8 @@ void OrderReview::reviewLine(const Line &l, bool commitProduct, bool skipLimits,
                                          .toString()
                                          .compare(QStringLiteral("CreditMemo"), Qt::CaseInsensitive)
                                      == 0;
+            // The line holds stock committed to it: its sums are those of its stock.
+            bool holdsStock = false;
             const auto commitStock = [&] {
                 if (!qty)
                     return;
@@ -398,6 +400,7 @@ void OrderReview::reviewLine(const Line &l, bool commitProduct, bool skipLimits,
                     return;
                 const Variant got = committed(c, l.orderDetID);
                 const long after = got.isNull() ? 0 : long(got.toLong());
+                holdsStock = after > 0;
                 if (after == *qty)
                     return;
                 if (after < *qty)
@@ -407,7 +410,13 @@ void OrderReview::reviewLine(const Line &l, bool commitProduct, bool skipLimits,
                     {qint64(l.orderDetID), qint64(after)});
             };
             commitStock();
-            m_s.data->Update_Sum_OrderDet(l.orderID, l.orderDetID);
+            // The order as locked: an open order's stock gets no shipped stamp, and only a
+            // credit memo's lines are summed as a memo's.
+            OrderOfSums shape;
+            shape.creditMemo = memo;
+            shape.pickedUp = order.eof() || order.Fields(QStringLiteral("PickedUp")).toLong() != 0;
+            shape.lineHoldsStock = holdsStock;
+            m_s.data->sumOrderDetThen(l.orderID, l.orderDetID, {}, std::nullopt, shape);
         });
     } else {
         perform(c, [&] {
