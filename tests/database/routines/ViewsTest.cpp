@@ -506,6 +506,38 @@ TEST_F(ViewsTest, ProductWithoutStockShowsZeros)
     EXPECT_EQ(two[QStringLiteral("On Alloc Weight")].toDouble(), 200.0);
 }
 
+// The inventory list's weight rounds halves away from zero, as the order form does; an upgrade
+// replaces a list that still rounds them to even.
+TEST_F(ViewsTest, InventoryWeightRoundsHalvesAwayFromZero)
+{
+    exec(QStringLiteral(R"sql(
+INSERT INTO tblWarehouse (WarehouseID, WarehouseName) VALUES (1, 'Main');
+INSERT INTO tblProduct (ProductID, ProductRef, ProductName, UnitWeight)
+VALUES (1, 'P1', 'Beans', 10.5);
+INSERT INTO tblLog (LogID, LogRef, LogType, WarehouseID) VALUES (1, 'R1', 'Receipt', 1);
+INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, QuantityReceived) VALUES (1, 1, 1, 30);
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, PalletID, Quantity, Weight,
+                          OrderDetID)
+VALUES (1, 1, 1, 1, 1, 25, 10.5, 0), (1, 1, 1, 1, 2, 5, 10.5, 0), (1, 1, 1, 1, 3, 1, 0.5, 0),
+       (1, 1, 1, 1, 4, -1, 0.5, 0), (1, 1, 1, 1, 5, 2, 1.25, 0), (1, 1, 1, 1, 6, 3, 10.4, 0);
+DROP FUNCTION procProductInventory();
+CREATE FUNCTION procProductInventory()
+RETURNS TABLE (Pallet integer, OnHandWeight double precision) LANGUAGE sql
+AS $$ SELECT PalletID, ROUND(SUM(Quantity * Weight)) FROM tblLogDetDet GROUP BY PalletID $$;
+)sql"));
+    const CreatorResult r = routines::CreateProductProcs(conn(), ctx);
+    ASSERT_TRUE(r.ok()) << r.failures.join(QLatin1Char('\n')).toStdString();
+    // Pallet: weight on hand. 262.5, 52.5, 0.5, -0.5, 2.5 and 31.2 lb.
+    EXPECT_EQ(rowsText(QStringLiteral("SELECT * FROM procProductInventory() ORDER BY Pallet"),
+                       {"Pallet", "OnHandWeight"})
+                  .toStdString(),
+              "1:263 2:53 3:1 4:-1 5:3 6:31");
+    EXPECT_EQ(value(QStringLiteral("SELECT pg_typeof(OnHandWeight)::text "
+                                   "FROM procProductInventory() LIMIT 1"))
+                  .toString(),
+              QStringLiteral("double precision"));
+}
+
 // The product lists share one text: each holds its own products, and only the lists with stock
 // figures carry them.
 TEST_F(ViewsTest, ProductListsOfOneTextHoldTheirProducts)

@@ -1,7 +1,8 @@
 -- procProductInventory: stock on hand by receipt, product, category, warehouse, location,
 -- pallet, product type and status (STOCK, or UnConfirmedOrder while a placement row is
 -- committed to an order line), over placement rows not picked up of every receipt header but
--- pre-receipts. Code look-ups are outer joins, so no stock is hidden.
+-- pre-receipts. Code look-ups are outer joins, so no stock is hidden. The weight is rounded as
+-- numeric: a half pound goes away from zero (262.5 lb shows 263), as on the order form.
 -- Call: SELECT * FROM procProductInventory()
 CREATE OR REPLACE FUNCTION procProductInventory()
 RETURNS TABLE (
@@ -16,9 +17,10 @@ STABLE
 SET search_path FROM CURRENT
 AS $$
 SELECT l.LogRef, p.ProductRef, p.UnitWeight, p.ProductName, cat.ProductCatName,
-       SUM(d.Quantity), ROUND(SUM(d.Quantity * d.Weight)), ld.LogID, ld.ProductID,
-       ld.ProductCatID, l.WarehouseID, loc.LocationName, loc.LocationType, p.MixedProduct,
-       n.NutritionDescription, w.WarehouseName, p.Packing, d.PalletID, ptype.CodeName,
+       SUM(d.Quantity), ROUND(SUM(d.Quantity * d.Weight)::numeric)::double precision,
+       ld.LogID, ld.ProductID, ld.ProductCatID, l.WarehouseID, loc.LocationName, loc.LocationType,
+       p.MixedProduct, n.NutritionDescription, w.WarehouseName, p.Packing, d.PalletID,
+       ptype.CodeName,
        CASE WHEN d.OrderDetID = 0 THEN 'STOCK' ELSE 'UnConfirmedOrder' END
   FROM tblLogDetDet d
   JOIN tblLogDet ld
