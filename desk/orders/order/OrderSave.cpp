@@ -43,6 +43,13 @@ bool OrderLogic::refuse(const QString &text, const QString &focus, Dialogs::Icon
     dlg().inform(text, {}, icon);
     if (!focus.isEmpty())
         m_h.focusRequest = focus;
+    // The ship via box lies on the General tab: a refusal made on another tab brings it forward,
+    // so that the box can take the focus.
+    if (focus == QLatin1String("cmbFields(2)") && m_tab != kGeneralTab) {
+        m_tab = kGeneralTab;
+        m_h.tabRequest = kGeneralTab;
+        m_gridShown = false;
+    }
     return false;
 }
 

@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -192,6 +193,35 @@ TEST_F(OrderForm, TabFromTheAgencyGoesOnToItsName)
         EXPECT_EQ(dialogs.texts(),
                   c.message ? QStringList{QLatin1String(c.message)} : QStringList());
     }
+}
+
+// A new order without a ship via, left for another tab, is refused and shows the General tab
+// again with the focus in the ship via box, for the first click and for every further one.
+TEST_F(OrderForm, ANewOrderWithoutAShipViaBringsBackItsBox)
+{
+    db.data_db().execute(QStringLiteral("DELETE FROM tblCode WHERE CodeTypeID = 'OrdShipVia'"));
+    auto f = window(false);
+    desk::OpenRequest request;
+    request.selected = Variant(QStringLiteral("NewOrder"));
+    ASSERT_TRUE(f->open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    quiv::test::focusIn(f.get(), f->cmbFields(1));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(f->txtFields(4)->text(), QStringLiteral("Pantry 00123"));
+    QTabBar *tabs = f->SSTab1()->tabBar();
+    for (const int tab : {2, 1, 2}) {
+        SCOPED_TRACE(tab);
+        dialogs.clear();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("You must enter a Ship Via!")});
+        EXPECT_EQ(f->SSTab1()->currentIndex(), 0);
+        EXPECT_TRUE(f->cmbFields(2)->isVisible());
+        EXPECT_EQ(quiv::test::controlName(QApplication::focusWidget()),
+                  QLatin1String("cmbFields_2"));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder")), 0);
 }
 
 // An order whose agency box is empty, typed in or not, lets the clerk go to another window of
