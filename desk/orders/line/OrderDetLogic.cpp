@@ -996,6 +996,7 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
         && m_draft.lngAvailableQty < quantity) {
         dlg.inform(QStringLiteral("You cannot order more than is available!"));
         m_draft.box.quantity = QString::number(m_draft.lngAvailableQty);
+        m_focusRequest = kQuantity;
         return refused();
     }
     if (mixed && quantity >= 1 && weight > m_draft.dblAvailableWeight

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace quiv {
 class clsDataServer;
@@ -158,6 +159,8 @@ public:
 
     // The form closed itself (a refused limit, a finished scan run, a deleted line).
     bool closeRequested() const { return m_closeRequested; }
+    // The box a refused save sends the clerk back to, once; none when the focus stays put.
+    std::optional<OrderDetText> takeFocusRequest() { return std::exchange(m_focusRequest, {}); }
 
     long orderID() const { return long(PassSelectedOrder.toLong()); }
     long warehouseID() const { return long(PassSelectedWarehouse.toLong()); }
@@ -185,6 +188,7 @@ private:
     // Limits the user chose to go over during this save.
     bool booCreditLimitOK = false, booMonthlyCreditOK = false, booMonthlyWeightOK = false;
     bool m_closeRequested = false;
+    std::optional<OrderDetText> m_focusRequest;
     long lngSelLogDetDetID = 0;
     int m_currentPage = 0;
 

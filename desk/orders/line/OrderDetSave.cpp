@@ -50,6 +50,7 @@ bool OrderDetLogic::SaveOrderDet()
 {
     Dialogs &dlg = s.common.dlg();
     m_limitOverrides.clear();
+    m_focusRequest.reset();
     if (!orderOnFile())
         return false;
     const Check checked = checks();

@@ -552,7 +552,13 @@ common::EntryForm::After frmOrderDet::command(int index)
 {
     const bool close = m_logic.cmdAction_Click(index);
     loadLines();
-    if (index == 2 && !close) {
+    const std::optional<OrderDetText> refused = m_logic.takeFocusRequest();
+    if (!close && refused) {
+        // The save was refused over this box: the clerk goes back to it to put it right.
+        QLineEdit *box = m_txt[size_t(*refused)];
+        if (box && box->isVisible() && box->isEnabled())
+            box->setFocus();
+    } else if (index == 2 && !close) {
         m_tabs->setCurrentIndex(0);
         m_product->setFocus();
     }

@@ -2,6 +2,7 @@
 #include "grid/GridLayout.h"
 #include "tests/desk/orders/line/OrderLineFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
@@ -144,6 +145,37 @@ TEST_F(QuickEntry, TheKeyboardEntersALineAndEnterSavesIt)
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
     EXPECT_EQ(form->quantityBox()->text(), QStringLiteral("2"));
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+}
+
+// A quantity above the free stock is refused and set to what there is, and the clerk is back in
+// the quantity box to put it right, whether Save and Close or Enter asked for the save.
+TEST_F(QuickEntry, AQuantityAboveTheStockTakesTheClerkBackToItsBox)
+{
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (const bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton);
+        form->productBox()->setFocus();
+        form->productBox()->selectAll();
+        QTest::keyClicks(form->productBox(), QStringLiteral("BEANS"));
+        QTest::keyClick(form->productBox(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), form->quantityBox());
+        form->quantityBox()->selectAll();
+        QTest::keyClicks(form->quantityBox(), QStringLiteral("40"));
+        dialogs.clear();
+        if (byButton)
+            QTest::mouseClick(form->cmdAction(0), Qt::LeftButton);
+        else
+            QTest::keyClick(form->quantityBox(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("You cannot order more than is available!")});
+        EXPECT_EQ(form->quantityBox()->text(), QStringLiteral("30"));
+        EXPECT_EQ(QApplication::focusWidget(), form->quantityBox());
+        EXPECT_TRUE(form->isVisible());
+    }
+    EXPECT_TRUE(lines().isEmpty());
 }
 
 // The main window's context commands read the open line's product from the window: the key
