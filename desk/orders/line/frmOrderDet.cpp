@@ -473,6 +473,8 @@ void frmOrderDet::refresh()
         m_totals[size_t(i)]->setText(b.totals[i]);
         m_totals[size_t(i + 5)]->setText(b.totals[i + 5]);
     }
+    // A refusal's box is for the command that met it: none is left over for a later one.
+    m_logic.takeFocusRequest();
     m_filling = false;
 }
 
