@@ -774,8 +774,24 @@ OrderDetLogic::Check OrderDetLogic::checks()
     Dialogs &dlg = s.common.dlg();
     if (m_draft.box.product.isEmpty() || m_draft.box.product == QStringLiteral("?") || !booChanged)
         return Check::Done;
-    if (m_draft.box.serviceFee.isEmpty())
-        return Check::Done;
+    // The fee box is empty when the product entered was refused before it was priced, or when
+    // the fee was cleared by hand: such a line has no price to save, so the save says why and
+    // sends the clerk to the box to mend.
+    if (m_draft.box.serviceFee.isEmpty()) {
+        const long categoryID = m_draft.box.categoryTag;
+        if (categoryID != 0
+            && !Q::agencyMayOrder(s.common.dataServer().connection(), m_agencyID, categoryID)) {
+            dlg.inform(QStringLiteral("You cannot order this Product Category for this Agency!"),
+                       {}, Dialogs::Icon::Warning);
+            m_focusRequest = FocusRequest{true};
+        } else {
+            dlg.inform(QStringLiteral("This line cannot be saved without a service fee!"), {},
+                       Dialogs::Icon::Warning);
+            m_focusRequest = m_draft.box.feeEnabled ? FocusRequest{false, kServiceFee}
+                                                    : FocusRequest{true};
+        }
+        return Check::Refused;
+    }
     // What is checked here is what the save stores: the same reading of each box.
     const auto fee = numbers::rate(m_draft.box.serviceFee, Sign::Any);
     const auto price = m_draft.box.unitPrice.trimmed().isEmpty()
@@ -996,7 +1012,7 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
         && m_draft.lngAvailableQty < quantity) {
         dlg.inform(QStringLiteral("You cannot order more than is available!"));
         m_draft.box.quantity = QString::number(m_draft.lngAvailableQty);
-        m_focusRequest = kQuantity;
+        m_focusRequest = FocusRequest{false, kQuantity};
         return refused();
     }
     if (mixed && quantity >= 1 && weight > m_draft.dblAvailableWeight

@@ -159,8 +159,14 @@ public:
 
     // The form closed itself (a refused limit, a finished scan run, a deleted line).
     bool closeRequested() const { return m_closeRequested; }
-    // The box a refused save sends the clerk back to, once; none when the focus stays put.
-    std::optional<OrderDetText> takeFocusRequest() { return std::exchange(m_focusRequest, {}); }
+    // The box a refused save sends the clerk back to, once: the product box or one of the
+    // text boxes; none when the focus stays put.
+    struct FocusRequest
+    {
+        bool product = false;
+        OrderDetText box = kQuantity;
+    };
+    std::optional<FocusRequest> takeFocusRequest() { return std::exchange(m_focusRequest, {}); }
 
     long orderID() const { return long(PassSelectedOrder.toLong()); }
     long warehouseID() const { return long(PassSelectedWarehouse.toLong()); }
@@ -188,7 +194,7 @@ private:
     // Limits the user chose to go over during this save.
     bool booCreditLimitOK = false, booMonthlyCreditOK = false, booMonthlyWeightOK = false;
     bool m_closeRequested = false;
-    std::optional<OrderDetText> m_focusRequest;
+    std::optional<FocusRequest> m_focusRequest;
     long lngSelLogDetDetID = 0;
     int m_currentPage = 0;
 

@@ -473,9 +473,19 @@ void frmOrderDet::refresh()
         m_totals[size_t(i)]->setText(b.totals[i]);
         m_totals[size_t(i + 5)]->setText(b.totals[i + 5]);
     }
-    // A refusal's box is for the command that met it: none is left over for a later one.
-    m_logic.takeFocusRequest();
     m_filling = false;
+    // A refusal met outside a command (the save asked for on closing): the clerk goes to its
+    // box now, and none is left over for a later command.
+    if (const auto refused = m_logic.takeFocusRequest())
+        focusRefusedBox(*refused);
+}
+
+void frmOrderDet::focusRefusedBox(const OrderDetLogic::FocusRequest &refused)
+{
+    QWidget *box = refused.product ? static_cast<QWidget *>(m_product)
+                                   : static_cast<QWidget *>(m_txt[size_t(refused.box)]);
+    if (box && box->isVisible() && box->isEnabled())
+        box->setFocus();
 }
 
 void frmOrderDet::pull()
@@ -554,12 +564,10 @@ common::EntryForm::After frmOrderDet::command(int index)
 {
     const bool close = m_logic.cmdAction_Click(index);
     loadLines();
-    const std::optional<OrderDetText> refused = m_logic.takeFocusRequest();
+    const auto refused = m_logic.takeFocusRequest();
     if (!close && refused) {
         // The save was refused over this box: the clerk goes back to it to put it right.
-        QLineEdit *box = m_txt[size_t(*refused)];
-        if (box && box->isVisible() && box->isEnabled())
-            box->setFocus();
+        focusRefusedBox(*refused);
     } else if (index == 2 && !close) {
         m_tabs->setCurrentIndex(0);
         m_product->setFocus();

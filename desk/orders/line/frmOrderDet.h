@@ -41,6 +41,7 @@ public:
     // Controls, by their roles, for the window's own wiring and for tests.
     QLineEdit *productBox() const { return m_product; }
     QLineEdit *quantityBox() const { return m_txt[2]; }
+    QLineEdit *serviceFeeBox() const { return m_txt[3]; }
     QLabel *noticeLabel() const { return m_notice; }
     QTableWidget *quickEntry() const { return m_quick; }
     QTabWidget *tabs() const { return m_tabs; }
@@ -66,6 +67,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // Puts the focus in the box a refused save names, when the clerk can type in it.
+    void focusRefusedBox(const OrderDetLogic::FocusRequest &refused);
     void pull() override;
     After command(int index) override;
     bool unload() override;

@@ -197,6 +197,67 @@ TEST_F(QuickEntry, TheWindowNamesTheProductChosen)
     EXPECT_EQ(form->property("ProductCatID").toLongLong(), 0);
 }
 
+// A line that cannot be priced is refused, never reported saved: a product of a category the
+// agency may not order, and a product whose service fee was cleared. Save and Close, and the
+// window's X answered Yes to saving, both say why and keep the window open on the box to mend;
+// nothing is written.
+TEST_F(QuickEntry, ALineWithoutAServiceFeeIsRefusedNotLost)
+{
+    rows.product(QStringLiteral("PEAS"), rows.category(QStringLiteral("Frozen")), 1);
+    const long deli = rows.category(QStringLiteral("Deli"), false, true);
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) "
+                                        "VALUES ($1, $2)"),
+                         {qint64(agency), qint64(deli)});
+    rows.product(QStringLiteral("HAM"), deli, 1);
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const struct
+    {
+        const char *product;
+        bool clearFee;
+        const char *message;
+        QLineEdit *mend;
+    } cases[] = {
+        {"PEAS", false, "You cannot order this Product Category for this Agency!",
+         form->productBox()},
+        {"HAM", true, "This line cannot be saved without a service fee!", form->serviceFeeBox()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.product);
+        form->logic().AddNewOrderDet();
+        form->refresh();
+        form->productBox()->setFocus();
+        QTest::keyClicks(form->productBox(), QString::fromUtf8(c.product));
+        QTest::keyClick(form->productBox(), Qt::Key_Tab);
+        if (c.clearFee) {
+            ASSERT_TRUE(form->serviceFeeBox()->isEnabled());
+            form->serviceFeeBox()->setFocus();
+            form->serviceFeeBox()->selectAll();
+            QTest::keyClick(form->serviceFeeBox(), Qt::Key_Backspace);
+        }
+        form->quantityBox()->setFocus();
+        QTest::keyClicks(form->quantityBox(), QStringLiteral("3"));
+        dialogs.clear();
+        dialogs.queueYes(); // to "Do you want to save changes?", when it is asked
+        form->cmdAction(0)->click();
+        ASSERT_TRUE(form->isVisible());
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(QApplication::focusWidget(), c.mend);
+        EXPECT_TRUE(lines().isEmpty());
+
+        dialogs.clear();
+        form->quantityBox()->setFocus();
+        EXPECT_FALSE(form->close());
+        ASSERT_TRUE(form->isVisible());
+        EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Do you want to save changes?"),
+                                                QString::fromUtf8(c.message)}));
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), c.mend);
+        EXPECT_TRUE(lines().isEmpty());
+    }
+}
+
 // The grid's column layout is written when the user changes it and read when it opens again.
 TEST_F(QuickEntry, LayoutFile)
 {
