@@ -6,16 +6,31 @@
 #include "reports/ReportRenderer.h"
 
 #include <QAction>
-#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace quiv::reports {
+namespace {
+
+// Where the export dialog starts: the user's documents folder, or the home folder where there
+// is none. Never the program's working folder, which is nobody's place for a document.
+QString exportStartFolder()
+{
+    const QString documents =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+} // namespace
 
 ReportPreview::ReportPreview(const ReportDefinition &definition, const Recordset &rows,
                              const QString &userName, Dialogs &dialogs, QWidget *parent)
@@ -118,8 +133,9 @@ bool ReportPreview::exportTo(const QString &path)
 void ReportPreview::exportReport()
 {
     QString selected;
-    QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Export Report"), QFileInfo(m_def.name).completeBaseName(),
+    QString path = m_dialogs.saveFileName(
+        QDir(exportStartFolder()).filePath(QFileInfo(m_def.name).completeBaseName()),
+        QStringLiteral("Export Report"),
         QStringLiteral(
             "PDF document (*.pdf);;Spreadsheet (*.xlsx);;Comma-separated values (*.csv)"),
         &selected);

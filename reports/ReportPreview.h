@@ -22,7 +22,7 @@ class ReportPreview : public QWidget
     Q_OBJECT
 
 public:
-    // A failed export is told through `dialogs`.
+    // The export's file is asked for, and a failed export told, through `dialogs`.
     ReportPreview(const ReportDefinition &definition, const Recordset &rows,
                   const QString &userName, Dialogs &dialogs, QWidget *parent = nullptr);
     ~ReportPreview() override;

@@ -38,10 +38,12 @@ public:
     }
     // Where to write a file: the user's choice, starting at `proposed` (a folder and a name);
     // `filter` as "Excel workbooks (*.xlsx)". Empty when the user cancels, and where nobody
-    // watches: nothing is written then.
+    // watches: nothing is written then. `chosenFilter`, when given, gets the filter the user
+    // left selected (and is left alone where nobody chose one).
     virtual QString saveFileName([[maybe_unused]] const QString &proposed,
                                  [[maybe_unused]] const QString &title = {},
-                                 [[maybe_unused]] const QString &filter = {})
+                                 [[maybe_unused]] const QString &filter = {},
+                                 [[maybe_unused]] QString *chosenFilter = nullptr)
     {
         return {};
     }

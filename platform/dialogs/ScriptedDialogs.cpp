@@ -45,7 +45,7 @@ QString ScriptedDialogs::input(const QString &prompt, const QString &title,
 }
 
 QString ScriptedDialogs::saveFileName(const QString &proposed, const QString &title,
-                                      const QString &)
+                                      const QString &, QString *)
 {
     record({Shown::SaveFile, proposed, title, Icon::None});
     if (m_files.isEmpty())

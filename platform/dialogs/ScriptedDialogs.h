@@ -37,7 +37,7 @@ public:
     QString input(const QString &prompt, const QString &title = {},
                   const QString &defaultValue = {}) override;
     QString saveFileName(const QString &proposed, const QString &title = {},
-                         const QString &filter = {}) override;
+                         const QString &filter = {}, QString *chosenFilter = nullptr) override;
 
     const QList<Shown> &shown() const { return m_shown; }
     QStringList texts() const;

@@ -266,10 +266,11 @@ QString RunDialogs::input(const QString &prompt, const QString &title,
 }
 
 QString RunDialogs::saveFileName(const QString &proposed, const QString &title,
-                                 const QString &filter)
+                                 const QString &filter, QString *chosenFilter)
 {
     QString answer;
-    m_progress.onWindowThread([&] { answer = m_target.saveFileName(proposed, title, filter); });
+    m_progress.onWindowThread(
+        [&] { answer = m_target.saveFileName(proposed, title, filter, chosenFilter); });
     return answer;
 }
 

@@ -110,7 +110,7 @@ public:
     QString input(const QString &prompt, const QString &title = {},
                   const QString &defaultValue = {}) override;
     QString saveFileName(const QString &proposed, const QString &title = {},
-                         const QString &filter = {}) override;
+                         const QString &filter = {}, QString *chosenFilter = nullptr) override;
 
 private:
     RunProgress &m_progress;

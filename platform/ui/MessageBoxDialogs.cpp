@@ -87,10 +87,10 @@ QString MessageBoxDialogs::inputSecret(const QString &prompt, const QString &tit
 }
 
 QString MessageBoxDialogs::saveFileName(const QString &proposed, const QString &title,
-                                        const QString &filter)
+                                        const QString &filter, QString *chosenFilter)
 {
     const ui::PointerPause pause;
-    return QFileDialog::getSaveFileName(m_parent, titleOr(title), proposed, filter);
+    return QFileDialog::getSaveFileName(m_parent, titleOr(title), proposed, filter, chosenFilter);
 }
 
 } // namespace quiv

@@ -21,7 +21,7 @@ public:
                   const QString &defaultValue = {}) override;
     QString inputSecret(const QString &prompt, const QString &title = {}) override;
     QString saveFileName(const QString &proposed, const QString &title = {},
-                         const QString &filter = {}) override;
+                         const QString &filter = {}, QString *chosenFilter = nullptr) override;
 
     void setParent(QWidget *parent) { m_parent = parent; }
 

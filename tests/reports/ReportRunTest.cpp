@@ -9,6 +9,8 @@
 #include "tests/fixtures/TestDatabase.h"
 #include "tests/fixtures/XlsxReader.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
@@ -16,6 +18,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QPrintPreviewWidget>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -176,6 +179,61 @@ TEST_F(ReportRun, PreviewShowsThePages)
     EXPECT_FALSE(preview.exportTo(dir.path() + QStringLiteral("/missing/p.csv")));
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown().first().title, preview.windowTitle());
+}
+
+TEST_F(ReportRun, ExportStartsInTheUsersDocumentsFolder)
+{
+    // A home of the test's own, with no folder list of the desktop's: the documents folder is
+    // the home's "Documents" while there is one, else the home itself.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+
+    const ReportDefinition d = ReportDefinition::parse(kReceipts, QStringLiteral("rptReceipts.rpt"));
+    const Recordset rows = Recordset::fromRows({"LogRef", "LogDate", "Pounds", "ProductRef"},
+                                               {{Variant(QStringLiteral("R-1")),
+                                                 Variant(QDate(2024, 3, 5)), Variant(1.0),
+                                                 Variant(QStringLiteral("P"))}});
+    ScriptedDialogs dialogs;
+    ReportPreview preview(d, rows, QStringLiteral("ann"), dialogs);
+    QAction *exportAct = nullptr;
+    for (QAction *a : preview.findChildren<QAction *>())
+        if (a->text() == QLatin1String("&Export..."))
+            exportAct = a;
+    ASSERT_NE(exportAct, nullptr);
+    const QString documents = home.path() + QStringLiteral("/Documents");
+    struct Case
+    {
+        const char *what;
+        bool documentsFolder;
+        QString proposed;
+    };
+    const Case cases[] = {
+        {"no documents folder", false, home.path() + QStringLiteral("/rptReceipts")},
+        {"a documents folder", true, documents + QStringLiteral("/rptReceipts")},
+    };
+    for (const Case &k : cases) {
+        if (k.documentsFolder) {
+            ASSERT_TRUE(QDir().mkpath(documents));
+        }
+        dialogs.clear();
+        exportAct->trigger(); // cancelled: nothing queued
+        ASSERT_EQ(dialogs.shown().size(), 1) << k.what;
+        EXPECT_EQ(dialogs.shown().first().kind, ScriptedDialogs::Shown::SaveFile) << k.what;
+        EXPECT_EQ(dialogs.shown().first().text, k.proposed) << k.what;
+    }
+    EXPECT_TRUE(QDir(documents).isEmpty());
+    // The name it proposes, taken as it is, is written there as a PDF.
+    dialogs.queueSaveFile();
+    exportAct->trigger();
+    QFile pdf(documents + QStringLiteral("/rptReceipts.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
 }
 
 TEST(ShippedReports, EveryDefinitionRunsOnTheBusinessSchema)
