@@ -4,6 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
+#include "platform/ui/WindowPlace.h"
 #include "reports/ReportError.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportRenderer.h"
@@ -175,6 +176,7 @@ void ReportComponent::run()
         const Recordset rows = readRows(d);
         auto *w = new ReportPreview(d, rows, userName, messages(), previewParent);
         w->setAttribute(Qt::WA_DeleteOnClose);
+        ui::placeOnScreen(w);
         w->show();
         m_lastPages = w->pageCount();
         m_lastOutput = QStringLiteral("preview");
@@ -449,6 +451,7 @@ void ReportComponent::previewGroupReport(const QString &file)
     const Recordset rows = readRows(d, QString());
     auto *w = new ReportPreview(d, rows, userName, messages(), previewParent);
     w->setAttribute(Qt::WA_DeleteOnClose);
+    ui::placeOnScreen(w);
     w->show();
     m_lastPages = w->pageCount();
     m_lastOutput = QStringLiteral("preview");
@@ -496,6 +499,8 @@ void ReportComponent::showGroup()
     QObject::connect(preview, &QPushButton::clicked, w,
                      [open, list] { open(list->currentItem()); });
     w->resize(360, 320);
+    // Over the window it opens from, and wholly on the screen however near an edge that is.
+    ui::placeOnScreen(w);
     w->show();
     m_groupWindows.removeAll(nullptr);
     m_groupWindows.append(w);

@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QPrintPreviewWidget>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -234,6 +235,52 @@ TEST_F(ReportRun, ExportStartsInTheUsersDocumentsFolder)
     QFile pdf(documents + QStringLiteral("/rptReceipts.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
+}
+
+TEST_F(ReportRun, ItsWindowsOpenWhollyOnTheScreen)
+{
+    db.data_db().execute(QStringLiteral(
+        "CREATE TABLE tblReport (FileName citext, ReportGroup citext, Description citext);"
+        "INSERT INTO tblReport VALUES ('rptReceipts.rpt', 'Inventory', 'Receipts');"));
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect room = screen->availableGeometry();
+    // A main window smaller than what it opens, in the screen's bottom right corner.
+    QWidget main;
+    main.resize(200, 150);
+    main.move(room.right() - 200, room.bottom() - 150);
+    main.show();
+    c.previewParent = &main;
+    c.outputMode = QStringLiteral("Preview");
+    const auto opened = [](const char *name) -> QWidget * {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (name ? w->objectName() == QLatin1String(name)
+                                        : qobject_cast<ReportPreview *>(w) != nullptr))
+                return w;
+        return nullptr;
+    };
+    struct Case
+    {
+        const char *what;
+        QString reportFile;
+        const char *objectName;
+    };
+    const Case cases[] = {
+        {"a report group's list", QString(), "ReportGroup"},
+        {"a report's preview", QStringLiteral("rptReceipts.rpt"), nullptr},
+    };
+    for (const Case &k : cases) {
+        c.reportGroup = QStringLiteral("Inventory");
+        c.reportFile = k.reportFile;
+        c.run();
+        QWidget *w = opened(k.objectName);
+        ASSERT_NE(w, nullptr) << k.what;
+        const QRect placed(w->pos(), w->size());
+        EXPECT_TRUE(room.contains(placed))
+            << k.what << ": " << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+            << placed.height() << " on " << room.width() << "x" << room.height();
+        delete w;
+    }
 }
 
 TEST(ShippedReports, EveryDefinitionRunsOnTheBusinessSchema)
