@@ -1,6 +1,8 @@
 #include "client/ChildActivation.h"
 
-#include <QChildEvent>
+#include "client/SubWindowWatch.h"
+
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -15,24 +17,13 @@ class ChildActivation : public QObject
 public:
     explicit ChildActivation(QMdiArea &area) : QObject(&area), m_area(area)
     {
-        // Children are framed on the area's viewport.
-        area.viewport()->installEventFilter(this);
-        for (QMdiSubWindow *sub : area.subWindowList())
-            sub->installEventFilter(this);
+        // Installing twice installs once.
+        watchSubWindows(area, *this, [this](QMdiSubWindow *sub) { sub->installEventFilter(this); });
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // A frame is a whole sub-window only by the time it is polished; installing twice
-        // installs once.
-        if ((event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished)
-            && watched == m_area.viewport()) {
-            if (auto *sub =
-                    qobject_cast<QMdiSubWindow *>(static_cast<QChildEvent *>(event)->child()))
-                sub->installEventFilter(this);
-            return false;
-        }
         // Hidden by its own closing or hiding, not by the main window's.
         if (event->type() == QEvent::Hide) {
             if (auto *sub = qobject_cast<QMdiSubWindow *>(watched); sub && sub->isHidden())

@@ -1,6 +1,7 @@
 #include "client/ProgramIcon.h"
 
-#include <QChildEvent>
+#include "client/SubWindowWatch.h"
+
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -95,32 +96,6 @@ QPixmap picture(const QByteArray &svg, int size)
     return pixmap;
 }
 
-class ChildIcons : public QObject
-{
-public:
-    ChildIcons(QMdiArea &area, const QIcon &icon) : QObject(&area), m_area(area), m_icon(icon)
-    {
-        area.viewport()->installEventFilter(this);
-        for (QMdiSubWindow *sub : area.subWindowList())
-            sub->setWindowIcon(m_icon);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // A frame is a whole sub-window by the time it is polished, before it first shows.
-        if (event->type() == QEvent::ChildPolished && watched == m_area.viewport())
-            if (auto *sub =
-                    qobject_cast<QMdiSubWindow *>(static_cast<QChildEvent *>(event)->child()))
-                sub->setWindowIcon(m_icon);
-        return false;
-    }
-
-private:
-    QMdiArea &m_area;
-    QIcon m_icon;
-};
-
 } // namespace
 
 QIcon programIcon(const QString &program)
@@ -135,6 +110,9 @@ QIcon programIcon(const QString &program)
     return icon;
 }
 
-void showIconOnChildren(QMdiArea &area, const QIcon &icon) { new ChildIcons(area, icon); }
+void showIconOnChildren(QMdiArea &area, const QIcon &icon)
+{
+    watchSubWindows(area, area, [icon](QMdiSubWindow *sub) { sub->setWindowIcon(icon); });
+}
 
 } // namespace quiv::client
