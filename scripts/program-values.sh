@@ -22,8 +22,9 @@ roots=(desk/main.cpp desk/windows/ProgramServices.cpp desk/windows/ProgramServic
 . scripts/ratchet.sh
 list=$(ratchet_list "$@")
 
-# A call or a declaration of fromGlobals() or of a helper built on it (xServicesFromGlobals).
-pattern='[fF]romGlobals[[:space:]]*\('
+# A call, a declaration or an address of fromGlobals() or of a helper built on it
+# (xServicesFromGlobals): a registration handed &xServicesFromGlobals reads them as well.
+pattern='[fF]romGlobals\b'
 
 sources() { find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z; }
 

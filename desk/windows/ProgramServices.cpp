@@ -1,6 +1,7 @@
 #include "desk/windows/ProgramServices.h"
 
 #include "desk/shell/Globals.h"
+#include "desk/shell/Registration.h"
 #include "desk/shell/Startup.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Settings.h"
@@ -105,6 +106,12 @@ ContextServices contextServicesFromGlobals()
     s.globals = &gl;
     fillContextServices(s);
     return s;
+}
+
+void registerShellCommands()
+{
+    registerLaunchCommands(&menuLaunchServicesFromGlobals);
+    registerMenuTree(&menuTreeServicesFromGlobals);
 }
 
 } // namespace quiv::desk

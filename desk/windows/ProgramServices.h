@@ -19,4 +19,7 @@ MenuLaunchLogic::Services menuLaunchServicesFromGlobals();
 MenuTreeLogic::Services menuTreeServicesFromGlobals();
 ContextServices contextServicesFromGlobals();
 
+// The shell's launch commands and menu map, made with the values above as they stand when run.
+void registerShellCommands();
+
 } // namespace quiv::desk

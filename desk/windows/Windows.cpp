@@ -50,8 +50,7 @@ namespace quiv::desk::windows {
 
 void registerWindows(common::ClientContext &context)
 {
-    registerLaunchCommands(&menuLaunchServicesFromGlobals);
-    registerMenuTree(&menuTreeServicesFromGlobals);
+    registerShellCommands();
 
     lists::registerPickLists(context);
     lists::registerUserDefined(context);
