@@ -80,7 +80,7 @@ bool LoginLogic::changePassword(const QString &userName, long sysID)
     for (;;) {
         QString newPassword;
         QString confirmation;
-        if (!askNewPassword || !askNewPassword(newPassword, confirmation)) {
+        if (!m_askNewPassword || !m_askNewPassword(newPassword, confirmation)) {
             m_dialogs.inform(QStringLiteral("You must choose a new password before you can sign "
                                             "in."),
                              QStringLiteral("Login"), Dialogs::Icon::None);
@@ -175,8 +175,8 @@ LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &pas
     }
     if (!OpenSystemDatabase(m_g, m_dialogs, m_programDir))
         return Result::EndProgram;
-    if (showMainWindow)
-        showMainWindow();
+    if (m_showMainWindow)
+        m_showMainWindow();
     return Result::SignedIn;
 }
 

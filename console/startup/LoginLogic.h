@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace quiv {
 class Dialogs;
@@ -41,9 +42,10 @@ public:
 
     // Asked when the user must change the password before signing in: the new password and its
     // confirmation. False: cancelled. Asked again after every refusal.
-    std::function<bool(QString &newPassword, QString &confirmation)> askNewPassword;
+    using NewPasswordQuestion = std::function<bool(QString &newPassword, QString &confirmation)>;
+    void setAskNewPassword(NewPasswordQuestion ask) { m_askNewPassword = std::move(ask); }
     // Opens the main window after a successful sign-in.
-    std::function<void()> showMainWindow;
+    void setShowMainWindow(std::function<void()> show) { m_showMainWindow = std::move(show); }
 
 private:
     Dialogs &messages() const override { return m_dialogs; }
@@ -60,6 +62,8 @@ private:
     Dialogs &m_dialogs;
     QString m_programDir;
     QList<ConnectionChoice> m_connections;
+    NewPasswordQuestion m_askNewPassword;
+    std::function<void()> m_showMainWindow;
 };
 
 } // namespace quiv::console

@@ -91,10 +91,10 @@ frmLogin::frmLogin(Globals &g, Dialogs &dialogs, const QString &programDir, QWid
     connect(cmdCancel, &QPushButton::clicked, this,
             ui::guarded(QStringLiteral("cmdCancel_Click"), [this] { cmdCancel_Click(); }));
 
-    m_logic.askNewPassword = [this](QString &pw, QString &confirmation) {
+    m_logic.setAskNewPassword([this](QString &pw, QString &confirmation) {
         return askNewPasswordDialog(this, pw, confirmation);
-    };
-    m_logic.showMainWindow = [] { openWindow(QStringLiteral("frmMain")); };
+    });
+    m_logic.setShowMainWindow([] { openWindow(QStringLiteral("frmMain")); });
 }
 
 frmLogin::~frmLogin() = default;

@@ -95,10 +95,10 @@ protected:
         g.gSysServer = std::make_unique<clsSYSServer>();
         g.gSysServer->OpenCon_SYS();
         console::LoginLogic logic(g, dialogs, programDir.path());
-        logic.askNewPassword = [newPassword](QString &pw, QString &confirmation) {
+        logic.setAskNewPassword([newPassword](QString &pw, QString &confirmation) {
             pw = confirmation = newPassword;
             return !newPassword.isEmpty();
-        };
+        });
         return logic.cmdOK(user, password, sysID());
     }
 

@@ -20,7 +20,7 @@ protected:
     LoginTest() : logic(g, dialogs, programDir())
     {
         openServers();
-        logic.showMainWindow = [this] { ++mainWindows; };
+        logic.setShowMainWindow([this] { ++mainWindows; });
         addUser(QStringLiteral("boss"), QStringLiteral("ADMINISTRATOR"), QStringLiteral("s3cret"));
         addUser(QStringLiteral("clerk"), QStringLiteral("CLERK"), QStringLiteral("s3cret"));
         addUser(QStringLiteral("mixed"), QStringLiteral("Administrator"), QStringLiteral("s3cret"));
@@ -116,7 +116,7 @@ TEST_F(LoginTest, APrintedPasswordMustBeChangedAtTheFirstSignInByTheRules)
                                        "ADD PasswordNumbers integer; "
                                        "UPDATE tblSystem1 SET PasswordMinChars = 6, "
                                        "PasswordNumbers = 1 WHERE SysID = 1"));
-    logic.askNewPassword = [](QString &, QString &) { return false; };
+    logic.setAskNewPassword([](QString &, QString &) { return false; });
     EXPECT_EQ(logic.cmdOK(QStringLiteral("first"), QStringLiteral("printed"), 1),
               Result::RetryPassword);
     EXPECT_EQ(mainWindows, 0);
@@ -130,12 +130,12 @@ TEST_F(LoginTest, APrintedPasswordMustBeChangedAtTheFirstSignInByTheRules)
         {QStringLiteral("chosen1"), QStringLiteral("chosen1")},
     };
     int asked = 0;
-    logic.askNewPassword = [&](QString &pw, QString &confirmation) {
+    logic.setAskNewPassword([&](QString &pw, QString &confirmation) {
         pw = typed.at(asked).first;
         confirmation = typed.at(asked).second;
         ++asked;
         return true;
-    };
+    });
     dialogs.clear();
     EXPECT_EQ(logic.cmdOK(QStringLiteral("first"), QStringLiteral("printed"), 1), Result::SignedIn);
     EXPECT_EQ(asked, 5);
@@ -196,7 +196,7 @@ TEST_F(LoginTest, WindowQuickSignInFillsTheUserNameAndEscapeEnds)
     settings::saveSetting(console::kProgramTitle, QStringLiteral("Settings"),
                           QStringLiteral("QuickSignInUser"), QStringLiteral("boss"));
     auto *window = new console::frmLogin(g, dialogs, programDir());
-    window->logic().showMainWindow = [this] { ++mainWindows; };
+    window->logic().setShowMainWindow([this] { ++mainWindows; });
     ASSERT_TRUE(window->Form_Load());
     window->show();
     EXPECT_EQ(window->cmbFields[0]->currentText(), QStringLiteral("Harbor Food Bank"));
