@@ -1,6 +1,7 @@
 // Commits the stock of an order of 50 lines from 500 placement rows and reports, besides the time,
 // the statements (round trips) one order costs; they must grow with the lines, not with the rows.
 // Run against a throwaway cluster, as scripts/bench.sh runs the other benchmarks.
+#include "benchmarks/BenchMain.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/BusinessSchema.h"
@@ -94,11 +95,4 @@ void BM_AllocateOrder(benchmark::State &state)
 
 BENCHMARK(BM_AllocateOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quiv::bench::runBenchmarks(argc, argv); }

@@ -3,6 +3,7 @@
 // Small pieces every site-filling benchmark needs: a count from the environment, a script of
 // statements run one by one, identity counters set past the keys a fill wrote, and the main
 // program of a headless benchmark.
+#include "benchmarks/BenchMain.h"
 #include "dataserver/PgConnection.h"
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/CoreTables.h"
@@ -52,15 +53,6 @@ inline void keysInUse(PgConnection &c, std::initializer_list<const char *> table
                                  "(SELECT max(%2) FROM %1))")
                       .arg(tk[0].toLower(), tk[1].toLower()));
     }
-}
-
-inline int runBenchmarks(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }
 
 } // namespace quiv::bench

@@ -1,6 +1,7 @@
 // Round trips of GetRst_Static, 1 to 10,000 rows, over the session bus to quivengine and,
 // in turn, against the data server in this process. Run with scripts/bench.sh, which gives it a
 // cluster and a session bus with the engine registered.
+#include "benchmarks/BenchMain.h"
 #include "benchmarks/Pairs.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "engine/Wire.h"
@@ -96,11 +97,4 @@ BENCHMARK(BM_GetRstStatic_OverTheBus)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quiv::bench::runBenchmarks(argc, argv); }

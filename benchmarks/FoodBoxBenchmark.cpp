@@ -1,6 +1,7 @@
 // Commits a food-box order of 20 lines over 5,000 free placement rows and reports, besides the
 // time, the statements one commit costs; they grow with the lines and choices, not with the rows.
 // Run against a throwaway cluster, as scripts/bench.sh runs the other benchmarks.
+#include "benchmarks/BenchMain.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/BusinessSchema.h"
@@ -96,11 +97,4 @@ void BM_CommitFoodBoxOrder(benchmark::State &state)
 
 BENCHMARK(BM_CommitFoodBoxOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quiv::bench::runBenchmarks(argc, argv); }

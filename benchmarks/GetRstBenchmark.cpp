@@ -1,6 +1,7 @@
 // Reads 100,000 rows x 10 columns through GetRst_Static and through raw libpq, in turn, in the
 // same rounds.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "benchmarks/BenchMain.h"
 #include "benchmarks/Pairs.h"
 #include "benchmarks/RawRead.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -86,11 +87,4 @@ void BM_GetRstStatic(benchmark::State &state)
 
 BENCHMARK(BM_GetRstStatic)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quiv::bench::runBenchmarks(argc, argv); }

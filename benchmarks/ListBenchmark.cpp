@@ -400,12 +400,4 @@ BENCHMARK(BM_TypeAheadTyping)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
-int main(int argc, char **argv)
-{
-    quiv::bench::headless();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quiv::bench::runWindowBenchmarks(argc, argv); }

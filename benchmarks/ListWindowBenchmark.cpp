@@ -112,12 +112,4 @@ void BM_ListWindowTypeAheadJump(benchmark::State &state)
 BENCHMARK(BM_ListWindowFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ListWindowTypeAheadJump)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
-int main(int argc, char **argv)
-{
-    quiv::bench::headless();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quiv::bench::runWindowBenchmarks(argc, argv); }

@@ -6,6 +6,7 @@
 // The history is filled once and kept; every run of any of them starts from a fresh copy of it,
 // so a repetition (--benchmark_repetitions) does the same work again. QUIV_BENCH_ORDERS sets
 // another number of orders. Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "benchmarks/BenchMain.h"
 #include "console/maintenance/MaintenanceRun.h"
 #include "console/maintenance/purge/PurgeLogic.h"
 #include "console/maintenance/sums/UpdateSums.h"
@@ -227,11 +228,4 @@ BENCHMARK(BM_UpdateOrderSums)->Iterations(1)->Unit(benchmark::kSecond)->UseRealT
 BENCHMARK(BM_UpdateSummaryFields)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_PurgeDatabase)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quiv::bench::runBenchmarks(argc, argv); }

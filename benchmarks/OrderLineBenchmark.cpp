@@ -142,12 +142,4 @@ BENCHMARK(BM_SaveOrderOf50Lines)->Unit(benchmark::kMillisecond)->Iterations(6)->
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    quiv::bench::headless();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quiv::bench::runWindowBenchmarks(argc, argv); }

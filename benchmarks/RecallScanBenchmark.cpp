@@ -4,6 +4,7 @@
 // statements must not grow with the recalls, each table must be read through one index look-up,
 // and there must be no whole read.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "benchmarks/BenchMain.h"
 #include "dataserver/PgConnection.h"
 #include "desk/products/recall/RecallQueries.h"
 #include "tests/fixtures/BusinessSchema.h"
@@ -106,11 +107,4 @@ BENCHMARK(BM_RecallScan)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quiv::bench::runBenchmarks(argc, argv); }

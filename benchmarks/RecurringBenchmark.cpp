@@ -459,12 +459,4 @@ BENCHMARK(BM_AgencyStep)->Apply(sizes);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    quiv::bench::headless();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quiv::bench::runWindowBenchmarks(argc, argv); }

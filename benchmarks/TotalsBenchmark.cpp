@@ -6,6 +6,7 @@
 // 1 to 200 products, alternated on the two databases: its cost must follow the open orders, not
 // the lines the products had in the orders that went out.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "benchmarks/BenchMain.h"
 #include "benchmarks/Pairs.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/ScriptedDialogs.h"
@@ -280,11 +281,4 @@ BENCHMARK(BM_UpdateAvailableSet)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quiv::bench::runBenchmarks(argc, argv); }

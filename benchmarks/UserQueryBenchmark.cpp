@@ -122,12 +122,4 @@ void BM_UserQueryLastRow(benchmark::State &state)
 BENCHMARK(BM_UserQueryFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_UserQueryLastRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char **argv)
-{
-    quiv::bench::headless();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quiv::bench::runWindowBenchmarks(argc, argv); }

@@ -5,6 +5,7 @@
 // and kept; every import starts from a fresh copy of it and the same files, so a repetition
 // (--benchmark_repetitions) does the same work.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "benchmarks/BenchMain.h"
 #include "console/maintenance/weborders/OrderFileImport.h"
 #include "console/maintenance/weborders/OutboundFile.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -178,11 +179,4 @@ void BM_ProcessOrderFiles(benchmark::State &state)
 BENCHMARK(BM_CreateOutboundFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ProcessOrderFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quiv::bench::runBenchmarks(argc, argv); }
