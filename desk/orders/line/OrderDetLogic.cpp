@@ -814,13 +814,13 @@ OrderDetLogic::Check OrderDetLogic::checks()
         dlg.inform(QStringLiteral("You cannot have a service fee greater than $")
                        + m_settings.maxServiceFee.toString(),
                    {}, Dialogs::Icon::None);
-        return Check::Refused;
+        return refusedAt(kServiceFee);
     }
     if (!m_settings.maxPrice.isNull() && *price > m_settings.maxPrice.toDouble()) {
         dlg.inform(QStringLiteral("You cannot have a price greater than $")
                        + m_settings.maxPrice.toString(),
                    {}, Dialogs::Icon::None);
-        return Check::Refused;
+        return refusedAt(kUnitPrice);
     }
     if (m_draft.box.quantity.trimmed().isEmpty())
         m_draft.box.quantity = QStringLiteral("0");
@@ -842,7 +842,7 @@ OrderDetLogic::Check OrderDetLogic::checks()
             QStringLiteral("You have entered a quantity of zero! Do you want to "
                            "save this product with a zero quantity?"),
             QStringLiteral("Quantity Entered is ZERO")))
-        return Check::Refused;
+        return refusedAt(kQuantity);
     if (isCreditMemo())
         return creditMemoChecks(quantity, weight);
     return ordinaryChecks(quantity, weight);
@@ -856,12 +856,12 @@ OrderDetLogic::Check OrderDetLogic::creditMemoChecks(long quantity, double weigh
     if (quantity >= 1) {
         dlg.inform(QStringLiteral(
             "This is a credit memo. The quantity should be entered as a negative number!"));
-        return Check::Refused;
+        return refusedAt(kQuantity);
     }
     if (m_draft.box.weightVisible && weight > 0) {
         dlg.inform(QStringLiteral(
             "This is a credit memo. The weight should be entered as a negative number!"));
-        return Check::Refused;
+        return refusedAt(kWeight);
     }
     const long credited = m_draft.rstCreditedLine.isOpen() && !m_draft.rstCreditedLine.eof()
                               ? long(m_draft.rstCreditedLine["Quantity"].toLong())
@@ -869,11 +869,11 @@ OrderDetLogic::Check OrderDetLogic::creditMemoChecks(long quantity, double weigh
     if (-quantity > credited) {
         dlg.inform(QStringLiteral("You cannot return more than was originally ordered!"));
         m_draft.box.quantity = QString::number(-credited);
-        return Check::Refused;
+        return refusedAt(kQuantity);
     }
     if (m_draft.rstProduct["MixedProduct"].toLong() != 0 && quantity < 0 && weight == 0) {
         dlg.inform(QStringLiteral("You cannot enter a quantity without entering a weight!"));
-        return Check::Refused;
+        return refusedAt(kWeight);
     }
     const Variant returned =
         Q::returnedElsewhere(s.common.dataServer().connection(), m_draft.productID,
@@ -882,7 +882,7 @@ OrderDetLogic::Check OrderDetLogic::creditMemoChecks(long quantity, double weigh
     if (!returned.isNull() && -returned.toLong() - quantity > credited) {
         dlg.inform(QStringLiteral("You cannot credit more than what was shipped!"));
         m_draft.box.quantity = QString::number(-(credited + returned.toLong()));
-        return Check::Refused;
+        return refusedAt(kQuantity);
     }
     return Check::Go;
 }
@@ -899,6 +899,10 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
         m_agencyHold.reset();
         return Check::Refused;
     };
+    const auto refusedTo = [&](const FocusRequest &box) {
+        m_focusRequest = box;
+        return refused();
+    };
     const auto done = [&] {
         s.common.setPointer(false);
         m_agencyHold.reset();
@@ -914,13 +918,13 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
                 QStringLiteral(
                     "This Product is for On Site Agencies only! Do you want to override?"),
                 QStringLiteral("Product On Site - Agency Off Site")))
-            return refused();
+            return refusedTo({true});
         if (h["OffSite"].toLong() == 0 && p["OffSite"].toLong() != 0
             && !dlg.askYesNoDefaultNo(
                 QStringLiteral(
                     "This Product is for Off Site Agencies only! Do you want to override?"),
                 QStringLiteral("Product Off Site - Agency On Site")))
-            return refused();
+            return refusedTo({true});
     }
     if (weight < 0 || quantity < 0) {
         if (!dlg.askYesNo(
@@ -949,7 +953,7 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
     if (mixed && numbers::quantity(m_draft.box.quantity, Sign::Any).value_or(0.0) > 0
         && weight <= 0) {
         dlg.inform(QStringLiteral("Please enter a positive weight!"));
-        return refused();
+        return refusedTo({false, kWeight});
     }
     const QString lockKey = QString::number(warehouseID()) + QLatin1Char(':')
                             + QString::number(m_draft.productID) + QLatin1Char(':')
@@ -989,7 +993,7 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
                 if (!add
                     && !dlg.askYesNo(QStringLiteral(
                         "Do you want to add this product to the order as a separate line item?")))
-                    return refused();
+                    return refusedTo({true});
             }
             // A line deleted on another workstation since it was found is not added to: the
             // quantity typed goes on as the new line it was typed as.
@@ -1012,15 +1016,14 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
         && m_draft.lngAvailableQty < quantity) {
         dlg.inform(QStringLiteral("You cannot order more than is available!"));
         m_draft.box.quantity = QString::number(m_draft.lngAvailableQty);
-        m_focusRequest = FocusRequest{false, kQuantity};
-        return refused();
+        return refusedTo({false, kQuantity});
     }
     if (mixed && quantity >= 1 && weight > m_draft.dblAvailableWeight
         && !dlg.askYesNo(
             QStringLiteral(
                 "You have entered more weight than is available! Do you want to continue?"),
             QStringLiteral("Over available weight")))
-        return refused();
+        return refusedTo({false, kWeight});
     if (m_draft.limitsLoaded
         && !limitsPass(quantity, limits::distributionLimitsOf(read.at(read.size() - 2))))
         return refused();
@@ -1038,6 +1041,7 @@ bool OrderDetLogic::limitsPass(long quantity, const QList<limits::LimitRow> &row
         if (m_draft.lngLimitQty != 0 && m_draft.lngLimitQty < quantity) {
             dlg.inform(QStringLiteral("Order quantity is over limit!"),
                        QStringLiteral("Order Detail Over Limit"), Dialogs::Icon::None);
+            m_focusRequest = FocusRequest{false, kQuantity};
             return false;
         }
         return true;
@@ -1066,13 +1070,17 @@ bool OrderDetLogic::limitsPass(long quantity, const QList<limits::LimitRow> &row
                 m_limitOverrides << title;
                 continue;
             }
-            if (a == Dialogs::Answer::No && m_draft.box.quantityEnabled)
+            if (a == Dialogs::Answer::No && m_draft.box.quantityEnabled) {
                 m_draft.box.quantity = QString::number(v.limit.total());
+                m_focusRequest = FocusRequest{false, kQuantity};
+            }
             return false;
         }
         dlg.inform(text + QStringLiteral("Over Limit Not Allowed!"), title, Dialogs::Icon::Warning);
-        if (m_draft.box.quantityEnabled)
+        if (m_draft.box.quantityEnabled) {
             m_draft.box.quantity = QString::number(v.limit.total());
+            m_focusRequest = FocusRequest{false, kQuantity};
+        }
         return false;
     }
     return true;

@@ -204,6 +204,12 @@ private:
     void showOrderHeader(const Recordset &header);
     enum class Check { Refused, Done, Go };
     Check checks();
+    // A refusal that sends the clerk back to a text box to put it right.
+    Check refusedAt(OrderDetText box)
+    {
+        m_focusRequest = FocusRequest{false, box};
+        return Check::Refused;
+    }
     Check creditMemoChecks(long quantity, double weight);
     Check ordinaryChecks(long &quantity, double &weight);
     // The distribution limits of the product (`rows`, as the checks read them) against a quantity.

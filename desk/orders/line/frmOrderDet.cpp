@@ -358,6 +358,10 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
         connect(m_quick->horizontalHeader(), signal, this, [this] { saveQuickLayout(); });
     top->addWidget(m_quick, 1);
 
+    // Entering a text box selects its text, so that typing replaces it.
+    for (QLineEdit *t : m_txt)
+        if (t)
+            watchBox(t, SelectOnFocus);
     // Every edit marks the line changed; the product box loads its product when it is left.
     for (QLineEdit *t : {m_txt[kQuantity], m_txt[kServiceFee], m_txt[kUnitPrice], m_txt[kWeight],
                          m_txt[kWeightPerUnit]})
@@ -484,8 +488,13 @@ void frmOrderDet::focusRefusedBox(const OrderDetLogic::FocusRequest &refused)
 {
     QWidget *box = refused.product ? static_cast<QWidget *>(m_product)
                                    : static_cast<QWidget *>(m_txt[size_t(refused.box)]);
-    if (box && box->isVisible() && box->isEnabled())
-        box->setFocus();
+    if (!box || !box->isVisible() || !box->isEnabled())
+        return;
+    box->setFocus();
+    // Also when the box had the focus already (Enter in it asked for the save): what the clerk
+    // types next replaces the refused entry.
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->selectAll();
 }
 
 void frmOrderDet::pull()
@@ -789,7 +798,7 @@ bool frmOrderDet::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return LogicForm::eventFilter(watched, event);
 }
 
 void frmOrderDet::contextMenuEvent(QContextMenuEvent *event)

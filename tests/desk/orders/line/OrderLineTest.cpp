@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace quiv;
@@ -22,6 +23,20 @@ protected:
                    {qint64(line)})
             .toString()
             .toStdString();
+    }
+    // Two credit memos of the agency against the fixture's order, invoiced as INV1: one picked
+    // up, one open; their keys.
+    std::pair<long, long> creditMemos()
+    {
+        db.data_db().execute(
+            QStringLiteral("UPDATE tblOrder SET OrderRef = 'INV1' WHERE OrderID = $1"),
+            {qint64(order)});
+        const long earlier = rows.order(agency, warehouse, true, today.toString(Qt::ISODate));
+        const long memo = rows.order(agency, warehouse, false, today.toString(Qt::ISODate));
+        db.data_db().execute(QStringLiteral("UPDATE tblOrder SET OrderType = 'CreditMemo', "
+                                            "InternalOrderRef = 'INV1' WHERE OrderID IN ($1, $2)"),
+                             {qint64(earlier), qint64(memo)});
+        return {earlier, memo};
     }
 };
 
@@ -518,14 +533,8 @@ namespace {
 TEST_F(OrderLine, CreditMemoReturnsNoMoreThanShipped)
 {
     const long p = product(QStringLiteral("BEANS"));
-    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET OrderRef = 'INV1' WHERE OrderID = $1"),
-                         {qint64(order)});
     rows.orderLine(order, p, category, 10, 10);
-    const long earlier = rows.order(agency, warehouse, true, today.toString(Qt::ISODate));
-    const long memo = rows.order(agency, warehouse, false, today.toString(Qt::ISODate));
-    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET OrderType = 'CreditMemo', "
-                                        "InternalOrderRef = 'INV1' WHERE OrderID IN ($1, $2)"),
-                         {qint64(earlier), qint64(memo)});
+    const auto [earlier, memo] = creditMemos();
     rows.orderLine(earlier, p, category, -4, -4);
 
     auto form = opened(QStringLiteral("NewOrderDet"), memo);
@@ -542,6 +551,160 @@ TEST_F(OrderLine, CreditMemoReturnsNoMoreThanShipped)
                         {qint64(form->lineKey())})
                   .toString(),
               QStringLiteral("-6 INV1"));
+}
+
+// A refused line sends the clerk back to the box that needs mending: the quantity, the weight,
+// the fee, the price, or the product when the product itself was declined.
+TEST_F(OrderLine, ARefusalNamesTheBoxToMend)
+{
+    using desk::orders::line::kQuantity;
+    using desk::orders::line::kServiceFee;
+    using desk::orders::line::kUnitPrice;
+    using desk::orders::line::kWeight;
+    using desk::orders::line::OrderDetText;
+    const long beans = product(QStringLiteral("BEANS"));
+    stock(beans, {100});
+    const long cheese = product(QStringLiteral("CHEESE"), 10, true);
+    stock(cheese, {5}, {}, 10);
+    const long capped = product(QStringLiteral("CAPPED"));
+    stock(capped, {20});
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblLogDet SET AgencyLimit = 2 WHERE ProductID = $1"),
+        {qint64(capped)});
+    const long onsite = product(QStringLiteral("ONSITE"));
+    stock(onsite, {20});
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblProduct SET OnSite = 1, OffSite = 0 WHERE ProductID = $1"),
+        {qint64(onsite)});
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblAgency SET OnSite = 0, OffSite = 1 WHERE AgencyID = $1"),
+        {qint64(agency)});
+    const long limited = product(QStringLiteral("LIMITED"), 2);
+    stock(limited, {20});
+    const qint64 limit = insert(QStringLiteral("INSERT INTO tblLimit (LimitType, ProductID, "
+                                               "ProductCatID) VALUES ('Order', $1, $2) "
+                                               "RETURNING LimitID"),
+                                {qint64(limited), qint64(category)});
+    db.data_db().execute(
+        QStringLiteral("INSERT INTO tblLimitDet (LimitID, CodeTypeID, CodeID, "
+                       "Amount) VALUES ($1, 'AgPsz', 'L', 3), ($1, 'AgSsz', 'S', 1)"),
+        {limit});
+    rows.orderLine(order, beans, category, 1);
+
+    const struct
+    {
+        const char *product, *quantity;
+        const char *weight, *fee, *price; // nullptr: as the product entered them
+        int noes;                         // questions answered No
+        const char *message;              // how the shown text starts
+        bool toProduct;
+        OrderDetText box;
+        const char *quantityAfter;
+    } cases[] = {
+        {"CAPPED", "1", nullptr, "10.01", nullptr, 0,
+         "You cannot have a service fee greater than $10", false, kServiceFee, "1"},
+        {"CAPPED", "1", nullptr, nullptr, "500.5", 0, "You cannot have a price greater than $500",
+         false, kUnitPrice, "1"},
+        {"CAPPED", "", nullptr, nullptr, nullptr, 1, "You have entered a quantity of zero!", false,
+         kQuantity, "0"},
+        {"CHEESE", "2", "0", nullptr, nullptr, 0, "Please enter a positive weight!", false, kWeight,
+         "2"},
+        {"CHEESE", "1", "99999", nullptr, nullptr, 1,
+         "You have entered more weight than is available!", false, kWeight, "1"},
+        {"CAPPED", "3", nullptr, nullptr, nullptr, 0, "Order quantity is over limit!", false,
+         kQuantity, "3"},
+        {"LIMITED", "5", nullptr, nullptr, nullptr, 0, "For Product: ", false, kQuantity, "4"},
+        {"ONSITE", "1", nullptr, nullptr, nullptr, 1, "This Product is for On Site Agencies only!",
+         true, kQuantity, "1"},
+        {"BEANS", "1", nullptr, nullptr, nullptr, 2,
+         "Do you want to add this product to the order as a separate line item?", true, kQuantity,
+         "1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        auto form = opened(QStringLiteral("NewOrderDet"));
+        ASSERT_TRUE(form->enterProduct(QString::fromUtf8(c.product)));
+        form->setText(kQuantity, QString::fromUtf8(c.quantity));
+        if (c.weight)
+            form->setText(kWeight, QString::fromUtf8(c.weight));
+        if (c.fee)
+            form->setText(kServiceFee, QString::fromUtf8(c.fee));
+        if (c.price)
+            form->setText(kUnitPrice, QString::fromUtf8(c.price));
+        form->changed();
+        for (int i = 0; i < c.noes; ++i)
+            dialogs.queueNo();
+        dialogs.clear();
+        EXPECT_FALSE(form->SaveOrderDet());
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+        ASSERT_FALSE(dialogs.texts().isEmpty());
+        EXPECT_TRUE(dialogs.texts().last().startsWith(QString::fromUtf8(c.message)))
+            << dialogs.texts().last().toStdString();
+        EXPECT_EQ(form->draft().box.quantity, QString::fromUtf8(c.quantityAfter));
+        const auto focus = form->takeFocusRequest();
+        ASSERT_TRUE(focus.has_value());
+        EXPECT_EQ(focus->product, c.toProduct);
+        if (!c.toProduct) {
+            EXPECT_EQ(focus->box, c.box);
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDet")), 1);
+}
+
+// The refusals of a credit memo send the clerk back to the quantity or the weight they name.
+TEST_F(OrderLine, ACreditMemoRefusalNamesTheBoxToMend)
+{
+    using desk::orders::line::kQuantity;
+    using desk::orders::line::kWeight;
+    using desk::orders::line::OrderDetText;
+    const long beans = product(QStringLiteral("BEANS"));
+    const long cheese = product(QStringLiteral("CHEESE"), 10, true);
+    rows.orderLine(order, beans, category, 10, 10);
+    rows.orderLine(order, cheese, category, 10, 100);
+    const auto [earlier, memo] = creditMemos();
+    rows.orderLine(earlier, beans, category, -4, -4);
+
+    const struct
+    {
+        const char *product;
+        const char *quantity;
+        const char *weight;
+        const char *message;
+        OrderDetText box;
+        const char *quantityAfter;
+    } cases[] = {
+        {"BEANS", "1", nullptr,
+         "This is a credit memo. The quantity should be entered as a negative number!", kQuantity,
+         "1"},
+        {"CHEESE", "-1", "5",
+         "This is a credit memo. The weight should be entered as a negative number!", kWeight,
+         "-1"},
+        {"CHEESE", "-11", "-5", "You cannot return more than was originally ordered!", kQuantity,
+         "-10"},
+        {"CHEESE", "-1", "0", "You cannot enter a quantity without entering a weight!", kWeight,
+         "-1"},
+        {"BEANS", "-7", nullptr, "You cannot credit more than what was shipped!", kQuantity, "-6"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        auto form = opened(QStringLiteral("NewOrderDet"), memo);
+        ASSERT_TRUE(form->enterProduct(QString::fromUtf8(c.product)));
+        form->setText(kQuantity, QString::fromUtf8(c.quantity));
+        if (c.weight)
+            form->setText(kWeight, QString::fromUtf8(c.weight));
+        form->changed();
+        dialogs.clear();
+        EXPECT_FALSE(form->SaveOrderDet());
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(form->draft().box.quantity, QString::fromUtf8(c.quantityAfter));
+        const auto focus = form->takeFocusRequest();
+        ASSERT_TRUE(focus.has_value());
+        EXPECT_FALSE(focus->product);
+        EXPECT_EQ(focus->box, c.box);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDet WHERE OrderID = $1"),
+                    {qint64(memo)}),
+              0);
 }
 
 // A new line that takes stock stores the sums of that stock as a recompute of the order's lines

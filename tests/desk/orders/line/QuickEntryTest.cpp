@@ -47,6 +47,22 @@ protected:
             .toString();
     }
     QString cell(int row) { return grid->item(row, 5)->text(); }
+    // The window active as the clerk's, so that keys and the focus go where they would.
+    bool activated()
+    {
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        return QTest::qWaitForWindowActive(form.get());
+    }
+    // The save asked for as a clerk asks: Save and Close, or Enter in the quantity box.
+    void askSave(bool byButton)
+    {
+        if (byButton)
+            QTest::mouseClick(form->cmdAction(0), Qt::LeftButton);
+        else
+            QTest::keyClick(form->quantityBox(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
 
     std::unique_ptr<desk::orders::line::frmOrderDet> form;
     QTableWidget *grid = nullptr;
@@ -117,9 +133,7 @@ TEST_F(QuickEntry, TheKeyboardEntersALineAndEnterSavesIt)
                                         "InActive) VALUES ($1, $2, 1) ON CONFLICT (ProductID, "
                                         "WarehouseID) DO UPDATE SET InActive = 1"),
                          {qint64(corn), qint64(warehouse)});
-    form->activateWindow();
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(activated());
     const auto typeLine = [&](const QString &product, const QString &quantity) {
         form->productBox()->setFocus();
         QTest::keyClicks(QApplication::focusWidget(), product);
@@ -151,9 +165,7 @@ TEST_F(QuickEntry, TheKeyboardEntersALineAndEnterSavesIt)
 // the quantity box to put it right, whether Save and Close or Enter asked for the save.
 TEST_F(QuickEntry, AQuantityAboveTheStockTakesTheClerkBackToItsBox)
 {
-    form->activateWindow();
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(activated());
     for (const bool byButton : {true, false}) {
         SCOPED_TRACE(byButton);
         form->productBox()->setFocus();
@@ -164,16 +176,43 @@ TEST_F(QuickEntry, AQuantityAboveTheStockTakesTheClerkBackToItsBox)
         form->quantityBox()->selectAll();
         QTest::keyClicks(form->quantityBox(), QStringLiteral("40"));
         dialogs.clear();
-        if (byButton)
-            QTest::mouseClick(form->cmdAction(0), Qt::LeftButton);
-        else
-            QTest::keyClick(form->quantityBox(), Qt::Key_Return);
-        QApplication::processEvents();
+        askSave(byButton);
         EXPECT_EQ(dialogs.texts(),
                   QStringList{QStringLiteral("You cannot order more than is available!")});
         EXPECT_EQ(form->quantityBox()->text(), QStringLiteral("30"));
         EXPECT_EQ(QApplication::focusWidget(), form->quantityBox());
         EXPECT_TRUE(form->isVisible());
+    }
+    EXPECT_TRUE(lines().isEmpty());
+}
+
+// No to saving a quantity of zero takes the clerk back to the quantity box, which holds "0" with
+// its text selected, so that the quantity typed next replaces it; the same after Enter in the
+// box, where the focus already was.
+TEST_F(QuickEntry, AZeroQuantityDeclinedIsTypedOverAtOnce)
+{
+    ASSERT_TRUE(activated());
+    for (const bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton);
+        form->logic().AddNewOrderDet();
+        form->refresh();
+        form->productBox()->setFocus();
+        QTest::keyClicks(form->productBox(), QStringLiteral("BEANS"));
+        QTest::keyClick(form->productBox(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), form->quantityBox());
+        form->quantityBox()->clear();
+        form->logic().changed();
+        dialogs.clear();
+        dialogs.queueNo();
+        askSave(byButton);
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("You have entered a quantity of zero! Do you want "
+                                             "to save this product with a zero quantity?")});
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), form->quantityBox());
+        EXPECT_EQ(form->quantityBox()->text(), QStringLiteral("0"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("30"));
+        EXPECT_EQ(form->quantityBox()->text(), QStringLiteral("30"));
     }
     EXPECT_TRUE(lines().isEmpty());
 }
@@ -209,9 +248,7 @@ TEST_F(QuickEntry, ALineWithoutAServiceFeeIsRefusedNotLost)
                                         "VALUES ($1, $2)"),
                          {qint64(agency), qint64(deli)});
     rows.product(QStringLiteral("HAM"), deli, 1);
-    form->activateWindow();
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(activated());
     const struct
     {
         const char *product;
