@@ -591,6 +591,10 @@ void frmOrder::placeGrid()
 
 void frmOrder::applyFocus()
 {
+    // A window still hidden (an order opened into it while it was put away) takes the focus
+    // asked for when it shows.
+    if (!isVisible())
+        return;
     const QString focus = m_logic.takeFocusRequest();
     if (focus.isEmpty())
         return;

@@ -343,6 +343,32 @@ TEST_F(OrderForm, EachFieldRowChangesOnlyTheWidgetsItNames)
 
 namespace {
 
+// An order opened, whether into the window while it is put away or while it is on screen, puts
+// the clerk in its Clerk box; a new order in its agency box.
+TEST_F(OrderForm, AnOpenedOrderStartsInItsClerkBox)
+{
+    const long first = order();
+    const long second = order(QStringLiteral("OrderRef = '5002'"));
+    auto f = window(false);
+    const auto open = [&](const Variant &selected) {
+        desk::OpenRequest request;
+        request.selected = selected;
+        EXPECT_TRUE(f->open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        QApplication::processEvents();
+        return quiv::test::controlName(QApplication::focusWidget());
+    };
+    EXPECT_EQ(open(Variant(qint64(first))), QStringLiteral("txtFields_1"));
+    f->cmdAction(0)->setFocus();
+    EXPECT_EQ(open(Variant(qint64(second))), QStringLiteral("txtFields_1"));
+    f->hide();
+    EXPECT_EQ(open(Variant(qint64(first))), QStringLiteral("txtFields_1"));
+    f->hide();
+    EXPECT_EQ(open(Variant(QStringLiteral("NewOrder"))), QStringLiteral("cmbFields_1"));
+}
+
 TEST_F(OrderForm, AnOpenerNamingTheCreditTabOpensTheOrderThere)
 {
     const long id = order(QString());
