@@ -19,7 +19,6 @@
 #include "reports/SelectionFormula.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 #include <cmath>
 
@@ -40,7 +39,6 @@ const QString kTable = QStringLiteral("tblProduct");
 struct Declined
 {};
 
-using common::uiLocale;
 
 double roundTo(double value, int decimals)
 {
@@ -315,9 +313,9 @@ void ProductLogic::Pop_Fields()
             text(kProductRef, "ProductRef");
             text(kProductName, "ProductName");
             const Variant shipped = r.Fields("LastShipped");
+            // The date alone, as the other dates show; a time of day only when it holds one.
             m_draft.txtFields[kLastShipped] =
-                shipped.isNull() ? QString()
-                                 : uiLocale().toString(shipped.toDate(), QLocale::ShortFormat);
+                shipped.isNull() ? QString() : text::usDateTime(shipped.toDate());
             text(kReorderPoint, "ReorderPoint");
             text(kQtyPerPallet, "QtyPerPallet");
             text(kMarkup, "MarkupPercent");

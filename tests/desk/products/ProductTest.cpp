@@ -410,12 +410,15 @@ TEST_F(Product, EachSaveWritesItsOwnBeforeImageAndAWeightChangeReachesTheStock)
               2.5);
 }
 
+// The last shipment shows as a date as the other dates do, and a save does not write back what
+// the box showed over a shipment confirmed meanwhile.
 TEST_F(Product, ASaveKeepsAShipmentConfirmedWhileTheProductWasOpen)
 {
     db.data_db().execute(QStringLiteral("UPDATE tblProduct SET LastShipped = '2025-03-01' WHERE "
                                         "ProductID = $1"),
                          {Variant(qint64(kProduct))});
     auto f = opened(Variant(qint64(kProduct)));
+    EXPECT_EQ(f->draft().txtFields[2], QStringLiteral("3/1/2025"));
     // An order of the product is confirmed at another workstation meanwhile.
     db.data_db().execute(QStringLiteral("UPDATE tblProduct SET LastShipped = '2025-03-04' WHERE "
                                         "ProductID = $1"),
