@@ -201,8 +201,9 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
     const int cols = int(m_def.columns.size());
 
     // Column widths: the relative widths stretched or shrunk to the page, but a column of
-    // figures at least as wide as its widest value or total. Text columns share the rest and
-    // wrap; when even their narrowest share does not fit, the type is made smaller.
+    // figures at least as wide as its widest value or total and each word of its heading. Text
+    // columns share the rest and wrap; when even their narrowest share does not fit, the type is
+    // made smaller.
     double relative = 0;
     for (const ReportColumn &c : m_def.columns)
         relative += c.width;
@@ -231,6 +232,10 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
                 for (const Band &b : std::as_const(m_bands))
                     if (b.kind == Band::GroupTotal || b.kind == Band::ReportTotal)
                         widest = qMax(widest, bold.horizontalAdvance(totalText(b, c)));
+            // Nor narrower than a word of its heading, which would break inside that word.
+            for (const QString &word :
+                 m_def.columns[c].caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                widest = qMax(widest, bold.horizontalAdvance(word));
             widths[c] = qMax(natural, std::ceil(widest + 2 * pad + 1));
             fixed += widths[c];
         }

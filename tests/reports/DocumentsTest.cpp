@@ -226,6 +226,16 @@ TEST_F(Documents, ShippingLabelsAreTheOrdersCases)
     EXPECT_FALSE(piece.contains(QStringLiteral(" of 3"))) << piece.toStdString();
 }
 
+// A narrow column of figures or ticks is widened to its heading rather than breaking a word of
+// it over two lines.
+TEST_F(Documents, AColumnHeadingKeepsItsWordsWhole)
+{
+    const QString text =
+        print(QStringLiteral("rptItemHardCopy.rpt"),
+              QStringLiteral("{tblProduct.ProductRef} = 'BEANS'"), QStringLiteral("product"));
+    expectAll(text, {"Inactive", "BEANS Green Beans, canned Dry"});
+}
+
 // Each agency's statement: who sends it, its date, the agency with its address, and per invoice
 // what was charged, what grants and payments took off and what is left.
 TEST_F(Documents, TheStatementSaysWhatEachAgencyOwesAfterGrantsAndPayments)
