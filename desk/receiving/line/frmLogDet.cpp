@@ -229,14 +229,16 @@ void frmLogDet::build()
     nameLayout->setContentsMargins(0, 0, 0, 0);
     nameLayout->addStretch();
     nameLayout->addWidget(line(kProductName));
-    head->addWidget(nameBox, 1, 1);
-    head->addWidget(field(9, combo(kCategory)), 1, 2);
-    head->addWidget(field(17, line(kUnitOfMeasure)), 1, 3);
+    // The product's name has the room of two boxes, so that a whole name shows.
+    head->addWidget(nameBox, 1, 1, 1, 2);
+    head->addWidget(field(9, combo(kCategory)), 1, 3);
+    QWidget *unitOfMeasure = field(17, line(kUnitOfMeasure));
     head->addWidget(field(4, line(kQuantityRequested)), 2, 0);
     head->addWidget(field(18, line(kQuantityReceived)), 2, 1);
     head->addWidget(field(7, line(kDonorValue)), 2, 2);
     head->addWidget(field(10, line(kBasePrice)), 2, 3);
     head->addWidget(field(5, combo(kFaProductCat)), 3, 0, 1, 2);
+    head->addWidget(unitOfMeasure, 3, 2);
     root->addLayout(head);
 
     m_tabs = new QTabWidget(this);
@@ -432,8 +434,12 @@ void frmLogDet::refresh()
     for (int i = 0; i < LogDetLogic::kTexts; ++i) {
         if (!m_txt[i])
             continue;
-        if (m_txt[i]->text() != m_logic.line().txtFields[i])
+        if (m_txt[i]->text() != m_logic.line().txtFields[i]) {
             m_txt[i]->setText(m_logic.line().txtFields[i]);
+            // A text longer than its box shows from its start.
+            if (!m_txt[i]->hasFocus())
+                m_txt[i]->home(false);
+        }
         m_txt[i]->setEnabled(m_logic.look().txtEnabled[i]);
         m_txt[i]->setReadOnly(i <= kProductName || i == kUnitOfMeasure || i == kDvPerPound);
     }

@@ -18,6 +18,10 @@ TEST_F(LogDetDb, FormShowsTheLineAndSaveAndCloseGivesTheLockBack)
 {
     const long log = receipt(QStringLiteral("R1"));
     receivedLine(log, p1, 10);
+    const QString name = QStringLiteral("Green beans cut canned 14.5 oz");
+    db.data_db().execute(QStringLiteral("UPDATE tblProduct SET ProductName = $1 WHERE ProductID "
+                                        "= $2"),
+                         {name, qint64(p1)});
     LogDetLogic::Services s;
     s.common = services();
     s.hasForm = [](const QString &) { return false; };
@@ -32,6 +36,11 @@ TEST_F(LogDetDb, FormShowsTheLineAndSaveAndCloseGivesTheLockBack)
     EXPECT_EQ(form->txtFields(12)->text(), QStringLiteral("10"));
     EXPECT_EQ(form->cmbFields(0)->currentText(), QStringLiteral("P1"));
     EXPECT_FALSE(form->cmbFields(0)->isEnabled());
+    // The product's name shows whole, from its start, in the window's design size.
+    QLineEdit *nameBox = form->txtFields(3);
+    EXPECT_EQ(nameBox->text(), name);
+    EXPECT_EQ(nameBox->cursorPosition(), 0);
+    EXPECT_GE(nameBox->width(), nameBox->fontMetrics().horizontalAdvance(name) + 12);
     EXPECT_FALSE(form->cmdAction(1)->isVisible()); // no right to delete receipt lines
     EXPECT_FALSE(form->cmdAction(5)->isEnabled()); // pallet tags: not there yet
     EXPECT_EQ(form->SSTab1()->tabText(1), QStringLiteral("&2 Locations   "));
