@@ -801,14 +801,14 @@ OrderDetLogic::Check OrderDetLogic::checks()
         dlg.inform(QStringLiteral("Please enter a number for the %1!")
                        .arg(!fee ? QStringLiteral("service fee") : QStringLiteral("unit price")),
                    {}, Dialogs::Icon::Warning);
-        return Check::Refused;
+        return refusedAt(!fee ? kServiceFee : kUnitPrice);
     }
     if (*fee < 0 || *price < 0) {
         dlg.inform(
             QStringLiteral("The %1 cannot be negative!")
                 .arg(*fee < 0 ? QStringLiteral("service fee") : QStringLiteral("unit price")),
             {}, Dialogs::Icon::Warning);
-        return Check::Refused;
+        return refusedAt(*fee < 0 ? kServiceFee : kUnitPrice);
     }
     if (!m_settings.maxServiceFee.isNull() && *fee > m_settings.maxServiceFee.toDouble()) {
         dlg.inform(QStringLiteral("You cannot have a service fee greater than $")
@@ -831,7 +831,7 @@ OrderDetLogic::Check OrderDetLogic::checks()
         dlg.inform(QStringLiteral("Please enter a number for the %1!")
                        .arg(!quantityRead ? QStringLiteral("quantity") : QStringLiteral("weight")),
                    {}, Dialogs::Icon::Warning);
-        return Check::Refused;
+        return refusedAt(!quantityRead ? kQuantity : kWeight);
     }
     // A NUL cannot be stored nor seen: it is no part of the notes.
     m_draft.box.notes.remove(QChar(0));

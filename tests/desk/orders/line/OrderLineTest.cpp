@@ -554,7 +554,8 @@ TEST_F(OrderLine, CreditMemoReturnsNoMoreThanShipped)
 }
 
 // A refused line sends the clerk back to the box that needs mending: the quantity, the weight,
-// the fee, the price, or the product when the product itself was declined.
+// the fee, the price, or the product when the product itself was declined; a box that holds
+// no number, or a negative price or fee, too.
 TEST_F(OrderLine, ARefusalNamesTheBoxToMend)
 {
     using desk::orders::line::kQuantity;
@@ -601,6 +602,14 @@ TEST_F(OrderLine, ARefusalNamesTheBoxToMend)
         OrderDetText box;
         const char *quantityAfter;
     } cases[] = {
+        {"CAPPED", "4abc", nullptr, nullptr, nullptr, 0, "Please enter a number for the quantity!",
+         false, kQuantity, "4abc"},
+        {"CHEESE", "1", "heavy", nullptr, nullptr, 0, "Please enter a number for the weight!",
+         false, kWeight, "1"},
+        {"CAPPED", "1", nullptr, "a lot", nullptr, 0, "Please enter a number for the service fee!",
+         false, kServiceFee, "1"},
+        {"CAPPED", "1", nullptr, nullptr, "-1", 0, "The unit price cannot be negative!", false,
+         kUnitPrice, "1"},
         {"CAPPED", "1", nullptr, "10.01", nullptr, 0,
          "You cannot have a service fee greater than $10", false, kServiceFee, "1"},
         {"CAPPED", "1", nullptr, nullptr, "500.5", 0, "You cannot have a price greater than $500",
