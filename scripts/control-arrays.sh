@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Keeps the forms' control arrays named and their logic headless, under desk/ and console/:
-#   indexes  a control-array element by a bare number (txtFields[3], cmbFields1[2]) where the
-#            form's XFields.h enum names it (txtFields[kProductName]);
+#   indexes  a control-array element by a bare number (txtFields[3], Label1[2]) where the form's
+#            XFields.h enum names it (txtFields[kProductName], Label1[kLabelTotal]); a control
+#            array is any array of widgets a header declares (std::array<QLabel *, 6> Label1,
+#            QPushButton *cmdChoice[2]), and the logic's arrays of the same name, and the *Fields
+#            arrays;
 #   widgets  a widget header (Qt Widgets', or a form's frm*.h) included by a logic or query file
 #            (*Logic*, *Queries*).
 # What the tree had when the check came is listed in scripts/control-arrays.counts, per file; a
@@ -45,10 +48,20 @@ fi
 
 sources() { find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z; }
 
+# The names of the control arrays: the arrays of widgets (of pointers, not of texts) the headers
+# declare, as one alternation for grep -E.
+array_names=$(
+  find "${folders[@]}" -type f -name '*.h' -print0 | sort -z |
+    { xargs -0 -r grep -hoE 'std::array<[^;<>]*\*[[:space:]]*,[^;<>]*>[[:space:]]*[A-Za-z_][A-Za-z0-9_]*|[A-Za-z_][A-Za-z0-9_:]*[[:space:]]*\*[[:space:]]*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\[[A-Za-z0-9_:]+\][[:space:]]*(\{\}|;)' || true; } |
+    { grep -v 'char[[:space:]]*\*' || true; } |
+    sed -E 's/[[:space:]]*\[.*//; s/.*[>*[:space:]]//' | sort -u | paste -sd'|'
+)
+index_pattern="\\b(${array_names:+$array_names|}[A-Za-z_][A-Za-z0-9_]*Fields[0-9]*)[[:space:]]*\\[[[:space:]]*[0-9]+[[:space:]]*\\]"
+
 # "kind count file" for every file with a count above 0.
 current=$(
   {
-    sources | { xargs -0 -r grep -HoE '\b[A-Za-z_][A-Za-z0-9_]*Fields[0-9]*[[:space:]]*\[[[:space:]]*[0-9]+[[:space:]]*\]' || true; } |
+    sources | { xargs -0 -r grep -HoE "$index_pattern" || true; } |
       awk -F: '{ n[$1]++ } END { for (f in n) print "indexes", n[f], f }'
     sources | { grep -zE '/[^/]*(Logic|Queries)[^/]*$' || true; } |
       { xargs -0 -r grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' || true; } |
@@ -128,7 +141,8 @@ if show over "more than $counts_file allows:"; then
   cat <<'HOW'
 To mend it:
   - index a control array by the enum of its form's XFields.h (txtFields[kProductName], not
-    txtFields[3]), and include that header from the logic that indexes it;
+    txtFields[3]; Label1[kLabelTotal], not Label1[3]), and include that header from the logic
+    that indexes it;
   - keep widget headers in the form (frmX); its logic and queries take values and Dialogs.
 A count that went down stays down: scripts/control-arrays.sh --lower writes it into the list.
 HOW
