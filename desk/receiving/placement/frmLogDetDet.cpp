@@ -96,61 +96,61 @@ frmLogDetDet::frmLogDetDet(PlacementLogic::Services services, QWidget *parent)
     });
     for (size_t i = 0; i < Label1.size(); ++i)
         Label1[i] = new QLabel(this);
-    Label1[3]->setText(QStringLiteral("Location"));
-    Label1[0]->setText(QStringLiteral("Adjust Quantity"));
-    Label1[12]->setText(QStringLiteral("Qty Per Pallet"));
-    Label1[13]->setText(QStringLiteral("Pallet ID"));
-    Label1[14]->setText(QStringLiteral("Box Weight"));
-    Label1[15]->setText(QStringLiteral("Case Weight"));
-    Label1[17]->setText(QStringLiteral("Adjust Total Weight"));
-    Label1[22]->setText(QStringLiteral("Expire Date"));
-    Label1[1]->setText(QStringLiteral("Reason"));
-    Label1[2]->setText(QStringLiteral("Comments"));
-    Label1[27]->setText(QStringLiteral("Entered By"));
-    Label1[5]->setText(QStringLiteral("Product Ref:"));
-    Label1[4]->setText(QStringLiteral("Product Name:"));
-    Label1[10]->setText(QStringLiteral("Receipt:"));
-    Label1[28]->setText(QStringLiteral("Order:"));
-    Label1[6]->setText(QStringLiteral("Donor Value:"));
+    Label1[kLabelLocation]->setText(QStringLiteral("Location"));
+    Label1[kLabelQuantity]->setText(QStringLiteral("Adjust Quantity"));
+    Label1[kLabelQtyPerPallet]->setText(QStringLiteral("Qty Per Pallet"));
+    Label1[kLabelPalletID]->setText(QStringLiteral("Pallet ID"));
+    Label1[kLabelBoxWeight]->setText(QStringLiteral("Box Weight"));
+    Label1[kLabelCaseWeight]->setText(QStringLiteral("Case Weight"));
+    Label1[kLabelTotalWeight]->setText(QStringLiteral("Adjust Total Weight"));
+    Label1[kLabelExpireDate]->setText(QStringLiteral("Expire Date"));
+    Label1[kLabelReason]->setText(QStringLiteral("Reason"));
+    Label1[kLabelComments]->setText(QStringLiteral("Comments"));
+    Label1[kLabelEnteredBy]->setText(QStringLiteral("Entered By"));
+    Label1[kLabelProductRef]->setText(QStringLiteral("Product Ref:"));
+    Label1[kLabelProductName]->setText(QStringLiteral("Product Name:"));
+    Label1[kLabelReceipt]->setText(QStringLiteral("Receipt:"));
+    Label1[kLabelOrder]->setText(QStringLiteral("Order:"));
+    Label1[kLabelDonorValue]->setText(QStringLiteral("Donor Value:"));
 
     auto *head = new QGridLayout;
-    head->addWidget(Label1[5], 0, 0);
-    head->addWidget(Label1[7], 0, 1);
-    head->addWidget(Label1[10], 0, 2);
-    head->addWidget(Label1[26], 0, 3);
-    head->addWidget(Label1[4], 1, 0);
-    head->addWidget(Label1[8], 1, 1, 1, 3);
-    head->addWidget(Label1[28], 2, 0);
-    head->addWidget(Label1[29], 2, 1);
-    head->addWidget(Label1[6], 2, 2);
-    head->addWidget(Label1[9], 2, 3);
+    head->addWidget(Label1[kLabelProductRef], 0, 0);
+    head->addWidget(Label1[kShownProductRef], 0, 1);
+    head->addWidget(Label1[kLabelReceipt], 0, 2);
+    head->addWidget(Label1[kShownReceipt], 0, 3);
+    head->addWidget(Label1[kLabelProductName], 1, 0);
+    head->addWidget(Label1[kShownProductName], 1, 1, 1, 3);
+    head->addWidget(Label1[kLabelOrder], 2, 0);
+    head->addWidget(Label1[kShownOrder], 2, 1);
+    head->addWidget(Label1[kLabelDonorValue], 2, 2);
+    head->addWidget(Label1[kShownDonorValue], 2, 3);
     head->setColumnStretch(1, 1);
     head->setColumnStretch(3, 1);
 
     auto *g = new QGridLayout;
-    const auto field = [&](int label, QWidget *w, int row, int col) {
-        g->addWidget(Label1[size_t(label)], row, col * 2);
+    const auto field = [&](PlacementLabel label, QWidget *w, int row, int col) {
+        g->addWidget(Label1[label], row, col * 2);
         g->addWidget(w, row, col * 2 + 1);
         w->setVisible(true);
     };
-    field(3, cmbFields[kLocation], 0, 0);
-    field(13, txtFields[kPalletID], 0, 1);
-    field(0, txtFields[kQuantity], 1, 0);
-    field(12, txtFields[kQtyPerPallet], 1, 1);
-    field(15, txtFields[kCaseWeight], 2, 0);
-    field(14, txtFields[kBoxWeight], 2, 1);
-    field(17, txtFields[kTotalWeight], 3, 0);
+    field(kLabelLocation, cmbFields[kLocation], 0, 0);
+    field(kLabelPalletID, txtFields[kPalletID], 0, 1);
+    field(kLabelQuantity, txtFields[kQuantity], 1, 0);
+    field(kLabelQtyPerPallet, txtFields[kQtyPerPallet], 1, 1);
+    field(kLabelCaseWeight, txtFields[kCaseWeight], 2, 0);
+    field(kLabelBoxWeight, txtFields[kBoxWeight], 2, 1);
+    field(kLabelTotalWeight, txtFields[kTotalWeight], 3, 0);
     auto *expire = new QHBoxLayout;
     expire->addWidget(chkExpire);
     expire->addWidget(dtpExpire, 1);
-    g->addWidget(Label1[22], 3, 2);
+    g->addWidget(Label1[kLabelExpireDate], 3, 2);
     g->addLayout(expire, 3, 3);
-    field(1, cmbFields[kReason], 4, 0);
+    field(kLabelReason, cmbFields[kReason], 4, 0);
     g->addWidget(chkOnHold, 4, 3);
-    g->addWidget(Label1[2], 5, 0);
+    g->addWidget(Label1[kLabelComments], 5, 0);
     g->addWidget(txtFields[kComments], 5, 1, 1, 3);
     txtFields[kComments]->setVisible(true);
-    field(27, txtFields[kEnteredBy], 6, 0);
+    field(kLabelEnteredBy, txtFields[kEnteredBy], 6, 0);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     // Tab in reading order, row by row: the location, then its pallet, then the quantities.
@@ -242,20 +242,22 @@ void frmLogDetDet::refresh()
     dtpExpire->setEnabled(l.record().expireDate.isValid());
     dtpExpire->setDate(l.record().expireDate.isValid() ? l.record().expireDate
                                                        : QDate::currentDate());
-    for (QWidget *w : {static_cast<QWidget *>(chkOnHold), static_cast<QWidget *>(chkExpire),
-                       static_cast<QWidget *>(dtpExpire), static_cast<QWidget *>(Label1[22])})
+    for (QWidget *w :
+         {static_cast<QWidget *>(chkOnHold), static_cast<QWidget *>(chkExpire),
+          static_cast<QWidget *>(dtpExpire), static_cast<QWidget *>(Label1[kLabelExpireDate])})
         w->setVisible(l.look().barcodeFieldsVisible);
     for (QWidget *w :
          {static_cast<QWidget *>(cmbFields[kReason]), static_cast<QWidget *>(txtFields[kComments]),
-          static_cast<QWidget *>(Label1[1]), static_cast<QWidget *>(Label1[2])})
+          static_cast<QWidget *>(Label1[kLabelReason]),
+          static_cast<QWidget *>(Label1[kLabelComments])})
         w->setVisible(l.look().reasonVisible);
-    Label1[12]->setText(l.look().qtyCaption);
-    Label1[14]->setText(l.look().weightCaption);
-    Label1[7]->setText(l.look().productRef);
-    Label1[8]->setText(l.look().productName);
-    Label1[26]->setText(l.look().logRef);
-    Label1[29]->setText(l.look().orderRef);
-    Label1[9]->setText(l.look().donorValue);
+    Label1[kLabelQtyPerPallet]->setText(l.look().qtyCaption);
+    Label1[kLabelBoxWeight]->setText(l.look().weightCaption);
+    Label1[kShownProductRef]->setText(l.look().productRef);
+    Label1[kShownProductName]->setText(l.look().productName);
+    Label1[kShownReceipt]->setText(l.look().logRef);
+    Label1[kShownOrder]->setText(l.look().orderRef);
+    Label1[kShownDonorValue]->setText(l.look().donorValue);
     m_filling = false;
     applyFocus();
 }
