@@ -2,7 +2,7 @@
 
 namespace quiv::desk::products::phyinv {
 
-// The indexes of the physical count's control arrays (txtFields, cmbFields, chkFields).
+// The indexes of the physical count's control arrays (txtFields, cmbFields, chkFields, Label1).
 enum PhyInvText : int {
     kPickThreshold = 0, // "Pick Location <"
 };
@@ -16,6 +16,14 @@ enum PhyInvCombo : int {
 
 enum PhyInvCheck : int {
     kAllCategories = 0,
+};
+
+enum PhyInvLabel : int {
+    kLabelFrom = 0,
+    kLabelTo = 1, // "TO:"
+    kLabelWarehouse = 2,
+    kLabelSteps = 3,
+    kLabelRecords = 4,
 };
 
 } // namespace quiv::desk::products::phyinv

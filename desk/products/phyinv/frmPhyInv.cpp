@@ -188,14 +188,14 @@ frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
     cmdAction[kWhoMadeEntry]->setToolTip(
         QStringLiteral("Show who made physical inventory entries."));
 
-    Label1[0] = new QLabel(QStringLiteral("From:"), this);
-    Label1[1] = new QLabel(QStringLiteral("TO:"), this);
-    Label1[2] = new QLabel(QStringLiteral("Warehouse:"), this);
-    Label1[3] = new QLabel(QStringLiteral("Steps"), this);
-    Label1[4] = new QLabel(QStringLiteral("Records:"), this);
-    QFont bold = Label1[3]->font();
+    Label1[kLabelFrom] = new QLabel(QStringLiteral("From:"), this);
+    Label1[kLabelTo] = new QLabel(QStringLiteral("TO:"), this);
+    Label1[kLabelWarehouse] = new QLabel(QStringLiteral("Warehouse:"), this);
+    Label1[kLabelSteps] = new QLabel(QStringLiteral("Steps"), this);
+    Label1[kLabelRecords] = new QLabel(QStringLiteral("Records:"), this);
+    QFont bold = Label1[kLabelSteps]->font();
     bold.setBold(true);
-    Label1[3]->setFont(bold);
+    Label1[kLabelSteps]->setFont(bold);
 
     gridOpen = new grid::GridView(this);
     gridOpen->setObjectName(QStringLiteral("gridOpen"));
@@ -220,7 +220,7 @@ frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
     auto *bottom = new QHBoxLayout;
     for (int i : {kRefreshGrid, kNotCounted, kWhoMadeEntry, kNoEntries})
         bottom->addWidget(cmdAction[size_t(i)]);
-    bottom->addWidget(Label1[4]);
+    bottom->addWidget(Label1[kLabelRecords]);
     bottom->addStretch();
     bottom->addWidget(cmdAction[kCloseGrid]);
 
@@ -268,10 +268,10 @@ QWidget *frmPhyInv::buildSteps()
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     auto *wh = new QHBoxLayout;
-    wh->addWidget(Label1[2]);
+    wh->addWidget(Label1[kLabelWarehouse]);
     wh->addWidget(cmbFields[kWarehouseList], 1);
     l->addLayout(wh);
-    l->addWidget(Label1[3]);
+    l->addWidget(Label1[kLabelSteps]);
     for (int i : {kClearFile, kAddItems, kPrintSheets, kCountEntry, kVariance, kUpdateInventory})
         l->addWidget(cmdAction[size_t(i)]);
     chkFields[kAllCategories] = new QCheckBox(QStringLiteral("All Product Categories"), box);
@@ -352,9 +352,9 @@ QWidget *frmPhyInv::buildSelection()
     l->addLayout(row);
 
     auto *lists = new QGridLayout;
-    lists->addWidget(Label1[0], 0, 0);
+    lists->addWidget(Label1[kLabelFrom], 0, 0);
     lists->addWidget(cmbFields[kFromList], 0, 1);
-    lists->addWidget(Label1[1], 1, 0);
+    lists->addWidget(Label1[kLabelTo], 1, 0);
     lists->addWidget(cmbFields[kToList], 1, 1);
     lists->setColumnStretch(1, 1);
     l->addLayout(lists);
@@ -622,9 +622,9 @@ void frmPhyInv::toWidgets()
     Option3[size_t(d.locationType)]->setChecked(true);
     txtFields[kPickThreshold]->setText(d.threshold);
     Frame2->setVisible(d.locationTypeVisible);
-    Label1[0]->setVisible(d.fromVisible);
+    Label1[kLabelFrom]->setVisible(d.fromVisible);
     cmbFields[kFromList]->setVisible(d.fromVisible);
-    Label1[1]->setVisible(d.toVisible);
+    Label1[kLabelTo]->setVisible(d.toVisible);
     cmbFields[kToList]->setVisible(d.toVisible);
 
     cmdAction[kWhoMadeEntry]->setVisible(d.whoMadeEntryVisible);
@@ -632,8 +632,8 @@ void frmPhyInv::toWidgets()
     cmdAction[kNoEntries]->setToolTip(d.noEntriesTip);
     cmdAction[kCloseGrid]->setEnabled(d.closeGridEnabled);
     cmdAction[kRefreshGrid]->setEnabled(d.refreshGridEnabled);
-    Label1[4]->setText(d.gridVisible || !d.records.isEmpty() ? d.records
-                                                             : QStringLiteral("Records:"));
+    Label1[kLabelRecords]->setText(
+        d.gridVisible || !d.records.isEmpty() ? d.records : QStringLiteral("Records:"));
     // The grid takes the place of the steps and the selection while it is shown.
     gridOpen->setVisible(d.gridVisible);
     m_selection->setVisible(!d.gridVisible);
