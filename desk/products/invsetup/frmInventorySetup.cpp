@@ -7,6 +7,7 @@
 #include "desk/common/KeptSize.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/PickList.h"
+#include "desk/products/invsetup/InvSetupFields.h"
 #include "desk/products/invsetup/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
@@ -230,11 +231,11 @@ QWidget *frmInventorySetup::buildEntry()
                                               "0"};
     for (size_t i = 0; i < Label1.size(); ++i)
         Label1[i] = new QLabel(QLatin1String(labels[i]), box);
-    Label1[6]->setToolTip(QStringLiteral("Product Name"));
-    Label1[7]->setToolTip(QStringLiteral("Donor Name"));
+    Label1[kShownProductName]->setToolTip(QStringLiteral("Product Name"));
+    Label1[kShownDonorName]->setToolTip(QStringLiteral("Donor Name"));
 
     int row = 0;
-    l->addWidget(Label1[0], row, 0);
+    l->addWidget(Label1[kLabelWarehouse], row, 0);
     l->addWidget(cmbFields[kWarehouse], row, 1);
     auto *tags = new QHBoxLayout;
     tags->addWidget(new QLabel(QStringLiteral("# of Tags to Create and Print"), box));
@@ -265,30 +266,30 @@ QWidget *frmInventorySetup::buildEntry()
     l->addWidget(frame, row, 0, 1, 4);
     ++row;
 
-    l->addWidget(Label1[1], row, 0);
+    l->addWidget(Label1[kLabelLocation], row, 0);
     l->addWidget(cmbFields[kLocation], row, 1);
     ++row;
-    l->addWidget(Label1[2], row, 0);
+    l->addWidget(Label1[kLabelProduct], row, 0);
     l->addWidget(cmbFields[kProduct], row, 1);
     chkFields[kMixedProduct] = new QCheckBox(QStringLiteral("Mixed Product"), box);
     chkFields[kMixedProduct]->setEnabled(false);
     l->addWidget(chkFields[kMixedProduct], row, 2);
     ++row;
     l->addWidget(new QLabel(QStringLiteral("Product Name"), box), row, 0);
-    l->addWidget(Label1[6], row, 1, 1, 3);
+    l->addWidget(Label1[kShownProductName], row, 1, 1, 3);
     ++row;
-    l->addWidget(Label1[3], row, 0);
+    l->addWidget(Label1[kLabelReceipt], row, 0);
     l->addWidget(cmbFields[kReceipt], row, 1);
     auto *donor = new QHBoxLayout;
     donor->addWidget(new QLabel(QStringLiteral("Donor Name"), box));
-    donor->addWidget(Label1[7], 1);
+    donor->addWidget(Label1[kShownDonorName], 1);
     l->addLayout(donor, row, 2, 1, 2);
     ++row;
-    l->addWidget(Label1[4], row, 0);
+    l->addWidget(Label1[kLabelPallet], row, 0);
     l->addWidget(cmbFields[kPallet], row, 1);
     auto *available = new QHBoxLayout;
-    available->addWidget(Label1[8]);
-    available->addWidget(Label1[9]);
+    available->addWidget(Label1[kLabelAvailable]);
+    available->addWidget(Label1[kShownAvailable]);
     available->addStretch();
     l->addLayout(available, row, 2, 1, 2);
     ++row;
@@ -296,7 +297,7 @@ QWidget *frmInventorySetup::buildEntry()
         new QLabel(QStringLiteral("(Leave Pallet ID blank to assign and print a new tag)"), box);
     l->addWidget(note, row, 1, 1, 3);
     ++row;
-    l->addWidget(Label1[5], row, 0);
+    l->addWidget(Label1[kLabelQuantity], row, 0);
     l->addWidget(txtFields[kQuantity], row, 1);
     ++row;
     l->addWidget(new QLabel(QStringLiteral("@ Weight"), box), row, 0);
@@ -428,9 +429,9 @@ void frmInventorySetup::toWidgets()
     cmdAction[kRun]->setText(l.runCaption);
     cmdAction[kEditEntries]->setText(l.editCaption);
     chkFields[kMixedProduct]->setChecked(l.mixedProduct);
-    Label1[6]->setText(l.productName);
-    Label1[7]->setText(l.donorName);
-    Label1[9]->setText(l.palletsAvailable);
+    Label1[kShownProductName]->setText(l.productName);
+    Label1[kShownDonorName]->setText(l.donorName);
+    Label1[kShownAvailable]->setText(l.palletsAvailable);
     // The grid shows over the entry fields.
     gridOpen->setVisible(l.gridVisible);
     m_entry->setVisible(!l.gridVisible);
