@@ -61,6 +61,18 @@ enum FoodBankDate : int {
     kAgencyPickupLastReviewed = 4,
 };
 
+// The portal row's appointment times (DTPicker1).
+enum FoodBankTime : int {
+    kFirstAppointment = 0,
+    kLunchStart = 1,
+    kAfterLunch = 2,
+    kLastAppointment = 3,
+};
+
+// The window's own commands in its cmdAction set; the closed dates' page has 9 to 13
+// (ClosedDatesLogic::Button).
+enum FoodBankCommand : int { kSaveAndClose = 0, kUndo = 3 };
+
 } // namespace foodbank
 
 // How a stored value reaches its control.

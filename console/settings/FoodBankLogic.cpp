@@ -286,22 +286,22 @@ void FoodBankLogic::loadPortalRow()
 {
     if (!m_portal.isOpen() || m_portal.RecordCount() == 0) {
         // A new site has no portal row yet: empty times show those its columns default to.
-        if (!m_r.DTPicker1[0].isValid())
-            m_r.DTPicker1[0] = QTime(8, 0);
-        if (!m_r.DTPicker1[3].isValid())
-            m_r.DTPicker1[3] = QTime(15, 30);
+        if (!m_r.DTPicker1[kFirstAppointment].isValid())
+            m_r.DTPicker1[kFirstAppointment] = QTime(8, 0);
+        if (!m_r.DTPicker1[kLastAppointment].isValid())
+            m_r.DTPicker1[kLastAppointment] = QTime(15, 30);
         return;
     }
     m_portal.MoveFirst();
-    m_r.DTPicker1[0] = timeOf(fieldOf(m_portal, "FirstAppointment"));
-    m_r.DTPicker1[3] = timeOf(fieldOf(m_portal, "LastAppointment"));
+    m_r.DTPicker1[kFirstAppointment] = timeOf(fieldOf(m_portal, "FirstAppointment"));
+    m_r.DTPicker1[kLastAppointment] = timeOf(fieldOf(m_portal, "LastAppointment"));
     const Variant lunch = fieldOf(m_portal, "LunchStart");
     if (lunch.isNull()) {
-        m_r.DTPicker1[1] = QTime();
-        m_r.DTPicker1[2] = QTime();
+        m_r.DTPicker1[kLunchStart] = QTime();
+        m_r.DTPicker1[kAfterLunch] = QTime();
     } else {
-        m_r.DTPicker1[1] = timeOf(lunch);
-        m_r.DTPicker1[2] = timeOf(fieldOf(m_portal, "AfterLunch"));
+        m_r.DTPicker1[kLunchStart] = timeOf(lunch);
+        m_r.DTPicker1[kAfterLunch] = timeOf(fieldOf(m_portal, "AfterLunch"));
     }
     m_r.chkFields[kOpenSaturdays] = isTrue(fieldOf(m_portal, "OpenSaturdays"));
     m_r.chkFields[kOpenSundays] = isTrue(fieldOf(m_portal, "OpenSundays"));
@@ -378,16 +378,16 @@ bool FoodBankLogic::runChecks()
                false, txt(kDaysBetweenStats));
         return false;
     }
-    if (!m_r.DTPicker1[0].isValid()) {
-        refuse(QStringLiteral("Must enter First Appointment!"), true, time(0));
+    if (!m_r.DTPicker1[kFirstAppointment].isValid()) {
+        refuse(QStringLiteral("Must enter First Appointment!"), true, time(kFirstAppointment));
         return false;
     }
-    if (!m_r.DTPicker1[3].isValid()) {
-        refuse(QStringLiteral("Must enter Last Appointment!"), true, time(3));
+    if (!m_r.DTPicker1[kLastAppointment].isValid()) {
+        refuse(QStringLiteral("Must enter Last Appointment!"), true, time(kLastAppointment));
         return false;
     }
-    if (m_r.DTPicker1[1].isValid() && !m_r.DTPicker1[2].isValid()) {
-        refuse(QStringLiteral("Must enter After Lunch!"), true, time(2));
+    if (m_r.DTPicker1[kLunchStart].isValid() && !m_r.DTPicker1[kAfterLunch].isValid()) {
+        refuse(QStringLiteral("Must enter After Lunch!"), true, time(kAfterLunch));
         return false;
     }
     return true;
@@ -560,11 +560,11 @@ void FoodBankLogic::write(qint64 palletCounter)
 
     const auto timeText = [this](int i) { return m_r.DTPicker1[i].toString(kTimeFormat); };
     Q::PortalValues portal;
-    portal.firstAppointment = timeText(0);
-    portal.lastAppointment = timeText(3);
-    if (m_r.DTPicker1[1].isValid()) {
-        portal.lunchStart = timeText(1);
-        portal.afterLunch = timeText(2);
+    portal.firstAppointment = timeText(kFirstAppointment);
+    portal.lastAppointment = timeText(kLastAppointment);
+    if (m_r.DTPicker1[kLunchStart].isValid()) {
+        portal.lunchStart = timeText(kLunchStart);
+        portal.afterLunch = timeText(kAfterLunch);
     } else {
         portal.lunchStart = Variant::null();
         portal.afterLunch = Variant::null();
@@ -658,9 +658,9 @@ void FoodBankLogic::write(qint64 palletCounter)
 bool FoodBankLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case 0:
+    case kSaveAndClose:
         return SaveFoodBank();
-    case 3:
+    case kUndo:
         LoadFoodBank();
         return false;
     default:

@@ -423,15 +423,16 @@ QWidget *frmFoodBank::page(int index)
         auto *buttons = new QHBoxLayout;
         auto *nav = new QHBoxLayout;
         const char *captions[] = {"Edit", "New", "Delete", "< Back", "Next >"};
-        for (int i = 9; i <= 13; ++i) {
-            auto *b = new QPushButton(QString::fromLatin1(captions[i - 9]), content);
+        for (int i = ClosedDatesLogic::First; i <= ClosedDatesLogic::Next; ++i) {
+            auto *b = new QPushButton(QString::fromLatin1(captions[i - ClosedDatesLogic::First]),
+                                      content);
             b->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
             b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("Update")) + 40);
             cmdAction[size_t(i)] = b;
         }
-        buttons->addWidget(cmdAction[9]);
-        buttons->addWidget(cmdAction[10]);
-        buttons->addWidget(cmdAction[11]);
+        buttons->addWidget(cmdAction[ClosedDatesLogic::First]);
+        buttons->addWidget(cmdAction[ClosedDatesLogic::Second]);
+        buttons->addWidget(cmdAction[ClosedDatesLogic::Delete]);
         buttons->addStretch();
         positionLabel = new QLabel(content);
         positionLabel->setObjectName(QStringLiteral("Label1_97"));
@@ -439,9 +440,9 @@ QWidget *frmFoodBank::page(int index)
         positionLabel->setMinimumWidth(
             positionLabel->fontMetrics().horizontalAdvance(QStringLiteral("Record 999 of 999"))
             + 10);
-        nav->addWidget(cmdAction[12]);
+        nav->addWidget(cmdAction[ClosedDatesLogic::Back]);
         nav->addWidget(positionLabel);
-        nav->addWidget(cmdAction[13]);
+        nav->addWidget(cmdAction[ClosedDatesLogic::Next]);
         nav->addStretch();
         grid->addLayout(buttons, 3, 1);
         grid->addLayout(nav, 4, 1);
@@ -490,13 +491,13 @@ void frmFoodBank::build()
     layout->setContentsMargins(4, 4, 4, 4);
 
     auto *commands = new QHBoxLayout;
-    cmdAction[0] = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                   QStringLiteral("       &Save and Close"), this);
+    cmdAction[kSaveAndClose] = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                               QStringLiteral("       &Save and Close"), this);
     QIcon undo = QIcon::fromTheme(QStringLiteral("edit-undo"));
     if (undo.isNull())
         undo = style()->standardIcon(QStyle::SP_ArrowBack);
-    cmdAction[3] = new QPushButton(undo, QStringLiteral("    &UnDo"), this);
-    for (int i : {0, 3}) {
+    cmdAction[kUndo] = new QPushButton(undo, QStringLiteral("    &UnDo"), this);
+    for (int i : {kSaveAndClose, kUndo}) {
         cmdAction[size_t(i)]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
         commands->addWidget(cmdAction[size_t(i)]);
     }
@@ -689,9 +690,9 @@ void frmFoodBank::displayClosedDates(bool withFocus)
                               : QStringLiteral("Press Edit to change this closed date, or New to "
                                                "add one."));
     }
-    cmdAction[9]->setText(closed.firstCaption());
-    cmdAction[10]->setText(closed.secondCaption());
-    for (int i : {11, 12, 13}) {
+    cmdAction[ClosedDatesLogic::First]->setText(closed.firstCaption());
+    cmdAction[ClosedDatesLogic::Second]->setText(closed.secondCaption());
+    for (int i : {ClosedDatesLogic::Delete, ClosedDatesLogic::Back, ClosedDatesLogic::Next}) {
         cmdAction[size_t(i)]->setVisible(closed.navigationVisible());
         cmdAction[size_t(i)]->setEnabled(closed.navigationEnabled());
         cmdAction[size_t(i)]->setToolTip(
@@ -765,8 +766,8 @@ void frmFoodBank::focusControl(ControlSet set, int index)
 
 void frmFoodBank::cmdAction_Click(int index)
 {
-    if (index == 0) {
-        if (m_logic.cmdAction_Click(0)) {
+    if (index == kSaveAndClose) {
+        if (m_logic.cmdAction_Click(kSaveAndClose)) {
             // Hidden, still loaded: the menu command reads the rows again.
             if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
                 sub->hide();
@@ -778,7 +779,7 @@ void frmFoodBank::cmdAction_Click(int index)
         return;
     }
     m_logic.cmdAction_Click(index);
-    if (index == 3)
+    if (index == kUndo)
         display();
     else
         displayClosedDates(true);
