@@ -2,7 +2,8 @@
 
 namespace quiv::desk::products::transform {
 
-// The indexes of the transform's control arrays (txtFields, cmbFields, cmbFields2, chkFields).
+// The indexes of the transform's control arrays (txtFields, cmbFields, cmbFields2, chkFields,
+// cmdAction).
 
 // txtFields of the window, by role.
 enum TextField {
@@ -45,6 +46,13 @@ enum CheckField {
 };
 // cmbFields2 of the window: only its third element is used.
 enum FromComboField { kFromProduct = 2 };
+// cmdAction of the window, and the captions and states the logic keeps for it.
+enum CommandField : int {
+    kTransform = 0, // "&Transform/Move", then "&Transform" or "&MOVE"
+    kClear = 1,
+    kSetScale = 2,   // "Set": the scale's port settings
+    kUpdateTiHi = 3, // "Update"
+};
 // The FROM product's list where a command names a list by its cmbFields index.
 enum : int { kFromProductBox = -1 };
 

@@ -432,7 +432,7 @@ void TransformLogic::Clear_Form()
         m_draft.chkFields[kLockFrom].checked = false;
         chkFields_Click(kLockFrom);
     }
-    m_draft.cmdCaption[0] = QStringLiteral("&Transform");
+    m_draft.cmdCaption[kTransform] = QStringLiteral("&Transform");
 }
 
 void TransformLogic::Get_SourceQuantity(long id)
@@ -623,12 +623,12 @@ void TransformLogic::cmbFields_LostFocus(int index)
         m_draft.transformMode.clear();
     } else if (boundKey(m_draft.cmbFields2[kFromProduct]) != key) {
         m_draft.transformMode = QStringLiteral("Transform");
-        m_draft.cmdCaption[0] = QStringLiteral("&Transform");
+        m_draft.cmdCaption[kTransform] = QStringLiteral("&Transform");
         if (scaleChosen())
             m_focus = QStringLiteral("cmdAction(0)");
     } else {
         m_draft.transformMode = QStringLiteral("Move");
-        m_draft.cmdCaption[0] = QStringLiteral("&MOVE");
+        m_draft.cmdCaption[kTransform] = QStringLiteral("&MOVE");
         for (int i : {kToQuantity, kToUnitWeight, kToWeight})
             m_draft.txtFields[size_t(i)].enabled = false;
     }
@@ -812,36 +812,36 @@ bool TransformLogic::refuse(const QString &text, const QString &field, Dialogs::
 void TransformLogic::cmdAction_Click(int index)
 {
     m_s.common.setPointer(true);
-    m_draft.cmdEnabled[0] = m_draft.cmdEnabled[1] = false;
+    m_draft.cmdEnabled[kTransform] = m_draft.cmdEnabled[kClear] = false;
     try {
         switch (index) {
-        case 0: {
+        case kTransform: {
             QString overrideMark;
             if (Check_Transform(overrideMark))
                 Run_Transform(overrideMark);
             break;
         }
-        case 1:
+        case kClear:
             Clear_Form();
             break;
-        case 2:
+        case kSetScale:
             Set_PortSettings();
             break;
-        case 3:
+        case kUpdateTiHi:
             Update_TIHI();
             break;
         default:
             break;
         }
         if (!m_draft.chkFields[kLockFrom].checked)
-            m_draft.cmdEnabled[1] = true;
+            m_draft.cmdEnabled[kClear] = true;
     } catch (...) {
-        m_draft.cmdEnabled[1] = true;
+        m_draft.cmdEnabled[kClear] = true;
         dlg().inform(ui::describeFailure(std::current_exception()),
                      QStringLiteral("Product Transform - cmdAction_Click"),
                      Dialogs::Icon::Critical);
     }
-    m_draft.cmdEnabled[0] = m_runReady;
+    m_draft.cmdEnabled[kTransform] = m_runReady;
     m_s.common.setPointer(false);
 }
 

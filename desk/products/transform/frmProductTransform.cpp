@@ -133,7 +133,7 @@ void frmProductTransform::build()
     grid->addWidget(caption(QStringLiteral("Scale Type"), this), row, 4);
     auto *scale = new QHBoxLayout;
     scale->addWidget(cmbFields[kScaleType], 1);
-    scale->addWidget(cmdAction[2]);
+    scale->addWidget(cmdAction[kSetScale]);
     grid->addLayout(scale, row, 5, 1, 3);
     ++row;
     grid->addWidget(heading(QStringLiteral("FROM"), this), row, 1);
@@ -167,7 +167,7 @@ void frmProductTransform::build()
     tiHi->addWidget(txtFields[kTI]);
     tiHi->addWidget(m_tiHiLabels[1]);
     tiHi->addWidget(txtFields[kHI]);
-    tiHi->addWidget(cmdAction[3]);
+    tiHi->addWidget(cmdAction[kUpdateTiHi]);
     grid->addLayout(tiHi, row, 6, 1, 2);
     ++row;
     grid->addWidget(caption(QStringLiteral("Available Qty"), this), row, 0);
@@ -215,8 +215,8 @@ void frmProductTransform::build()
     ++row;
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(cmdAction[1]);
-    buttons->addWidget(cmdAction[0]);
+    buttons->addWidget(cmdAction[kClear]);
+    buttons->addWidget(cmdAction[kTransform]);
     grid->addLayout(buttons, row, 0, 1, 8);
 
     auto *outer = new QVBoxLayout(this);
@@ -231,9 +231,9 @@ void frmProductTransform::build()
                                  txtFields[kFromWeight],
                                  cmbFields[kFromSource],
                                  chkFields[kUseThis],
-                                 Option1[0],
-                                 Option1[1],
-                                 Option1[2],
+                                 Option1[kByPallet],
+                                 Option1[kByLocation],
+                                 Option1[kByReceipt],
                                  chkFields[kLockFrom],
                                  cmbFields[kToProduct],
                                  txtFields[kToQuantity],
@@ -246,11 +246,11 @@ void frmProductTransform::build()
                                  chkFields[kClearToRef],
                                  txtFields[kTI],
                                  txtFields[kHI],
-                                 cmdAction[3],
+                                 cmdAction[kUpdateTiHi],
                                  cmbFields[kScaleType],
-                                 cmdAction[2],
-                                 cmdAction[1],
-                                 cmdAction[0]};
+                                 cmdAction[kSetScale],
+                                 cmdAction[kClear],
+                                 cmdAction[kTransform]};
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
 
@@ -407,7 +407,7 @@ void frmProductTransform::toWidgets()
         cmdAction[i]->setText(m_logic.draft().cmdCaption[i]);
         cmdAction[i]->setEnabled(m_logic.draft().cmdEnabled[i]);
     }
-    cmdAction[3]->setVisible(m_logic.draft().tiHiVisible);
+    cmdAction[kUpdateTiHi]->setVisible(m_logic.draft().tiHiVisible);
     for (QLabel *l : m_tiHiLabels)
         l->setVisible(m_logic.draft().tiHiVisible);
     for (QLabel *l : m_palletLabels)
