@@ -225,13 +225,13 @@ bool StatLogic::SaveAgencyStat()
 
 StatLogic::After StatLogic::cmdAction_Click(int index)
 {
-    if (index == 0) {
+    if (index == kSaveAndClose) {
         if (!SaveAgencyStat())
             return After::Stay;
         releaseLocks();
         return After::Hide;
     }
-    if (index != 1)
+    if (index != kDelete)
         return After::Stay;
     if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Agency Statistic?")))
         return After::Stay;

@@ -28,10 +28,12 @@ frmAgencyStat::frmAgencyStat(StatLogic::Services services, QWidget *parent)
     setWindowTitle(QStringLiteral("Agency Statistics"));
     auto *top = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    cmdAction[0] = new QPushButton(QStringLiteral("     &Save and Close"), this);
-    cmdAction[1] = new QPushButton(QStringLiteral("     &Delete"), this);
-    cmdAction[0]->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    cmdAction[1]->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    cmdAction[StatLogic::kSaveAndClose] =
+        new QPushButton(QStringLiteral("     &Save and Close"), this);
+    cmdAction[StatLogic::kDelete] = new QPushButton(QStringLiteral("     &Delete"), this);
+    cmdAction[StatLogic::kSaveAndClose]->setIcon(
+        style()->standardIcon(QStyle::SP_DialogSaveButton));
+    cmdAction[StatLogic::kDelete]->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     for (QPushButton *b : cmdAction) {
         b->setAutoDefault(false);
         bar->addWidget(b);
@@ -47,16 +49,17 @@ frmAgencyStat::frmAgencyStat(StatLogic::Services services, QWidget *parent)
             e->setMaxLength(50);
         return e;
     };
-    txtDisplay[0] = line(false);
-    txtDisplay[1] = line(false);
-    txtDisplay[1]->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")));
+    txtDisplay[StatLogic::kAgency] = line(false);
+    txtDisplay[StatLogic::kEntered] = line(false);
+    txtDisplay[StatLogic::kEntered]->setMinimumWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")));
     mskFields0 = line(false);
     mskFields0->setFocusPolicy(Qt::NoFocus);
     mskFields0->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("(000) 000-00000")));
     g->addWidget(new QLabel(QStringLiteral("Agency"), this), 0, 0);
-    g->addWidget(txtDisplay[0], 0, 1, 1, 3);
+    g->addWidget(txtDisplay[StatLogic::kAgency], 0, 1, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("Entered"), this), 0, 4);
-    g->addWidget(txtDisplay[1], 0, 5);
+    g->addWidget(txtDisplay[StatLogic::kEntered], 0, 5);
     g->addWidget(new QLabel(QStringLiteral("Phone"), this), 0, 6);
     g->addWidget(mskFields0, 0, 7);
     dtpFields0 = new QDateEdit(this);
@@ -86,7 +89,7 @@ frmAgencyStat::frmAgencyStat(StatLogic::Services services, QWidget *parent)
     top->addWidget(gridOpen, 1);
     resize(760, 440);
 
-    for (int index = 0; index < 2; ++index)
+    for (int index : {StatLogic::kSaveAndClose, StatLogic::kDelete})
         connect(cmdAction[size_t(index)], &QPushButton::clicked, this, [this, index] {
             StatLogic::After after = StatLogic::After::Stay;
             run(QStringLiteral("frmAgencyStat.cmdAction_Click"),
@@ -137,8 +140,8 @@ void frmAgencyStat::display()
 {
     QScopedValueRollback guard(m_showing, true);
     const StatSurvey &l = m_logic.survey();
-    txtDisplay[0]->setText(l.agencyName);
-    txtDisplay[1]->setText(text::paddedDate(m_logic.statsDate()));
+    txtDisplay[StatLogic::kAgency]->setText(l.agencyName);
+    txtDisplay[StatLogic::kEntered]->setText(text::paddedDate(m_logic.statsDate()));
     mskFields0->setText(l.phone);
     dtpFields0->setDate(l.effectiveDate);
     for (int i = 0; i < 4; ++i)
