@@ -103,12 +103,12 @@ frmARCorrect::frmARCorrect(ARCorrectLogic::Services services, QWidget *parent)
                                                            grid::DisplayFormat::Currency);
     });
 
-    setTabOrder(DTPicker1, Text1[0]);
-    setTabOrder(Text1[0], Text1[2]);
-    setTabOrder(Text1[2], gridOrders);
-    setTabOrder(gridOrders, Command1[0]);
-    setTabOrder(Command1[0], Command1[1]);
-    setTabOrder(Command1[1], Command1[2]);
+    setTabOrder(DTPicker1, Text1[ARCorrectLogic::kOrderRef]);
+    setTabOrder(Text1[ARCorrectLogic::kOrderRef], Text1[ARCorrectLogic::kAmount]);
+    setTabOrder(Text1[ARCorrectLogic::kAmount], gridOrders);
+    setTabOrder(gridOrders, Command1[ARCorrectLogic::kAddPayment]);
+    setTabOrder(Command1[ARCorrectLogic::kAddPayment], Command1[ARCorrectLogic::kAddMiscCharge]);
+    setTabOrder(Command1[ARCorrectLogic::kAddMiscCharge], Command1[ARCorrectLogic::kBalanceOrders]);
 
     ARCorrectLogic::View view;
     view.focusOrderRef = [this] { Text1[ARCorrectLogic::kOrderRef]->setFocus(); };

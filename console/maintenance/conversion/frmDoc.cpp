@@ -28,10 +28,10 @@ frmDoc::frmDoc(DocStoreLogic::Services services, QWidget *parent)
         layout->addWidget(Command1[i], 0, Qt::AlignLeft);
     }
     layout->addStretch(1);
-    connect(Command1[0], &QPushButton::clicked, this,
+    connect(Command1[kReadAndStore], &QPushButton::clicked, this,
             ui::guarded(QStringLiteral("frmDoc Read and Store"),
                         [this] { m_logic.ReadAndStore(txtFields[kSourcePath]->text()); }));
-    connect(Command1[1], &QPushButton::clicked, this,
+    connect(Command1[kRetrieveAndWrite], &QPushButton::clicked, this,
             ui::guarded(QStringLiteral("frmDoc Retrieve and Write"),
                         [this] { m_logic.RetrieveAndWrite(txtFields[kTargetPath]->text()); }));
     resize(7485 / client::kTwipsPerPixel, 3090 / client::kTwipsPerPixel);
