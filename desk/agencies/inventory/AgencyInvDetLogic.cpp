@@ -4,6 +4,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/agencies/inventory/AgencyInvFields.h"
 #include "desk/agencies/inventory/AgencyInvLines.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -108,8 +109,8 @@ void AgencyInvDetLogic::productChosen(int index)
     try {
         const std::optional<queries::Product> p = queries::product(conn(), PassSelectedProductID);
         if (p) {
-            m_v.LabelDetail[1] = p->name;
-            m_v.LabelDetail[2] = p->packing;
+            m_v.LabelDetail[kLineProductName] = p->name;
+            m_v.LabelDetail[kLinePacking] = p->packing;
             focusField = 0;
             for (int i = 0; i < 6; ++i)
                 m_v.txtFields[size_t(i)] = QStringLiteral("0");
@@ -145,17 +146,17 @@ bool AgencyInvDetLogic::fieldLeft(int index, const QString &text)
 AgencyInvDetLogic::After AgencyInvDetLogic::cmdButton_Click(int index)
 {
     switch (index) {
-    case 0:
+    case kLineSave:
         if (PassSelectedProductID == 0) {
             dlg().inform(QStringLiteral("You must select a product."), {},
                          Dialogs::Icon::Information);
             return After::Stay;
         }
         return SaveAgencyInvDet() ? After::Close : After::Stay;
-    case 1:
+    case kLineCancel:
         booChanged = false;
         return After::Close;
-    case 2: {
+    case kLineDelete: {
         if (!m_v.deleteEnabled)
             return After::Stay;
         if (!CanDeleteDetail()) {

@@ -320,9 +320,9 @@ bool AgencyInvLogic::SubmitAgencyInv()
 AgencyInvLogic::After AgencyInvLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case 0:
+    case kInvSaveAndClose:
         return SaveAgencyInv() ? After::Close : After::Stay;
-    case 1: {
+    case kInvDelete: {
         if (isNew())
             return After::Stay;
         if (!dlg().askYesNo(QStringLiteral("Do you want to delete this inventory record from "
@@ -337,13 +337,13 @@ AgencyInvLogic::After AgencyInvLogic::cmdAction_Click(int index)
         booChanged = false;
         return After::Close;
     }
-    case 2:
+    case kInvAddProduct:
         if (isNew() || !m_s.addProduct)
             return After::Stay;
         m_s.addProduct(agencyInvID, PassSelectedAgency);
         m_lines.requery();
         return After::Stay;
-    case 5:
+    case kInvSubmit:
         if (isNew() || commentRefused())
             return After::Stay;
         if (!dlg().askYesNo(QStringLiteral("Are you ready to submit this agency inventory "

@@ -60,12 +60,12 @@ frmAgencyInventory::frmAgencyInventory(AgencyInvLogic::Services services, QWidge
         const char *caption;
         QStyle::StandardPixmap icon;
     };
-    const Button buttons[] = {{2, "&Add Product", QStyle::SP_FileDialogNewFolder},
-                              {0, "&Save and Close", QStyle::SP_DialogSaveButton},
-                              {1, "&Delete", QStyle::SP_TrashIcon},
-                              {3, "&UnDo", QStyle::SP_ArrowBack},
-                              {4, "Search &Grid", QStyle::SP_FileDialogContentsView},
-                              {5, "Su&bmit", QStyle::SP_DialogApplyButton}};
+    const Button buttons[] = {{kInvAddProduct, "&Add Product", QStyle::SP_FileDialogNewFolder},
+                              {kInvSaveAndClose, "&Save and Close", QStyle::SP_DialogSaveButton},
+                              {kInvDelete, "&Delete", QStyle::SP_TrashIcon},
+                              {kInvUndo, "&UnDo", QStyle::SP_ArrowBack},
+                              {kInvSearchGrid, "Search &Grid", QStyle::SP_FileDialogContentsView},
+                              {kInvSubmit, "Su&bmit", QStyle::SP_DialogApplyButton}};
     for (const Button &b : buttons) {
         auto *button =
             new QPushButton(QStringLiteral("     ") + QLatin1String(b.caption), Picture1);
@@ -82,8 +82,8 @@ frmAgencyInventory::frmAgencyInventory(AgencyInvLogic::Services services, QWidge
         });
     }
     // Nothing to undo or search in this window.
-    cmdAction[3]->hide();
-    cmdAction[4]->hide();
+    cmdAction[kInvUndo]->hide();
+    cmdAction[kInvSearchGrid]->hide();
     bar->addStretch(1);
     top->addWidget(Picture1);
 
@@ -108,20 +108,20 @@ frmAgencyInventory::frmAgencyInventory(AgencyInvLogic::Services services, QWidge
     const char *captions[] = {"Report Date", "Submitted", "Begin Inventory", "End Inventory"};
     for (int i = 0; i < 4; ++i) {
         auto *picker = new QDateTimeEdit(this);
-        picker->setDisplayFormat(i == 1 ? QStringLiteral("MM/dd/yy hh:mm AP")
-                                        : QStringLiteral("MM/dd/yyyy hh:mm AP"));
+        picker->setDisplayFormat(i == kSubmittedOn ? QStringLiteral("MM/dd/yy hh:mm AP")
+                                                   : QStringLiteral("MM/dd/yyyy hh:mm AP"));
         picker->setCalendarPopup(true);
         picker->installEventFilter(this);
         dtpFields[size_t(i)] = picker;
         dtpLabels[size_t(i)] = new QLabel(QLatin1String(captions[i]), this);
     }
-    g->addWidget(dtpLabels[2], 1, 2);
+    g->addWidget(dtpLabels[kBeginDate], 1, 2);
     g->addWidget(dtpFields[kBeginDate], 1, 3);
-    g->addWidget(dtpLabels[3], 1, 4);
+    g->addWidget(dtpLabels[kEndDate], 1, 4);
     g->addWidget(dtpFields[kEndDate], 1, 5);
-    g->addWidget(dtpLabels[0], 2, 2);
+    g->addWidget(dtpLabels[kReportDate], 2, 2);
     g->addWidget(dtpFields[kReportDate], 2, 3);
-    g->addWidget(dtpLabels[1], 2, 4);
+    g->addWidget(dtpLabels[kSubmittedOn], 2, 4);
     g->addWidget(dtpFields[kSubmittedOn], 2, 5);
     Command1 = new QPushButton(QStringLiteral("Add Inventory"), this);
     Command1->setAutoDefault(false);
@@ -232,9 +232,9 @@ void frmAgencyInventory::display()
     if (l.submitted.isValid())
         dtpFields[kSubmittedOn]->setDateTime(shown(l.submitted));
     dtpFields[kReportDate]->setVisible(!isNew);
-    dtpLabels[0]->setVisible(!isNew);
+    dtpLabels[kReportDate]->setVisible(!isNew);
     dtpFields[kSubmittedOn]->setVisible(!isNew && l.submittedShown);
-    dtpLabels[1]->setVisible(!isNew && l.submittedShown);
+    dtpLabels[kSubmittedOn]->setVisible(!isNew && l.submittedShown);
     // The stored dates are not written back from these two.
     dtpFields[kReportDate]->setReadOnly(true);
     dtpFields[kSubmittedOn]->setReadOnly(true);

@@ -1,5 +1,6 @@
 #include "desk/agencies/inventory/frmAgencyInventoryDet.h"
 
+#include "desk/agencies/inventory/AgencyInvFields.h"
 #include "desk/agencies/inventory/WindowSize.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -50,13 +51,13 @@ frmAgencyInventoryDet::frmAgencyInventoryDet(AgencyInvDetLogic::Services service
     }
     auto *refBox = new QHBoxLayout;
     refBox->addWidget(cmbFields0);
-    refBox->addWidget(LabelDetail[0]);
+    refBox->addWidget(LabelDetail[kLineProductRef]);
     g->addWidget(new QLabel(QStringLiteral("Product Ref :"), this), 0, 0);
     g->addLayout(refBox, 0, 1, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Product Name :"), this), 0, 3);
-    g->addWidget(LabelDetail[1], 0, 4, 1, 4);
+    g->addWidget(LabelDetail[kLineProductName], 0, 4, 1, 4);
     g->addWidget(new QLabel(QStringLiteral("Packing :"), this), 0, 8);
-    g->addWidget(LabelDetail[2], 0, 9, 1, 3);
+    g->addWidget(LabelDetail[kLinePacking], 0, 9, 1, 3);
 
     const char *captions[] = {
         "Begin Cases:", "Begin Units:", "Cases Received:", "End Cases:", "End Units:", "Damaged:"};
@@ -76,7 +77,7 @@ frmAgencyInventoryDet::frmAgencyInventoryDet(AgencyInvDetLogic::Services service
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     const char *names[] = {"Save", "Cancel", "Delete"};
-    for (int i = 0; i < 3; ++i) {
+    for (int i : {kLineSave, kLineCancel, kLineDelete}) {
         auto *b = new QPushButton(QLatin1String(names[i]), this);
         b->setAutoDefault(false);
         cmdButton[size_t(i)] = b;
@@ -113,7 +114,7 @@ bool frmAgencyInventoryDet::Pop_frmForm()
     }
     const bool isNew = m_logic.isNew();
     cmbFields0->setVisible(isNew);
-    LabelDetail[0]->setVisible(!isNew);
+    LabelDetail[kLineProductRef]->setVisible(!isNew);
     display();
     return shown;
 }
@@ -127,8 +128,8 @@ void frmAgencyInventoryDet::display()
     for (int i = 0; i < 7; ++i)
         if (txtFields[size_t(i)]->text() != l.txtFields[size_t(i)])
             txtFields[size_t(i)]->setText(l.txtFields[size_t(i)]);
-    cmdButton[0]->setEnabled(l.saveEnabled);
-    cmdButton[2]->setEnabled(l.deleteEnabled);
+    cmdButton[kLineSave]->setEnabled(l.saveEnabled);
+    cmdButton[kLineDelete]->setEnabled(l.deleteEnabled);
 }
 
 void frmAgencyInventoryDet::takeFocus()
