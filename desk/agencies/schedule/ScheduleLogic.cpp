@@ -40,10 +40,10 @@ ScheduleLogic::ScheduleLogic(Services services) : m_s(std::move(services))
 {
     if (!m_s.now)
         m_s.now = [] { return QDateTime::currentDateTime(); };
-    m_v.Label1[0] = QStringLiteral("Type");
-    m_v.Label1[1] = QStringLiteral("Date");
-    m_v.Label1[2] = QStringLiteral("Location");
-    m_v.Label1[5] = QStringLiteral("Selected Appointment");
+    m_v.Label1[kTypeLabel] = QStringLiteral("Type");
+    m_v.Label1[kDateLabel] = QStringLiteral("Date");
+    m_v.Label1[kLocationLabel] = QStringLiteral("Location");
+    m_v.Label1[kSelectedLabel] = QStringLiteral("Selected Appointment");
 }
 
 PgConnection &ScheduleLogic::conn() const { return m_s.common.dataServer().connection(); }

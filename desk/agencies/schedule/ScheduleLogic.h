@@ -64,12 +64,22 @@ public:
 
     using ListBox = ScheduleView::ListBox;
 
-    // Label1 indexes that the window writes.
+    // Label1 indexes: the captions, and the two that the window writes.
+    static constexpr int kTypeLabel = 0;
+    static constexpr int kDateLabel = 1;
+    static constexpr int kLocationLabel = 2;
     static constexpr int kDayCounter = 3;
     static constexpr int kDateCaption = 4;
+    static constexpr int kSelectedLabel = 5; // "Selected Appointment"
     // List1 indexes.
     static constexpr int kTypeList = 0;
     static constexpr int kLocationList = 1;
+    // The window's commands (cmdAction).
+    static constexpr int kOK = 0;
+    static constexpr int kCancel = 1;
+    static constexpr int kLegend = 2;
+    static constexpr int kDayBack = 3; // "<"
+    static constexpr int kDayOn = 4;   // ">"
 
     // The agency the menu's Schedule is for: its reference asked for and looked up (with the
     // look-up's own refusals); 0 when none was chosen.

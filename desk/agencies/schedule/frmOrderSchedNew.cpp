@@ -259,13 +259,14 @@ void frmOrderSchedNew::build()
     };
 
     auto *top = new QHBoxLayout;
-    top->addWidget(button(3, QStringLiteral("<")));
-    top->addWidget(label(3, QStringLiteral("365/365")));
+    top->addWidget(button(ScheduleLogic::kDayBack, QStringLiteral("<")));
+    top->addWidget(label(ScheduleLogic::kDayCounter, QStringLiteral("365/365")));
     top->addStretch(1);
-    top->addWidget(label(4, QStringLiteral("Wednesday, September 23, 2001")));
+    top->addWidget(
+        label(ScheduleLogic::kDateCaption, QStringLiteral("Wednesday, September 23, 2001")));
     top->addSpacing(pixels(500));
-    top->addWidget(button(4, QStringLiteral(">")));
-    for (int i : {3, 4})
+    top->addWidget(button(ScheduleLogic::kDayOn, QStringLiteral(">")));
+    for (int i : {ScheduleLogic::kDayBack, ScheduleLogic::kDayOn})
         cmdAction[size_t(i)]->setFixedWidth(qMax(pixels(300), fontMetrics().height() + 10));
 
     Picture1 = new QWidget(this);
@@ -308,10 +309,13 @@ void frmOrderSchedNew::build()
             });
         });
     }
-    const int row =
-        List1[0]->sizeHintForRow(0) > 0 ? List1[0]->sizeHintForRow(0) : fontMetrics().height() + 2;
-    List1[0]->setFixedHeight(2 * row + 2 * List1[0]->frameWidth() + 2);
-    List1[1]->setFixedHeight(3 * row + 2 * List1[1]->frameWidth() + 2);
+    const int row = List1[ScheduleLogic::kTypeList]->sizeHintForRow(0) > 0
+                        ? List1[ScheduleLogic::kTypeList]->sizeHintForRow(0)
+                        : fontMetrics().height() + 2;
+    List1[ScheduleLogic::kTypeList]->setFixedHeight(
+        2 * row + 2 * List1[ScheduleLogic::kTypeList]->frameWidth() + 2);
+    List1[ScheduleLogic::kLocationList]->setFixedHeight(
+        3 * row + 2 * List1[ScheduleLogic::kLocationList]->frameWidth() + 2);
 
     txtSelected = new QPlainTextEdit(this);
     txtSelected->setObjectName(QStringLiteral("txtFields_2"));
@@ -320,17 +324,20 @@ void frmOrderSchedNew::build()
     txtSelected->setFixedHeight(pixels(735) + 2 * txtSelected->frameWidth());
 
     auto *bottom = new QGridLayout;
-    bottom->addWidget(label(1, QStringLiteral("Date")), 0, 0);
+    bottom->addWidget(label(ScheduleLogic::kDateLabel, QStringLiteral("Date")), 0, 0);
     bottom->addWidget(DTPicker1, 0, 1);
-    bottom->addWidget(label(5, QStringLiteral("Selected Appointment")), 0, 2);
-    bottom->addWidget(label(0, QStringLiteral("Type")), 1, 0, Qt::AlignTop);
-    bottom->addWidget(List1[0], 1, 1);
+    bottom->addWidget(label(ScheduleLogic::kSelectedLabel, QStringLiteral("Selected Appointment")),
+                      0, 2);
+    bottom->addWidget(label(ScheduleLogic::kTypeLabel, QStringLiteral("Type")), 1, 0, Qt::AlignTop);
+    bottom->addWidget(List1[ScheduleLogic::kTypeList], 1, 1);
     bottom->addWidget(txtSelected, 1, 2, 2, 1);
-    bottom->addWidget(label(2, QStringLiteral("Location")), 2, 0, 1, 2);
-    bottom->addWidget(List1[1], 3, 0, 1, 2);
+    bottom->addWidget(label(ScheduleLogic::kLocationLabel, QStringLiteral("Location")), 2, 0, 1, 2);
+    bottom->addWidget(List1[ScheduleLogic::kLocationList], 3, 0, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    const std::pair<int, const char *> strip[] = {{2, "Legend"}, {0, "OK"}, {1, "Cancel"}};
+    const std::pair<int, const char *> strip[] = {{ScheduleLogic::kLegend, "Legend"},
+                                                  {ScheduleLogic::kOK, "OK"},
+                                                  {ScheduleLogic::kCancel, "Cancel"}};
     for (const auto &[index, text] : strip) {
         QPushButton *b = button(index, QLatin1String(text));
         b->setMinimumWidth(pixels(1095));
@@ -379,19 +386,19 @@ void frmOrderSchedNew::showEvent(QShowEvent *e)
 void frmOrderSchedNew::cmdAction_Click(int index)
 {
     switch (index) {
-    case 0:
+    case ScheduleLogic::kOK:
         accept();
         break;
-    case 1:
+    case ScheduleLogic::kCancel:
         reject();
         break;
-    case 2:
+    case ScheduleLogic::kLegend:
         run("Legend", [this] { m_logic.Legend(); });
         break;
-    case 3:
-    case 4:
+    case ScheduleLogic::kDayBack:
+    case ScheduleLogic::kDayOn:
         cmdAction[size_t(index)]->setEnabled(false);
-        run("cmdAction_Click", [&] { m_logic.stepDay(index == 3 ? -1 : 1); });
+        run("cmdAction_Click", [&] { m_logic.stepDay(index == ScheduleLogic::kDayBack ? -1 : 1); });
         cmdAction[size_t(index)]->setEnabled(true);
         break;
     default:
