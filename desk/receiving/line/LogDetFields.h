@@ -3,7 +3,7 @@
 namespace quiv::desk::receiving::logdet {
 
 // The indexes of the receipt line form's control arrays (txtFields, cmbFields, chkFields,
-// dtpFields).
+// dtpFields, and the labels of Label1 its logic changes).
 enum LogDetText : int {
     kLogRef = 0,
     kWarehouseName = 1,
@@ -49,6 +49,15 @@ enum LogDetDate : int {
     kLastShipped = 1,
     kReceiptDate = 2,
     kDispositionDate = 3,
+};
+
+enum LogDetLabel : int {
+    kLabelQuantityRequested = 4, // "See Code!", or "Order Qty"
+    kLabelReceived = 18,         // "Received", "Qty Received" or "Returned"
+    kLabelChange = 23,           // "Change Quantity", or "Change Service Fee"
+    kLabelVapValue = 28,
+    kLabelNutrition = 29,
+    kLabelMeetsNutrition = 31, // "Meets Nutrition Policy"
 };
 
 } // namespace quiv::desk::receiving::logdet

@@ -13,27 +13,27 @@ using namespace logdet;
 void layOutByType(LogDetLook &look, const QString &type)
 {
     // The design state, for a type the form does not know.
-    look.labelVisible[4] = true;
+    look.labelVisible[kLabelQuantityRequested] = true;
     look.txtVisible[kQuantityRequested] = true;
     look.txtEnabled[kQuantityRequested] = true;
-    look.Label1[4] = QStringLiteral("See Code!");
-    look.Label1[18] = QStringLiteral("Received");
+    look.Label1[kLabelQuantityRequested] = QStringLiteral("See Code!");
+    look.Label1[kLabelReceived] = QStringLiteral("Received");
     look.txtEnabled[kQuantityReceived] = true;
     if (type == QLatin1String("PreReceipt")) {
-        look.labelVisible[4] = look.txtVisible[kQuantityRequested] = false;
-        look.Label1[18] = QStringLiteral("Qty Received");
+        look.labelVisible[kLabelQuantityRequested] = look.txtVisible[kQuantityRequested] = false;
+        look.Label1[kLabelReceived] = QStringLiteral("Qty Received");
         look.deleteVisible = true;
     } else if (type == QLatin1String("Receipt")) {
-        look.labelVisible[4] = look.txtVisible[kQuantityRequested] = false;
-        look.Label1[18] = QStringLiteral("Qty Received");
+        look.labelVisible[kLabelQuantityRequested] = look.txtVisible[kQuantityRequested] = false;
+        look.Label1[kLabelReceived] = QStringLiteral("Qty Received");
     } else if (type == QLatin1String("PO")) {
-        look.Label1[4] = QStringLiteral("Order Qty");
-        look.Label1[18] = QStringLiteral("Received");
+        look.Label1[kLabelQuantityRequested] = QStringLiteral("Order Qty");
+        look.Label1[kLabelReceived] = QStringLiteral("Received");
         look.txtEnabled[kQuantityReceived] = false;
         look.deleteVisible = true;
     } else if (type == QLatin1String("DebitMemo")) {
-        look.labelVisible[4] = look.txtVisible[kQuantityRequested] = false;
-        look.Label1[18] = QStringLiteral("Returned");
+        look.labelVisible[kLabelQuantityRequested] = look.txtVisible[kQuantityRequested] = false;
+        look.Label1[kLabelReceived] = QStringLiteral("Returned");
     }
 }
 

@@ -384,7 +384,8 @@ void LogDetLogic::Load_frmLogDet()
         truthy(m_settings.eof() ? Variant() : m_settings.Fields("UseProductNutritionFields"));
     m_look.cmbFields2Visible = !nutritionHidden;
     m_look.cmbVisible[kNutrition] = !nutritionHidden;
-    m_look.labelVisible[29] = m_look.labelVisible[31] = !nutritionHidden;
+    m_look.labelVisible[kLabelNutrition] = m_look.labelVisible[kLabelMeetsNutrition] =
+        !nutritionHidden;
     setCaptionsByType();
     m_look.cmbEnabled[kProduct] = false;
     const bool useBarcode = !m_settings.eof() && truthy(m_settings.Fields("UseBarCode"));
@@ -493,7 +494,7 @@ void LogDetLogic::Load_frmLogDet()
     }
     if (!m_user.eof() && truthy(m_user.Fields("UserAllowDeleteLogDet")))
         m_look.deleteVisible = true;
-    m_look.labelVisible[28] = m_look.txtVisible[kVapValue] = showVAP;
+    m_look.labelVisible[kLabelVapValue] = m_look.txtVisible[kVapValue] = showVAP;
     if (m_log.isOpen() && !m_log.eof() && truthy(m_log.Fields("LogConfirmed")))
         m_look.deleteVisible = false;
     booChanged = false;

@@ -131,7 +131,7 @@ void LogDetLogic::recordFeeChange(const QString &table, const QString &mode, con
         before.isNull() || before.isEmpty() ? QStringLiteral("0") : plain(before);
     m_r.txtFields[kChangeTo] =
         after.isNull() || after.isEmpty() ? QStringLiteral("0") : plain(after);
-    m_look.Label1[23] = QStringLiteral("Change Service Fee");
+    m_look.Label1[kLabelChange] = QStringLiteral("Change Service Fee");
 }
 
 bool LogDetLogic::Save_ServiceFeeRow(const QString &table, int oldRow, long levelID,

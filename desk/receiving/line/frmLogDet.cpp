@@ -382,8 +382,8 @@ void frmLogDet::build()
     m_gridAdjust->setObjectName(QStringLiteral("gridAdjust"));
     adjLayout->addWidget(m_gridAdjust);
     auto *change = new QHBoxLayout;
-    m_label[23] = new QLabel(QStringLiteral("Change Quantity"), adjust);
-    change->addWidget(m_label[23]);
+    m_label[kLabelChange] = new QLabel(QStringLiteral("Change Quantity"), adjust);
+    change->addWidget(m_label[kLabelChange]);
     change->addWidget(new QLabel(QStringLiteral("From:"), adjust));
     change->addWidget(line(kChangeFrom));
     change->addWidget(new QLabel(QStringLiteral("To:"), adjust));
