@@ -41,6 +41,8 @@ public:
     static inline const QString kSleeping = QStringLiteral("Sleeping ....zzzz");
 
     enum class State { Idle, Running, Sleeping, Closed };
+    // The window's labels (Label1): the countdown's caption, the countdown, the status.
+    enum Label : int { kCountdownCaption = 0, kCountdown = 1, kStatus = 2 };
 
     struct Services
     {
@@ -61,8 +63,8 @@ public:
     static QString timeText(qint64 seconds);
 
     State state() const { return m_state; }
-    const QString &status() const { return m_status; }       // Label1(2)
-    const QString &countdown() const { return m_countdown; } // Label1(1)
+    const QString &status() const { return m_status; }       // Label1(kStatus)
+    const QString &countdown() const { return m_countdown; } // Label1(kCountdown)
     const QString &buttonCaption() const { return m_caption; }
     bool buttonEnabled() const { return m_buttonEnabled; }
     qint64 cycleLength() const { return m_cycleLength; }

@@ -22,12 +22,12 @@ frmWEBOrderProcess::frmWEBOrderProcess(WebOrderProcessLogic::Services services, 
         Label1[i] = new QLabel(QString::fromLatin1(texts[i]), this);
         Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
     }
-    QPalette red = Label1[1]->palette();
+    QPalette red = Label1[WebOrderProcessLogic::kCountdown]->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    Label1[1]->setPalette(red);
-    grid->addWidget(Label1[0], 0, 0);
-    grid->addWidget(Label1[1], 0, 1);
-    grid->addWidget(Label1[2], 1, 0, 1, 3);
+    Label1[WebOrderProcessLogic::kCountdown]->setPalette(red);
+    grid->addWidget(Label1[WebOrderProcessLogic::kCountdownCaption], 0, 0);
+    grid->addWidget(Label1[WebOrderProcessLogic::kCountdown], 0, 1);
+    grid->addWidget(Label1[WebOrderProcessLogic::kStatus], 1, 0, 1, 3);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(2, 1);
 
@@ -51,8 +51,8 @@ bool frmWEBOrderProcess::Form_Load()
 
 void frmWEBOrderProcess::refresh()
 {
-    Label1[1]->setText(m_logic.countdown());
-    Label1[2]->setText(m_logic.status());
+    Label1[WebOrderProcessLogic::kCountdown]->setText(m_logic.countdown());
+    Label1[WebOrderProcessLogic::kStatus]->setText(m_logic.status());
     cmdAction->setText(m_logic.buttonCaption());
     cmdAction->setEnabled(m_logic.buttonEnabled());
 }
