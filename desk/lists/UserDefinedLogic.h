@@ -96,6 +96,8 @@ public:
     bool checkNumbers();
 
     enum class Outcome { Close, Stay };
+    // The window's commands (cmdAction).
+    enum Command : int { kSave = 0, kCancel = 1, kInactive = 2 };
     // "&Save": header mode links the chosen group (nullopt: none chosen); detail mode writes
     // the entry. Errors are shown and keep the window open.
     Outcome save(std::optional<long> chosenGroup = std::nullopt);

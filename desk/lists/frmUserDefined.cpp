@@ -122,7 +122,7 @@ void frmUserDefined::Form_Load()
     for (QLabel *l : m_titles)
         l->setVisible(!header);
     Picture1->setVisible(!header);
-    cmdAction[2]->setVisible(header);
+    cmdAction[UserDefinedLogic::kInactive]->setVisible(header);
     setMinimumWidth(0);
 
     if (header) {
@@ -141,14 +141,14 @@ void frmUserDefined::Form_Load()
             cmbFieldsGrp->setCurrentIndex(-1);
         }
         cmbFieldsGrp->setEnabled(!update);
-        cmdAction[0]->setEnabled(!update);
-        cmdAction[2]->setEnabled(update);
+        cmdAction[UserDefinedLogic::kSave]->setEnabled(!update);
+        cmdAction[UserDefinedLogic::kInactive]->setEnabled(update);
     } else {
         resize(px(13020), px(2265) + 120);
         setMinimumWidth(px(13890) - 60);
         txtFields1->setText(m_logic.opening().groupName);
         txtFields1->setEnabled(false);
-        cmdAction[0]->setEnabled(true);
+        cmdAction[UserDefinedLogic::kSave]->setEnabled(true);
         m_logic.loadDetail();
         dtpFields1->setDateTime(m_logic.entryDate().isValid() ? m_logic.entryDate()
                                                               : QDateTime::currentDateTime());
@@ -297,7 +297,7 @@ void frmUserDefined::cmdAction_Click(int index)
 {
     UserDefinedLogic::Outcome outcome = UserDefinedLogic::Outcome::Stay;
     switch (index) {
-    case 0:
+    case UserDefinedLogic::kSave:
         if (m_logic.headerMode()) {
             const QVariant v = cmbFieldsGrp->currentData();
             outcome = m_logic.save(cmbFieldsGrp->currentIndex() < 0 || !v.isValid()
@@ -313,10 +313,10 @@ void frmUserDefined::cmdAction_Click(int index)
                 e->setFocus();
         }
         break;
-    case 1:
+    case UserDefinedLogic::kCancel:
         reject();
         return;
-    case 2:
+    case UserDefinedLogic::kInactive:
         outcome = m_logic.makeInactive();
         break;
     default:
