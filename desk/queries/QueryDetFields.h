@@ -33,4 +33,8 @@ enum QueryDetValue : int {
     kFixedList = 0,     // cmbFields4: the fixed list
 };
 
+enum QueryDetCommand : int { // cmdAction
+    kSaveCondition = 0,      // "&Save"
+};
+
 } // namespace quiv::desk::queries

@@ -151,11 +151,11 @@ frmQueryDet::frmQueryDet(UserQueryServices services, QWidget *parent)
     listLayout->addStretch(1);
     SSTab1->addTab(list, QStringLiteral("List"));
 
-    cmdAction[0] = new QPushButton(QStringLiteral("&Save"), this);
-    cmdAction[0]->setObjectName(QStringLiteral("cmdAction_0"));
+    cmdAction[kSaveCondition] = new QPushButton(QStringLiteral("&Save"), this);
+    cmdAction[kSaveCondition]->setObjectName(QStringLiteral("cmdAction_0"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(cmdAction[0]);
+    buttons->addWidget(cmdAction[kSaveCondition]);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
@@ -166,8 +166,9 @@ frmQueryDet::frmQueryDet(UserQueryServices services, QWidget *parent)
             [this](int index) { ui::runCommand(objectName(), [&] { cmbFields1_Click(index); }); });
     for (QComboBox *op : cmbFields2)
         connect(op, &QComboBox::currentTextChanged, this, [this] { showLikeHint(); });
-    connect(cmdAction[0], &QPushButton::clicked, this,
-            ui::guarded(QStringLiteral("frmQueryDet_cmdAction"), [this] { cmdAction_Click(0); }));
+    connect(cmdAction[kSaveCondition], &QPushButton::clicked, this,
+            ui::guarded(QStringLiteral("frmQueryDet_cmdAction"),
+                        [this] { cmdAction_Click(kSaveCondition); }));
 }
 
 void frmQueryDet::Form_Load()
@@ -288,7 +289,7 @@ QueryDetLogic::Entry frmQueryDet::entry() const
 
 void frmQueryDet::cmdAction_Click(int index)
 {
-    if (index == 0 && m_logic.save(entry()))
+    if (index == kSaveCondition && m_logic.save(entry()))
         accept();
 }
 
