@@ -30,8 +30,8 @@ frmDocument::frmDocument(DocumentLogic &logic, QWidget *parent) : QDialog(parent
         new QCheckBox(QStringLiteral("Use this document without asking for future merges"), this);
     chkFields[kUseWithoutAsking]->setObjectName(QStringLiteral("chkFields_0"));
     chkFields[kUseWithoutAsking]->setVisible(false);
-    cmdAct[0] = new QPushButton(QStringLiteral("&OK"), this);
-    cmdAct[1] = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdAct[kLetterOK] = new QPushButton(QStringLiteral("&OK"), this);
+    cmdAct[kLetterCancel] = new QPushButton(QStringLiteral("&Cancel"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(chkFields[kUseWithoutAsking]);
     buttons->addStretch();
@@ -48,12 +48,12 @@ frmDocument::frmDocument(DocumentLogic &logic, QWidget *parent) : QDialog(parent
     const auto take = [this](QListWidgetItem *item) { txtDocument->setText(item->text()); };
     connect(File1, &QListWidget::itemClicked, this, take);
     connect(File1, &QListWidget::itemActivated, this, take);
-    connect(cmdAct[0], &QPushButton::clicked, this, [this] {
+    connect(cmdAct[kLetterOK], &QPushButton::clicked, this, [this] {
         if (m_logic.ok(txtDocument->text(), chkFields[kUseWithoutAsking]->isChecked()))
             accept();
     });
     // Esc comes here too (QDialog::reject).
-    connect(cmdAct[1], &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdAct[kLetterCancel], &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::rejected, this, [this] {
         if (result() != QDialog::Accepted)
             m_logic.cancel();

@@ -24,8 +24,8 @@ frmFile::frmFile(FileLogic &logic, QWidget *parent) : QDialog(parent), m_logic(l
     File1->setObjectName(QStringLiteral("File1"));
     txtFields[kMergeFileName] = new QLineEdit(this);
     txtFields[kMergeFileName]->setObjectName(QStringLiteral("txtFields_0"));
-    cmdAct[0] = new QPushButton(QStringLiteral("&OK"), this);
-    cmdAct[1] = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdAct[kLetterOK] = new QPushButton(QStringLiteral("&OK"), this);
+    cmdAct[kLetterCancel] = new QPushButton(QStringLiteral("&Cancel"), this);
     grid->addWidget(lblFolder, 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Existing files:"), this), 0, 1);
     grid->addWidget(Dir1, 1, 0);
@@ -50,11 +50,11 @@ frmFile::frmFile(FileLogic &logic, QWidget *parent) : QDialog(parent), m_logic(l
     connect(File1, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         txtFields[kMergeFileName]->setText(FileLogic::baseName(item->text()));
     });
-    connect(cmdAct[0], &QPushButton::clicked, this, [this] {
+    connect(cmdAct[kLetterOK], &QPushButton::clicked, this, [this] {
         if (m_logic.ok(txtFields[kMergeFileName]->text()))
             accept();
     });
-    connect(cmdAct[1], &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdAct[kLetterCancel], &QPushButton::clicked, this, &QDialog::reject);
     showFolder();
 }
 
