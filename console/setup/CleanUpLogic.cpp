@@ -72,10 +72,11 @@ void CleanUpLogic::cmbCodeToChange_Click(const QString &codeType)
 
 void CleanUpLogic::move(int button, const QList<int> &selected)
 {
-    QStringList &from = button < 2 ? m_lists.lstAvailableCodes : m_lists.lstCodesToChange;
-    QStringList &to = button < 2 ? m_lists.lstCodesToChange : m_lists.lstAvailableCodes;
+    const bool toRight = button < kMoveChosenBack;
+    QStringList &from = toRight ? m_lists.lstAvailableCodes : m_lists.lstCodesToChange;
+    QStringList &to = toRight ? m_lists.lstCodesToChange : m_lists.lstAvailableCodes;
     QList<int> rows;
-    if (button == 1 || button == 3) {
+    if (button == kMoveAll || button == kMoveAllBack) {
         for (int i = 0; i < from.size(); ++i)
             rows.append(i);
     } else {

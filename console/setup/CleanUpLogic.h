@@ -40,9 +40,15 @@ public:
 
     // Choosing a code type: both lists and the target box start afresh with the type's codes.
     void cmbCodeToChange_Click(const QString &codeType);
-    // The move buttons: 0 ">" the selected entries of the left list, 1 ">>" all of them, 2 "<"
-    // the selected entries of the right list, 3 "<<" all of them. `selected`: indexes in the
-    // list moved from.
+    // The window's buttons (cmdAction1): the four moves, then "Process".
+    enum Button : int {
+        kMoveChosen = 0,     // ">" the selected entries of the left list
+        kMoveAll = 1,        // ">>" all of them
+        kMoveChosenBack = 2, // "<" the selected entries of the right list
+        kMoveAllBack = 3,    // "<<" all of them
+        kProcess = 4,
+    };
+    // A move button's move. `selected`: indexes in the list moved from.
     void move(int button, const QList<int> &selected = {});
     // "Process": true when the codes were merged.
     bool Process();

@@ -52,7 +52,7 @@ frmCleanUp::frmCleanUp(SetupServices services, QWidget *parent)
         cmdAction1[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
         cmdAction1[i]->setObjectName(QStringLiteral("cmdAction1_%1").arg(i));
         connect(cmdAction1[i], &QPushButton::clicked, this, [this, i] { cmdAction1_Click(i); });
-        if (i < 4)
+        if (i != CleanUpLogic::kProcess)
             moves->addWidget(cmdAction1[i]);
     }
     moves->addStretch(1);
@@ -68,7 +68,7 @@ frmCleanUp::frmCleanUp(SetupServices services, QWidget *parent)
     grid->addWidget(cmbChangeTo, 5, 2);
     grid->addWidget(new QLabel(QStringLiteral("(and then delete selected values)"), this), 6, 0,
                     Qt::AlignRight);
-    grid->addWidget(cmdAction1[4], 6, 2, Qt::AlignRight);
+    grid->addWidget(cmdAction1[CleanUpLogic::kProcess], 6, 2, Qt::AlignRight);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
 
@@ -92,12 +92,13 @@ void frmCleanUp::showLists()
 
 void frmCleanUp::cmdAction1_Click(int index)
 {
-    if (index == 4) {
+    if (index == CleanUpLogic::kProcess) {
         m_logic.cmbChangeTo_Change(cmbChangeTo->currentText());
         m_logic.Process();
         return;
     }
-    QListWidget *from = index < 2 ? lstAvailableCodes : lstCodesToChange;
+    QListWidget *from =
+        index < CleanUpLogic::kMoveChosenBack ? lstAvailableCodes : lstCodesToChange;
     QList<int> selected;
     for (int r = 0; r < from->count(); ++r)
         if (from->item(r)->isSelected())

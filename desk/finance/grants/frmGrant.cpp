@@ -154,7 +154,7 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     gl->addWidget(commandButton({12, QStringLiteral("Copy Grant")}), 1, 0);
     gl->addWidget(new QLabel(QStringLiteral("Misc Used"), general), 2, 0);
     gl->addWidget(m_txt[kMiscUsed], 3, 0);
-    gl->addWidget(m_grids[0], 0, 1, 5, 1);
+    gl->addWidget(m_grids[kGeneralTab], 0, 1, 5, 1);
     gl->setRowStretch(4, 1);
     gl->setColumnStretch(1, 1);
     m_tabs->addTab(general, QStringLiteral("General &1 "));
