@@ -42,7 +42,7 @@ ActionStrip ActionStrip::build(QWidget *owner, Height height,
         b->setMinimumWidth(1530 / kTwipsPerPixel);
         setButtonHeight(b);
         // The picture beside the caption is part of the button: a click on it is a click.
-        b->setIcon(i == 4 ? newIcon : searchIcon);
+        b->setIcon(i == kNewRecord ? newIcon : searchIcon);
         b->setIconSize(QSize(14, 14));
         QObject::connect(b, &QPushButton::clicked, owner,
                          ui::guarded(b->objectName(), [actionClicked, i] { actionClicked(i); }));
@@ -60,7 +60,7 @@ ActionStrip ActionStrip::build(QWidget *owner, Height height,
             ui::guarded(s->objectName(), [separatorClicked, i] { separatorClicked(i); }));
         strip.separators[size_t(i)] = s;
     }
-    bar->addWidget(strip.actions[4]);
+    bar->addWidget(strip.actions[kNewRecord]);
     for (int i = 0; i < 4; ++i) {
         bar->addWidget(strip.separators[size_t(i)]);
         bar->addWidget(strip.actions[size_t(i)]);

@@ -16,6 +16,9 @@ struct ActionStrip
     // The administration program's strip keeps its height; the staff client's buttons grow with
     // their captions in a strip a little higher, filled with its own colour.
     enum class Height { Fixed, Grows };
+    // The indexes of the buttons (actions) and of the separator before each query button
+    // (separators, by the index of its button).
+    enum Button : int { kQuery1 = 0, kQuery2 = 1, kQuery3 = 2, kQuery4 = 3, kNewRecord = 4 };
 
     QWidget *picture = nullptr;
     std::array<QPushButton *, 5> actions{};

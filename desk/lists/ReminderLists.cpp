@@ -1,6 +1,7 @@
 #include "desk/lists/ReminderLists.h"
 #include "desk/common/KeptWindows.h"
 
+#include "client/ActionStrip.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -121,8 +122,8 @@ frmSearchIrop *Show_CompletedReminders(const SearchServices &services, QWidget *
     w->setAction(1, true, QStringLiteral("A&ll Complete"));
     for (int i = 2; i < 5; ++i)
         w->setAction(i, false);
-    w->cmdSeparator[2]->setVisible(false);
-    w->cmdSeparator[3]->setVisible(false);
+    w->cmdSeparator[client::ActionStrip::kQuery3]->setVisible(false);
+    w->cmdSeparator[client::ActionStrip::kQuery4]->setVisible(false);
     showFirstQuery(w, services);
     return w;
 }

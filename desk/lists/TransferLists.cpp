@@ -139,7 +139,7 @@ frmSearch *Show_WarehouseTransfers(const SearchServices &services, const QDate &
     w->setAction(1, true, QStringLiteral("    &2  >7 and <30"));
     w->setAction(2, true, QStringLiteral("    &3  >30 and <365"));
     w->setAction(3, false);
-    w->cmdSeparator[3]->setVisible(false);
+    w->cmdSeparator[client::ActionStrip::kQuery4]->setVisible(false);
     w->setAction(4, true, QStringLiteral("   &New Transfer"));
     w->Setup_Grid();
     w->raise();

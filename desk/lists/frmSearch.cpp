@@ -259,7 +259,7 @@ void frmSearch::refreshEnabled()
         cmdAction[size_t(i)]->setEnabled(action.isEmpty() || SearchLogic::isOwnAction(action)
                                          || BatchActions::instance().has(action));
     }
-    cmdAction[4]->setEnabled(!m_logic.list().PassForm.isEmpty());
+    cmdAction[client::ActionStrip::kNewRecord]->setEnabled(!m_logic.list().PassForm.isEmpty());
 }
 
 void frmSearch::Setup_Grid()
@@ -572,11 +572,11 @@ void frmSearch::loadTreeLayout()
 
 void frmSearch::cmdAction_Click(int index)
 {
-    if (index < 0 || index > 4)
+    if (index < 0 || index > client::ActionStrip::kNewRecord)
         return;
     ensureLoaded();
     const ListFollower::Busy running(*m_follower);
-    if (index == 4) {
+    if (index == client::ActionStrip::kNewRecord) {
         const ui::BusyCursor busy;
         UpdateLock lock;
         // The reminders' fifth button lists every completed reminder instead.

@@ -206,8 +206,8 @@ lists::frmSearch *Show_PalletInquiry(const lists::SearchServices &services, cons
         w->setAction(2, pallet, QStringLiteral("    &3 Adjustments"));
         w->setAction(3, false);
         w->setAction(4, false);
-        w->cmdSeparator[2]->setVisible(pallet);
-        w->cmdSeparator[3]->setVisible(pallet);
+        w->cmdSeparator[client::ActionStrip::kQuery3]->setVisible(pallet);
+        w->cmdSeparator[client::ActionStrip::kQuery4]->setVisible(pallet);
         w->Setup_Grid();
         w->setWindowTitle(title);
     }
