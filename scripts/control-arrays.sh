@@ -4,7 +4,8 @@
 #            XFields.h enum names it (txtFields[kProductName], Label1[kLabelTotal]); a control
 #            array is any array of widgets a header declares (std::array<QLabel *, 6> Label1,
 #            QPushButton *cmdChoice[2]), and the logic's arrays of the same name, and the *Fields
-#            arrays;
+#            arrays, and the logic's arrays of a control array's states, named by its kind and the
+#            state (cmdVisible, txtEnabled, labelCaptions);
 #   widgets  a widget header (Qt Widgets', or a form's frm*.h) included by a logic or query file
 #            (*Logic*, *Queries*).
 # What the tree had when the check came is listed in scripts/control-arrays.counts, per file; a
@@ -48,13 +49,19 @@ fi
 
 sources() { find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z; }
 
-# The names of the control arrays: the arrays of widgets (of pointers, not of texts) the headers
-# declare, as one alternation for grep -E.
+# The names of the control arrays, as one alternation for grep -E: the arrays of widgets (of
+# pointers, not of texts) the headers declare, and the arrays of a control kind's states.
 array_names=$(
-  find "${folders[@]}" -type f -name '*.h' -print0 | sort -z |
-    { xargs -0 -r grep -hoE 'std::array<[^;<>]*\*[[:space:]]*,[^;<>]*>[[:space:]]*[A-Za-z_][A-Za-z0-9_]*|[A-Za-z_][A-Za-z0-9_:]*[[:space:]]*\*[[:space:]]*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\[[A-Za-z0-9_:]+\][[:space:]]*(\{\}|;)' || true; } |
-    { grep -v 'char[[:space:]]*\*' || true; } |
-    sed -E 's/[[:space:]]*\[.*//; s/.*[>*[:space:]]//' | sort -u | paste -sd'|'
+  {
+    find "${folders[@]}" -type f -name '*.h' -print0 | sort -z |
+      { xargs -0 -r grep -hoE 'std::array<[^;<>]*\*[[:space:]]*,[^;<>]*>[[:space:]]*[A-Za-z_][A-Za-z0-9_]*|[A-Za-z_][A-Za-z0-9_:]*[[:space:]]*\*[[:space:]]*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\[[A-Za-z0-9_:]+\][[:space:]]*(\{\}|;)' || true; } |
+      { grep -v 'char[[:space:]]*\*' || true; } |
+      sed -E 's/[[:space:]]*\[.*//; s/.*[>*[:space:]]//'
+    find "${folders[@]}" -type f -name '*.h' -print0 | sort -z |
+      { xargs -0 -r grep -hoE 'std::array<.*>[[:space:]]*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*[;{=]' || true; } |
+      sed -E 's/[[:space:]]*[;{=]$//; s/.*[>[:space:]]//' |
+      { grep -xE '(cmd|txt|chk|cmb|dtp|msk|opt|lbl|label|Option[0-9]*)(Visible|Enabled|Hidden|Caption|Captions|Text|Texts|Tag|Tags)' || true; }
+  } | sort -u | paste -sd'|'
 )
 index_pattern="\\b(${array_names:+$array_names|}[A-Za-z_][A-Za-z0-9_]*Fields[0-9]*)[[:space:]]*\\[[[:space:]]*[0-9]+[[:space:]]*\\]"
 
