@@ -62,14 +62,14 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
     });
     try {
         switch (index) {
-        case 0:
+        case kSaveAndClose:
             releaseLock();
             after = After::Unload;
             break;
-        case 1:
+        case kDeleteReceipt:
             voidReceipt(after);
             break;
-        case 2:
+        case kNewReceipt:
             if (settingOn("UseBarCode") && m_h.cmbFields1[kReceiptType] == kReceipt) {
                 dlg().inform(QStringLiteral("You are using the Bar Code Option. Please enter a "
                                             "Pre-Receipt!"),
@@ -79,38 +79,38 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
             releaseLock();
             New_frmLog();
             break;
-        case 3:
+        case kUndo:
             if (editMode != EditMode::AddNew)
                 Load_frmLog();
             break;
-        case 4: {
+        case kSearchGrid: {
             OpenRequest r;
             r.pass.insert(QStringLiteral("Mode"), QString());
             m_s.openForm(QStringLiteral("Show_ReceiptSearch"), r);
             break;
         }
-        case 5:
+        case kPrintReceipt:
             printReport(false);
             break;
-        case 6:
+        case kReceive:
             receive(after);
             break;
-        case 7:
+        case kEMail:
             eMail();
             break;
-        case 8:
+        case kPrintPalletTags:
             printPalletTags();
             break;
-        case 9:
+        case kViewPalletIDs:
             viewPalletIDs();
             break;
-        case 10:
+        case kNotice:
             printReport(true);
             break;
-        case 11:
+        case kCreateOrder:
             createOrder();
             break;
-        case 12:
+        case kConfirm:
             confirm(after);
             break;
         }
@@ -301,7 +301,7 @@ void ReceiptLogic::receive(After &after)
     m_h.cmbFields1[kReceiptType] = kReceipt;
     m_look.totalsHeading = QStringLiteral("Total LBS");
     m_look.dtpVisible[kExpectedDate] = false;
-    m_look.cmdVisible[6] = false;
+    m_look.cmdVisible[kReceive] = false;
     booChanged = false;
     if (dlg().askYesNo(QStringLiteral("Do you want to print this receipt?"))) {
         cmdAction_Click(5);
@@ -342,7 +342,7 @@ void ReceiptLogic::createOrder()
     m_h.chkFields[kReceiptPrinted] = flagOf(rstLog, "PrintedReceipt");
     m_h.cmbFields1[kReceiptType] = kReceipt;
     m_look.dtpVisible[kExpectedDate] = false;
-    m_look.cmdVisible[6] = false;
+    m_look.cmdVisible[kReceive] = false;
     booChanged = true;
     Save_frmLog();
 }

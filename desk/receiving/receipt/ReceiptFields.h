@@ -3,7 +3,7 @@
 namespace quiv::desk::receiving::receipt {
 
 // The indexes of the receipt form's control arrays (txtFields, chkFields, cmbFields, cmbFields1,
-// dtpFields).
+// dtpFields, cmdAction).
 enum ReceiptText : int {
     kReceiptRef = 0,
     kDonorName = 1,
@@ -61,6 +61,22 @@ enum ReceiptDate : int {
     kExpectedDate = 1,
     kContainerDropoff = 2,
     kFoodDriveEnd = 3,
+};
+
+enum ReceiptCommand : int {
+    kSaveAndClose = 0,
+    kDeleteReceipt = 1, // "&Delete": voids the receipt
+    kNewReceipt = 2,
+    kUndo = 3,
+    kSearchGrid = 4,
+    kPrintReceipt = 5, // "&Print"
+    kReceive = 6,      // "Receive", or "Create PreReceipt" of a PO
+    kEMail = 7,        // "E-Mail Receipt", "EMail Receipt" or "EMail PO"
+    kPrintPalletTags = 8,
+    kViewPalletIDs = 9,
+    kNotice = 10,
+    kCreateOrder = 11,
+    kConfirm = 12,
 };
 
 } // namespace quiv::desk::receiving::receipt

@@ -15,13 +15,13 @@ void layOutByType(ReceiptLook &l, const QString &t, bool glInventory, bool blueS
     if (t == kPreReceipt) {
         l.totalsHeading = QStringLiteral("Expected Receipt LBS ");
         l.dtpVisible[kExpectedDate] = true;
-        l.cmdVisible[6] = true;
-        l.cmdCaption[6] = QStringLiteral("Receive");
-        l.cmdVisible[7] = true;
-        l.cmdCaption[7] = QStringLiteral("EMail Receipt");
-        l.cmdVisible[10] = true;
-        l.cmdVisible[11] = true;
-        l.cmdVisible[12] = false;
+        l.cmdVisible[kReceive] = true;
+        l.cmdCaption[kReceive] = QStringLiteral("Receive");
+        l.cmdVisible[kEMail] = true;
+        l.cmdCaption[kEMail] = QStringLiteral("EMail Receipt");
+        l.cmdVisible[kNotice] = true;
+        l.cmdVisible[kCreateOrder] = true;
+        l.cmdVisible[kConfirm] = false;
         l.chkVisible[kReceiptPrinted] = l.chkVisible[kNoticePrinted] = true;
         l.chkVisible[kClosed] = false;
         l.chkVisible[kBlueEmailToFa] = false;
@@ -29,12 +29,12 @@ void layOutByType(ReceiptLook &l, const QString &t, bool glInventory, bool blueS
     } else if (t == kReceipt || t == kDebitMemo) {
         l.totalsHeading = QStringLiteral("Total LBS");
         l.dtpVisible[kExpectedDate] = false;
-        l.cmdVisible[6] = false;
-        l.cmdVisible[7] = true;
-        l.cmdCaption[7] = QStringLiteral("EMail Receipt");
-        l.cmdVisible[10] = true;
-        l.cmdVisible[11] = true;
-        l.cmdVisible[12] = true;
+        l.cmdVisible[kReceive] = false;
+        l.cmdVisible[kEMail] = true;
+        l.cmdCaption[kEMail] = QStringLiteral("EMail Receipt");
+        l.cmdVisible[kNotice] = true;
+        l.cmdVisible[kCreateOrder] = true;
+        l.cmdVisible[kConfirm] = true;
         if (glInventory)
             l.deleteVisible = false;
         l.chkVisible[kReceiptPrinted] = l.chkVisible[kNoticePrinted] = true;
@@ -42,15 +42,15 @@ void layOutByType(ReceiptLook &l, const QString &t, bool glInventory, bool blueS
         l.chkVisible[kBlueEmailToFa] = blueShown;
         approval(false);
     } else if (t == kPO) {
-        l.cmdVisible[6] = true;
-        l.cmdCaption[6] = QStringLiteral("Create PreReceipt");
-        l.cmdVisible[7] = true;
-        l.cmdCaption[7] = QStringLiteral("EMail PO");
-        l.cmdVisible[8] = false;
-        l.cmdVisible[9] = false;
-        l.cmdVisible[10] = false;
-        l.cmdVisible[11] = false;
-        l.cmdVisible[12] = false;
+        l.cmdVisible[kReceive] = true;
+        l.cmdCaption[kReceive] = QStringLiteral("Create PreReceipt");
+        l.cmdVisible[kEMail] = true;
+        l.cmdCaption[kEMail] = QStringLiteral("EMail PO");
+        l.cmdVisible[kPrintPalletTags] = false;
+        l.cmdVisible[kViewPalletIDs] = false;
+        l.cmdVisible[kNotice] = false;
+        l.cmdVisible[kCreateOrder] = false;
+        l.cmdVisible[kConfirm] = false;
         l.chkVisible[kReceiptPrinted] = l.chkVisible[kNoticePrinted] = false;
         l.chkVisible[kClosed] = true;
         l.chkVisible[kBlueEmailToFa] = false;

@@ -109,15 +109,15 @@ bool ReceiptLogic::settingOn(const char *column) const { return flagOf(m_setting
 bool ReceiptLogic::commandAvailable(int index) const
 {
     switch (index) {
-    case 4:
+    case kSearchGrid:
         return m_s.hasForm && m_s.hasForm(QStringLiteral("Show_ReceiptSearch"));
-    case 6:
+    case kReceive:
         return logType() != kPO || bool(m_s.createPreReceipt);
-    case 7:
+    case kEMail:
         return bool(m_s.sendReceiptEMail);
-    case 11:
+    case kCreateOrder:
         return bool(m_s.createOrderFromReceipt);
-    case 12:
+    case kConfirm:
         return bool(m_s.confirmReceipt);
     default:
         return index >= 0 && index < kCmd;
@@ -359,12 +359,12 @@ void ReceiptLogic::resetControls()
     m_h.dtpFields[kContainerDropoff] = QDateTime();
     m_h.dtpFields[kFoodDriveEnd] = QDateTime();
     m_h.cmbFields[kWarehouse].enabled = false;
-    m_look.cmdEnabled[12] = true;
-    m_look.cmdEnabled[11] = true;
+    m_look.cmdEnabled[kConfirm] = true;
+    m_look.cmdEnabled[kCreateOrder] = true;
     m_h.currentTab = 0;
     m_look.status.clear();
     m_look.order.clear();
-    m_look.cmdVisible[9] = settingOn("UseBarCode");
+    m_look.cmdVisible[kViewPalletIDs] = settingOn("UseBarCode");
     m_lines = Recordset();
     // Filling the boxes counts as editing them until the load ends.
     booChanged = true;
@@ -431,11 +431,11 @@ void ReceiptLogic::showExisting()
     if (queries::blueToA2H(conn(), logID()))
         m_h.chkFields[kBlueEmailToFa] = 1;
     if (confirmed)
-        m_look.cmdEnabled[12] = false;
+        m_look.cmdEnabled[kConfirm] = false;
     const QString order = queries::orderFromReceipt(conn(), logID());
     if (!order.isEmpty()) {
         m_look.order = QStringLiteral("See Order ") + order;
-        m_look.cmdEnabled[11] = false;
+        m_look.cmdEnabled[kCreateOrder] = false;
     }
     Calc_LogTotals();
     requestFocus(kTxtName, kCityOfOrigin);
