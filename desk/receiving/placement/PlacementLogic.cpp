@@ -64,7 +64,8 @@ long asLong(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.to
 PlacementLogic::PlacementLogic(Services services) : m_s(std::move(services))
 {
     m_look.txtEnabled.fill(true);
-    m_look.txtEnabled[2] = m_look.txtEnabled[4] = m_look.txtEnabled[14] = false;
+    m_look.txtEnabled[kQtyPerPallet] = m_look.txtEnabled[kBoxWeight] =
+        m_look.txtEnabled[kEnteredBy] = false;
 }
 
 clsDataServer &PlacementLogic::data() const { return m_s.common.dataServer(); }
@@ -250,11 +251,11 @@ void PlacementLogic::Load_frmLogDetDet()
     m_r.onHold = false;
     m_r.expireDate = QDate();
     m_newPalletDue = false;
-    m_look.txtEnabled[0] = m_look.txtEnabled[3] = true;
+    m_look.txtEnabled[kQuantity] = m_look.txtEnabled[kPalletID] = true;
     const bool mixed = lineLong("MixedProduct") != 0;
     const double unitWeight =
         m_line.eof() ? 0.0 : m_line.Fields(QStringLiteral("UnitWeight")).toDouble();
-    m_look.txtEnabled[5] = m_look.txtEnabled[7] = mixed;
+    m_look.txtEnabled[kCaseWeight] = m_look.txtEnabled[kTotalWeight] = mixed;
     if (!mixed)
         m_r.txtFields[kBoxWeight] = text::plainNumber(unitWeight);
     m_r.txtFields[kQtyPerPallet] = QString::number(lineLong("QtyPerPallet"));
@@ -322,8 +323,8 @@ void PlacementLogic::Load_frmLogDetDet()
         m_r.expireDate = expires.isNull() ? QDate() : expires.toDate().date();
         m_look.orderRef = QStringLiteral("0");
         if (committed()) {
-            m_look.txtEnabled[0] = m_look.txtEnabled[5] = m_look.txtEnabled[7] =
-                m_look.txtEnabled[3] = false;
+            m_look.txtEnabled[kQuantity] = m_look.txtEnabled[kCaseWeight] =
+                m_look.txtEnabled[kTotalWeight] = m_look.txtEnabled[kPalletID] = false;
             const Recordset o = Q::orderOf(data(), placementLong("OrderDetID"));
             if (!o.eof())
                 m_look.orderRef = o.Fields(0).toString();
