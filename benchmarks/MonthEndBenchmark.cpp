@@ -5,8 +5,11 @@
 // - Post AR To GL of 1, 10, 100 and 1,000 invoices (an order line's purchase cost and a misc
 //   charge each, so two journal entries) into a ledger holding the history's entries and the
 //   earlier runs, beside one statement that writes the same ledger rows and marks the same
-//   amounts posted (goal: at most 5x per invoice at 1,000, and per-invoice time flat from 10 to
-//   1,000).
+//   amounts posted, kept by the session as the run's own statements are (goal: at most 5x per
+//   invoice at 1,000, and per-invoice time flat from 10 to 1,000). The flatness has a benchmark
+//   of its own: runs of 10 and of 1,000 invoices in turn, each round's per-invoice time at 10
+//   over that at 1,000 ("x_flat", the median of the rounds), so that both sizes see the same
+//   machine;
 // - the finance charges of 1, 10, 100 and 1,000 agencies (each owing on old orders), as the clerk
 //   generates them after the calculation, beside one statement writing the same orders, lines
 //   and agency balances (goal: at most 5x per agency at 1,000, flat from 10 to 1,000);
@@ -205,6 +208,15 @@ struct Fixture
             .toString();
     }
 
+    // What autovacuum does between two runs at a site: the rows the last run deleted or
+    // replaced are cleared from the tables it wrote and their indexes.
+    void settle()
+    {
+        db.data_db().execute(QStringLiteral(
+            "VACUUM tblGLInterface, tblGLInterfaceSrc, tblGLInterfaceDet, tblOrder, tblOrderDet, "
+            "tblOrderMisc, tblFoodBank"));
+    }
+
     bool postARToGL()
     {
         shown.clear();
@@ -275,9 +287,12 @@ void BM_PostARToGL(benchmark::State &state)
     quiv::bench::Pairs pairs;
     for (auto _ : state) {
         bool ok = false;
+        // The reference is kept by the session and planned once, as the run's statements are:
+        // sent as text it would be planned afresh each round, a fixed cost that none of the
+        // run's statements pays.
         const double ms = pairs.round(
             [&] { f.invoices(items); }, [&] { ok = f.postARToGL(); }, [&] { f.invoices(items); },
-            [&] { f.db.data_db().execute(QString::fromLatin1(kSetBased).arg(f.g)); });
+            [&] { f.db.data_db().executePrepared(QString::fromLatin1(kSetBased).arg(f.g)); });
         if (!ok) {
             state.SkipWithError(f.shown.texts().join(QLatin1Char('|')).toStdString().c_str());
             return;
@@ -286,6 +301,32 @@ void BM_PostARToGL(benchmark::State &state)
     }
     pairs.report(state, "ms_per_item", "ref_ms_per_item", "x_ref", items);
     state.counters["items"] = items;
+}
+
+// Post AR To GL of 10 and of 1,000 invoices in turn, each round the two sizes one after the
+// other, which goes first alternating: "x_flat" is the median of the rounds' per-invoice time at
+// 10 over that at 1,000 (1: flat).
+void BM_PostARToGLFlat(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    constexpr int kFew = 10, kMany = 1000;
+    quiv::bench::Pairs pairs;
+    for (auto _ : state) {
+        bool ok = true;
+        auto post = [&] { ok = f.postARToGL() && ok; };
+        const double ms = pairs.round([&] { f.settle(); f.invoices(kFew); }, post,
+                                      [&] { f.settle(); f.invoices(kMany); }, post);
+        if (!ok) {
+            state.SkipWithError(f.shown.texts().join(QLatin1Char('|')).toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+    pairs.report(state, "ms_per_item_10", "ms_per_item_1000", "x_flat");
+    // Per invoice: the rounds' times over their sizes.
+    state.counters["ms_per_item_10"] = state.counters["ms_per_item_10"] / kFew;
+    state.counters["ms_per_item_1000"] = state.counters["ms_per_item_1000"] / kMany;
+    state.counters["x_flat"] = state.counters["x_flat"] * kMany / kFew;
 }
 
 // The agencies a finance-charge run may charge: 1,000 of them, none charged late fees until a
@@ -537,6 +578,7 @@ void monthEndSizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_NewOrderNumber)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 BENCHMARK(BM_PostARToGL)->ArgName("invoices")->Apply(monthEndSizes);
+BENCHMARK(BM_PostARToGLFlat)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_FinanceCharges)->ArgName("agencies")->Apply(monthEndSizes);
 // Last: the orders it confirms are the AR-to-GL run's to post.
 BENCHMARK(BM_ConfirmOrders)->ArgName("orders")->Apply(monthEndSizes);
