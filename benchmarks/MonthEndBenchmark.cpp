@@ -8,8 +8,9 @@
 //   amounts posted, kept by the session as the run's own statements are (goal: at most 5x per
 //   invoice at 1,000, and per-invoice time flat from 10 to 1,000). The flatness has a benchmark
 //   of its own: runs of 10 and of 1,000 invoices in turn, each round's per-invoice time at 10
-//   over that at 1,000 ("x_flat", the median of the rounds), so that both sizes see the same
-//   machine;
+//   over that at 1,000 ("x_flat", the median of the rounds; "x_flat_ref" the reference's), so
+//   that both sizes see the same machine, back to back and with the tables vacuumed before each
+//   run;
 // - the finance charges of 1, 10, 100 and 1,000 agencies (each owing on old orders), as the clerk
 //   generates them after the calculation, beside one statement writing the same orders, lines
 //   and agency balances (goal: at most 5x per agency at 1,000, flat from 10 to 1,000);
@@ -305,28 +306,43 @@ void BM_PostARToGL(benchmark::State &state)
 
 // Post AR To GL of 10 and of 1,000 invoices in turn, each round the two sizes one after the
 // other, which goes first alternating: "x_flat" is the median of the rounds' per-invoice time at
-// 10 over that at 1,000 (1: flat).
+// 10 over that at 1,000 (1: flat), "x_flat_ref" the same of the set-based reference in the same
+// rounds. Argument "settled" 1: each run after the tables it writes were vacuumed, as autovacuum
+// does between two runs at a site (their statements are then planned afresh); 0: back to back,
+// each run after the other size's.
 void BM_PostARToGLFlat(benchmark::State &state)
 {
     Fixture &f = fixture();
+    const bool settled = state.range(0) != 0;
     constexpr int kFew = 10, kMany = 1000;
-    quiv::bench::Pairs pairs;
+    quiv::bench::Pairs runs, references;
+    auto prepare = [&](int invoices) {
+        return [&f, settled, invoices] {
+            if (settled)
+                f.settle();
+            f.invoices(invoices);
+        };
+    };
     for (auto _ : state) {
         bool ok = true;
         auto post = [&] { ok = f.postARToGL() && ok; };
-        const double ms = pairs.round([&] { f.settle(); f.invoices(kFew); }, post,
-                                      [&] { f.settle(); f.invoices(kMany); }, post);
+        auto reference = [&] {
+            f.db.data_db().executePrepared(QString::fromLatin1(kSetBased).arg(f.g));
+        };
+        const double ms = runs.round(prepare(kFew), post, prepare(kMany), post);
+        references.round(prepare(kFew), reference, prepare(kMany), reference);
         if (!ok) {
             state.SkipWithError(f.shown.texts().join(QLatin1Char('|')).toStdString().c_str());
             return;
         }
         state.SetIterationTime(ms / 1000.0);
     }
-    pairs.report(state, "ms_per_item_10", "ms_per_item_1000", "x_flat");
     // Per invoice: the rounds' times over their sizes.
+    runs.report(state, "ms_per_item_10", "ms_per_item_1000", "x_flat");
     state.counters["ms_per_item_10"] = state.counters["ms_per_item_10"] / kFew;
     state.counters["ms_per_item_1000"] = state.counters["ms_per_item_1000"] / kMany;
     state.counters["x_flat"] = state.counters["x_flat"] * kMany / kFew;
+    state.counters["x_flat_ref"] = references.medianRatio() * kMany / kFew;
 }
 
 // The agencies a finance-charge run may charge: 1,000 of them, none charged late fees until a
@@ -578,7 +594,13 @@ void monthEndSizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_NewOrderNumber)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 BENCHMARK(BM_PostARToGL)->ArgName("invoices")->Apply(monthEndSizes);
-BENCHMARK(BM_PostARToGLFlat)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_PostARToGLFlat)
+    ->ArgName("settled")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
 BENCHMARK(BM_FinanceCharges)->ArgName("agencies")->Apply(monthEndSizes);
 // Last: the orders it confirms are the AR-to-GL run's to post.
 BENCHMARK(BM_ConfirmOrders)->ArgName("orders")->Apply(monthEndSizes);

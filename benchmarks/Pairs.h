@@ -71,6 +71,9 @@ public:
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
 
+    // The median of the rounds' ratios.
+    double medianRatio() const { return median(m_ratios); }
+
     // The counters: each side's median in milliseconds (per item, of `items` a round) and the
     // median of the rounds' ratios.
     void report(benchmark::State &state, const char *subject, const char *reference,
@@ -78,7 +81,7 @@ public:
     {
         state.counters[subject] = median(m_subject) / items;
         state.counters[reference] = median(m_reference) / items;
-        state.counters[ratio] = median(m_ratios);
+        state.counters[ratio] = medianRatio();
     }
 
 private:
