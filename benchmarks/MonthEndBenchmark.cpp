@@ -280,19 +280,28 @@ void BM_NewOrderNumber(benchmark::State &state)
 }
 
 // Post AR To GL of `items` invoices; the reference posts as many with one statement. Each side
-// posts invoices of its own, entered untimed just before it.
+// posts invoices of its own, entered untimed just before it. "statements_per_run": what a run
+// sent, savepoints and transaction commands queued with a statement not counted.
 void BM_PostARToGL(benchmark::State &state)
 {
     Fixture &f = fixture();
     const int items = int(state.range(0));
     quiv::bench::Pairs pairs;
+    qint64 sent = 0, runs = 0;
     for (auto _ : state) {
         bool ok = false;
         // The reference is kept by the session and planned once, as the run's statements are:
         // sent as text it would be planned afresh each round, a fixed cost that none of the
         // run's statements pays.
         const double ms = pairs.round(
-            [&] { f.invoices(items); }, [&] { ok = f.postARToGL(); }, [&] { f.invoices(items); },
+            [&] { f.invoices(items); },
+            [&] {
+                const qint64 before = f.ds.connection().statementCount();
+                ok = f.postARToGL();
+                sent += f.ds.connection().statementCount() - before;
+                ++runs;
+            },
+            [&] { f.invoices(items); },
             [&] { f.db.data_db().executePrepared(QString::fromLatin1(kSetBased).arg(f.g)); });
         if (!ok) {
             state.SkipWithError(f.shown.texts().join(QLatin1Char('|')).toStdString().c_str());
@@ -302,6 +311,7 @@ void BM_PostARToGL(benchmark::State &state)
     }
     pairs.report(state, "ms_per_item", "ref_ms_per_item", "x_ref", items);
     state.counters["items"] = items;
+    state.counters["statements_per_run"] = runs ? double(sent) / double(runs) : 0;
 }
 
 // Post AR To GL of 10 and of 1,000 invoices in turn, each round the two sizes one after the
