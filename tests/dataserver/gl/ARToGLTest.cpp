@@ -309,6 +309,12 @@ TEST_F(ARToGL, ASecondWorkstationIsRefusedWhileARunHoldsTheFlag)
     gl::Clear_GLInterface(other.connection());
     EXPECT_TRUE(gl::takePostingFlag(db.data_db(), QStringLiteral("ann on ws-1")));
     gl::Clear_GLInterface(db.data_db());
+
+    // The holder is stored as given, apostrophe and all.
+    ASSERT_TRUE(gl::takePostingFlag(other.connection(), QStringLiteral("o'neil on ws-3")));
+    EXPECT_EQ(gl::postingFlagHolder(db.data_db()).left(20),
+              QStringLiteral("o'neil on ws-3 since"));
+    gl::Clear_GLInterface(other.connection());
 }
 
 // A run whose workstation died (its session ended) left the flag and its staged lines: the
@@ -866,6 +872,85 @@ TEST_F(ARToGL, AMissingOrBlankAccountIsRefusedNamingTheSettingToFill)
                          "PostedServiceFee = SumSFee"),
                   1);
     }
+}
+
+// A staging statement the server fails (here an amount too large for a staged line) stops the
+// run under the staging's step: nothing is staged or posted, but the orders stay prepared, and
+// once the amount is mended the next run posts them all.
+TEST_F(ARToGL, AFailedStagingPostsNothingAndLeavesTheOrdersPrepared)
+{
+    const long plain = orderWithMisc(QStringLiteral("R1"), 10);
+    const long huge = orderWithMisc(QStringLiteral("R2"), 10);
+    exec(QStringLiteral("UPDATE tblOrderMisc SET MiscCost = 900000000000000, PostedMiscCost = "
+                        "-900000000000000 WHERE OrderID = %1")
+             .arg(huge));
+    EXPECT_FALSE(run());
+    ASSERT_FALSE(shown.shown().isEmpty());
+    EXPECT_EQ(shown.shown().last().title, QStringLiteral("Load PCost & SFee"))
+        << shown.texts().join(QLatin1Char('|')).toStdString();
+    expectNothingPosted();
+    EXPECT_EQ(number("SELECT count(*) FROM tblGLInterfaceDet"), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblOrder WHERE OrderID IN (%1, %2) AND "
+                                    "PostToGLDate = PickUpDate")
+                         .arg(plain)
+                         .arg(huge)),
+              2);
+
+    exec(QStringLiteral("UPDATE tblOrderMisc SET MiscCost = 5, PostedMiscCost = 0 WHERE OrderID "
+                        "= %1")
+             .arg(huge));
+    shown.clear();
+    ASSERT_TRUE(run()) << shown.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ledgerLines(QStringLiteral("R1")),
+              (QStringList{"4100:0.00:10.00", "1100:10.00:0.00"}));
+    EXPECT_EQ(ledgerLines(QStringLiteral("R2")), (QStringList{"4100:0.00:5.00", "1100:5.00:0.00"}));
+    EXPECT_EQ(number("SELECT count(*) FROM tblOrder WHERE PostedARTrans <> 0"), 2);
+}
+
+// An order whose stored sums disagree with the stock committed to it is summed again before
+// anything is staged: its line posts what its stock comes to, beside an order that needed no
+// summing.
+TEST_F(ARToGL, AnOrderWhoseSumsDisagreeWithItsStockPostsWhatItsStockComesTo)
+{
+    orderWithMisc(QStringLiteral("R1"), 10);
+    const long cat = key("INSERT INTO tblProductCat (ProductCatRef, GLPurchCost) VALUES ('DRY', "
+                         "'4000') RETURNING ProductCatID");
+    const long product = key(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductCatID) "
+                                            "VALUES ('P-1', %1) RETURNING ProductID")
+                                 .arg(cat));
+    const long o = key(QStringLiteral("INSERT INTO tblOrder (OrderRef, AgencyID, WarehouseID, "
+                                      "PickedUp, PickUpDate, OrderType) VALUES ('R2', %1, %2, 1, "
+                                      "'2026-03-10', 'Order') RETURNING OrderID")
+                           .arg(agency)
+                           .arg(warehouse));
+    const long line = key(QStringLiteral("INSERT INTO tblOrderDet (OrderID, LineID, ProductID, "
+                                         "ProductCatID, Quantity, SumPCost, PostedCost) VALUES "
+                                         "(%1, 1, %2, %3, 2, 1, 0) RETURNING OrderDetID")
+                              .arg(o)
+                              .arg(product)
+                              .arg(cat));
+    const long log = key(QStringLiteral("INSERT INTO tblLog (LogType, WarehouseID, LogDate) VALUES "
+                                        "('Receipt', %1, '2026-03-01') RETURNING LogID")
+                             .arg(warehouse));
+    exec(QStringLiteral("INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, "
+                        "QuantityReceived) VALUES (%1, %2, %3, 2); INSERT INTO tblLogDetDet "
+                        "(LogID, ProductID, ProductCatID, WarehouseID, Quantity, Weight, "
+                        "PurchCost, ServiceFee, OrderDetID) VALUES (%1, %2, %3, %4, 2, 1, 3.5, 0, "
+                        "%5)")
+             .arg(log)
+             .arg(product)
+             .arg(cat)
+             .arg(warehouse)
+             .arg(line));
+    ASSERT_TRUE(run()) << shown.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ledgerLines(QStringLiteral("R1")),
+              (QStringList{"4100:0.00:10.00", "1100:10.00:0.00"}));
+    EXPECT_EQ(ledgerLines(QStringLiteral("R2")), (QStringList{"4000:0.00:7.00", "1100:7.00:0.00"}));
+    EXPECT_EQ(number(QStringLiteral("SELECT PostedCost FROM tblOrderDet WHERE OrderDetID = %1")
+                         .arg(line)),
+              7);
+    EXPECT_EQ(number("SELECT count(*) FROM tblOrder WHERE PostedARTrans <> 0"), 2);
+    EXPECT_EQ(staged(), 0);
 }
 
 TEST(ARToGLDates, ATypedCutOffIsADateOfTheCalendarOrSaysWhyNot)
