@@ -51,6 +51,9 @@ private:
     QTextStream &m_err;
 };
 
+// The name a new settings row is made with, until the food bank's own is set.
+constexpr char kStandInFoodBankName[] = "Test";
+
 // What the databases hold of a site already; every check reads the database itself, so that
 // an interrupted run is finished by the next one.
 struct SiteState
@@ -62,6 +65,7 @@ struct SiteState
     QStringList administrators;
     bool warehouse = false;
     bool adminWithoutWarehouse = false;
+    QString foodBankName; // of the settings row, empty when there is none yet
 
     bool ready() const
     {
@@ -105,6 +109,14 @@ SiteState readState(PgConnection &c, const QString &sysSchema, const QString &bu
                    && !c.query(QStringLiteral("SELECT 1 FROM %1.tblWarehouse LIMIT 1")
                                    .arg(sql::identifier(business)))
                            .eof();
+    if (exists(business, "tblfoodbank")) {
+        const Recordset bank =
+            c.query(QStringLiteral("SELECT COALESCE(Name, '') FROM %1.tblFoodBank "
+                                   "ORDER BY FoodBankID LIMIT 1")
+                        .arg(sql::identifier(business)));
+        if (!bank.eof())
+            st.foodBankName = bank.Fields(0).toString();
+    }
     return st;
 }
 
@@ -115,6 +127,11 @@ void printSignInHint(QTextStream &out, const SiteState &st, const QString &user,
     if (!st.connectionName.isEmpty())
         out << " (database \"" << st.connectionName << "\")";
     out << " with " << where << ".\n";
+    // The papers print the name of the settings row; a new site's row has a stand-in.
+    if (st.foodBankName == QLatin1String(kStandInFoodBankName))
+        out << "The food bank is named \"" << st.foodBankName
+            << "\" until its name and address are set in quivconsole (Setup › Foodbank); "
+               "invoices, donor receipts and the other papers print that name.\n";
 }
 
 } // namespace

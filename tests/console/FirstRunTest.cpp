@@ -286,6 +286,27 @@ TEST_F(FirstRunTest, WithNobodyToAskAPrintedPasswordMustBeChangedAtSignIn)
               console::LoginLogic::Result::SignedIn);
 }
 
+// The papers print the settings row's name: the run says where the stand-in is replaced, and
+// stops saying so once it is.
+TEST_F(FirstRunTest, SaysWhereTheFoodBanksNameIsSetWhileItIsTheStandIn)
+{
+    const QString note = QStringLiteral(
+        "The food bank is named \"Test\" until its name and address are set in quivconsole "
+        "(Setup › Foodbank)");
+    ASSERT_EQ(run(), 0) << err.toStdString();
+    EXPECT_EQ(
+        db.data_db().query(QStringLiteral("SELECT Name FROM tblFoodBank")).Fields(0).toString(),
+        QStringLiteral("Test"));
+    EXPECT_TRUE(out.contains(note)) << out.toStdString();
+    ASSERT_EQ(run(), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(note)) << out.toStdString();
+
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET Name = 'Harbor Food Bank'"));
+    ASSERT_EQ(run(), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("set up already")));
+    EXPECT_FALSE(out.contains(QStringLiteral("The food bank is named"))) << out.toStdString();
+}
+
 TEST_F(FirstRunTest, ARunKilledAtThePasswordPromptIsFinishedByTheNextOne)
 {
     answer({QStringLiteral("Depot"), QStringLiteral("boss")}, QStringLiteral("Password"));
