@@ -96,7 +96,22 @@ SearchServices searchServices(common::ClientContext &context)
     return withListHooks(context.services());
 }
 
-SearchLogic::SearchLogic(SearchServices services) : m_s(std::move(services)) {}
+namespace {
+
+// The list whose count the status band shows: the last one to tell it.
+quint64 g_bandShows = 0;
+
+quint64 nextBandKey()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
+} // namespace
+
+SearchLogic::SearchLogic(SearchServices services)
+    : m_s(std::move(services)), m_bandKey(nextBandKey())
+{}
 
 QSet<QString> SearchLogic::tablesNamed(const QString &statement)
 {
@@ -145,9 +160,13 @@ QString SearchLogic::recordsText(int rows)
 
 void SearchLogic::reportCount(int rows) const
 {
-    if (m_s.status)
+    if (m_s.status) {
         m_s.status(recordsText(rows));
+        g_bandShows = m_bandKey;
+    }
 }
+
+bool SearchLogic::countShown() const { return g_bandShows == m_bandKey; }
 
 grid::DisplayFormat SearchLogic::formatFor(Recordset::FieldKind kind, const QString &key)
 {

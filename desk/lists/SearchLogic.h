@@ -155,6 +155,8 @@ public:
     // "n Records", written to the status band.
     static QString recordsText(int rows);
     void reportCount(int rows) const;
+    // Whether the status band shows this list's count: no other list has told its own since.
+    bool countShown() const;
 
     // Display format of a column by its type: dates as "MM/dd/yyyy" without their time of day,
     // except the change and audit times, which show date and time in full; money, flags and
@@ -217,6 +219,8 @@ private:
     int m_query = 0;
     int m_row = -1;
     GridFind m_find;
+    // Tells the lists apart at the status band.
+    quint64 m_bandKey;
 };
 
 // Batch routines of the lists, registered by the folder that builds them and started by the

@@ -380,8 +380,9 @@ void frmSearch::refresh()
             },
             this,
             [this, generation] {
-                // The status band tells the count of the list the user works in.
-                if (generation == m_bindGeneration && inFront(this))
+                // The status band tells the count of the list the user works in, and keeps
+                // none that the list no longer shows.
+                if (generation == m_bindGeneration && (inFront(this) || m_logic.countShown()))
                     m_logic.reportCount(gridSearch->totalRowCount());
             });
     } catch (const std::exception &e) {
@@ -407,6 +408,8 @@ void frmSearch::refreshTree()
         return;
     }
     layOutBands();
+    if (inFront(this) || m_logic.countShown())
+        m_logic.reportCount(m_tree->topRowCount());
     if (!key.isEmpty())
         for (int r = 0; r < m_tree->topRowCount(); ++r)
             if (m_tree->value(m_tree->topRow(r), m_logic.list().PassColID).toString() == key) {

@@ -69,6 +69,22 @@ protected:
         return w;
     }
 
+    // The list in the work area with a form's window in front of it: the list's frame, and the
+    // form's in `form`.
+    static QMdiSubWindow *behindAForm(QMdiArea &area, std::unique_ptr<frmSearch> list,
+                                      QMdiSubWindow *&form)
+    {
+        area.resize(900, 700);
+        QMdiSubWindow *frame = area.addSubWindow(list.release());
+        form = area.addSubWindow(new QWidget);
+        area.show();
+        frame->show();
+        form->show();
+        area.setActiveSubWindow(form);
+        QCoreApplication::processEvents();
+        return frame;
+    }
+
     // The notices reach the windows at the next turn of the event loop.
     static void deliver()
     {
@@ -184,26 +200,63 @@ TEST_F(ListFollow, AListReadAgainBehindAFormCountsItsRowsWhenTheUserComesBackToI
     auto list = receiptList();
     frmSearch *w = list.get();
     QMdiSubWindow *listFrame = area.addSubWindow(list.release());
-    QMdiSubWindow *formFrame = area.addSubWindow(new QWidget);
+    // Another list in front, whose count the band shows.
+    auto other = receiptList();
+    ListProperties b = other->logic().list();
+    b.PassSQL = {QStringLiteral("SELECT LogID, LogRef FROM tblLog WHERE LogRef LIKE 'B%'")};
+    other->logic().setList(b);
+    other->Setup_Grid();
+    other->gridSearch->waitForLoad();
+    QMdiSubWindow *otherFrame = area.addSubWindow(other.release());
     area.show();
     listFrame->show();
-    formFrame->show();
-    area.setActiveSubWindow(formFrame);
+    otherFrame->show();
+    area.setActiveSubWindow(otherFrame);
     QCoreApplication::processEvents();
-    ASSERT_EQ(area.activeSubWindow(), formFrame);
+    ASSERT_EQ(area.activeSubWindow(), otherFrame);
+    ASSERT_EQ(status.last(), QStringLiteral("2 Records"));
 
-    // Saved by the form in front: the list behind it reads its rows again...
+    // Saved by a form: the list behind the other reads its rows again...
     addReceipt(QStringLiteral("Cherry"));
     recordChanged(QStringLiteral("tblLog"));
     deliver();
     EXPECT_EQ(refs(*w->gridSearch).size(), 5);
-    ASSERT_FALSE(status.isEmpty());
-    EXPECT_NE(status.last(), QStringLiteral("5 Records")); // the form's window keeps the band
+    EXPECT_EQ(status.last(), QStringLiteral("2 Records")); // the list in front keeps the band
 
     // ...and the band counts them once the user is back in the list.
     area.setActiveSubWindow(listFrame);
     QCoreApplication::processEvents();
     EXPECT_EQ(status.last(), QStringLiteral("5 Records"));
+}
+
+// A form in front of the list whose count the band shows saves: the band shows the rows the
+// list shows now, not the count it had before, in a plain list as in a banded one.
+TEST_F(ListFollow, AListReadAgainBehindAFormTellsItsNewCountWhileTheBandShowsIt)
+{
+    for (const bool banded : {false, true}) {
+        SCOPED_TRACE(banded ? "banded" : "plain");
+        QMdiArea area;
+        auto list = receiptList();
+        if (banded)
+            list->showStatement(QStringLiteral(
+                "SHAPE {SELECT LogID, LogRef FROM tblLog ORDER BY LogID} AS Receipts APPEND "
+                "({SELECT LogID, ProductID FROM tblLogDet} AS Lines RELATE 'LogID' TO 'LogID') "
+                "AS Lines"));
+        frmSearch *w = list.get();
+        QMdiSubWindow *formFrame = nullptr;
+        behindAForm(area, std::move(list), formFrame);
+        ASSERT_EQ(area.activeSubWindow(), formFrame);
+        const QString counted = status.last();
+
+        addReceipt(QStringLiteral("Cherry") + QString::number(banded));
+        recordChanged(QStringLiteral("tblLog"));
+        deliver();
+        w->gridSearch->waitForLoad();
+        QCoreApplication::processEvents();
+        ASSERT_NE(status.last(), counted);
+        EXPECT_EQ(status.last(), SearchLogic::recordsText(banded ? 6 : 5));
+        EXPECT_EQ(area.activeSubWindow(), formFrame);
+    }
 }
 
 // The form in front saved and was put away: the list behind it comes to the front and its
@@ -212,16 +265,10 @@ TEST_F(ListFollow, AListBehindAFormPutAwayCountsTheRowsItShows)
 {
     QMdiArea area;
     client::activateNextOnClose(area);
-    area.resize(900, 700);
     auto list = receiptList();
     frmSearch *w = list.get();
-    QMdiSubWindow *listFrame = area.addSubWindow(list.release());
-    QMdiSubWindow *formFrame = area.addSubWindow(new QWidget);
-    area.show();
-    listFrame->show();
-    formFrame->show();
-    area.setActiveSubWindow(formFrame);
-    QCoreApplication::processEvents();
+    QMdiSubWindow *formFrame = nullptr;
+    QMdiSubWindow *listFrame = behindAForm(area, std::move(list), formFrame);
 
     addReceipt(QStringLiteral("Cherry"));
     recordChanged(QStringLiteral("tblLog"));
