@@ -118,6 +118,13 @@ bool GridRows::hasChildren(const QModelIndex &parent) const
     return !parent.isValid() && !m_rows.isEmpty() && columnCount() > 0;
 }
 
+QVariant GridRows::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return QAbstractItemModel::headerData(section, orientation, role);
+    return QAbstractProxyModel::headerData(section, orientation, role);
+}
+
 int GridRows::rowOf(int sourceRow) const
 {
     return sourceRow >= 0 && sourceRow < m_viewOf.size() ? m_viewOf[sourceRow] : -1;

@@ -41,6 +41,9 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     bool hasChildren(const QModelIndex &parent = {}) const override;
+    // Rows are numbered from the top as they stand, sorted and filtered, not as they arrived.
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     // Column -1: the rows in the order they arrived.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 

@@ -210,12 +210,34 @@ private:
     mutable QFont m_shapedFont;
 };
 
+// The row numbers down the left. With no row shown they keep the width of the first row's
+// number, so the columns, their headers and what is lined up with them stay where they were.
+class RowNumbers : public QHeaderView
+{
+public:
+    explicit RowNumbers(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        // As a table view's own.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize hint = QHeaderView::sizeHint();
+        if (count() == 0 && model())
+            hint.setWidth(sectionSizeFromContents(0).width());
+        return hint;
+    }
+};
+
 } // namespace
 
 GridView::GridView(QWidget *parent)
     : QTableView(parent), m_model(new RecordsetModel(this)), m_proxy(new GridRows(m_model, this)),
       m_resizeTimer(new QTimer(this))
 {
+    setVerticalHeader(new RowNumbers(this));
     setModel(m_proxy);
     setItemDelegate(new CellDelegate(this));
 
