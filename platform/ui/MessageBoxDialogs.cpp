@@ -3,10 +3,42 @@
 #include "platform/ui/BusyCursor.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace quiv {
+namespace {
+
+// A box sizes itself to its text and leaves its title little more than the title's own width,
+// which the window frame's icon and buttons then cut to a few letters: it is made wide enough for
+// the title in the frame's bold type beside them.
+void roomForTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    const int width = title.horizontalAdvance(box.windowTitle()) + 8 * title.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+QMessageBox::StandardButton ask(QWidget *parent, const QString &title, const QString &text,
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton byDefault = QMessageBox::NoButton)
+{
+    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    box.setDefaultButton(byDefault);
+    roomForTitle(box);
+    box.exec();
+    return box.standardButton(box.clickedButton());
+}
+
+} // namespace
 
 MessageBoxDialogs::MessageBoxDialogs(QString programTitle, QWidget *parent)
     : m_title(std::move(programTitle)), m_parent(parent)
@@ -17,22 +49,22 @@ MessageBoxDialogs::MessageBoxDialogs(QString programTitle, QWidget *parent)
 bool MessageBoxDialogs::askYesNo(const QString &text, const QString &title)
 {
     const ui::PointerPause pause;
-    return QMessageBox::question(m_parent, titleOr(title), text, QMessageBox::Yes | QMessageBox::No)
+    return ask(m_parent, titleOr(title), text, QMessageBox::Yes | QMessageBox::No)
            == QMessageBox::Yes;
 }
 
 bool MessageBoxDialogs::askYesNoDefaultNo(const QString &text, const QString &title)
 {
-    return QMessageBox::question(m_parent, titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No)
+    return ask(m_parent, titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::No)
            == QMessageBox::Yes;
 }
 
 Dialogs::Answer MessageBoxDialogs::askYesNoCancel(const QString &text, const QString &title)
 {
     const ui::PointerPause pause;
-    switch (QMessageBox::question(m_parent, titleOr(title), text,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    switch (ask(m_parent, titleOr(title), text,
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
@@ -64,6 +96,7 @@ void MessageBoxDialogs::inform(const QString &text, const QString &title, Icon i
     }
     const ui::PointerPause pause;
     QMessageBox box(i, titleOr(title), text, QMessageBox::Ok, m_parent);
+    roomForTitle(box);
     box.exec();
 }
 

@@ -1,0 +1,96 @@
+// The program's message boxes are wide enough to show their title beside the window frame's
+// icon and buttons, however short their text.
+#include "platform/ui/MessageBoxDialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quiv;
+
+namespace {
+
+struct Seen
+{
+    QString title;
+    int width = 0;
+    int titleWidth = 0;
+    int lineHeight = 0;
+};
+
+// Runs `show`, notes the box it opens and answers it with its first button.
+Seen boxOf(const std::function<void()> &show)
+{
+    Seen seen;
+    QTimer::singleShot(0, [&seen] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QFont bold = box->font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        seen = {box->windowTitle(), box->width(), metrics.horizontalAdvance(box->windowTitle()),
+                metrics.height()};
+        box->buttons().constFirst()->click();
+    });
+    show();
+    return seen;
+}
+
+TEST(MessageBoxes, LeaveTheirTitleRoomBesideTheFramesIconAndButtons)
+{
+    MessageBoxDialogs dialogs(QStringLiteral("quivdesk"));
+    const QString longTitle = QStringLiteral("Receipt Detail Maintenance");
+    const struct
+    {
+        const char *what;
+        QString title;
+        std::function<void()> show;
+    } cases[] = {
+        {"a notice with the program's title", QStringLiteral("quivdesk"),
+         [&] { dialogs.inform(QStringLiteral("Product Moved!"), {}, Dialogs::Icon::None); }},
+        {"a warning with its own title", longTitle,
+         [&] { dialogs.inform(QStringLiteral("Done"), longTitle); }},
+        {"a yes-or-no question", longTitle,
+         [&] { dialogs.askYesNo(QStringLiteral("Save?"), longTitle); }},
+        {"a question whose default is No", longTitle,
+         [&] { dialogs.askYesNoDefaultNo(QStringLiteral("Delete?"), longTitle); }},
+        {"a question that can be cancelled", longTitle,
+         [&] { dialogs.askYesNoCancel(QStringLiteral("Save?"), longTitle); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Seen seen = boxOf(c.show);
+        ASSERT_EQ(seen.title, c.title);
+        // The frame's icon and its three buttons, each about a line high, and some space.
+        EXPECT_GE(seen.width, seen.titleWidth + 5 * seen.lineHeight)
+            << seen.width << " for a title of " << seen.titleWidth;
+    }
+}
+
+// The answers are still the buttons the user clicked.
+TEST(MessageBoxes, AnswerWithTheButtonClicked)
+{
+    MessageBoxDialogs dialogs(QStringLiteral("quivdesk"));
+    const auto click = [](QMessageBox::StandardButton which) {
+        QTimer::singleShot(0, [which] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->button(which)->click();
+        });
+    };
+    click(QMessageBox::Yes);
+    EXPECT_TRUE(dialogs.askYesNo(QStringLiteral("Save?")));
+    click(QMessageBox::No);
+    EXPECT_FALSE(dialogs.askYesNoDefaultNo(QStringLiteral("Delete?")));
+    click(QMessageBox::No);
+    EXPECT_EQ(dialogs.askYesNoCancel(QStringLiteral("Save?")), Dialogs::Answer::No);
+    click(QMessageBox::Cancel);
+    EXPECT_EQ(dialogs.askYesNoCancel(QStringLiteral("Save?")), Dialogs::Answer::Cancel);
+}
+
+} // namespace
