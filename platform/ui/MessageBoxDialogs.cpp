@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -14,17 +15,35 @@ namespace {
 // A box sizes itself to its text and leaves its title little more than the title's own width,
 // which the window frame's icon and buttons then cut to a few letters: it is made wide enough for
 // the title in the frame's bold type beside them.
-void roomForTitle(QMessageBox &box)
+int titleRoom(const QWidget &box)
 {
-    auto *grid = qobject_cast<QGridLayout *>(box.layout());
-    if (!grid)
-        return;
     QFont bold = box.font();
     bold.setBold(true);
     const QFontMetrics title(bold);
-    const int width = title.horizontalAdvance(box.windowTitle()) + 8 * title.height();
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                  grid->rowCount(), 0, 1, grid->columnCount());
+    return title.horizontalAdvance(box.windowTitle()) + 8 * title.height();
+}
+
+void roomForTitle(QMessageBox &box)
+{
+    // The box fixes its own size from its layout's.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(
+            new QSpacerItem(titleRoom(box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+            grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+QString askText(QWidget *parent, const QString &title, const QString &prompt,
+                QLineEdit::EchoMode mode, const QString &value)
+{
+    QInputDialog box(parent);
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextEchoMode(mode);
+    box.setTextValue(value);
+    // The box keeps to its layout's least size: the text box is what makes it wider.
+    if (auto *edit = box.findChild<QLineEdit *>())
+        edit->setMinimumWidth(titleRoom(box));
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 QMessageBox::StandardButton ask(QWidget *parent, const QString &title, const QString &text,
@@ -104,19 +123,13 @@ QString MessageBoxDialogs::input(const QString &prompt, const QString &title,
                                  const QString &defaultValue)
 {
     const ui::PointerPause pause;
-    bool ok = false;
-    const QString s = QInputDialog::getText(m_parent, titleOr(title), prompt, QLineEdit::Normal,
-                                            defaultValue, &ok);
-    return ok ? s : QString();
+    return askText(m_parent, titleOr(title), prompt, QLineEdit::Normal, defaultValue);
 }
 
 QString MessageBoxDialogs::inputSecret(const QString &prompt, const QString &title)
 {
     const ui::PointerPause pause;
-    bool ok = false;
-    const QString s =
-        QInputDialog::getText(m_parent, titleOr(title), prompt, QLineEdit::Password, {}, &ok);
-    return ok ? s : QString();
+    return askText(m_parent, titleOr(title), prompt, QLineEdit::Password, {});
 }
 
 QString MessageBoxDialogs::saveFileName(const QString &proposed, const QString &title,

@@ -1,8 +1,9 @@
-// The program's message boxes are wide enough to show their title beside the window frame's
+// The program's message and input boxes are wide enough to show their title beside the window frame's
 // icon and buttons, however short their text.
 #include "platform/ui/MessageBoxDialogs.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -23,12 +24,13 @@ struct Seen
     int lineHeight = 0;
 };
 
-// Runs `show`, notes the box it opens and answers it with its first button.
+// Runs `show`, notes the box it opens and answers it with its first button (an input box: takes
+// what was typed).
 Seen boxOf(const std::function<void()> &show)
 {
     Seen seen;
     QTimer::singleShot(0, [&seen] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QWidget *box = QApplication::activeModalWidget();
         if (!box)
             return;
         QFont bold = box->font();
@@ -36,7 +38,10 @@ Seen boxOf(const std::function<void()> &show)
         const QFontMetrics metrics(bold);
         seen = {box->windowTitle(), box->width(), metrics.horizontalAdvance(box->windowTitle()),
                 metrics.height()};
-        box->buttons().constFirst()->click();
+        if (auto *message = qobject_cast<QMessageBox *>(box))
+            message->buttons().constFirst()->click();
+        else if (auto *input = qobject_cast<QInputDialog *>(box))
+            input->accept();
     });
     show();
     return seen;
@@ -62,6 +67,14 @@ TEST(MessageBoxes, LeaveTheirTitleRoomBesideTheFramesIconAndButtons)
          [&] { dialogs.askYesNoDefaultNo(QStringLiteral("Delete?"), longTitle); }},
         {"a question that can be cancelled", longTitle,
          [&] { dialogs.askYesNoCancel(QStringLiteral("Save?"), longTitle); }},
+        {"an input box", QStringLiteral("Transfer from Location"),
+         [&] {
+             EXPECT_EQ(dialogs.input(QStringLiteral("Row?"), QStringLiteral("Transfer from Location"),
+                                     QStringLiteral("2")),
+                       QStringLiteral("2"));
+         }},
+        {"a password's input box", longTitle,
+         [&] { dialogs.inputSecret(QStringLiteral("Password:"), longTitle); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,7 +86,7 @@ TEST(MessageBoxes, LeaveTheirTitleRoomBesideTheFramesIconAndButtons)
     }
 }
 
-// The answers are still the buttons the user clicked.
+// The answers are still the buttons the user clicked, and what was typed unless cancelled.
 TEST(MessageBoxes, AnswerWithTheButtonClicked)
 {
     MessageBoxDialogs dialogs(QStringLiteral("quivdesk"));
@@ -91,6 +104,14 @@ TEST(MessageBoxes, AnswerWithTheButtonClicked)
     EXPECT_EQ(dialogs.askYesNoCancel(QStringLiteral("Save?")), Dialogs::Answer::No);
     click(QMessageBox::Cancel);
     EXPECT_EQ(dialogs.askYesNoCancel(QStringLiteral("Save?")), Dialogs::Answer::Cancel);
+
+    QTimer::singleShot(0, [] {
+        if (auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            box->setTextValue(QStringLiteral("beans"));
+            box->reject();
+        }
+    });
+    EXPECT_EQ(dialogs.input(QStringLiteral("Find What?"), {}, QStringLiteral("rice")), QString());
 }
 
 } // namespace
