@@ -106,6 +106,12 @@ QList<PgConnection::Statement> agencyAndOrderLocks(long orderID, AgencyHold hold
              {qint64(orderID), Variant(limits)}}};
 }
 
+PgConnection::Statement orderAgenciesNow(long orderID)
+{
+    static const QString now = agencyFamilyText(kOrderAgency);
+    return {now, {qint64(orderID)}};
+}
+
 void checkNoHold(const Recordset &still)
 {
     if (!still.eof())

@@ -47,6 +47,11 @@ AgencyHold agencyHoldFor(PgConnection &c, long orderID, bool limits);
 // whose rows say that the order needs the agency after all.
 QList<PgConnection::Statement> agencyAndOrderLocks(long orderID, AgencyHold hold, bool limits);
 
+// For the hold Update, to follow agencyAndOrderLocks's statements: the order's agencies and
+// their families' heads read again once the order is held (agencyFamilyText); with the rows of
+// the first lock statement, for requireAgenciesHeld.
+PgConnection::Statement orderAgenciesNow(long orderID);
+
 // For the hold None, with the last lock statement's rows: a confirmed order or an agency with
 // limits found under the order's lock means the write needs the agency; it starts again (a
 // serialization failure) and then takes it.

@@ -34,24 +34,15 @@ Recordset DataServerStock::lockAgencyAndOrder(long lngOrderID, AgencyHold hold, 
     if (hold == AgencyHold::None)
         return lockOrderWithoutAgency(c, lngOrderID, then, thenRows, limits);
     // The agencies first (NO KEY UPDATE: no obstacle to new orders' key checks), then the
-    // order, in one round trip.
-    const QList<PgConnection::Statement> locks = agencyAndOrderLocks(lngOrderID, hold, limits);
-    QList<Recordset> locked = c.queryPreparedEach(locks + then);
+    // order, then its agencies as they stand now that it is held, in one round trip.
+    const QList<PgConnection::Statement> locks = agencyAndOrderLocks(lngOrderID, hold, limits)
+                                                 << orderAgenciesNow(lngOrderID);
+    const QList<Recordset> locked = c.queryPreparedEach(locks + then);
     thenRows = locked.mid(locks.size());
-    const Recordset &family = locked.at(0);
-    Recordset order = locked.at(1);
-    if (!order.eof()) {
-        // The order moved to another agency between the two reads: run again with its new one.
-        bool held = order.Fields(0).toLong() == 0;
-        for (Recordset f = family; !held && !f.eof(); f.MoveNext())
-            held = f.Fields(0).toLong() == order.Fields(0).toLong();
-        if (!held)
-            throw DataServerError(err::RowChanged, QStringLiteral("QUIVDataServer"),
-                                  QStringLiteral("The order was moved to another agency while "
-                                                 "it was being saved; nothing was saved."),
-                                  QStringLiteral("40001"));
-    }
-    return order;
+    // An order moved to another agency, or whose agency moved to another family, between the
+    // two reads runs again with the agencies it has now.
+    requireAgenciesHeld(locked.at(0), locked.at(2));
+    return locked.at(1);
 }
 
 void DataServerStock::LockOrderStock(long lngOrderID)

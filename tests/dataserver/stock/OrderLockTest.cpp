@@ -2,6 +2,8 @@
 #include "dataserver/PgConnection.h"
 #include "tests/dataserver/stock/StockTest.h"
 
+#include <thread>
+
 namespace quiv::test {
 namespace {
 
@@ -119,6 +121,89 @@ TEST_F(OrderLock, AWriteThatFindsTheOrderConfirmedUnderItsLockStartsAgain)
         tx.rollback();
         EXPECT_EQ(agencyHoldFor(ds.connection(), order, k.limits),
                   k.again ? AgencyHold::Update : AgencyHold::None);
+    }
+}
+
+// A write of an order whose agency, or whose agency's family, another workstation changes while
+// the write waits for its locks runs again and then holds every agency the order's figures end
+// in now; an order whose agency row is gone is written at once, with no agency to hold.
+TEST_F(OrderLock, AWriteHoldsTheAgenciesTheOrderHasOnceItHoldsTheOrder)
+{
+    const long p1 = rows.agency(QStringLiteral("P1"));
+    const long p2 = rows.agency(QStringLiteral("P2"));
+    const long b = rows.agency(QStringLiteral("B"));
+    const long order = rows.order(agency, wh, true);
+    clsDataServer watcher;
+    ASSERT_TRUE(watcher.OpenCon_Data());
+    // Whether the agency's row is held by another session than the watcher.
+    const auto taken = [&](long id) {
+        Transaction tx(watcher.connection());
+        try {
+            watcher.connection().execute(QStringLiteral("SELECT 1 FROM tblAgency WHERE "
+                                                        "AgencyID = %1 FOR NO KEY UPDATE NOWAIT")
+                                             .arg(id));
+            return false;
+        } catch (const DataServerError &e) {
+            EXPECT_EQ(e.sqlState(), QStringLiteral("55P03")) << e.description().toStdString();
+            return true;
+        }
+    };
+    const auto parent = [&](const QString &p) {
+        return QStringLiteral("UPDATE tblAgency SET ParentAgencyID = %1 WHERE AgencyID = %2")
+            .arg(p)
+            .arg(agency);
+    };
+    const auto orderTo = [&](long a) {
+        return QStringLiteral("UPDATE tblOrder SET AgencyID = %1 WHERE OrderID = %2")
+            .arg(a)
+            .arg(order);
+    };
+    const QString toP1 = parent(QString::number(p1)), toP2 = parent(QString::number(p2));
+    const struct
+    {
+        const char *what;
+        QString before;   // committed first
+        QString meantime; // held by another workstation while the write asks for its locks
+        long mustHold;    // an agency the write holds in the end (0: none to check)
+        int runs;
+    } cases[] = {
+        {"nothing changed", toP1, {}, p1, 1},
+        {"the agency given a parent", {}, toP2, p2, 2},
+        {"the agency moved to another parent", toP1, toP2, p2, 2},
+        {"the agency's parent let go", toP1, parent(QStringLiteral("NULL")), agency, 1},
+        {"the order moved to another agency", {}, orderTo(b), b, 2},
+        {"the order's agency row gone", orderTo(b + 1000), {}, 0, 1},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        exec(parent(QStringLiteral("NULL")));
+        exec(orderTo(agency));
+        if (!k.before.isEmpty())
+            exec(k.before);
+        int runs = 0;
+        bool held = false;
+        std::string failure;
+        Transaction mover(c());
+        if (!k.meantime.isEmpty())
+            exec(k.meantime);
+        std::thread station([&] {
+            try {
+                perform(ds.connection(), [&] {
+                    ++runs;
+                    EXPECT_FALSE(ds.LockOrderForWrite(order).eof());
+                    held = k.mustHold == 0 || taken(k.mustHold);
+                });
+            } catch (const DataServerError &e) {
+                failure = e.description().toStdString();
+            }
+        });
+        if (!k.meantime.isEmpty())
+            db.awaitLockWaiters();
+        mover.commit();
+        station.join();
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(runs, k.runs);
+        EXPECT_TRUE(held);
     }
 }
 
