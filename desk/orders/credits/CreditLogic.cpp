@@ -15,6 +15,7 @@
 #include "platform/text/TextFormats.h"
 
 #include <QDateTime>
+#include <QList>
 
 #include <cmath>
 
@@ -42,6 +43,10 @@ double cents(double value)
 }
 
 struct TypeMismatch
+{};
+
+// The credit and the order it was to go to were found of two agencies once both were held.
+struct OtherAgency
 {};
 
 } // namespace
@@ -73,6 +78,9 @@ bool CreditLogic::ApplyCredits(long orderID)
         showError(m_s.dlg(), e);
     } catch (const TypeMismatch &) {
         m_s.dlg().inform(common::kNotANumber, {}, Dialogs::Icon::None);
+    } catch (const OtherAgency &) {
+        m_s.dlg().inform(QStringLiteral("This order is not for this agency!"), {},
+                         Dialogs::Icon::None);
     }
     return false;
 }
@@ -185,9 +193,11 @@ double CreditLogic::AddCreditPayment(long creditOrderID, const QString &creditOr
     PgConnection &c = data.connection();
     return perform(c, [&]() -> double {
         // Both orders are held until the application is in, in key order, and their balances
-        // read under the lock: a credit another user has just used shows as used.
+        // and agencies read under the lock: a credit another user has just used shows as used,
+        // and one of them moved to another agency meanwhile as no longer the other's.
         const Recordset held = Q::lockOrders(c, creditOrderID, orderID);
         double available = 0, due = 0;
+        QList<qint64> agencies;
         for (int r = 0; r < held.RecordCount(); ++r) {
             const long id = held.value(r, 0).toLong();
             const double balance = held.value(r, 1).isNull() ? 0 : held.value(r, 1).toDouble();
@@ -195,7 +205,10 @@ double CreditLogic::AddCreditPayment(long creditOrderID, const QString &creditOr
                 available = -balance;
             if (id == orderID)
                 due = balance;
+            agencies << held.value(r, 2).toLong();
         }
+        if (agencies.size() == 2 && agencies.first() != agencies.last())
+            throw OtherAgency{};
         double applied = cents(value);
         applied = applied < available ? applied : cents(available);
         applied = applied < due ? applied : cents(due);

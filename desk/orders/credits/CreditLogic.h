@@ -22,8 +22,9 @@ public:
     // One application: a payment of minus the amount on the credit order and of the amount on
     // the receiving order, and both orders' payment sums, in one transaction. Both orders are
     // locked and read again first, so the amount is cut to what the credit and the balance due
-    // still hold then: two users applying one credit at once apply it once. Returns the amount
-    // applied (0: nothing was written).
+    // still hold then: two users applying one credit at once apply it once. Found then of two
+    // agencies (one moved on another workstation), they get nothing, and ApplyCredits ends with
+    // a message. Returns the amount applied (0: nothing was written).
     double AddCreditPayment(long creditOrderID, const QString &creditOrderRef, long orderID,
                             const QString &orderRef, double amount);
 

@@ -33,7 +33,8 @@ QString orderSql(long orderID)
 Recordset lockOrders(PgConnection &c, long creditOrderID, long orderID)
 {
     // Their agencies first: the payments' sums end in the agencies' figures.
-    return lockAgenciesThenOrders(c, {creditOrderID, orderID}, QStringLiteral("OrderID, Balance"));
+    return lockAgenciesThenOrders(c, {creditOrderID, orderID},
+                                  QStringLiteral("OrderID, Balance, AgencyID"));
 }
 
 Recordset ledgerInUse(PgConnection &c)

@@ -21,7 +21,7 @@ QString creditsSql(long agencyID);
 Recordset applyMode(clsDataServer &data);
 // The order's OrderID, OrderRef, AgencyID and balance due.
 QString orderSql(long orderID);
-// Both orders held in key order, after their agencies, with their balances: OrderID, Balance.
+// Both orders held in key order, after their agencies: OrderID, Balance, AgencyID.
 Recordset lockOrders(PgConnection &c, long creditOrderID, long orderID);
 // ZARNGLInuse of the settings (no row: none).
 Recordset ledgerInUse(PgConnection &c);

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 
+#include <memory>
 #include <thread>
 
 using namespace quiv;
@@ -88,6 +89,29 @@ protected:
                    < sessions
                && waited.elapsed() < 60000)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    // A user's client of its own, with a connection of its own.
+    struct Clerk
+    {
+        ScriptedDialogs dialogs;
+        clsDataServer data;
+    };
+    std::unique_ptr<Clerk> clerk()
+    {
+        auto k = std::make_unique<Clerk>();
+        k->data.setDialogs(&k->dialogs);
+        k->data.Set_SysID(1);
+        EXPECT_TRUE(k->data.OpenCon_Data());
+        return k;
+    }
+    desk::common::Services servicesOf(Clerk &k)
+    {
+        desk::common::Services out = services(QStringLiteral("ann"));
+        out.data = &k.data;
+        out.dialogs = &k.dialogs;
+        out.pointer = nullptr;
+        return out;
     }
 
     long wh = 0, agency = 0;
@@ -252,27 +276,21 @@ TEST_F(CreditTest, ACreditWaitsOnAWriterHoldingTheAgencyInsteadOfDeadlocking)
     EXPECT_TRUE(d.texts().isEmpty()) << d.texts().join('|').toStdString();
 }
 
-// The order a credit is applied to moves to another agency while the credit waits for the old
-// agency's lock, and a writer of the new agency then asks for the order (three connections): the
-// credit finds under the orders' locks that it holds the wrong agency and takes the new one
-// before the orders again, so it waits on the writer instead of holding the order it asks for.
+// The order a credit is applied to moves to another agency with the credit while the credit
+// waits for the old agency's lock, and a writer of the new agency then asks for the order (three
+// connections): the credit finds under the orders' locks that it holds the wrong agency and takes
+// the new one before the orders again, so it waits on the writer instead of holding the order it
+// asks for.
 TEST_F(CreditTest, ACreditOnAnOrderMovedMeanwhileTakesItsNewAgencyBeforeTheOrders)
 {
     const long due = order(QStringLiteral("INV-A"), 30);
     const long credit = order(QStringLiteral("CM-30"), -30);
     const long moved = test::StockRows(db).agency(QStringLiteral("A2"));
-    ScriptedDialogs d;
-    clsDataServer user;
-    user.setDialogs(&d);
-    user.Set_SysID(1);
-    ASSERT_TRUE(user.OpenCon_Data());
-    user.connection().execute(QStringLiteral("SET deadlock_timeout = '10min'"));
+    const auto user = clerk();
+    user->data.connection().execute(QStringLiteral("SET deadlock_timeout = '10min'"));
     const qint64 userPid =
-        user.connection().query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
-    desk::common::Services s = services(QStringLiteral("ann"));
-    s.data = &user;
-    s.dialogs = &d;
-    s.pointer = nullptr;
+        user->data.connection().query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
+    const desk::common::Services s = servicesOf(*user);
     clsDataServer writerServer;
     ASSERT_TRUE(writerServer.OpenCon_Data());
     PgConnection &writer = writerServer.connection();
@@ -290,8 +308,9 @@ TEST_F(CreditTest, ACreditOnAnOrderMovedMeanwhileTakesItsNewAgencyBeforeTheOrder
             {qint64(agency)});
         u = std::thread([&] { applied = CreditLogic(s).ApplyCredits(due); });
         awaitLockWaits(mover, 1);
-        mover.execute(QStringLiteral("UPDATE tblOrder SET AgencyID = $1 WHERE OrderID = $2"),
-                      {qint64(moved), qint64(due)});
+        mover.execute(
+            QStringLiteral("UPDATE tblOrder SET AgencyID = $1 WHERE OrderID IN ($2, $3)"),
+            {qint64(moved), qint64(due), qint64(credit)});
         Transaction w(writer);
         writer.query(
             QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID = $1 FOR NO KEY UPDATE"),
@@ -308,7 +327,40 @@ TEST_F(CreditTest, ACreditOnAnOrderMovedMeanwhileTakesItsNewAgencyBeforeTheOrder
     EXPECT_TRUE(applied);
     EXPECT_EQ(balance(due), 0);
     EXPECT_EQ(balance(credit), 0);
-    EXPECT_TRUE(d.texts().isEmpty()) << d.texts().join('|').toStdString();
+    EXPECT_TRUE(user->dialogs.texts().isEmpty()) << user->dialogs.texts().join('|').toStdString();
+}
+
+// A credit or the order it is to go to moves to another agency on another workstation while the
+// credit waits for its lock: once both are held they are found of two agencies, nothing is
+// written, and the user is told after the transaction.
+TEST_F(CreditTest, ACreditAndAnOrderFoundOfTwoAgenciesUnderTheirLocksWriteNothing)
+{
+    const long other = test::StockRows(db).agency(QStringLiteral("A2"));
+    for (const bool creditMoves : {true, false}) {
+        SCOPED_TRACE(creditMoves ? "the credit moved" : "the order moved");
+        db.data_db().execute(QStringLiteral("UPDATE tblOrder SET Void = 1"));
+        const long due = order(QStringLiteral("INV-A"), 30);
+        const long credit = order(QStringLiteral("CM-30"), -30);
+        const auto user = clerk();
+        const desk::common::Services s = servicesOf(*user);
+        PgConnection &mover = db.data_db();
+        bool applied = true;
+        {
+            Transaction tx(mover);
+            mover.execute(QStringLiteral("UPDATE tblOrder SET AgencyID = $1 WHERE OrderID = $2"),
+                          {qint64(other), qint64(creditMoves ? credit : due)});
+            std::thread u([&] { applied = CreditLogic(s).ApplyCredits(due); });
+            awaitLockWaits(mover, 1);
+            tx.commit();
+            u.join();
+        }
+        EXPECT_FALSE(applied);
+        EXPECT_EQ(user->dialogs.texts(), QStringList{"This order is not for this agency!"});
+        EXPECT_TRUE(payments(due).isEmpty());
+        EXPECT_TRUE(payments(credit).isEmpty());
+        EXPECT_EQ(balance(due), 30);
+        EXPECT_EQ(balance(credit), -30);
+    }
 }
 
 TEST_F(CreditTest, DiscountIsTheSettingsPercentageUnlessAPaymentCarriesOne)
