@@ -98,11 +98,15 @@ bool isServerKey(const QString &key)
     return false;
 }
 
-// "Password", "PWD", "Pass Word", "ssl_password": the key without its blanks and underscores.
+// "Password", "PWD", "Pass Word", "ssl_password": the key without its ASCII blanks and
+// underscores.
 bool isPasswordKey(const QString &key)
 {
     QString k = key.toLower();
-    k.remove(QRegularExpression(QStringLiteral("[\\s_]")));
+    k.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'_' || u == u' ' || (u >= u'\t' && u <= u'\r');
+    });
     for (const char *secret : {"password", "pwd", "passwd", "sslpassword"})
         if (k == QLatin1String(secret))
             return true;
@@ -237,11 +241,17 @@ QString ConnectionString::masked(const QString &text)
             out.replace(it->from, it->to - it->from, QStringLiteral("****"));
     // A URI anywhere in it ("postgresql://user:secret@host/db?password=secret") keeps its user
     // and host, never its password.
-    static const QRegularExpression userInfo(QStringLiteral("(://[^/@:;\\s]*:)[^@;\\s]*@"));
-    out.replace(userInfo, QStringLiteral("\\1****@"));
-    static const QRegularExpression parameter(QStringLiteral("([?&](?:ssl)?password=)[^&;\\s]*"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    out.replace(parameter, QStringLiteral("\\1****"));
+    // Most texts have neither; the patterns are made and run only for one that may.
+    if (out.contains(QLatin1String("://"))) {
+        static const QRegularExpression userInfo(QStringLiteral("(://[^/@:;\\s]*:)[^@;\\s]*@"));
+        out.replace(userInfo, QStringLiteral("\\1****@"));
+    }
+    if (out.contains(QLatin1String("password="), Qt::CaseInsensitive)) {
+        static const QRegularExpression parameter(
+            QStringLiteral("([?&](?:ssl)?password=)[^&;\\s]*"),
+            QRegularExpression::CaseInsensitiveOption);
+        out.replace(parameter, QStringLiteral("\\1****"));
+    }
     return out;
 }
 

@@ -392,6 +392,9 @@ TEST(ConnectionStrings, MaskHidesEveryPasswordValueWhole)
         {"postgresql://h/q?user=ann&password=secret&sslmode=require",
          "postgresql://h/q?user=ann&password=****&sslmode=require"},
         {"postgresql://ann@h/q", "postgresql://ann@h/q"},
+        {"postgresql://h/q?user=ann&SSLPassWord=secret",
+         "postgresql://h/q?user=ann&SSLPassWord=****"},
+        {"Pass\tWord=secret;User ID=u", "Pass\tWord=****;User ID=u"},
     };
     for (const auto &r : rows)
         EXPECT_EQ(ConnectionString::masked(QLatin1String(r.text)), QLatin1String(r.masked))
