@@ -248,23 +248,29 @@ bool DataServerCore::OpenCon_Data()
     throw failure;
 }
 
-void DataServerCore::openAhead() { openAhead(storedSystemConnect()); }
+void DataServerCore::openAhead(const StartUpReads &reads)
+{
+    openAhead(storedSystemConnect(), reads);
+}
 
-void DataServerCore::openAhead(const QString &systemConnect)
+void DataServerCore::openAhead(const QString &systemConnect, const StartUpReads &reads)
 {
     {
         const std::lock_guard<std::mutex> lock(g_aheadMutex);
         g_recordAhead.reset();
     }
     const quint64 scope = connectionScopeId();
-    quiv::openAhead(systemConnect, 0, [scope, systemConnect](PgConnection &sys) {
-        const Recordset record = sys.query(kSystemRecord, {qint64(1)});
-        {
-            const std::lock_guard<std::mutex> lock(g_aheadMutex);
-            g_recordAhead = HandedSystemRecord{scope, systemConnect, 1, record};
-        }
-        return record.eof() ? QStringList() : QStringList{businessConnectOf(record)};
-    });
+    const QStringList business = reads.business;
+    quiv::openAhead(
+        {systemConnect, reads.system}, 0, [scope, systemConnect, business](PgConnection &sys) {
+            const Recordset record = sys.query(kSystemRecord, {qint64(1)});
+            {
+                const std::lock_guard<std::mutex> lock(g_aheadMutex);
+                g_recordAhead = HandedSystemRecord{scope, systemConnect, 1, record};
+            }
+            return record.eof() ? QList<AheadSession>()
+                                : QList<AheadSession>{{businessConnectOf(record), business}};
+        });
 }
 
 std::optional<Recordset> DataServerCore::takeSystemRecord(const QString &systemConnect, long sysID)

@@ -55,9 +55,15 @@ public:
     // For a start-up within a ConnectionScope: opens on a worker the two sessions that the
     // first OpenCon_Data of a new object asks for, the system database of the stored connection
     // string (or of `systemConnect`, the one start-up is about to store) and the business
-    // database of connection record 1.
-    static void openAhead();
-    static void openAhead(const QString &systemConnect);
+    // database of connection record 1, and reads ahead over each the statements start-up will
+    // read there (PgConnection::readAhead).
+    struct StartUpReads
+    {
+        QStringList system;
+        QStringList business;
+    };
+    static void openAhead(const StartUpReads &reads = {});
+    static void openAhead(const QString &systemConnect, const StartUpReads &reads = {});
     QString Connect_String() const { return m_clientConnect; }
     QString StoredRev() const { return m_storedRev; }
     QString StoredPath() const { return m_storedPath; }

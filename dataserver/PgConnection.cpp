@@ -39,6 +39,9 @@ struct PgConnection::Impl
     // Commands not sent yet: they go out with the next statement, in the same round trip, in
     // order. BEGIN, savepoint commands and statements of executeWithNext.
     QList<QByteArray> pending;
+    // The rows of statements read ahead (readAhead), by text, until the statement is asked for
+    // or the session sends anything else.
+    QHash<QString, Recordset> readAhead;
     // Work waiting for the outermost COMMIT, each with the transaction level that queued it (or
     // took it over from a released savepoint).
     struct AfterCommit
@@ -66,6 +69,7 @@ struct PgConnection::Impl
         conn = nullptr;
         prepared.clear();
         pending.clear();
+        readAhead.clear();
         afterCommit.clear();
         depth = 0;
         // A transaction still open is gone with its session.
@@ -332,6 +336,8 @@ void PgConnection::reopen()
 void PgConnection::ensureSession(const QString &sql)
 {
     Impl &impl = *this->d;
+    // Whatever goes out may change what was read ahead.
+    impl.readAhead.clear();
     if (impl.wanted && impl.depth == 0 && (!impl.conn || sessionEnded(impl.conn)))
         reopen();
     if (!impl.conn || PQstatus(impl.conn) != CONNECTION_OK)
@@ -522,8 +528,31 @@ const QString &PgConnection::schema() const { return d->schema; }
 
 Recordset PgConnection::query(const QString &sql, const QList<Variant> &params)
 {
+    if (params.isEmpty() && d->depth == 0) {
+        const auto kept = d->readAhead.find(sql);
+        if (kept != d->readAhead.end()) {
+            Recordset rows = std::move(kept.value());
+            d->readAhead.erase(kept);
+            return rows;
+        }
+    }
     return detail::recordsetFromResult(run(sql, params), this);
 }
+
+void PgConnection::readAhead(const QStringList &statements)
+{
+    QHash<QString, Recordset> kept;
+    for (const QString &sql : statements) {
+        try {
+            kept.insert(sql, query(sql));
+        } catch (const DataServerError &) {
+            // Not kept: the statement asked for later meets the failure itself.
+        }
+    }
+    d->readAhead = std::move(kept);
+}
+
+void PgConnection::forgetReadAhead() { d->readAhead.clear(); }
 
 qint64 PgConnection::execute(const QString &sql, const QList<Variant> &params)
 {
@@ -576,6 +605,7 @@ qint64 PgConnection::copyIn(const QString &copyStatement, const QList<QList<Vari
         data += '\n';
     }
     Impl &impl = *this->d;
+    impl.readAhead.clear();
     if (impl.wanted && impl.depth == 0 && (!impl.conn || sessionEnded(impl.conn)))
         reopen();
     if (!impl.conn || PQstatus(impl.conn) != CONNECTION_OK)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -76,6 +77,14 @@ public:
     // may be sent at once and the last one's rows are returned.
     Recordset query(const QString &sql, const QList<Variant> &params = {});
     qint64 execute(const QString &sql, const QList<Variant> &params = {});
+    // Runs each of `statements` (queries without parameters) now and keeps its rows, so that
+    // the next query() of the same text outside a transaction takes them instead of asking the
+    // server: for a start-up whose worker reads ahead what the start-up will read. A kept answer
+    // is handed out once; all are dropped as soon as the session sends anything else (nothing
+    // it did since can have changed them) and by forgetReadAhead(). A statement that fails is
+    // not kept, so the caller asking for it meets the failure itself.
+    void readAhead(const QStringList &statements);
+    void forgetReadAhead();
     // Exactly one statement, even without parameters (several are refused): for statements
     // built around a caller's text.
     qint64 executeOne(const QString &sql, const QList<Variant> &params = {});

@@ -21,13 +21,15 @@ struct Ahead
 };
 std::unique_ptr<Ahead> g_ahead;
 
-void openOne(Ahead &ahead, const QString &connectionString, int timeout)
+bool openOne(Ahead &ahead, const QString &connectionString, int timeout)
 {
     try {
         ahead.opened.emplace_back(connectionString,
                                   PgConnection::connect(connectionString, timeout));
+        return true;
     } catch (...) {
         // Not kept: openShared meets the failure itself.
+        return false;
     }
 }
 
@@ -54,6 +56,9 @@ ConnectionScope::~ConnectionScope()
 {
     if (--g_depth == 0) {
         takeAhead();
+        // What start-up did not ask for would be stale for whoever holds the session on.
+        for (const std::shared_ptr<PgConnection> &connection : std::as_const(g_open))
+            connection->forgetReadAhead();
         g_open.clear();
     }
 }
@@ -74,29 +79,33 @@ std::shared_ptr<PgConnection> openShared(const QString &connectionString, int co
     return c;
 }
 
-void openAhead(const QString &connectionString, int connectTimeoutSeconds,
-               std::function<QStringList(PgConnection &)> more)
+void openAhead(const AheadSession &first, int connectTimeoutSeconds,
+               std::function<QList<AheadSession>(PgConnection &)> more)
 {
-    if (g_depth == 0 || connectionString.trimmed().isEmpty())
+    if (g_depth == 0 || first.connectionString.trimmed().isEmpty())
         return;
     takeAhead();
     g_ahead = std::make_unique<Ahead>();
     Ahead *ahead = g_ahead.get();
-    ahead->worker =
-        std::thread([ahead, connectionString, connectTimeoutSeconds, more = std::move(more)] {
-            openOne(*ahead, connectionString, connectTimeoutSeconds);
-            if (ahead->opened.empty() || !more)
-                return;
-            QStringList next;
+    ahead->worker = std::thread([ahead, first, connectTimeoutSeconds, more = std::move(more)] {
+        if (!openOne(*ahead, first.connectionString, connectTimeoutSeconds))
+            return;
+        PgConnection &firstSession = *ahead->opened.front().second;
+        QList<AheadSession> next;
+        if (more) {
             try {
-                next = more(*ahead->opened.front().second);
+                next = more(firstSession);
             } catch (...) {
                 return;
             }
-            for (const QString &further : std::as_const(next))
-                if (!further.trimmed().isEmpty() && further != connectionString)
-                    openOne(*ahead, further, connectTimeoutSeconds);
-        });
+        }
+        for (const AheadSession &further : std::as_const(next))
+            if (!further.connectionString.trimmed().isEmpty()
+                && further.connectionString != first.connectionString
+                && openOne(*ahead, further.connectionString, connectTimeoutSeconds))
+                ahead->opened.back().second->readAhead(further.readAhead);
+        firstSession.readAhead(first.readAhead);
+    });
 }
 
 } // namespace quiv

@@ -34,12 +34,21 @@ quint64 connectionScopeId();
 std::shared_ptr<PgConnection> openShared(const QString &connectionString,
                                          int connectTimeoutSeconds = 0);
 
-// Within a scope: opens the session for `connectionString` on a worker thread while the caller
-// goes on (a program's window system starts meanwhile), then, over it, reads with `more` which
-// further connection strings start-up will ask for and opens those too. The next openShared of
-// the scope waits for the worker and takes what it opened. A session that would not open is not
-// kept, so openShared opens it itself and raises its own error, as it would have without this.
-void openAhead(const QString &connectionString, int connectTimeoutSeconds,
-               std::function<QStringList(PgConnection &)> more = {});
+// A session start-up will ask for, and the statements it will read over it first.
+struct AheadSession
+{
+    QString connectionString;
+    QStringList readAhead;
+};
+
+// Within a scope: opens the session for `first` on a worker thread while the caller goes on (a
+// program's window system starts meanwhile), then, over it, reads with `more` which further
+// sessions start-up will ask for and opens those too; over each, last the first, it reads ahead
+// the statements named (PgConnection::readAhead). The next openShared of the scope waits for the
+// worker and takes what it opened. A session that would not open is not kept, so openShared
+// opens it itself and raises its own error, as it would have without this. What was read ahead
+// and not asked for is forgotten when the scope ends.
+void openAhead(const AheadSession &first, int connectTimeoutSeconds,
+               std::function<QList<AheadSession>(PgConnection &)> more = {});
 
 } // namespace quiv

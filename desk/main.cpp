@@ -121,7 +121,7 @@ int main(int argc, char **argv)
     // Start-up up to the sign-in window works over one session per database; the first two
     // open on a worker while the window system starts.
     std::optional<ConnectionScope> sessions(std::in_place);
-    clsDataServer::openAhead();
+    openSessionsAhead();
 
     // A command that fails is reported and the program goes on.
     ui::GuardedApplication app(argc, argv);

@@ -20,24 +20,31 @@ QList<Choice> choicesOf(const Recordset &rows)
 
 } // namespace
 
+QString warehousesStatement(bool activeOnly)
+{
+    return activeOnly ? QStringLiteral("SELECT WarehouseID, WarehouseName FROM tblWarehouse "
+                                       "WHERE Inactive = 0 ORDER BY WarehouseName")
+                      : QStringLiteral("SELECT WarehouseID, WarehouseName FROM tblWarehouse "
+                                       "ORDER BY WarehouseName");
+}
+
 QList<WarehouseChoice> warehouses(clsDataServer &data, bool activeOnly)
 {
     Recordset rows;
-    data.GetRst_Static(activeOnly ? QStringLiteral("SELECT WarehouseID, WarehouseName FROM "
-                                                   "tblWarehouse WHERE Inactive = 0 ORDER BY "
-                                                   "WarehouseName")
-                                  : QStringLiteral("SELECT WarehouseID, WarehouseName FROM "
-                                                   "tblWarehouse ORDER BY WarehouseName"),
-                       rows);
+    data.GetRst_Static(warehousesStatement(activeOnly), rows);
     return choicesOf<WarehouseChoice>(rows);
+}
+
+QString connectionsStatement()
+{
+    return QStringLiteral("SELECT SysID, ConnectionName FROM tblSystem1 WHERE Inactive = 0 ORDER "
+                          "BY SysID");
 }
 
 QList<ConnectionChoice> connections(clsSYSServer &sys)
 {
     Recordset rows;
-    sys.GetRst_SYS(QStringLiteral("SELECT SysID, ConnectionName FROM tblSystem1 "
-                                  "WHERE Inactive = 0 ORDER BY SysID"),
-                   rows);
+    sys.GetRst_SYS(connectionsStatement(), rows);
     return choicesOf<ConnectionChoice>(rows);
 }
 

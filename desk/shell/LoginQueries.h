@@ -28,8 +28,10 @@ namespace LoginQueries {
 
 // Warehouses of the business database, by name; all of them, or the active ones only.
 QList<WarehouseChoice> warehouses(clsDataServer &data, bool activeOnly);
+QString warehousesStatement(bool activeOnly);
 // The connection records users may choose.
 QList<ConnectionChoice> connections(clsSYSServer &sys);
+QString connectionsStatement();
 // The connection record of a key (no row when there is none).
 Recordset connectionRecord(clsSYSServer &sys, long sysID);
 

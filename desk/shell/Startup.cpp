@@ -3,6 +3,7 @@
 #include "dataserver/ConnectionSecurity.h"
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
+#include "desk/shell/LoginQueries.h"
 #include "desk/updater/UpdateLogic.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
@@ -27,6 +28,11 @@ const QString kSettings = QStringLiteral("Settings");
 const QString kSysDBPath = QStringLiteral("SYSDBPath");
 
 const QString kProduct = QStringLiteral("Dazi Dive Rirurada");
+
+const QString kFoodBankRow = QStringLiteral("SELECT * FROM tblFoodBank");
+// Only the first connection record decides, in key order.
+const QString kLoginsDisabled =
+    QStringLiteral("SELECT LoginsDisabled FROM tblSystem1 ORDER BY SysID LIMIT 1");
 
 QString storedConnectString()
 {
@@ -217,7 +223,7 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
             env.processEvents();
 
         g.gConnectData = g.gDataServer->Connect_String();
-        g.gDataServer->GetRst_Static(QStringLiteral("SELECT * FROM tblFoodBank"), g.rstFoodBank);
+        g.gDataServer->GetRst_Static(kFoodBankRow, g.rstFoodBank);
         if (g.rstFoodBank.eof()) {
             dialogs.inform(QStringLiteral("Cannot find a valid tblFoodbank record"), {},
                            Dialogs::Icon::Critical);
@@ -226,11 +232,8 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
 
         g.gSysServer->OpenCon_SYS();
         g.gConnectSys = g.gSysServer->Connect_String();
-        // Only the first connection record decides, in key order.
         Recordset system;
-        g.gSysServer->GetRst_SYS(QStringLiteral("SELECT LoginsDisabled FROM tblSystem1 "
-                                                "ORDER BY SysID LIMIT 1"),
-                                 system);
+        g.gSysServer->GetRst_SYS(kLoginsDisabled, system);
         if (!system.eof() && system.Fields(0).toLong() != 0) {
             dialogs.inform(QStringLiteral("Logins are disabled. Try again later."), {},
                            Dialogs::Icon::None);
@@ -245,6 +248,12 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
     if (env.showSignIn)
         env.showSignIn();
     return StartResult::SignIn;
+}
+
+void openSessionsAhead()
+{
+    clsDataServer::openAhead({{kLoginsDisabled, LoginQueries::connectionsStatement()},
+                              {kFoodBankRow, LoginQueries::warehousesStatement(false)}});
 }
 
 ReportCheck checkReports()

@@ -54,6 +54,12 @@ enum class StartResult {
 // until that window shows (checkReportsWhenSignInShows).
 StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QString &commandLine);
 
+// For main(), within the ConnectionScope of start-up, before the window system starts: opens
+// start-up's two sessions on a worker (clsDataServer::openAhead) and reads ahead over them what
+// Main and the sign-in window read first: the food bank row, whether logins are disabled, the
+// warehouses and the connection records.
+void openSessionsAhead();
+
 // The report server's look at the connection record: its report folder, or why it failed (a
 // session that would not open, a report name or folder missing). It opens a session of its own
 // and touches nothing else, so any thread may run it.

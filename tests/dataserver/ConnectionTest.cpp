@@ -14,6 +14,7 @@
 #include <QMap>
 
 #include <functional>
+#include <string_view>
 
 using namespace quiv;
 using quiv::test::TestSchemas;
@@ -459,6 +460,55 @@ TEST_F(Connections, TheSettingsFileWithTheConnectionStringIsTheOwnersOnly)
     db.setRegistry(db.sysConnect());
     EXPECT_EQ(QFileInfo(file.filePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
               QFile::Permissions());
+}
+
+// What a worker read ahead stands for the same statement asked once outside a transaction, and
+// only until the session sends anything else; a statement inside a transaction and one that
+// failed ahead go to the server.
+TEST_F(Connections, AStatementReadAheadIsTakenOnceUntilTheSessionSendsAnother)
+{
+    const QString name = QStringLiteral("SELECT Name FROM tblFoodBank");
+    const QString broken = QStringLiteral("SELECT NoSuchColumn FROM tblFoodBank");
+    const auto rename = [this](const char *to) {
+        db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET Name = $1"),
+                             {QString::fromLatin1(to)});
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(PgConnection &)> between; // on the session, after the read
+        const char *seen;                            // by the statement asked after
+    } rows[] = {
+        {"taken", [](PgConnection &) {}, "Ahead"},
+        {"after another statement", [](PgConnection &c) { c.query(QStringLiteral("SELECT 1")); },
+         "Later"},
+        {"after a write", [](PgConnection &c) { c.execute(QStringLiteral("SELECT 1")); }, "Later"},
+        {"forgotten", [](PgConnection &c) { c.forgetReadAhead(); }, "Later"},
+        {"inside a transaction", [](PgConnection &) {}, "Later"},
+    };
+    for (const auto &r : rows) {
+        rename("Ahead");
+        const auto c = PgConnection::connect(db.dataConnect());
+        c->readAhead({name, broken});
+        rename("Later");
+        r.between(*c);
+        const qint64 sent = c->statementCount();
+        if (std::string_view(r.name) == "inside a transaction") {
+            Transaction t(*c);
+            EXPECT_EQ(c->query(name).Fields(0).toString(), QLatin1String(r.seen)) << r.name;
+        } else {
+            EXPECT_EQ(c->query(name).Fields(0).toString(), QLatin1String(r.seen)) << r.name;
+        }
+        // Once only: asked again, it is the server's answer.
+        EXPECT_EQ(c->query(name).Fields(0).toString(), QStringLiteral("Later")) << r.name;
+        if (std::string_view(r.seen) == "Ahead") {
+            EXPECT_EQ(c->statementCount() - sent, 1) << r.name;
+        }
+    }
+    // A statement that failed ahead is not kept: asked for, it fails as it would have.
+    const auto c = PgConnection::connect(db.dataConnect());
+    c->readAhead({broken, name});
+    EXPECT_THROW(c->query(broken), DataServerError);
 }
 
 // Start-up's first two sessions, opened on a worker, are the ones OpenCon_Data takes; one that

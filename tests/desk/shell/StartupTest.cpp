@@ -115,6 +115,46 @@ TEST_F(StartupTest, TheSignInLoadsAfterOneReadOfTheConnectionRecord)
     EXPECT_EQ(g.gDataServer->StoredPath(), QStringLiteral("/srv/moved"));
 }
 
+// Start-up and the sign-in take the rows their worker read while the window system started
+// (here, a food bank renamed and a warehouse added after it read them are not seen yet); outside
+// that start-up the same reads go to the server again.
+TEST_F(StartupTest, StartUpAndTheSignInTakeTheRowsReadAheadWithTheirSessions)
+{
+    desk::LoginLogic login{services()};
+    env.showSignIn = [&] { login.Form_Load(); };
+    const auto names = [](const QList<desk::WarehouseChoice> &warehouses) {
+        QStringList list;
+        for (const desk::WarehouseChoice &w : warehouses)
+            list.append(w.name);
+        return list;
+    };
+    addWarehouse(QStringLiteral("North"));
+    {
+        const ConnectionScope startUp;
+        desk::openSessionsAhead();
+        // Waits for the worker.
+        ASSERT_TRUE(openShared(db.sysConnect())->isOpen());
+        db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET Name = 'Renamed'"));
+        addWarehouse(QStringLiteral("South"));
+        db.sys_db().execute(QStringLiteral("UPDATE tblSystem1 SET ConnectionName = 'Moved'"));
+        ASSERT_EQ(start(), StartResult::SignIn);
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(g.rstFoodBank.Fields(QStringLiteral("Name")).toString(), QStringLiteral("Test"));
+    EXPECT_TRUE(names(login.warehouses()).contains(QStringLiteral("North")));
+    EXPECT_FALSE(names(login.warehouses()).contains(QStringLiteral("South")));
+    ASSERT_EQ(login.connections().size(), 1);
+    EXPECT_NE(login.connections().front().name, QStringLiteral("Moved"));
+
+    desk::LoginLogic again{services()};
+    again.Form_Load();
+    EXPECT_TRUE(names(again.warehouses()).contains(QStringLiteral("South")));
+    ASSERT_EQ(again.connections().size(), 1);
+    EXPECT_EQ(again.connections().front().name, QStringLiteral("Moved"));
+    EXPECT_EQ(start(), StartResult::SignIn);
+    EXPECT_EQ(g.rstFoodBank.Fields(QStringLiteral("Name")).toString(), QStringLiteral("Renamed"));
+}
+
 TEST_F(StartupTest, AReportCheckThatFailsAfterTheSignInShowsEndsTheProgramWithItsMessage)
 {
     const struct
