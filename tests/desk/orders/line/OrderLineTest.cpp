@@ -38,6 +38,22 @@ protected:
                              {qint64(earlier), qint64(memo)});
         return {earlier, memo};
     }
+    // The agency on the markup M7 (12.5 %) and the service fee F8 (0.0375), and the category
+    // charging purchase cost with its markup and the service fee.
+    void pricedByLevels()
+    {
+        db.data_db().execute(QStringLiteral(
+            "INSERT INTO tblMarkup (MarkupID, MarkupName, Percent) VALUES (7, 'M7', 12.5); "
+            "INSERT INTO tblServiceFee (ServiceFeeID, ServiceFeeName, DefaultAmount) "
+            "VALUES (8, 'F8', 0.0375)"));
+        db.data_db().execute(QStringLiteral("UPDATE tblAgency SET MarkupID = 7, ServiceFeeID = 8 "
+                                            "WHERE AgencyID = $1"),
+                             {qint64(agency)});
+        db.data_db().execute(QStringLiteral("UPDATE tblProductCat SET ChargePurchaseCost = 1, "
+                                            "ChargeServiceFee = 1, ChargeMarkup = 1 "
+                                            "WHERE ProductCatID = $1"),
+                             {qint64(category)});
+    }
 };
 
 TEST_F(OrderLine, OpeningNeedsTheRight)
@@ -722,17 +738,7 @@ TEST_F(OrderLine, ACreditMemoRefusalNamesTheBoxToMend)
 // typed.
 TEST_F(OrderLine, ALineTakingStockStoresTheSumsARecomputeGives)
 {
-    db.data_db().execute(QStringLiteral(
-        "INSERT INTO tblMarkup (MarkupID, MarkupName, Percent) VALUES (7, 'M7', 12.5); "
-        "INSERT INTO tblServiceFee (ServiceFeeID, ServiceFeeName, DefaultAmount) "
-        "VALUES (8, 'F8', 0.0375)"));
-    db.data_db().execute(
-        QStringLiteral("UPDATE tblAgency SET MarkupID = 7, ServiceFeeID = 8 WHERE AgencyID = $1"),
-        {qint64(agency)});
-    db.data_db().execute(QStringLiteral("UPDATE tblProductCat SET ChargePurchaseCost = 1, "
-                                        "ChargeServiceFee = 1, ChargeMarkup = 1 "
-                                        "WHERE ProductCatID = $1"),
-                         {qint64(category)});
+    pricedByLevels();
     const long beans = product(QStringLiteral("BEANS"), 2.5);
     const long rice = product(QStringLiteral("RICE"), 1.5, true);
     stock(beans, {4, 3}, QStringLiteral("2027-01-15"));
@@ -776,6 +782,67 @@ TEST_F(OrderLine, ALineTakingStockStoresTheSumsARecomputeGives)
                       .toDouble(),
                   0.0)
             << k.product << " " << k.quantity;
+    }
+}
+
+// A new line takes its stock at the agency's price levels and the product's unit weight as they
+// are when it is saved, also when another workstation changed them after the form read them,
+// and its sums are those of that stock.
+TEST_F(OrderLine, ANewLineTakesItsStockAtTheLevelsAndWeightOfItsSave)
+{
+    pricedByLevels();
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblMarkup (MarkupID, MarkupName, Percent) VALUES (9, 'M9', 40); "
+        "INSERT INTO tblServiceFee (ServiceFeeID, ServiceFeeName, DefaultAmount) "
+        "VALUES (10, 'F10', 0.05)"));
+    struct Case
+    {
+        const char *product;
+        // Run on another connection between the entry of the product and the save ($1: the
+        // agency, $2: the product).
+        const char *meanwhile;
+        const char *pieces; // quantity, weight, cost and fee of each piece, fewest units first
+    } cases[] = {
+        {"BEANS", nullptr, "3 2.5 0.9000 0.0375,4 2.5 0.9000 0.0375"},
+        {"PEAS", "UPDATE tblProduct SET UnitWeight = 3.25 WHERE ProductID = $2 AND $1 > 0",
+         "3 3.25 0.9000 0.0375,4 3.25 0.9000 0.0375"},
+        {"CORN",
+         "UPDATE tblAgency SET MarkupID = 9, ServiceFeeID = 10 WHERE AgencyID = $1 AND $2 > 0",
+         "3 2.5 1.1200 0.0500,4 2.5 1.1200 0.0500"},
+    };
+    for (const Case &k : cases) {
+        const QString ref = QString::fromLatin1(k.product);
+        const long p = product(ref, 2.5);
+        stock(p, {4, 6}, QStringLiteral("2027-01-15"), 2.5);
+        db.data_db().execute(
+            QStringLiteral("UPDATE tblLogDet SET UnitCost = 0.8 WHERE ProductID = $1"),
+            {qint64(p)});
+        const long o = rows.order(agency, warehouse, false, today.addDays(7).toString(Qt::ISODate));
+        auto form = opened(QStringLiteral("NewOrderDet"), o);
+        ASSERT_TRUE(form->enterProduct(ref));
+        form->setText(desk::orders::line::kQuantity, QStringLiteral("7"));
+        form->changed();
+        if (k.meanwhile)
+            db.data_db().execute(QString::fromLatin1(k.meanwhile), {qint64(agency), qint64(p)});
+        ASSERT_TRUE(form->SaveOrderDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        const long line = form->lineKey();
+        EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(concat_ws(' ', Quantity, Weight, "
+                                           "PurchCost, ServiceFee), ',' ORDER BY Quantity) "
+                                           "FROM tblLogDetDet WHERE OrderDetID = $1"),
+                            {qint64(line)})
+                      .toString()
+                      .toStdString(),
+                  k.pieces)
+            << k.product;
+        EXPECT_EQ(rows.units(QStringLiteral("ProductID = %1 AND OrderDetID = 0").arg(p)), 3)
+            << k.product;
+        const std::string saved = lineValue(
+            QStringLiteral("concat_ws(' ', Quantity, SumWeight, SumPCost, SumSFee)"), line);
+        ASSERT_TRUE(data->Update_Sum_OrderDet(o, 0));
+        EXPECT_EQ(saved, lineValue(QStringLiteral("concat_ws(' ', Quantity, SumWeight, SumPCost, "
+                                                  "SumSFee)"),
+                                   line))
+            << k.product;
     }
 }
 
