@@ -137,6 +137,16 @@ bool frmSearchIrop::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == gridInterop && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods =
+            key->modifiers()
+            & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        // The grid's own find, as every list offers it.
+        if (key->key() == Qt::Key_F && mods == Qt::ControlModifier) {
+            ui::runCommand(
+                QStringLiteral("gridInterop Ctrl+F"),
+                [this] { m_logic.find(*m_rows, windowTitle()); }, m_logic.interop().dlg());
+            return true;
+        }
         if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
             const int row = gridInterop->activeRow();
             const QRect cell = gridInterop->visualRect(gridInterop->currentIndex());

@@ -1,6 +1,7 @@
 // The interop list window over the test's business schema: loading, query buttons, the record
 // count, row open, the menu strip and its commands and the filter row.
 #include "dataserver/DataServerError.h"
+#include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/shell/ContextMenuLogic.h"
 #include "desk/shell/FormRegistry.h"
@@ -389,6 +390,60 @@ TEST_F(InteropList, FilterRowNarrowsRowsAndCountAndStaysOverItsColumns)
     EXPECT_EQ(names(w), QStringList{"Oak Shelter"});
     EXPECT_TRUE(w.filterRow->box(grid.columnIndex(QStringLiteral("AgencyName")))->text().isEmpty());
     EXPECT_EQ(status.last(), QStringLiteral("1 Records"));
+}
+
+TEST_F(InteropList, CtrlFFindsInEveryKindOfListWindow)
+{
+    // The same agencies in the standard window and in the interop one: Ctrl+F behaves alike
+    // in both, after a click on a row too.
+    frmSearch standard(listServices());
+    frmSearchIrop interop(listServices());
+    setAgencyList(interop);
+    standard.logic().setList(interop.logic().list());
+    standard.Setup_Grid();
+    standard.show();
+    interop.Setup_Grid();
+    interop.show();
+    interop.LoadQuery(interop.logic().list().PassSQL[0]);
+
+    const struct
+    {
+        const char *kind;
+        grid::GridView *grid;
+    } cases[] = {{"standard", standard.gridSearch}, {"interop", interop.gridInterop}};
+    for (const auto &c : cases) {
+        grid::GridView &g = *c.grid;
+        g.waitForLoad();
+        ASSERT_EQ(g.rowCount(), 2) << c.kind;
+        const int name = g.columnIndex(QStringLiteral("AgencyName"));
+        const auto active = [&] { return g.cellText(g.activeRow(), name); };
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {},
+                          g.visualRect(g.model()->index(1, name)).center());
+        dialogs.clear();
+        // A new text starts at the top, whatever row was clicked.
+        dialogs.queueInput(QStringLiteral("PANTRY"));
+        QTest::keyClick(&g, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_EQ(dialogs.shown().size(), 1) << c.kind;
+        EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Find What?")) << c.kind;
+        EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Agencys")) << c.kind;
+        EXPECT_EQ(active(), QStringLiteral("Hope Pantry")) << c.kind;
+        EXPECT_EQ(g.rowMark(g.activeRow()), grid::GridView::kMarkColour) << c.kind;
+
+        // The same text again finds no further row and offers the top.
+        dialogs.clear();
+        dialogs.queueInput(QStringLiteral("PANTRY"));
+        dialogs.queueNo();
+        QTest::keyClick(&g, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.texts(),
+                  (QStringList{QStringLiteral("Find What?"),
+                               QStringLiteral("Do you want to start from the top? ")}))
+            << c.kind;
+        // Cancel does nothing.
+        dialogs.clear();
+        QTest::keyClick(&g, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Find What?")}) << c.kind;
+        EXPECT_EQ(active(), QStringLiteral("Hope Pantry")) << c.kind;
+    }
 }
 
 } // namespace
