@@ -578,10 +578,20 @@ common::EntryForm::After frmOrderDet::command(int index)
         // The save was refused over this box: the clerk goes back to it to put it right.
         focusRefusedBox(*refused);
     } else if (index == 2 && !close) {
+        // The new line's boxes first: the product box of a line read from the list was closed
+        // to typing, and a closed box takes no focus.
+        refresh();
         m_tabs->setCurrentIndex(0);
         m_product->setFocus();
     }
     return close || m_logic.closeRequested() ? After::Close : After::Stay;
+}
+
+void frmOrderDet::activated()
+{
+    // A line without its product starts there, unless the quick-entry grid lies over the form.
+    if (m_product->text().isEmpty() && m_product->isEnabled() && !m_quick->isVisible())
+        m_product->setFocus();
 }
 
 void frmOrderDet::showQuickEntry(bool on)

@@ -72,6 +72,7 @@ private:
     void pull() override;
     After command(int index) override;
     bool unload() override;
+    void activated() override;
     void loadLines();
     void openLine(long orderDetID);
     // The quick-entry grid's steps; quickSave is false when a typed quantity was refused.

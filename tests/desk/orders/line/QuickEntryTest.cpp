@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -215,6 +217,43 @@ TEST_F(QuickEntry, AZeroQuantityDeclinedIsTypedOverAtOnce)
         EXPECT_EQ(form->quantityBox()->text(), QStringLiteral("30"));
     }
     EXPECT_TRUE(lines().isEmpty());
+}
+
+// The clerk starts a line in the product box: in the window opened for a new line, and after
+// New Detail has saved a line opened from the list, whose product box was closed to typing.
+TEST_F(QuickEntry, EachNewLineStartsInTheProductBox)
+{
+    // The list shows the lines of products with a product type.
+    db.data_db().execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) "
+                                        "VALUES ('PrSecHar', 'GR', 'Grocery')"));
+    db.data_db().execute(QStringLiteral("UPDATE tblProduct SET SecHarvType = 'GR'"));
+    ASSERT_TRUE(activated());
+    EXPECT_EQ(QApplication::focusWidget(), form->productBox());
+    QTest::keyClicks(form->productBox(), QStringLiteral("BEANS"));
+    QTest::keyClick(form->productBox(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
+    QTest::mouseClick(form->cmdAction(2), Qt::LeftButton);
+    ASSERT_EQ(lines(), QStringLiteral("BEANS 10"));
+    EXPECT_EQ(QApplication::focusWidget(), form->productBox());
+
+    auto *list = qobject_cast<QTableView *>(form->tabs()->widget(0));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    emit list->doubleClicked(list->model()->index(0, 0));
+    ASSERT_EQ(form->quantityBox()->text(), QStringLiteral("10"));
+    ASSERT_FALSE(form->productBox()->isEnabled());
+    form->quantityBox()->setFocus();
+    form->quantityBox()->selectAll();
+    QTest::keyClicks(form->quantityBox(), QStringLiteral("12"));
+    QTest::keyClick(form->quantityBox(), Qt::Key_Tab);
+    dialogs.clear();
+    QTest::mouseClick(form->cmdAction(2), Qt::LeftButton);
+    EXPECT_EQ(lines(), QStringLiteral("BEANS 12"));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(form->productBox()->text().isEmpty());
+    EXPECT_TRUE(form->productBox()->isEnabled());
+    EXPECT_EQ(form->tabs()->currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), form->productBox());
 }
 
 // The main window's context commands read the open line's product from the window: the key
