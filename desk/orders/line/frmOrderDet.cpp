@@ -358,10 +358,13 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
         connect(m_quick->horizontalHeader(), signal, this, [this] { saveQuickLayout(); });
     top->addWidget(m_quick, 1);
 
-    // Entering a text box selects its text, so that typing replaces it.
+    // Entering a text box selects its text, so that typing replaces it; Enter moves on as Tab
+    // does, but in the quantity box, where it saves the line. In the notes Enter goes to New
+    // Detail and Ctrl+Enter starts a new line of them.
     for (QLineEdit *t : m_txt)
         if (t)
-            watchBox(t, SelectOnFocus);
+            watchBox(t, t == m_txt[kQuantity] ? SelectOnFocus : SelectOnFocus | EnterMovesOn);
+    m_notes->installEventFilter(this);
     // Every edit marks the line changed; the product box loads its product when it is left.
     for (QLineEdit *t : {m_txt[kQuantity], m_txt[kServiceFee], m_txt[kUnitPrice], m_txt[kWeight],
                          m_txt[kWeightPerUnit]})
@@ -785,6 +788,13 @@ bool frmOrderDet::eventFilter(QObject *watched, QEvent *event)
         if ((watched == m_quick || m_quick->isAncestorOf(qobject_cast<QWidget *>(watched)))
             && quickKey(key))
             return true;
+        if (watched == m_notes && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier)
+                m_notes->insertPlainText(QStringLiteral("\n"));
+            else
+                cmdAction(2)->setFocus();
+            return true;
+        }
         if (watched == m_pieces && key->key() == Qt::Key_Delete) {
             const QModelIndex index = m_pieces->currentIndex();
             if (m_tabs->currentIndex() == 2 && index.isValid()) {

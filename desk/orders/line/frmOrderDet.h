@@ -42,6 +42,10 @@ public:
     QLineEdit *productBox() const { return m_product; }
     QLineEdit *quantityBox() const { return m_txt[2]; }
     QLineEdit *serviceFeeBox() const { return m_txt[3]; }
+    QLineEdit *unitPriceBox() const { return m_txt[4]; }
+    QLineEdit *weightBox() const { return m_txt[6]; }
+    QLineEdit *weightPerUnitBox() const { return m_txt[7]; }
+    QPlainTextEdit *notesBox() const { return m_notes; }
     QLabel *noticeLabel() const { return m_notice; }
     QTableWidget *quickEntry() const { return m_quick; }
     QTabWidget *tabs() const { return m_tabs; }

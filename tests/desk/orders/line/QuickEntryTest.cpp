@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -254,6 +255,54 @@ TEST_F(QuickEntry, EachNewLineStartsInTheProductBox)
     EXPECT_TRUE(form->productBox()->isEnabled());
     EXPECT_EQ(form->tabs()->currentIndex(), 0);
     EXPECT_EQ(QApplication::focusWidget(), form->productBox());
+}
+
+// Enter in the fee, price and weight boxes moves on as Tab does; in the notes it goes to New
+// Detail, while Ctrl+Enter there starts a new line of the notes. Nothing is saved by it.
+TEST_F(QuickEntry, EnterMovesOnFromTheLineBoxes)
+{
+    const long deli = rows.category(QStringLiteral("Deli"), true, true);
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) "
+                                        "VALUES ($1, $2)"),
+                         {qint64(agency), qint64(deli)});
+    rows.product(QStringLiteral("HAMS"), deli, 1, true);
+    ASSERT_TRUE(activated());
+    form->productBox()->setFocus();
+    QTest::keyClicks(form->productBox(), QStringLiteral("HAMS"));
+    QTest::keyClick(form->productBox(), Qt::Key_Tab);
+    dialogs.clear();
+    const struct
+    {
+        const char *name;
+        QLineEdit *box;
+    } boxes[] = {{"fee", form->serviceFeeBox()},
+                 {"price", form->unitPriceBox()},
+                 {"weight", form->weightBox()},
+                 {"weight per unit", form->weightPerUnitBox()}};
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.name);
+        ASSERT_TRUE(b.box->isVisible());
+        ASSERT_TRUE(b.box->isEnabled());
+        b.box->setFocus();
+        QTest::keyClick(b.box, Qt::Key_Tab);
+        QWidget *next = QApplication::focusWidget();
+        ASSERT_NE(next, b.box);
+        b.box->setFocus();
+        QTest::keyClick(b.box, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+
+    form->tabs()->setCurrentIndex(4);
+    ASSERT_EQ(QApplication::focusWidget(), form->notesBox());
+    QTest::keyClicks(form->notesBox(), QStringLiteral("Back door"));
+    QTest::keyClick(form->notesBox(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(form->notesBox(), QStringLiteral("after 3"));
+    EXPECT_EQ(form->notesBox()->toPlainText(), QStringLiteral("Back door\nafter 3"));
+    QTest::keyClick(form->notesBox(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form->cmdAction(2));
+    EXPECT_EQ(form->notesBox()->toPlainText(), QStringLiteral("Back door\nafter 3"));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(lines().isEmpty());
 }
 
 // The main window's context commands read the open line's product from the window: the key
