@@ -7,6 +7,9 @@
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 
+#include <QDialog>
+#include <QScopeGuard>
+
 #include <memory>
 
 namespace quiv::desk::lists {
@@ -63,6 +66,29 @@ long ShowInteropPickList(const QString &name, const QString &sql, QWidget *paren
         FormRegistry::instance().create(QStringLiteral("frmInquiry2"), request(name, sql, parent)));
     static_cast<QDialog *>(w.get())->exec();
     return g().gSelectedID;
+}
+
+long ShowAvailableProducts(long agencyID, const QString &sql, const QString &lookup,
+                           QWidget *parent)
+{
+    OpenRequest r = request(QStringLiteral("Available Products"), sql, parent);
+    r.pass.insert(QStringLiteral("PassLookup"), lookup);
+    std::unique_ptr<QWidget> w(FormRegistry::instance().create(QStringLiteral("frmInquiry"), r));
+    auto *dialog = qobject_cast<QDialog *>(w.get());
+    if (!dialog)
+        return 0;
+    // The list reads the agency from its key when it loads and leaves its choice there.
+    long key = agencyID;
+    PickListLogic &logic = PickListLogic::shared();
+    PickListServices s = logic.services();
+    s.selectedID = &key;
+    logic.setServices(s);
+    const auto restore = qScopeGuard([&logic, s]() mutable {
+        s.selectedID = nullptr;
+        logic.setServices(s);
+    });
+    dialog->exec();
+    return key;
 }
 
 void registerPickLists(common::ClientContext &context)

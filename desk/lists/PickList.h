@@ -19,5 +19,10 @@ namespace quiv::desk::lists {
 long ShowPickList(const QString &name, const QString &sql, const QString &lookup = {},
                   QWidget *parent = nullptr);
 long ShowInteropPickList(const QString &name, const QString &sql, QWidget *parent = nullptr);
+// "Available Products" for an order of the agency `agencyID`, shown modally: the key of the
+// product chosen, 0 for none. The agency goes to the list and the choice comes back through
+// the list's own key; gSelectedID is left as it was.
+long ShowAvailableProducts(long agencyID, const QString &sql, const QString &lookup,
+                           QWidget *parent = nullptr);
 
 } // namespace quiv::desk::lists

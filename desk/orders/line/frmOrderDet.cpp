@@ -4,6 +4,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/grants/GrantApplication.h"
 #include "desk/common/ClientContext.h"
+#include "desk/lists/PickList.h"
 #include "desk/orders/line/OrderDetFields.h"
 #include "desk/orders/line/Registration.h"
 #include "desk/shell/ContextCommands.h"
@@ -142,25 +143,21 @@ OrderDetLogic::Services programServices(common::ClientContext &context)
     s.pickList = [](long agencyID, const QString &sql, const QString &lookup) -> long {
         if (!FormRegistry::instance().has(QStringLiteral("frmInquiry")))
             return 0;
-        // The list reads the agency from gSelectedID and leaves its choice there.
-        g().gSelectedID = agencyID;
-        OpenRequest request;
-        request.pass.insert(QStringLiteral("PassName"), QStringLiteral("Available Products"));
-        request.pass.insert(QStringLiteral("PassLookup"), lookup);
-        request.pass.insert(QStringLiteral("PassSQL0"), sql);
-        std::unique_ptr<QWidget> list(
-            FormRegistry::instance().create(QStringLiteral("frmInquiry"), request));
-        if (auto *dialog = qobject_cast<QDialog *>(list.get()))
-            dialog->exec();
-        else
-            return 0;
-        return long(g().gSelectedID);
+        return lists::ShowAvailableProducts(agencyID, sql, lookup);
     };
     s.popUpMenu = [](long selectedID) {
         g().gSelectedID = selectedID;
         LetsPopUpMenu(QStringLiteral("OrderDet"));
     };
     return s;
+}
+
+// The logic of the order line window shown now (it is modal: one at a time), for the main
+// window's Find commands; nullptr while none is shown.
+const OrderDetLogic *&shownLineLogic()
+{
+    static const OrderDetLogic *logic = nullptr;
+    return logic;
 }
 
 // The open order line window, for the main window's Find commands.
@@ -176,15 +173,7 @@ QWidget *openOrderLine()
 // The order line's hooks of the context commands.
 void fillContextHooks(ContextServices &s)
 {
-    s.orderLineProduct = [](long &productID, long &productCatID, long &warehouseID) {
-        const QWidget *w = openOrderLine();
-        if (!w)
-            return false;
-        productID = long(w->property("ProductID").toLongLong());
-        productCatID = long(w->property("ProductCatID").toLongLong());
-        warehouseID = long(w->property("WarehouseID").toLongLong());
-        return productID != 0 && productCatID != 0;
-    };
+    s.orderLineProduct = &frmOrderDet::shownLineProduct;
     s.refreshOrderLineLogs = [] {
         if (QWidget *w = openOrderLine())
             QMetaObject::invokeMethod(w, "refreshLogs");
@@ -429,7 +418,11 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     resize(w > 0 && h > 0 ? QSize(w / client::kTwipsPerPixel, h / client::kTwipsPerPixel) : QSize(960, 640));
 }
 
-frmOrderDet::~frmOrderDet() = default;
+frmOrderDet::~frmOrderDet()
+{
+    if (shownLineLogic() == &m_logic)
+        shownLineLogic() = nullptr;
+}
 
 bool frmOrderDet::open(const Variant &selected, const Variant &order, const Variant &warehouse)
 {
@@ -439,6 +432,30 @@ bool frmOrderDet::open(const Variant &selected, const Variant &order, const Vari
     refresh();
     loadLines();
     return true;
+}
+
+bool frmOrderDet::shownLineProduct(long &productID, long &productCatID, long &warehouseID)
+{
+    const OrderDetLogic *logic = shownLineLogic();
+    if (!logic)
+        return false;
+    productID = logic->draft().productID;
+    productCatID = logic->draft().box.categoryTag;
+    warehouseID = logic->warehouseID();
+    return productID != 0 && productCatID != 0;
+}
+
+void frmOrderDet::showEvent(QShowEvent *event)
+{
+    LogicForm::showEvent(event);
+    shownLineLogic() = &m_logic;
+}
+
+void frmOrderDet::hideEvent(QHideEvent *event)
+{
+    if (shownLineLogic() == &m_logic)
+        shownLineLogic() = nullptr;
+    LogicForm::hideEvent(event);
 }
 
 void frmOrderDet::refresh()

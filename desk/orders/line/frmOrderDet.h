@@ -24,12 +24,8 @@ namespace quiv::desk::orders::line {
 class frmOrderDet : public common::LogicForm<OrderDetLogic>
 {
     Q_OBJECT
-    // What the main window's context commands read of the open line (PassSelected: the line's
-    // key; ProductID, ProductCatID: 0 while none is chosen; WarehouseID: the order's).
+    // The line's key, for the main window's context menu.
     Q_PROPERTY(qlonglong PassSelected READ passSelected)
-    Q_PROPERTY(qlonglong ProductID READ productID)
-    Q_PROPERTY(qlonglong ProductCatID READ productCatID)
-    Q_PROPERTY(qlonglong WarehouseID READ warehouseID)
 
 public:
     explicit frmOrderDet(OrderDetLogic::Services services, QWidget *parent = nullptr);
@@ -51,9 +47,10 @@ public:
     QTabWidget *tabs() const { return m_tabs; }
     QTableView *pieces() const { return m_pieces; }
     qlonglong passSelected() const { return m_logic.lineKey(); }
-    qlonglong productID() const { return m_logic.draft().productID; }
-    qlonglong productCatID() const { return m_logic.draft().box.categoryTag; }
-    qlonglong warehouseID() const { return m_logic.warehouseID(); }
+    // The keys of the line of the window shown now, for the main window's Find commands: its
+    // product and category as the line's logic holds them, and the order's warehouse. False
+    // while no line window is shown or no product is chosen in it.
+    static bool shownLineProduct(long &productID, long &productCatID, long &warehouseID);
     // The receipt pieces list shown again (after the context command "AdjustLog").
     Q_INVOKABLE void refreshLogs()
     {
@@ -69,6 +66,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // Puts the focus in the box a refused save names, when the clerk can type in it.

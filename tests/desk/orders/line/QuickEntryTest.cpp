@@ -305,23 +305,35 @@ TEST_F(QuickEntry, EnterMovesOnFromTheLineBoxes)
     EXPECT_TRUE(lines().isEmpty());
 }
 
-// The main window's context commands read the open line's product from the window: the key
+// The main window's context commands read the open line's product from its logic: the key
 // chosen in the product box with its category, and none once a new line starts.
 TEST_F(QuickEntry, TheWindowNamesTheProductChosen)
 {
     const qlonglong beans =
         dataValue(QStringLiteral("SELECT ProductID FROM tblProduct WHERE ProductRef = 'BEANS'"))
             .toLong();
-    EXPECT_EQ(form->property("ProductID").toLongLong(), 0);
+    long productID = -1, productCatID = -1, warehouseID = -1;
+    const auto shown = [&] {
+        return desk::orders::line::frmOrderDet::shownLineProduct(productID, productCatID,
+                                                                 warehouseID);
+    };
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(productID, 0);
     QTest::keyClicks(form->productBox(), QStringLiteral("BEANS"));
     emit form->productBox()->editingFinished();
-    EXPECT_EQ(form->property("ProductID").toLongLong(), beans);
-    EXPECT_EQ(form->property("ProductCatID").toLongLong(), category);
-    EXPECT_EQ(form->property("WarehouseID").toLongLong(), warehouse);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(productID, beans);
+    EXPECT_EQ(productCatID, category);
+    EXPECT_EQ(warehouseID, warehouse);
     EXPECT_EQ(form->logic().draft().productID, beans);
     form->logic().AddNewOrderDet();
-    EXPECT_EQ(form->property("ProductID").toLongLong(), 0);
-    EXPECT_EQ(form->property("ProductCatID").toLongLong(), 0);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(productID, 0);
+    EXPECT_EQ(productCatID, 0);
+    form->hide();
+    productID = productCatID = -1;
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(productID, -1);
 }
 
 // A line that cannot be priced is refused, never reported saved: a product of a category the
