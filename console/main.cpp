@@ -1,4 +1,6 @@
+#include "console/core/ClientContext.h"
 #include "console/core/Globals.h"
+#include "console/core/ProgramServices.h"
 #include "console/core/Program.h"
 #include "console/shell/frmMain.h"
 #include "console/startup/FirstRun.h"
@@ -56,7 +58,10 @@ int main(int argc, char **argv)
         }))
         return 1;
 
-    registerShellWindows();
+    // Every window of the run is made with this context: the servers and the signed-in user as
+    // the start-up and the sign-in set them, read when a window asks.
+    ClientContext context(&fromGlobals);
+    registerShellWindows(context);
     StartEnv env = StartEnv::standard();
     env.note = [](const QString &line) {
         std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);

@@ -2,9 +2,10 @@
 # Keeps the program-wide values read in one place per program: under desk/, console/ and the
 # client library they share (client/), the running client's services are built from its
 # program-wide values (fromGlobals(), searchServicesFromGlobals(), ...) only by the composition
-# roots, desk/main.cpp (with desk/windows/ProgramServices, which test programs link too) and
-# console/main.cpp. Every other file is handed a common::ClientContext
-# (desk/common/ClientContext.h) or the services made from it.
+# roots, desk/main.cpp and console/main.cpp (with desk/windows/ProgramServices and
+# console/core/ProgramServices, which test programs link too). Every other file is handed a
+# common::ClientContext (desk/common/ClientContext.h), a console::ClientContext
+# (console/core/ClientContext.h) or what is made from it.
 #
 # What the tree still had when the check came is listed in scripts/program-values.counts, per
 # file; a count may only go down (lower its line, or drop it at 0, with the change that mends
@@ -18,7 +19,8 @@ cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 
 counts_file=scripts/program-values.counts
 folders=(desk console client)
-roots=(desk/main.cpp desk/windows/ProgramServices.cpp desk/windows/ProgramServices.h console/main.cpp)
+roots=(desk/main.cpp desk/windows/ProgramServices.cpp desk/windows/ProgramServices.h console/main.cpp
+       console/core/ProgramServices.cpp console/core/ProgramServices.h)
 . scripts/ratchet.sh
 list=$(ratchet_list "$@")
 

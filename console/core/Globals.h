@@ -7,8 +7,6 @@
 
 #include <memory>
 
-class QMainWindow;
-
 namespace quiv::console {
 
 // Program-wide values of the administration program, set by start-up and sign-in and read by
@@ -27,7 +25,6 @@ struct Globals
     QString gCustomerType;
     bool gUseBarCode = false;
     bool gAllowCodeDelete = false;
-    QMainWindow *mainWindow = nullptr;
 };
 
 Globals &g();

@@ -14,6 +14,8 @@ class KeptWindows;
 
 namespace quiv::console {
 
+class ClientContext;
+
 // The window that holds the program's child windows (the main window), as the areas below the
 // shell see it: they put their forms into it without including it.
 class WindowHost
@@ -29,6 +31,8 @@ public:
     // The windows the program keeps one of a kind: a second opening brings the kept one
     // forward.
     virtual client::KeptWindows &keptWindows() = 0;
+    // The context the window was made with, for the windows it opens.
+    virtual ClientContext &context() = 0;
 };
 
 // Windows opened by name, for an area that opens a window of an area above it (the sign-in

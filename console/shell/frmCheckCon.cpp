@@ -2,7 +2,7 @@
 
 #include "client/CoolBar.h"
 #include "client/Twips.h"
-#include "console/core/Globals.h"
+#include "console/core/ClientContext.h"
 #include "console/shell/frmMain.h"
 #include "console/shell/frmSearch.h"
 #include "console/upgrade/SystemDatabase.h"
@@ -23,20 +23,24 @@ using namespace checkcon;
 
 namespace {
 
-CheckConLogic::Services programServices()
+CheckConLogic::Services programServices(ClientContext &context)
 {
+    const ClientValues v = context.values();
     CheckConLogic::Services s;
-    s.sys = g().gSysServer.get();
-    s.connectSys = g().gConnectSys;
-    s.userName = g().gUserName;
-    s.sysID = g().gSysID;
-    s.checkSystemDatabase = [] { CheckSystemDatabase(g().gConnectSys); };
+    s.sys = v.sys;
+    s.connectSys = v.connectSys;
+    s.userName = v.userName;
+    s.sysID = v.sysID;
+    s.checkSystemDatabase = [&context] { CheckSystemDatabase(context.values().connectSys); };
     return s;
 }
 
 } // namespace
 
-frmCheckCon::frmCheckCon(QWidget *parent) : frmCheckCon(programServices(), parent) {}
+frmCheckCon::frmCheckCon(ClientContext &context, QWidget *parent)
+    : frmCheckCon(programServices(context), parent)
+{
+}
 
 frmCheckCon::frmCheckCon(CheckConLogic::Services services, QWidget *parent)
     : EntryWindow(parent), m_logic(std::move(services))

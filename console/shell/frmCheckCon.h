@@ -15,6 +15,8 @@ class QLineEdit;
 
 namespace quiv::console {
 
+class ClientContext;
+
 // "Check Database Connection": the editor of one connection record, opened from the
 // connections list. Its work is done by CheckConLogic.
 class frmCheckCon : public client::EntryWindow<QWidget>, public EntryForm
@@ -22,8 +24,8 @@ class frmCheckCon : public client::EntryWindow<QWidget>, public EntryForm
     Q_OBJECT
 
 public:
-    // Services default to the program's: system server, dialogs, signed-in user.
-    explicit frmCheckCon(QWidget *parent = nullptr);
+    // The context's system server and signed-in user, the program's dialogs.
+    explicit frmCheckCon(ClientContext &context, QWidget *parent = nullptr);
     explicit frmCheckCon(CheckConLogic::Services services, QWidget *parent = nullptr);
 
     // Entry form

@@ -4,7 +4,7 @@
 #include "client/ChildWindowKeys.h"
 #include "client/ProgramIcon.h"
 #include "client/Twips.h"
-#include "console/core/Globals.h"
+#include "console/core/ClientContext.h"
 #include "console/core/Program.h"
 #include "console/core/StartEnv.h"
 #include "console/maintenance/FADonors.h"
@@ -31,6 +31,7 @@
 #include "dataserver/ConnectionString.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsSYSServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "grid/GridView.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
@@ -224,13 +225,13 @@ const ToolButton kToolButtons[] = {
 };
 
 // What the setup windows take from the program.
-setup::SetupServices setupServices()
+setup::SetupServices setupServices(const ClientValues &v)
 {
     setup::SetupServices s;
-    s.data = g().gDataServer.get();
+    s.data = v.data;
     s.dialogs = &quiv::dialogs();
-    s.userName = g().gUserName;
-    s.allowCodeDelete = g().gAllowCodeDelete;
+    s.userName = v.userName;
+    s.allowCodeDelete = v.allowCodeDelete;
     s.supportUser = maintenanceUserName();
     s.programTitle = kProgramTitle;
     return s;
@@ -279,12 +280,12 @@ private:
 
 // What Set Products Inactive and the purge take from the main window: its caption is their
 // progress line.
-purge::Services purgeServices(QMainWindow *main, clsDataServer &data)
+purge::Services purgeServices(QMainWindow *main, clsDataServer &data, const QString &userName)
 {
     purge::Services s;
     s.data = &data;
     s.dialogs = &quiv::dialogs();
-    s.userName = g().gUserName;
+    s.userName = userName;
     const QPointer<QMainWindow> window(main);
     s.setCaption = [window](const QString &text) {
         if (window)
@@ -299,7 +300,8 @@ purge::Services purgeServices(QMainWindow *main, clsDataServer &data)
 
 } // namespace
 
-frmMain::frmMain(QWidget *parent) : EntryWindow(parent), m_mdi(new QMdiArea(this))
+frmMain::frmMain(ClientContext &context, QWidget *parent)
+    : EntryWindow(parent), m_context(context), m_mdi(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kCaption);
@@ -319,27 +321,27 @@ frmMain::frmMain(QWidget *parent) : EntryWindow(parent), m_mdi(new QMdiArea(this
     buildMenus();
     buildToolBar();
     buildStatusBar();
-    if (!g().mainWindow)
-        g().mainWindow = this;
+    m_context.claimMainWindow(this);
     Form_Load();
 }
 
 frmMain::~frmMain()
 {
     ui::restorePointer();
-    if (g().mainWindow == this)
-        g().mainWindow = nullptr;
+    m_context.releaseMainWindow(this);
 }
 
 Dialogs &frmMain::dlg() const { return quiv::dialogs(); }
+
+ClientValues frmMain::values() const { return m_context.values(); }
 
 void frmMain::buildMenus()
 {
     // The maintenance commands work on the signed-in connection's servers.
     const auto withData = [this](std::function<void(clsDataServer &)> command) {
         return [this, command] {
-            if (g().gDataServer)
-                command(*g().gDataServer);
+            if (clsDataServer *server = values().data)
+                command(*server);
             else
                 dlg().inform(QStringLiteral("The business database is not open."));
         };
@@ -353,14 +355,14 @@ void frmMain::buildMenus()
         {QStringLiteral("mnuActionsLoadFADonors"), [this] { mnuActionsLoadFADonors_Click(); }},
         {QStringLiteral("mnuUsersMaint"), [this] { ShowUserMaintenance(*this); }},
         {QStringLiteral("mnuSetupFoodbank"), withData([this](clsDataServer &d) {
-             ShowFoodBank(*m_mdi, m_kept, {&d, g().gSysServer.get(), &dlg(), g().gUserName, {}});
+             ShowFoodBank(*m_mdi, m_kept, {&d, values().sys, &dlg(), values().userName, {}});
          })},
         {QStringLiteral("mnuUsersGroup"), [this] { ShowMenuGroups(*this); }},
         {QStringLiteral("mnuDBMenu"), [this] { ShowMenuMaintenance(*this); }},
         {QStringLiteral("mnuActionsEnableDisable"),
          [this] {
-             if (g().gSysServer)
-                 EnableDisableLogins(*g().gSysServer, dlg());
+             if (clsSYSServer *sys = values().sys)
+                 EnableDisableLogins(*sys, dlg());
          }},
         {QStringLiteral("mnuActionsReset"),
          withData([this](clsDataServer &d) { ResetARToGLFlag(d, dlg()); })},
@@ -373,35 +375,35 @@ void frmMain::buildMenus()
          })},
         {QStringLiteral("mnuActionsSetProdInactive"), withData([this](clsDataServer &d) {
              const TitleKept title(this);
-             purge::SetProductsInactive(purgeServices(this, d));
+             purge::SetProductsInactive(purgeServices(this, d, values().userName));
          })},
         {QStringLiteral("mnuActionsPurge"), withData([this](clsDataServer &d) {
              const TitleKept title(this);
-             purge::PurgeDatabase(purgeServices(this, d));
+             purge::PurgeDatabase(purgeServices(this, d, values().userName));
          })},
         // The after-conversion entries, hidden as delivered.
         {QStringLiteral("mnuActionsA2HProdCat"), withData([this](clsDataServer &d) {
-             conversion::UpdateA2HProdCats({&d, &dlg(), g().gUserName});
+             conversion::UpdateA2HProdCats({&d, &dlg(), values().userName});
          })},
         {QStringLiteral("mnuActionsAfterConversion"), withData([this](clsDataServer &d) {
-             conversion::AfterConversion({&d, &dlg(), g().gUserName});
+             conversion::AfterConversion({&d, &dlg(), values().userName});
          })},
         {QStringLiteral("mnuActionsBCSetup"), [] { conversion::SetBarCodes(); }},
         {QStringLiteral("mnuActionsARCorrect"), withData([this](clsDataServer &d) {
              conversion::ShowARCorrect(*m_mdi, dlg(), {&d, &dlg(), {}});
          })},
         {QStringLiteral("mnuActionsSetPalletID"), withData([this](clsDataServer &d) {
-             SetPalletIDsByWarehouse(d, dlg(), g().gUserName, maintenanceUserName());
+             SetPalletIDsByWarehouse(d, dlg(), values().userName, maintenanceUserName());
          })},
         {QStringLiteral("mnuCreateBlankDatabase"), withData([this](clsDataServer &d) {
-             CreateBlankDatabase(d, dlg(), g().gUserName, maintenanceUserName(),
+             CreateBlankDatabase(d, dlg(), values().userName, maintenanceUserName(),
                                  paths::programFilesDir());
          })},
         {QStringLiteral("mnuActionsExecuteFile"), withData([this](clsDataServer &d) {
              ExecuteTextFile(d, dlg(), paths::programFilesDir());
          })},
         {QStringLiteral("mnuWEBProcessOrders"), withData([this](clsDataServer &d) {
-             weborders::ShowWebOrderProcess(this, {&d, &dlg(), g().gUserName, {}});
+             weborders::ShowWebOrderProcess(this, {&d, &dlg(), values().userName, {}});
          })},
         {QStringLiteral("mnuWebInventory"),
          withData([this](clsDataServer &d) { weborders::RunInventoryFile(d, dlg()); })},
@@ -416,10 +418,10 @@ void frmMain::buildMenus()
         {QStringLiteral("mnuHelpShowUsers"), [this] { ShowUsers(*this); }},
         {QStringLiteral("mnuHelpAbout"), [this] { mnuHelpAbout_Click(); }},
         {QStringLiteral("mnuActionsCleanUp"),
-         withData([this](clsDataServer &) { setup::ShowCleanUp(*m_mdi, setupServices()); })},
+         withData([this](clsDataServer &) { setup::ShowCleanUp(*m_mdi, setupServices(values())); })},
         {QStringLiteral("mnuActionsPrintLocLabel"), withData([this](clsDataServer &d) {
              PrintLocationLabels(
-                 dlg(), g().gUserName,
+                 dlg(), values().userName,
                  [&d](const QString &user, const QString &kind, const QString &query) {
                      QString type = kind;
                      return d.Print_Label(user, type, query);
@@ -430,7 +432,7 @@ void frmMain::buildMenus()
     for (const setup::CatalogueKey &k : setup::catalogueKeys()) {
         const QString key = QString::fromLatin1(k.key);
         handlers.insert(QString::fromLatin1(k.menuName), withData([this, key](clsDataServer &) {
-                            setup::ShowCodeForm(*m_mdi, key, setupServices());
+                            setup::ShowCodeForm(*m_mdi, key, setupServices(values()));
                         }));
     }
 
@@ -463,7 +465,7 @@ void frmMain::buildMenus()
     // Entries whose work is not open to this user, or needs a setting the site lacks, are
     // greyed rather than doing nothing when chosen.
     const QString maintenanceUser = maintenanceUserName();
-    const bool maintenance = !maintenanceUser.isEmpty() && g().gUserName == maintenanceUser;
+    const bool maintenance = !maintenanceUser.isEmpty() && values().userName == maintenanceUser;
     for (const char *entry : {"mnuActionsSetPalletID", "mnuCreateBlankDatabase"})
         if (QAction *a = m_actions.value(QLatin1String(entry)); a && a->isVisible())
             a->setEnabled(maintenance);
@@ -568,10 +570,10 @@ void frmMain::Form_Load()
         resize(width > 0 ? width : this->width(), height > 0 ? height : this->height());
 
     try {
-        clsSYSServer *sys = g().gSysServer.get();
-        if (sys
-            && sys->GetRst_SYS(QStringLiteral("Select * from tblSystem1 where SysID=")
-                                   + sql::number(qint64(g().gSysID)),
+        const ClientValues v = values();
+        if (v.sys
+            && v.sys->GetRst_SYS(QStringLiteral("Select * from tblSystem1 where SysID=")
+                                     + sql::number(qint64(v.sysID)),
                                m_system)
             && !m_system.eof())
             setWindowTitle(kCaption + QStringLiteral(" - ")
@@ -632,7 +634,7 @@ frmCheckCon *frmMain::checkConForm()
 {
     bool made = false;
     frmCheckCon *form = m_kept.keep<frmCheckCon>(
-        QStringLiteral("frmCheckCon"), [] { return new frmCheckCon; }, &made);
+        QStringLiteral("frmCheckCon"), [this] { return new frmCheckCon(m_context); }, &made);
     if (made)
         addChild(form, false)->hide();
     return form;
@@ -761,12 +763,13 @@ void frmMain::mnuHelpContents_Click()
 
 void frmMain::mnuActionsLoadFADonors_Click()
 {
-    if (!g().gDataServer) {
+    const ClientValues v = values();
+    if (!v.data) {
         dlg().inform(QStringLiteral("The business database is not open."));
         return;
     }
-    LoadFADonors(*g().gDataServer, dlg(), donorListFolder(paths::programFilesDir()),
-                 g().gUserName + QStringLiteral(" on ") + QSysInfo::machineHostName());
+    LoadFADonors(*v.data, dlg(), donorListFolder(paths::programFilesDir()),
+                 v.userName + QStringLiteral(" on ") + QSysInfo::machineHostName());
 }
 
 void frmMain::mnuHelpAbout_Click()
@@ -783,7 +786,7 @@ QString frmMain::connectionDescription() const
     const QString name = m_system.isOpen() && !m_system.eof()
                              ? m_system.Fields(QStringLiteral("ConnectionName")).toString()
                              : QString();
-    const ConnectionString connect(g().gConnectData);
+    const ConnectionString connect(values().connectData);
     QString where = connect.schema();
     QString server = connect.value(QStringLiteral("Data Source"));
     if (server.isEmpty())
@@ -807,15 +810,17 @@ void frmMain::openWebPage(const QString &settingKey)
     OpenURL(url);
 }
 
-void showMainWindow()
+void showMainWindow(ClientContext &context)
 {
-    auto *main = new frmMain;
+    auto *main = new frmMain(context);
     main->setAttribute(Qt::WA_DeleteOnClose);
-    g().mainWindow = main;
     main->show();
 }
 
-void registerShellWindows() { registerWindow(QStringLiteral("frmMain"), showMainWindow); }
+void registerShellWindows(ClientContext &context)
+{
+    registerWindow(QStringLiteral("frmMain"), [&context] { showMainWindow(context); });
+}
 
 void frmMain::tileWindows(bool horizontal)
 {

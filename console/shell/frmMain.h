@@ -20,6 +20,8 @@ class Dialogs;
 
 namespace quiv::console {
 
+class ClientContext;
+struct ClientValues;
 class frmCheckCon;
 
 // The administration program's main window: the menus through which all its work is reached,
@@ -32,7 +34,7 @@ class frmMain : public client::EntryWindow<QMainWindow>, public WindowHost
 public:
     static inline const QString kCaption = QStringLiteral("Orvindale QAC");
 
-    explicit frmMain(QWidget *parent = nullptr);
+    explicit frmMain(ClientContext &context, QWidget *parent = nullptr);
     ~frmMain() override;
 
     // Window host
@@ -40,6 +42,7 @@ public:
     QMdiSubWindow *addChild(QWidget *form, bool deleteOnClose) override;
     void bringToFront(QWidget *form) override;
     client::KeptWindows &keptWindows() override { return m_kept; }
+    ClientContext &context() override { return m_context; }
 
     // Menu entries and menus by the original's names (mnuFileExit, mnuDBCheckCon, ...).
     QAction *menuAction(const QString &name) const { return m_actions.value(name); }
@@ -83,7 +86,10 @@ private:
     void fillWindowMenu();
     void openWebPage(const QString &settingKey);
     Dialogs &dlg() const;
+    // The signed-in connection as it stands now.
+    ClientValues values() const;
 
+    ClientContext &m_context;
     QMdiArea *m_mdi;
     QToolBar *m_toolBar = nullptr;
     QLabel *m_status = nullptr;
@@ -95,9 +101,10 @@ private:
     client::KeptWindows m_kept;
 };
 
-// Opens the main window after a sign-in, as the program's main window.
-void showMainWindow();
-// Registers the shell's windows that lower areas open by name (the sign-in opens "frmMain").
-void registerShellWindows();
+// Opens the main window after a sign-in, as the program's main window, made with the context.
+void showMainWindow(ClientContext &context);
+// Registers the shell's windows that lower areas open by name (the sign-in opens "frmMain"),
+// made with the context.
+void registerShellWindows(ClientContext &context);
 
 } // namespace quiv::console

@@ -4,7 +4,7 @@
 #include "client/GivenServers.h"
 #include "client/ListLayout.h"
 #include "client/Twips.h"
-#include "console/core/Globals.h"
+#include "console/core/ClientContext.h"
 #include "console/core/Program.h"
 #include "console/shell/EntryForm.h"
 #include "dataserver/DataServerError.h"
@@ -29,12 +29,6 @@ namespace {
 
 // Seconds a list waits for its connection, as the data control did.
 constexpr int kConnectTimeout = 15;
-
-// Drawing of the main window stops while a list is rebound.
-struct UpdateLock : ui::UpdateLock
-{
-    UpdateLock() : ui::UpdateLock(g().mainWindow) {}
-};
 
 // A user name as one folder name: no separators, no "." or "..".
 QString folderName(const QString &name)
@@ -67,9 +61,9 @@ QString errorText(const std::exception &e)
 
 } // namespace
 
-frmSearch::frmSearch(QWidget *parent, Dialogs *dialogs)
+frmSearch::frmSearch(ClientContext &context, QWidget *parent, Dialogs *dialogs)
     : ListWindow(client::ActionStrip::Height::Fixed, QStringLiteral("MS Sans Serif"), parent),
-      m_dialogs(dialogs), m_userName(g().gUserName)
+      m_context(context), m_dialogs(dialogs), m_userName(context.values().userName)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     connect(gridSearch, &grid::GridView::activeRowChanged, this, &frmSearch::rowActivated);
@@ -92,7 +86,7 @@ void frmSearch::ensureLoaded()
     if (m_loaded)
         return;
     m_loaded = true;
-    UpdateLock lock;
+    const ui::UpdateLock lock(m_context.mainWindow());
     m_typeAhead = std::make_unique<grid::clsExtendedMatching>(kProgramTitle);
     m_query = 0;
     setWindowTitle(PassCAP[0]);
@@ -175,7 +169,7 @@ void frmSearch::cmdAction_Click(int index)
         return;
     }
     const ui::BusyCursor busy;
-    UpdateLock lock;
+    const ui::UpdateLock lock(m_context.mainWindow());
     m_query = index;
     setWindowTitle(PassCAP[index]);
     Setup_Grid();
@@ -184,7 +178,7 @@ void frmSearch::cmdAction_Click(int index)
 void frmSearch::newRecord()
 {
     const ui::BusyCursor busy;
-    UpdateLock lock;
+    const ui::UpdateLock lock(m_context.mainWindow());
     EntryForm *form = entryForm();
     if (!form)
         return;

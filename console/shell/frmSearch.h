@@ -13,6 +13,7 @@
 
 namespace quiv::console {
 
+class ClientContext;
 class EntryForm;
 
 // The list window of the administration program (client::ListWindow): up to four queries on one
@@ -25,7 +26,10 @@ class frmSearch : public client::ListWindow
     Q_OBJECT
 
 public:
-    explicit frmSearch(QWidget *parent = nullptr, Dialogs *dialogs = nullptr);
+    // Made for the context's signed-in user; drawing of the context's main window stops while
+    // the list is rebound.
+    explicit frmSearch(ClientContext &context, QWidget *parent = nullptr,
+                       Dialogs *dialogs = nullptr);
     ~frmSearch() override;
 
     QString PassName;               // list key; "New" + PassName opens a new record
@@ -76,6 +80,7 @@ private:
     EntryForm *entryForm() const;
     Dialogs &dlg() const;
 
+    ClientContext &m_context;
     Dialogs *m_dialogs;
     QString m_userName;
     std::shared_ptr<PgConnection> m_conn;

@@ -1,6 +1,6 @@
 #include "console/shell/modShowForms.h"
 
-#include "console/core/Globals.h"
+#include "console/core/ClientContext.h"
 #include "console/shell/frmCheckCon.h"
 #include "console/shell/frmMain.h"
 #include "console/shell/frmSearch.h"
@@ -36,7 +36,7 @@ void ShowUsers(frmMain &main)
 
     bool made = false;
     frmSearch *list = main.keptWindows().keep<frmSearch>(
-        QStringLiteral("Usage"), [] { return new frmSearch; }, &made);
+        QStringLiteral("Usage"), [&main] { return new frmSearch(main.context()); }, &made);
     if (!made) {
         main.bringToFront(list);
         usersButtons(*list);
@@ -51,7 +51,7 @@ void ShowUsers(frmMain &main)
     list->PassSQL[0] = QStringLiteral("SELECT * FROM tblUsage");
     list->PassCAP[2] = QStringLiteral("Usage");
     list->PassSQL[2] = QStringLiteral("SELECT * FROM tblUsage");
-    list->PassConnect = g().gConnectData;
+    list->PassConnect = main.context().values().connectData;
     // The main window stands in for an entry form: rows of this list open nothing.
     list->PassForm = &main;
     main.addChild(list, false);
@@ -65,7 +65,7 @@ void ShowConnections(frmMain &main)
     const ui::BusyCursor busy;
     QCoreApplication::processEvents();
 
-    auto *list = new frmSearch;
+    auto *list = new frmSearch(main.context());
     list->PassName = QStringLiteral("CheckCon");
     list->PassColID = QStringLiteral("SysID");
     list->PassCAP[0] = QStringLiteral("Connection");
@@ -73,7 +73,7 @@ void ShowConnections(frmMain &main)
         QStringLiteral("SELECT ConnectionName, SysID, CurrentVersion FROM tblSystem1");
     list->PassCAP[2] = QStringLiteral("CheckCon");
     list->PassSQL[2] = list->PassSQL[0];
-    list->PassConnect = g().gConnectSys;
+    list->PassConnect = main.context().values().connectSys;
     list->PassForm = main.checkConForm();
     main.addChild(list, true);
     connectionButtons(*list);

@@ -1,7 +1,7 @@
 #include "console/users/frmMenu.h"
 
 #include "client/CoolBar.h"
-#include "console/core/Globals.h"
+#include "console/core/ClientContext.h"
 #include "console/core/WindowHost.h"
 #include "console/users/ShowKept.h"
 #include "platform/ui/CommandGuard.h"
@@ -72,16 +72,19 @@ void MenuModel::refresh()
 
 namespace {
 
-MenuLogic::Services programServices()
+MenuLogic::Services programServices(const ClientValues &v)
 {
     MenuLogic::Services s;
-    s.sys = g().gSysServer.get();
+    s.sys = v.sys;
     return s;
 }
 
 } // namespace
 
-frmMenu::frmMenu(QWidget *parent) : frmMenu(programServices(), parent) {}
+frmMenu::frmMenu(ClientContext &context, QWidget *parent)
+    : frmMenu(programServices(context.values()), parent)
+{
+}
 
 frmMenu::frmMenu(MenuLogic::Services services, QWidget *parent) : QWidget(parent), m_logic(services)
 {

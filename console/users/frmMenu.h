@@ -12,6 +12,7 @@ class QTableView;
 
 namespace quiv::console {
 
+class ClientContext;
 class WindowHost;
 
 // The catalogue rows as an editable table over MenuLogic.
@@ -43,7 +44,7 @@ class frmMenu : public QWidget
     Q_OBJECT
 
 public:
-    explicit frmMenu(QWidget *parent = nullptr);
+    explicit frmMenu(ClientContext &context, QWidget *parent = nullptr);
     explicit frmMenu(MenuLogic::Services services, QWidget *parent = nullptr);
 
     MenuLogic &logic() { return m_logic; }

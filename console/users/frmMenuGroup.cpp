@@ -3,7 +3,7 @@
 #include "client/CoolBar.h"
 #include "client/KeptWindows.h"
 #include "client/Twips.h"
-#include "console/core/Globals.h"
+#include "console/core/ClientContext.h"
 #include "console/core/WindowHost.h"
 #include "console/users/NameChooser.h"
 #include "platform/ui/CommandGuard.h"
@@ -23,11 +23,11 @@
 namespace quiv::console {
 namespace {
 
-MenuGroupLogic::Services programServices()
+MenuGroupLogic::Services programServices(const ClientValues &v)
 {
     MenuGroupLogic::Services s;
-    s.sys = g().gSysServer.get();
-    s.sysID = g().gSysID;
+    s.sys = v.sys;
+    s.sysID = v.sysID;
     return s;
 }
 
@@ -47,7 +47,10 @@ void fill(QListWidget *list, const QStringList &items)
 
 } // namespace
 
-frmMenuGroup::frmMenuGroup(QWidget *parent) : frmMenuGroup(programServices(), parent) {}
+frmMenuGroup::frmMenuGroup(ClientContext &context, QWidget *parent)
+    : frmMenuGroup(programServices(context.values()), parent)
+{
+}
 
 frmMenuGroup::frmMenuGroup(MenuGroupLogic::Services services, QWidget *parent)
     : QWidget(parent), m_logic(services)
@@ -156,7 +159,7 @@ void ShowMenuGroups(WindowHost &host)
 {
     bool made = false;
     auto *form = host.keptWindows().keep<frmMenuGroup>(
-        QStringLiteral("frmMenuGroup"), [] { return new frmMenuGroup; }, &made);
+        QStringLiteral("frmMenuGroup"), [&host] { return new frmMenuGroup(host.context()); }, &made);
     if (!made) {
         host.bringToFront(form);
         return;

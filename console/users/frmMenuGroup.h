@@ -15,6 +15,7 @@ class QPushButton;
 namespace quiv::console {
 
 class NameChooser;
+class ClientContext;
 class WindowHost;
 
 // "Menu Group Maintenance": what each menu group of the current connection may use. Its work
@@ -24,7 +25,7 @@ class frmMenuGroup : public QWidget
     Q_OBJECT
 
 public:
-    explicit frmMenuGroup(QWidget *parent = nullptr);
+    explicit frmMenuGroup(ClientContext &context, QWidget *parent = nullptr);
     explicit frmMenuGroup(MenuGroupLogic::Services services, QWidget *parent = nullptr);
 
     MenuGroupLogic &logic() { return m_logic; }

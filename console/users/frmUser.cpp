@@ -2,7 +2,7 @@
 
 #include "client/CoolBar.h"
 #include "client/Twips.h"
-#include "console/core/Globals.h"
+#include "console/core/ClientContext.h"
 #include "console/core/WindowHost.h"
 #include "console/users/NameChooser.h"
 #include "console/users/ShowKept.h"
@@ -22,19 +22,22 @@
 namespace quiv::console {
 namespace {
 
-UserLogic::Services programServices()
+UserLogic::Services programServices(const ClientValues &v)
 {
     UserLogic::Services s;
-    s.sys = g().gSysServer.get();
-    s.data = g().gDataServer.get();
-    s.userName = g().gUserName;
-    s.sysID = g().gSysID;
+    s.sys = v.sys;
+    s.data = v.data;
+    s.userName = v.userName;
+    s.sysID = v.sysID;
     return s;
 }
 
 } // namespace
 
-frmUser::frmUser(QWidget *parent) : frmUser(programServices(), parent) {}
+frmUser::frmUser(ClientContext &context, QWidget *parent)
+    : frmUser(programServices(context.values()), parent)
+{
+}
 
 frmUser::frmUser(UserLogic::Services services, QWidget *parent)
     : EntryWindow(parent), m_logic(std::move(services))

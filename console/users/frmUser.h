@@ -16,6 +16,7 @@ class QLineEdit;
 namespace quiv::console {
 
 class NameChooser;
+class ClientContext;
 class WindowHost;
 
 // "User Maintenance": the users of the current connection, one at a time. Its work is done by
@@ -26,7 +27,7 @@ class frmUser : public client::EntryWindow<QWidget>
 
 public:
     // Services default to the program's: servers, dialogs, signed-in user and connection.
-    explicit frmUser(QWidget *parent = nullptr);
+    explicit frmUser(ClientContext &context, QWidget *parent = nullptr);
     explicit frmUser(UserLogic::Services services, QWidget *parent = nullptr);
 
     UserLogic &logic() { return m_logic; }

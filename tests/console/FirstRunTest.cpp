@@ -6,6 +6,7 @@
 #include "console/users/UserLogic.h"
 #include "dataserver/PasswordHash.h"
 #include "platform/dialogs/ScriptedDialogs.h"
+#include "tests/console/ProgramContext.h"
 #include "tests/fixtures/TestDatabase.h"
 
 #include <QDir>
@@ -383,7 +384,7 @@ TEST_F(FirstRunTest, TheFirstAdministratorSignsInAndSavesHimselfInUserMaintenanc
     g.gSysServer = std::make_unique<clsSYSServer>();
     g.gSysServer->OpenCon_SYS();
     ScriptedDialogs dialogs;
-    console::registerShellWindows();
+    console::registerShellWindows(consoleContext());
     auto *login = new console::frmLogin(g, dialogs, programDir.path());
     ASSERT_TRUE(login->Form_Load());
     login->show();
@@ -391,9 +392,10 @@ TEST_F(FirstRunTest, TheFirstAdministratorSignsInAndSavesHimselfInUserMaintenanc
     QTest::keyClicks(login->txtPassword, QStringLiteral("boss-pass"));
     QTest::keyClick(login->txtPassword, Qt::Key_Return);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
-    ASSERT_NE(g.mainWindow, nullptr);
-    EXPECT_TRUE(g.mainWindow->isVisible());
-    EXPECT_TRUE(g.mainWindow->windowTitle().startsWith(QStringLiteral("Orvindale QAC")));
+    QMainWindow *main = consoleContext().mainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->windowTitle().startsWith(QStringLiteral("Orvindale QAC")));
     EXPECT_EQ(g.gUserName, QStringLiteral("boss"));
 
     // Everything a save needs is there: a save of the administrator, then a second user.
@@ -412,7 +414,7 @@ TEST_F(FirstRunTest, TheFirstAdministratorSignsInAndSavesHimselfInUserMaintenanc
     EXPECT_TRUE(users.SaveUser()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(users.userNames(), (QStringList{QStringLiteral("boss"), QStringLiteral("clerk")}));
 
-    delete g.mainWindow;
+    delete main;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     g = console::Globals{};
 }

@@ -8,6 +8,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/HelpWindow.h"
+#include "tests/console/ProgramContext.h"
 #include "tests/console/ShellFixture.h"
 
 #include <QAction>
@@ -62,7 +63,7 @@ protected:
 
 TEST_F(MainWindow, CaptionNamesTheConnection)
 {
-    frmMain main;
+    frmMain main(test::consoleContext());
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Orvindale QAC - Main"));
     // The About box names the program, its version and this database.
     EXPECT_EQ(main.connectionDescription().section(QLatin1Char(' '), 0, 1),
@@ -80,17 +81,17 @@ TEST_F(MainWindow, CaptionNamesTheConnection)
         << shown.toStdString();
     delete about;
     console::g().gSysID = 7;
-    frmMain none;
+    frmMain none(test::consoleContext());
     EXPECT_EQ(none.windowTitle(), QStringLiteral("Orvindale QAC"));
     console::g().gSysServer.reset();
-    frmMain closed;
+    frmMain closed(test::consoleContext());
     EXPECT_EQ(closed.windowTitle(), QStringLiteral("Orvindale QAC"));
 }
 
 TEST_F(MainWindow, KeepsItsPlaceBetweenRuns)
 {
     {
-        frmMain first; // nothing stored: the designed size
+        frmMain first(test::consoleContext()); // nothing stored: the designed size
         EXPECT_EQ(first.size(), QSize(654, 434));
         first.show();
         first.move(30, 45);
@@ -103,7 +104,7 @@ TEST_F(MainWindow, KeepsItsPlaceBetweenRuns)
 
     settings::saveSetting(QStringLiteral("quivconsole"), QStringLiteral("Settings"),
                           QStringLiteral("MainWidth"), QStringLiteral("wide"));
-    frmMain second;
+    frmMain second(test::consoleContext());
     EXPECT_EQ(second.width(), 654);  // unreadable: the designed width
     EXPECT_EQ(second.height(), 500); // read independently of the width
     second.showMinimized();
@@ -113,7 +114,7 @@ TEST_F(MainWindow, KeepsItsPlaceBetweenRuns)
 
 TEST_F(MainWindow, MenusAreFixedAsDesigned)
 {
-    frmMain main;
+    frmMain main(test::consoleContext());
     const struct
     {
         const char *name;
@@ -176,7 +177,7 @@ TEST_F(MainWindow, MenusAreFixedAsDesigned)
     settings::saveSetting(QStringLiteral("quivconsole"), QStringLiteral("Settings"),
                           QStringLiteral("MaintenanceUserName"), QStringLiteral("keeper"));
     console::g().gUserName = QStringLiteral("keeper");
-    frmMain keeper;
+    frmMain keeper(test::consoleContext());
     EXPECT_TRUE(keeper.menuAction(QStringLiteral("mnuHelpZARN"))->isEnabled());
     EXPECT_TRUE(keeper.menuAction(QStringLiteral("mnuActionsSetPalletID"))->isEnabled());
     console::g().gUserName.clear();
@@ -205,7 +206,7 @@ TEST_F(MainWindow, HelpShowsTheGuideShippedWithTheProgram)
 
 TEST_F(MainWindow, ShowUsersKeepsOneList)
 {
-    frmMain main;
+    frmMain main(test::consoleContext());
     main.show();
     ShowUsers(main);
     ASSERT_EQ(lists(main).size(), 1);
@@ -234,7 +235,7 @@ TEST_F(MainWindow, ShowUsersKeepsOneList)
 // Ctrl+F6 moves to the next window of the area and Ctrl+F4 closes it; a kept list only hides.
 TEST_F(MainWindow, CtrlF6AndCtrlF4ActOnTheAreasWindows)
 {
-    frmMain main;
+    frmMain main(test::consoleContext());
     main.show();
     QApplication::setActiveWindow(&main);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
@@ -252,7 +253,7 @@ TEST_F(MainWindow, CtrlF6AndCtrlF4ActOnTheAreasWindows)
 
 TEST_F(MainWindow, ConnectionListsOpenTheEditor)
 {
-    frmMain main;
+    frmMain main(test::consoleContext());
     main.show();
     main.menuAction(QStringLiteral("mnuDBCheckCon"))->trigger();
     main.menuAction(QStringLiteral("mnuDBCheckCon"))->trigger();
@@ -278,7 +279,7 @@ TEST_F(MainWindow, ConnectionListsOpenTheEditor)
 
 TEST_F(MainWindow, CopyOfTheListLeavesOutHiddenKeyColumns)
 {
-    frmMain main;
+    frmMain main(test::consoleContext());
     main.show();
     ShowUsers(main);
     frmSearch *users = lists(main).first();
@@ -305,7 +306,7 @@ TEST_F(MainWindow, CopyOfTheListLeavesOutHiddenKeyColumns)
 
 TEST_F(MainWindow, EditCommandsOnTextAndComboBoxes)
 {
-    frmMain main;
+    frmMain main(test::consoleContext());
     main.show();
     auto *form = new QWidget;
     auto *text = new QLineEdit(QStringLiteral("Harbor Food Bank"), form);
@@ -345,7 +346,7 @@ TEST_F(MainWindow, AMaintenanceRunGivesTheCaptionBackWhenItEnds)
     gl.gDataServer->Set_SysID(1);
     ASSERT_TRUE(gl.gDataServer->OpenCon_Data());
     const auto closeData = qScopeGuard([&] { gl.gDataServer.reset(); });
-    frmMain main;
+    frmMain main(test::consoleContext());
     main.show();
     const QString title = main.windowTitle();
     QStringList captionsWhileTold;

@@ -2,6 +2,7 @@
 #include "console/shell/frmSearch.h"
 #include "dataserver/DataServerError.h"
 #include "grid/GridView.h"
+#include "tests/console/ProgramContext.h"
 #include "tests/console/ShellFixture.h"
 
 #include <QFileInfo>
@@ -101,7 +102,7 @@ INSERT INTO tblUsage (MachineName, UserName, LoginDate, SystemName) VALUES
 
 TEST_F(ListWindowDb, ShowsTheQueryWithKeyColumnsHidden)
 {
-    frmSearch w;
+    frmSearch w(test::consoleContext());
     usageList(w);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Usage"));
     EXPECT_EQ(w.gridSearch->rowCount(), 4);
@@ -130,7 +131,7 @@ CREATE TABLE tblShown (ChangeDate citext, Amount numeric(19,4), IsDATE boolean,
   AmountDate numeric(19,4), Due timestamp(0), Note citext);
 INSERT INTO tblShown VALUES ('2024-05-06', 12.5, true, 7, '2024-01-02 03:04:05', '2024-05-06');
 )"));
-    frmSearch w;
+    frmSearch w(test::consoleContext());
     w.PassCAP[0] = QStringLiteral("Shown");
     w.PassSQL[0] = QStringLiteral("SELECT * FROM tblShown");
     w.PassConnect = db.dataConnect();
@@ -150,7 +151,7 @@ TEST_F(ListWindowDb, KeepsALayoutFilePerCaptionAndQuery)
 {
     const QString folder = dataDir() + QStringLiteral("/quiv/quivconsole/admin/");
     {
-        frmSearch w;
+        frmSearch w(test::consoleContext());
         usageList(w, QStringLiteral("Users: All"));
         EXPECT_EQ(w.layoutFilePath(), folder + QStringLiteral("User0.ugd"));
         w.gridSearch->horizontalHeader()->moveSection(
@@ -165,7 +166,7 @@ TEST_F(ListWindowDb, KeepsALayoutFilePerCaptionAndQuery)
         EXPECT_EQ(w.gridSearch->visibleColumnsInDisplayOrder().first(),
                   w.gridSearch->columnIndex("MachineName"));
     }
-    frmSearch again;
+    frmSearch again(test::consoleContext());
     usageList(again, QStringLiteral("Users: All"));
     EXPECT_EQ(again.gridSearch->visibleColumnsInDisplayOrder().first(),
               again.gridSearch->columnIndex("UserName"));
@@ -179,7 +180,7 @@ TEST_F(ListWindowDb, KeepsALayoutFilePerCaptionAndQuery)
 
 TEST_F(ListWindowDb, CtrlFFindsTheNextMatch)
 {
-    frmSearch w;
+    frmSearch w(test::consoleContext());
     usageList(w);
     auto ctrlF = [&](const QString &answer) {
         dialogs.queueInput(answer);
@@ -239,7 +240,7 @@ TEST_F(ListWindowDb, ALongListShowsAtOnceAndFindAndCountWaitForTheRest)
     db.data_db().execute(
         QStringLiteral("INSERT INTO tblUsage (MachineName, UserName, SystemName) "
                        "SELECT 'M-' || g, 'u' || g, 'Main' FROM generate_series(1, 3000) g"));
-    frmSearch w;
+    frmSearch w(test::consoleContext());
     w.show();
     usageList(w);
     EXPECT_TRUE(w.gridSearch->isLoading());
@@ -251,7 +252,7 @@ TEST_F(ListWindowDb, ALongListShowsAtOnceAndFindAndCountWaitForTheRest)
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Records = 3004"));
 
     // Closing the window stops its load.
-    frmSearch other;
+    frmSearch other(test::consoleContext());
     other.show();
     usageList(other);
     ASSERT_TRUE(other.gridSearch->isLoading());
@@ -261,7 +262,7 @@ TEST_F(ListWindowDb, ALongListShowsAtOnceAndFindAndCountWaitForTheRest)
 
 TEST_F(ListWindowDb, FindWithNothingToSearchEndsQuietly)
 {
-    frmSearch w;
+    frmSearch w(test::consoleContext());
     usageList(w);
     w.PassSQL[0] = QStringLiteral("SELECT * FROM tblUsage WHERE false");
     w.Setup_Grid();
@@ -272,7 +273,7 @@ TEST_F(ListWindowDb, FindWithNothingToSearchEndsQuietly)
 
 TEST_F(ListWindowDb, KeysReachTypeAheadUnlessCtrlOrAlt)
 {
-    frmSearch w;
+    frmSearch w(test::consoleContext());
     usageList(w);
     const int user = w.gridSearch->columnIndex("UserName");
     w.gridSearch->horizontalHeader()->moveSection(
@@ -288,7 +289,7 @@ TEST_F(ListWindowDb, KeysReachTypeAheadUnlessCtrlOrAlt)
 TEST_F(ListWindowDb, OpensTheEntryFormForARowOrANewRecord)
 {
     FakeForm form;
-    frmSearch w;
+    frmSearch w(test::consoleContext());
     w.PassForm = &form;
     usageList(w);
 
@@ -323,7 +324,7 @@ TEST_F(ListWindowDb, OpensTheEntryFormForARowOrANewRecord)
 TEST_F(ListWindowDb, AListWithoutEntryFormOpensNothing)
 {
     QWidget notAForm;
-    frmSearch w;
+    frmSearch w(test::consoleContext());
     w.PassForm = &notAForm;
     usageList(w);
     w.gridSearch->setActiveRow(0);

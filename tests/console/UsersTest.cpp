@@ -5,6 +5,7 @@
 #include "console/users/frmUser.h"
 #include "dataserver/PasswordHash.h"
 #include "tests/console/AdminFixture.h"
+#include "tests/console/ProgramContext.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -421,7 +422,7 @@ TEST_F(Users, TheMainWindowOpensItsUserAndMenuWindows)
         gl.gUserName.clear();
     });
     {
-        frmMain main;
+        frmMain main(consoleContext());
         auto windows = [&main](const char *name) {
             int n = 0;
             for (QMdiSubWindow *sub : main.mdiArea()->subWindowList())
