@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Keeps the windows of both programs owned, not reached through pointers of their own: under
 # desk/, console/ and the client library they share (client/), no window pointer at namespace
-# scope (QPointer<frmX> g_list;, frmX *g_x;, a smart pointer to a window) and no QPointer kept
-# in a function's static. A window kept one of a kind belongs to its program's kept windows
+# scope (QPointer<frmX> g_list;, frmX *g_x;, a smart pointer to a window), none among the
+# program-wide values of a program's Globals (QMainWindow *mainWindow;) and no QPointer kept in
+# a function's static. A window kept one of a kind belongs to its program's kept windows
 # (client/KeptWindows.h) or, for an entry form of the desk, to its SingleWindow registration.
 #
 # What the tree still had when the check came is listed in scripts/window-pointers.counts, per
@@ -33,11 +34,19 @@ patterns=(
 
 sources() { find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z; }
 
+# A window pointer among a program's program-wide values (a member of its Globals) is as
+# program-wide as one at namespace scope.
+member='^[[:space:]]+(QPointer[[:space:]]*<[^;()]*>|(std::unique_ptr|std::shared_ptr|QScopedPointer)[[:space:]]*<([A-Za-z_][A-Za-z0-9_]*::)*'"$window"'>|([A-Za-z_][A-Za-z0-9_]*::)*'"$window"'[[:space:]]*\*)[[:space:]]*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*(=[^;]*|\{[^;]*\})?;'
+globals() { find "${folders[@]}" -type f -name 'Globals.h' -print0 | sort -z; }
+
 # Every line that keeps one.
 hits=$(
-  for p in "${patterns[@]}"; do
-    sources | { xargs -0 -r grep -HnE "$p" || true; }
-  done | sort -u
+  {
+    for p in "${patterns[@]}"; do
+      sources | { xargs -0 -r grep -HnE "$p" || true; }
+    done
+    globals | { xargs -0 -r grep -HnE "$member" || true; }
+  } | sort -u
 )
 
 ratchet window-pointers "$counts_file" "$list" "window pointers" \
