@@ -23,12 +23,12 @@ struct ClientValues
 };
 
 // What every window of the administration program is made with. The program's start-up
-// (console/main.cpp) builds the one context of the run and hands it to the main window, which
-// hands it on to every window it opens. Nothing below the start-up reads the program-wide values
-// itself.
+// (console/main.cpp) builds the one context of the run and hands it to the shell's window
+// registration; the main window it makes hands the context on to every window it opens. Nothing
+// below the start-up reads the program-wide values itself.
 //
 // values() gives the servers and the signed-in user as they stand when asked: the main window
-// is made after the sign-in, but a kept window works for the connection of the moment.
+// asks at each of its commands, a form when it is made.
 class ClientContext
 {
 public:
