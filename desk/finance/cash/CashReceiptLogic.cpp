@@ -85,6 +85,12 @@ bool CashReceiptLogic::Pop_frmForm(const QString &passSelected, const ListRow &r
             m_draft.cashAccount = *bank;
             if (m_ledger && !chooseCashAccount())
                 return false;
+            // A deposit without its cash account could never be posted.
+            if (m_draft.cashAccount.trimmed().isEmpty()) {
+                dlg().inform(missingAccountText(QStringLiteral("GLCashAcct"), m_s.warehouseID),
+                             {}, Icon::Warning);
+                return false;
+            }
         }
         return true;
     }
@@ -98,6 +104,10 @@ bool CashReceiptLogic::Pop_frmForm(const QString &passSelected, const ListRow &r
     m_draft.cashAccount = row.value(QStringLiteral("Cash Account")).toString();
     m_draft.depositRef = row.value(QStringLiteral("Deposit No")).toString();
     m_draft.depositDate = date;
+    // A deposit stored without its cash account takes the warehouse's, where it has one now;
+    // else the message says where to fill it in, and the check can still be seen or deleted.
+    if (m_draft.cashAccount.trimmed().isEmpty())
+        takeMissingAccounts();
     if (!row.contains(QStringLiteral("Check No"))
         || row.value(QStringLiteral("Check No")).toString().isEmpty()) {
         // A check added to this deposit.
@@ -299,6 +309,8 @@ bool CashReceiptLogic::Validate_Check()
                      Icon::Information);
         return false;
     }
+    if (m_draft.cashAccount.trimmed().isEmpty() && !takeMissingAccounts())
+        return false;
     return lockCheck();
 }
 
@@ -388,6 +400,7 @@ Money CashReceiptLogic::dayTotal()
 long CashReceiptLogic::insertRow(long orderID, Money amount, Money discount,
                                  const QString &arAcct)
 {
+    refuseBlankAccounts(orderID, arAcct);
     // The row joins the distribution whatever agency its order has (a child agency's invoice).
     // A rolled back write leaves a key that no row has.
     const long id =
@@ -492,17 +505,123 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount, long p
                                                                : left);
         // The order's discount is granted besides the amount.
         const Money discount = grants::roundCents(grants::moneyOf(o.Fields(1)));
-        if (paymentID == 0)
+        if (paymentID == 0) {
             insertRow(orderID, take, discount, arAcct);
-        else
+        } else {
+            refuseBlankAccounts(orderID, arAcct);
             c().execute(QStringLiteral("UPDATE tblOrderPayments SET OrderID = $2, Amount = "
                                        "$3::numeric, Discount = $4::numeric, GLAcctID = $5, "
                                        "GLARAcct = $6, CreditRecord = 0, Comment = '' WHERE "
                                        "PaymentID = $1"),
                         {qint64(paymentID), qint64(orderID), grants::moneyText(take),
                          grants::moneyText(discount), m_draft.cashAccount, arAcct});
+        }
         m_s.data->Update_Sum_Payment(orderID);
     });
+}
+
+void CashReceiptLogic::refuseBlankAccounts(long orderID, const QString &arAcct)
+{
+    if (m_draft.cashAccount.trimmed().isEmpty())
+        throw Refused{missingAccountText(QStringLiteral("GLCashAcct"), m_s.warehouseID)};
+    if (orderID == 0 || !arAcct.trimmed().isEmpty())
+        return;
+    // A misc-cash row takes the account the user types into it; an invoice's row the
+    // receivables account of the invoice's warehouse.
+    const Recordset o = c().query(
+        QStringLiteral("SELECT WarehouseID FROM tblOrder WHERE OrderID = $1"), {qint64(orderID)});
+    throw Refused{missingAccountText(QStringLiteral("GLARAcct"),
+                                     o.eof() ? 0 : long(o.Fields(0).toLong()))};
+}
+
+QString CashReceiptLogic::missingAccountText(const QString &column, long warehouseID)
+{
+    QString name = QLatin1Char('#') + QString::number(warehouseID);
+    try {
+        const Recordset w = c().query(
+            QStringLiteral("SELECT WarehouseName FROM tblWarehouse WHERE WarehouseID = $1"),
+            {qint64(warehouseID)});
+        if (!w.eof() && !w.Fields(0).toString().trimmed().isEmpty())
+            name = w.Fields(0).toString().trimmed();
+    } catch (const DataServerError &) {
+        // The key names the warehouse.
+    }
+    const QString kind = column == QLatin1String("GLCashAcct") ? QStringLiteral("cash (bank)")
+                                                                : QStringLiteral("receivables");
+    return QStringLiteral("The %1 account (%2) of warehouse \"%3\" is not filled in, so this "
+                          "deposit could not be posted to the general ledger.\nFill it in with "
+                          "quivconsole, Setup > Warehouse-Locations, then try again.")
+        .arg(kind, column, name);
+}
+
+bool CashReceiptLogic::takeMissingAccounts()
+{
+    QString cash = m_draft.cashAccount.trimmed();
+    long missingAR = -1; // the warehouse whose receivables account an invoice's row still lacks
+    bool taken = false;
+    try {
+        if (cash.isEmpty()) {
+            const Recordset w = c().query(
+                QStringLiteral("SELECT GLCashAcct FROM tblWarehouse WHERE WarehouseID = $1"),
+                {qint64(m_s.warehouseID)});
+            cash = w.eof() ? QString() : w.Fields(0).toString().trimmed();
+        }
+        if (!cash.isEmpty())
+            perform(c(), [&] {
+                // As every write of the deposit's checks: the day first, then its rows in key
+                // order.
+                gl::lockDepositDay(c(), m_draft.depositDate, false);
+                const QString rows = QStringLiteral(
+                    "p.PayDate::date = $1::date AND p.DepositRef = $2 AND (COALESCE(p.Amount, 0) "
+                    "<> COALESCE(p.PostedAmount, 0) OR COALESCE(p.Discount, 0) <> "
+                    "COALESCE(p.PostedDiscount, 0)) ");
+                const QList<Variant> deposit{m_draft.depositDate, m_draft.depositRef};
+                c().query(QStringLiteral("SELECT p.PaymentID FROM tblOrderPayments p WHERE ")
+                              + rows
+                              + QStringLiteral("AND (NULLIF(btrim(p.GLAcctID), '') IS NULL OR "
+                                               "NULLIF(btrim(p.GLARAcct), '') IS NULL) ORDER BY "
+                                               "p.PaymentID FOR UPDATE"),
+                          deposit);
+                const qint64 cashRows = c().execute(
+                    QStringLiteral("UPDATE tblOrderPayments p SET GLAcctID = $3 WHERE ") + rows
+                        + QStringLiteral("AND NULLIF(btrim(p.GLAcctID), '') IS NULL"),
+                    {m_draft.depositDate, m_draft.depositRef, cash});
+                const qint64 arRows = c().execute(
+                    QStringLiteral("UPDATE tblOrderPayments p SET GLARAcct = w.GLARAcct FROM "
+                                   "tblOrder o JOIN tblWarehouse w ON w.WarehouseID = "
+                                   "o.WarehouseID WHERE o.OrderID = p.OrderID AND ")
+                        + rows
+                        + QStringLiteral("AND NULLIF(btrim(p.GLARAcct), '') IS NULL AND "
+                                         "NULLIF(btrim(w.GLARAcct), '') IS NOT NULL"),
+                    deposit);
+                taken = cashRows + arRows > 0;
+                const Recordset lacking = c().query(
+                    QStringLiteral("SELECT o.WarehouseID FROM tblOrderPayments p JOIN tblOrder o "
+                                   "ON o.OrderID = p.OrderID WHERE ")
+                        + rows
+                        + QStringLiteral("AND NULLIF(btrim(p.GLARAcct), '') IS NULL ORDER BY "
+                                         "p.PaymentID LIMIT 1"),
+                    deposit);
+                missingAR = lacking.eof() ? -1 : long(lacking.Fields(0).toLong());
+            });
+    } catch (const DataServerError &e) {
+        showError(dlg(), e, Icon::Critical);
+        return false;
+    }
+    if (taken)
+        common::recordChanged(kLockTable);
+    if (cash.isEmpty()) {
+        dlg().inform(missingAccountText(QStringLiteral("GLCashAcct"), m_s.warehouseID), {},
+                     Icon::Warning);
+        return false;
+    }
+    m_draft.cashAccount = cash;
+    if (missingAR >= 0) {
+        dlg().inform(missingAccountText(QStringLiteral("GLARAcct"), missingAR), {},
+                     Icon::Warning);
+        return false;
+    }
+    return true;
 }
 
 bool CashReceiptLogic::Auto_Apply()

@@ -175,6 +175,10 @@ public:
     void setAgencyID(long agencyID) { m_draft.agencyID = agencyID; }
     // The check counts as unchanged, as after a load.
     void markUnchanged() { m_draft.changed = false; }
+    // A deposit stored without its cash account, or rows applied to invoices without their
+    // receivables account, take the warehouse's accounts as they stand now; false after naming
+    // the warehouse's account that is still empty.
+    bool takeMissingAccounts();
 
 private:
     PgConnection &c() const;
@@ -200,6 +204,11 @@ private:
     QString keptRows() const;
     common::Services commonServices() const;
     long insertRow(long orderID, Money amount, Money discount, const QString &arAcct);
+    // Refuses (raising) a row that would reach no ledger account: the deposit without its cash
+    // account, an invoice's row without its receivables account.
+    void refuseBlankAccounts(long orderID, const QString &arAcct);
+    // The message for the empty account `column` of warehouse `warehouseID`.
+    QString missingAccountText(const QString &column, long warehouseID);
     // Refuses (raising) a write of a check that is on a deposit slip being posted; the first step
     // of every transaction that writes the check's rows.
     void refuseWhileOnSlip();

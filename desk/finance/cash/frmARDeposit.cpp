@@ -446,6 +446,11 @@ void frmARDeposit::printSlip()
 {
     if (!m_logic.Check_Balance())
         return;
+    // Rows stored without their accounts take the warehouse's as they stand now.
+    const bool accounts = m_logic.takeMissingAccounts();
+    setWindowTitle(m_logic.caption());
+    if (!accounts)
+        return;
     PgConnection &c = m_logic.data().connection();
     Dialogs &dlg = m_logic.dialogs();
     const common::Services s = m_context.services();

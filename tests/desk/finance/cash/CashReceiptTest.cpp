@@ -970,3 +970,98 @@ TEST_F(CashReceipt, AnInvoiceVoidedWhileTheCheckIsAppliedGetsNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A deposit never starts without the warehouse's cash account, nor takes an invoice's row
+// without its receivables account; rows stored so before take the accounts once the warehouse
+// has them, and the deposit posts.
+TEST_F(CashReceipt, ADepositTakesTheWarehousesAccountsOrSaysWhereToFillThemIn)
+{
+    const long o1 = order(QStringLiteral("O1"), 30, QStringLiteral("2026-03-01"));
+    exec("UPDATE tblWarehouse SET GLCashAcct = NULL, GLARAcct = ' '");
+    const QString noCash = QStringLiteral(
+        "The cash (bank) account (GLCashAcct) of warehouse \"Main\" is not filled in, so this "
+        "deposit could not be posted to the general ledger.\nFill it in with quivconsole, "
+        "Setup > Warehouse-Locations, then try again.");
+    const QString noAR = QStringLiteral(
+        "The receivables account (GLARAcct) of warehouse \"Main\" is not filled in, so this "
+        "deposit could not be posted to the general ledger.\nFill it in with quivconsole, "
+        "Setup > Warehouse-Locations, then try again.");
+    CashReceiptLogic refused(services());
+    EXPECT_FALSE(refused.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
+    EXPECT_EQ(shown.texts().last(), noCash);
+
+    exec("UPDATE tblWarehouse SET GLCashAcct = '1000'");
+    CashReceiptLogic noReceivables(services());
+    ASSERT_TRUE(noReceivables.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
+    EXPECT_EQ(noReceivables.draft().cashAccount, QStringLiteral("1000"));
+    noReceivables.setDepositRef(QStringLiteral("D1"));
+    noReceivables.setCheckNo(QStringLiteral("101"));
+    noReceivables.setCheckAmount(300000);
+    ASSERT_TRUE(noReceivables.setAgency(QStringLiteral("A1")));
+    EXPECT_FALSE(noReceivables.applyToInvoice(QStringLiteral("O1")));
+    EXPECT_EQ(shown.texts().last(), noAR);
+    EXPECT_TRUE(payments().isEmpty());
+
+    // Rows stored without accounts, while the warehouse still lacks its receivables account:
+    // the check opens, takes the cash account and says which account is still missing.
+    exec(QStringLiteral("INSERT INTO tblOrderPayments (PayDate, CheckNo, DepositRef, OrderID, "
+                        "Amount, Discount, GLAcctID, GLARAcct, CreditRecord, PostedAmount, "
+                        "PostedDiscount) VALUES ('2026-03-20', '7', 'D9', %1, 30, 0, '', NULL, 0, "
+                        "0, 0), ('2026-03-20', '8', 'D9', 0, 5, 0, NULL, '4000', 0, 0, 0)")
+             .arg(o1));
+    clsDataServer otherDs;
+    ASSERT_TRUE(otherDs.OpenCon_Data());
+    ScriptedDialogs bobShown;
+    CashServices s = services(QStringLiteral("bob"));
+    s.data = &otherDs;
+    s.dialogs = &bobShown;
+    CashReceiptLogic stored(s);
+    const CashReceiptLogic::ListRow row{{"ARClosed", 0},          {"Deposit Date", QDate(2026, 3, 20)},
+                                        {"Deposit No", "D9"},     {"Check No", "7"},
+                                        {"Amount", 30},           {"AgencyID", qint64(agency)},
+                                        {"Agency Name", "Pantry"}, {"Cash Account", ""}};
+    ASSERT_TRUE(stored.Pop_frmForm(QStringLiteral("D9"), row));
+    EXPECT_EQ(bobShown.texts().last(), noAR);
+    EXPECT_EQ(stored.draft().cashAccount, QStringLiteral("1000"));
+    EXPECT_FALSE(stored.takeMissingAccounts());
+
+    // Filled in: while another workstation writes a check of the same day, the rows take the
+    // warehouse's accounts once it has committed, and the deposit posts.
+    exec("UPDATE tblWarehouse SET GLARAcct = '1100'");
+    bool taken = false;
+    {
+        PgConnection &writer = db.data_db();
+        Transaction tx(writer);
+        gl::lockDepositDay(writer, QDate(2026, 3, 20), true);
+        std::thread clerk([&] { taken = stored.takeMissingAccounts(); });
+        for (int i = 0; i < 3000
+                        && db.admin_db()
+                                   .query(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                                         "WHERE wait_event_type = 'Lock' AND "
+                                                         "datname = $1"),
+                                          {db.database()})
+                                   .Fields(0)
+                                   .toLong()
+                               < 1;
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        tx.commit();
+        clerk.join();
+    }
+    EXPECT_TRUE(taken) << bobShown.texts().join('|').toStdString();
+    EXPECT_EQ(value("SELECT string_agg(CheckNo || ':' || GLAcctID || ':' || GLARAcct, ' ' ORDER "
+                    "BY CheckNo) FROM tblOrderPayments")
+                  .toString(),
+              QStringLiteral("7:1000:1100 8:1000:4000"));
+    const gl::Poster poster{QStringLiteral("bob"), QStringLiteral("ws-2"),
+                            QDateTime(QDate(2026, 3, 20), QTime(9, 0))};
+    const gl::Deposit deposit{QDate(2026, 3, 20), QStringLiteral("D9"), QString()};
+    ASSERT_TRUE(gl::Post_CashReceiptsToGL(otherDs, bobShown, poster, deposit, true))
+        << bobShown.texts().join('|').toStdString();
+    ASSERT_TRUE(gl::Post_CashReceiptsToGL(otherDs, bobShown, poster, deposit, false));
+    EXPECT_EQ(number("SELECT SUM(PostedAmount) FROM tblOrderPayments"), 35);
+}
+
+} // namespace
