@@ -303,8 +303,10 @@ void UserLogic::NewUser()
     m_r.chkFields.fill(false);
     m_r.txtPassword.clear();
     m_r.txtUserName.clear();
-    // The group is chosen for each new user; the warehouse of the user shown before stays.
-    m_r.cmbGroupID.clear();
+    // The group and the warehouse of the user shown before stay, but an administrator is made
+    // only by choosing the administrators' group.
+    if (m_r.cmbGroupID.trimmed().compare(kAdministratorGroup, Qt::CaseInsensitive) == 0)
+        m_r.cmbGroupID.clear();
     m_r.txtFullName.clear();
     m_r.txtEmail.clear();
     m_focusUserName = true;

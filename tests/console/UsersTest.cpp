@@ -160,6 +160,21 @@ TEST_F(Users, ANewUserWithAnEmptyPasswordIsRefusedWithTheRulesMessage)
               QStringLiteral("CLERKS:%1").arg(warehouse));
 }
 
+TEST_F(Users, ANewUserKeepsTheGroupOfTheUserShownBeforeUnlessItIsTheAdministrators)
+{
+    UserLogic logic = open();
+    logic.cmbUserName_Click(QStringLiteral("amy")); // of the CLERKS group
+    logic.cmdAction_Click(2);
+    ASSERT_TRUE(logic.enteringNewUser());
+    EXPECT_EQ(logic.record().cmbGroupID, QStringLiteral("CLERKS"));
+    logic.txtUserName_Change(QStringLiteral("newbie"));
+    logic.txtPassword_Change(QStringLiteral("long-enough"));
+    ASSERT_TRUE(logic.SaveUser()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(sysValue(QStringLiteral("SELECT GroupID FROM tblUser WHERE UserName = 'newbie'"))
+                  .toString(),
+              QStringLiteral("CLERKS"));
+}
+
 TEST_F(Users, ANewUserStartsWithoutAGroupAndIsNotSavedWithoutOne)
 {
     UserLogic logic = open(); // shows "admin", of the ADMINISTRATOR group
