@@ -851,7 +851,9 @@ void OrderLogic::dtpFields_Change(int index, const QDateTime &value)
 
 void OrderLogic::cmbFields_Click(int index, const Variant &key, const QString &text)
 {
-    if (index < 0 || index >= kCombos)
+    // A window closing takes no more choices: a box that loses the focus as it goes still
+    // reports the text it holds.
+    if (index < 0 || index >= kCombos || m_h.closeRequested)
         return;
     m_h.cmbFields[index].bound = key;
     m_h.cmbFields[index].text = text;
@@ -864,7 +866,7 @@ void OrderLogic::cmbFields_Click(int index, const Variant &key, const QString &t
 
 void OrderLogic::cmbFields_Change(int index, const QString &text)
 {
-    if (index < 0 || index >= kCombos)
+    if (index < 0 || index >= kCombos || m_h.closeRequested)
         return;
     Combo &c = m_h.cmbFields[index];
     c.text = text;

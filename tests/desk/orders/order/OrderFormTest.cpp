@@ -453,3 +453,40 @@ TEST_F(OrderForm, ALockedOrderIsRefusedAndTheFormHoldsNothingOfIt)
 }
 
 } // namespace
+
+namespace {
+
+// A credit memo abandoned at the question for the credited order closes its window, and
+// nothing more is asked of it.
+TEST_F(OrderForm, ACreditMemoAbandonedAtItsOrderQuestionClosesWithoutAnotherQuestion)
+{
+    QMainWindow main;
+    auto *area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    auto *f = new frmOrder(orderServices());
+    desk::OpenRequest request;
+    request.selected = Variant(QStringLiteral("NewCreditMemo"));
+    ASSERT_TRUE(f->open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    QMdiSubWindow *memo = area->addSubWindow(f);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    area->setActiveSubWindow(memo);
+    f->cmbFields(1)->setFocus();
+    QApplication::processEvents();
+    dialogs.clear();
+    dialogs.queueInput(QStringLiteral("ZZZ999"));
+    dialogs.queueInput(QString()); // Cancel
+    // The agency's reference as its list shows it: the box's own choice follows the look-up.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("00123"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    const QString asked = QStringLiteral("Please enter the order reference that is being credited.");
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{asked, QStringLiteral("This order is not for this agency!"), asked}))
+        << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(memo->isVisible());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder")), 0);
+}
+
+} // namespace
