@@ -3,6 +3,7 @@
 #include "platform/mail/DefaultMailClient.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -23,7 +24,25 @@ QString Desktop::associatedProgram(const QString &path)
 bool Desktop::open(const QString &pathOrUrl)
 {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    return !opener.isEmpty() && QProcess::startDetached(opener, {pathOrUrl});
+    if (opener.isEmpty())
+        return false;
+    // The opener hands the document to its program and ends, failing where the desktop has no
+    // program for it or that program does not start. One still running after a moment waits for
+    // the program it started: the document is shown, and the opener is left to end by itself.
+    auto *p = new QProcess(QCoreApplication::instance());
+    QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+    QObject::connect(p, &QProcess::errorOccurred, p, [p](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            p->deleteLater();
+    });
+    p->start(opener, {pathOrUrl});
+    if (!p->waitForStarted(5000))
+        return false;
+    constexpr int kOpenerMs = 2000;
+    p->waitForFinished(kOpenerMs);
+    if (p->state() != QProcess::NotRunning)
+        return true;
+    return p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
 }
 
 bool Desktop::composeMail(const QString &mailtoUrl) { return mail::composeMailTo(mailtoUrl); }

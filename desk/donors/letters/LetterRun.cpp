@@ -253,8 +253,8 @@ bool Run_WordMerge(const common::Services &s, const QString &document, const QSt
         return false;
     }
     if (!s.desk().open(output)) {
-        // The letters are there: the user opens and prints them by hand, and the run goes on to
-        // its confirmation.
+        // The letters are there for the user to open and print by hand; never shown, they are
+        // not asked about as printed, and the run ends without logging them.
         s.setPointer(false);
         const QString missing =
             QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()
@@ -266,6 +266,7 @@ bool Run_WordMerge(const common::Services &s, const QString &document, const QSt
                                       "print the letters from there.")
                            .arg(QDir::toNativeSeparators(output), missing),
                        s.programTitle, Dialogs::Icon::Warning);
+        return false;
     }
     return true;
 }

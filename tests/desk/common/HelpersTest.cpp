@@ -1,8 +1,12 @@
+#include "desk/common/Desktop.h"
 #include "desk/common/Email.h"
 #include "desk/common/DateInterval.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/SqlText.h"
 #include "desk/common/TextReplace.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -166,4 +170,30 @@ TEST(EmailAddress, Valid)
     };
     for (const Row &r : rows)
         EXPECT_EQ(Is_ValidEmail(QString::fromUtf8(r.address)), r.valid) << r.address;
+}
+
+// The desktop's opener reports a document it could not open: one that ends in failure is a
+// document not shown; one still running has started the document's program.
+TEST(Desktop, AnOpenerThatFailsIsADocumentNotShown)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+    const struct
+    {
+        const char *script;
+        bool shown;
+    } cases[] = {{"exit 0", true}, {"exit 3", false}, {"exit 4", false}, {"sleep 4", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        opener.write(QByteArray("#!/bin/sh\n") + c.script + '\n');
+        opener.close();
+        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                              | QFileDevice::ExeOwner);
+        EXPECT_EQ(Desktop().open(bin.filePath(QStringLiteral("letter.odt"))), c.shown);
+    }
+    qputenv("PATH", path);
 }

@@ -244,26 +244,24 @@ TEST_F(LetterWindows, ReminderLetterFromItsCommandToTheLog)
     EXPECT_EQ(desktop.opened.size(), 1);
 
     // Letters that no program can open: the message says where they are, the file is there,
-    // and the run goes on to its confirmation.
+    // and, never shown, they are not asked about as printed nor logged.
     makeTemplate(lettersDir() + QStringLiteral("Thanks.odt"),
                  QStringLiteral("<text:p>Dear ") + mergeField(QStringLiteral("DonorName"))
                      + QStringLiteral("</text:p>"));
     desktop.canOpen = false;
     dialogs.clear();
-    dialogs.queueYes();
-    dialogs.queueInput(QStringLiteral("Reminder Letter"));
-    dialogs.queueNo();
     desk::donors::relations::FollowUp_Popup_Action(c, QStringLiteral("PopUpFollowUpLetter"),
                                                    long(id));
     ASSERT_EQ(desktop.opened.size(), 2) << shown();
     const QString merged = desktop.opened[1];
     EXPECT_TRUE(QFile::exists(merged));
-    ASSERT_FALSE(dialogs.texts().isEmpty());
+    ASSERT_EQ(dialogs.texts().size(), 1) << shown();
     EXPECT_TRUE(dialogs.texts().first().startsWith(
         QStringLiteral("The letters were merged into '%1', but no program could open them.")
             .arg(merged)))
         << shown();
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCorrespondence")), 2);
+    EXPECT_FALSE(dialogs.wasShown(QStringLiteral("Did this print okay?")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCorrespondence")), 1);
     QFile::remove(merged);
 }
 
