@@ -494,14 +494,23 @@ void frmAgency::build()
     combo(kStatGroup);
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
-        if (!m_showing)
-            step(QStringLiteral("frmAgency.SSTab1_Click"), [&] {
-                m_logic.SSTab1_Click(tab);
-                // Entered with its right (a refusal went back to the tab before).
-                if (tab == AgencyLogic::kGrantsTab && m_logic.record().currentTab == tab
-                    && m_logic.agencyID() != 0)
-                    m_grants->ShowAgencyGrants(m_logic.agencyID());
-            });
+        if (m_showing)
+            return;
+        // The page chosen shows once the change is allowed (the refresh after the step shows
+        // it): a refusal's message stands over the page left, so nothing of a tab the user may
+        // not open is drawn.
+        if (const int left = m_logic.record().currentTab;
+            left != tab && left >= 0 && left < SSTab1->count()) {
+            const QScopedValueRollback quiet(m_showing, true);
+            SSTab1->setCurrentIndex(left);
+        }
+        step(QStringLiteral("frmAgency.SSTab1_Click"), [&] {
+            m_logic.SSTab1_Click(tab);
+            // Entered with its right (a refusal went back to the tab before).
+            if (tab == AgencyLogic::kGrantsTab && m_logic.record().currentTab == tab
+                && m_logic.agencyID() != 0)
+                m_grants->ShowAgencyGrants(m_logic.agencyID());
+        });
     });
     layout->addWidget(SSTab1, 1);
     buildGrid();

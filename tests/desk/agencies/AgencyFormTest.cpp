@@ -1679,3 +1679,34 @@ TEST_F(AgencyDetail, AnotherAgencyOpensOnTheTabLastUsedWithItsOwnRows)
     ASSERT_EQ(g.topRowCount(), 2);
     EXPECT_EQ(g.value(g.topRow(0), QStringLiteral("AgencyID")).toLong(), b);
 }
+
+namespace {
+
+// A tab the user may not open is refused before its page shows: the message stands over the
+// page left, and nothing of the refused tab is drawn.
+TEST_F(AgencyDetail, ARefusedTabNeverShowsItsPage)
+{
+    const qint64 id = agency(QStringLiteral("A1"));
+    frmAgency w(agencyServices());
+    w.Form_Load();
+    ASSERT_TRUE(w.Pop_frmForm(request(Variant(id))));
+    w.show();
+    QApplication::processEvents();
+    dialogs.clear();
+    int shownTab = -1;
+    bool pageVisible = true;
+    dialogs.onShown([&](const ScriptedDialogs::Shown &) {
+        shownTab = w.SSTab1->currentIndex();
+        pageVisible = w.SSTab1->widget(2)->isVisible();
+    });
+    w.SSTab1->setCurrentIndex(2); // "Status &3 "
+    QApplication::processEvents();
+    dialogs.onShown({});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("You do not have permission to access this function!")});
+    EXPECT_EQ(shownTab, 0);
+    EXPECT_FALSE(pageVisible);
+    EXPECT_EQ(w.SSTab1->currentIndex(), 0);
+}
+
+} // namespace
