@@ -9,6 +9,7 @@
 #include "platform/settings/Paths.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/CommandGuard.h"
+#include "platform/ui/WindowPlace.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -894,6 +895,11 @@ frmFoodBank *ShowFoodBank(QMdiArea &area, client::KeptWindows &kept,
         sub->showNormal();
     else
         sub->show();
+    // Wholly inside the work area, as the area would cascade it from another child window.
+    if (!sub->isMaximized())
+        sub->setGeometry(ui::placedInside(sub->geometry(),
+                                          sub->minimumSize().expandedTo(sub->minimumSizeHint()),
+                                          area.viewport()->rect()));
     sub->raise();
     area.setActiveSubWindow(sub);
     return form;

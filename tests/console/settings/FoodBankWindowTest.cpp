@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -266,6 +267,27 @@ TEST_F(FoodBankWindow, TheClosedDatesPageAddsADayThroughItsButtons)
     EXPECT_TRUE(form->positionLabel->isVisibleTo(form));
     EXPECT_EQ(form->positionLabel->text(), QStringLiteral("Record 1 of 1"));
     EXPECT_FALSE(form->lineEdit(64)->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Another child window open in the work area: the setup window still lies wholly inside it.
+TEST_F(FoodBankWindow, OpensWhollyInsideTheWorkAreaBesideAnotherChild)
+{
+    QMdiSubWindow *other = area.addSubWindow(new QLineEdit);
+    other->resize(300, 200);
+    other->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(show());
+    QApplication::processEvents();
+    const QRect room = area.viewport()->rect();
+    EXPECT_TRUE(room.contains(sub()->geometry()))
+        << sub()->geometry().x() << "," << sub()->geometry().y() << " "
+        << sub()->geometry().width() << "x" << sub()->geometry().height() << " in "
+        << room.width() << "x" << room.height();
+    delete other;
 }
 
 } // namespace
