@@ -17,11 +17,8 @@
 #include <QVBoxLayout>
 
 namespace quiv::reports {
-namespace {
 
-// Where the export dialog starts: the user's documents folder, or the home folder where there
-// is none. Never the program's working folder, which is nobody's place for a document.
-QString exportStartFolder()
+QString documentsFolder()
 {
     const QString documents =
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -29,8 +26,6 @@ QString exportStartFolder()
         return documents;
     return QDir::homePath();
 }
-
-} // namespace
 
 ReportPreview::ReportPreview(const ReportDefinition &definition, const Recordset &rows,
                              const QString &userName, Dialogs &dialogs, QWidget *parent)
@@ -134,7 +129,7 @@ void ReportPreview::exportReport()
 {
     QString selected;
     QString path = m_dialogs.saveFileName(
-        QDir(exportStartFolder()).filePath(QFileInfo(m_def.name).completeBaseName()),
+        QDir(documentsFolder()).filePath(QFileInfo(m_def.name).completeBaseName()),
         QStringLiteral("Export Report"),
         QStringLiteral(
             "PDF document (*.pdf);;Spreadsheet (*.xlsx);;Comma-separated values (*.csv)"),

@@ -15,6 +15,10 @@ class Dialogs;
 
 namespace quiv::reports {
 
+// Where a document the user keeps goes: the user's documents folder, or the home folder where
+// there is none. Never the program's working folder, which is nobody's place for a document.
+QString documentsFolder();
+
 // The preview window of a report: its pages as they will print, with page and zoom controls,
 // printing and export to PDF, CSV or a spreadsheet.
 class ReportPreview : public QWidget

@@ -11,6 +11,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "reports/ReportComponent.h"
 #include "reports/ReportError.h"
+#include "reports/ReportPreview.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -95,9 +96,11 @@ bool generateARStatements(const common::Services &s)
     if (!common::Run_Report(s, QStringLiteral("Orvindale"), s.connectData, s.userName, 1,
                             QStringLiteral("AR"), QStringLiteral("Export"),
                             QStringLiteral("rptARStatements.rpt"), s.reportsPath,
-                            s.customReportsPath, QString(), QStringLiteral("ARStatements.PDF")))
+                            s.customReportsPath, QString(),
+                            QDir(reports::documentsFolder())
+                                .filePath(QStringLiteral("ARStatements.PDF"))))
         return false;
-    // The file goes to the user's folder, which the user would otherwise have to guess.
+    // The file goes to the user's documents, and the message says where.
     s.dlg().inform(QStringLiteral("The AR statements were written to ")
                        + QDir::toNativeSeparators(s.report->lastOutput()) + QLatin1Char('.'),
                    QStringLiteral("Generate AR Statements"), Dialogs::Icon::Information);

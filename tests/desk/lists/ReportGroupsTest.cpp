@@ -7,10 +7,13 @@
 #include "tests/desk/common/ProgramContext.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 using namespace quiv;
 using namespace quiv::desk;
@@ -108,6 +111,17 @@ TEST_F(ReportGroups, AGroupListsItsReportsAndLeavesTheLastRunsValues)
 
 TEST_F(ReportGroups, TheStatementsListEveryOpenInvoiceOfEachAgencyAndSayWhereTheyAre)
 {
+    // A home of the test's own: the statements go to its documents folder.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    const QString documents = home.path() + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(documents));
     const qint64 wh =
         insert(QStringLiteral("INSERT INTO tblWarehouse (WarehouseName) VALUES ('Main') "
                               "RETURNING WarehouseID"));
@@ -148,6 +162,7 @@ TEST_F(ReportGroups, TheStatementsListEveryOpenInvoiceOfEachAgencyAndSayWhereThe
     ASSERT_TRUE(lists::generateARStatements(reportServices()));
     const QString file = component.lastOutput();
     EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("ARStatements.PDF"));
+    EXPECT_EQ(QFileInfo(file).absolutePath(), documents);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("The AR statements were written to ")
                                            + file + QLatin1Char('.')});
 
