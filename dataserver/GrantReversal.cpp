@@ -31,9 +31,15 @@ void lockOrderForGrants(PgConnection &c, long OrderID)
     // An open order's grants change no figure of its agency: only the order is locked, as the
     // line save that applies them locks it.
     const AgencyHold hold = agencyHoldFor(c, OrderID, false);
-    const QList<Recordset> locked = c.queryPreparedEach(agencyAndOrderLocks(OrderID, hold, false));
-    if (hold == AgencyHold::None)
-        checkNoHold(locked.at(1));
+    if (hold == AgencyHold::None) {
+        checkNoHold(c.queryPreparedEach(agencyAndOrderLocks(OrderID, hold, false)).at(1));
+        return;
+    }
+    // The agencies, the order, then the order's agencies as they stand now that it is held: an
+    // order moved to another agency meanwhile runs again with the agency it has now.
+    const QList<Recordset> locked = c.queryPreparedEach(
+        agencyAndOrderLocks(OrderID, hold, false) << orderAgenciesNow(OrderID));
+    requireAgenciesHeld(locked.at(0), locked.at(2));
 }
 
 QList<PgConnection::Statement> grantTotalStatements(const QStringList &grants,

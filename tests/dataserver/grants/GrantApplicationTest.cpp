@@ -2,6 +2,7 @@
 #include "dataserver/GrantReversal.h"
 #include "tests/dataserver/grants/GrantFixture.h"
 #include "tests/fixtures/GrantTotals.h"
+#include "tests/fixtures/SqlState.h"
 
 #include <atomic>
 #include <thread>
@@ -509,6 +510,40 @@ TEST_F(GrantApplication, AConfirmedOrdersLineTakesItsGrantsOnce)
     EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblGrant WHERE GrantID = %1").arg(g)),
               40);
     EXPECT_EQ(value(test::kGrantTotalsOffRows).toString(), QString());
+}
+
+// A writer of a confirmed order's grants that another workstation moves to another agency while
+// the writer waits for the order runs again and then holds the agency the order has now, whose
+// allotments its writes move.
+TEST_F(GrantApplication, AGrantWriterHoldsTheAgencyAnOrderWasMovedToMeanwhile)
+{
+    const long b = key("INSERT INTO tblAgency (AgencyRef) VALUES ('B') RETURNING AgencyID");
+    const long o = order();
+    exec(QStringLiteral("UPDATE tblOrder SET PickedUp = 1 WHERE OrderID = %1").arg(o));
+    clsDataServer watcher;
+    ASSERT_TRUE(watcher.OpenCon_Data());
+    int runs = 0;
+    bool held = false;
+    std::string failure;
+    Transaction mover(db.data_db());
+    exec(QStringLiteral("UPDATE tblOrder SET AgencyID = %1 WHERE OrderID = %2").arg(b).arg(o));
+    std::thread station([&] {
+        try {
+            perform(ds.connection(), [&] {
+                ++runs;
+                lockOrderForGrants(ds.connection(), o);
+                held = test::agencyTakenElsewhere(watcher.connection(), b);
+            });
+        } catch (const DataServerError &e) {
+            failure = e.description().toStdString();
+        }
+    });
+    db.awaitLockWaiters();
+    mover.commit();
+    station.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(held);
 }
 
 // A line saved again gives back what it held and takes its grants anew, of its new cost; the

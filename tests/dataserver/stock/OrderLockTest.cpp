@@ -1,6 +1,7 @@
 #include "dataserver/AgencyLock.h"
 #include "dataserver/PgConnection.h"
 #include "tests/dataserver/stock/StockTest.h"
+#include "tests/fixtures/SqlState.h"
 
 #include <thread>
 
@@ -135,19 +136,6 @@ TEST_F(OrderLock, AWriteHoldsTheAgenciesTheOrderHasOnceItHoldsTheOrder)
     const long order = rows.order(agency, wh, true);
     clsDataServer watcher;
     ASSERT_TRUE(watcher.OpenCon_Data());
-    // Whether the agency's row is held by another session than the watcher.
-    const auto taken = [&](long id) {
-        Transaction tx(watcher.connection());
-        try {
-            watcher.connection().execute(QStringLiteral("SELECT 1 FROM tblAgency WHERE "
-                                                        "AgencyID = %1 FOR NO KEY UPDATE NOWAIT")
-                                             .arg(id));
-            return false;
-        } catch (const DataServerError &e) {
-            EXPECT_EQ(e.sqlState(), QStringLiteral("55P03")) << e.description().toStdString();
-            return true;
-        }
-    };
     const auto parent = [&](const QString &p) {
         return QStringLiteral("UPDATE tblAgency SET ParentAgencyID = %1 WHERE AgencyID = %2")
             .arg(p)
@@ -191,7 +179,8 @@ TEST_F(OrderLock, AWriteHoldsTheAgenciesTheOrderHasOnceItHoldsTheOrder)
                 perform(ds.connection(), [&] {
                     ++runs;
                     EXPECT_FALSE(ds.LockOrderForWrite(order).eof());
-                    held = k.mustHold == 0 || taken(k.mustHold);
+                    held = k.mustHold == 0
+                           || agencyTakenElsewhere(watcher.connection(), k.mustHold);
                 });
             } catch (const DataServerError &e) {
                 failure = e.description().toStdString();
