@@ -49,6 +49,10 @@ struct TypeMismatch
 struct OtherAgency
 {};
 
+// The credit was found void once it was held.
+struct VoidCredit
+{};
+
 } // namespace
 
 CreditLogic::CreditLogic(common::Services services) : m_s(std::move(services)) {}
@@ -81,6 +85,9 @@ bool CreditLogic::ApplyCredits(long orderID)
     } catch (const OtherAgency &) {
         m_s.dlg().inform(QStringLiteral("This order is not for this agency!"), {},
                          Dialogs::Icon::None);
+    } catch (const VoidCredit &) {
+        m_s.dlg().inform(QStringLiteral("You cannot apply more than is available!"), {},
+                         Dialogs::Icon::Information);
     }
     return false;
 }
@@ -194,21 +201,27 @@ double CreditLogic::AddCreditPayment(long creditOrderID, const QString &creditOr
     return perform(c, [&]() -> double {
         // Both orders are held until the application is in, in key order, and their balances
         // and agencies read under the lock: a credit another user has just used shows as used,
-        // and one of them moved to another agency meanwhile as no longer the other's.
+        // one voided meanwhile as void, and one of them moved to another agency meanwhile as no
+        // longer the other's.
         const Recordset held = Q::lockOrders(c, creditOrderID, orderID);
         double available = 0, due = 0;
+        bool creditVoid = false;
         QList<qint64> agencies;
         for (int r = 0; r < held.RecordCount(); ++r) {
             const long id = held.value(r, 0).toLong();
             const double balance = held.value(r, 1).isNull() ? 0 : held.value(r, 1).toDouble();
-            if (id == creditOrderID)
+            if (id == creditOrderID) {
                 available = -balance;
+                creditVoid = held.value(r, 3).toLong() != 0;
+            }
             if (id == orderID)
                 due = balance;
             agencies << held.value(r, 2).toLong();
         }
         if (agencies.size() == 2 && agencies.first() != agencies.last())
             throw OtherAgency{};
+        if (creditVoid && creditOrderID != orderID)
+            throw VoidCredit{};
         double applied = cents(value);
         applied = applied < available ? applied : cents(available);
         applied = applied < due ? applied : cents(due);

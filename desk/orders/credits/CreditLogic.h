@@ -23,8 +23,8 @@ public:
     // the receiving order, and both orders' payment sums, in one transaction. Both orders are
     // locked and read again first, so the amount is cut to what the credit and the balance due
     // still hold then: two users applying one credit at once apply it once. Found then of two
-    // agencies (one moved on another workstation), they get nothing, and ApplyCredits ends with
-    // a message. Returns the amount applied (0: nothing was written).
+    // agencies (one moved on another workstation), or the credit found void, they get nothing,
+    // and ApplyCredits ends with a message. Returns the amount applied (0: nothing was written).
     double AddCreditPayment(long creditOrderID, const QString &creditOrderRef, long orderID,
                             const QString &orderRef, double amount);
 

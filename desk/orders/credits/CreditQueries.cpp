@@ -34,7 +34,7 @@ Recordset lockOrders(PgConnection &c, long creditOrderID, long orderID)
 {
     // Their agencies first: the payments' sums end in the agencies' figures.
     return lockAgenciesThenOrders(c, {creditOrderID, orderID},
-                                  QStringLiteral("OrderID, Balance, AgencyID"));
+                                  QStringLiteral("OrderID, Balance, AgencyID, COALESCE(Void, 0)"));
 }
 
 Recordset ledgerInUse(PgConnection &c)

@@ -21,7 +21,8 @@ QString creditsSql(long agencyID);
 Recordset applyMode(clsDataServer &data);
 // The order's OrderID, OrderRef, AgencyID and balance due.
 QString orderSql(long orderID);
-// Both orders held in key order, after their agencies: OrderID, Balance, AgencyID.
+// Both orders held in key order, after their agencies: OrderID, Balance, AgencyID, Void (0 for
+// none).
 Recordset lockOrders(PgConnection &c, long creditOrderID, long orderID);
 // ZARNGLInuse of the settings (no row: none).
 Recordset ledgerInUse(PgConnection &c);

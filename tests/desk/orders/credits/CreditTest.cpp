@@ -363,6 +363,44 @@ TEST_F(CreditTest, ACreditAndAnOrderFoundOfTwoAgenciesUnderTheirLocksWriteNothin
     }
 }
 
+// A credit voided on another workstation while a user's application of it waits for its lock is
+// found void once it is held: nothing is written, in either mode, and the user is told after the
+// transaction.
+TEST_F(CreditTest, ACreditVoidedWhileItWaitsForItsLockWritesNothing)
+{
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic ? "automatic" : "chosen");
+        db.data_db().execute(QStringLiteral("UPDATE tblOrder SET Void = 1"));
+        mode(automatic ? QStringLiteral("Auto") : QStringLiteral("1"));
+        const long due = order(QStringLiteral("INV-A"), 30);
+        const long credit = order(QStringLiteral("CM-30"), -30);
+        const auto user = clerk();
+        if (!automatic)
+            for (const char *answer : {"1", "30"})
+                user->dialogs.queueInput(QLatin1String(answer));
+        const desk::common::Services s = servicesOf(*user);
+        PgConnection &voider = db.data_db();
+        bool applied = true;
+        {
+            Transaction tx(voider);
+            voider.execute(QStringLiteral("UPDATE tblOrder SET Void = 1 WHERE OrderID = $1"),
+                           {qint64(credit)});
+            std::thread u([&] { applied = CreditLogic(s).ApplyCredits(due); });
+            awaitLockWaits(voider, 1);
+            tx.commit();
+            u.join();
+        }
+        EXPECT_FALSE(applied);
+        EXPECT_TRUE(
+            user->dialogs.wasShown(QStringLiteral("You cannot apply more than is available!")))
+            << user->dialogs.texts().join('|').toStdString();
+        EXPECT_TRUE(payments(due).isEmpty());
+        EXPECT_TRUE(payments(credit).isEmpty());
+        EXPECT_EQ(balance(due), 30);
+        EXPECT_EQ(balance(credit), -30);
+    }
+}
+
 TEST_F(CreditTest, DiscountIsTheSettingsPercentageUnlessAPaymentCarriesOne)
 {
     const long o = order(QStringLiteral("INV-1"), 0);
