@@ -2,6 +2,20 @@
 
 namespace quiv::desk::orders::line {
 
+// The header boxes the order line form and the misc-charge form both show above their fields.
+enum OrderLineHeader : int {
+    kHeaderAgencyRef = 0,
+    kHeaderAgencyName = 1,
+    kHeaderInvoice = 2,
+};
+
+// The order line form's pages (SSTab1) that show the receipt pieces list.
+enum OrderDetPage : int {
+    kPageCommitted = 2,
+    kPageAvailable = 3,
+    kPageScannedCases = 5,
+};
+
 // The indexes of the order line form's text boxes (txtFields) and its two zero boxes.
 enum OrderDetText : int {
     kDescription = 0,

@@ -208,9 +208,9 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
         h = new QLineEdit(this);
         h->setReadOnly(true);
     }
-    field(0, 0, QStringLiteral("Agency Ref"), m_header[0]);
-    field(0, 2, {}, m_header[1], 3);
-    field(0, 6, QStringLiteral("Invoice"), m_header[2]);
+    field(0, 0, QStringLiteral("Agency Ref"), m_header[kHeaderAgencyRef]);
+    field(0, 2, {}, m_header[kHeaderAgencyName], 3);
+    field(0, 6, QStringLiteral("Invoice"), m_header[kHeaderInvoice]);
     m_product = new QLineEdit(this);
     m_pick = new QPushButton(QStringLiteral("?"), this);
     m_pick->setMaximumWidth(30);
@@ -299,9 +299,9 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     }
     m_notes = new QPlainTextEdit(this);
     m_tabs->addTab(m_notes, QStringLiteral("Not&es"));
-    m_pages[5] = new QWidget(this);
-    new QVBoxLayout(m_pages[5]);
-    m_tabs->addTab(m_pages[5], QStringLiteral("Scanned Cases"));
+    m_pages[kPageScannedCases] = new QWidget(this);
+    new QVBoxLayout(m_pages[kPageScannedCases]);
+    m_tabs->addTab(m_pages[kPageScannedCases], QStringLiteral("Scanned Cases"));
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmOrderDet::pageChanged);
     connect(m_pieces->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &index) {
@@ -462,9 +462,9 @@ void frmOrderDet::refresh()
 {
     m_filling = true;
     const OrderLineDraft::Boxes &b = m_logic.draft().box;
-    m_header[0]->setText(b.agencyRef);
-    m_header[1]->setText(b.agencyName);
-    m_header[2]->setText(b.orderRef);
+    m_header[kHeaderAgencyRef]->setText(b.agencyRef);
+    m_header[kHeaderAgencyName]->setText(b.agencyName);
+    m_header[kHeaderInvoice]->setText(b.orderRef);
     m_product->setText(b.product);
     m_product->setEnabled(b.productEnabled);
     m_notice->setText(b.notice);

@@ -36,11 +36,11 @@ public:
 
     // Controls, by their roles, for the window's own wiring and for tests.
     QLineEdit *productBox() const { return m_product; }
-    QLineEdit *quantityBox() const { return m_txt[2]; }
-    QLineEdit *serviceFeeBox() const { return m_txt[3]; }
-    QLineEdit *unitPriceBox() const { return m_txt[4]; }
-    QLineEdit *weightBox() const { return m_txt[6]; }
-    QLineEdit *weightPerUnitBox() const { return m_txt[7]; }
+    QLineEdit *quantityBox() const { return m_txt[kQuantity]; }
+    QLineEdit *serviceFeeBox() const { return m_txt[kServiceFee]; }
+    QLineEdit *unitPriceBox() const { return m_txt[kUnitPrice]; }
+    QLineEdit *weightBox() const { return m_txt[kWeight]; }
+    QLineEdit *weightPerUnitBox() const { return m_txt[kWeightPerUnit]; }
     QPlainTextEdit *notesBox() const { return m_notes; }
     QLabel *noticeLabel() const { return m_notice; }
     QTableWidget *quickEntry() const { return m_quick; }

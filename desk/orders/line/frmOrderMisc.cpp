@@ -33,9 +33,9 @@ frmOrderMisc::frmOrderMisc(OrderMiscLogic::Services services, QWidget *parent)
         h = new QLineEdit(this);
         h->setReadOnly(true);
     }
-    form->addRow(QStringLiteral("Agency Ref"), m_header[0]);
-    form->addRow(QString(), m_header[1]);
-    form->addRow(QStringLiteral("Invoice"), m_header[2]);
+    form->addRow(QStringLiteral("Agency Ref"), m_header[kHeaderAgencyRef]);
+    form->addRow(QString(), m_header[kHeaderAgencyName]);
+    form->addRow(QStringLiteral("Invoice"), m_header[kHeaderInvoice]);
     m_charge = new QComboBox(this);
     form->addRow(QStringLiteral("Charge Ref"), m_charge);
     m_rate = new QLineEdit(this);
@@ -93,9 +93,9 @@ void frmOrderMisc::refresh()
 {
     m_filling = true;
     const OrderMiscDraft::Boxes &b = m_logic.draft().box;
-    m_header[0]->setText(b.agencyRef);
-    m_header[1]->setText(b.agencyName);
-    m_header[2]->setText(b.orderRef);
+    m_header[kHeaderAgencyRef]->setText(b.agencyRef);
+    m_header[kHeaderAgencyName]->setText(b.agencyName);
+    m_header[kHeaderInvoice]->setText(b.orderRef);
     m_charge->setCurrentIndex(std::max(0, m_charge->findData(qlonglong(b.chargeID))));
     m_rate->setText(b.rate);
     m_rateLabel->setText(b.rateCaption);
