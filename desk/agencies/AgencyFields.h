@@ -103,6 +103,15 @@ enum AgencyDate : int {
     kSuspendedOn = 8,
 };
 
+// The tabs that hold fields of the agency row (SSTab1's pages), by their place on the strip.
+enum AgencyFieldTab : int {
+    kGeneral1Tab = 0,
+    kGeneral2Tab = 1,
+    kStatus3Tab = 2,
+    kHoursTab = 3,
+    kAccountingTab = 13,
+};
+
 // The recurring order's two drop-downs (cmbFields2): its pickup day and its offset in days.
 enum AgencyRecurring : int { kRecurringPickupDay = 0, kRecurringOffsetDays = 1 };
 

@@ -4,6 +4,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
+#include "desk/agencies/AgencyFields.h"
 #include "desk/agencies/AgencyQueries.h"
 #include "desk/agencies/AgencyRecord.h"
 #include "desk/agencies/tabs/AgencyTabs.h"
@@ -34,7 +35,7 @@ class AgencyLogic : public common::MasterRecordLogic<AgencyRecord>
 public:
     static constexpr int kTabs = 22;
     // Tabs that hold fields of the agency row; the others hold the detail lists.
-    static bool isFieldTab(int tab) { return tab <= 3 || tab == 13; }
+    static bool isFieldTab(int tab) { return tab <= kHoursTab || tab == kAccountingTab; }
     // The grants the agency can be paid from: a list of its own, not a detail grid.
     static constexpr int kGrantsTab = 9;
     // Tabs the form shows: its fields and the detail lists built so far.

@@ -290,7 +290,7 @@ void frmAgency::build()
 
     // Tab 0 "General 1".
     {
-        QGridLayout *g = grid(pages[0]);
+        QGridLayout *g = grid(pages[kGeneral1Tab]);
         pair(g, 0, 0, label(QStringLiteral("Service Fee"), kCmb, kServiceFee), combo(kServiceFee));
         pair(g, 0, 1, label(QStringLiteral("Markup"), kCmb, kMarkup), combo(kMarkup));
         pair(g, 1, 0, label(QStringLiteral("Agency Size"), kCmb, kAgencySize), combo(kAgencySize));
@@ -323,7 +323,7 @@ void frmAgency::build()
     }
     // Tab 1 "General 2".
     {
-        QGridLayout *g = grid(pages[1]);
+        QGridLayout *g = grid(pages[kGeneral2Tab]);
         pair(g, 0, 0, label(QStringLiteral("Carrier Route"), kTxt, kCarrierRoute),
              line(kCarrierRoute, 6));
         auto *password = line(kPortalPassword);
@@ -362,7 +362,7 @@ void frmAgency::build()
     }
     // Tab 2 "Status 3".
     {
-        QGridLayout *g = grid(pages[2]);
+        QGridLayout *g = grid(pages[kStatus3Tab]);
         g->addWidget(check(kSuspended, QStringLiteral("Suspended")), 0, 0);
         auto *reason = line(kSuspendReason);
         reason->setPlaceholderText(QStringLiteral("Reason"));
@@ -413,7 +413,7 @@ void frmAgency::build()
     }
     // Tab 3 "Hours".
     {
-        QGridLayout *g = grid(pages[3]);
+        QGridLayout *g = grid(pages[kHoursTab]);
         const QStringList heads = {"AM", "PM", "From", "To"};
         for (int c = 0; c < 4; ++c) {
             auto *head = new QLabel(heads[c]);
@@ -455,7 +455,7 @@ void frmAgency::build()
     }
     // Tab 13 "Accounting".
     {
-        QGridLayout *g = grid(pages[13]);
+        QGridLayout *g = grid(pages[kAccountingTab]);
         pair(g, 0, 0, label(QStringLiteral("Branch ID"), kCmb, kBranch), combo(kBranch));
         pair(g, 0, 1, label(QStringLiteral("Parent (?)"), kCmb, kParent), combo(kParent));
         pair(g, 1, 0, label(QStringLiteral("Acct Opened"), kDtp, kAcctOpened),
