@@ -53,6 +53,10 @@ enum CommandField : int {
     kSetScale = 2,   // "Set": the scale's port settings
     kUpdateTiHi = 3, // "Update"
 };
+// The window's captions shown and hidden together with a box: m_tiHiLabels beside TI and HI,
+// m_palletLabels before and after the TO pallet.
+enum TiHiLabel : int { kTILabel = 0, kHILabel = 1 };
+enum PalletLabel : int { kPalletLabel = 0, kPalletHintLabel = 1 };
 // The FROM product's list where a command names a list by its cmbFields index.
 enum : int { kFromProductBox = -1 };
 

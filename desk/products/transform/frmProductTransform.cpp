@@ -163,9 +163,9 @@ void frmProductTransform::build()
     grid->addWidget(chkFields[kToMixed], row, 5);
     auto *tiHi = new QHBoxLayout;
     m_tiHiLabels = {caption(QStringLiteral("TI"), this), caption(QStringLiteral("HI"), this)};
-    tiHi->addWidget(m_tiHiLabels[0]);
+    tiHi->addWidget(m_tiHiLabels[kTILabel]);
     tiHi->addWidget(txtFields[kTI]);
-    tiHi->addWidget(m_tiHiLabels[1]);
+    tiHi->addWidget(m_tiHiLabels[kHILabel]);
     tiHi->addWidget(txtFields[kHI]);
     tiHi->addWidget(cmdAction[kUpdateTiHi]);
     grid->addLayout(tiHi, row, 6, 1, 2);
@@ -201,9 +201,9 @@ void frmProductTransform::build()
     m_palletLabels = {
         caption(QStringLiteral("Pallet"), this),
         caption(QStringLiteral("Enter Pallet No, blank to let Orvindale assign"), this)};
-    grid->addWidget(m_palletLabels[0], row, 4);
+    grid->addWidget(m_palletLabels[kPalletLabel], row, 4);
     grid->addWidget(txtFields[kToPallet], row, 5);
-    grid->addWidget(m_palletLabels[1], row, 6, 1, 2);
+    grid->addWidget(m_palletLabels[kPalletHintLabel], row, 6, 1, 2);
     ++row;
     m_vapLabel = caption(QStringLiteral("VAP per UM"), this);
     grid->addWidget(m_vapLabel, row, 4);
