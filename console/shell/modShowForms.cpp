@@ -1,5 +1,6 @@
 #include "console/shell/modShowForms.h"
 
+#include "client/ActionStrip.h"
 #include "console/core/ClientContext.h"
 #include "console/shell/frmCheckCon.h"
 #include "console/shell/frmMain.h"
@@ -16,15 +17,15 @@ void usersButtons(frmSearch &list)
 {
     for (int i : {0, 1, 3, 4})
         list.setAction(i, false);
-    list.setAction(2, true, QStringLiteral("   &1 Usage"));
+    list.setAction(client::ActionStrip::kQuery3, true, QStringLiteral("   &1 Usage"));
 }
 
 void connectionButtons(frmSearch &list)
 {
     for (int i : {0, 1, 3})
         list.setAction(i, false);
-    list.setAction(2, true, QStringLiteral("   &1 Connection"));
-    list.setAction(4, true, QStringLiteral("   &New Connection"));
+    list.setAction(client::ActionStrip::kQuery3, true, QStringLiteral("   &1 Connection"));
+    list.setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("   &New Connection"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "desk/donors/DonorList.h"
 
+#include "client/ActionStrip.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
@@ -156,11 +157,11 @@ lists::frmSearch *ShowDonorList(const lists::SearchServices &services, const QSt
         w->logic().setQueryIndex(0);
         w->setWindowTitle(w->logic().currentCaption());
     }
-    w->setAction(0, true, QStringLiteral("     &1 Active"));
-    w->setAction(1, true, QStringLiteral("     &2 Receipts"));
-    w->setAction(2, true, QStringLiteral("     &3 Suspended"));
-    w->setAction(3, true, QStringLiteral("     &4 Inactive"));
-    w->setAction(4, true, QStringLiteral("   &New Donor"));
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("     &1 Active"));
+    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral("     &2 Receipts"));
+    w->setAction(client::ActionStrip::kQuery3, true, QStringLiteral("     &3 Suspended"));
+    w->setAction(client::ActionStrip::kQuery4, true, QStringLiteral("     &4 Inactive"));
+    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("   &New Donor"));
     lists::showListInFront(w, services, created, parent, statement);
     return w;
 }

@@ -1,5 +1,6 @@
 #include "desk/lists/ActiveInactiveList.h"
 
+#include "client/ActionStrip.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/InteropListLogic.h"
 #include "desk/lists/ListShowing.h"
@@ -27,13 +28,13 @@ frmSearchIrop *showActiveInactiveList(const ActiveInactiveList &list,
         made->logic().setList(std::move(l));
         return made;
     });
-    w->setAction(0, true, list.activeAction);
-    w->setAction(1, true, QStringLiteral("&2 Inactive"));
-    w->setAction(2, false);
-    w->setAction(3, false);
+    w->setAction(client::ActionStrip::kQuery1, true, list.activeAction);
+    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral("&2 Inactive"));
+    w->setAction(client::ActionStrip::kQuery3, false);
+    w->setAction(client::ActionStrip::kQuery4, false);
     for (int i = 1; i < 4; ++i)
         w->cmdSeparator[size_t(i)]->setVisible(false);
-    w->setAction(4, true, list.newAction);
+    w->setAction(client::ActionStrip::kNewRecord, true, list.newAction);
     showFirstQuery(w, services);
     return w;
 }

@@ -100,11 +100,11 @@ frmSearchIrop *Show_Reminders(const SearchServices &services, const QDate &today
     l.PassConnect = services.connectData;
     setReminderQueries(l, services.userName, today);
     w->logic().setList(std::move(l));
-    w->setAction(0, true, QStringLiteral("&My Current"));
-    w->setAction(1, true, QStringLiteral("All &Current"));
-    w->setAction(2, true, QStringLiteral("My &Active"));
-    w->setAction(3, true, QStringLiteral("A&ll Active"));
-    w->setAction(4, true, QStringLiteral("All Complete"));
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("&My Current"));
+    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral("All &Current"));
+    w->setAction(client::ActionStrip::kQuery3, true, QStringLiteral("My &Active"));
+    w->setAction(client::ActionStrip::kQuery4, true, QStringLiteral("A&ll Active"));
+    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("All Complete"));
     showFirstQuery(w, services);
     return w;
 }
@@ -118,8 +118,8 @@ frmSearchIrop *Show_CompletedReminders(const SearchServices &services, QWidget *
     l.PassConnect = services.connectData;
     setCompletedReminderQueries(l, services.userName);
     w->logic().setList(std::move(l));
-    w->setAction(0, true, QStringLiteral("&My Complete"));
-    w->setAction(1, true, QStringLiteral("A&ll Complete"));
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("&My Complete"));
+    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral("A&ll Complete"));
     for (int i = 2; i < 5; ++i)
         w->setAction(i, false);
     w->cmdSeparator[client::ActionStrip::kQuery3]->setVisible(false);

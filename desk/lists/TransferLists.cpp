@@ -1,4 +1,5 @@
 #include "desk/lists/TransferLists.h"
+#include "client/ActionStrip.h"
 #include "desk/common/KeptWindows.h"
 
 #include "dataserver/SqlLiteral.h"
@@ -135,12 +136,12 @@ frmSearch *Show_WarehouseTransfers(const SearchServices &services, const QDate &
     if (!parent)
         services.registry().host(w);
     w->show();
-    w->setAction(0, true, QStringLiteral("    &1 Transfers <7"));
-    w->setAction(1, true, QStringLiteral("    &2  >7 and <30"));
-    w->setAction(2, true, QStringLiteral("    &3  >30 and <365"));
-    w->setAction(3, false);
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("    &1 Transfers <7"));
+    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral("    &2  >7 and <30"));
+    w->setAction(client::ActionStrip::kQuery3, true, QStringLiteral("    &3  >30 and <365"));
+    w->setAction(client::ActionStrip::kQuery4, false);
     w->cmdSeparator[client::ActionStrip::kQuery4]->setVisible(false);
-    w->setAction(4, true, QStringLiteral("   &New Transfer"));
+    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("   &New Transfer"));
     w->Setup_Grid();
     w->raise();
     services.setPointer(false);

@@ -1,5 +1,6 @@
 #include "desk/products/ProductList.h"
 
+#include "client/ActionStrip.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
@@ -153,11 +154,11 @@ lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidge
         l.setQueryIndex(0);
         caption = l.currentCaption();
     }
-    w->setAction(0, true, QStringLiteral("     &1 Products"));
-    w->setAction(1, true, QStringLiteral("     &2 Inactive"));
-    w->setAction(2, true, QStringLiteral("    &3 Inventory"));
-    w->setAction(3, true, QStringLiteral("    &4 Combine Inv"));
-    w->setAction(4, true, QStringLiteral("   &New Product"));
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("     &1 Products"));
+    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral("     &2 Inactive"));
+    w->setAction(client::ActionStrip::kQuery3, true, QStringLiteral("    &3 Inventory"));
+    w->setAction(client::ActionStrip::kQuery4, true, QStringLiteral("    &4 Combine Inv"));
+    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("   &New Product"));
     // A mode with nothing to show leaves the rows the list has. The caption comes after the
     // window's first, which a window made just now takes when it shows.
     lists::showListInFront(w, services, created, parent, statement, caption,

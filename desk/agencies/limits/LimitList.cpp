@@ -1,5 +1,6 @@
 #include "desk/agencies/limits/LimitList.h"
 
+#include "client/ActionStrip.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
@@ -119,12 +120,12 @@ desk::lists::frmSearch *ShowLimitList(const desk::lists::SearchServices &service
     } catch (const DataServerError &e) {
         showError(services.dlg(), e, Dialogs::Icon::Warning);
     }
-    w->setAction(0, true, QStringLiteral("     &1 Limits"));
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("     &1 Limits"));
     for (int i = 1; i < 4; ++i) {
         w->setAction(i, false);
         w->cmdSeparator[size_t(i)]->setVisible(false);
     }
-    w->setAction(4, true, QStringLiteral("   &New Limit"));
+    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("   &New Limit"));
     desk::lists::showListInFront(w, services, created, parent, statement, title);
     return w;
 }

@@ -1,5 +1,6 @@
 #include "desk/agencies/lists/AgencyLists.h"
 
+#include "client/ActionStrip.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
@@ -54,11 +55,11 @@ frmSearchIrop *makeWindow(const SearchServices &services, QWidget *parent)
 
 void setButtons(frmSearchIrop *w)
 {
-    w->setAction(0, true, QStringLiteral("     &1 Active"));
-    w->setAction(1, true, QStringLiteral("     &2 Inactive"));
-    w->setAction(2, true, QStringLiteral("     &3 A/R"));
-    w->setAction(3, true, QStringLiteral("  &4 Active All"));
-    w->setAction(4, true, QStringLiteral("   &New Agency"));
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("     &1 Active"));
+    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral("     &2 Inactive"));
+    w->setAction(client::ActionStrip::kQuery3, true, QStringLiteral("     &3 A/R"));
+    w->setAction(client::ActionStrip::kQuery4, true, QStringLiteral("  &4 Active All"));
+    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("   &New Agency"));
 }
 
 // Creates the kept window at the first call; nullptr (after a message) when the settings row
@@ -179,11 +180,11 @@ desk::lists::frmSearch *ShowAgencyAR(const SearchServices &services, const QStri
     w->logic().setList(l);
     w->logic().setQueryIndex(0);
     w->setWindowTitle(l.PassCAP[0]);
-    w->setAction(0, true, QStringLiteral("   &1 AR Inquiry"));
-    w->setAction(1, true, QStringLiteral("   &2 AR History"));
-    w->setAction(2, false);
-    w->setAction(3, false);
-    w->setAction(4, true, QStringLiteral("   &New Agency"));
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("   &1 AR Inquiry"));
+    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral("   &2 AR History"));
+    w->setAction(client::ActionStrip::kQuery3, false);
+    w->setAction(client::ActionStrip::kQuery4, false);
+    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("   &New Agency"));
     QString statement, caption;
     if (mode == QLatin1String("AgencyARHistory")) {
         // The history first; the layout stays that of the inquiry, as the window's number says.

@@ -1,5 +1,6 @@
 #include "desk/finance/grants/GrantList.h"
 
+#include "client/ActionStrip.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
@@ -192,11 +193,11 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
         services.setPointer(false);
         showError(services.dlg(), e, Dialogs::Icon::Warning);
     }
-    w->setAction(0, true, QStringLiteral("     &1 Active Grants"));
-    w->setAction(1, true, QStringLiteral("     &2 Agencys"));
-    w->setAction(2, true, QStringLiteral("     &3 Inactive Grants"));
-    w->setAction(3, false);
-    w->setAction(4, true, QStringLiteral("   &New Grant"));
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("     &1 Active Grants"));
+    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral("     &2 Agencys"));
+    w->setAction(client::ActionStrip::kQuery3, true, QStringLiteral("     &3 Inactive Grants"));
+    w->setAction(client::ActionStrip::kQuery4, false);
+    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("   &New Grant"));
     lists::showListInFront(w, services, created, parent, statement, caption);
     return w;
 }

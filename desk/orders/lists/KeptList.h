@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/ActionStrip.h"
 #include "desk/common/FrontFrame.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/SearchLogic.h"
@@ -66,11 +67,11 @@ List *showKept(const QString &name, const ListServices &services, QWidget *paren
             return made;
         },
         &created);
-    w->setAction(0, true, QLatin1String(captions[0]));
-    w->setAction(1, true, QLatin1String(captions[1]));
-    w->setAction(2, false);
-    w->setAction(3, false);
-    w->setAction(4, true, QLatin1String(captions[2]));
+    w->setAction(client::ActionStrip::kQuery1, true, QLatin1String(captions[0]));
+    w->setAction(client::ActionStrip::kQuery2, true, QLatin1String(captions[1]));
+    w->setAction(client::ActionStrip::kQuery3, false);
+    w->setAction(client::ActionStrip::kQuery4, false);
+    w->setAction(client::ActionStrip::kNewRecord, true, QLatin1String(captions[2]));
     if (created && !parent)
         services.registry().host(w);
     // Hosted in the main window, the frame around the list is what comes to the front.

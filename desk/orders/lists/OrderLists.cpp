@@ -1,5 +1,6 @@
 #include "desk/orders/lists/OrderLists.h"
 
+#include "client/ActionStrip.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/FrontFrame.h"
@@ -266,11 +267,11 @@ lists::frmSearch *OrderInquiry(const lists::SearchServices &services,
                  QStringLiteral("Orders Changes for Order") + of, QString()};
     l.PassSQL = {q.statements[0], q.statements[1], q.statements[2], QString()};
     w->logic().setList(std::move(l));
-    w->setAction(0, true, QStringLiteral("   &1 Order Inquiry"));
-    w->setAction(1, true, QStringLiteral("   &2   With Logs"));
-    w->setAction(2, true, QStringLiteral("   &3 Audit Inquiry"));
-    w->setAction(3, false);
-    w->setAction(4, true, QStringLiteral("   &New Order"));
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("   &1 Order Inquiry"));
+    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral("   &2   With Logs"));
+    w->setAction(client::ActionStrip::kQuery3, true, QStringLiteral("   &3 Audit Inquiry"));
+    w->setAction(client::ActionStrip::kQuery4, false);
+    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("   &New Order"));
     services.registry().host(w);
     w->Setup_Grid();
     // Band 0 keeps its plain headers; the labels stay with this statement only.
@@ -319,11 +320,11 @@ lists::frmSearchIrop *OrderLists(const lists::SearchServices &services,
     l.PassSQL = {q.statements[0], q.statements[1], q.statements[2], q.statements[3]};
     w->logic().setList(std::move(l));
     w->logic().setQueryIndex(0);
-    w->setAction(0, true, QStringLiteral("     &1 Open Orders"));
-    w->setAction(1, true, QStringLiteral("   &2   90 Days"));
-    w->setAction(2, true, QStringLiteral("   &3   91-180"));
-    w->setAction(3, true, QStringLiteral("   &4   181-365"));
-    w->setAction(4, true, QStringLiteral("   &New Order"));
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("     &1 Open Orders"));
+    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral("   &2   90 Days"));
+    w->setAction(client::ActionStrip::kQuery3, true, QStringLiteral("   &3   91-180"));
+    w->setAction(client::ActionStrip::kQuery4, true, QStringLiteral("   &4   181-365"));
+    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("   &New Order"));
     if (created)
         services.registry().host(w);
     w->setWindowTitle(list.caption);

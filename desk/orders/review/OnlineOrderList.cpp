@@ -1,5 +1,6 @@
 #include "desk/orders/review/OnlineOrderList.h"
 
+#include "client/ActionStrip.h"
 #include "dataserver/grants/GrantApplication.h"
 #include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
@@ -47,7 +48,7 @@ lists::frmSearch *ListOOLOrdersForReview(const lists::SearchServices &s,
     });
     w->logic().setQueryIndex(0);
     // One button, the review; no query buttons and no new record.
-    w->setAction(0, true, QStringLiteral("&1 Review"));
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("&1 Review"));
     for (int i = 1; i < 5; ++i)
         w->setAction(i, false);
     for (int i = 1; i < 4; ++i)

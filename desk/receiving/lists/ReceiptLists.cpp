@@ -1,5 +1,6 @@
 #include "desk/receiving/lists/ReceiptLists.h"
 
+#include "client/ActionStrip.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -222,11 +223,11 @@ lists::frmSearch *Show_ReceiptSearch(const lists::SearchServices &s, const QStri
         setReceiptTabs(l, s.dataServer(), today);
         w->setWindowTitle(l.list().PassCAP[0]);
     }
-    w->setAction(0, true, QStringLiteral("   &1   Open"));
-    w->setAction(1, true, QStringLiteral("   &2   90 Days"));
-    w->setAction(2, true, QStringLiteral("   &3   91-180"));
-    w->setAction(3, true, QStringLiteral("   &4   181-365"));
-    w->setAction(4, true, QStringLiteral("   &New Receipt"));
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("   &1   Open"));
+    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral("   &2   90 Days"));
+    w->setAction(client::ActionStrip::kQuery3, true, QStringLiteral("   &3   91-180"));
+    w->setAction(client::ActionStrip::kQuery4, true, QStringLiteral("   &4   181-365"));
+    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("   &New Receipt"));
     if (!mode.isEmpty()) {
         w->setWindowTitle(m.caption);
         if (!m.listName.isEmpty())
@@ -265,10 +266,10 @@ lists::frmSearch *Show_ReceiptInquiry(const lists::SearchServices &s, long logID
     if (!parent)
         s.registry().host(w);
     w->setWindowTitle(w->logic().list().PassCAP[0]);
-    w->setAction(0, true, QStringLiteral("   &1 Inquiry"));
-    w->setAction(1, true, QStringLiteral("   &2 With Orders"));
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("   &1 Inquiry"));
+    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral("   &2 With Orders"));
     hideTabs(w, 2);
-    w->setAction(4, true, QStringLiteral("   &New Receipt"));
+    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("   &New Receipt"));
     present(w, s);
     return w;
 }
@@ -292,9 +293,9 @@ lists::frmSearch *Show_PreReceipts(const lists::SearchServices &s, QWidget *pare
         w->setWindowTitle(l.PassCAP[0]);
     }
     w->logic().setQueryIndex(0);
-    w->setAction(0, true, QStringLiteral("    &1 Pre-Receipts"));
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("    &1 Pre-Receipts"));
     hideTabs(w, 1);
-    w->setAction(4, true, QStringLiteral("     &New PreReceipt"));
+    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("     &New PreReceipt"));
     present(w, s);
     return w;
 }
@@ -321,10 +322,10 @@ lists::frmSearch *Show_POs(const lists::SearchServices &s, QWidget *parent)
         w->setWindowTitle(l.PassCAP[0]);
     }
     w->logic().setQueryIndex(0);
-    w->setAction(0, true, QStringLiteral("    &1 PO"));
-    w->setAction(1, true, QStringLiteral(" &2 Closed"));
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("    &1 PO"));
+    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral(" &2 Closed"));
     hideTabs(w, 2);
-    w->setAction(4, true, QStringLiteral("     &New PO"));
+    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("     &New PO"));
     present(w, s);
     return w;
 }
@@ -350,9 +351,9 @@ lists::frmSearch *Show_POApproval(const lists::SearchServices &s, QWidget *paren
         w->setWindowTitle(l.PassCAP[0]);
     }
     w->logic().setQueryIndex(0);
-    w->setAction(0, true, QStringLiteral("    &1 PO Approval"));
+    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("    &1 PO Approval"));
     hideTabs(w, 1);
-    w->setAction(4, true, QStringLiteral("     &New PO"));
+    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("     &New PO"));
     present(w, s);
     return w;
 }

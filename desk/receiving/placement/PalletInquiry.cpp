@@ -1,5 +1,6 @@
 #include "desk/receiving/placement/PalletInquiry.h"
 
+#include "client/ActionStrip.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/KeptWindows.h"
@@ -201,11 +202,11 @@ lists::frmSearch *Show_PalletInquiry(const lists::SearchServices &services, cons
     w->logic().setList(std::move(l));
     if (pallet || location) {
         w->logic().setQueryIndex(0);
-        w->setAction(0, true, QStringLiteral("    &1 Available"));
-        w->setAction(1, pallet, QStringLiteral("    &2 History"));
-        w->setAction(2, pallet, QStringLiteral("    &3 Adjustments"));
-        w->setAction(3, false);
-        w->setAction(4, false);
+        w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("    &1 Available"));
+        w->setAction(client::ActionStrip::kQuery2, pallet, QStringLiteral("    &2 History"));
+        w->setAction(client::ActionStrip::kQuery3, pallet, QStringLiteral("    &3 Adjustments"));
+        w->setAction(client::ActionStrip::kQuery4, false);
+        w->setAction(client::ActionStrip::kNewRecord, false);
         w->cmdSeparator[client::ActionStrip::kQuery3]->setVisible(pallet);
         w->cmdSeparator[client::ActionStrip::kQuery4]->setVisible(pallet);
         w->Setup_Grid();
