@@ -873,22 +873,22 @@ bool PlacementLogic::cmdAction_Click(int index)
 {
     m_closeAfterSave = false;
     switch (index) {
-    case 0:
+    case kSaveAndClose:
         return Save_frmLogDetDet();
-    case 1:
+    case kDelete:
         return deletePlacement();
-    case 2:
+    case kNewDetail:
         if (Save_frmLogDetDet()) {
             if (m_closeAfterSave)
                 return true;
             New_frmLogDetDet();
         }
         return false;
-    case 3:
+    case kUnDo:
         if (editMode == EditMode::Update)
             Load_frmLogDetDet();
         return false;
-    case 5:
+    case kPrintTag:
         return printTag();
     default:
         return false;

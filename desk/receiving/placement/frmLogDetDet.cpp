@@ -42,12 +42,12 @@ frmLogDetDet::frmLogDetDet(PlacementLogic::Services services, QWidget *parent)
     resize(600, 380);
 
     QWidget *bar = commandBar({
-        {2, QStringLiteral("     &New Detail")},
-        {0, QStringLiteral("     &Save and Close")},
-        {1, QStringLiteral("     &Delete")},
-        {3, QStringLiteral("     &UnDo")},
-        {5, QStringLiteral("    &Print Tag")},
-        {4, QStringLiteral("     Search &Grid"), kNoIcon, false},
+        {kNewDetail, QStringLiteral("     &New Detail")},
+        {kSaveAndClose, QStringLiteral("     &Save and Close")},
+        {kDelete, QStringLiteral("     &Delete")},
+        {kUnDo, QStringLiteral("     &UnDo")},
+        {kPrintTag, QStringLiteral("    &Print Tag")},
+        {kSearchGrid, QStringLiteral("     Search &Grid"), kNoIcon, false},
     });
 
     for (int i = 0; i < PlacementLogic::kTexts; ++i) {
