@@ -615,15 +615,15 @@ void LogDetLogic::Calc_LastShipDate()
 bool LogDetLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case 0:
+    case kSaveAndClose:
         if (!Save_frmLogDet())
             return false;
         if (editMode != EditMode::AddNew)
             releaseLock();
         return true;
-    case 1:
+    case kDelete:
         return deleteLine();
-    case 2:
+    case kNewDetail:
         if (!Save_frmLogDet())
             return false;
         releaseLock();
@@ -631,11 +631,11 @@ bool LogDetLogic::cmdAction_Click(int index)
         m_tab = 0;
         focusRequest = comboBox(kProduct);
         return false;
-    case 3:
+    case kUnDo:
         if (editMode != EditMode::AddNew)
             Load_frmLogDet();
         return false;
-    case 5:
+    case kPrintPalletTags:
         printPalletTags();
         return false;
     default:

@@ -207,12 +207,12 @@ void frmLogDet::build()
 {
     auto *root = new QVBoxLayout(this);
     root->addWidget(commandBar({
-        {0, QStringLiteral("  &Save and Close"), QStyle::SP_DialogSaveButton},
-        {1, QStringLiteral("  &Delete"), QStyle::SP_TrashIcon},
-        {2, QStringLiteral("  &New Detail"), QStyle::SP_FileIcon},
-        {3, QStringLiteral("  &UnDo"), QStyle::SP_ArrowBack},
-        {4, QStringLiteral("  Search &Grid"), QStyle::SP_FileDialogContentsView, false},
-        {5, QStringLiteral("  &Print Pallet T"), QStyle::SP_DialogYesButton},
+        {kSaveAndClose, QStringLiteral("  &Save and Close"), QStyle::SP_DialogSaveButton},
+        {kDelete, QStringLiteral("  &Delete"), QStyle::SP_TrashIcon},
+        {kNewDetail, QStringLiteral("  &New Detail"), QStyle::SP_FileIcon},
+        {kUnDo, QStringLiteral("  &UnDo"), QStyle::SP_ArrowBack},
+        {kSearchGrid, QStringLiteral("  Search &Grid"), QStyle::SP_FileDialogContentsView, false},
+        {kPrintPalletTags, QStringLiteral("  &Print Pallet T"), QStyle::SP_DialogYesButton},
     }));
 
     auto *head = new QGridLayout;
