@@ -53,10 +53,17 @@ sources() { find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) -pri
 # pointers, not of texts) the headers declare, and the arrays of a control kind's states.
 array_names=$(
   {
-    find "${folders[@]}" -type f -name '*.h' -print0 | sort -z |
+    find "${folders[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
       { xargs -0 -r grep -hoE 'std::array<[^;<>]*\*[[:space:]]*,[^;<>]*>[[:space:]]*[A-Za-z_][A-Za-z0-9_]*|[A-Za-z_][A-Za-z0-9_:]*[[:space:]]*\*[[:space:]]*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\[[A-Za-z0-9_:]+\][[:space:]]*(\{\}|;)' || true; } |
       { grep -v 'char[[:space:]]*\*' || true; } |
       sed -E 's/[[:space:]]*\[.*//; s/.*[>*[:space:]]//'
+    # Lists of widgets (QList<QLabel *> m_palletLabels), of a Qt Widgets class.
+    find "${folders[@]}" -type f -name '*.h' -print0 | sort -z |
+      { xargs -0 -r grep -hoE '(QList|QVector)<[[:space:]]*Q[A-Za-z]*[[:space:]]*\*[[:space:]]*>[[:space:]]*[A-Za-z_][A-Za-z0-9_]*' || true; } |
+      sed -E 's/^(QList|QVector)<[[:space:]]*//; s/[[:space:]]*\*[[:space:]]*>[[:space:]]*/ /' |
+      awk -v headers="$widget_headers" '
+        BEGIN { n = split(headers, h, "\n"); for (i = 1; i <= n; ++i) widget[h[i]] = 1 }
+        ($1 in widget) { print $2 }'
     find "${folders[@]}" -type f -name '*.h' -print0 | sort -z |
       { xargs -0 -r grep -hoE 'std::array<.*>[[:space:]]*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*[;{=]' || true; } |
       sed -E 's/[[:space:]]*[;{=]$//; s/.*[>[:space:]]//' |
@@ -70,6 +77,25 @@ current=$(
   {
     sources | { xargs -0 -r grep -HoE "$index_pattern" || true; } |
       awk -F: '{ n[$1]++ } END { for (f in n) print "indexes", n[f], f }'
+    # The command strips by number: a list window's buttons (setAction(2, ...)), an entry form's
+    # bar ({2, "&New ..."} in commandBar) and the commands its cmdAction_Click tells apart
+    # (case 2:, index == 2).
+    sources | { xargs -0 -r awk '
+      FNR == 1 { bar = 0; click = 0 }
+      { line = $0; sub(/\/\/.*/, "", line) }
+      line ~ /commandBar\(/ { bar = 1 }
+      line ~ /cmdAction_Click\(int[^;]*$/ { click = 1 }
+      {
+        n = gsub(/setAction\([[:space:]]*[0-9]+[[:space:]]*,/, "", line)
+        if (bar) n += gsub(/\{[[:space:]]*[0-9]+[[:space:]]*,/, "", line)
+        # (index < 0 guards the range, no command)
+        if (click) gsub(/index[[:space:]]*(<|>=)[[:space:]]*0[^0-9]/, "", line)
+        if (click) n += gsub(/case[[:space:]]+[0-9]+[[:space:]]*:|index[[:space:]]*[=!<>]=?[[:space:]]*[0-9]+/, "", line)
+        if (n) count[FILENAME] += n
+      }
+      bar && $0 ~ /\)\)|\}\);/ { bar = 0 }
+      click && $0 ~ /^\}/ { click = 0 }
+      END { for (f in count) print "commands", count[f], f }' || true; }
     sources | { grep -zE '/[^/]*(Logic|Queries)[^/]*$' || true; } |
       { xargs -0 -r grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' || true; } |
       awk -v headers="$widget_headers" '
@@ -129,6 +155,7 @@ describe() {
   case $1 in
     indexes) echo "bare control-array indexes" ;;
     widgets) echo "widget headers included" ;;
+    commands) echo "bare command numbers" ;;
   esac
 }
 
@@ -150,6 +177,9 @@ To mend it:
   - index a control array by the enum of its form's XFields.h (txtFields[kProductName], not
     txtFields[3]; Label1[kLabelTotal], not Label1[3]), and include that header from the logic
     that indexes it;
+  - name a command strip's buttons by their enum (setAction(client::ActionStrip::kQuery3, ...),
+    {kPrintTag, ...} in commandBar, case kPrintTag: in cmdAction_Click), the entry form's in
+    its XFields.h;
   - keep widget headers in the form (frmX); its logic and queries take values and Dialogs.
 A count that went down stays down: scripts/control-arrays.sh --lower writes it into the list.
 HOW
