@@ -7,6 +7,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
+#include "desk/common/Numbers.h"
 #include "desk/common/Reports.h"
 #include "desk/orders/line/OrderDetQueries.h"
 #include "desk/orders/line/OrderDetShared.h"
@@ -127,6 +128,19 @@ void OrderDetLogic::setText(OrderDetText field, const QString &text)
     }
     // The description and category follow the product; nothing types into them.
     qWarning("OrderDetLogic::setText: box %d is not typed into", int(field));
+}
+
+void OrderDetLogic::leaveWeightPerUnit()
+{
+    OrderLineDraft::Boxes &b = m_draft.box;
+    if (b.weightPerUnit.isEmpty())
+        return;
+    if (!common::typedNumber(b.weightPerUnit)) {
+        b.weightPerUnit.clear();
+        return;
+    }
+    b.weight = QString::number(common::leadingNumber(b.quantity)
+                               * common::leadingNumber(b.weightPerUnit));
 }
 
 void OrderDetLogic::clearProductAndQuantity()

@@ -73,6 +73,10 @@ public:
     // Text typed into one of the line's boxes: the quantity, weight, weight per unit, service
     // fee, unit price or the notes.
     void setText(OrderDetText field, const QString &text);
+    // The weight per unit box left with something in it: a number there makes the weight the
+    // quantity times it (each read as the number its text starts with); anything else is
+    // emptied.
+    void leaveWeightPerUnit();
     // The quick-entry grid closed with its line saved: the product and quantity boxes empty.
     void clearProductAndQuantity();
     void AddNewOrderDet();

@@ -361,6 +361,14 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
             if (!m_filling)
                 m_logic.changed();
         });
+    // Leaving the weight per unit box works out the line's weight from it.
+    connect(m_txt[kWeightPerUnit], &QLineEdit::editingFinished, this, [this] {
+        if (m_filling)
+            return;
+        pull();
+        m_logic.leaveWeightPerUnit();
+        refresh();
+    });
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_filling)
             m_logic.changed();

@@ -413,3 +413,49 @@ TEST_F(QuickEntry, LayoutFile)
 }
 
 } // namespace
+
+// Leaving the weight per unit box with a number in it makes the weight the quantity times it,
+// each read as the number its text starts with; anything else there is emptied, the weight kept.
+TEST_F(QuickEntry, LeavingTheWeightPerUnitWorksOutTheWeight)
+{
+    const long deli = rows.category(QStringLiteral("Deli"), true, true);
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) "
+                                        "VALUES ($1, $2)"),
+                         {qint64(agency), qint64(deli)});
+    rows.product(QStringLiteral("HAMS"), deli, 1, true);
+    ASSERT_TRUE(activated());
+    form->productBox()->setFocus();
+    QTest::keyClicks(form->productBox(), QStringLiteral("HAMS"));
+    QTest::keyClick(form->productBox(), Qt::Key_Tab);
+    dialogs.clear();
+    const struct
+    {
+        const char *quantity, *perUnit, *weight, *perUnitAfter;
+    } cases[] = {
+        {"4", "2.5", "10", "2.5"},
+        {"4 cases", "3", "12", "3"},
+        {"4", "1,250", "4", "1,250"},
+        {"4", "3 lb", "7", ""},
+        {"4", "heavy", "7", ""},
+        {"4", "", "7", ""},
+    };
+    QLineEdit *perUnit = form->weightPerUnitBox();
+    ASSERT_TRUE(perUnit->isVisible());
+    ASSERT_TRUE(perUnit->isEnabled());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.perUnit);
+        form->quantityBox()->setText(QString::fromUtf8(c.quantity));
+        form->weightBox()->setText(QStringLiteral("7"));
+        perUnit->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), perUnit);
+        perUnit->selectAll();
+        QTest::keyClick(perUnit, Qt::Key_Delete);
+        QTest::keyClicks(perUnit, QString::fromUtf8(c.perUnit));
+        QTest::keyClick(perUnit, Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), perUnit);
+        EXPECT_EQ(form->weightBox()->text(), QString::fromUtf8(c.weight));
+        EXPECT_EQ(perUnit->text(), QString::fromUtf8(c.perUnitAfter));
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(lines().isEmpty());
+}
