@@ -21,4 +21,16 @@ enum TransferCheck : int {
     kPickedComplete = 1,
 };
 
+// The commands of the form's bar (cmdAction).
+enum TransferCommand : int {
+    kSaveAndClose = 0,
+    kTransferAll = 1,
+    kNewTransfer = 2,
+    kUnDo = 3,
+    kSearchGrid = 4,
+    kPrintList = 5,
+    kPrintTags = 6,
+    kViewTags = 7,
+};
+
 } // namespace quiv::desk::receiving::transfer

@@ -610,32 +610,32 @@ void TransferLogic::viewTags()
 bool TransferLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case 0:
+    case kSaveAndClose:
         if (!Save_frmLogTransfer())
             return false;
         releaseLock();
         return true;
-    case 1:
+    case kTransferAll:
         if (m_useBarcode)
             receive();
         else
             transferAll();
         return false;
-    case 2:
+    case kNewTransfer:
         if (!Save_frmLogTransfer())
             return false;
         releaseLock();
         New_frmLogTransfer();
         return false;
-    case 3:
+    case kUnDo:
         if (editMode != EditMode::AddNew)
             Load_frmLogTransfer();
         return false;
-    case 4:
+    case kSearchGrid:
         if (m_s.showTransferList)
             m_s.showTransferList();
         return false;
-    case 5: {
+    case kPrintList: {
         if (!m_s.printList)
             return false;
         const Recordset r = Q::reportCopies(data());
@@ -644,10 +644,10 @@ bool TransferLogic::cmdAction_Click(int index)
                       r.eof() ? 1 : int(asLong(r.Fields(0))));
         return false;
     }
-    case 6:
+    case kPrintTags:
         printTags();
         return false;
-    case 7:
+    case kViewTags:
         viewTags();
         return false;
     default:

@@ -67,14 +67,14 @@ frmLogTransfer::frmLogTransfer(TransferLogic::Services services, QWidget *parent
     resize(820, 560);
 
     QWidget *bar = commandBar({
-        {0, QStringLiteral("     &Save and Close")},
-        {1, QStringLiteral("     Transfer ALL")},
-        {2, QStringLiteral("     &New Transfer")},
-        {3, QStringLiteral("     &UnDo"), kNoIcon, false},
-        {4, QStringLiteral("     Search &Grid")},
-        {5, QStringLiteral("     &Print List")},
-        {6, QStringLiteral("Print Tags")},
-        {7, QStringLiteral("View Tags")},
+        {kSaveAndClose, QStringLiteral("     &Save and Close")},
+        {kTransferAll, QStringLiteral("     Transfer ALL")},
+        {kNewTransfer, QStringLiteral("     &New Transfer")},
+        {kUnDo, QStringLiteral("     &UnDo"), kNoIcon, false},
+        {kSearchGrid, QStringLiteral("     Search &Grid")},
+        {kPrintList, QStringLiteral("     &Print List")},
+        {kPrintTags, QStringLiteral("Print Tags")},
+        {kViewTags, QStringLiteral("View Tags")},
     });
 
     for (int i = 0; i < 3; ++i) {
