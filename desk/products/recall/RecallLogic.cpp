@@ -154,9 +154,9 @@ bool RecallLogic::Save_Recall()
 bool RecallLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case 0:
+    case kSaveAndClose:
         return Save_Recall();
-    case 1: {
+    case kDelete: {
         if (!dialogs().askYesNoDefaultNo(
                 QStringLiteral("Are you sure you want to delete this recall record?")))
             return false;
@@ -175,22 +175,22 @@ bool RecallLogic::cmdAction_Click(int index)
         booChanged = false;
         return true;
     }
-    case 2:
+    case kNewRecall:
         m_selected = Variant(kNewVerb);
         Pop_frmForm();
         return false;
-    case 4:
+    case kSearchGrid:
         if (m_s.showRecallList)
             m_s.showRecallList();
         return false;
-    case 5:
+    case kPrint:
         if (m_s.printReport)
             m_s.printReport(
                 QStringLiteral("{tblProduct_Parent.ProductRef} = '")
                 + QString(m_draft.txtFields[kUPC]).replace(QLatin1Char('\''), QStringLiteral("''"))
                 + QLatin1Char('\''));
         return false;
-    case 6:
+    case kProcess:
         Process();
         return false;
     default:
@@ -246,8 +246,7 @@ void RecallLogic::Process()
     if (m_showNow)
         m_showNow();
     if (stock)
-        dialogs().inform(QStringLiteral("There is inventory for this product!"), {},
-                         Icon::Warning);
+        dialogs().inform(QStringLiteral("There is inventory for this product!"), {}, Icon::Warning);
     dialogs().inform(QStringLiteral("Enter to continue."), {}, Icon::None);
     resetScan();
     m_focusRequest = QStringLiteral("txtFields(5)");

@@ -5,6 +5,7 @@
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
+#include "desk/products/recall/RecallFields.h"
 
 #include <QDate>
 #include <QString>
@@ -14,12 +15,6 @@
 #include <utility>
 
 namespace quiv::desk::products::recall {
-
-// Control indexes of "Recall Maintenance".
-enum RecallText { kUPC = 0, kDescription = 1, kManufacturer = 2, kResult = 3, kEmail = 4,
-                  kScan = 5 };
-enum RecallDate { kRecallDate = 0, kUseByDate = 1, kProductionDate = 2, kExpireDate = 3 };
-enum RecallCheck { kInactive = 0, kLockScreen = 1 };
 
 // The recall the form edits, as its controls hold it.
 struct RecallDraft

@@ -3,6 +3,7 @@
 #include "desk/common/ClientContext.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/SearchLogic.h"
+#include "desk/products/recall/RecallFields.h"
 #include "desk/products/recall/RecallList.h"
 #include "desk/products/recall/Registration.h"
 
@@ -91,12 +92,12 @@ frmRecallList::frmRecallList(RecallLogic::Services services, QWidget *parent)
       m_logic(std::move(services))
 {
     toolBar = commandBar({
-        {2, QStringLiteral("     &New Recall"), QStyle::SP_FileIcon},
-        {0, QStringLiteral("     &Save and Close"), QStyle::SP_DialogSaveButton},
-        {1, QStringLiteral("     &Delete"), QStyle::SP_TrashIcon},
-        {3, QStringLiteral("     &UnDo"), kNoIcon, false},
-        {4, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogDetailedView},
-        {5, QStringLiteral("     &Print"), QStyle::SP_FileDialogContentsView},
+        {kNewRecall, QStringLiteral("     &New Recall"), QStyle::SP_FileIcon},
+        {kSaveAndClose, QStringLiteral("     &Save and Close"), QStyle::SP_DialogSaveButton},
+        {kDelete, QStringLiteral("     &Delete"), QStyle::SP_TrashIcon},
+        {kUnDo, QStringLiteral("     &UnDo"), kNoIcon, false},
+        {kSearchGrid, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogDetailedView},
+        {kPrint, QStringLiteral("     &Print"), QStyle::SP_FileDialogContentsView},
     });
 
     for (size_t i = 0; i < txtFields.size(); ++i) {
@@ -226,7 +227,7 @@ bool frmRecallList::eventFilter(QObject *watched, QEvent *event)
     const bool station =
         watched == txtFields[kScan] || (watched == chkFields[kLockScreen] && m_logic.locked());
     if (station && isEnter(event)) {
-        cmdAction_Click(6);
+        cmdAction_Click(kProcess);
         return true;
     }
     return common::EntryForm::eventFilter(watched, event);
