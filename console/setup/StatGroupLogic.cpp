@@ -3,12 +3,16 @@
 #include "client/GivenServers.h"
 #include "client/Twips.h"
 #include "console/setup/SetupLists.h"
+#include "console/setup/StatGroupFields.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace quiv::console::setup {
+
+using namespace statgroup;
+
 namespace {
 
 const char *const kCaptions[StatGroupLogic::kButtons] = {
@@ -37,7 +41,7 @@ Dialogs &StatGroupLogic::dlg() const { return client::dialogsOf(m_s.dialogs); }
 
 QString StatGroupLogic::buttonCaption(int index) const
 {
-    if (index == 4 && hidingInactive())
+    if (index == kHideInactive && hidingInactive())
         return QStringLiteral("       Show &Inactive");
     return index >= 0 && index < kButtons ? QString::fromLatin1(kCaptions[index]) : QString();
 }
@@ -174,35 +178,35 @@ void StatGroupLogic::DblClick(const QModelIndex &row)
 bool StatGroupLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case 0:
-    case 1: {
+    case kNewGroup:
+    case kAddStat: {
         if (!saveAll())
             return false;
         QModelIndex parent = m_grid.activeRow();
         if (m_grid.parentRow(parent).isValid())
             parent = m_grid.parentRow(parent);
-        if (index == 1 && !parent.isValid())
+        if (index == kAddStat && !parent.isValid())
             return false; // no group to add the line to
-        const QModelIndex row = index == 0 ? m_grid.addRow(0) : m_grid.addRow(1, parent);
+        const QModelIndex row = index == kNewGroup ? m_grid.addRow(0) : m_grid.addRow(1, parent);
         if (row.isValid() && m_view.editActiveCell)
             m_view.editActiveCell();
         return false;
     }
-    case 2:
+    case kSaveAndClose:
         return saveAll();
-    case 3:
+    case kDelete:
         deleteSelected();
         return false;
-    case 4:
+    case kHideInactive:
         if (!saveAll())
             return false;
         m_filter = hidingInactive() ? QString() : QStringLiteral("WHERE Inactive=0 ");
         ShowStatGroups();
         return false;
-    case 5:
+    case kExpand:
         m_grid.expandAll();
         return false;
-    case 6:
+    case kCollapse:
         m_grid.collapseAll();
         return false;
     default:
