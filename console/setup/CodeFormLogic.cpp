@@ -1,6 +1,7 @@
 #include "console/setup/CodeFormLogic.h"
 
 #include "client/GivenServers.h"
+#include "console/setup/CodeFormFields.h"
 #include "console/setup/SetupLists.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
@@ -11,6 +12,9 @@
 #include <QScopedValueRollback>
 
 namespace quiv::console::setup {
+
+using namespace codeform;
+
 namespace {
 
 const std::array<const char *, 5> kDesignedCaptions = {
@@ -211,9 +215,9 @@ void CodeFormLogic::Form_Load()
         qWarning("setup %s: %s", qPrintable(m_source.PassName), qPrintable(e.display()));
     }
     if (!m_s.allowCodeDelete)
-        m_buttons[1].visible = false;
+        m_buttons[kDelete].visible = false;
     if (m_source.PassName == QLatin1String("Warehouse"))
-        m_buttons[1].visible = true;
+        m_buttons[kDelete].visible = true;
 }
 
 void CodeFormLogic::Form_Activate()
@@ -331,9 +335,9 @@ bool CodeFormLogic::cmdAction_Click(int index)
 {
     touch();
     switch (index) {
-    case 0:
+    case kSaveAndClose:
         return saveStep() && !m_writeFailed;
-    case 1: {
+    case kDelete: {
         bool close = false;
         const View view = m_view;
         m_view.closeWindow = [&close] { close = true; };
@@ -356,7 +360,7 @@ bool CodeFormLogic::cmdAction_Click(int index)
             requery();
         return false;
     }
-    case 2: {
+    case kNewCodeType: {
         saveStep();
         if (m_writeFailed || !m_grid.isBound())
             return false;
@@ -370,12 +374,12 @@ bool CodeFormLogic::cmdAction_Click(int index)
             m_view.editActiveCell();
         return false;
     }
-    case 3: {
+    case kUnDo: {
         const QScopedValueRollback undoing(m_undoing, true);
         m_grid.cancelRowUpdate(m_grid.activeRow());
         return false;
     }
-    case 4: {
+    case kNewCode: {
         if (m_rules->newChildButton(*this))
             return false;
         saveStep();
