@@ -25,4 +25,7 @@ enum CheckConText : int {
 
 enum CheckConCheck : int { kInactive = 0, kRequirePasswordChange = 1 };
 
+// The commands of the form's bar (cmdAction).
+enum CheckConCommand : int { kSaveAndClose = 0, kCheckConnection = 1 };
+
 } // namespace quiv::console::checkcon

@@ -3,6 +3,7 @@
 #include "client/CoolBar.h"
 #include "client/Twips.h"
 #include "console/core/ClientContext.h"
+#include "console/shell/CheckConFields.h"
 #include "console/shell/frmMain.h"
 #include "console/shell/frmSearch.h"
 #include "console/upgrade/SystemDatabase.h"
@@ -39,8 +40,7 @@ CheckConLogic::Services programServices(ClientContext &context)
 
 frmCheckCon::frmCheckCon(ClientContext &context, QWidget *parent)
     : frmCheckCon(programServices(context), parent)
-{
-}
+{}
 
 frmCheckCon::frmCheckCon(CheckConLogic::Services services, QWidget *parent)
     : EntryWindow(parent), m_logic(std::move(services))
@@ -59,10 +59,10 @@ void frmCheckCon::build()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    client::addCoolBar(
-        *this, *layout, cmdAction,
-        {{0, QStringLiteral("Save and Close")}, {1, QStringLiteral("Check Connection")}},
-        [this](int i) { cmdAction_Click(i); });
+    client::addCoolBar(*this, *layout, cmdAction,
+                       {{kSaveAndClose, QStringLiteral("Save and Close")},
+                        {kCheckConnection, QStringLiteral("Check Connection")}},
+                       [this](int i) { cmdAction_Click(i); });
 
     auto *body = new QWidget(this);
     auto *form = new QFormLayout(body);
@@ -161,7 +161,7 @@ void frmCheckCon::showForm()
 
 void frmCheckCon::cmdAction_Click(int index)
 {
-    if (index == 0) {
+    if (index == kSaveAndClose) {
         m_logic.SaveConnection();
         displayChecks();
         if (m_logic.focusField() >= 0)
@@ -171,7 +171,7 @@ void frmCheckCon::cmdAction_Click(int index)
             sub->close();
         else
             close();
-    } else if (index == 1) {
+    } else if (index == kCheckConnection) {
         m_logic.CheckConnection(false);
     }
 }

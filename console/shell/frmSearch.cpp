@@ -161,10 +161,10 @@ QString frmSearch::layoutFilePath() const
 
 void frmSearch::cmdAction_Click(int index)
 {
-    if (index < 0 || index > 4)
+    if (index < 0 || index > client::ActionStrip::kNewRecord)
         return;
     ensureLoaded();
-    if (index == 4) {
+    if (index == client::ActionStrip::kNewRecord) {
         newRecord();
         return;
     }
