@@ -1,6 +1,7 @@
 #include "console/users/MenuGroupLogic.h"
 
 #include "client/GivenServers.h"
+#include "console/users/MenuGroupFields.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
@@ -17,6 +18,8 @@
 #include <algorithm>
 
 namespace quiv::console {
+
+using namespace menugroup;
 namespace {
 
 QString jsonList(const QStringList &keys)
@@ -274,9 +277,9 @@ void MenuGroupLogic::cmdAction1_Click(int index, const QStringList &selectedAvai
 
 void MenuGroupLogic::cmdAction_Click(int index)
 {
-    if (index == 1) {
+    if (index == kDeleteGroup) {
         cmdAction1_Click(3);
-    } else if (index == 2) {
+    } else if (index == kNewGroup) {
         m_inGroup.clear();
         try {
             LoadAvailableMenus();

@@ -1,6 +1,7 @@
 #include "console/users/MenuLogic.h"
 
 #include "client/GivenServers.h"
+#include "console/users/MenuFields.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
@@ -13,6 +14,8 @@
 #include <algorithm>
 
 namespace quiv::console {
+
+using namespace menu;
 
 const std::array<const char *, MenuLogic::kColumns> MenuLogic::kColumnNames = {"MenuID", "MenuName",
                                                                                "Description"};
@@ -175,14 +178,14 @@ bool MenuLogic::cmdAction_Click(int index, int activeRow, const QList<int> &sele
                                 int *newActive)
 {
     switch (index) {
-    case 0:
+    case kSaveAndClose:
         SaveMenus(activeRow);
         return !m_error;
-    case 1:
+    case kDelete:
         m_error = false;
         deleteRows(selected);
         return false;
-    case 2:
+    case kNewMenu:
         SaveMenus(activeRow);
         if (!m_error) {
             const int row = addRow();
@@ -190,7 +193,7 @@ bool MenuLogic::cmdAction_Click(int index, int activeRow, const QList<int> &sele
                 *newActive = row;
         }
         return false;
-    case 3:
+    case kUndo:
         undoRow(activeRow);
         return false;
     default:

@@ -3,6 +3,7 @@
 #include "client/GivenServers.h"
 #include "client/SaveQuestion.h"
 #include "console/users/MenuGroupLogic.h"
+#include "console/users/UserFields.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PasswordHash.h"
@@ -16,6 +17,8 @@
 #include <QScopeGuard>
 
 namespace quiv::console {
+
+using namespace user;
 
 const std::array<const char *, UserLogic::kFlags> UserLogic::kFlagColumns = {
     "UserDisabled",      "TransDatesOverride",    "UserAllowChangePrice", "UserAllowChangeSFee",
@@ -377,15 +380,15 @@ void UserLogic::DeleteUser()
 bool UserLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case 0:
+    case kSaveAndClose:
         return SaveUser();
-    case 1:
+    case kDelete:
         DeleteUser();
         return false;
-    case 2:
+    case kNewUser:
         NewUser();
         return false;
-    case 3:
+    case kUndo:
         // Undo: the user shown as stored; a new user not yet saved is dropped.
         m_newUser = false;
         LoadUser();
@@ -434,7 +437,7 @@ bool UserLogic::QueryUnload()
     if (!m_changed)
         return true;
     return client::mayCloseUnsaved(dlg(), [this] {
-        cmdAction_Click(0);
+        cmdAction_Click(kSaveAndClose);
         return client::savedOrTold(dlg(), m_changed);
     });
 }

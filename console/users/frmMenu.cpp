@@ -3,6 +3,7 @@
 #include "client/CoolBar.h"
 #include "console/core/ClientContext.h"
 #include "console/core/WindowHost.h"
+#include "console/users/MenuFields.h"
 #include "console/users/ShowKept.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -16,6 +17,8 @@
 #include <algorithm>
 
 namespace quiv::console {
+
+using namespace menu;
 
 MenuModel::MenuModel(MenuLogic &logic, QObject *parent)
     : QAbstractTableModel(parent), m_logic(logic)
@@ -83,8 +86,7 @@ MenuLogic::Services programServices(const ClientValues &v)
 
 frmMenu::frmMenu(ClientContext &context, QWidget *parent)
     : frmMenu(programServices(context.values()), parent)
-{
-}
+{}
 
 frmMenu::frmMenu(MenuLogic::Services services, QWidget *parent) : QWidget(parent), m_logic(services)
 {
@@ -150,11 +152,11 @@ void frmMenu::cmdAction_Click(int index)
     QList<int> selected;
     for (const QModelIndex &i : gridMenu->selectionModel()->selectedRows())
         selected.append(i.row());
-    if (selected.isEmpty() && active >= 0 && index == 1)
+    if (selected.isEmpty() && active >= 0 && index == kDelete)
         selected.append(active);
     int added = -1;
     const bool close = m_logic.cmdAction_Click(index, active, selected, &added);
-    const bool reopen = index == 1 && m_logic.error();
+    const bool reopen = index == kDelete && m_logic.error();
     m_model->refresh();
     if (reopen)
         return;
