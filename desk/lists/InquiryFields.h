@@ -9,4 +9,7 @@ enum InquiryEmailBox : int {
     kMainContactEmail = 1,
 };
 
+// The window's one command (cmdAction).
+enum InquiryCommand : int { kSendEmail = 0 };
+
 } // namespace quiv::desk::lists

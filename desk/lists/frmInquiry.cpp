@@ -70,8 +70,9 @@ frmInquiry::frmInquiry(PickListLogic &logic, QWidget *parent)
     cmdAction->setObjectName(QStringLiteral("cmdAction_0"));
     cmdAction->move(px(4080), px(480));
     cmdAction->adjustSize();
-    connect(cmdAction, &QPushButton::clicked, this,
-            ui::guarded(QStringLiteral("cmdAction_Click"), [this] { cmdAction_Click(0); }));
+    connect(
+        cmdAction, &QPushButton::clicked, this,
+        ui::guarded(QStringLiteral("cmdAction_Click"), [this] { cmdAction_Click(kSendEmail); }));
     showGroupEmail(false);
 
     resize(px(9900), px(6300));
@@ -249,7 +250,7 @@ void frmInquiry::choose()
 
 void frmInquiry::cmdAction_Click(int index)
 {
-    if (index == 0) {
+    if (index == kSendEmail) {
         QStringList checked;
         for (QCheckBox *b : typeBoxes)
             if (b->isChecked())

@@ -620,7 +620,8 @@ void frmSearch::cmdAction_Click(int index)
         return;
     }
     // The product's receipts become a receipt list: its rows open as receipts do.
-    if (index == 0 && m_logic.list().PassName == QLatin1String("ProductReceipts")) {
+    if (index == client::ActionStrip::kQuery1
+        && m_logic.list().PassName == QLatin1String("ProductReceipts")) {
         m_logic.setPassName(QStringLiteral("Receipt"));
         refreshEnabled();
     }

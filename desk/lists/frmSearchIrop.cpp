@@ -229,7 +229,7 @@ void frmSearchIrop::showQuery(int index)
 
 void frmSearchIrop::setAction(int index, bool visible, const QString &caption)
 {
-    if (index < 0 || index > 4)
+    if (index < 0 || index > client::ActionStrip::kNewRecord)
         return;
     if (!caption.isEmpty())
         cmdAction[size_t(index)]->setText(caption);
@@ -238,9 +238,9 @@ void frmSearchIrop::setAction(int index, bool visible, const QString &caption)
 
 void frmSearchIrop::cmdAction_Click(int index)
 {
-    if (index < 0 || index > 4)
+    if (index < 0 || index > client::ActionStrip::kNewRecord)
         return;
-    if (index < 4) {
+    if (index < client::ActionStrip::kNewRecord) {
         if (!m_logic.list().PassSQL[size_t(index)].isEmpty())
             showQuery(index);
         return;
