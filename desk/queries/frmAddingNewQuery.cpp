@@ -56,7 +56,7 @@ void frmAddingNewQuery::showQuery(const QString &name, const QString &templateNa
 
 void frmAddingNewQuery::cmdAction_Click(int index)
 {
-    if (index == 0) {
+    if (index == kOk) {
         PassQryName = txtFields->text();
         PassPrivate = chkFields->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
         PassQryTemplate = cmbFields->currentIndex() < 0 ? QStringLiteral("0")
@@ -72,6 +72,6 @@ void frmAddingNewQuery::cmdAction_Click(int index)
     QDialog::reject();
 }
 
-void frmAddingNewQuery::reject() { cmdAction_Click(1); }
+void frmAddingNewQuery::reject() { cmdAction_Click(kCancel); }
 
 } // namespace quiv::desk::queries

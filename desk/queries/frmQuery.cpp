@@ -3,6 +3,7 @@
 #include "client/Twips.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
+#include "desk/queries/QueryFields.h"
 #include "desk/queries/frmAddingNewQuery.h"
 #include "desk/queries/frmQueryDet.h"
 #include "grid/GridView.h"
@@ -157,25 +158,25 @@ frmAddingNewQuery *frmQuery::renameDialog()
 void frmQuery::cmdAction_Click(int index)
 {
     switch (index) {
-    case 0:
+    case kNewQuery:
         newQuery();
         break;
-    case 1:
+    case kChangeCondition:
         if (activeQuery() != 0 && gridConditions->activeRow() >= 0)
             editCondition(true);
         break;
-    case 2:
+    case kDeleteQuery:
         if (const long query = activeQuery(); query != 0 && m_logic.deleteQuery(query))
             refreshQueries();
         break;
-    case 3:
+    case kNewCondition:
         if (activeQuery() != 0)
             editCondition(false);
         break;
-    case 4:
+    case kClose:
         accept();
         break;
-    case 5:
+    case kDeleteCondition:
         if (gridConditions->activeRow() >= 0
             && m_logic.deleteCondition(activeQuery(), activeSection()))
             refreshConditions();

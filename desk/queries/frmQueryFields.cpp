@@ -237,7 +237,7 @@ bool frmQueryFields::eventFilter(QObject *watched, QEvent *event)
 
 void frmQueryFields::cmdAction_Click(int index)
 {
-    if (index != 0) {
+    if (index != kOk) {
         reject();
         return;
     }
