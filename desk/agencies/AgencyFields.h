@@ -115,4 +115,8 @@ enum AgencyFieldTab : int {
 // The recurring order's two drop-downs (cmbFields2): its pickup day and its offset in days.
 enum AgencyRecurring : int { kRecurringPickupDay = 0, kRecurringOffsetDays = 1 };
 
+// The form's own commands (cmdAction), beside the ones every record form runs alike
+// (common::RecordCommand).
+enum AgencyCommand : int { kDelete = 1, kSearchGrid = 4, kSchedule = 11 };
+
 } // namespace quiv::desk::agencies

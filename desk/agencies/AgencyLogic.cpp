@@ -687,9 +687,9 @@ bool AgencyLogic::commandAvailable(int index) const
 {
     auto has = [&](const char *name) { return m_s.hasForm && m_s.hasForm(QLatin1String(name)); };
     switch (index) {
-    case 4:
+    case kSearchGrid:
         return has("ShowAgencyList");
-    case 11:
+    case kSchedule:
         return has("frmOrderSchedNew") && bool(m_s.openModal);
     default:
         return true;
@@ -742,17 +742,17 @@ AgencyLogic::After AgencyLogic::cmdAction_Click(int index)
     if (const std::optional<After> after = common::runRecordCommand(m_s.common, standard, index))
         return *after;
     switch (index) {
-    case 1: { // Delete
+    case kDelete: {
         After after = After::Stay;
         deleteAgency(after);
         return after;
     }
-    case 4: // Search Grid
-        if (commandAvailable(4))
+    case kSearchGrid:
+        if (commandAvailable(kSearchGrid))
             m_s.openForm(QStringLiteral("ShowAgencyList"), {});
         return After::Stay;
-    case 11: { // Schedule
-        if (!commandAvailable(11) || !SaveAgency() || agencyID() == 0)
+    case kSchedule: {
+        if (!commandAvailable(kSchedule) || !SaveAgency() || agencyID() == 0)
             return After::Stay;
         OpenRequest request;
         request.pass.insert(QStringLiteral("PassAgencyID"), agencyID());
