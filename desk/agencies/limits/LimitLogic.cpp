@@ -421,11 +421,11 @@ bool LimitLogic::setAmount(int row, const QString &text)
 bool LimitLogic::commandAvailable(int index) const
 {
     switch (index) {
-    case 4:
+    case kSearchGrid:
         return bool(m_s.showLimitList);
     case 5:
         return false; // the printer is chosen where a report prints
-    case 6:
+    case kAddCodes:
         return m_d.addCodesEnabled;
     default:
         return true;
@@ -435,12 +435,12 @@ bool LimitLogic::commandAvailable(int index) const
 LimitLogic::After LimitLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case 0:
+    case kSaveAndClose:
         if (!SaveLimit())
             return After::Stay;
         releaseLock();
         return After::Hide;
-    case 1:
+    case kDelete:
         if (editMode == common::EditMode::AddNew || !m_hasHeader) {
             booChanged = false;
             return After::Hide;
@@ -457,20 +457,20 @@ LimitLogic::After LimitLogic::cmdAction_Click(int index)
         m_hasHeader = false;
         booChanged = false;
         return After::Hide;
-    case 2:
+    case kNewLimit:
         if (!SaveLimit())
             return After::Stay;
         releaseLock();
         AddNewLimit();
         return After::Stay;
-    case 3:
+    case kUnDo:
         LoadLimit();
         return After::Stay;
-    case 4:
+    case kSearchGrid:
         if (m_s.showLimitList)
             m_s.showLimitList();
         return After::Stay;
-    case 6:
+    case kAddCodes:
         ShowLimitCodes();
         return After::Stay;
     default:

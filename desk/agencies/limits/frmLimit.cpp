@@ -147,12 +147,12 @@ frmLimit::~frmLimit() = default;
 void frmLimit::build()
 {
     auto *top = new QVBoxLayout(this);
-    top->addWidget(
-        commandBar({{0, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
-                    {1, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
-                    {2, QStringLiteral("&New Limit"), QStyle::SP_FileIcon},
-                    {3, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
-                    {4, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView}}));
+    top->addWidget(commandBar(
+        {{kSaveAndClose, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
+         {kDelete, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
+         {kNewLimit, QStringLiteral("&New Limit"), QStyle::SP_FileIcon},
+         {kUnDo, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
+         {kSearchGrid, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView}}));
     auto *g = new QGridLayout;
     top->addLayout(g);
     cmbFields1 = new QComboBox(this);
@@ -210,7 +210,7 @@ void frmLimit::build()
     side->addWidget(chkFields[kUseDates]);
     side->addWidget(chkFields[kAllowOverLimit]);
     side->addStretch(1);
-    side->addWidget(commandButton({6, QStringLiteral("&Add Codes")}));
+    side->addWidget(commandButton({kAddCodes, QStringLiteral("&Add Codes")}));
     lower->addLayout(side);
 
     // The pick grid lies over the fields while it is shown.
@@ -340,7 +340,7 @@ void frmLimit::refresh()
             gridProduct->raise();
         }
     }
-    for (int index : {4, 5, 6})
+    for (int index : {int(kSearchGrid), 5, int(kAddCodes)})
         if (QAbstractButton *b = cmdAction(index))
             b->setEnabled(l.commandAvailable(index));
     if (m_editFirstAmount) {
@@ -477,7 +477,7 @@ bool frmLimit::eventFilter(QObject *watched, QEvent *event)
 common::EntryForm::After frmLimit::command(int index)
 {
     // "&Add Codes" ends with the first amount in edit.
-    if (index == 6)
+    if (index == kAddCodes)
         m_editFirstAmount = true;
     return common::formAfter(m_logic.cmdAction_Click(index));
 }
