@@ -74,4 +74,8 @@ enum DonorTab : int {
     kGroupsTab = 9,
 };
 
+// The form's own commands (cmdAction), beside the ones every record form runs alike
+// (common::RecordCommand).
+enum DonorCommand : int { kDelete = 1, kSearchGrid = 4, kLetter = 11 };
+
 } // namespace quiv::desk::donors

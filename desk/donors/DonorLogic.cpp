@@ -580,10 +580,10 @@ void DonorLogic::releaseLock()
 bool DonorLogic::commandAvailable(int index) const
 {
     switch (index) {
-    case 4:
+    case kSearchGrid:
         return bool(m_s.showDonorList);
-    case 5:
-    case 11:
+    case common::kHardCopy:
+    case kLetter:
         return true;
     default:
         return index >= 0 && index <= 3;
@@ -612,13 +612,13 @@ DonorLogic::After DonorLogic::cmdAction_Click(int index)
     if (const std::optional<After> after = common::runRecordCommand(m_s.common, standard, index))
         return *after;
     switch (index) {
-    case 1:
+    case kDelete:
         return deleteDonor();
-    case 4:
+    case kSearchGrid:
         if (m_s.showDonorList)
             m_s.showDonorList();
         return After::Stay;
-    case 11:
+    case kLetter:
         letter();
         return After::Stay;
     default:
