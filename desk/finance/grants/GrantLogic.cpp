@@ -491,28 +491,28 @@ void GrantLogic::CopyGrantCommand()
 bool GrantLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case 0:
+    case kSaveAndClose:
         if (!SaveGrant())
             return false;
         releaseEntryLock();
         return true;
-    case 1:
+    case kDelete:
         return DeleteGrant();
-    case 2:
+    case kNewGrant:
         if (SaveGrant()) {
             releaseEntryLock();
             AddNewGrant();
         }
         return false;
-    case 3:
+    case kUnDo:
         if (!addingNew())
             LoadGrant();
         return false;
-    case 4:
+    case kSearchGrid:
         if (m_s.showGrantList)
             m_s.showGrantList();
         return false;
-    case 5: // Hard Copy: the stored grant, not unsaved edits
+    case kHardCopy: // the stored grant, not unsaved edits
         if (!addingNew() && !m_grant.eof())
             common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
                                QStringLiteral("rptGrantHardCopy.rpt"),
@@ -520,14 +520,14 @@ bool GrantLogic::cmdAction_Click(int index)
                                    + reports::formulaText(
                                        m_grant.Fields(QStringLiteral("GrantRef")).toString()));
         return false;
-    case 11:
+    case kSaveAdjustment:
         if (ensureStored())
             SaveAdjustment();
         return false;
-    case 12:
+    case kCopyGrant:
         CopyGrantCommand();
         return false;
-    case 13:
+    case kSaveExclusion:
         if (ensureStored())
             SaveExclusion();
         return false;

@@ -4,6 +4,7 @@
 #include "dataserver/grants/GrantMoney.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
+#include "desk/finance/grants/GrantFields.h"
 #include "desk/shell/FormRegistry.h"
 
 #include <array>

@@ -13,6 +13,13 @@ enum OrderGrantBox : int {
     kGrantAmount = 5,
 };
 
+// The window's commands (cmdAction).
+enum OrderGrantCommand : int {
+    kOrderGrantClose = 0,
+    kOrderGrantSave = 1,
+    kOrderGrantRemoveAll = 2,
+};
+
 // Where a refused save puts the focus, beside the amount box (kGrantAmount).
 enum OrderGrantFocus : int {
     kNoFocus = -1,

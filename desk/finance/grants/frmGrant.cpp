@@ -73,13 +73,13 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
       m_logic(std::move(services))
 {
     auto *top = new QVBoxLayout(this);
-    top->addWidget(
-        commandBar({{0, QStringLiteral("     &Save and Close"), QStyle::SP_DialogSaveButton},
-                    {1, QStringLiteral("     &Delete"), QStyle::SP_TrashIcon},
-                    {2, QStringLiteral("     &New Grant"), QStyle::SP_FileIcon},
-                    {3, QStringLiteral("     &UnDo"), QStyle::SP_ArrowBack},
-                    {4, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogContentsView},
-                    {5, QStringLiteral("     Hard Co&py"), QStyle::SP_FileDialogDetailedView}}));
+    top->addWidget(commandBar(
+        {{kSaveAndClose, QStringLiteral("     &Save and Close"), QStyle::SP_DialogSaveButton},
+         {kDelete, QStringLiteral("     &Delete"), QStyle::SP_TrashIcon},
+         {kNewGrant, QStringLiteral("     &New Grant"), QStyle::SP_FileIcon},
+         {kUnDo, QStringLiteral("     &UnDo"), QStyle::SP_ArrowBack},
+         {kSearchGrid, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogContentsView},
+         {kHardCopy, QStringLiteral("     Hard Co&py"), QStyle::SP_FileDialogDetailedView}}));
     for (auto &t : m_txt) {
         t = new QLineEdit(this);
         watchBox(t);
@@ -151,7 +151,7 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     dl->addWidget(m_chk[kCoversFees]);
     dl->addWidget(m_chk[kCoversCosts]);
     gl->addWidget(defaults, 0, 0);
-    gl->addWidget(commandButton({12, QStringLiteral("Copy Grant")}), 1, 0);
+    gl->addWidget(commandButton({kCopyGrant, QStringLiteral("Copy Grant")}), 1, 0);
     gl->addWidget(new QLabel(QStringLiteral("Misc Used"), general), 2, 0);
     gl->addWidget(m_txt[kMiscUsed], 3, 0);
     gl->addWidget(m_grids[kGeneralTab], 0, 1, 5, 1);
@@ -189,7 +189,7 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     exEntry->addWidget(m_excludeCode, 1);
     exEntry->addWidget(new QLabel(QStringLiteral("Comment"), exclude));
     exEntry->addWidget(m_txt[kExclComment], 1);
-    exEntry->addWidget(commandButton({13, QStringLiteral("Save")}));
+    exEntry->addWidget(commandButton({kSaveExclusion, QStringLiteral("Save")}));
     auto *removeExclusion = new QPushButton(QStringLiteral("&Remove"), exclude);
     exEntry->addWidget(removeExclusion);
     el->addLayout(exEntry);
@@ -241,7 +241,7 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     jEntry->addWidget(m_reason, 2, 3);
     jEntry->addWidget(new QLabel(QStringLiteral("Comment"), adjust), 3, 0);
     jEntry->addWidget(m_txt[kAdjComment], 3, 1, 1, 2);
-    jEntry->addWidget(commandButton({11, QStringLiteral("Sa&ve")}), 3, 3);
+    jEntry->addWidget(commandButton({kSaveAdjustment, QStringLiteral("Sa&ve")}), 3, 3);
     jl->addLayout(jEntry);
     m_tabs->addTab(adjust, QStringLiteral("Ad&justments "));
     m_tabs->addTab(rowsPage(kMemoTab, QStringLiteral("&Memo "), QStringLiteral("&Add Memo")),

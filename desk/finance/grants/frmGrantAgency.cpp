@@ -32,8 +32,9 @@ frmGrantAgency::frmGrantAgency(common::Services services, long grantID, long age
     setWindowTitle(QStringLiteral("Grant - Agency Maintenance"));
     auto *top = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    const std::pair<int, const char *> commands[] = {
-        {2, "     &New Agency"}, {0, "     &Save and Close"}, {1, "     &Delete"}};
+    const std::pair<int, const char *> commands[] = {{kNewAgency, "     &New Agency"},
+                                                     {kAgencySaveAndClose, "     &Save and Close"},
+                                                     {kAgencyDelete, "     &Delete"}};
     for (auto [index, caption] : commands) {
         auto *b = new QPushButton(QLatin1String(caption), this);
         b->setAutoDefault(false);
@@ -280,11 +281,11 @@ bool frmGrantAgency::SaveGrantAgency()
 void frmGrantAgency::cmdAction_Click(int index)
 {
     switch (index) {
-    case 0:
+    case kAgencySaveAndClose:
         if (SaveGrantAgency())
             accept();
         break;
-    case 1: {
+    case kAgencyDelete: {
         if (m_agencyID == 0) {
             m_changed = false;
             accept();
@@ -314,7 +315,7 @@ void frmGrantAgency::cmdAction_Click(int index)
         accept();
         break;
     }
-    case 2:
+    case kNewAgency:
         if (SaveGrantAgency()) {
             load(0);
             m_agency->setFocus();

@@ -88,8 +88,9 @@ frmOrderGrant::frmOrderGrant(common::Services services, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    const std::pair<int, const char *> commands[] = {
-        {1, "&Save"}, {2, "&Remove All"}, {0, "&Close"}};
+    const std::pair<int, const char *> commands[] = {{kOrderGrantSave, "&Save"},
+                                                     {kOrderGrantRemoveAll, "&Remove All"},
+                                                     {kOrderGrantClose, "&Close"}};
     for (auto [index, caption] : commands) {
         auto *b = new QPushButton(QLatin1String(caption), this);
         b->setAutoDefault(false);
@@ -222,10 +223,10 @@ void frmOrderGrant::grantRowActivated(int row)
 void frmOrderGrant::cmdAction_Click(int index)
 {
     switch (index) {
-    case 0:
+    case kOrderGrantClose:
         accept();
         break;
-    case 1:
+    case kOrderGrantSave:
         m_logic.setAmount(m_txt[kGrantAmount]->text());
         if (m_logic.SaveOrderGrant()) {
             Pop_frmForm(m_logic.orderID(),
@@ -237,7 +238,7 @@ void frmOrderGrant::cmdAction_Click(int index)
             m_covers->setFocus();
         }
         break;
-    case 2:
+    case kOrderGrantRemoveAll:
         if (m_logic.RemoveAll())
             accept();
         break;
