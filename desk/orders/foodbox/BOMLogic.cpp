@@ -410,14 +410,14 @@ bool BOMLogic::deleteRow()
 bool BOMLogic::commandAvailable(int index) const
 {
     switch (index) {
-    case 0:
+    case kBOMSaveAndClose:
         return true;
-    case 1:
-    case 6:
+    case kBOMDelete:
+    case kCopyBOM:
         return showsBill();
-    case 2:
+    case kNewBOM:
         return bool(m_s.pickList);
-    case 5:
+    case kPrintBOM:
         return bool(m_s.printReport);
     default:
         return false;
@@ -430,19 +430,19 @@ bool BOMLogic::cmdAction_Click(int index)
         return false;
     try {
         switch (index) {
-        case 0:
+        case kBOMSaveAndClose:
             saveAndClose();
             return !booChanged;
-        case 1:
+        case kBOMDelete:
             deleteBill();
             return !showsBill();
-        case 2:
+        case kNewBOM:
             New_BOM();
             return false;
-        case 5:
+        case kPrintBOM:
             printBill();
             return false;
-        case 6:
+        case kCopyBOM:
             copyBill();
             return false;
         default:

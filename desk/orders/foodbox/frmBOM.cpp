@@ -46,12 +46,12 @@ frmBOM::frmBOM(BOMLogic::Services services, QWidget *parent)
                    QStringLiteral("Bill of Materials Maintenance"), Lifetime::Closes, parent)
 {
     QWidget *bar = commandBar({
-        {0, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
-        {1, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
-        {2, QStringLiteral("&New BOM"), QStyle::SP_FileIcon},
-        {3, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
-        {4, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView},
-        {5, QStringLiteral("&Print BOM"), QStyle::SP_FileDialogDetailedView},
+        {kBOMSaveAndClose, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
+        {kBOMDelete, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
+        {kNewBOM, QStringLiteral("&New BOM"), QStyle::SP_FileIcon},
+        {kBOMUnDo, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
+        {kBOMSearchGrid, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView},
+        {kPrintBOM, QStringLiteral("&Print BOM"), QStyle::SP_FileDialogDetailedView},
     });
     for (size_t i = 0; i < txtFields.size(); ++i) {
         txtFields[i] = new QLineEdit(this);
@@ -66,7 +66,8 @@ frmBOM::frmBOM(BOMLogic::Services services, QWidget *parent)
     head->addWidget(txtFields[kBOMRef]);
     head->addWidget(new QLabel(QStringLiteral("Name"), this));
     head->addWidget(txtFields[kBOMName], 1);
-    head->addWidget(commandButton({6, QStringLiteral("Copy BOM"), QStyle::SP_DialogOpenButton}));
+    head->addWidget(
+        commandButton({kCopyBOM, QStringLiteral("Copy BOM"), QStyle::SP_DialogOpenButton}));
 
     gridBOM = new grid::EditableTreeView(this);
     gridBOM->setObjectName(QStringLiteral("gridBOM"));
@@ -170,7 +171,7 @@ void frmBOM::refresh()
     for (size_t i = 0; i < txtFields.size(); ++i)
         if (txtFields[i]->text() != m_logic.header().txtFields[i])
             txtFields[i]->setText(m_logic.header().txtFields[i]);
-    for (int i = 0; i <= 6; ++i)
+    for (int i = 0; i < kBOMCommands; ++i)
         cmdAction(i)->setEnabled(m_logic.commandAvailable(i));
     cmdAddLine->setEnabled(m_logic.showsBill());
     cmdAddProduct->setEnabled(m_logic.showsBill());
