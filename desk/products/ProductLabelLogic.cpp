@@ -166,9 +166,9 @@ bool ProductLabelLogic::command(int index)
 {
     try {
         switch (index) {
-        case 0:
+        case kLabelSaveAndClose:
             return Save_Label();
-        case 1:
+        case kLabelDelete:
             m_s.dataServer().connection().execute(
                 QStringLiteral("UPDATE tblProduct SET LabelHeader = '', LabelDetail1 = '', "
                                "PrintWHSEAddressOnLD1 = 0, LD1PrintOnTransform = 0, "
@@ -178,10 +178,10 @@ bool ProductLabelLogic::command(int index)
                 {Variant(qint64(m_product))});
             booChanged = false;
             return true;
-        case 3:
+        case kLabelUnDo:
             Load_Label();
             return false;
-        case 5:
+        case kLabelPrint:
             print();
             return false;
         default:

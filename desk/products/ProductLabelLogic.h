@@ -3,6 +3,7 @@
 #include "dataserver/ServersFwd.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
+#include "desk/products/ProductLabelFields.h"
 
 #include <QSize>
 #include <QString>

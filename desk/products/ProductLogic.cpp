@@ -875,29 +875,29 @@ void ProductLogic::Update_ReceiptServiceFees()
 bool ProductLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case 0:
+    case kSaveAndClose:
         if (!Save_Product())
             return false;
         releaseLock();
         return true;
-    case 1:
+    case kDelete:
         return deleteProduct();
-    case 2:
+    case kNewProduct:
         if (!Save_Product())
             return false;
         releaseLock();
         New_Product();
         return false;
-    case 3:
+    case kUnDo:
         if (gridVisible() && m_grid->activeRow().isValid())
             m_grid->cancelRowUpdate(m_grid->activeRow());
         if (editMode != EditMode::AddNew)
             Pop_Fields();
         return false;
-    case 4:
+    case kSearchGrid:
         openForm(QStringLiteral("frmProductList"), {});
         return false;
-    case 5:
+    case kHardCopy:
         if (editMode == EditMode::AddNew || m_product.eof())
             return false;
         common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),

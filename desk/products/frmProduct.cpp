@@ -264,12 +264,12 @@ void frmProduct::build()
 {
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(commandBar({
-        {0, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
-        {1, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
-        {2, QStringLiteral("&New Product"), QStyle::SP_FileIcon},
-        {3, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
-        {4, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView},
-        {5, QStringLiteral("Hard Co&py"), QStyle::SP_DialogYesButton},
+        {kSaveAndClose, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
+        {kDelete, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
+        {kNewProduct, QStringLiteral("&New Product"), QStyle::SP_FileIcon},
+        {kUnDo, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
+        {kSearchGrid, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView},
+        {kHardCopy, QStringLiteral("Hard Co&py"), QStyle::SP_DialogYesButton},
     }));
 
     auto *header = new QGridLayout;
@@ -480,7 +480,7 @@ void frmProduct::refresh()
     m_hiLabel->setVisible(m_logic.hiVisible() && !m_hiddenLabels.contains(m_hiLabel));
     m_txt[kHi]->setVisible(m_logic.hiVisible());
     // The product list has its own window; without it the command is greyed.
-    cmdAction(4)->setEnabled(m_logic.productListAvailable());
+    cmdAction(kSearchGrid)->setEnabled(m_logic.productListAvailable());
     m_tiLabel->setText(!m_logic.hiVisible() ? QStringLiteral("Qty Per Pallet")
                                             : m_captions.value(m_tiLabel, QStringLiteral("TI")));
     if (m_tabs->currentIndex() != m_logic.currentTab())

@@ -52,15 +52,15 @@ frmProductLabel::frmProductLabel(common::Services services, QWidget *parent)
 
     // New Product and Search Grid have no use here.
     QWidget *bar = commandBar({
-        {0, QStringLiteral("     &Save and Close")},
-        {1, QStringLiteral("     &Delete")},
-        {3, QStringLiteral("     &UnDo")},
-        {5, QStringLiteral("    &Print")},
-        {2, QStringLiteral("     &New Product"), kNoIcon, false},
-        {4, QStringLiteral("     Search &Grid"), kNoIcon, false},
+        {kLabelSaveAndClose, QStringLiteral("     &Save and Close")},
+        {kLabelDelete, QStringLiteral("     &Delete")},
+        {kLabelUnDo, QStringLiteral("     &UnDo")},
+        {kLabelPrint, QStringLiteral("    &Print")},
+        {kLabelNewProduct, QStringLiteral("     &New Product"), kNoIcon, false},
+        {kLabelSearchGrid, QStringLiteral("     Search &Grid"), kNoIcon, false},
     });
-    cmdAction(2)->setEnabled(false);
-    cmdAction(4)->setEnabled(false);
+    cmdAction(kLabelNewProduct)->setEnabled(false);
+    cmdAction(kLabelSearchGrid)->setEnabled(false);
 
     txtHeader = new QLineEdit(this);
     txtDetail1 = new QPlainTextEdit(this);
