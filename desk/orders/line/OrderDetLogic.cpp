@@ -1107,7 +1107,7 @@ bool OrderDetLogic::cmdAction_Click(int index)
     if (booBusy)
         return false;
     switch (index) {
-    case 0:
+    case kSaveAndClose:
         s.common.setPointer(true);
         if (SaveOrderDet()) {
             s.common.setPointer(false);
@@ -1115,13 +1115,13 @@ bool OrderDetLogic::cmdAction_Click(int index)
         }
         s.common.setPointer(false);
         return m_closeRequested;
-    case 1:
+    case kDelete:
         return DeleteOrderDet();
-    case 2:
+    case kNewDetail:
         if (SaveOrderDet())
             AddNewOrderDet();
         return m_closeRequested;
-    case 5:
+    case kPrintBoxLabel:
         // The shipping box label of the committed piece chosen on the Committed page.
         if (SaveOrderDet() && m_currentPage == 2 && lngSelLogDetDetID != 0)
             common::Run_Report(s.common, QStringLiteral("Print with Dialog"),

@@ -306,15 +306,15 @@ QString OrderMiscLogic::lockAndRecheck(bool deleting)
 bool OrderMiscLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case 0:
+    case kMiscSaveAndClose:
         return SaveOrderMisc();
-    case 1:
+    case kMiscDelete:
         return DeleteOrderMisc();
-    case 2:
+    case kNewMisc:
         if (SaveOrderMisc())
             AddNewOrderMisc();
         return false;
-    case 3:
+    case kMiscUnDo:
         return true;
     default:
         return false;

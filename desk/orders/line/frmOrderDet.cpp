@@ -189,13 +189,13 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     auto *top = new QVBoxLayout(this);
     top->addWidget(commandBar({
-        {0, QStringLiteral("&Save and Close")},
-        {1, QStringLiteral("&Delete")},
-        {2, QStringLiteral("&New Detail")},
-        {3, QStringLiteral("&UnDo"), kNoIcon, false},
-        {4, QStringLiteral("Search &Grid"), kNoIcon, false},
+        {kSaveAndClose, QStringLiteral("&Save and Close")},
+        {kDelete, QStringLiteral("&Delete")},
+        {kNewDetail, QStringLiteral("&New Detail")},
+        {kUnDo, QStringLiteral("&UnDo"), kNoIcon, false},
+        {kSearchGrid, QStringLiteral("Search &Grid"), kNoIcon, false},
         // Shown while the line's product uses box inventory.
-        {5, QStringLiteral("&Print Box Lbl"), kNoIcon, false},
+        {kPrintBoxLabel, QStringLiteral("&Print Box Lbl"), kNoIcon, false},
     }));
 
     auto *form = new QGridLayout;
@@ -497,8 +497,8 @@ void frmOrderDet::refresh()
     m_zero[kServiceZero]->setChecked(b.feeZero);
     m_zero[kPriceZero]->setVisible(b.zeroBoxesVisible);
     m_zero[kServiceZero]->setVisible(b.zeroBoxesVisible);
-    cmdAction(1)->setEnabled(b.deleteEnabled);
-    cmdAction(5)->setVisible(b.printLabelVisible);
+    cmdAction(kDelete)->setEnabled(b.deleteEnabled);
+    cmdAction(kPrintBoxLabel)->setVisible(b.printLabelVisible);
     for (int i = 0; i < 8; ++i)
         m_facts[size_t(i)]->setText(b.facts[i]);
     for (int i = 0; i < 5; ++i) {
@@ -817,7 +817,7 @@ bool frmOrderDet::eventFilter(QObject *watched, QEvent *event)
             if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier)
                 m_notes->insertPlainText(QStringLiteral("\n"));
             else
-                cmdAction(2)->setFocus();
+                cmdAction(kNewDetail)->setFocus();
             return true;
         }
         if (watched == m_pieces && key->key() == Qt::Key_Delete) {

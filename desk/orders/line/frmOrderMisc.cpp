@@ -23,10 +23,10 @@ frmOrderMisc::frmOrderMisc(OrderMiscLogic::Services services, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     auto *top = new QVBoxLayout(this);
     top->addWidget(commandBar({
-        {0, QStringLiteral("&Save and Close")},
-        {1, QStringLiteral("&Delete")},
-        {2, QStringLiteral("&New Misc")},
-        {3, QStringLiteral("&UnDo")},
+        {kMiscSaveAndClose, QStringLiteral("&Save and Close")},
+        {kMiscDelete, QStringLiteral("&Delete")},
+        {kNewMisc, QStringLiteral("&New Misc")},
+        {kMiscUnDo, QStringLiteral("&UnDo")},
     }));
     auto *form = new QFormLayout;
     for (auto &h : m_header) {
@@ -102,7 +102,7 @@ void frmOrderMisc::refresh()
     m_method->setText(b.method);
     m_quantity->setText(b.quantity);
     m_total->setText(b.total);
-    cmdAction(1)->setEnabled(b.deleteEnabled);
+    cmdAction(kMiscDelete)->setEnabled(b.deleteEnabled);
     m_filling = false;
 }
 
