@@ -57,6 +57,24 @@ protected:
         QApplication::setActiveWindow(form.get());
         return QTest::qWaitForWindowActive(form.get());
     }
+    // A product sold by weight (its weight boxes shown), of a category the agency may order,
+    // typed into the product box of the window made active, then left with Tab.
+    bool productByWeightEntered()
+    {
+        const long deli = rows.category(QStringLiteral("Deli"), true, true);
+        db.data_db().execute(
+            QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) "
+                           "VALUES ($1, $2)"),
+            {qint64(agency), qint64(deli)});
+        rows.product(QStringLiteral("HAMS"), deli, 1, true);
+        if (!activated())
+            return false;
+        form->productBox()->setFocus();
+        QTest::keyClicks(form->productBox(), QStringLiteral("HAMS"));
+        QTest::keyClick(form->productBox(), Qt::Key_Tab);
+        dialogs.clear();
+        return true;
+    }
     // The save asked for as a clerk asks: Save and Close, or Enter in the quantity box.
     void askSave(bool byButton)
     {
@@ -261,16 +279,7 @@ TEST_F(QuickEntry, EachNewLineStartsInTheProductBox)
 // Detail, while Ctrl+Enter there starts a new line of the notes. Nothing is saved by it.
 TEST_F(QuickEntry, EnterMovesOnFromTheLineBoxes)
 {
-    const long deli = rows.category(QStringLiteral("Deli"), true, true);
-    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) "
-                                        "VALUES ($1, $2)"),
-                         {qint64(agency), qint64(deli)});
-    rows.product(QStringLiteral("HAMS"), deli, 1, true);
-    ASSERT_TRUE(activated());
-    form->productBox()->setFocus();
-    QTest::keyClicks(form->productBox(), QStringLiteral("HAMS"));
-    QTest::keyClick(form->productBox(), Qt::Key_Tab);
-    dialogs.clear();
+    ASSERT_TRUE(productByWeightEntered());
     const struct
     {
         const char *name;
@@ -418,16 +427,7 @@ TEST_F(QuickEntry, LayoutFile)
 // each read as the number its text starts with; anything else there is emptied, the weight kept.
 TEST_F(QuickEntry, LeavingTheWeightPerUnitWorksOutTheWeight)
 {
-    const long deli = rows.category(QStringLiteral("Deli"), true, true);
-    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) "
-                                        "VALUES ($1, $2)"),
-                         {qint64(agency), qint64(deli)});
-    rows.product(QStringLiteral("HAMS"), deli, 1, true);
-    ASSERT_TRUE(activated());
-    form->productBox()->setFocus();
-    QTest::keyClicks(form->productBox(), QStringLiteral("HAMS"));
-    QTest::keyClick(form->productBox(), Qt::Key_Tab);
-    dialogs.clear();
+    ASSERT_TRUE(productByWeightEntered());
     const struct
     {
         const char *quantity, *perUnit, *weight, *perUnitAfter;
