@@ -23,7 +23,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QProcess>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -363,6 +365,60 @@ void printStatements(quiv::PgConnection &c, qint64 saves)
                      r.Fields(3).toString().toUtf8().constData());
 }
 
+// The row versions the server wrote per table, so far: inserts, updates and the updates that
+// wrote no index entry (HOT). Read after the server has published its counters.
+struct TableWrites
+{
+    qint64 inserted = 0;
+    qint64 updated = 0;
+    qint64 hot = 0;
+};
+
+QMap<QString, TableWrites> tableWrites(quiv::PgConnection &c)
+{
+    // A session that wrote within the last second publishes its counters once it has been idle
+    // for ten.
+    QThread::msleep(10500);
+    c.query(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
+    QMap<QString, TableWrites> writes;
+    for (quiv::Recordset r = c.query(QStringLiteral(
+             "SELECT relname::text, n_tup_ins, n_tup_upd, n_tup_hot_upd FROM pg_stat_user_tables "
+             "WHERE relname IN ('tbllogdetdet', 'tbllogdet', 'tblorderdet', 'tblorder', "
+             "'tblproductxwh2', 'tblorderdetaudit') ORDER BY relname"));
+         !r.eof(); r.MoveNext())
+        writes[r.Fields(0).toString()] = {qint64(r.Fields(1).toLong()),
+                                          qint64(r.Fields(2).toLong()),
+                                          qint64(r.Fields(3).toLong())};
+    return writes;
+}
+
+// With QUIV_BENCH_STATEMENTS set, the row versions written per save, table by table.
+void printWrites(const QMap<QString, TableWrites> &before, const QMap<QString, TableWrites> &after,
+                 qint64 saves)
+{
+    if (saves == 0)
+        return;
+    for (auto i = after.cbegin(); i != after.cend(); ++i) {
+        const TableWrites b = before.value(i.key());
+        std::fprintf(stderr, "%-18s inserts %6.2f updates %6.2f hot %6.2f per save\n",
+                     i.key().toUtf8().constData(), double(i->inserted - b.inserted) / saves,
+                     double(i->updated - b.updated) / saves, double(i->hot - b.hot) / saves);
+    }
+}
+
+// With QUIV_BENCH_STATEMENTS set, the clerk's prepared statements that the server planned
+// afresh more often than it reused a kept plan: each of their calls pays for a plan.
+void printPlanned(quiv::PgConnection &clerk)
+{
+    quiv::Recordset r = clerk.query(QStringLiteral(
+        "SELECT generic_plans, custom_plans, left(regexp_replace(statement, '\\s+', ' ', 'g'), "
+        "140) FROM pg_prepared_statements WHERE custom_plans > generic_plans "
+        "ORDER BY custom_plans DESC"));
+    for (; !r.eof(); r.MoveNext())
+        std::fprintf(stderr, "planned %5ld kept %5ld  %s\n", long(r.Fields(1).toLong()),
+                     long(r.Fields(0).toLong()), r.Fields(2).toString().toUtf8().constData());
+}
+
 void BM_OrderLineSave(benchmark::State &state)
 {
     Site &s = site();
@@ -386,8 +442,11 @@ void BM_OrderLineSave(benchmark::State &state)
     double entry = 0, server = 0;
     quiv::PgConnection &admin = s.db.data_db();
     serverTime(admin);
-    if (qEnvironmentVariableIsSet("QUIV_BENCH_STATEMENTS"))
+    const bool statements = qEnvironmentVariableIsSet("QUIV_BENCH_STATEMENTS");
+    if (statements)
         admin.query(QStringLiteral("SELECT pg_stat_statements_reset()"));
+    const QMap<QString, TableWrites> writesBefore =
+        statements ? tableWrites(admin) : QMap<QString, TableWrites>{};
     for (auto _ : state) {
         if (++product > kProducts - kWarmUpSaves)
             state.SkipWithError("more saves than products");
@@ -415,6 +474,10 @@ void BM_OrderLineSave(benchmark::State &state)
     }
     pairs.report(state);
     printStatements(admin, qint64(state.iterations()));
+    if (statements) {
+        printWrites(writesBefore, tableWrites(admin), qint64(state.iterations()));
+        printPlanned(s.ds.connection());
+    }
     state.counters["statements"] = double(sent) / double(state.iterations());
     // The server's time running the save's statements (0 when it keeps no statistics).
     state.counters["server_ms"] = server / double(state.iterations());
