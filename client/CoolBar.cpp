@@ -31,10 +31,10 @@ QToolBar *addRecordBar(QWidget &form, QBoxLayout &layout, std::span<QAction *> a
                        const QString &newCaption, const std::function<void(int index)> &clicked)
 {
     return addCoolBar(form, layout, actions,
-                      {{2, newCaption},
-                       {0, QStringLiteral("&Save and Close")},
-                       {1, QStringLiteral("Delete")},
-                       {3, QStringLiteral("Undo")}},
+                      {{kNewRecord, newCaption},
+                       {kSaveAndClose, QStringLiteral("&Save and Close")},
+                       {kDelete, QStringLiteral("Delete")},
+                       {kUndo, QStringLiteral("Undo")}},
                       clicked);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/RecordCommand.h"
+
 #include <QString>
 
 #include <functional>
@@ -27,8 +29,8 @@ QToolBar *addCoolBar(QWidget &form, QBoxLayout &layout, std::span<QAction *> act
                      std::initializer_list<CoolButton> buttons,
                      const std::function<void(int index)> &clicked);
 
-// The bar of a form that shows one record at a time, left to right as designed: 2 `newCaption`
-// ("New User"), 0 "&Save and Close", 1 "Delete", 3 "Undo".
+// The bar of a form that shows one record at a time, left to right as designed: `newCaption`
+// ("New User"), "&Save and Close", "Delete" and "Undo", at their RecordCommand indexes.
 QToolBar *addRecordBar(QWidget &form, QBoxLayout &layout, std::span<QAction *> actions,
                        const QString &newCaption, const std::function<void(int index)> &clicked);
 

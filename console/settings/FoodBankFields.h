@@ -69,9 +69,8 @@ enum FoodBankTime : int {
     kLastAppointment = 3,
 };
 
-// The window's own commands in its cmdAction set; the closed dates' page has 9 to 13
-// (ClosedDatesLogic::Button).
-enum FoodBankCommand : int { kSaveAndClose = 0, kUndo = 3 };
+// The window's own commands in its cmdAction set are the record bar's Save and Close and Undo
+// (client::RecordCommand); the closed dates' page has 9 to 13 (ClosedDatesLogic::Button).
 
 } // namespace foodbank
 

@@ -1,6 +1,7 @@
 #include "console/settings/FoodBankLogic.h"
 
 #include "client/GivenServers.h"
+#include "client/RecordCommand.h"
 #include "client/SaveQuestion.h"
 #include "console/settings/FoodBankQueries.h"
 #include "dataserver/DataServerError.h"
@@ -658,9 +659,9 @@ void FoodBankLogic::write(qint64 palletCounter)
 bool FoodBankLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case kSaveAndClose:
+    case client::kSaveAndClose:
         return SaveFoodBank();
-    case kUndo:
+    case client::kUndo:
         LoadFoodBank();
         return false;
     default:

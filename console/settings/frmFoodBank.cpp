@@ -1,6 +1,7 @@
 #include "console/settings/frmFoodBank.h"
 
 #include "client/KeptWindows.h"
+#include "client/RecordCommand.h"
 #include "client/Twips.h"
 #include "console/settings/OptionalDateEdit.h"
 #include "dataserver/DataServerError.h"
@@ -492,13 +493,14 @@ void frmFoodBank::build()
     layout->setContentsMargins(4, 4, 4, 4);
 
     auto *commands = new QHBoxLayout;
-    cmdAction[kSaveAndClose] = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                               QStringLiteral("       &Save and Close"), this);
+    cmdAction[client::kSaveAndClose] =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                        QStringLiteral("       &Save and Close"), this);
     QIcon undo = QIcon::fromTheme(QStringLiteral("edit-undo"));
     if (undo.isNull())
         undo = style()->standardIcon(QStyle::SP_ArrowBack);
-    cmdAction[kUndo] = new QPushButton(undo, QStringLiteral("    &UnDo"), this);
-    for (int i : {kSaveAndClose, kUndo}) {
+    cmdAction[client::kUndo] = new QPushButton(undo, QStringLiteral("    &UnDo"), this);
+    for (int i : {client::kSaveAndClose, client::kUndo}) {
         cmdAction[size_t(i)]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
         commands->addWidget(cmdAction[size_t(i)]);
     }
@@ -767,8 +769,8 @@ void frmFoodBank::focusControl(ControlSet set, int index)
 
 void frmFoodBank::cmdAction_Click(int index)
 {
-    if (index == kSaveAndClose) {
-        if (m_logic.cmdAction_Click(kSaveAndClose)) {
+    if (index == client::kSaveAndClose) {
+        if (m_logic.cmdAction_Click(client::kSaveAndClose)) {
             // Hidden, still loaded: the menu command reads the rows again.
             if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
                 sub->hide();
@@ -780,7 +782,7 @@ void frmFoodBank::cmdAction_Click(int index)
         return;
     }
     m_logic.cmdAction_Click(index);
-    if (index == kUndo)
+    if (index == client::kUndo)
         display();
     else
         displayClosedDates(true);

@@ -2,13 +2,9 @@
 
 namespace quiv::console::setup::codeform {
 
-// The commands of "Code Maintenance"'s bar (cmdAction); the buttons after kNewCode are spacers.
-enum CodeFormCommand : int {
-    kSaveAndClose = 0,
-    kDelete = 1,
-    kNewCodeType = 2, // a band-0 row
-    kUnDo = 3,
-    kNewCode = 4, // a band-1 row under the active band-0 row
-};
+// The own commands of "Code Maintenance"'s bar (cmdAction), among its record commands
+// (client::RecordCommand): New Code Type makes a band-0 row, New Code a band-1 row under the
+// active band-0 row; the buttons after kNewCode are spacers.
+enum CodeFormCommand : int { kNewCodeType = 2, kNewCode = 4 };
 
 } // namespace quiv::console::setup::codeform

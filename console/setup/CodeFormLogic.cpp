@@ -1,6 +1,7 @@
 #include "console/setup/CodeFormLogic.h"
 
 #include "client/GivenServers.h"
+#include "client/RecordCommand.h"
 #include "console/setup/CodeFormFields.h"
 #include "console/setup/SetupLists.h"
 #include "dataserver/DataServerError.h"
@@ -215,9 +216,9 @@ void CodeFormLogic::Form_Load()
         qWarning("setup %s: %s", qPrintable(m_source.PassName), qPrintable(e.display()));
     }
     if (!m_s.allowCodeDelete)
-        m_buttons[kDelete].visible = false;
+        m_buttons[client::kDelete].visible = false;
     if (m_source.PassName == QLatin1String("Warehouse"))
-        m_buttons[kDelete].visible = true;
+        m_buttons[client::kDelete].visible = true;
 }
 
 void CodeFormLogic::Form_Activate()
@@ -335,9 +336,9 @@ bool CodeFormLogic::cmdAction_Click(int index)
 {
     touch();
     switch (index) {
-    case kSaveAndClose:
+    case client::kSaveAndClose:
         return saveStep() && !m_writeFailed;
-    case kDelete: {
+    case client::kDelete: {
         bool close = false;
         const View view = m_view;
         m_view.closeWindow = [&close] { close = true; };
@@ -374,7 +375,7 @@ bool CodeFormLogic::cmdAction_Click(int index)
             m_view.editActiveCell();
         return false;
     }
-    case kUnDo: {
+    case client::kUndo: {
         const QScopedValueRollback undoing(m_undoing, true);
         m_grid.cancelRowUpdate(m_grid.activeRow());
         return false;

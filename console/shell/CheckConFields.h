@@ -25,7 +25,7 @@ enum CheckConText : int {
 
 enum CheckConCheck : int { kInactive = 0, kRequirePasswordChange = 1 };
 
-// The commands of the form's bar (cmdAction).
-enum CheckConCommand : int { kSaveAndClose = 0, kCheckConnection = 1 };
+// The form's own command of its bar (cmdAction), after Save and Close (client::RecordCommand).
+enum CheckConCommand : int { kCheckConnection = 1 };
 
 } // namespace quiv::console::checkcon

@@ -1,6 +1,7 @@
 #include "console/shell/frmCheckCon.h"
 
 #include "client/CoolBar.h"
+#include "client/RecordCommand.h"
 #include "client/Twips.h"
 #include "console/core/ClientContext.h"
 #include "console/shell/CheckConFields.h"
@@ -60,7 +61,7 @@ void frmCheckCon::build()
     layout->setContentsMargins(0, 0, 0, 0);
 
     client::addCoolBar(*this, *layout, cmdAction,
-                       {{kSaveAndClose, QStringLiteral("Save and Close")},
+                       {{client::kSaveAndClose, QStringLiteral("Save and Close")},
                         {kCheckConnection, QStringLiteral("Check Connection")}},
                        [this](int i) { cmdAction_Click(i); });
 
@@ -161,7 +162,7 @@ void frmCheckCon::showForm()
 
 void frmCheckCon::cmdAction_Click(int index)
 {
-    if (index == kSaveAndClose) {
+    if (index == client::kSaveAndClose) {
         m_logic.SaveConnection();
         displayChecks();
         if (m_logic.focusField() >= 0)

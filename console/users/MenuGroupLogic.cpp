@@ -1,7 +1,7 @@
 #include "console/users/MenuGroupLogic.h"
 
 #include "client/GivenServers.h"
-#include "console/users/MenuGroupFields.h"
+#include "client/RecordCommand.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
@@ -19,7 +19,6 @@
 
 namespace quiv::console {
 
-using namespace menugroup;
 namespace {
 
 QString jsonList(const QStringList &keys)
@@ -277,9 +276,9 @@ void MenuGroupLogic::cmdAction1_Click(int index, const QStringList &selectedAvai
 
 void MenuGroupLogic::cmdAction_Click(int index)
 {
-    if (index == kDeleteGroup) {
+    if (index == client::kDelete) {
         cmdAction1_Click(3);
-    } else if (index == kNewGroup) {
+    } else if (index == client::kNewRecord) {
         m_inGroup.clear();
         try {
             LoadAvailableMenus();

@@ -1,7 +1,7 @@
 #include "console/users/MenuLogic.h"
 
 #include "client/GivenServers.h"
-#include "console/users/MenuFields.h"
+#include "client/RecordCommand.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
@@ -14,8 +14,6 @@
 #include <algorithm>
 
 namespace quiv::console {
-
-using namespace menu;
 
 const std::array<const char *, MenuLogic::kColumns> MenuLogic::kColumnNames = {"MenuID", "MenuName",
                                                                                "Description"};
@@ -178,14 +176,14 @@ bool MenuLogic::cmdAction_Click(int index, int activeRow, const QList<int> &sele
                                 int *newActive)
 {
     switch (index) {
-    case kSaveAndClose:
+    case client::kSaveAndClose:
         SaveMenus(activeRow);
         return !m_error;
-    case kDelete:
+    case client::kDelete:
         m_error = false;
         deleteRows(selected);
         return false;
-    case kNewMenu:
+    case client::kNewRecord:
         SaveMenus(activeRow);
         if (!m_error) {
             const int row = addRow();
@@ -193,7 +191,7 @@ bool MenuLogic::cmdAction_Click(int index, int activeRow, const QList<int> &sele
                 *newActive = row;
         }
         return false;
-    case kUndo:
+    case client::kUndo:
         undoRow(activeRow);
         return false;
     default:

@@ -1,9 +1,9 @@
 #include "console/users/UserLogic.h"
 
 #include "client/GivenServers.h"
+#include "client/RecordCommand.h"
 #include "client/SaveQuestion.h"
 #include "console/users/MenuGroupLogic.h"
-#include "console/users/UserFields.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PasswordHash.h"
@@ -17,8 +17,6 @@
 #include <QScopeGuard>
 
 namespace quiv::console {
-
-using namespace user;
 
 const std::array<const char *, UserLogic::kFlags> UserLogic::kFlagColumns = {
     "UserDisabled",      "TransDatesOverride",    "UserAllowChangePrice", "UserAllowChangeSFee",
@@ -380,15 +378,15 @@ void UserLogic::DeleteUser()
 bool UserLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case kSaveAndClose:
+    case client::kSaveAndClose:
         return SaveUser();
-    case kDelete:
+    case client::kDelete:
         DeleteUser();
         return false;
-    case kNewUser:
+    case client::kNewRecord:
         NewUser();
         return false;
-    case kUndo:
+    case client::kUndo:
         // Undo: the user shown as stored; a new user not yet saved is dropped.
         m_newUser = false;
         LoadUser();
@@ -437,7 +435,7 @@ bool UserLogic::QueryUnload()
     if (!m_changed)
         return true;
     return client::mayCloseUnsaved(dlg(), [this] {
-        cmdAction_Click(kSaveAndClose);
+        cmdAction_Click(client::kSaveAndClose);
         return client::savedOrTold(dlg(), m_changed);
     });
 }

@@ -1,9 +1,9 @@
 #include "console/users/frmMenu.h"
 
 #include "client/CoolBar.h"
+#include "client/RecordCommand.h"
 #include "console/core/ClientContext.h"
 #include "console/core/WindowHost.h"
-#include "console/users/MenuFields.h"
 #include "console/users/ShowKept.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -17,8 +17,6 @@
 #include <algorithm>
 
 namespace quiv::console {
-
-using namespace menu;
 
 MenuModel::MenuModel(MenuLogic &logic, QObject *parent)
     : QAbstractTableModel(parent), m_logic(logic)
@@ -152,11 +150,11 @@ void frmMenu::cmdAction_Click(int index)
     QList<int> selected;
     for (const QModelIndex &i : gridMenu->selectionModel()->selectedRows())
         selected.append(i.row());
-    if (selected.isEmpty() && active >= 0 && index == kDelete)
+    if (selected.isEmpty() && active >= 0 && index == client::kDelete)
         selected.append(active);
     int added = -1;
     const bool close = m_logic.cmdAction_Click(index, active, selected, &added);
-    const bool reopen = index == kDelete && m_logic.error();
+    const bool reopen = index == client::kDelete && m_logic.error();
     m_model->refresh();
     if (reopen)
         return;

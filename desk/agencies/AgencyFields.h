@@ -117,6 +117,6 @@ enum AgencyRecurring : int { kRecurringPickupDay = 0, kRecurringOffsetDays = 1 }
 
 // The form's own commands (cmdAction), beside the ones every record form runs alike
 // (common::RecordCommand).
-enum AgencyCommand : int { kDelete = 1, kSearchGrid = 4, kSchedule = 11 };
+enum AgencyCommand : int { kSchedule = 11 };
 
 } // namespace quiv::desk::agencies

@@ -687,7 +687,7 @@ bool AgencyLogic::commandAvailable(int index) const
 {
     auto has = [&](const char *name) { return m_s.hasForm && m_s.hasForm(QLatin1String(name)); };
     switch (index) {
-    case kSearchGrid:
+    case common::kSearchGrid:
         return has("ShowAgencyList");
     case kSchedule:
         return has("frmOrderSchedNew") && bool(m_s.openModal);
@@ -742,13 +742,13 @@ AgencyLogic::After AgencyLogic::cmdAction_Click(int index)
     if (const std::optional<After> after = common::runRecordCommand(m_s.common, standard, index))
         return *after;
     switch (index) {
-    case kDelete: {
+    case common::kDelete: {
         After after = After::Stay;
         deleteAgency(after);
         return after;
     }
-    case kSearchGrid:
-        if (commandAvailable(kSearchGrid))
+    case common::kSearchGrid:
+        if (commandAvailable(common::kSearchGrid))
             m_s.openForm(QStringLiteral("ShowAgencyList"), {});
         return After::Stay;
     case kSchedule: {

@@ -135,7 +135,8 @@ void frmAgency::build()
     m_hidden->hide();
 
     layout->addWidget(
-        commandBar(common::recordCommands(QStringLiteral("&New Agency")), BarStyle::ToolBar));
+        commandBar(recordCommands(QStringLiteral("&New Agency"), NewAt::First) << hardCopyCommand(),
+                   BarStyle::ToolBar));
 
     auto line = [this](int i, int width = 0) {
         auto *e = new QLineEdit(this);

@@ -2,6 +2,7 @@
 
 #include "desk/common/EntryLogic.h"
 #include "desk/common/FrontFrame.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/common/Services.h"
 #include "desk/shell/Globals.h"
 #include "platform/ui/CommandGuard.h"
@@ -19,6 +20,8 @@
 #include <QScopedValueRollback>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace quiv::desk::common {
 namespace {
@@ -87,6 +90,32 @@ QWidget *EntryForm::commandBar(const QList<Command> &commands, BarStyle style)
     }
     row->addStretch(1);
     return bar;
+}
+
+QList<EntryForm::Command> EntryForm::recordCommands(const QString &newCaption, NewAt at, int indent,
+                                                    std::initializer_list<int> hidden)
+{
+    const QString blanks(indent, QLatin1Char(' '));
+    const Command add{kNewRecord, blanks + newCaption, QStyle::SP_FileIcon};
+    QList<Command> commands{
+        {kSaveAndClose, blanks + QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
+        {kDelete, blanks + QStringLiteral("&Delete"), QStyle::SP_TrashIcon}};
+    if (at == NewAt::First)
+        commands.prepend(add);
+    else
+        commands.append(add);
+    commands.append({kUnDo, blanks + QStringLiteral("&UnDo"), QStyle::SP_ArrowBack});
+    commands.append(
+        {kSearchGrid, blanks + QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView});
+    for (Command &c : commands)
+        c.shown = std::find(hidden.begin(), hidden.end(), c.index) == hidden.end();
+    return commands;
+}
+
+EntryForm::Command EntryForm::hardCopyCommand(int indent)
+{
+    return {kHardCopy, QString(indent, QLatin1Char(' ')) + QStringLiteral("Hard Co&py"),
+            QStyle::SP_FileDialogDetailedView};
 }
 
 void EntryForm::cmdAction_Click(int index)

@@ -85,6 +85,16 @@ public:
         bool shown = true;
     };
     static constexpr QStyle::StandardPixmap kNoIcon = QStyle::SP_CustomBase;
+    // Where New stands on a record bar: after Delete, or first.
+    enum class NewAt { AfterDelete, First };
+    // The commands that begin a record bar (RecordCommand up to Search Grid) with their pictures,
+    // left to right: "&Save and Close", "&Delete", `newCaption` ("&New BOM"), "&UnDo" and
+    // "Search &Grid", or `newCaption` first; each caption after `indent` blanks, the commands
+    // `hidden` not shown.
+    static QList<Command> recordCommands(const QString &newCaption, NewAt at = NewAt::AfterDelete,
+                                         int indent = 0, std::initializer_list<int> hidden = {});
+    // "Hard Co&py" of a record bar, after `indent` blanks.
+    static Command hardCopyCommand(int indent = 0);
 
     // What the form does once a command has run.
     enum class After {
@@ -132,6 +142,7 @@ protected:
 
     // The bar of commands, left to right; a click runs cmdAction_Click(index).
     QWidget *commandBar(const QList<Command> &commands, BarStyle style = BarStyle::Buttons);
+
     // A command button the form places itself, looking like the buttons of its bar.
     QAbstractButton *commandButton(const Command &command, BarStyle style = BarStyle::Buttons);
 

@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStyle>
 
 namespace quiv::desk::common {
 
@@ -110,18 +109,6 @@ void wireDetailGrid(grid::EditableTreeView &view, grid::EditableTreeModel &model
             if (section >= 0 && section < shown.size())
                 layout.sortColumn(m->columnKey(0, shown[section]), order == Qt::DescendingOrder);
         });
-}
-
-QList<EntryForm::Command> recordCommands(const QString &newCaption)
-{
-    return {
-        {2, newCaption, QStyle::SP_FileIcon},
-        {0, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
-        {1, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
-        {3, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
-        {4, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView},
-        {5, QStringLiteral("Hard Co&py"), QStyle::SP_FileDialogDetailedView},
-    };
 }
 
 EntryForm::After formAfter(RecordAfter after)

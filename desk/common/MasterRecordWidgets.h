@@ -71,10 +71,6 @@ struct DetailGridLayout
 void wireDetailGrid(grid::EditableTreeView &view, grid::EditableTreeModel &model,
                     DetailGridLayout layout);
 
-// The bar of the agency and donor forms: "&New <kind>" (command 2), "&Save and Close" (0),
-// "&Delete" (1), "&UnDo" (3), "Search &Grid" (4) and "Hard Co&py" (5), in that order.
-QList<EntryForm::Command> recordCommands(const QString &newCaption);
-
 // What the window does once its logic has run a command of the bar.
 EntryForm::After formAfter(RecordAfter after);
 

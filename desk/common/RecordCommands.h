@@ -25,8 +25,17 @@ struct RecordCommands
     std::function<std::optional<QString>()> hardCopyFilter;
 };
 
-// The command buttons' indexes of those commands.
-enum RecordCommand { kSaveAndClose = 0, kNewRecord = 2, kUnDo = 3, kHardCopy = 5 };
+// The indexes of the command buttons (cmdAction) that the bars of the entry forms share: Save and
+// Close, Delete, New, UnDo, Search Grid, and Hard Copy where a form prints its record. A form
+// numbers its own commands after these.
+enum RecordCommand : int {
+    kSaveAndClose = 0,
+    kDelete = 1,
+    kNewRecord = 2,
+    kUnDo = 3,
+    kSearchGrid = 4,
+    kHardCopy = 5,
+};
 
 // Runs the command `index` when it is one of those: Save and Close hides the form once saved,
 // New saves the record shown first, never dropping it. None for any other command.

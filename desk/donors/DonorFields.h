@@ -76,6 +76,6 @@ enum DonorTab : int {
 
 // The form's own commands (cmdAction), beside the ones every record form runs alike
 // (common::RecordCommand).
-enum DonorCommand : int { kDelete = 1, kSearchGrid = 4, kLetter = 11 };
+enum DonorCommand : int { kLetter = 11 };
 
 } // namespace quiv::desk::donors

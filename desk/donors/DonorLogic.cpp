@@ -580,7 +580,7 @@ void DonorLogic::releaseLock()
 bool DonorLogic::commandAvailable(int index) const
 {
     switch (index) {
-    case kSearchGrid:
+    case common::kSearchGrid:
         return bool(m_s.showDonorList);
     case common::kHardCopy:
     case kLetter:
@@ -612,9 +612,9 @@ DonorLogic::After DonorLogic::cmdAction_Click(int index)
     if (const std::optional<After> after = common::runRecordCommand(m_s.common, standard, index))
         return *after;
     switch (index) {
-    case kDelete:
+    case common::kDelete:
         return deleteDonor();
-    case kSearchGrid:
+    case common::kSearchGrid:
         if (m_s.showDonorList)
             m_s.showDonorList();
         return After::Stay;

@@ -184,7 +184,8 @@ void frmDonor::build()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(
-        commandBar(common::recordCommands(QStringLiteral("&New Donor")), BarStyle::ToolBar));
+        commandBar(recordCommands(QStringLiteral("&New Donor"), NewAt::First) << hardCopyCommand(),
+                   BarStyle::ToolBar));
 
     // Header: five rows, the name and address on the left, the number and phones on the right.
     auto *header = new QWidget(this);

@@ -58,14 +58,4 @@ enum ProductCheck : int {
     kNonInventory = 17,
 };
 
-// The form's commands (cmdAction).
-enum ProductCommand : int {
-    kSaveAndClose = 0,
-    kDelete = 1,
-    kNewProduct = 2,
-    kUnDo = 3,
-    kSearchGrid = 4,
-    kHardCopy = 5,
-};
-
 } // namespace quiv::desk::products

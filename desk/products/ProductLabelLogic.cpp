@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/KeptSize.h"
+#include "desk/common/RecordCommands.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace quiv::desk::products {
@@ -166,9 +167,9 @@ bool ProductLabelLogic::command(int index)
 {
     try {
         switch (index) {
-        case kLabelSaveAndClose:
+        case common::kSaveAndClose:
             return Save_Label();
-        case kLabelDelete:
+        case common::kDelete:
             m_s.dataServer().connection().execute(
                 QStringLiteral("UPDATE tblProduct SET LabelHeader = '', LabelDetail1 = '', "
                                "PrintWHSEAddressOnLD1 = 0, LD1PrintOnTransform = 0, "
@@ -178,7 +179,7 @@ bool ProductLabelLogic::command(int index)
                 {Variant(qint64(m_product))});
             booChanged = false;
             return true;
-        case kLabelUnDo:
+        case common::kUnDo:
             Load_Label();
             return false;
         case kLabelPrint:

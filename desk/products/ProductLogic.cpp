@@ -11,6 +11,7 @@
 #include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
 #include "desk/products/ProductFields.h"
 #include "platform/dialogs/Dialogs.h"
@@ -875,29 +876,29 @@ void ProductLogic::Update_ReceiptServiceFees()
 bool ProductLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case kSaveAndClose:
+    case common::kSaveAndClose:
         if (!Save_Product())
             return false;
         releaseLock();
         return true;
-    case kDelete:
+    case common::kDelete:
         return deleteProduct();
-    case kNewProduct:
+    case common::kNewRecord:
         if (!Save_Product())
             return false;
         releaseLock();
         New_Product();
         return false;
-    case kUnDo:
+    case common::kUnDo:
         if (gridVisible() && m_grid->activeRow().isValid())
             m_grid->cancelRowUpdate(m_grid->activeRow());
         if (editMode != EditMode::AddNew)
             Pop_Fields();
         return false;
-    case kSearchGrid:
+    case common::kSearchGrid:
         openForm(QStringLiteral("frmProductList"), {});
         return false;
-    case kHardCopy:
+    case common::kHardCopy:
         if (editMode == EditMode::AddNew || m_product.eof())
             return false;
         common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),

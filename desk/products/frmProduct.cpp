@@ -2,6 +2,7 @@
 
 #include "desk/common/ClientContext.h"
 #include "desk/common/MasterRecordWidgets.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/products/ProductFields.h"
 #include "desk/products/Registration.h"
 #include "desk/shell/ContextCommands.h"
@@ -263,14 +264,9 @@ QWidget *frmProduct::buildGeneral2()
 void frmProduct::build()
 {
     auto *outer = new QVBoxLayout(this);
-    outer->addWidget(commandBar({
-        {kSaveAndClose, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
-        {kDelete, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
-        {kNewProduct, QStringLiteral("&New Product"), QStyle::SP_FileIcon},
-        {kUnDo, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
-        {kSearchGrid, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView},
-        {kHardCopy, QStringLiteral("Hard Co&py"), QStyle::SP_DialogYesButton},
-    }));
+    outer->addWidget(commandBar(
+        recordCommands(QStringLiteral("&New Product"))
+        << Command{common::kHardCopy, QStringLiteral("Hard Co&py"), QStyle::SP_DialogYesButton}));
 
     auto *header = new QGridLayout;
     auto label = [this](const char *text) { return new QLabel(QString::fromLatin1(text), this); };
@@ -480,7 +476,7 @@ void frmProduct::refresh()
     m_hiLabel->setVisible(m_logic.hiVisible() && !m_hiddenLabels.contains(m_hiLabel));
     m_txt[kHi]->setVisible(m_logic.hiVisible());
     // The product list has its own window; without it the command is greyed.
-    cmdAction(kSearchGrid)->setEnabled(m_logic.productListAvailable());
+    cmdAction(common::kSearchGrid)->setEnabled(m_logic.productListAvailable());
     m_tiLabel->setText(!m_logic.hiVisible() ? QStringLiteral("Qty Per Pallet")
                                             : m_captions.value(m_tiLabel, QStringLiteral("TI")));
     if (m_tabs->currentIndex() != m_logic.currentTab())

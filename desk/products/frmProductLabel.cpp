@@ -1,6 +1,7 @@
 #include "desk/products/frmProductLabel.h"
 
 #include "desk/common/ClientContext.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/products/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/dialogs/Dialogs.h"
@@ -52,15 +53,15 @@ frmProductLabel::frmProductLabel(common::Services services, QWidget *parent)
 
     // New Product and Search Grid have no use here.
     QWidget *bar = commandBar({
-        {kLabelSaveAndClose, QStringLiteral("     &Save and Close")},
-        {kLabelDelete, QStringLiteral("     &Delete")},
-        {kLabelUnDo, QStringLiteral("     &UnDo")},
+        {common::kSaveAndClose, QStringLiteral("     &Save and Close")},
+        {common::kDelete, QStringLiteral("     &Delete")},
+        {common::kUnDo, QStringLiteral("     &UnDo")},
         {kLabelPrint, QStringLiteral("    &Print")},
-        {kLabelNewProduct, QStringLiteral("     &New Product"), kNoIcon, false},
-        {kLabelSearchGrid, QStringLiteral("     Search &Grid"), kNoIcon, false},
+        {common::kNewRecord, QStringLiteral("     &New Product"), kNoIcon, false},
+        {common::kSearchGrid, QStringLiteral("     Search &Grid"), kNoIcon, false},
     });
-    cmdAction(kLabelNewProduct)->setEnabled(false);
-    cmdAction(kLabelSearchGrid)->setEnabled(false);
+    cmdAction(common::kNewRecord)->setEnabled(false);
+    cmdAction(common::kSearchGrid)->setEnabled(false);
 
     txtHeader = new QLineEdit(this);
     txtDetail1 = new QPlainTextEdit(this);

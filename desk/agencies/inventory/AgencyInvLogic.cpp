@@ -4,6 +4,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/RecordCommands.h"
 #include "grid/EditableTreeModel.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -320,9 +321,9 @@ bool AgencyInvLogic::SubmitAgencyInv()
 AgencyInvLogic::After AgencyInvLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case kInvSaveAndClose:
+    case common::kSaveAndClose:
         return SaveAgencyInv() ? After::Close : After::Stay;
-    case kInvDelete: {
+    case common::kDelete: {
         if (isNew())
             return After::Stay;
         if (!dlg().askYesNo(QStringLiteral("Do you want to delete this inventory record from "

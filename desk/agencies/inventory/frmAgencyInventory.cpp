@@ -3,6 +3,7 @@
 #include "desk/agencies/inventory/WindowSize.h"
 #include "desk/agencies/inventory/frmAgencyInventoryDet.h"
 #include "desk/common/ClientContext.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/lists/PickList.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/EditableTreeModel.h"
@@ -60,12 +61,13 @@ frmAgencyInventory::frmAgencyInventory(AgencyInvLogic::Services services, QWidge
         const char *caption;
         QStyle::StandardPixmap icon;
     };
-    const Button buttons[] = {{kInvAddProduct, "&Add Product", QStyle::SP_FileDialogNewFolder},
-                              {kInvSaveAndClose, "&Save and Close", QStyle::SP_DialogSaveButton},
-                              {kInvDelete, "&Delete", QStyle::SP_TrashIcon},
-                              {kInvUndo, "&UnDo", QStyle::SP_ArrowBack},
-                              {kInvSearchGrid, "Search &Grid", QStyle::SP_FileDialogContentsView},
-                              {kInvSubmit, "Su&bmit", QStyle::SP_DialogApplyButton}};
+    const Button buttons[] = {
+        {kInvAddProduct, "&Add Product", QStyle::SP_FileDialogNewFolder},
+        {common::kSaveAndClose, "&Save and Close", QStyle::SP_DialogSaveButton},
+        {common::kDelete, "&Delete", QStyle::SP_TrashIcon},
+        {common::kUnDo, "&UnDo", QStyle::SP_ArrowBack},
+        {common::kSearchGrid, "Search &Grid", QStyle::SP_FileDialogContentsView},
+        {kInvSubmit, "Su&bmit", QStyle::SP_DialogApplyButton}};
     for (const Button &b : buttons) {
         auto *button =
             new QPushButton(QStringLiteral("     ") + QLatin1String(b.caption), Picture1);
@@ -82,8 +84,8 @@ frmAgencyInventory::frmAgencyInventory(AgencyInvLogic::Services services, QWidge
         });
     }
     // Nothing to undo or search in this window.
-    cmdAction[kInvUndo]->hide();
-    cmdAction[kInvSearchGrid]->hide();
+    cmdAction[common::kUnDo]->hide();
+    cmdAction[common::kSearchGrid]->hide();
     bar->addStretch(1);
     top->addWidget(Picture1);
 

@@ -9,14 +9,8 @@ enum LimitCombo : int { kLimitProduct = 0, kLimitCategory = 1 };
 enum LimitCheck : int { kUseDates = 0, kAllowOverLimit = 1, kLimitByMonth = 2 };
 enum LimitDate : int { kEffectiveDate = 0, kExpiresDate = 1 };
 
-// The form's commands (cmdAction): the bar, then "&Add Codes" beside the amounts.
-enum LimitCommand : int {
-    kSaveAndClose = 0,
-    kDelete = 1,
-    kNewLimit = 2,
-    kUnDo = 3,
-    kSearchGrid = 4,
-    kAddCodes = 6,
-};
+// The form's own commands (cmdAction) after its bar's (common::RecordCommand): Print Setup, which
+// does nothing and is not shown, and "&Add Codes" beside the amounts.
+enum LimitCommand : int { kPrintSetup = 5, kAddCodes = 6 };
 
 } // namespace quiv::desk::agencies::limits

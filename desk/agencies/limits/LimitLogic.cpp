@@ -8,6 +8,7 @@
 #include "desk/agencies/limits/LimitQueries.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
+#include "desk/common/RecordCommands.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <algorithm>
@@ -421,9 +422,9 @@ bool LimitLogic::setAmount(int row, const QString &text)
 bool LimitLogic::commandAvailable(int index) const
 {
     switch (index) {
-    case kSearchGrid:
+    case common::kSearchGrid:
         return bool(m_s.showLimitList);
-    case 5:
+    case kPrintSetup:
         return false; // the printer is chosen where a report prints
     case kAddCodes:
         return m_d.addCodesEnabled;
@@ -435,12 +436,12 @@ bool LimitLogic::commandAvailable(int index) const
 LimitLogic::After LimitLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case kSaveAndClose:
+    case common::kSaveAndClose:
         if (!SaveLimit())
             return After::Stay;
         releaseLock();
         return After::Hide;
-    case kDelete:
+    case common::kDelete:
         if (editMode == common::EditMode::AddNew || !m_hasHeader) {
             booChanged = false;
             return After::Hide;
@@ -457,16 +458,16 @@ LimitLogic::After LimitLogic::cmdAction_Click(int index)
         m_hasHeader = false;
         booChanged = false;
         return After::Hide;
-    case kNewLimit:
+    case common::kNewRecord:
         if (!SaveLimit())
             return After::Stay;
         releaseLock();
         AddNewLimit();
         return After::Stay;
-    case kUnDo:
+    case common::kUnDo:
         LoadLimit();
         return After::Stay;
-    case kSearchGrid:
+    case common::kSearchGrid:
         if (m_s.showLimitList)
             m_s.showLimitList();
         return After::Stay;

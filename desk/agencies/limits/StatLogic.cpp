@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Numbers.h"
+#include "desk/common/RecordCommands.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QDateTime>
@@ -225,13 +226,13 @@ bool StatLogic::SaveAgencyStat()
 
 StatLogic::After StatLogic::cmdAction_Click(int index)
 {
-    if (index == kSaveAndClose) {
+    if (index == common::kSaveAndClose) {
         if (!SaveAgencyStat())
             return After::Stay;
         releaseLocks();
         return After::Hide;
     }
-    if (index != kDelete)
+    if (index != common::kDelete)
         return After::Stay;
     if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Agency Statistic?")))
         return After::Stay;

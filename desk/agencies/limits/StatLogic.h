@@ -38,9 +38,9 @@ class StatLogic
 {
 public:
     enum Box { kMeals = 0, kPeople = 1, kMales = 2, kFemales = 3, kComment = 4 };
-    // The form's shown-only boxes (txtDisplay) and its commands (cmdAction).
+    // The form's shown-only boxes (txtDisplay); its commands (cmdAction) are the bar's Save and
+    // Close and Delete (common::RecordCommand).
     enum Display : int { kAgency = 0, kEntered = 1 };
-    enum Command : int { kSaveAndClose = 0, kDelete = 1 };
 
     struct Services
     {

@@ -1,6 +1,7 @@
 #include "desk/agencies/limits/frmAgencyStat.h"
 
 #include "desk/common/ClientContext.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/text/TextFormats.h"
 #include "platform/ui/CommandGuard.h"
@@ -28,12 +29,11 @@ frmAgencyStat::frmAgencyStat(StatLogic::Services services, QWidget *parent)
     setWindowTitle(QStringLiteral("Agency Statistics"));
     auto *top = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    cmdAction[StatLogic::kSaveAndClose] =
+    cmdAction[common::kSaveAndClose] =
         new QPushButton(QStringLiteral("     &Save and Close"), this);
-    cmdAction[StatLogic::kDelete] = new QPushButton(QStringLiteral("     &Delete"), this);
-    cmdAction[StatLogic::kSaveAndClose]->setIcon(
-        style()->standardIcon(QStyle::SP_DialogSaveButton));
-    cmdAction[StatLogic::kDelete]->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    cmdAction[common::kDelete] = new QPushButton(QStringLiteral("     &Delete"), this);
+    cmdAction[common::kSaveAndClose]->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    cmdAction[common::kDelete]->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     for (QPushButton *b : cmdAction) {
         b->setAutoDefault(false);
         bar->addWidget(b);
@@ -89,7 +89,7 @@ frmAgencyStat::frmAgencyStat(StatLogic::Services services, QWidget *parent)
     top->addWidget(gridOpen, 1);
     resize(760, 440);
 
-    for (int index : {StatLogic::kSaveAndClose, StatLogic::kDelete})
+    for (int index : {common::kSaveAndClose, common::kDelete})
         connect(cmdAction[size_t(index)], &QPushButton::clicked, this, [this, index] {
             StatLogic::After after = StatLogic::After::Stay;
             run(QStringLiteral("frmAgencyStat.cmdAction_Click"),

@@ -5,6 +5,7 @@
 #include "desk/agencies/limits/frmAgencyStat.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/MasterRecordWidgets.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
@@ -147,12 +148,7 @@ frmLimit::~frmLimit() = default;
 void frmLimit::build()
 {
     auto *top = new QVBoxLayout(this);
-    top->addWidget(commandBar(
-        {{kSaveAndClose, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
-         {kDelete, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
-         {kNewLimit, QStringLiteral("&New Limit"), QStyle::SP_FileIcon},
-         {kUnDo, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
-         {kSearchGrid, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView}}));
+    top->addWidget(commandBar(recordCommands(QStringLiteral("&New Limit"))));
     auto *g = new QGridLayout;
     top->addLayout(g);
     cmbFields1 = new QComboBox(this);
@@ -340,7 +336,7 @@ void frmLimit::refresh()
             gridProduct->raise();
         }
     }
-    for (int index : {int(kSearchGrid), 5, int(kAddCodes)})
+    for (int index : std::initializer_list<int>{common::kSearchGrid, kPrintSetup, kAddCodes})
         if (QAbstractButton *b = cmdAction(index))
             b->setEnabled(l.commandAvailable(index));
     if (m_editFirstAmount) {

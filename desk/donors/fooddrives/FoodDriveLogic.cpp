@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/RecordCommands.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 
@@ -179,11 +180,11 @@ bool FoodDriveLogic::SaveFoodDrive()
 FoodDriveLogic::Outcome FoodDriveLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case kSaveClose:
+    case common::kSaveAndClose:
         return SaveFoodDrive() ? Outcome::Close : Outcome::Stay;
-    case kDelete:
+    case common::kDelete:
         return deleteDrive() ? Outcome::Closed : Outcome::Stay;
-    case kNewDrive: {
+    case common::kNewRecord: {
         if (!SaveFoodDrive())
             return Outcome::Stay;
         try {
@@ -197,7 +198,7 @@ FoodDriveLogic::Outcome FoodDriveLogic::cmdAction_Click(int index)
         }
         return Outcome::Stay;
     }
-    case kSearchGrid:
+    case common::kSearchGrid:
         if (m_s.showFoodDriveList)
             m_s.showFoodDriveList();
         return Outcome::Stay;

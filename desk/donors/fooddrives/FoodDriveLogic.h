@@ -20,12 +20,8 @@ namespace quiv::desk::donors::fooddrives {
 // Control indexes of "Food Drive Maintenance".
 enum FoodDriveText { kRef = 0, kName = 1 };
 enum FoodDriveDate { kBegin = 0, kEnd = 1 };
+// The commands after the bar's shared ones (common::RecordCommand up to Search Grid).
 enum FoodDriveCommand {
-    kSaveClose = 0,
-    kDelete = 1,
-    kNewDrive = 2,
-    kUnDo = 3,
-    kSearchGrid = 4,
     kPrint = 5,
     kCopy = 6,
     kAddDetails = 7,

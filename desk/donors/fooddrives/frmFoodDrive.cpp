@@ -2,6 +2,7 @@
 
 #include "desk/common/ClientContext.h"
 #include "desk/common/DatePicker.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
 #include "desk/donors/fooddrives/FoodDriveList.h"
 #include "desk/donors/fooddrives/Registration.h"
@@ -92,14 +93,11 @@ frmFoodDrive::frmFoodDrive(FoodDriveLogic::Services services, QWidget *parent)
                 Lifetime::Closes, parent),
       m_logic(std::move(services))
 {
-    QWidget *bar = commandBar({
-        {kNewDrive, QStringLiteral("     &New Drive"), QStyle::SP_FileIcon},
-        {kSaveClose, QStringLiteral("     &Save and Close"), QStyle::SP_DialogSaveButton},
-        {kDelete, QStringLiteral("     &Delete"), QStyle::SP_TrashIcon},
-        {kUnDo, QStringLiteral("     &UnDo"), kNoIcon, false},
-        {kSearchGrid, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogDetailedView},
-        {kPrint, QStringLiteral("     &Print"), QStyle::SP_FileDialogContentsView},
-    });
+    QList<Command> commands =
+        recordCommands(QStringLiteral("&New Drive"), NewAt::First, 5, {common::kUnDo});
+    commands.last().icon = QStyle::SP_FileDialogDetailedView; // Search Grid
+    QWidget *bar = commandBar(commands << Command{kPrint, QStringLiteral("     &Print"),
+                                                  QStyle::SP_FileDialogContentsView});
 
     for (auto &t : txtFields)
         t = new QLineEdit(this);
@@ -239,7 +237,7 @@ void frmFoodDrive::refresh()
     cmdAction(kCopy)->setEnabled(b.copyEnabled);
     cmdAction(kAddDetails)->setEnabled(b.detailsEnabled);
     cmdAction(kPrint)->setEnabled(l.canPrint());
-    cmdAction(kSearchGrid)->setEnabled(l.canSearch());
+    cmdAction(common::kSearchGrid)->setEnabled(l.canSearch());
 
     if (m_shownRead != l.receiptsRead()) {
         m_shownRead = l.receiptsRead();

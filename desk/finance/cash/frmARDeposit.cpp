@@ -9,6 +9,7 @@
 #include "desk/common/DetailGrid.h"
 #include "desk/common/FrontFrame.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
 #include "desk/common/Services.h"
 #include "desk/finance/cash/ARDepositFields.h"
@@ -60,7 +61,9 @@ frmARDeposit::frmARDeposit(common::ClientContext &context, CashServices s, QWidg
                            [&] { cmdAction_Click(i); });
         });
     }
-    for (int i : {kNewCheck, kSaveClose, kDelete, kUnDo, kSearchGrid, kPrintSlip})
+    for (int i :
+         std::initializer_list<int>{common::kNewRecord, common::kSaveAndClose, common::kDelete,
+                                    common::kUnDo, common::kSearchGrid, kPrintSlip})
         top->addWidget(cmdAction[i]);
     top->addStretch();
 
@@ -230,7 +233,7 @@ void frmARDeposit::showCheck()
     txtFields[kCheckNumber]->setEnabled(open);
     m_agency->setEnabled(open && m_logic.draft().agencyID == 0
                          && m_logic.draft().agencyName.isEmpty());
-    cmdAction[kNewCheck]->setVisible(m_logic.draft().newCheckVisible);
+    cmdAction[common::kNewRecord]->setVisible(m_logic.draft().newCheckVisible);
     setWindowTitle(m_logic.caption());
     Show_Totals();
 }
@@ -397,18 +400,18 @@ void frmARDeposit::mouseReleaseEvent(QMouseEvent *event)
 void frmARDeposit::cmdAction_Click(int index)
 {
     headerToLogic();
-    if (index != kDelete && index != kMiscCash && !commitGrid())
+    if (index != common::kDelete && index != kMiscCash && !commitGrid())
         return;
     switch (index) {
-    case kSaveClose:
+    case common::kSaveAndClose:
         if (m_logic.Check_Balance())
             closeWindow();
         break;
-    case kDelete:
+    case common::kDelete:
         if (m_logic.deleteCheck())
             closeWindow();
         break;
-    case kNewCheck:
+    case common::kNewRecord:
         if (m_logic.Check_Balance()) {
             m_logic.Add_NewCheck();
             txtFields[kCheckAmount]->clear();
@@ -417,13 +420,13 @@ void frmARDeposit::cmdAction_Click(int index)
             m_agency->setFocus();
         }
         break;
-    case kUnDo:
+    case common::kUnDo:
         if (m_logic.draft().editMode == CashReceiptLogic::Mode::Update && m_logic.Check_Balance()) {
             m_logic.Load_DisbursementGrid();
             showCheck();
         }
         break;
-    case kSearchGrid:
+    case common::kSearchGrid:
         if (m_logic.Check_Balance())
             MenuCommands::instance().run(QStringLiteral("mnuActionsOPCash"));
         break;

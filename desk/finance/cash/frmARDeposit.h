@@ -23,17 +23,8 @@ public:
     bool Pop_frmForm(const OpenRequest &request);
     CashReceiptLogic &logic() { return m_logic; }
 
-    enum Command {
-        kSaveClose,
-        kDelete,
-        kNewCheck,
-        kUnDo,
-        kSearchGrid,
-        kPrintSlip,
-        kAutoApply,
-        kMiscCash,
-        kCommands
-    };
+    // The commands after the bar's shared ones (common::RecordCommand up to Search Grid).
+    enum Command { kPrintSlip = 5, kAutoApply = 6, kMiscCash = 7, kCommands = 8 };
     void cmdAction_Click(int index);
     // "&Add Disbursement": a new row of the distribution, its invoice cell open for typing.
     void addDisbursement(bool miscCash = false);

@@ -1,6 +1,7 @@
 #include "desk/finance/cash/frmFinanceCharge.h"
 
 #include "desk/common/ClientContext.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
 #include "desk/common/Services.h"
 #include "desk/finance/cash/FinanceChargeFields.h"
@@ -144,7 +145,7 @@ void frmFinanceCharge::keepInputs(bool calculated)
 
 QString frmFinanceCharge::gridCaption() const { return m_gridCaption->text(); }
 
-void frmFinanceCharge::updateUnDo() { cmdAction[kUnDo]->setEnabled(!(inputs() == m_kept)); }
+void frmFinanceCharge::updateUnDo() { cmdAction[common::kUnDo]->setEnabled(!(inputs() == m_kept)); }
 
 // Puts back what the boxes held when the charges were last calculated (or at New Process), so
 // that the boxes show again what a generation would write; a changed as-of date comes back with
@@ -237,19 +238,19 @@ void frmFinanceCharge::cmdAction_Click(int index)
 {
     Dialogs &dlg = m_logic.dialogs();
     switch (index) {
-    case kSaveClose:
+    case common::kSaveAndClose:
         if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
             frame->close();
         else
             close();
         break;
-    case kDelete:
+    case common::kDelete:
         dlg.inform(QStringLiteral("Cannot delete at this time."), {}, Dialogs::Icon::None);
         break;
-    case kNewProcess:
+    case common::kNewRecord:
         New_Process();
         break;
-    case kUnDo:
+    case common::kUnDo:
         UnDo();
         break;
     case kGenerate: {

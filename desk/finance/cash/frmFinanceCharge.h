@@ -20,7 +20,8 @@ public:
     frmFinanceCharge(common::ClientContext &context, FinanceChargeServices s,
                      QWidget *parent = nullptr);
 
-    enum Command { kSaveClose, kDelete, kNewProcess, kUnDo, kGenerate, kPrintRegister, kCommands };
+    // The commands after the bar's shared ones (common::RecordCommand up to UnDo).
+    enum Command { kGenerate = 4, kPrintRegister = 5, kCommands = 6 };
     void cmdAction_Click(int index);
     FinanceChargeLogic &logic() { return m_logic; }
     QString gridMode() const { return m_mode; }

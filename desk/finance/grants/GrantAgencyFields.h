@@ -14,11 +14,4 @@ enum GrantAgencyBox : int {
     kAgencyBalance = 7,
 };
 
-// The window's commands (cmdAction).
-enum GrantAgencyCommand : int {
-    kAgencySaveAndClose = 0,
-    kAgencyDelete = 1,
-    kNewAgency = 2,
-};
-
 } // namespace quiv::desk::finance::grants

@@ -12,6 +12,7 @@
 #include "dataserver/grants/GrantRecords.h"
 #include "desk/common/Access.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
 #include "desk/finance/grants/GrantAmounts.h"
 #include "platform/dialogs/Dialogs.h"
@@ -491,28 +492,28 @@ void GrantLogic::CopyGrantCommand()
 bool GrantLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case kSaveAndClose:
+    case common::kSaveAndClose:
         if (!SaveGrant())
             return false;
         releaseEntryLock();
         return true;
-    case kDelete:
+    case common::kDelete:
         return DeleteGrant();
-    case kNewGrant:
+    case common::kNewRecord:
         if (SaveGrant()) {
             releaseEntryLock();
             AddNewGrant();
         }
         return false;
-    case kUnDo:
+    case common::kUnDo:
         if (!addingNew())
             LoadGrant();
         return false;
-    case kSearchGrid:
+    case common::kSearchGrid:
         if (m_s.showGrantList)
             m_s.showGrantList();
         return false;
-    case kHardCopy: // the stored grant, not unsaved edits
+    case common::kHardCopy: // the stored grant, not unsaved edits
         if (!addingNew() && !m_grant.eof())
             common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
                                QStringLiteral("rptGrantHardCopy.rpt"),

@@ -4,6 +4,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/DatePicker.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/finance/grants/GrantGroupsTab.h"
 #include "desk/finance/grants/GrantList.h"
 #include "desk/finance/grants/GridLayoutWatch.h"
@@ -73,13 +74,8 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
       m_logic(std::move(services))
 {
     auto *top = new QVBoxLayout(this);
-    top->addWidget(commandBar(
-        {{kSaveAndClose, QStringLiteral("     &Save and Close"), QStyle::SP_DialogSaveButton},
-         {kDelete, QStringLiteral("     &Delete"), QStyle::SP_TrashIcon},
-         {kNewGrant, QStringLiteral("     &New Grant"), QStyle::SP_FileIcon},
-         {kUnDo, QStringLiteral("     &UnDo"), QStyle::SP_ArrowBack},
-         {kSearchGrid, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogContentsView},
-         {kHardCopy, QStringLiteral("     Hard Co&py"), QStyle::SP_FileDialogDetailedView}}));
+    top->addWidget(commandBar(recordCommands(QStringLiteral("&New Grant"), NewAt::AfterDelete, 5)
+                              << hardCopyCommand(5)));
     for (auto &t : m_txt) {
         t = new QLineEdit(this);
         watchBox(t);

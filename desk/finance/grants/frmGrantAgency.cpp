@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/grants/GrantRecords.h"
 #include "desk/common/DatePicker.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/finance/grants/GrantAgencyFields.h"
 #include "desk/finance/grants/GrantAmounts.h"
 #include "platform/dialogs/Dialogs.h"
@@ -32,9 +33,10 @@ frmGrantAgency::frmGrantAgency(common::Services services, long grantID, long age
     setWindowTitle(QStringLiteral("Grant - Agency Maintenance"));
     auto *top = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    const std::pair<int, const char *> commands[] = {{kNewAgency, "     &New Agency"},
-                                                     {kAgencySaveAndClose, "     &Save and Close"},
-                                                     {kAgencyDelete, "     &Delete"}};
+    const std::pair<int, const char *> commands[] = {
+        {common::kNewRecord, "     &New Agency"},
+        {common::kSaveAndClose, "     &Save and Close"},
+        {common::kDelete, "     &Delete"}};
     for (auto [index, caption] : commands) {
         auto *b = new QPushButton(QLatin1String(caption), this);
         b->setAutoDefault(false);
@@ -281,11 +283,11 @@ bool frmGrantAgency::SaveGrantAgency()
 void frmGrantAgency::cmdAction_Click(int index)
 {
     switch (index) {
-    case kAgencySaveAndClose:
+    case common::kSaveAndClose:
         if (SaveGrantAgency())
             accept();
         break;
-    case kAgencyDelete: {
+    case common::kDelete: {
         if (m_agencyID == 0) {
             m_changed = false;
             accept();
@@ -315,7 +317,7 @@ void frmGrantAgency::cmdAction_Click(int index)
         accept();
         break;
     }
-    case kNewAgency:
+    case common::kNewRecord:
         if (SaveGrantAgency()) {
             load(0);
             m_agency->setFocus();

@@ -6,16 +6,8 @@ namespace quiv::desk::orders::foodbox {
 // txtFields: the parent product's reference and name.
 enum BOMText { kBOMRef = 0, kBOMName = 1, kBOMTexts = 2 };
 
-// cmdAction: the bar, then "Copy BOM" beside the parent product.
-enum BOMCommand {
-    kBOMSaveAndClose = 0,
-    kBOMDelete = 1,
-    kNewBOM = 2,
-    kBOMUnDo = 3,
-    kBOMSearchGrid = 4,
-    kPrintBOM = 5,
-    kCopyBOM = 6,
-    kBOMCommands = 7
-};
+// cmdAction: the bar (common::RecordCommand up to Search Grid, then Print BOM), then "Copy BOM"
+// beside the parent product.
+enum BOMCommand { kPrintBOM = 5, kCopyBOM = 6, kBOMCommands = 7 };
 
 } // namespace quiv::desk::orders::foodbox

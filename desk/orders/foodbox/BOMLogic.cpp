@@ -7,6 +7,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/BoxArrays.h"
 #include "desk/common/GridLayoutFile.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/orders/foodbox/BOMQueries.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
@@ -410,12 +411,12 @@ bool BOMLogic::deleteRow()
 bool BOMLogic::commandAvailable(int index) const
 {
     switch (index) {
-    case kBOMSaveAndClose:
+    case common::kSaveAndClose:
         return true;
-    case kBOMDelete:
+    case common::kDelete:
     case kCopyBOM:
         return showsBill();
-    case kNewBOM:
+    case common::kNewRecord:
         return bool(m_s.pickList);
     case kPrintBOM:
         return bool(m_s.printReport);
@@ -430,13 +431,13 @@ bool BOMLogic::cmdAction_Click(int index)
         return false;
     try {
         switch (index) {
-        case kBOMSaveAndClose:
+        case common::kSaveAndClose:
             saveAndClose();
             return !booChanged;
-        case kBOMDelete:
+        case common::kDelete:
             deleteBill();
             return !showsBill();
-        case kNewBOM:
+        case common::kNewRecord:
             New_BOM();
             return false;
         case kPrintBOM:

@@ -18,13 +18,8 @@ enum FBOText {
 // cmbFields
 enum FBOCombo { kWarehouse = 0, kFoodBox = 1, kFBOCombos = 2 };
 
-// cmdAction: the bar, then the process row.
+// cmdAction: the bar (common::RecordCommand up to Search Grid), then the process row.
 enum FBOCommand {
-    kSaveAndClose = 0,
-    kDelete = 1,
-    kNewFBO = 2,
-    kUnDo = 3,
-    kSearchGrid = 4,
     kHiddenPickList = 5,
     kBuild = 6,
     kAnalyze = 7,

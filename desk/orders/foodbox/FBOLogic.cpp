@@ -10,6 +10,7 @@
 #include "desk/common/BoxArrays.h"
 #include "desk/common/GridLayoutFile.h"
 #include "desk/common/MasterRecord.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/common/ReferenceSave.h"
 #include "desk/common/SaveLock.h"
 #include "desk/common/StepRefusal.h"
@@ -425,10 +426,10 @@ bool FBOLogic::CheckFBOStep(int index)
 bool FBOLogic::commandAvailable(int index) const
 {
     switch (index) {
-    case kSaveAndClose:
-    case kDelete:
-    case kNewFBO:
-    case kUnDo:
+    case common::kSaveAndClose:
+    case common::kDelete:
+    case common::kNewRecord:
+    case common::kUnDo:
     case kBuild:
     case kAnalyze:
     case kCommit:
@@ -436,7 +437,7 @@ bool FBOLogic::commandAvailable(int index) const
     case kTransform:
     case kComplete:
         return true;
-    case kSearchGrid:
+    case common::kSearchGrid:
         return bool(m_s.showFBOList);
     default:
         return false;
@@ -448,23 +449,23 @@ bool FBOLogic::cmdAction_Click(int index)
     if (!commandAvailable(index))
         return false;
     switch (index) {
-    case kSaveAndClose:
+    case common::kSaveAndClose:
         if (!SaveFBO())
             return false;
         releaseLock(m_lockedID);
         return true;
-    case kDelete:
+    case common::kDelete:
         return deleteFBO();
-    case kNewFBO:
+    case common::kNewRecord:
         if (!SaveFBO())
             return false;
         releaseLock(m_lockedID);
         AddNewFBO();
         return false;
-    case kUnDo:
+    case common::kUnDo:
         LoadFBO();
         return false;
-    case kSearchGrid:
+    case common::kSearchGrid:
         m_s.showFBOList();
         return false;
     case kBuild:

@@ -1,6 +1,7 @@
 #include "desk/orders/foodbox/frmBOM.h"
 
 #include "desk/common/ClientContext.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/PickList.h"
 #include "desk/orders/foodbox/Registration.h"
@@ -45,14 +46,9 @@ frmBOM::frmBOM(BOMLogic::Services services, QWidget *parent)
     : SelectedForm(std::move(services), QStringLiteral("frmBOM"),
                    QStringLiteral("Bill of Materials Maintenance"), Lifetime::Closes, parent)
 {
-    QWidget *bar = commandBar({
-        {kBOMSaveAndClose, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
-        {kBOMDelete, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
-        {kNewBOM, QStringLiteral("&New BOM"), QStyle::SP_FileIcon},
-        {kBOMUnDo, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
-        {kBOMSearchGrid, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView},
-        {kPrintBOM, QStringLiteral("&Print BOM"), QStyle::SP_FileDialogDetailedView},
-    });
+    QWidget *bar = commandBar(
+        recordCommands(QStringLiteral("&New BOM"))
+        << Command{kPrintBOM, QStringLiteral("&Print BOM"), QStyle::SP_FileDialogDetailedView});
     for (size_t i = 0; i < txtFields.size(); ++i) {
         txtFields[i] = new QLineEdit(this);
         txtFields[i]->setObjectName(QStringLiteral("txtFields_%1").arg(i));

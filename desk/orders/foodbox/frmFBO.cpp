@@ -4,6 +4,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/FocusTarget.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/common/Services.h"
 #include "desk/orders/foodbox/FoodBoxLists.h"
 #include "desk/orders/foodbox/Registration.h"
@@ -60,14 +61,9 @@ frmFBO::frmFBO(FBOLogic::Services services, QWidget *parent)
     : SelectedForm(std::move(services), QStringLiteral("frmFBO"),
                    QStringLiteral("Food Box Order Maintenance"), Lifetime::Closes, parent)
 {
-    QWidget *bar = commandBar({
-        {kNewFBO, QStringLiteral("     &New FBO"), QStyle::SP_FileIcon},
-        {kSaveAndClose, QStringLiteral("     &Save and Close"), QStyle::SP_DialogSaveButton},
-        {kDelete, QStringLiteral("     &Delete"), QStyle::SP_TrashIcon},
-        {kUnDo, QStringLiteral("     &UnDo"), QStyle::SP_ArrowBack},
-        {kSearchGrid, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogContentsView},
-        {kHiddenPickList, QStringLiteral("     Pick List"), kNoIcon, false},
-    });
+    QWidget *bar =
+        commandBar(recordCommands(QStringLiteral("&New FBO"), NewAt::First, 5)
+                   << Command{kHiddenPickList, QStringLiteral("     Pick List"), kNoIcon, false});
 
     for (size_t i = 0; i < cmbFields.size(); ++i) {
         cmbFields[i] = new QComboBox(this);

@@ -59,22 +59,8 @@ enum OrderDetTotal : int {
     kOrderWeight = 9,
 };
 
-// The order line form's commands (cmdAction).
-enum OrderDetCommand : int {
-    kSaveAndClose = 0,
-    kDelete = 1,
-    kNewDetail = 2,
-    kUnDo = 3,
-    kSearchGrid = 4,
-    kPrintBoxLabel = 5, // shown while the line's product uses box inventory
-};
-
-// The misc charge form's commands (cmdAction).
-enum OrderMiscCommand : int {
-    kMiscSaveAndClose = 0,
-    kMiscDelete = 1,
-    kNewMisc = 2,
-    kMiscUnDo = 3,
-};
+// The order line form's own command (cmdAction) after its bar's (common::RecordCommand), shown
+// while the line's product uses box inventory; the misc charge form has only the bar's first four.
+enum OrderDetCommand : int { kPrintBoxLabel = 5 };
 
 } // namespace quiv::desk::orders::line

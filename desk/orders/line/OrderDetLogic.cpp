@@ -8,6 +8,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
 #include "desk/orders/line/OrderDetQueries.h"
 #include "desk/orders/line/OrderDetShared.h"
@@ -1107,7 +1108,7 @@ bool OrderDetLogic::cmdAction_Click(int index)
     if (booBusy)
         return false;
     switch (index) {
-    case kSaveAndClose:
+    case common::kSaveAndClose:
         s.common.setPointer(true);
         if (SaveOrderDet()) {
             s.common.setPointer(false);
@@ -1115,9 +1116,9 @@ bool OrderDetLogic::cmdAction_Click(int index)
         }
         s.common.setPointer(false);
         return m_closeRequested;
-    case kDelete:
+    case common::kDelete:
         return DeleteOrderDet();
-    case kNewDetail:
+    case common::kNewRecord:
         if (SaveOrderDet())
             AddNewOrderDet();
         return m_closeRequested;

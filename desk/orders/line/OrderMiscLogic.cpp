@@ -5,6 +5,7 @@
 #include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/orders/line/OrderDetPricing.h"
 #include "desk/orders/line/OrderMiscQueries.h"
 #include "desk/orders/line/OrderRecheck.h"
@@ -306,15 +307,15 @@ QString OrderMiscLogic::lockAndRecheck(bool deleting)
 bool OrderMiscLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case kMiscSaveAndClose:
+    case common::kSaveAndClose:
         return SaveOrderMisc();
-    case kMiscDelete:
+    case common::kDelete:
         return DeleteOrderMisc();
-    case kNewMisc:
+    case common::kNewRecord:
         if (SaveOrderMisc())
             AddNewOrderMisc();
         return false;
-    case kMiscUnDo:
+    case common::kUnDo:
         return true;
     default:
         return false;

@@ -4,6 +4,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/grants/GrantApplication.h"
 #include "desk/common/ClientContext.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/lists/PickList.h"
 #include "desk/orders/line/OrderDetFields.h"
 #include "desk/orders/line/Registration.h"
@@ -189,11 +190,11 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     auto *top = new QVBoxLayout(this);
     top->addWidget(commandBar({
-        {kSaveAndClose, QStringLiteral("&Save and Close")},
-        {kDelete, QStringLiteral("&Delete")},
-        {kNewDetail, QStringLiteral("&New Detail")},
-        {kUnDo, QStringLiteral("&UnDo"), kNoIcon, false},
-        {kSearchGrid, QStringLiteral("Search &Grid"), kNoIcon, false},
+        {common::kSaveAndClose, QStringLiteral("&Save and Close")},
+        {common::kDelete, QStringLiteral("&Delete")},
+        {common::kNewRecord, QStringLiteral("&New Detail")},
+        {common::kUnDo, QStringLiteral("&UnDo"), kNoIcon, false},
+        {common::kSearchGrid, QStringLiteral("Search &Grid"), kNoIcon, false},
         // Shown while the line's product uses box inventory.
         {kPrintBoxLabel, QStringLiteral("&Print Box Lbl"), kNoIcon, false},
     }));
@@ -497,7 +498,7 @@ void frmOrderDet::refresh()
     m_zero[kServiceZero]->setChecked(b.feeZero);
     m_zero[kPriceZero]->setVisible(b.zeroBoxesVisible);
     m_zero[kServiceZero]->setVisible(b.zeroBoxesVisible);
-    cmdAction(kDelete)->setEnabled(b.deleteEnabled);
+    cmdAction(common::kDelete)->setEnabled(b.deleteEnabled);
     cmdAction(kPrintBoxLabel)->setVisible(b.printLabelVisible);
     for (int i = 0; i < 8; ++i)
         m_facts[size_t(i)]->setText(b.facts[i]);
@@ -817,7 +818,7 @@ bool frmOrderDet::eventFilter(QObject *watched, QEvent *event)
             if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier)
                 m_notes->insertPlainText(QStringLiteral("\n"));
             else
-                cmdAction(kNewDetail)->setFocus();
+                cmdAction(common::kNewRecord)->setFocus();
             return true;
         }
         if (watched == m_pieces && key->key() == Qt::Key_Delete) {

@@ -1,6 +1,7 @@
 #include "desk/orders/line/frmOrderMisc.h"
 
 #include "desk/common/ClientContext.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/orders/line/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/ui/CommandGuard.h"
@@ -23,10 +24,10 @@ frmOrderMisc::frmOrderMisc(OrderMiscLogic::Services services, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     auto *top = new QVBoxLayout(this);
     top->addWidget(commandBar({
-        {kMiscSaveAndClose, QStringLiteral("&Save and Close")},
-        {kMiscDelete, QStringLiteral("&Delete")},
-        {kNewMisc, QStringLiteral("&New Misc")},
-        {kMiscUnDo, QStringLiteral("&UnDo")},
+        {common::kSaveAndClose, QStringLiteral("&Save and Close")},
+        {common::kDelete, QStringLiteral("&Delete")},
+        {common::kNewRecord, QStringLiteral("&New Misc")},
+        {common::kUnDo, QStringLiteral("&UnDo")},
     }));
     auto *form = new QFormLayout;
     for (auto &h : m_header) {
@@ -102,7 +103,7 @@ void frmOrderMisc::refresh()
     m_method->setText(b.method);
     m_quantity->setText(b.quantity);
     m_total->setText(b.total);
-    cmdAction(kMiscDelete)->setEnabled(b.deleteEnabled);
+    cmdAction(common::kDelete)->setEnabled(b.deleteEnabled);
     m_filling = false;
 }
 

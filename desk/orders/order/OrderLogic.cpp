@@ -9,6 +9,7 @@
 #include "desk/common/FieldLayout.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/orders/order/OrderFields.h"
 #include "desk/orders/order/OrderFigures.h"
 #include "desk/orders/order/OrderLabels.h"
@@ -705,7 +706,7 @@ bool OrderLogic::commandAvailable(int index) const
 {
     if (index < 0 || index >= kCommands || !m_h.cmdEnabled[index])
         return false;
-    if (index == Cmd::SaveAndClose || index == Cmd::NewOrder || index == Cmd::UnDo)
+    if (index == common::kSaveAndClose || index == common::kNewRecord || index == common::kUnDo)
         return true;
     return m_s.runCommand && (!m_s.commandOffered || m_s.commandOffered(index));
 }
@@ -733,16 +734,16 @@ bool OrderLogic::cmdAction_Click(int index)
     if (m_h.lngWindowLocked != 0 || !commandAvailable(index))
         return false;
     switch (index) {
-    case Cmd::SaveAndClose:
+    case common::kSaveAndClose:
         if (!SaveOrder())
             return false;
         return true;
-    case Cmd::NewOrder:
+    case common::kNewRecord:
         if (editMode == EditMode::Update && booChanged && !SaveOrder())
             return false;
         newOrder();
         return false;
-    case Cmd::UnDo:
+    case common::kUnDo:
         if (editMode != EditMode::AddNew && orderID() != 0)
             ShowOrder();
         return false;

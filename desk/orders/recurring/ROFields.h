@@ -12,16 +12,7 @@ enum RODate { kCreated = 0, kBatchDate = 1, kRODates = 2 };
 // chkFields: the three step boxes and the completed flag.
 enum ROCheck { kFBOsBox = 0, kOrdersBox = 1, kCompletedBox = 2, kLinesBox = 3, kROChecks = 4 };
 
-// cmdAction: the bar, then Copy RO beside the header.
-enum ROCommand {
-    kSaveAndClose = 0,
-    kDelete = 1,
-    kNewOrder = 2,
-    kUnDo = 3,
-    kSearchGrid = 4,
-    kHardCopy = 5,
-    kCopyRO = 6,
-    kROCommands = 7
-};
+// cmdAction: the bar (common::RecordCommand), then Copy RO beside the header.
+enum ROCommand { kCopyRO = 6, kROCommands = 7 };
 
 } // namespace quiv::desk::orders::recurring

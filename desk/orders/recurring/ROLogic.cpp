@@ -10,6 +10,7 @@
 #include "desk/common/GridLayoutFile.h"
 #include "desk/common/MasterRecord.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/common/ReferenceSave.h"
 #include "desk/common/Reports.h"
 #include "desk/common/SaveLock.h"
@@ -619,10 +620,10 @@ void ROLogic::agencyStep()
 bool ROLogic::commandAvailable(int index) const
 {
     switch (index) {
-    case kSearchGrid:
+    case common::kSearchGrid:
         return bool(m_s.showROList);
-    case kUnDo:
-    case kHardCopy:
+    case common::kUnDo:
+    case common::kHardCopy:
         return editMode == common::EditMode::Update;
     default:
         return index >= 0 && index < kROCommands;
@@ -634,17 +635,17 @@ ROLogic::Outcome ROLogic::cmdAction_Click(int index)
     if (!commandAvailable(index))
         return Outcome::Stay;
     switch (index) {
-    case kSaveAndClose:
+    case common::kSaveAndClose:
         if (!SaveRO())
             return Outcome::Stay;
         releaseLock(m_lockedID);
         return Outcome::Closed;
-    case kDelete:
+    case common::kDelete:
         // A batch not saved yet is stored by the closing, as any new batch closed.
         if (addingNew())
             return Outcome::Close;
         return deleteBatch() ? Outcome::Closed : Outcome::Stay;
-    case kNewOrder:
+    case common::kNewRecord:
         if (!SaveRO())
             return Outcome::Stay;
         releaseLock(m_lockedID);
@@ -652,14 +653,14 @@ ROLogic::Outcome ROLogic::cmdAction_Click(int index)
         editMode = common::EditMode::AddNew;
         LoadRO();
         return Outcome::Stay;
-    case kUnDo:
+    case common::kUnDo:
         LoadRO();
         return Outcome::Stay;
-    case kSearchGrid:
+    case common::kSearchGrid:
         if (SaveRO())
             m_s.showROList();
         return Outcome::Stay;
-    case kHardCopy:
+    case common::kHardCopy:
         // The report reads the stored batch: what the grid shows is stored first, as Search
         // Grid and Copy RO do, so the copy never shows a typed quantity as 0.
         if (SaveRO())

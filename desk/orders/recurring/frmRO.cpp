@@ -2,6 +2,7 @@
 
 #include "desk/common/ClientContext.h"
 #include "desk/common/FocusTarget.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/orders/recurring/ROList.h"
 #include "desk/orders/recurring/Registration.h"
 #include "grid/EnterMovesOnDelegate.h"
@@ -87,14 +88,9 @@ frmRO::frmRO(ROLogic::Services services, QWidget *parent)
     : SelectedForm(std::move(services), QStringLiteral("frmRO"), QStringLiteral("Recurring Orders"),
                    Lifetime::Closes, parent)
 {
-    QWidget *bar = commandBar({
-        {kSaveAndClose, QStringLiteral("     &Save and Close"), QStyle::SP_DialogSaveButton},
-        {kDelete, QStringLiteral("     &Delete"), QStyle::SP_TrashIcon},
-        {kNewOrder, QStringLiteral("     &New Order"), QStyle::SP_FileIcon},
-        {kUnDo, QStringLiteral("     &UnDo"), QStyle::SP_ArrowBack},
-        {kSearchGrid, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogContentsView},
-        {kHardCopy, QStringLiteral("    Hard Co&py"), QStyle::SP_DialogApplyButton},
-    });
+    QWidget *bar = commandBar(recordCommands(QStringLiteral("&New Order"), NewAt::AfterDelete, 5)
+                              << Command{common::kHardCopy, QStringLiteral("    Hard Co&py"),
+                                         QStyle::SP_DialogApplyButton});
 
     cmbFields0 = new QComboBox(this);
     cmbFields0->setObjectName(QStringLiteral("cmbFields_0"));

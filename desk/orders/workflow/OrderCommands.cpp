@@ -5,6 +5,7 @@
 #include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/orders/workflow/WorkflowSql.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/TextFormats.h"
@@ -38,7 +39,7 @@ OrderCommands::OrderCommands(Services services) : m_s(std::move(services)), m_wf
 bool OrderCommands::available(int index) const
 {
     switch (index) {
-    case SearchGrid:
+    case common::kSearchGrid:
         return bool(m_s.orderLists);
     case Schedule:
         return bool(m_s.schedule);
@@ -92,28 +93,28 @@ void OrderCommands::dispatch(int index)
 {
     const common::Services &cs = m_s.workflow.common;
     switch (index) {
-    case SaveAndClose:
+    case common::kSaveAndClose:
         if (!save())
             return;
         cs.dataServer().RecordLockRemove(QStringLiteral("tblOrder"), cs.userName,
                                          QString::number(key()));
         call(m_s.closeForm);
         return;
-    case Delete:
+    case common::kDelete:
         voidOrder();
         return;
-    case NewOrder:
+    case common::kNewRecord:
         if (!save())
             return;
         cs.dataServer().RecordLockRemove(QStringLiteral("tblOrder"), cs.userName,
                                          QString::number(key()));
         call(m_s.newOrder);
         return;
-    case UnDo:
+    case common::kUnDo:
         if (!(m_s.isNew && m_s.isNew()))
             call(m_s.reloadOrder);
         return;
-    case SearchGrid:
+    case common::kSearchGrid:
         if (save())
             m_s.orderLists(QString());
         return;

@@ -19,12 +19,8 @@ namespace quiv::desk::orders {
 class OrderCommands
 {
 public:
+    // After the bar's shared ones (common::RecordCommand up to Search Grid).
     enum Button {
-        SaveAndClose = 0,
-        Delete = 1,
-        NewOrder = 2,
-        UnDo = 3,
-        SearchGrid = 4,
         PickList = 5,
         Invoice = 6,
         Confirm = 7,

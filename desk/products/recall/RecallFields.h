@@ -14,15 +14,8 @@ enum RecallText {
 enum RecallDate { kRecallDate = 0, kUseByDate = 1, kProductionDate = 2, kExpireDate = 3 };
 enum RecallCheck { kInactive = 0, kLockScreen = 1 };
 
-// The commands of the form's bar (cmdAction); the scan station's Enter runs kProcess.
-enum RecallCommand : int {
-    kSaveAndClose = 0,
-    kDelete = 1,
-    kNewRecall = 2,
-    kUnDo = 3,
-    kSearchGrid = 4,
-    kPrint = 5,
-    kProcess = 6,
-};
+// The form's own commands of its bar (cmdAction), after the shared ones (common::RecordCommand up
+// to Search Grid); the scan station's Enter runs kProcess.
+enum RecallCommand : int { kPrint = 5, kProcess = 6 };
 
 } // namespace quiv::desk::products::recall

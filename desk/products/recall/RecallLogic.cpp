@@ -4,6 +4,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/products/recall/RecallQueries.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -154,9 +155,9 @@ bool RecallLogic::Save_Recall()
 bool RecallLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case kSaveAndClose:
+    case common::kSaveAndClose:
         return Save_Recall();
-    case kDelete: {
+    case common::kDelete: {
         if (!dialogs().askYesNoDefaultNo(
                 QStringLiteral("Are you sure you want to delete this recall record?")))
             return false;
@@ -175,11 +176,11 @@ bool RecallLogic::cmdAction_Click(int index)
         booChanged = false;
         return true;
     }
-    case kNewRecall:
+    case common::kNewRecord:
         m_selected = Variant(kNewVerb);
         Pop_frmForm();
         return false;
-    case kSearchGrid:
+    case common::kSearchGrid:
         if (m_s.showRecallList)
             m_s.showRecallList();
         return false;

@@ -1,6 +1,7 @@
 #include "desk/products/recall/frmRecallList.h"
 
 #include "desk/common/ClientContext.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/products/recall/RecallFields.h"
@@ -91,14 +92,11 @@ frmRecallList::frmRecallList(RecallLogic::Services services, QWidget *parent)
                 Lifetime::Closes, parent),
       m_logic(std::move(services))
 {
-    toolBar = commandBar({
-        {kNewRecall, QStringLiteral("     &New Recall"), QStyle::SP_FileIcon},
-        {kSaveAndClose, QStringLiteral("     &Save and Close"), QStyle::SP_DialogSaveButton},
-        {kDelete, QStringLiteral("     &Delete"), QStyle::SP_TrashIcon},
-        {kUnDo, QStringLiteral("     &UnDo"), kNoIcon, false},
-        {kSearchGrid, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogDetailedView},
-        {kPrint, QStringLiteral("     &Print"), QStyle::SP_FileDialogContentsView},
-    });
+    QList<Command> commands =
+        recordCommands(QStringLiteral("&New Recall"), NewAt::First, 5, {common::kUnDo});
+    commands.last().icon = QStyle::SP_FileDialogDetailedView; // Search Grid
+    toolBar = commandBar(commands << Command{kPrint, QStringLiteral("     &Print"),
+                                             QStyle::SP_FileDialogContentsView});
 
     for (size_t i = 0; i < txtFields.size(); ++i) {
         txtFields[i] = new QLineEdit(this);

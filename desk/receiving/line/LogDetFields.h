@@ -60,14 +60,8 @@ enum LogDetLabel : int {
     kLabelMeetsNutrition = 31, // "Meets Nutrition Policy"
 };
 
-// The commands of the form's bar (cmdAction).
-enum LogDetCommand : int {
-    kSaveAndClose = 0,
-    kDelete = 1,
-    kNewDetail = 2,
-    kUnDo = 3,
-    kSearchGrid = 4, // hidden
-    kPrintPalletTags = 5,
-};
+// The form's own command of its bar (cmdAction), after the shared ones (common::RecordCommand up
+// to Search Grid, which is hidden).
+enum LogDetCommand : int { kPrintPalletTags = 5 };
 
 } // namespace quiv::desk::receiving::logdet

@@ -12,6 +12,7 @@
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/receiving/line/LogDetAudit.h"
 #include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetLayout.h"
@@ -615,15 +616,15 @@ void LogDetLogic::Calc_LastShipDate()
 bool LogDetLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case kSaveAndClose:
+    case common::kSaveAndClose:
         if (!Save_frmLogDet())
             return false;
         if (editMode != EditMode::AddNew)
             releaseLock();
         return true;
-    case kDelete:
+    case common::kDelete:
         return deleteLine();
-    case kNewDetail:
+    case common::kNewRecord:
         if (!Save_frmLogDet())
             return false;
         releaseLock();
@@ -631,7 +632,7 @@ bool LogDetLogic::cmdAction_Click(int index)
         m_tab = 0;
         focusRequest = comboBox(kProduct);
         return false;
-    case kUnDo:
+    case common::kUnDo:
         if (editMode != EditMode::AddNew)
             Load_frmLogDet();
         return false;

@@ -3,6 +3,7 @@
 #include "client/Twips.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/PalletTags.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetQueries.h"
 #include "desk/receiving/line/Registration.h"
@@ -206,14 +207,10 @@ QWidget *frmLogDet::field(int label, QWidget *control)
 void frmLogDet::build()
 {
     auto *root = new QVBoxLayout(this);
-    root->addWidget(commandBar({
-        {kSaveAndClose, QStringLiteral("  &Save and Close"), QStyle::SP_DialogSaveButton},
-        {kDelete, QStringLiteral("  &Delete"), QStyle::SP_TrashIcon},
-        {kNewDetail, QStringLiteral("  &New Detail"), QStyle::SP_FileIcon},
-        {kUnDo, QStringLiteral("  &UnDo"), QStyle::SP_ArrowBack},
-        {kSearchGrid, QStringLiteral("  Search &Grid"), QStyle::SP_FileDialogContentsView, false},
-        {kPrintPalletTags, QStringLiteral("  &Print Pallet T"), QStyle::SP_DialogYesButton},
-    }));
+    root->addWidget(commandBar(
+        recordCommands(QStringLiteral("&New Detail"), NewAt::AfterDelete, 2, {common::kSearchGrid})
+        << Command{kPrintPalletTags, QStringLiteral("  &Print Pallet T"),
+                   QStyle::SP_DialogYesButton}));
 
     auto *head = new QGridLayout;
     head->addWidget(field(0, line(kLogRef)), 0, 0);

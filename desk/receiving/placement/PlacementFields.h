@@ -45,14 +45,8 @@ enum PlacementLabel : int {
     kShownOrder = 29,
 };
 
-// The commands of the form's bar (cmdAction).
-enum PlacementCommand : int {
-    kSaveAndClose = 0,
-    kDelete = 1,
-    kNewDetail = 2,
-    kUnDo = 3,
-    kSearchGrid = 4, // hidden
-    kPrintTag = 5,
-};
+// The form's own command of its bar (cmdAction), after the shared ones (common::RecordCommand up
+// to Search Grid, which is hidden).
+enum PlacementCommand : int { kPrintTag = 5 };
 
 } // namespace quiv::desk::receiving::placement

@@ -7,6 +7,7 @@
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"
 #include "desk/common/BoxArrays.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/common/StepRefusal.h"
 #include "desk/receiving/placement/PlacementFields.h"
 #include "desk/receiving/placement/PlacementQueries.h"
@@ -873,18 +874,18 @@ bool PlacementLogic::cmdAction_Click(int index)
 {
     m_closeAfterSave = false;
     switch (index) {
-    case kSaveAndClose:
+    case common::kSaveAndClose:
         return Save_frmLogDetDet();
-    case kDelete:
+    case common::kDelete:
         return deletePlacement();
-    case kNewDetail:
+    case common::kNewRecord:
         if (Save_frmLogDetDet()) {
             if (m_closeAfterSave)
                 return true;
             New_frmLogDetDet();
         }
         return false;
-    case kUnDo:
+    case common::kUnDo:
         if (editMode == EditMode::Update)
             Load_frmLogDetDet();
         return false;

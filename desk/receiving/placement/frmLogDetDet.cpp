@@ -1,6 +1,7 @@
 #include "desk/receiving/placement/frmLogDetDet.h"
 
 #include "desk/common/ClientContext.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/receiving/placement/PlacementFields.h"
 #include "desk/receiving/placement/Registration.h"
 #include "platform/dialogs/Dialogs.h"
@@ -42,12 +43,12 @@ frmLogDetDet::frmLogDetDet(PlacementLogic::Services services, QWidget *parent)
     resize(600, 380);
 
     QWidget *bar = commandBar({
-        {kNewDetail, QStringLiteral("     &New Detail")},
-        {kSaveAndClose, QStringLiteral("     &Save and Close")},
-        {kDelete, QStringLiteral("     &Delete")},
-        {kUnDo, QStringLiteral("     &UnDo")},
+        {common::kNewRecord, QStringLiteral("     &New Detail")},
+        {common::kSaveAndClose, QStringLiteral("     &Save and Close")},
+        {common::kDelete, QStringLiteral("     &Delete")},
+        {common::kUnDo, QStringLiteral("     &UnDo")},
         {kPrintTag, QStringLiteral("    &Print Tag")},
-        {kSearchGrid, QStringLiteral("     Search &Grid"), kNoIcon, false},
+        {common::kSearchGrid, QStringLiteral("     Search &Grid"), kNoIcon, false},
     });
 
     for (int i = 0; i < PlacementLogic::kTexts; ++i) {

@@ -1,3 +1,4 @@
+#include "desk/common/RecordCommands.h"
 #include "desk/receiving/receipt/ReceiptLogic.h"
 
 #include "dataserver/DataServerError.h"
@@ -62,14 +63,14 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
     });
     try {
         switch (index) {
-        case kSaveAndClose:
+        case common::kSaveAndClose:
             releaseLock();
             after = After::Unload;
             break;
-        case kDeleteReceipt:
+        case common::kDelete:
             voidReceipt(after);
             break;
-        case kNewReceipt:
+        case common::kNewRecord:
             if (settingOn("UseBarCode") && m_h.cmbFields1[kReceiptType] == kReceipt) {
                 dlg().inform(QStringLiteral("You are using the Bar Code Option. Please enter a "
                                             "Pre-Receipt!"),
@@ -79,11 +80,11 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
             releaseLock();
             New_frmLog();
             break;
-        case kUndo:
+        case common::kUnDo:
             if (editMode != EditMode::AddNew)
                 Load_frmLog();
             break;
-        case kSearchGrid: {
+        case common::kSearchGrid: {
             OpenRequest r;
             r.pass.insert(QStringLiteral("Mode"), QString());
             m_s.openForm(QStringLiteral("Show_ReceiptSearch"), r);

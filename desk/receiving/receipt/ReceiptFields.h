@@ -63,12 +63,9 @@ enum ReceiptDate : int {
     kFoodDriveEnd = 3,
 };
 
+// After the bar's commands (common::RecordCommand up to Search Grid; its "&Delete" voids the
+// receipt).
 enum ReceiptCommand : int {
-    kSaveAndClose = 0,
-    kDeleteReceipt = 1, // "&Delete": voids the receipt
-    kNewReceipt = 2,
-    kUndo = 3,
-    kSearchGrid = 4,
     kPrintReceipt = 5, // "&Print"
     kReceive = 6,      // "Receive", or "Create PreReceipt" of a PO
     kEMail = 7,        // "E-Mail Receipt", "EMail Receipt" or "EMail PO"

@@ -10,6 +10,7 @@
 #include "desk/common/FieldLayout.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
 #include "desk/receiving/receipt/ReceiptDonor.h"
 #include "desk/receiving/receipt/ReceiptFields.h"
@@ -109,7 +110,7 @@ bool ReceiptLogic::settingOn(const char *column) const { return flagOf(m_setting
 bool ReceiptLogic::commandAvailable(int index) const
 {
     switch (index) {
-    case kSearchGrid:
+    case common::kSearchGrid:
         return m_s.hasForm && m_s.hasForm(QStringLiteral("Show_ReceiptSearch"));
     case kReceive:
         return logType() != kPO || bool(m_s.createPreReceipt);

@@ -21,13 +21,10 @@ enum TransferCheck : int {
     kPickedComplete = 1,
 };
 
-// The commands of the form's bar (cmdAction).
+// The form's own commands of its bar (cmdAction), among the shared ones (common::RecordCommand up
+// to Search Grid, but for Delete).
 enum TransferCommand : int {
-    kSaveAndClose = 0,
     kTransferAll = 1,
-    kNewTransfer = 2,
-    kUnDo = 3,
-    kSearchGrid = 4,
     kPrintList = 5,
     kPrintTags = 6,
     kViewTags = 7,

@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/BoxArrays.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/receiving/transfer/TransferFields.h"
 #include "desk/receiving/transfer/TransferQueries.h"
 #include "platform/dialogs/Dialogs.h"
@@ -610,7 +611,7 @@ void TransferLogic::viewTags()
 bool TransferLogic::cmdAction_Click(int index)
 {
     switch (index) {
-    case kSaveAndClose:
+    case common::kSaveAndClose:
         if (!Save_frmLogTransfer())
             return false;
         releaseLock();
@@ -621,17 +622,17 @@ bool TransferLogic::cmdAction_Click(int index)
         else
             transferAll();
         return false;
-    case kNewTransfer:
+    case common::kNewRecord:
         if (!Save_frmLogTransfer())
             return false;
         releaseLock();
         New_frmLogTransfer();
         return false;
-    case kUnDo:
+    case common::kUnDo:
         if (editMode != EditMode::AddNew)
             Load_frmLogTransfer();
         return false;
-    case kSearchGrid:
+    case common::kSearchGrid:
         if (m_s.showTransferList)
             m_s.showTransferList();
         return false;

@@ -2,6 +2,7 @@
 
 #include "desk/common/ClientContext.h"
 #include "desk/common/FocusTarget.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/ListColumns.h"
 #include "desk/lists/SearchLogic.h"
@@ -67,11 +68,11 @@ frmLogTransfer::frmLogTransfer(TransferLogic::Services services, QWidget *parent
     resize(820, 560);
 
     QWidget *bar = commandBar({
-        {kSaveAndClose, QStringLiteral("     &Save and Close")},
+        {common::kSaveAndClose, QStringLiteral("     &Save and Close")},
         {kTransferAll, QStringLiteral("     Transfer ALL")},
-        {kNewTransfer, QStringLiteral("     &New Transfer")},
-        {kUnDo, QStringLiteral("     &UnDo"), kNoIcon, false},
-        {kSearchGrid, QStringLiteral("     Search &Grid")},
+        {common::kNewRecord, QStringLiteral("     &New Transfer")},
+        {common::kUnDo, QStringLiteral("     &UnDo"), kNoIcon, false},
+        {common::kSearchGrid, QStringLiteral("     Search &Grid")},
         {kPrintList, QStringLiteral("     &Print List")},
         {kPrintTags, QStringLiteral("Print Tags")},
         {kViewTags, QStringLiteral("View Tags")},

@@ -11,6 +11,7 @@
 #include "dataserver/grants/GrantApplication.h"
 #include "desk/batch/OrderBatches.h"
 #include "desk/batch/OrderRuns.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/finance/cash/CashReceiptLogic.h"
 #include "desk/finance/cash/frmFinanceCharge.h"
 #include "desk/finance/grants/OrderGrantLogic.h"
@@ -322,7 +323,7 @@ TEST_F(BackOfficeWeek,
             fc.cmdAction_Click(finance::cash::frmFinanceCharge::kGenerate);
             dialogs.queueYes(); // "You cannot undo this operation.  Is the data correct?"
             fc.cmdAction_Click(finance::cash::frmFinanceCharge::kPrintRegister);
-            fc.cmdAction_Click(finance::cash::frmFinanceCharge::kNewProcess);
+            fc.cmdAction_Click(common::kNewRecord);
         }
     }
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("No finance charge was written for:\n- A1 Hope "

@@ -3,6 +3,7 @@
 #include "desk/common/AnyRow.h"
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/MasterRecordWidgets.h"
+#include "desk/common/RecordCommands.h"
 #include "tests/desk/common/CommonFixture.h"
 
 using namespace quiv;
@@ -186,13 +187,47 @@ TEST_F(MasterRecord, ASaveHoldsTheRecordOnlyWhenNoOtherUserHasItAndItIsStillTher
     EXPECT_EQ(refusalOf(), QStringLiteral("Record locked by bob."));
 }
 
-TEST(RecordCommands, TheBarNamesTheNewRecordFirstAndEachCommandTellsTheWindowWhatFollows)
+TEST(RecordCommands, TheBarPutsNewWhereTheFormHasItAndEachCommandTellsTheWindowWhatFollows)
 {
-    QStringList bar;
-    for (const EntryForm::Command &c : recordCommands(QStringLiteral("&New Party")))
-        bar.append(QString::number(c.index) + u' ' + c.caption);
-    EXPECT_EQ(bar, (QStringList{"2 &New Party", "0 &Save and Close", "1 &Delete", "3 &UnDo",
-                                "4 Search &Grid", "5 Hard Co&py"}));
+    using NewAt = EntryForm::NewAt;
+    const auto captions = [](const QList<EntryForm::Command> &commands) {
+        QStringList bar;
+        for (const EntryForm::Command &c : commands)
+            bar.append(QString::number(c.index) + u' ' + c.caption);
+        return bar;
+    };
+    const struct
+    {
+        NewAt at;
+        int indent;
+        QStringList bar;
+    } cases[] = {
+        {NewAt::First,
+         0,
+         {"2 &New Party", "0 &Save and Close", "1 &Delete", "3 &UnDo", "4 Search &Grid",
+          "5 Hard Co&py"}},
+        {NewAt::AfterDelete,
+         0,
+         {"0 &Save and Close", "1 &Delete", "2 &New Party", "3 &UnDo", "4 Search &Grid",
+          "5 Hard Co&py"}},
+        {NewAt::AfterDelete,
+         2,
+         {"0   &Save and Close", "1   &Delete", "2   &New Party", "3   &UnDo", "4   Search &Grid",
+          "5   Hard Co&py"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(captions(EntryForm::recordCommands(QStringLiteral("&New Party"), c.at, c.indent)
+                           << EntryForm::hardCopyCommand(c.indent)),
+                  c.bar)
+            << c.indent;
+    for (const EntryForm::Command &c : EntryForm::recordCommands(QStringLiteral("&New Party")))
+        EXPECT_TRUE(c.shown && c.icon != EntryForm::kNoIcon) << c.index;
+    QStringList shown;
+    for (const EntryForm::Command &c : EntryForm::recordCommands(
+             QStringLiteral("&New Party"), NewAt::First, 0, {kUnDo, kSearchGrid}))
+        if (c.shown)
+            shown.append(c.caption);
+    EXPECT_EQ(shown, (QStringList{"&New Party", "&Save and Close", "&Delete"}));
 
     EXPECT_EQ(formAfter(RecordAfter::Stay), EntryForm::After::Stay);
     EXPECT_EQ(formAfter(RecordAfter::Hide), EntryForm::After::Hide);

@@ -1,4 +1,5 @@
 #include "dataserver/PgConnection.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/donors/fooddrives/FoodDriveList.h"
 #include "desk/donors/fooddrives/FoodDriveLogic.h"
 #include "desk/donors/fooddrives/Registration.h"
@@ -227,13 +228,13 @@ TEST_F(FoodDriveDb, SaveRefusesAnEmptyNameOrAnEndBeforeTheBeginAndStoresTheRest)
     EXPECT_EQ(g->boxes().DTPFields[fd::kEnd], QDate::currentDate());
     g->setInactive(true);
     g->edited();
-    EXPECT_EQ(g->cmdAction_Click(fd::kSaveClose), FoodDriveLogic::Outcome::Close);
+    EXPECT_EQ(g->cmdAction_Click(desk::common::kSaveAndClose), FoodDriveLogic::Outcome::Close);
     EXPECT_EQ(count(QStringLiteral("tblFoodDrive"),
                     QStringLiteral("foodDriveID = %1 AND inactive = 1").arg(id)),
               1);
     // Nothing changed: Save and Close writes nothing.
     const qint64 sent = data->connection().statementCount();
-    EXPECT_EQ(g->cmdAction_Click(fd::kSaveClose), FoodDriveLogic::Outcome::Close);
+    EXPECT_EQ(g->cmdAction_Click(desk::common::kSaveAndClose), FoodDriveLogic::Outcome::Close);
     EXPECT_EQ(data->connection().statementCount(), sent);
 }
 
@@ -452,14 +453,14 @@ TEST_F(FoodDriveDb, DeleteDetachesTheReceiptsAndRetiresTheDrive)
 
     auto f = opened(Variant(qint64(id)));
     dialogs.queueNo();
-    EXPECT_EQ(f->cmdAction_Click(fd::kDelete), FoodDriveLogic::Outcome::Stay);
+    EXPECT_EQ(f->cmdAction_Click(desk::common::kDelete), FoodDriveLogic::Outcome::Stay);
     EXPECT_EQ(count(QStringLiteral("tblLog"), QStringLiteral("FoodDriveID = %1").arg(id)), 1);
 
     f->setName(QStringLiteral("Edited"));
     f->edited();
     dialogs.clear();
     dialogs.queueYes();
-    EXPECT_EQ(f->cmdAction_Click(fd::kDelete), FoodDriveLogic::Outcome::Closed);
+    EXPECT_EQ(f->cmdAction_Click(desk::common::kDelete), FoodDriveLogic::Outcome::Closed);
     EXPECT_EQ(dialogs.texts(), QStringList{kDeleteQuestion});
     EXPECT_EQ(count(QStringLiteral("tblLog"), QStringLiteral("LogID = %1 AND FoodDriveID = 0 AND "
                                                              "FoodDrive = 1 AND LogType = "
@@ -475,7 +476,7 @@ TEST_F(FoodDriveDb, DeleteDetachesTheReceiptsAndRetiresTheDrive)
     // A drive never saved: the window only closes.
     auto g = newDrive();
     dialogs.queueYes();
-    EXPECT_EQ(g->cmdAction_Click(fd::kDelete), FoodDriveLogic::Outcome::Closed);
+    EXPECT_EQ(g->cmdAction_Click(desk::common::kDelete), FoodDriveLogic::Outcome::Closed);
     EXPECT_EQ(count(QStringLiteral("tblFoodDrive")), 1);
     EXPECT_EQ(count(QStringLiteral("tblLog"), QStringLiteral("FoodDriveID = 0")), 1);
 }
@@ -496,7 +497,7 @@ TEST_F(FoodDriveDb, PrintSelectsTheDriveShownByItsReference)
     ASSERT_EQ(rows.RecordCount(), 1);
     EXPECT_EQ(rows.Fields(QStringLiteral("LogRef")).toString(), QStringLiteral("R1"));
 
-    f->cmdAction_Click(fd::kSearchGrid);
+    f->cmdAction_Click(desk::common::kSearchGrid);
     EXPECT_EQ(listShown, 1);
 }
 

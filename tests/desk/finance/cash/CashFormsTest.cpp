@@ -1,3 +1,4 @@
+#include "desk/common/RecordCommands.h"
 #include "desk/finance/cash/frmARDeposit.h"
 #include "desk/finance/cash/frmFinanceCharge.h"
 #include "grid/EditableTreeModel.h"
@@ -64,7 +65,7 @@ TEST_F(CashForms, ACheckTypedIntoTheWindowIsAppliedAndBalances)
     EXPECT_EQ(number("SELECT SUM(Amount) FROM tblOrderPayments"), 150);
 
     // Balanced: Save and Close closes and gives the check back.
-    form.cmdAction_Click(frmARDeposit::kSaveClose);
+    form.cmdAction_Click(common::kSaveAndClose);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(number("SELECT count(*) FROM tblRecordLocks"), 0);
 }
@@ -144,7 +145,7 @@ TEST_F(CashForms, TheFinanceChargeWindowCalculatesAndGeneratesOnYes)
     shown.queueAnswer(Dialogs::Answer::No);
     form.cmdAction_Click(frmFinanceCharge::kPrintRegister);
     EXPECT_EQ(number("SELECT count(*) FROM tblOrder WHERE OrderRef LIKE '%FC'"), 0);
-    form.cmdAction_Click(frmFinanceCharge::kDelete);
+    form.cmdAction_Click(common::kDelete);
     EXPECT_TRUE(shown.wasShown(QStringLiteral("Cannot delete at this time.")));
 }
 
@@ -155,7 +156,7 @@ TEST_F(CashForms, TheFinanceChargeUnDoPutsBackTheBoxesOfTheLastCalculation)
 {
     order(QStringLiteral("OLD"), 200, QStringLiteral("2026-01-01"));
     frmFinanceCharge form(test::programContext(), {&ds, &shown, QStringLiteral("ann"), warehouse});
-    QPushButton *undo = form.button(frmFinanceCharge::kUnDo);
+    QPushButton *undo = form.button(common::kUnDo);
     EXPECT_EQ(undo->text(), QStringLiteral("&UnDo"));
     EXPECT_FALSE(undo->isEnabled());
     form.txtFields[2]->setText(QStringLiteral("45"));
@@ -226,7 +227,7 @@ TEST_F(CashForms, TheFinanceChargeWindowChargesADayOnceAndSaysWhichStepItIsAt)
         EXPECT_EQ(count(), 1);
         EXPECT_EQ(form.gridCaption(), QStringLiteral("Finance Charges/Orders Generated"));
         EXPECT_FALSE(form.button(frmFinanceCharge::kGenerate)->isEnabled());
-        form.cmdAction_Click(frmFinanceCharge::kNewProcess);
+        form.cmdAction_Click(common::kNewRecord);
         EXPECT_TRUE(form.button(frmFinanceCharge::kGenerate)->isEnabled());
     }
     EXPECT_NEAR(number("SELECT Balance FROM tblOrder WHERE OrderRef LIKE '%FC'"), 3, 1e-9);

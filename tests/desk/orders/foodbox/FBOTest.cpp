@@ -2,6 +2,7 @@
 // record locks, the controls each status leaves open, the step guard and the lines grid.
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/RecordCommands.h"
 #include "grid/BandTreeModel.h"
 #include "tests/desk/orders/foodbox/FoodBoxFixture.h"
 
@@ -282,7 +283,7 @@ TEST_F(Fbo, ControlsFollowTheStatus)
     };
     for (const auto &c : cases) {
         exec(QStringLiteral("UPDATE tblFBO SET Status = $1"), {QString::fromLatin1(c.status)});
-        f->cmdAction_Click(kUnDo);
+        f->cmdAction_Click(desk::common::kUnDo);
         QString open;
         for (bool on : {f->header().cmbEnabled[kWarehouse], f->header().cmbEnabled[kFoodBox],
                         f->header().txtEnabled[kQuantity]})

@@ -1,6 +1,7 @@
 // The food-box order's delete and its steps Build, Analyze, Commit and Pick List against the
 // real schema, with scripted answers and a recorded report runner.
 #include "dataserver/PgConnection.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/orders/foodbox/frmFBO.h"
 #include "grid/BandTreeModel.h"
 #include "reports/ReportComponent.h"
@@ -216,7 +217,7 @@ TEST_F(FboWorkflow, ReportsSelectTheOrderAndPickListMarksItPrinted)
     };
     for (const Case &c : cases) {
         exec(QStringLiteral("UPDATE tblFBO SET Status = $1"), {QString::fromLatin1(c.before)});
-        f->cmdAction_Click(kUnDo);
+        f->cmdAction_Click(desk::common::kUnDo);
         ran.clear();
         runs = c.reportRuns;
         f->cmdAction_Click(kPickList);
@@ -226,7 +227,7 @@ TEST_F(FboWorkflow, ReportsSelectTheOrderAndPickListMarksItPrinted)
             << c.before << c.reportRuns;
     }
     exec(QStringLiteral("UPDATE tblFBO SET Status = '2-Built'"));
-    f->cmdAction_Click(kUnDo);
+    f->cmdAction_Click(desk::common::kUnDo);
     ran.clear();
     f->cmdAction_Click(kAnalyze);
     EXPECT_EQ(ran, QStringList{QStringLiteral("rptFBOAnalyze.rpt|") + formula});
@@ -297,7 +298,7 @@ TEST_F(FboWorkflow, DeleteRemovesOrCutsBack)
     const long other = fbo(QStringLiteral("80000"), box, 1);
     auto fresh = opened(Variant(FBOLogic::kNewVerb));
     fresh->setFoodBox(box);
-    EXPECT_TRUE(fresh->cmdAction_Click(kDelete));
+    EXPECT_TRUE(fresh->cmdAction_Click(desk::common::kDelete));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFBO")), 1);
 
     // Cut back, answered No, then Yes.
@@ -305,7 +306,7 @@ TEST_F(FboWorkflow, DeleteRemovesOrCutsBack)
     auto f = form(part);
     const QString before = state();
     dialogs.queueNo();
-    EXPECT_FALSE(f->cmdAction_Click(kDelete));
+    EXPECT_FALSE(f->cmdAction_Click(desk::common::kDelete));
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("There are shipments against this Food Box Order. Do you "
                                          "want to put the products back to stock for the "
@@ -318,14 +319,14 @@ TEST_F(FboWorkflow, DeleteRemovesOrCutsBack)
                         "tblFBO FOR EACH ROW EXECUTE FUNCTION fail()"));
     dialogs.clear();
     dialogs.queueYes();
-    EXPECT_FALSE(f->cmdAction_Click(kDelete));
+    EXPECT_FALSE(f->cmdAction_Click(desk::common::kDelete));
     EXPECT_EQ(state(), before);
     EXPECT_EQ(dialogs.texts().size(), 2);
     EXPECT_TRUE(dialogs.texts().value(1).contains(QLatin1String("killed")));
     exec(QStringLiteral("DROP TRIGGER fail ON tblFBO"));
 
     dialogs.queueYes();
-    EXPECT_TRUE(f->cmdAction_Click(kDelete));
+    EXPECT_TRUE(f->cmdAction_Click(desk::common::kDelete));
     EXPECT_EQ(dataValue(QStringLiteral("SELECT concat_ws('|', OrderQuantity, ShippedQuantity) "
                                        "FROM tblFBO WHERE FBOID = $1"),
                         {part})
@@ -347,7 +348,7 @@ TEST_F(FboWorkflow, DeleteRemovesOrCutsBack)
     const long all = shippedOrder(QStringLiteral("90001"), 5, 5);
     auto g = form(all);
     const QString full = state();
-    EXPECT_FALSE(g->cmdAction_Click(kDelete));
+    EXPECT_FALSE(g->cmdAction_Click(desk::common::kDelete));
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("This food box order is shipped complete. Cannot "
                                          "Delete!")});
@@ -357,7 +358,7 @@ TEST_F(FboWorkflow, DeleteRemovesOrCutsBack)
     const long none = shippedOrder(QStringLiteral("90002"), 3, 0);
     auto h = form(none);
     dialogs.queueYes();
-    EXPECT_TRUE(h->cmdAction_Click(kDelete));
+    EXPECT_TRUE(h->cmdAction_Click(desk::common::kDelete));
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("Do you want to delete this Food Box Order?")});
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFBO WHERE FBOID = $1"), {none}), 0);

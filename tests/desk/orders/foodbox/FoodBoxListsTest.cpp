@@ -1,5 +1,6 @@
 // The two food-box lists, kept for the run, their menu entries, and the two forms' widgets.
 #include "desk/orders/foodbox/FoodBoxLists.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/orders/foodbox/Registration.h"
@@ -149,15 +150,16 @@ TEST_F(FoodBoxLists, TheOrderFormShowsTheOrderAndGreysTheStepsToCome)
     EXPECT_FALSE(f.txtFields[kQuantity]->isEnabled());
     EXPECT_EQ(f.txtFields[kAvailable]->text(), QStringLiteral("6"));
     EXPECT_EQ(f.txtFields[kStatus]->text(), QStringLiteral("2-Built"));
-    for (int i : {kSaveAndClose, kNewFBO, kUnDo, kDelete, kAnalyze, kCommit, kPickList, kTransform,
-                  kComplete})
+    for (int i : std::initializer_list<int>{desk::common::kSaveAndClose, desk::common::kNewRecord,
+                                            desk::common::kUnDo, desk::common::kDelete, kAnalyze,
+                                            kCommit, kPickList, kTransform, kComplete})
         EXPECT_TRUE(f.cmdAction(i)->isEnabled()) << i;
-    for (int i : {kSearchGrid, kBuild})
+    for (int i : std::initializer_list<int>{desk::common::kSearchGrid, kBuild})
         EXPECT_FALSE(f.cmdAction(i)->isEnabled()) << i;
     EXPECT_FALSE(f.cmdAction(kHiddenPickList)->isVisible());
 
     QTest::keyClicks(f.txtFields[kFBORef], QStringLiteral("-B"));
-    f.cmdAction(kSaveAndClose)->click();
+    f.cmdAction(desk::common::kSaveAndClose)->click();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(dataValue(QStringLiteral("SELECT FBOrderRef FROM tblFBO WHERE FBOID = $1"), {id})
                   .toString(),

@@ -1,4 +1,5 @@
 // The batch form's widgets, the batch list kept for the run and the menu entry.
+#include "desk/common/RecordCommands.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/orders/lists/KeptList.h"
 #include "desk/orders/recurring/ROList.h"
@@ -120,7 +121,7 @@ TEST_F(RecurringForms, TheFormTakesQuantitiesInTheGridAndSavesThemOnClose)
     grid->setCurrentIndex(last);
     QTest::keyClick(grid, Qt::Key_9);
     ASSERT_TRUE(grid->indexWidget(last));
-    f.cmdAction(kSaveAndClose)->click();
+    f.cmdAction(desk::common::kSaveAndClose)->click();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(quantities(id).value(2), QStringLiteral("A2/P1=42"));
     EXPECT_EQ(quantities(id).value(5), QStringLiteral("A3/P2=9"));
@@ -150,7 +151,7 @@ TEST_F(RecurringForms, HardCopyPrintsTheQuantitiesTheGridShows)
     grid->setCurrentIndex(second);
     QTest::keyClick(grid, Qt::Key_8);
     ASSERT_TRUE(grid->indexWidget(second));
-    f.cmdAction(kHardCopy)->click();
+    f.cmdAction(desk::common::kHardCopy)->click();
     EXPECT_EQ(printed,
               QStringList{QStringLiteral("rptROAgencyProd-XRef.rpt|{tblRO.RORef} = '12'")});
     EXPECT_EQ(quantities(id), (QStringList{QStringLiteral("A1/P1=7"), QStringLiteral("A2/P1=8")}));
@@ -171,13 +172,14 @@ TEST_F(RecurringForms, SearchGridStoresANewBatchAndShowsItsReference)
     EXPECT_EQ(f.chkFields[kLinesBox]->text(), QStringLiteral("Create ROs"));
     EXPECT_TRUE(f.chkFields[kLinesBox]->isEnabled());
     EXPECT_FALSE(f.chkFields[kFBOsBox]->isEnabled() || f.chkFields[kOrdersBox]->isEnabled());
-    EXPECT_FALSE(f.cmdAction(kUnDo)->isEnabled() || f.cmdAction(kHardCopy)->isEnabled());
+    EXPECT_FALSE(f.cmdAction(desk::common::kUnDo)->isEnabled()
+                 || f.cmdAction(desk::common::kHardCopy)->isEnabled());
     EXPECT_TRUE(f.cmbFields0->isEnabled());
-    f.cmdAction(kSearchGrid)->click();
+    f.cmdAction(desk::common::kSearchGrid)->click();
     EXPECT_EQ(listed, 1);
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.txtFields[kRORef]->text(), QStringLiteral("1"));
-    EXPECT_TRUE(f.cmdAction(kHardCopy)->isEnabled());
+    EXPECT_TRUE(f.cmdAction(desk::common::kHardCopy)->isEnabled());
     EXPECT_FALSE(f.cmbFields0->isEnabled());
     EXPECT_EQ(lockHolder(f.logic().roID()), QStringLiteral("ann"));
 }

@@ -3,6 +3,7 @@
 // Hard Copy.
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/orders/recurring/CopyRO.h"
 #include "reports/ReportComponent.h"
 #include "tests/desk/orders/recurring/RecurringFixture.h"
@@ -47,8 +48,8 @@ TEST_F(Recurring, ANewBatchClosedAtOnceIsStoredWithTheNextReference)
         int command; // -1: the window is closed
         ROLogic::Outcome outcome;
     } cases[] = {
-        {"save and close", kSaveAndClose, ROLogic::Outcome::Closed},
-        {"delete", kDelete, ROLogic::Outcome::Close},
+        {"save and close", desk::common::kSaveAndClose, ROLogic::Outcome::Closed},
+        {"delete", desk::common::kDelete, ROLogic::Outcome::Close},
         {"close", -1, ROLogic::Outcome::Close},
     };
     int n = 0;
@@ -144,7 +145,7 @@ TEST_F(Recurring, TypedQuantitiesReachTheLinesOnlyOnSave)
     EXPECT_EQ(quantities(id).first(), QStringLiteral("A1/P1=1"));
 
     // UnDo drops what was typed.
-    f->cmdAction_Click(kUnDo);
+    f->cmdAction_Click(desk::common::kUnDo);
     EXPECT_EQ(f->crossTab().quantity(0, q1), 1);
     EXPECT_FALSE(f->isChanged());
 
@@ -277,7 +278,7 @@ TEST_F(Recurring, TheRecordLockGuardsTheBatch)
                   .toString(),
               QStringLiteral("zed"));
     exec(QStringLiteral("DELETE FROM tblRecordLocks"));
-    EXPECT_EQ(f->cmdAction_Click(kSaveAndClose), ROLogic::Outcome::Closed);
+    EXPECT_EQ(f->cmdAction_Click(desk::common::kSaveAndClose), ROLogic::Outcome::Closed);
     EXPECT_EQ(lockHolder(b), QString());
 }
 
@@ -354,7 +355,7 @@ TEST_F(Recurring, DeleteRemovesHeaderAndLinesUnlessFoodBoxOrdersExist)
     for (const auto &r : refusals) {
         dialogs.clear();
         auto f = opened(Variant(r.batch));
-        EXPECT_EQ(f->cmdAction_Click(kDelete), ROLogic::Outcome::Stay) << r.what;
+        EXPECT_EQ(f->cmdAction_Click(desk::common::kDelete), ROLogic::Outcome::Stay) << r.what;
         EXPECT_EQ(dialogs.texts(), QStringList{r.message}) << r.what;
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1"),
                         {r.batch}),
@@ -368,7 +369,7 @@ TEST_F(Recurring, DeleteRemovesHeaderAndLinesUnlessFoodBoxOrdersExist)
     exec(QStringLiteral("INSERT INTO tblFBO (FBOrderRef, Status) VALUES ('RO14-01', '2-Built')"));
     dialogs.clear();
     dialogs.queueYes();
-    EXPECT_EQ(late->cmdAction_Click(kDelete), ROLogic::Outcome::Stay);
+    EXPECT_EQ(late->cmdAction_Click(desk::common::kDelete), ROLogic::Outcome::Stay);
     EXPECT_EQ(dialogs.texts().last(), kCannotDelete);
     EXPECT_TRUE(late->Form_Unload());
     exec(QStringLiteral("DELETE FROM tblFBO WHERE FBOrderRef = 'RO14-01'"));
@@ -376,7 +377,7 @@ TEST_F(Recurring, DeleteRemovesHeaderAndLinesUnlessFoodBoxOrdersExist)
     for (long id : {open, done}) {
         auto f = opened(Variant(id));
         dialogs.queueYes();
-        EXPECT_EQ(f->cmdAction_Click(kDelete), ROLogic::Outcome::Closed);
+        EXPECT_EQ(f->cmdAction_Click(desk::common::kDelete), ROLogic::Outcome::Closed);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRO WHERE ROID = $1"), {id}), 0);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1"), {id}), 0);
         EXPECT_EQ(lockHolder(id), QString());
@@ -476,9 +477,9 @@ TEST_F(Recurring, TypedReferencesAreTestedAndMayNotRepeat)
     // Hard Copy stores what the grid shows and prints the batch by its reference: a quantity
     // typed a moment before is on the copy, not a 0.
     lines(f->roID(), {a1}, {p1}, 4);
-    f->cmdAction_Click(kUnDo);
+    f->cmdAction_Click(desk::common::kUnDo);
     f->setQuantity(0, ROCrossTab::kFirstQuantity, QStringLiteral("99"));
-    f->cmdAction_Click(kHardCopy);
+    f->cmdAction_Click(desk::common::kHardCopy);
     EXPECT_EQ(dataValue(QStringLiteral("SELECT OrderQuantity FROM tblRODet WHERE ROID = $1"),
                         {f->roID()})
                   .toLong(),
@@ -507,7 +508,8 @@ TEST_F(Recurring, TypedReferencesAreTestedAndMayNotRepeat)
 
     // Hard Copy and UnDo have nothing to do for a batch not saved yet.
     auto g = opened(Variant(ROLogic::kNewVerb));
-    EXPECT_FALSE(g->commandAvailable(kHardCopy) || g->commandAvailable(kUnDo));
+    EXPECT_FALSE(g->commandAvailable(desk::common::kHardCopy)
+                 || g->commandAvailable(desk::common::kUnDo));
     EXPECT_TRUE(g->commandAvailable(kCopyRO));
 }
 

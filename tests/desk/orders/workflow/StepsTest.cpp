@@ -1,4 +1,5 @@
 #include "dataserver/DataServerError.h"
+#include "desk/common/RecordCommands.h"
 #include "tests/desk/orders/workflow/WorkflowFixture.h"
 
 using namespace quiv;
@@ -51,7 +52,7 @@ TEST_F(Steps, VoidTakesTheOrderApartInOneGo)
                         "CREATE TRIGGER no_delete BEFORE DELETE ON tblSchedule FOR EACH ROW "
                         "EXECUTE FUNCTION no_delete()"));
     dialogs.queueYes();
-    OrderCommands(s).run(OrderCommands::Delete);
+    OrderCommands(s).run(desk::common::kDelete);
     EXPECT_EQ(state(), QStringLiteral("1,%1,1,1,0/0,0").arg(l));
     ASSERT_EQ(dialogs.texts().size(), 2);
     EXPECT_TRUE(dialogs.texts()[1].contains(QStringLiteral("bookings locked")));
@@ -60,14 +61,14 @@ TEST_F(Steps, VoidTakesTheOrderApartInOneGo)
     exec(QStringLiteral("DROP TRIGGER no_delete ON tblSchedule"));
     dialogs.clear();
     dialogs.queueYes();
-    OrderCommands(s).run(OrderCommands::Delete);
+    OrderCommands(s).run(desk::common::kDelete);
     EXPECT_EQ(state(), QStringLiteral("0,0,0,0,1/1,1"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDetShip")), 0);
     EXPECT_TRUE(hidden);
 
     // Voided is also picked up: the first refusal.
     dialogs.clear();
-    OrderCommands(s).run(OrderCommands::Delete);
+    OrderCommands(s).run(desk::common::kDelete);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(
                                    "Order has been confirmed and cannot be voided/deleted!")});
 
@@ -76,7 +77,7 @@ TEST_F(Steps, VoidTakesTheOrderApartInOneGo)
     OrderCommands::Services refused = cmdServices(other);
     refused.workflow.checkPermission = [](const QString &) { return false; };
     dialogs.clear();
-    OrderCommands(refused).run(OrderCommands::Delete);
+    OrderCommands(refused).run(desk::common::kDelete);
     EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_EQ(
         count(QStringLiteral("SELECT Void FROM tblOrder WHERE OrderID = $1"), {Variant(other)}), 0);
