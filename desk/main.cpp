@@ -82,6 +82,8 @@ void showMainWindow(common::ClientContext &client)
 
     auto *main = new frmMain(std::move(s));
     main->setAttribute(Qt::WA_DeleteOnClose);
+    // The windows made from here on find it in the context; it leaves the context when it goes.
+    client.claimMainWindow(main);
     // The shared context menu; its fixed items run the standard commands.
     auto *context = new ContextMenu(
         main, [main](const QString &key) { main->Menu_Action(key); }, &contextServicesFromGlobals);

@@ -3,6 +3,9 @@
 #include "desk/common/KeptWindows.h"
 #include "desk/common/Services.h"
 
+#include <QMainWindow>
+#include <QPointer>
+
 #include <functional>
 
 namespace quiv::desk::common {
@@ -15,7 +18,7 @@ namespace quiv::desk::common {
 // services() gives the servers, the signed-in user, the warehouse, the report component and the
 // main window's hooks as they stand when asked: a window made before the sign-in, or one kept for
 // the whole run, works for the user and the warehouse of the moment. The windows kept one of a
-// kind (the list windows) are the context's own.
+// kind (the list windows) and the main window are the context's own.
 //
 //     void registerDonorList(common::ClientContext &context)
 //     {
@@ -25,8 +28,9 @@ namespace quiv::desk::common {
 class ClientContext
 {
 public:
-    // The values of this moment; its `windows` is filled by the context.
-    using Current = std::function<Services()>;
+    // The values of this moment; its `windows` and `mainWindow` are filled by the context. A
+    // hook of the values that reaches the main window asks the context when it runs.
+    using Current = std::function<Services(const ClientContext &context)>;
 
     explicit ClientContext(Current current) : m_current(std::move(current)) {}
     ClientContext(const ClientContext &) = delete;
@@ -35,9 +39,15 @@ public:
     Services services();
     KeptWindows &keptWindows() { return m_windows; }
 
+    // The program's main window while one is open: the first one made claims it, and it is
+    // given up when that window is destroyed.
+    QMainWindow *mainWindow() const { return m_mainWindow; }
+    void claimMainWindow(QMainWindow *window);
+
 private:
     Current m_current;
     KeptWindows m_windows;
+    QPointer<QMainWindow> m_mainWindow;
 };
 
 } // namespace quiv::desk::common

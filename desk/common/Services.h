@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+
+class QMainWindow;
 
 namespace quiv {
 class Dialogs;
@@ -51,6 +54,9 @@ struct Services
     // The windows kept one of a kind (the list windows): the context's for services it made, a
     // test's own for services it filled. Every services that opens a list carries one.
     KeptWindows *windows = nullptr;
+    // The program's main window (its drawing stops while a list is rebound); nullptr before it
+    // is made, once it is gone, and in services a test filled without one.
+    QPointer<QMainWindow> mainWindow;
     // The main window's mouse pointer: true the hourglass, false the default.
     std::function<void(bool busy)> pointer;
     // The current warehouse changed: the main window's caption follows it.

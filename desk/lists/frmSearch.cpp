@@ -15,7 +15,6 @@
 #include "desk/lists/ReminderLists.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "grid/BandTreeModel.h"
 #include "grid/BandTreeView.h"
 #include "grid/GridLayout.h"
@@ -49,7 +48,7 @@ namespace {
 // Drawing of the main window stops while a list is rebound.
 struct UpdateLock : ui::UpdateLock
 {
-    UpdateLock() : ui::UpdateLock(g().mainWindow) {}
+    explicit UpdateLock(const common::Services &services) : ui::UpdateLock(services.mainWindow) {}
 };
 
 // The name the list whose context menu is up is kept under.
@@ -173,7 +172,7 @@ void frmSearch::ensureLoaded()
     if (m_loaded)
         return;
     m_loaded = true;
-    UpdateLock lock;
+    const UpdateLock lock(m_logic.services());
     m_typeAhead = std::make_unique<grid::clsExtendedMatching>(m_logic.services().programTitle);
     setWindowTitle(m_logic.currentCaption());
     growToLeastSize();
@@ -581,7 +580,7 @@ void frmSearch::cmdAction_Click(int index)
     const ListFollower::Busy running(*m_follower);
     if (index == client::ActionStrip::kNewRecord) {
         const ui::BusyCursor busy;
-        UpdateLock lock;
+        const UpdateLock lock(m_logic.services());
         // The reminders' fifth button lists every completed reminder instead.
         if (m_logic.list().PassName == QLatin1String("Reminders")) {
             m_logic.setQueryIndex(0);
@@ -595,7 +594,7 @@ void frmSearch::cmdAction_Click(int index)
     const QString action = m_logic.batchAction(index);
     if (SearchLogic::isOwnAction(action)) {
         const ui::BusyCursor busy;
-        UpdateLock lock;
+        const UpdateLock lock(m_logic.services());
         runOwnAction(action);
         return;
     }
@@ -603,7 +602,7 @@ void frmSearch::cmdAction_Click(int index)
         bool done = false;
         {
             const ui::BusyCursor busy;
-            UpdateLock lock;
+            const UpdateLock lock(m_logic.services());
             QPointer<frmSearch> self(this);
             done = BatchActions::instance().run(action, this);
             if (!self)
@@ -626,7 +625,7 @@ void frmSearch::cmdAction_Click(int index)
         refreshEnabled();
     }
     const ui::BusyCursor busy;
-    UpdateLock lock;
+    const UpdateLock lock(m_logic.services());
     m_logic.setQueryIndex(index);
     setWindowTitle(m_logic.currentCaption());
     Setup_Grid();

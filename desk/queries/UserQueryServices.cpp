@@ -4,7 +4,6 @@
 #include "desk/common/ClientContext.h"
 #include "desk/queries/UserQueryQueries.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "desk/shell/frmMain.h"
 
 #include <QDialog>
@@ -40,8 +39,8 @@ UserQueryServices userQueryServices(common::ClientContext &context)
     UserQueryServices s;
     static_cast<common::Services &>(s) = context.services();
     s.listServices = [&context] { return lists::interopServices(context); };
-    s.refreshQueryMenu = [](const QString &group) {
-        if (auto *main = qobject_cast<frmMain *>(g().mainWindow))
+    s.refreshQueryMenu = [&context](const QString &group) {
+        if (auto *main = qobject_cast<frmMain *>(context.mainWindow()))
             main->Refresh_QueryMenu(group);
     };
     s.timeoutSeconds = queryTimeoutSeconds(s.programTitle);

@@ -10,8 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QMainWindow;
-
 namespace quiv::desk {
 
 // Program-wide values of the staff client, set by start-up and sign-in and read by its windows.
@@ -51,7 +49,6 @@ struct Globals
     // boxes, read once when it loads.
     std::array<Recordset, 16> Adodc1;
 
-    QMainWindow *mainWindow = nullptr;
     // The main window's status pane "Status"; unset before the main window exists.
     std::function<void(const QString &text)> setStatusText;
 };

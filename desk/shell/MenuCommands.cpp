@@ -1,9 +1,6 @@
 #include "desk/shell/MenuCommands.h"
 
-#include "desk/shell/Globals.h"
 #include "platform/ui/UpdateLock.h"
-
-#include <QMainWindow>
 
 namespace quiv::desk {
 
@@ -53,8 +50,7 @@ bool MenuCommands::run(const QString &key) const
     const KeyAction *family = it == m_actions.cend() ? prefixAction(key) : nullptr;
     if (it == m_actions.cend() && !family)
         return false;
-    QWidget *window = m_window ? m_window.data() : static_cast<QWidget *>(g().mainWindow);
-    const ui::UpdateLock lock(window);
+    const ui::UpdateLock lock(m_window);
     if (family)
         (*family)(key);
     else

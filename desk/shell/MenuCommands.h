@@ -39,7 +39,8 @@ public:
     // it fails (its exception goes on to the caller): false when the key has none.
     bool run(const QString &key) const;
 
-    // The window whose drawing a command stops; nullptr: the program's main window.
+    // The window whose drawing a command stops: the main window sets itself when it is made;
+    // none, no drawing stops.
     void setLockedWindow(QWidget *window) { m_window = window; }
 
 private:

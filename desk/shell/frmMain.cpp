@@ -166,7 +166,8 @@ frmMain::frmMain(Services services, QWidget *parent)
         sub->show();
         fitIntoArea(sub);
     });
-    gl().mainWindow = this;
+    // The menu keys' commands stop this window's drawing while they run.
+    MenuCommands::instance().setLockedWindow(this);
     gl().setStatusText = [this](const QString &text) { setStatusText(text); };
     // However the program ends (the tray's exit too), the shut-down runs once.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmMain::shutDown);
@@ -208,10 +209,8 @@ frmMain::~frmMain()
     disconnect(mdiArea, nullptr, this, nullptr);
     shutDown();
     delete m_tray;
-    if (m_s.globals && gl().mainWindow == this) {
-        gl().mainWindow = nullptr;
+    if (m_s.globals)
         gl().setStatusText = nullptr;
-    }
     FormRegistry::instance().setHost({});
 }
 
@@ -465,7 +464,7 @@ void frmMain::Load_Menu()
     // The tray, for users who review web-portal orders.
     if (m_s.hasPermission && m_s.hasPermission(QStringLiteral("mnuActionsOPReviewINet"))) {
         setWindowIcon(orvindaleIcon());
-        m_tray = new frmSysTray;
+        m_tray = new frmSysTray(this);
         m_tray->AddMenuItem(QStringLiteral("&Orvindale On Line Orders"), QStringLiteral("open"),
                             true);
         m_tray->AddMenuItem(QStringLiteral("-"), QString());

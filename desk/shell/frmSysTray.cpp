@@ -318,7 +318,7 @@ QWidget *frmSysTray::mainWindow() const
 {
     if (QWidget *owner = parentWidget())
         return owner->window();
-    return g().mainWindow;
+    return nullptr;
 }
 
 void frmSysTray::exitProgram()

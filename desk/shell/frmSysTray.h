@@ -10,7 +10,8 @@ namespace quiv::desk {
 
 // The tray form: the client's one icon in the notification area, its pop-up menu whose items the
 // owner adds, and the timed job that voids expired web-portal orders. It is never shown; the main
-// window creates it for users who may review web-portal orders and receives its events.
+// window creates it as its child for users who may review web-portal orders and receives its
+// events.
 class frmSysTray : public QWidget
 {
     Q_OBJECT
@@ -79,6 +80,7 @@ private:
     // The exit item: the main window's orderly shut-down, which refuses while a voiding run of
     // this client is going on.
     void exitProgram();
+    // The window of the owner; nullptr for a tray made without one.
     QWidget *mainWindow() const;
 
     struct Private;

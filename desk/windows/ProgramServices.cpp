@@ -1,6 +1,8 @@
 #include "desk/windows/ProgramServices.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/shell/Globals.h"
+#include "desk/shell/MainLogic.h"
 #include "desk/shell/Registration.h"
 #include "desk/shell/Startup.h"
 #include "platform/dialogs/Dialogs.h"
@@ -30,7 +32,7 @@ QString settingsColumn(const Recordset &row, const char *column)
 
 } // namespace
 
-common::Services fromGlobals()
+common::Services fromGlobals(const common::ClientContext &context)
 {
     Globals &gl = g();
     common::Services s;
@@ -53,12 +55,11 @@ common::Services fromGlobals()
         else
             ui::restorePointer();
     };
-    s.warehouseChanged = [](long id, const QString &name) {
+    s.warehouseChanged = [&context](long id, const QString &name) {
         g().gWarehouseID = id;
         g().gWarehouseName = name;
-        if (g().mainWindow)
-            g().mainWindow->setWindowTitle(QStringLiteral("ZARN Orvindale - ") + name
-                                           + QStringLiteral(" - ") + g().gUserName);
+        if (QMainWindow *main = context.mainWindow())
+            main->setWindowTitle(MainLogic::caption(name, g().gUserName));
     };
     return s;
 }

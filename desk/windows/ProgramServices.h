@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/ClientContextFwd.h"
 #include "desk/common/Services.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/MenuLaunch.h"
@@ -9,8 +10,9 @@ namespace quiv::desk {
 
 // The running client's services from its program-wide values, as they stand when asked: what
 // the client context of the run (the program's, or a test program's) hands to every window.
-// Read only here and by the start-up that makes the context.
-common::Services fromGlobals();
+// Read only here and by the start-up that makes the context; the warehouse hook puts the new
+// warehouse into the caption of the context's main window.
+common::Services fromGlobals(const common::ClientContext &context);
 
 // The shell's commands as the running client's values stand when asked: the menu keys that start
 // the companion programs, the menu map, and the shared context menu with every hook the folders

@@ -4,7 +4,6 @@
 #include "desk/agencies/schedule/Registration.h"
 #include "desk/common/ClientContext.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Settings.h"
@@ -485,17 +484,17 @@ void frmOrderSchedNew::showState()
 
 namespace {
 
-QWidget *ownerOf(const OpenRequest &request)
+QWidget *ownerOf(const common::ClientContext &context, const OpenRequest &request)
 {
     if (request.parent)
         return request.parent;
-    return g().mainWindow;
+    return context.mainWindow();
 }
 
 // Opened modally with PassAgencyID, PassOrderID (0: the agency alone) and PassSchedDate.
 QWidget *openSchedule(common::ClientContext &context, const OpenRequest &request)
 {
-    auto *form = new frmOrderSchedNew(programServices(context), ownerOf(request));
+    auto *form = new frmOrderSchedNew(programServices(context), ownerOf(context, request));
     ScheduleLogic &l = form->logic();
     const QVariantMap &p = request.pass;
     l.setOpening(long(p.value(QStringLiteral("PassAgencyID")).toLongLong()),

@@ -114,7 +114,7 @@ TEST(KeptWindows, AMakeThatGivesNothingKeepsNothing)
 TEST(KeptWindows, ServicesKeepInTheirOwnOwner)
 {
     KeptWindows own;
-    ClientContext context([] { return Services{}; });
+    ClientContext context([](const ClientContext &) { return Services{}; });
     Services s = context.services();
     EXPECT_EQ(&s.keptWindows(), &context.keptWindows());
     s.windows = &own;
@@ -131,8 +131,8 @@ TEST(KeptWindows, ServicesKeepInTheirOwnOwner)
 TEST(KeptWindows, EachContextKeepsItsOwnWindows)
 {
     // Services a context makes, at any moment, keep their windows with the context.
-    ClientContext first([] { return Services{}; });
-    ClientContext second([] { return Services{}; });
+    ClientContext first([](const ClientContext &) { return Services{}; });
+    ClientContext second([](const ClientContext &) { return Services{}; });
     QWidget *w = first.services().keptWindows().keep<QWidget>(QStringLiteral("Receipts"),
                                                               [] { return new QWidget; });
     EXPECT_EQ(first.services().keptWindows().find<QWidget>(QStringLiteral("Receipts")), w);

@@ -418,5 +418,30 @@ TEST_F(MainWindowTest, TrayTogglesTheWindowAndOpensTheReview)
     desk::MenuCommands::instance().add(QStringLiteral("mnuActionsOPReviewINet"), [] {});
 }
 
+TEST_F(MainWindowTest, MenuCommandsAndTheTraysExitActOnThisWindow)
+{
+    permissions << QStringLiteral("mnuActionsOPReviewINet");
+    auto w = mainWindow();
+    w->show();
+    bool drawing = true;
+    desk::MenuCommands::instance().add(QStringLiteral("mnuActionsOPReviewINet"),
+                                       [&] { drawing = w->updatesEnabled(); });
+    w->Menu_Action(QStringLiteral("mnuActionsOPReviewINet"));
+    desk::MenuCommands::instance().add(QStringLiteral("mnuActionsOPReviewINet"), [] {});
+    EXPECT_FALSE(drawing);
+    EXPECT_TRUE(w->updatesEnabled());
+
+    ASSERT_NE(w->sysTray(), nullptr);
+    QAction *exit = w->sysTray()->findChild<QMenu *>(QStringLiteral("mnuPopup"))->actions().at(3);
+    g.gAutoVoidRunning = true;
+    exit->trigger();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(g.gClosing);
+    g.gAutoVoidRunning = false;
+    exit->trigger();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(g.gClosing);
+}
+
 } // namespace
 } // namespace quiv::test

@@ -56,7 +56,6 @@ protected:
         main.reset();
         desk::g().gDataServer.reset();
         desk::g().gSysServer.reset();
-        desk::g().mainWindow = nullptr;
         setDialogs(nullptr);
     }
 
@@ -73,6 +72,8 @@ protected:
         s.globals = &desk::g();
         s.hasPermission = [](const QString &) { return true; };
         main = std::make_unique<frmMain>(std::move(s));
+        // As the program's start-up hands it to the windows.
+        programContext().claimMainWindow(main.get());
         ASSERT_TRUE(main->Form_Load());
         main->setGeometry(QRect(QPoint(0, 0), size));
         main->show();

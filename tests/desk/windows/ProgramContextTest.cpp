@@ -1,0 +1,74 @@
+// The client context of the run: the main window it hands to the windows, and the services it
+// makes from the program-wide values.
+#include "desk/common/ClientContext.h"
+#include "desk/shell/Globals.h"
+#include "desk/windows/ProgramServices.h"
+
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quiv::test {
+namespace {
+
+using desk::common::ClientContext;
+using desk::common::Services;
+
+TEST(ProgramContext, TheFirstMainWindowMadeIsHandedOnUntilItIsGone)
+{
+    ClientContext context([](const ClientContext &) { return Services{}; });
+    EXPECT_EQ(context.mainWindow(), nullptr);
+    EXPECT_EQ(context.services().mainWindow, nullptr);
+
+    auto main = std::make_unique<QMainWindow>();
+    QMainWindow later;
+    context.claimMainWindow(main.get());
+    context.claimMainWindow(&later);
+    EXPECT_EQ(context.mainWindow(), main.get());
+    const Services made = context.services();
+    EXPECT_EQ(made.mainWindow, main.get());
+
+    // Neither the context nor services made while it was open reach a window that is gone.
+    main.reset();
+    EXPECT_EQ(context.mainWindow(), nullptr);
+    EXPECT_EQ(made.mainWindow, nullptr);
+    EXPECT_EQ(context.services().mainWindow, nullptr);
+    context.claimMainWindow(&later);
+    EXPECT_EQ(context.services().mainWindow, &later);
+}
+
+TEST(ProgramContext, ANewWarehouseIsCaptionedOnTheMainWindowOfTheMoment)
+{
+    desk::Globals &gl = desk::g();
+    const QString userName = gl.gUserName, warehouseName = gl.gWarehouseName;
+    const long warehouseID = gl.gWarehouseID;
+    gl.gUserName = QStringLiteral("ann");
+    ClientContext context(&desk::fromGlobals);
+    // Services made before the main window: the hook asks the context when it runs.
+    const Services early = context.services();
+    early.warehouseChanged(3, QStringLiteral("North"));
+    EXPECT_EQ(gl.gWarehouseID, 3);
+    EXPECT_EQ(gl.gWarehouseName, QStringLiteral("North"));
+
+    {
+        QMainWindow main;
+        main.setWindowTitle(QStringLiteral("ZARN Orvindale - Client"));
+        context.claimMainWindow(&main);
+        early.warehouseChanged(4, QStringLiteral("South"));
+        EXPECT_EQ(main.windowTitle(), QStringLiteral("ZARN Orvindale - South - ann"));
+        context.services().warehouseChanged(1, QStringLiteral("Main"));
+        EXPECT_EQ(main.windowTitle(), QStringLiteral("ZARN Orvindale - Main - ann"));
+    }
+    // Once it is gone, the change is only kept.
+    early.warehouseChanged(5, QStringLiteral("East"));
+    EXPECT_EQ(gl.gWarehouseID, 5);
+
+    gl.gUserName = userName;
+    gl.gWarehouseID = warehouseID;
+    gl.gWarehouseName = warehouseName;
+}
+
+} // namespace
+} // namespace quiv::test
