@@ -40,12 +40,12 @@ void fill(common::ClientContext &context, ContextServices &s)
                              const QString &formula) {
         common::Run_Report(context.services(), outputMode, reportFile, formula);
     };
-    s.printLabel = [](const QString &tagType, const QString &statement) {
-        Globals &gl = g();
-        if (!gl.gDataServer)
+    s.printLabel = [&context](const QString &tagType, const QString &statement) {
+        const common::Services services = context.services();
+        if (!services.data)
             return;
         QString type = tagType;
-        gl.gDataServer->Print_Label(gl.gUserName, type, statement, gl.gWarehouseID, 1);
+        services.data->Print_Label(services.userName, type, statement, services.warehouseID, 1);
     };
     s.showAudits = [&context](const QString &key, long recordID) {
         const Globals &gl = g();

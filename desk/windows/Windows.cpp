@@ -42,7 +42,6 @@
 #include "desk/receiving/receipt/ReceiptLogic.h"
 #include "desk/receiving/receipt/Registration.h"
 #include "desk/receiving/transfer/Registration.h"
-#include "desk/shell/Globals.h"
 #include "desk/shell/Registration.h"
 #include "desk/windows/ProgramServices.h"
 
@@ -117,8 +116,8 @@ void wireHooks(common::ClientContext &context)
     // The setup codes are followed on the signed-in user's business connection: looked at when
     // the user comes back to the program and before a form opens.
     common::CodeWatch &codes = common::CodeWatch::instance();
-    codes.setConnection([]() -> PgConnection * {
-        clsDataServer *data = g().gDataServer.get();
+    codes.setConnection([&context]() -> PgConnection * {
+        clsDataServer *data = context.services().data;
         return data && data->isOpen() ? &data->connection() : nullptr;
     });
     codes.lookOnActivation();
@@ -145,8 +144,9 @@ void wireHooks(common::ClientContext &context)
     };
     // The product inquiry lists a product's placements through the receipt statements.
     products::setReceiptSQL(
-        context, [](const QString &key, long donorID, long logID, long productID) {
-            return receiving::Get_ReceiptSQL(*g().gDataServer, key, donorID, logID, productID);
+        context, [&context](const QString &key, long donorID, long logID, long productID) {
+            return receiving::Get_ReceiptSQL(context.services().dataServer(), key, donorID, logID,
+                                             productID);
         });
 }
 
