@@ -76,7 +76,8 @@ frmProductTransform *frmProductTransform::instance(common::ClientContext &contex
                     logID = Variant(qint64(g().gSelectedLogID));
                 return chosen;
             };
-            auto *form = new frmProductTransform(std::move(s), g().gWarehouseID);
+            const long warehouseID = s.common.warehouseID;
+            auto *form = new frmProductTransform(std::move(s), warehouseID);
             form->setAttribute(Qt::WA_DeleteOnClose);
             return form;
         },

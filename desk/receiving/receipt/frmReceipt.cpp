@@ -528,7 +528,8 @@ void frmReceipt::showLines()
 
 QString frmReceipt::layoutPath() const
 {
-    return common::Get_UserFolder(g().gUserName) + QLatin1Char('/') + m_logic.linesLayoutName();
+    return common::Get_UserFolder(m_logic.entryServices().userName) + QLatin1Char('/')
+           + m_logic.linesLayoutName();
 }
 
 void frmReceipt::applyFocus()
