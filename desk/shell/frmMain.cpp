@@ -464,7 +464,7 @@ void frmMain::Load_Menu()
     // The tray, for users who review web-portal orders.
     if (m_s.hasPermission && m_s.hasPermission(QStringLiteral("mnuActionsOPReviewINet"))) {
         setWindowIcon(orvindaleIcon());
-        m_tray = new frmSysTray(this);
+        m_tray = new frmSysTray(gl(), this);
         m_tray->AddMenuItem(QStringLiteral("&Orvindale On Line Orders"), QStringLiteral("open"),
                             true);
         m_tray->AddMenuItem(QStringLiteral("-"), QString());

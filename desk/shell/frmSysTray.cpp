@@ -61,6 +61,9 @@ QIcon drawnPicture(const QColor &colour, QChar letter)
 
 struct frmSysTray::Private
 {
+    explicit Private(Globals &values) : globals(values) {}
+
+    Globals &globals;
     QSystemTrayIcon icon;
     QMenu *menu = nullptr; // mnuPopup, a child of the form
     QList<QAction *> items;
@@ -81,7 +84,8 @@ struct frmSysTray::Private
     int tipLimit() const { return balloons ? 127 : 63; }
 };
 
-frmSysTray::frmSysTray(QWidget *parent) : QWidget(parent), d(std::make_unique<Private>())
+frmSysTray::frmSysTray(Globals &globals, QWidget *parent)
+    : QWidget(parent), d(std::make_unique<Private>(globals))
 {
     setObjectName(QStringLiteral("frmSysTray"));
     setWindowTitle(QStringLiteral("Sys Tray Interface"));
@@ -269,7 +273,7 @@ void frmSysTray::setPictures(const QIcon &normal, const QIcon &onlineOrders)
 
 void frmSysTray::Timer1()
 {
-    Globals &globals = g();
+    Globals &globals = d->globals;
     if (!d->job) {
         if (!globals.gDataServer || !globals.gDataServer->isOpen())
             return;
@@ -286,13 +290,13 @@ void frmSysTray::Timer1()
         s.data = d->jobData.get();
         s.dialogs = &dialogs();
         s.userName = globals.gUserName;
-        s.grantPostDate = [] {
-            Recordset &settings = g().rstFoodBank;
+        s.grantPostDate = [&globals] {
+            const Recordset &settings = globals.rstFoodBank;
             return settings.isOpen() && !settings.eof()
                        ? settings.Fields(QStringLiteral("GrantPostDate")).toString()
                        : QString();
         };
-        s.setRunning = [](bool running) { g().gAutoVoidRunning = running; };
+        s.setRunning = [&globals](bool running) { globals.gAutoVoidRunning = running; };
         d->job = std::make_unique<OrderExpiryLogic>(std::move(s));
         // Without pictures of the owner's, the normal one is what the owner put on the icon.
         if (!d->picturesSet)

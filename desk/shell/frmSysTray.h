@@ -8,6 +8,8 @@
 
 namespace quiv::desk {
 
+struct Globals;
+
 // The tray form: the client's one icon in the notification area, its pop-up menu whose items the
 // owner adds, and the timed job that voids expired web-portal orders. It is never shown; the main
 // window creates it as its child for users who may review web-portal orders and receives its
@@ -19,7 +21,8 @@ class frmSysTray : public QWidget
 public:
     static constexpr int kTimerInterval = 25000; // ms between two runs of the job
 
-    explicit frmSysTray(QWidget *parent = nullptr);
+    // The job works on the signed-in user's values in `globals`, which outlive the form.
+    explicit frmSysTray(Globals &globals, QWidget *parent = nullptr);
     ~frmSysTray() override;
 
     // The item's index; the first call fills the item that exists from the start. A caption "-"

@@ -59,7 +59,8 @@ QStringList captions(frmSysTray &tray)
 
 TEST(SysTray, MenuItemsAreAddedRemovedAndDefaulted)
 {
-    frmSysTray tray;
+    quiv::desk::Globals values;
+    frmSysTray tray(values);
     EXPECT_EQ(
         tray.AddMenuItem(QStringLiteral("&Orvindale On Line Orders"), QStringLiteral("open"), true),
         0);
@@ -91,7 +92,8 @@ TEST(SysTray, MenuItemsAreAddedRemovedAndDefaulted)
 
 TEST(SysTray, ShellNotificationsBecomeEvents)
 {
-    frmSysTray tray;
+    quiv::desk::Globals values;
+    frmSysTray tray(values);
     QSignalSpy down(&tray, &frmSysTray::SysTrayMouseDown), up(&tray, &frmSysTray::SysTrayMouseUp),
         dbl(&tray, &frmSysTray::SysTrayDoubleClick), move(&tray, &frmSysTray::SysTrayMouseMove),
         timeout(&tray, &frmSysTray::BalloonTimeOut);
@@ -117,7 +119,8 @@ TEST(SysTray, ShellNotificationsBecomeEvents)
 
 TEST(SysTray, TipIsCutToTheShellsLimit)
 {
-    frmSysTray tray;
+    quiv::desk::Globals values;
+    frmSysTray tray(values);
     tray.setToolTip(QString(200, QLatin1Char('x')));
     EXPECT_EQ(tray.ToolTip().size(), tray.balloonTipsAvailable() ? 127 : 63);
     tray.setToolTip(QStringLiteral("Orvindale"));
@@ -126,8 +129,9 @@ TEST(SysTray, TipIsCutToTheShellsLimit)
 
 TEST(SysTray, ItemsRaiseMenuClickAndExitClosesTheMainWindow)
 {
+    quiv::desk::Globals values;
     MainWindow main;
-    auto *tray = new frmSysTray(&main);
+    auto *tray = new frmSysTray(values, &main);
     addItems(*tray);
     main.show();
     EXPECT_FALSE(tray->isVisible());
@@ -174,7 +178,7 @@ TEST(SysTray, EachTickShowsWhetherPortalOrdersAwaitReview)
 
     {
         MainWindow main;
-        auto *tray = new frmSysTray(&main);
+        auto *tray = new frmSysTray(globals, &main);
         const QIcon normal = picture(Qt::green), online = picture(Qt::red);
         tray->setPictures(normal, online);
         tray->Timer1();
