@@ -26,20 +26,26 @@ QString linesOf(long OrderDetID)
 
 } // namespace
 
-void lockOrderForGrants(PgConnection &c, long OrderID)
+long lockOrderForGrants(PgConnection &c, long OrderID)
 {
+    const auto agencyOf = [](const Recordset &order) {
+        return order.eof() ? 0L : long(order.Fields(0).toLong());
+    };
     // An open order's grants change no figure of its agency: only the order is locked, as the
     // line save that applies them locks it.
     const AgencyHold hold = agencyHoldFor(c, OrderID, false);
     if (hold == AgencyHold::None) {
-        checkNoHold(c.queryPreparedEach(agencyAndOrderLocks(OrderID, hold, false)).at(1));
-        return;
+        const QList<Recordset> locked =
+            c.queryPreparedEach(agencyAndOrderLocks(OrderID, hold, false));
+        checkNoHold(locked.at(1));
+        return agencyOf(locked.at(0));
     }
     // The agencies, the order, then the order's agencies as they stand now that it is held: an
     // order moved to another agency meanwhile runs again with the agency it has now.
     const QList<Recordset> locked = c.queryPreparedEach(
         agencyAndOrderLocks(OrderID, hold, false) << orderAgenciesNow(OrderID));
     requireAgenciesHeld(locked.at(0), locked.at(2));
+    return agencyOf(locked.at(1));
 }
 
 QList<PgConnection::Statement> grantTotalStatements(const QStringList &grants,
@@ -118,11 +124,11 @@ QString grantLedgerDateSql(const QString &date)
         .arg(close, date);
 }
 
-QList<PgConnection::Statement> grantLocksOfOrder(long OrderID, long OrderDetID, long AgencyID)
+QList<PgConnection::Statement> grantLocksOfOrder(long OrderID, long OrderDetID, bool openGrants)
 {
-    // $1 order, $2 line or 0, $3 the agency whose grants the line may draw on (0: none): the
-    // grants the order's lines (the line) and, for the whole order, its misc charges hold, and
-    // those open to the agency in the line's product category.
+    // $1 order, $2 line or 0, $3 whether with the grants the line may draw on: the grants the
+    // order's lines (the line) and, for the whole order, its misc charges hold, and those open
+    // to the order's agency in the line's product category.
     const QString touched =
         QStringLiteral("SELECT a.GrantID FROM tblOrderDetGrant a JOIN tblOrderDet d ON "
                        "d.OrderDetID = a.OrderDetID WHERE ")
@@ -132,9 +138,10 @@ QList<PgConnection::Statement> grantLocksOfOrder(long OrderID, long OrderDetID, 
             "m.OrderMiscID = a.OrderMiscID WHERE m.OrderID = $1 AND $2::integer = 0 "
             "UNION SELECT x.GrantID FROM tblOrderDet d JOIN tblProduct p ON p.ProductID = "
             "d.ProductID JOIN tblGrantXProdCat gc ON gc.ProductCatID = p.ProductCatID JOIN "
-            "tblGrantXAgency x ON x.GrantID = gc.GrantID AND x.AgencyID = $3 WHERE "
-            "d.OrderDetID = $2 AND d.OrderID IS NOT DISTINCT FROM $1");
-    const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID), qint64(AgencyID)};
+            "tblOrder o ON o.OrderID = $1 JOIN tblGrantXAgency x ON x.GrantID = gc.GrantID AND "
+            "x.AgencyID = o.AgencyID WHERE $3::integer <> 0 AND d.OrderDetID = $2 AND d.OrderID "
+            "IS NOT DISTINCT FROM $1");
+    const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID), qint64(openGrants ? 1 : 0)};
     return {{QStringLiteral("SELECT 1 FROM tblGrant WHERE GrantID IN (") + touched
                  + QStringLiteral(") ORDER BY GrantID FOR UPDATE"),
              keys},
@@ -204,7 +211,7 @@ void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const
         lockOrderForGrants(c, OrderID);
         // The grants and allotments locked in key order, then the reversing rows written with
         // the totals moved by them: one round trip.
-        QList<PgConnection::Statement> batch = grantLocksOfOrder(OrderID, OrderDetID, 0);
+        QList<PgConnection::Statement> batch = grantLocksOfOrder(OrderID, OrderDetID, false);
         batch << reversalStatement(OrderID, OrderDetID, userName, glOnPickupDate, now);
         if (c.queryPreparedEach(batch).at(2).Fields(0).toLong() == 0)
             return;

@@ -28,8 +28,11 @@ void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const
 // Locks what a writer of an order's grant money holds, in the stock engine's lock order: the
 // order's agency and its parent (by AgencyID), then the order; for an open order only the order,
 // since its grants change no figure of the agency (AgencyHold). Grant and allotment rows come
-// after every kind of that order (they are written last), by GrantID.
-void lockOrderForGrants(PgConnection &c, long OrderID);
+// after every kind of that order (they are written last), by GrantID. Gives the order's agency
+// as its row stands under the lock (0 when the order is not on file): the agency whose grants
+// and allotments the writer reads and spends. An order found moved to another agency under the
+// old agency's lock fails the write with a serialization failure, so that it runs again.
+long lockOrderForGrants(PgConnection &c, long OrderID);
 
 // The applied totals kept on the grants (tblGrant.SumApplied) and on the allotments of the
 // orders' agencies (tblGrantXAgency.SumApplied), with the Balance of each row, moved by the
@@ -49,10 +52,11 @@ QList<PgConnection::Statement> grantTotalStatements(const QStringList &grants,
                                                     const QStringList &amounts);
 
 // The locks of a writer of an order's applications that reads the grants' totals, to be sent
-// first: the grants the order's lines (only line `OrderDetID` when it is not 0) and, for the
-// whole order, its misc charges hold, with those the agency `AgencyID` (0: none) has open in the
-// line's product category; then the allotments of the order's agency of them; each in key order.
-QList<PgConnection::Statement> grantLocksOfOrder(long OrderID, long OrderDetID, long AgencyID);
+// after the order's lock: the grants the order's lines (only line `OrderDetID` when it is not 0)
+// and, for the whole order, its misc charges hold, with (`openGrants`) those the order's agency
+// has open in the line's product category; then the allotments of the order's agency of them;
+// each in key order.
+QList<PgConnection::Statement> grantLocksOfOrder(long OrderID, long OrderDetID, bool openGrants);
 // SQL: the CTEs (each after a comma) that move the totals of the grants and of the allotments of
 // the order $1's agency by the rows of the CTE `rows` (GrantID, Applied). Those rows are locked
 // first (grantLocksOfOrder).

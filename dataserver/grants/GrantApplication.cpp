@@ -82,10 +82,11 @@ void lockFor(PgConnection &c, long OrderID, const QList<long> &grantIDs, long Ag
         c.queryPreparedEach(grantLockStatements(idArray(grantIDs), AgencyID));
 }
 
-// The grants open to the agency $2 on the order $1's pickup date, one row per grant and product
-// category it covers, read once for all the order's lines; whether the grant has exclusions at
-// all, so that only those of a grant that has some are matched against each line's product; and
-// what the grant and the allotment have left, which counts only when read under their locks.
+// The grants open to the order $1's agency as its row stands (the order is held by then) on its
+// pickup date, one row per grant and product category it covers, read once for all the order's
+// lines; whether the grant has exclusions at all, so that only those of a grant that has some
+// are matched against each line's product; and what the grant and the allotment have left,
+// which counts only when read under their locks.
 const QString kOpenGrants = QStringLiteral(
     "SELECT g.GrantID, g.AgencyPooled, gc.ProductCatID, gc.CoversCosts, gc.CoversServiceFees, "
     "g.FirstPriority, COALESCE(to_char(x.Expires, 'YYYY-MM-DD'), '2075-12-31') AS effdate, "
@@ -93,7 +94,7 @@ const QString kOpenGrants = QStringLiteral(
     "HasExclusions, (COALESCE(g.InitialGrant, 0) + COALESCE(g.AccumInterest, 0) - "
     "g.SumApplied)::numeric(19,4) AS Whole, (COALESCE(x.InitialGrant, 0) + "
     "COALESCE(x.AccumInterest, 0) - COALESCE(x.SumApplied, 0))::numeric(19,4) AS Own "
-    "FROM tblOrder o JOIN tblGrantXAgency x ON x.AgencyID = $2 "
+    "FROM tblOrder o JOIN tblGrantXAgency x ON x.AgencyID = o.AgencyID "
     "JOIN tblGrant g ON g.GrantID = x.GrantID "
     "JOIN tblGrantXProdCat gc ON gc.GrantID = g.GrantID "
     "WHERE o.OrderID = $1 AND g.Active <> 0 AND x.Eligible <> 0 "
@@ -111,12 +112,12 @@ QString linesAndGrants(const QString &which)
                             "AND ((COALESCE(d.SumPCost, 0) > 0 AND eg.CoversCosts <> 0) "
                             "OR (COALESCE(d.SumSFee, 0) > 0 AND eg.CoversServiceFees <> 0)) ");
 }
-// The order $1's lines, only $3 when it is not 0; the line $3 of the order $1, found by its key
+// The order $1's lines, only $2 when it is not 0; the line $2 of the order $1, found by its key
 // alone: its order is compared in a form no index serves, so that no plan reaches the line
 // through every line of its order.
 const QString kOrderLines =
-    QStringLiteral("d.OrderID = $1 AND ($3::integer = 0 OR d.OrderDetID = $3)");
-const QString kOneLine = QStringLiteral("d.OrderDetID = $3 AND d.OrderID IS NOT DISTINCT FROM $1");
+    QStringLiteral("d.OrderID = $1 AND ($2::integer = 0 OR d.OrderDetID = $2)");
+const QString kOneLine = QStringLiteral("d.OrderDetID = $2 AND d.OrderID IS NOT DISTINCT FROM $1");
 const QString kSpendingOrder = QStringLiteral(
     "eg.FirstPriority, eg.effdate, eg.Priority, eg.AgencyPooled DESC, d.OrderDetID, eg.GrantID");
 
@@ -128,14 +129,14 @@ QString excludedCase()
 
 // Line pass candidates: one row per line and grant, in the order grants are spent, with
 // whether the grant excludes the line's product. Columns by position: see Candidate.
-PgConnection::Statement lineCandidates(long OrderID, long AgencyID, long OrderDetID)
+PgConnection::Statement lineCandidates(long OrderID, long OrderDetID)
 {
     return {QStringLiteral("WITH eg AS MATERIALIZED (") + kOpenGrants
                 + QStringLiteral(") SELECT d.OrderDetID, eg.GrantID, eg.CoversCosts, "
                                  "eg.CoversServiceFees, ")
                 + excludedCase() + QStringLiteral(" AS Excluded") + linesAndGrants(kOrderLines)
                 + QStringLiteral("ORDER BY ") + kSpendingOrder,
-            {qint64(OrderID), qint64(AgencyID), qint64(OrderDetID)}};
+            {qint64(OrderID), qint64(OrderDetID)}};
 }
 enum Candidate { cLine, cGrant, cCoversCosts, cCoversFees, cExcluded };
 
@@ -181,13 +182,12 @@ QString evenCentsSql(const QString &amount)
         .arg(amount);
 }
 
-// The grants of the line $3 of the order $1 for the agency $2, worked out and written in one
-// statement under the locks of grantLocksOfOrder, as the run over the lines below spends them:
-// each grant in turn pays what is open of the cost and then of the fee, to the cent, up to its
-// remainder; the rows go in that order, with the totals moved by them ($4 now, $5 user). Its one
-// value is the number of rows written.
-PgConnection::Statement oneLineStatement(long OrderID, long AgencyID, long OrderDetID,
-                                         const Writer &w)
+// The grants of the line $2 of the order $1 for the order's agency, worked out and written in
+// one statement under the order's lock and those of grantLocksOfOrder, as the run over the lines
+// below spends them: each grant in turn pays what is open of the cost and then of the fee, to the
+// cent, up to its remainder; the rows go in that order, with the totals moved by them ($3 now,
+// $4 user). Its one value is the number of rows written.
+PgConnection::Statement oneLineStatement(long OrderID, long OrderDetID, const Writer &w)
 {
     static const QString text =
         QStringLiteral("WITH RECURSIVE eg AS MATERIALIZED (") + kOpenGrants
@@ -217,13 +217,13 @@ PgConnection::Statement oneLineStatement(long OrderID, long AgencyID, long Order
               "FROM s JOIN c ON c.k = s.k WHERE s.PC <> 0 UNION ALL SELECT s.k, 1, 'Service "
               "Fee', s.SF, c.GrantID FROM s JOIN c ON c.k = s.k WHERE s.SF <> 0), "
               "ins AS (INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, CostType, Applied, "
-              "PostedApplied, GrantAppliedDate, OrderID, GLDate, UserName) SELECT $3, r.GrantID, "
-              "r.CostType, r.Applied, 0, $4::timestamp, o.OrderID, ")
-        + ledgerDate(QStringLiteral("$4"))
-        + QStringLiteral(", $5 FROM r CROSS JOIN tblOrder o WHERE o.OrderID = $1 ORDER BY r.k, "
+              "PostedApplied, GrantAppliedDate, OrderID, GLDate, UserName) SELECT $2, r.GrantID, "
+              "r.CostType, r.Applied, 0, $3::timestamp, o.OrderID, ")
+        + ledgerDate(QStringLiteral("$3"))
+        + QStringLiteral(", $4 FROM r CROSS JOIN tblOrder o WHERE o.OrderID = $1 ORDER BY r.k, "
                          "r.n RETURNING GrantID, Applied)")
         + grantTotalsMovedSql(QStringLiteral("ins")) + QStringLiteral("SELECT count(*) FROM ins");
-    return {text, {qint64(OrderID), qint64(AgencyID), qint64(OrderDetID), w.now, w.userName}};
+    return {text, {qint64(OrderID), qint64(OrderDetID), w.now, w.userName}};
 }
 
 // What the misc charges of the order $1 (or the charge $2) still owe.
@@ -416,32 +416,44 @@ Money grantRemainder(PgConnection &c, long GrantID, long AgencyID)
 
 namespace {
 
-// One line's grants: the locks of its grants and allotments, then the rows, in one round trip.
-QList<PgConnection::Statement> oneLine(long OrderID, long AgencyID, long OrderDetID,
-                                       const Writer &w)
+// One line's grants, under the order's lock: the locks of the grants and allotments it may draw
+// on (those of the order's agency as its row now stands), then the rows, in one round trip.
+QList<PgConnection::Statement> oneLine(long OrderID, long OrderDetID, const Writer &w)
 {
-    QList<PgConnection::Statement> batch = grantLocksOfOrder(OrderID, OrderDetID, AgencyID);
-    batch << oneLineStatement(OrderID, AgencyID, OrderDetID, w);
+    QList<PgConnection::Statement> batch = grantLocksOfOrder(OrderID, OrderDetID, true);
+    batch << oneLineStatement(OrderID, OrderDetID, w);
     return batch;
 }
 
 } // namespace
 
-void reapplyLineGrants(DataServerCore &ds, long OrderID, long AgencyID, long OrderDetID,
+void reapplyLineGrants(DataServerCore &ds, long OrderID, long /*AgencyID*/, long OrderDetID,
                        bool glOnPickupDate, const Writer &w)
 {
     PgConnection &c = ds.connection();
     perform(c, [&] {
-        QList<PgConnection::Statement> batch = grantLocksOfOrder(OrderID, OrderDetID, AgencyID);
-        batch << reversalStatement(OrderID, OrderDetID, w.userName, glOnPickupDate, w.now)
-              << oneLineStatement(OrderID, AgencyID, OrderDetID, w);
+        // The order first, then the grants and allotments of the agency its row holds: the
+        // grants are never those of an agency read before the order was held. The line save
+        // holds the order already, from the start of its transaction, before the line and the
+        // stock rows it moves: this lock then waits for nothing, and a confirmation, a void, a
+        // combine, a credit or a change of the order's agency (each takes the order, after its
+        // agency where it takes one, before anything else of the order) queues on the order
+        // ahead of the line save or behind it, never in a circle with it. Grants and allotments
+        // come after every kind of the stock engine's lock order, by GrantID, as every writer of
+        // application rows takes them.
+        QList<PgConnection::Statement> batch{
+            {QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+             {qint64(OrderID)}}};
+        batch << grantLocksOfOrder(OrderID, OrderDetID, true)
+              << reversalStatement(OrderID, OrderDetID, w.userName, glOnPickupDate, w.now)
+              << oneLineStatement(OrderID, OrderDetID, w);
         c.queryPreparedEach(batch);
         if (!ds.Update_Sum_OrderGrant(OrderID))
             throw failed(QStringLiteral("Sum_OrderGrant failed."));
     });
 }
 
-void allocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long OrderDetID,
+void allocateOrderGrants(DataServerCore &ds, long OrderID, long /*AgencyID*/, long OrderDetID,
                          const Writer &w)
 {
     PgConnection &c = ds.connection();
@@ -455,7 +467,7 @@ void allocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long O
                 const QList<PgConnection::Statement> locks =
                     agencyAndOrderLocks(OrderID, AgencyHold::None, false);
                 const QList<Recordset> done =
-                    c.queryPreparedEach(locks + oneLine(OrderID, AgencyID, OrderDetID, w));
+                    c.queryPreparedEach(locks + oneLine(OrderID, OrderDetID, w));
                 if (done.at(1).eof()) {
                     step.commit();
                     return;
@@ -463,12 +475,17 @@ void allocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long O
                 step.rollback();
             }
             lockOrderForGrants(c, OrderID);
-            c.queryPreparedEach(oneLine(OrderID, AgencyID, OrderDetID, w));
+            c.queryPreparedEach(oneLine(OrderID, OrderDetID, w));
         });
         return;
     }
     perform(c, [&] {
-        QList<PgConnection::Statement> reads{lineCandidates(OrderID, AgencyID, OrderDetID)};
+        // The order first: its agency, whose grants and allotments the run reads and spends, is
+        // the one its row holds then. An order moved to another agency before it was held is
+        // so run for the agency it has now, and one found moved under the agency's lock runs
+        // again (lockOrderForGrants).
+        const long AgencyID = lockOrderForGrants(c, OrderID);
+        QList<PgConnection::Statement> reads{lineCandidates(OrderID, OrderDetID)};
         if (OrderDetID == 0)
             reads << miscGrants(AgencyID, w.now);
         const QList<Recordset> read = c.queryPreparedEach(reads);
@@ -491,7 +508,6 @@ void allocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long O
                 throw failed(QStringLiteral("Sum_OrderGrant failed."));
             return;
         }
-        lockOrderForGrants(c, OrderID);
 
         // Under the locks of the grants and allotments, what each has left and what the lines
         // and charges still owe; the run then spends them as it writes, so every amount counts

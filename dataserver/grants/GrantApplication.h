@@ -46,8 +46,10 @@ QString wholeNumberSql(const QString &column);
 // not 0) still owe, and for the whole order then to its misc charges, pooled grants first.
 // Covers only what is open: a second run adds nothing. The order row and then the grant and
 // allotment rows it may draw on are locked first, in key order, so that two clerks never spend
-// one remainder twice. A step of the caller's transaction when one runs, else one of its own;
-// raises DataServerError, and then nothing of it stays.
+// one remainder twice. The agency is the one the order's row holds once it is locked: AgencyID,
+// the one the caller read, is not trusted, since another workstation may have moved the order
+// since. A step of the caller's transaction when one runs, else one of its own; raises
+// DataServerError, and then nothing of it stays.
 void allocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long OrderDetID,
                          const Writer &w);
 
@@ -55,8 +57,9 @@ void allocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long O
 // holds (reverseOrderGrants of the line, its ledger date at the pickup when `glOnPickupDate`),
 // applies the agency's grants to it again (allocateOrderGrants of the line) and recomputes the
 // order's grant sums (Update_Sum_OrderGrant), in two round trips. A step of the caller's
-// transaction, which holds the order's locks (the line save's); raises DataServerError, and then
-// nothing of it stays.
+// transaction, which holds the order's locks (the line save's); the grants are those of the
+// agency the order's row holds, as allocateOrderGrants takes them. Raises DataServerError, and
+// then nothing of it stays.
 void reapplyLineGrants(DataServerCore &ds, long OrderID, long AgencyID, long OrderDetID,
                        bool glOnPickupDate, const Writer &w);
 

@@ -5,6 +5,7 @@
 #include "tests/fixtures/SqlState.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace quiv;
@@ -18,6 +19,28 @@ protected:
     void allocate(long orderID, long lineID = 0)
     {
         allocateOrderGrants(ds, orderID, agency, lineID, writer());
+    }
+    // Runs `work` on the fixture's connection while another connection moves the order to the
+    // agency `to`, committing the move once the work waits for the order; the failure that
+    // stopped the work, else empty.
+    std::string whileMoved(long orderID, long to, const std::function<void()> &work)
+    {
+        std::string failure;
+        Transaction mover(db.data_db());
+        exec(QStringLiteral("UPDATE tblOrder SET AgencyID = %1 WHERE OrderID = %2")
+                 .arg(to)
+                 .arg(orderID));
+        std::thread station([&] {
+            try {
+                work();
+            } catch (const DataServerError &e) {
+                failure = e.description().toStdString();
+            }
+        });
+        db.awaitLockWaiters();
+        mover.commit();
+        station.join();
+        return failure;
     }
 };
 
@@ -524,24 +547,15 @@ TEST_F(GrantApplication, AGrantWriterHoldsTheAgencyAnOrderWasMovedToMeanwhile)
     ASSERT_TRUE(watcher.OpenCon_Data());
     int runs = 0;
     bool held = false;
-    std::string failure;
-    Transaction mover(db.data_db());
-    exec(QStringLiteral("UPDATE tblOrder SET AgencyID = %1 WHERE OrderID = %2").arg(b).arg(o));
-    std::thread station([&] {
-        try {
-            perform(ds.connection(), [&] {
-                ++runs;
-                lockOrderForGrants(ds.connection(), o);
-                held = test::agencyTakenElsewhere(watcher.connection(), b);
-            });
-        } catch (const DataServerError &e) {
-            failure = e.description().toStdString();
-        }
-    });
-    db.awaitLockWaiters();
-    mover.commit();
-    station.join();
-    EXPECT_EQ(failure, "");
+    EXPECT_EQ(whileMoved(o, b,
+                         [&] {
+                             perform(ds.connection(), [&] {
+                                 ++runs;
+                                 lockOrderForGrants(ds.connection(), o);
+                                 held = test::agencyTakenElsewhere(watcher.connection(), b);
+                             });
+                         }),
+              "");
     EXPECT_EQ(runs, 2);
     EXPECT_TRUE(held);
 }
@@ -571,6 +585,62 @@ TEST_F(GrantApplication, ALineSavedAgainTakesItsGrantsAnew)
                          .arg(g)),
               0);
     EXPECT_EQ(value(test::kGrantTotalsOffRows).toString(), QString());
+}
+
+// Another workstation moves an order to agency B while a writer of its grants, which read the
+// order as agency A's, waits for the order: open or confirmed, by Apply Grants of the order, of
+// its one line, or as a line save takes them again, the writer spends B's allotments only (a
+// grant B shares with A to B's smaller bound), never one of A's, and every total is its rows'.
+TEST_F(GrantApplication, AnOrderMovedMeanwhileTakesTheGrantsOfItsNewAgency)
+{
+    const long b = key("INSERT INTO tblAgency (AgencyRef) VALUES ('B') RETURNING AgencyID");
+    enum How { WholeOrder, OneLine, LineSave };
+    for (const How how : {WholeOrder, OneLine, LineSave})
+        for (const bool confirmed : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "way " << int(how) << (confirmed ? ", confirmed" : ", open"));
+            exec("DELETE FROM tblOrderDetGrant; DELETE FROM tblOrderMiscGrant; DELETE FROM "
+                 "tblGrantXProdCat; DELETE FROM tblGrantXAgency; DELETE FROM tblGrant");
+            grant(QStringLiteral("AONLY"), 100, false, 1);
+            const long shared = grant(QStringLiteral("SHARED"), 100, false, 2);
+            const long bOnly = grant(QStringLiteral("BONLY"), 100, false, 3);
+            exec(QStringLiteral("INSERT INTO tblGrantXAgency (GrantID, AgencyID, Eligible, "
+                                "InitialGrant) VALUES (%1, %2, 1, 3); UPDATE tblGrantXAgency "
+                                "SET AgencyID = %2 WHERE GrantID = %3")
+                     .arg(shared)
+                     .arg(b)
+                     .arg(bOnly));
+            ASSERT_TRUE(ds.recomputeGrantTotals(0));
+            const long o = order();
+            const long l = line(o, 8, 0);
+            misc(o, 4);
+            if (confirmed)
+                exec(QStringLiteral("UPDATE tblOrder SET PickedUp = 1 WHERE OrderID = %1").arg(o));
+
+            EXPECT_EQ(whileMoved(o, b,
+                                 [&] {
+                                     if (how == LineSave)
+                                         perform(ds.connection(), [&] {
+                                             lockOrderForGrants(ds.connection(), o);
+                                             reapplyLineGrants(ds, o, agency, l, false, writer());
+                                         });
+                                     else
+                                         allocate(o, how == OneLine ? l : 0);
+                                 }),
+                      "");
+            EXPECT_EQ(rows(l),
+                      (QStringList{"SHARED:Purchase Cost:3.00", "BONLY:Purchase Cost:5.00"}));
+            EXPECT_EQ(value("SELECT COALESCE(string_agg(g.GrantRef || '=' || "
+                            "to_char(a.Applied, 'FM990.00'), ','), '') FROM tblOrderMiscGrant a "
+                            "JOIN tblGrant g USING (GrantID)")
+                          .toString(),
+                      how == WholeOrder ? QStringLiteral("BONLY=4.00") : QString());
+            EXPECT_EQ(number(QStringLiteral("SELECT SUM(SumApplied) FROM tblGrantXAgency WHERE "
+                                            "AgencyID = %1")
+                                 .arg(agency)),
+                      0);
+            EXPECT_EQ(value(test::kGrantTotalsOffRows).toString(), QString());
+        }
 }
 
 } // namespace
