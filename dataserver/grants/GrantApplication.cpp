@@ -618,6 +618,13 @@ ManualRefusal applyManually(DataServerCore &ds, const ManualApplication &a, cons
             return {QStringLiteral("This order is no longer open for grants: another workstation "
                                    "voided or removed it."),
                     true};
+        // The grant was chosen among the allotments of the agency the window shows: an order
+        // moved to another agency since would draw on an allotment that is not its own.
+        if (long(o.Fields(1).toLong()) != a.agencyID)
+            return {QStringLiteral("This order was moved to another agency on another "
+                                   "workstation; the grant was not applied. Close the order and "
+                                   "open it again."),
+                    true};
         if (a.amount > grantRemainder(c, a.grantID, a.agencyID))
             return {QStringLiteral("You cannot apply more than available!"), true};
         Money open = 0, applied = 0;

@@ -71,7 +71,8 @@ bool AllocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long O
 
 // A manual application: refused with the user's message (returned; empty when written) when the
 // amount is more than what the grant has left for the agency, or more than the line's cost (or
-// the charge's amount) not yet covered; the balance is read again under the grant's lock. Lines
+// the charge's amount) not yet covered, or when another workstation voided the order or moved it
+// to another agency than `agencyID`; the balance is read again under the grant's lock. Lines
 // are also checked against the product's coverage, the grant's exclusions and its categories.
 // The order's and the grant's sums are recomputed in the same transaction.
 struct ManualApplication

@@ -643,4 +643,27 @@ TEST_F(GrantApplication, AnOrderMovedMeanwhileTakesTheGrantsOfItsNewAgency)
         }
 }
 
+// A manual application of a grant chosen for agency A onto an order another workstation has
+// moved to agency B is refused under the order's lock: nothing is written, and B's small
+// allotment of the same grant is not drawn on.
+TEST_F(GrantApplication, AManualApplicationOntoAnOrderMovedElsewhereIsRefused)
+{
+    const long b = key("INSERT INTO tblAgency (AgencyRef) VALUES ('B') RETURNING AgencyID");
+    const long g = grant(QStringLiteral("G"), 100, false);
+    exec(QStringLiteral("INSERT INTO tblGrantXAgency (GrantID, AgencyID, Eligible, InitialGrant) "
+                        "VALUES (%1, %2, 1, 1)")
+             .arg(g)
+             .arg(b));
+    ASSERT_TRUE(ds.recomputeGrantTotals(0));
+    const long o = order();
+    const long l = line(o, 30, 0);
+    exec(QStringLiteral("UPDATE tblOrder SET AgencyID = %1 WHERE OrderID = %2").arg(b).arg(o));
+    const ManualApplication a{o, agency, l, false, g, kPurchaseCost, 50000};
+    EXPECT_EQ(applyManually(ds, a, writer()).text,
+              QStringLiteral("This order was moved to another agency on another workstation; the "
+                             "grant was not applied. Close the order and open it again."));
+    EXPECT_TRUE(rows(l).isEmpty());
+    EXPECT_EQ(value(test::kGrantTotalsOffRows).toString(), QString());
+}
+
 } // namespace
