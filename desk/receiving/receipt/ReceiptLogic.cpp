@@ -870,23 +870,26 @@ ReceiptLogic::Enter ReceiptLogic::txtFields_Enter(int index, bool controlOnly)
 
 void ReceiptLogic::SSTab1_Click(int tab)
 {
+    const int previous = m_h.currentTab;
     m_h.currentTab = tab;
     if (tab == 0) {
         Calc_LogTotals();
-    } else if (tab == 2) {
-        if (booChanged && !Save_frmLog())
-            return;
-        Load_LogDetsGrid();
-        if (m_lines.isOpen() && m_lines.RecordCount() == 0 && m_s.openLine)
-            addLine();
-    } else if (tab == 3) {
-        if (booChanged && !Save_frmLog())
-            return;
-        if (textOf(rstLog, "LogType") == kDebitMemo)
+    } else if (tab == 2 || tab == 3) {
+        // A refused save stops the switch: the clerk stays on the tab of the box to mend.
+        if (booChanged && !Save_frmLog()) {
+            m_h.currentTab = previous;
+        } else if (tab == 2) {
+            Load_LogDetsGrid();
+            if (m_lines.isOpen() && m_lines.RecordCount() == 0 && m_s.openLine)
+                addLine();
+        } else if (textOf(rstLog, "LogType") == kDebitMemo) {
             m_h.currentTab = 0;
+        }
     }
     busy = 0;
 }
+
+void ReceiptLogic::showTab(int tab) { m_h.currentTab = tab; }
 
 bool ReceiptLogic::contextMenu() { return Save_frmLog(); }
 

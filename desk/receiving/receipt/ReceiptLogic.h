@@ -169,6 +169,8 @@ public:
     enum class Enter { Handled, Tab, NewLine };
     Enter txtFields_Enter(int index, bool controlOnly);
     void SSTab1_Click(int tab);
+    // The window brought a tab forward by itself (for a box that takes the focus).
+    void showTab(int tab);
     // A right click: true when the context menu may open.
     bool contextMenu();
 

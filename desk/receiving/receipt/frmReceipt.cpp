@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace quiv::desk::receiving {
 
@@ -402,8 +403,11 @@ void frmReceipt::build()
         if (m_showing || tab == m_shownTab)
             return;
         m_shownTab = tab;
+        // The save that this switch runs checks the freight itself: one message, not two.
+        if ((tab == 2 || tab == 3) && m_logic.isChanged())
+            m_freightLeavePending = false;
         step(QStringLiteral("frmReceipt.SSTab1_Click"), [&] { m_logic.SSTab1_Click(tab); });
-        if (tab == 2)
+        if (SSTab1->currentIndex() == 2)
             showLines();
     });
 }
@@ -544,6 +548,16 @@ void frmReceipt::applyFocus()
         w = gridLogDets;
     if (!w)
         return;
+    // A box on a tab not shown comes forward with its tab.
+    for (int tab = 0; tab < SSTab1->count(); ++tab) {
+        if (tab != SSTab1->currentIndex() && SSTab1->widget(tab)->isAncestorOf(w)) {
+            QScopedValueRollback guard(m_showing, true);
+            m_logic.showTab(tab);
+            SSTab1->setCurrentIndex(tab);
+            m_shownTab = tab;
+            break;
+        }
+    }
     w->setFocus();
     if (w == comments)
         comments->moveCursor(QTextCursor::End); // typing goes on after the comments
@@ -618,7 +632,11 @@ bool frmReceipt::eventFilter(QObject *watched, QEvent *event)
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
             return false;
         if (txt == kTotalFreight || txt == kComments) {
+            if (txt == kTotalFreight)
+                m_freightLeavePending = true;
             QTimer::singleShot(0, this, [this, txt] {
+                if (txt == kTotalFreight && !std::exchange(m_freightLeavePending, false))
+                    return;
                 step(QStringLiteral("frmReceipt.txtFields_LostFocus"),
                      [&] { m_logic.txtFields_LostFocus(txt); });
             });

@@ -89,6 +89,7 @@ private:
     QMap<int, QLabel *> m_labels; // Label1(i) that the site may relabel
     bool m_showing = false;
     bool m_donorLeavePending = false;
+    bool m_freightLeavePending = false; // a check of the freight box left waits for its turn
     bool m_built = false;
     int m_listsVersion = -1;
     int m_shownTab = 0;

@@ -9,6 +9,7 @@
 #include "tests/fixtures/FakePrintCommand.h"
 #include "tests/fixtures/TypedNumbers.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPixmap>
@@ -792,6 +793,63 @@ TEST_F(ReceiptForm, TheWindowShowsAReceiptWithItsLines)
     w.logic().dropEdits();
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(lockHolders(log).isEmpty());
+}
+
+// A save refused on the way to another tab leaves the clerk where the box to mend can be seen,
+// with one message, and a box asked to take the focus brings its tab forward.
+TEST_F(ReceiptForm, ARefusedSaveLeavesTheClerkAtTheBoxToMendWithOneMessage)
+{
+    const qint64 log = receipt(QStringLiteral("R11"));
+    line(log, 4);
+    frmReceipt w(receiptServices());
+    w.Form_Load();
+    ASSERT_TRUE(w.Pop_frmForm(request(Variant(log))));
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const auto typeInto = [&](QLineEdit *box, const char *text) {
+        box->setFocus();
+        QApplication::processEvents();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QLatin1String(text));
+    };
+    struct Row
+    {
+        int box, from, to;
+        const char *typed, *message;
+    };
+    for (const Row &r : {Row{kTotalFreight, 0, 2, "12abc", "Total Freight must be a number!"},
+                         Row{kDonationAmount, 3, 2, "abc", "Please enter a valid amount!"}}) {
+        SCOPED_TRACE(std::to_string(r.box) + " to tab " + std::to_string(r.to));
+        w.SSTab1->setCurrentIndex(r.from);
+        QApplication::processEvents();
+        typeInto(w.txtFields[r.box], r.typed);
+        dialogs.clear();
+        w.SSTab1->setCurrentIndex(r.to);
+        QTest::qWait(20); // the checks that leaving a box defers
+        EXPECT_EQ(shown(), r.message);
+        EXPECT_EQ(w.SSTab1->currentIndex(), r.from);
+        EXPECT_EQ(w.logic().header().currentTab, r.from);
+        EXPECT_EQ(QApplication::focusWidget(), w.txtFields[r.box]);
+        typeInto(w.txtFields[r.box], r.box == kTotalFreight ? "0" : "");
+    }
+    // Leaving the freight box for the comments tab says so, and the freight comes forward.
+    w.SSTab1->setCurrentIndex(0);
+    typeInto(w.txtFields[kTotalFreight], "x");
+    dialogs.clear();
+    w.SSTab1->setCurrentIndex(1);
+    QTest::qWait(20);
+    EXPECT_EQ(shown(), "Must be a number");
+    EXPECT_EQ(w.SSTab1->currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtFields[kTotalFreight]);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLog WHERE LogID = $1 AND "
+                                   "COALESCE(TotalFreight, 0) = 0 AND COALESCE(DonationAmount, 0) "
+                                   "= 0"),
+                    {log}),
+              1);
+    w.logic().dropEdits();
+    EXPECT_TRUE(w.close());
 }
 
 TEST_F(ReceiptForm, EachVerbStartsItsKindWithTheButtonsOfThatKind)
