@@ -581,10 +581,18 @@ common::EntryForm::After frmReceipt::closing(ReceiptLogic::After a)
 
 common::EntryForm::After frmReceipt::command(int index)
 {
+    // A command saves or drops the header first: a freight check still waiting is its to say.
+    m_freightLeavePending = false;
     const ReceiptLogic::After a = m_logic.cmdAction_Click(index);
     if (SSTab1->currentIndex() == 2)
         showLines();
     return closing(a);
+}
+
+bool frmReceipt::unload()
+{
+    m_freightLeavePending = false; // the closing questions save (and check) or drop the edits
+    return m_logic.Form_Unload();
 }
 
 void frmReceipt::activated()

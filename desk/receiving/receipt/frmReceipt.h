@@ -68,6 +68,7 @@ protected:
 private:
     void refresh() override;
     After command(int index) override;
+    bool unload() override;
     void activated() override;
     void rightClick(QWidget *where) override;
     // What a step of the logic asks of the window.

@@ -1,5 +1,6 @@
 // "Receipt Maintenance" driven through its logic (and once through its window) on a real schema.
 #include "dataserver/PgConnection.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/receiving/receipt/ReceiptFields.h"
 #include "desk/receiving/receipt/ReceiptLogic.h"
 #include "desk/receiving/receipt/frmReceipt.h"
@@ -9,6 +10,7 @@
 #include "tests/fixtures/FakePrintCommand.h"
 #include "tests/fixtures/TypedNumbers.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -843,13 +845,24 @@ TEST_F(ReceiptForm, ARefusedSaveLeavesTheClerkAtTheBoxToMendWithOneMessage)
     EXPECT_EQ(shown(), "Must be a number");
     EXPECT_EQ(w.SSTab1->currentIndex(), 0);
     EXPECT_EQ(QApplication::focusWidget(), w.txtFields[kTotalFreight]);
+    // A command or the closing that leaves the box runs the save's check alone.
+    dialogs.clear();
+    QTest::mouseClick(w.cmdAction(common::kSaveAndClose), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(shown(), "Total Freight must be a number!");
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLog WHERE LogID = $1 AND "
                                    "COALESCE(TotalFreight, 0) = 0 AND COALESCE(DonationAmount, 0) "
                                    "= 0"),
                     {log}),
               1);
-    w.logic().dropEdits();
+    w.txtFields[kTotalFreight]->setFocus();
+    QApplication::processEvents();
+    dialogs.clear();
+    dialogs.queueNo();
+    w.cmdAction(common::kUnDo)->setFocus();
     EXPECT_TRUE(w.close());
+    QTest::qWait(20);
+    EXPECT_EQ(shown(), "Do you want to save changes?");
 }
 
 TEST_F(ReceiptForm, EachVerbStartsItsKindWithTheButtonsOfThatKind)
