@@ -205,6 +205,8 @@ bool PlacementLogic::Pop_frmForm(const Opening &opening)
         m_look.productRef = m_line.Fields(QStringLiteral("ProductRef")).toString();
         m_look.productName = m_line.Fields(QStringLiteral("ProductName")).toString();
         m_look.logRef = m_line.Fields(QStringLiteral("LogRef")).toString();
+        // The line's value, or the product's default when the line has none.
+        m_look.donorValue = text::dollars(m_line.Fields(QStringLiteral("DonorValue")).toDouble());
         loadLists();
         // Only a receipt's own type decides; a value left from an earlier opening does not.
         PassSelectedAuditYN =

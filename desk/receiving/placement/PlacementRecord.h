@@ -26,7 +26,7 @@ struct PlacementLook
 {
     std::array<bool, PlacementRecord::kTexts> txtEnabled{};
     QString productRef, productName, logRef, orderRef = QStringLiteral("0");
-    QString donorValue = QStringLiteral("0");
+    QString donorValue = QStringLiteral("$0.00");
     QString caption = QStringLiteral("Location Maintenance");
     QString qtyCaption = QStringLiteral("Qty Per Pallet");
     QString weightCaption = QStringLiteral("Box Weight");

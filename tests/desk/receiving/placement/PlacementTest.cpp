@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace quiv::test {
 namespace {
@@ -145,6 +146,22 @@ TEST_F(PlacementDb, OpeningTakesTheLineLockAndACountRefusesWithoutOne)
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral(
         "This product is being inventoried! You cannot make changes at this time!")));
     EXPECT_EQ(locks(), 0);
+}
+
+// The header's donor value is the line's, else the product's default, never a bare 0.
+TEST_F(PlacementDb, TheHeaderShowsTheLinesDonorValueOrElseTheProductsDefault)
+{
+    for (const auto &[onLine, byDefault, shown] :
+         {std::tuple{"12.5", "3", "$12.50"}, std::tuple{"0", "3", "$3.00"},
+          std::tuple{"0", "0", "$0.00"}, std::tuple{"1234.567", "0", "$1,234.57"}}) {
+        SCOPED_TRACE(onLine);
+        exec(QStringLiteral("UPDATE tblLogDet SET DonorValue = %1; "
+                            "UPDATE tblProduct SET DefaultDonorValue = %2")
+                 .arg(QLatin1String(onLine), QLatin1String(byDefault)));
+        auto f = opened(Variant(qint64(first)));
+        EXPECT_EQ(f->look().donorValue.toStdString(), shown);
+        EXPECT_TRUE(f->Form_Unload());
+    }
 }
 
 TEST_F(PlacementDb, ANewPlacementDefaultsToTheUnplacedQuantityAndLearnsItsKey)
