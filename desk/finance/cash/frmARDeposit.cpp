@@ -213,7 +213,23 @@ bool frmARDeposit::Pop_frmForm(const OpenRequest &request)
     if (!m_logic.Pop_frmForm(request.selected.toString(), row))
         return false;
     showCheck();
+    if (m_logic.draft().editMode == CashReceiptMode::AddNew)
+        focusFirstBox();
     return true;
+}
+
+void frmARDeposit::focusFirstBox()
+{
+    QLineEdit *box = txtFields[kDepositRefNo]->isEnabled() ? txtFields[kDepositRefNo]
+                     : m_agency->isEnabled()               ? m_agency
+                                                           : nullptr;
+    if (!box)
+        return;
+    // After the window is shown and activated, which would put the focus on its first button.
+    QTimer::singleShot(0, box, [box] {
+        box->setFocus(Qt::TabFocusReason);
+        box->selectAll();
+    });
 }
 
 void frmARDeposit::showCheck()

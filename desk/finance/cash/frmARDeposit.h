@@ -52,6 +52,9 @@ private:
     // The rules of a header box the user left.
     void leftBox(QWidget *box);
     void showCheck();
+    // A new check starts where the clerk types first: the reference of a new deposit, with its
+    // default selected so typing replaces it, else the agency.
+    void focusFirstBox();
     void Show_Totals();
     // The totals as the check stands, without reading the header boxes.
     void refreshTotals();

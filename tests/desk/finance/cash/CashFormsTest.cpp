@@ -23,7 +23,26 @@ using namespace quiv::desk::finance::cash;
 namespace {
 
 class CashForms : public test::CashFixture
-{};
+{
+protected:
+    CashServices services()
+    {
+        return {&ds, &shown, QStringLiteral("ann"), warehouse, false, QDate(2026, 3, 20), {}};
+    }
+    // The window as the list opens it for the row chosen, then shown and active.
+    void openAndShow(frmARDeposit &form, const QString &selected, const QVariantMap &row = {})
+    {
+        OpenRequest request;
+        request.selected = Variant(selected);
+        if (!row.isEmpty())
+            request.pass.insert(QStringLiteral("PassSelectedRow"), row);
+        ASSERT_TRUE(form.Pop_frmForm(request));
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QCoreApplication::processEvents();
+    }
+};
 
 TEST_F(CashForms, ACheckTypedIntoTheWindowIsAppliedAndBalances)
 {
@@ -68,6 +87,39 @@ TEST_F(CashForms, ACheckTypedIntoTheWindowIsAppliedAndBalances)
     form.cmdAction_Click(common::kSaveAndClose);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(number("SELECT count(*) FROM tblRecordLocks"), 0);
+}
+
+TEST_F(CashForms, ANewCheckOpensWithTheFocusWhereTheClerkTypesFirst)
+{
+    // A new deposit: its reference box, the default "A" selected so typing replaces it. A
+    // check added to a deposit on file: the agency box, the deposit's boxes being locked.
+    const QVariantMap depositRow{{"ARClosed", 0},
+                                 {"Deposit Date", QDate(2026, 3, 20)},
+                                 {"Deposit No", "D1"},
+                                 {"Cash Account", "1000"}};
+    struct Case
+    {
+        const char *opened;
+        QVariantMap row;
+        const char *focused;
+        const char *afterTyping;
+    };
+    const Case cases[] = {{"NewCash Receipts", {}, "txtFields0", "D7"},
+                          {"D1", depositRow, "cmbFields0", "D1"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.opened);
+        frmARDeposit form(test::programContext(), services());
+        if (!c.row.isEmpty())
+            shown.queueYes(); // "Do you want to add a new check for Deposit D1 ?"
+        openAndShow(form, QString::fromLatin1(c.opened), c.row);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName().toStdString(), c.focused);
+        QTest::keyClicks(focused, QStringLiteral("D7"));
+        EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("txtFields0"))->text().toStdString(),
+                  c.afterTyping);
+        shown.clear();
+    }
 }
 
 TEST_F(CashForms, DInTheDiscountColumnAsksAndPaysWhatIsLeftAfterTheDiscount)
