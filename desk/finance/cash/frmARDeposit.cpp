@@ -375,6 +375,7 @@ bool frmARDeposit::eventFilter(QObject *watched, QEvent *event)
         && (watched == txtFields[kCheckNumber] || watched == txtFields[kCheckAmount])
         && m_agency->isEnabled() && m_agency->text().trimmed().isEmpty()
         && !m_logic.draft().headerLocked) {
+        headerToLogic(); // the deposit typed so far stays as typed
         m_logic.setMiscCash();
         showCheck();
     }

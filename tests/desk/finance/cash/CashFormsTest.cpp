@@ -122,6 +122,26 @@ TEST_F(CashForms, ANewCheckOpensWithTheFocusWhereTheClerkTypesFirst)
     }
 }
 
+TEST_F(CashForms, AMiscCashCheckKeepsTheDepositTypedBeforeIt)
+{
+    // No agency: entering the check number makes the check misc cash, and the deposit
+    // reference and date typed before stay as typed, on the window and in the check.
+    frmARDeposit form(test::programContext(), services());
+    openAndShow(form, QStringLiteral("NewCash Receipts"));
+    QLineEdit *ref = form.findChild<QLineEdit *>(QStringLiteral("txtFields0"));
+    ref->setFocus();
+    ref->selectAll();
+    QTest::keyClicks(ref, QStringLiteral("D9"));
+    form.findChild<QDateEdit *>()->setDate(QDate(2026, 3, 19));
+    form.findChild<QLineEdit *>(QStringLiteral("txtFields1"))->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.logic().draft().agencyName, QStringLiteral("Misc Cash"));
+    EXPECT_EQ(ref->text(), QStringLiteral("D9"));
+    EXPECT_EQ(form.logic().draft().depositRef, QStringLiteral("D9"));
+    EXPECT_EQ(form.findChild<QDateEdit *>()->date(), QDate(2026, 3, 19));
+    EXPECT_EQ(form.logic().draft().depositDate, QDate(2026, 3, 19));
+}
+
 TEST_F(CashForms, DInTheDiscountColumnAsksAndPaysWhatIsLeftAfterTheDiscount)
 {
     exec("UPDATE tblFoodbank SET DiscountPercent = 2, MiscCharges = 1, ServiceFees = 0, "
