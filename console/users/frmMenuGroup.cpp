@@ -9,6 +9,7 @@
 #include "platform/ui/CommandGuard.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,7 +177,9 @@ void ShowMenuGroups(WindowHost &host)
     host.bringToFront(form);
     if (host.mdiArea()->activeSubWindow() != sub)
         form->Form_Activate();
-    // The lists have their entries now: wide enough to show whole names.
+    // The lists have their entries now: wide enough to show whole names. Their new minimum
+    // widths reach the window's size hint only once the pending layout requests have run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (!sub->isMaximized())
         sub->resize(sub->size().expandedTo(sub->minimumSizeHint()));
 }

@@ -4,6 +4,7 @@
 #include "console/shell/frmMain.h"
 #include "console/shell/frmSearch.h"
 #include "console/shell/modShowForms.h"
+#include "console/users/frmMenuGroup.h"
 #include "console/startup/frmSplash.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -360,4 +362,32 @@ TEST_F(MainWindow, AMaintenanceRunGivesTheCaptionBackWhenItEnds)
     EXPECT_EQ(main.windowTitle(), title);
     EXPECT_NE(title, QStringLiteral("Purge Running ..."));
     main.showNormal();
+}
+
+// Menu Group Maintenance opens wide enough for both of its lists, the scroll bars included.
+TEST_F(MainWindow, MenuGroupsOpensWithBothListsWhollyShown)
+{
+    db.sys_db().execute(QStringLiteral(R"(
+CREATE TABLE IF NOT EXISTS tblMenuGroup (GroupID citext NOT NULL, MenuID citext NOT NULL,
+  SysID integer NOT NULL, PRIMARY KEY (GroupID, MenuID, SysID));
+CREATE TABLE tblMenu (MenuID citext PRIMARY KEY, Description citext);
+INSERT INTO tblMenu VALUES ('11', '&Donor / Vendor'), ('154', 'Receipt Detail Maintenance'),
+  ('2201', 'Agency Pickup Review and Monitoring Visits Follow-up');
+INSERT INTO tblMenuGroup VALUES ('ADMINISTRATOR', '11', 1), ('ADMINISTRATOR', '2201', 1);
+)"));
+    frmMain main(test::consoleContext());
+    main.resize(1200, 900);
+    main.show();
+    main.menuAction(QStringLiteral("mnuUsersGroup"))->trigger();
+    QApplication::processEvents();
+    auto *form = main.findChild<frmMenuGroup *>();
+    ASSERT_NE(form, nullptr);
+    ASSERT_GT(form->lstAvailMenus->count(), 0);
+    for (const QListWidget *list : {form->lstAvailMenus, form->lstMenus}) {
+        const QRect inForm(list->mapTo(form, QPoint(0, 0)), list->size());
+        EXPECT_TRUE(form->rect().contains(inForm))
+            << list->objectName().toStdString() << " reaches " << inForm.right() << " in "
+            << form->width();
+        EXPECT_GE(list->width(), list->minimumWidth()) << list->objectName().toStdString();
+    }
 }
