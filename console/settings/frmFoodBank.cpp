@@ -246,6 +246,13 @@ QWidget *frmFoodBank::buildHeader()
     grid->addWidget(txt(7), 4, 3); // the contact, without a label
     grid->setColumnStretch(1, 3);
     grid->setColumnStretch(3, 2);
+    // Tab follows the address as it is read and written, whatever order the boxes were made in.
+    const QList<QWidget *> order = {
+        txt(kNumber),    txt(kName),         txt(kAddress1), txt(kAddress2),
+        txt(kCity),      cmbFields1[kState], txt(kZip),      mskFields[kPhone],
+        mskFields[kFax], txt(kEmail),        txt(7)};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
     return header;
 }
 

@@ -291,3 +291,40 @@ TEST_F(FoodBankWindow, OpensWhollyInsideTheWorkAreaBesideAnotherChild)
 }
 
 } // namespace
+
+namespace {
+
+// The food bank's address is typed as it is read: Tab goes from the city to the state and the
+// zip, then to the phone and fax numbers, the e-mail address and the contact.
+TEST_F(FoodBankWindow, TabGoesThroughTheAddressInReadingOrder)
+{
+    ASSERT_TRUE(show());
+    area.activateWindow();
+    using namespace foodbank;
+    const std::vector<std::pair<const char *, QWidget *>> order = {
+        {"Number", form->lineEdit(kNumber)},
+        {"Name", form->lineEdit(kName)},
+        {"Address 1", form->lineEdit(kAddress1)},
+        {"Address 2", form->lineEdit(kAddress2)},
+        {"City", form->lineEdit(kCity)},
+        {"State", form->cmbFields1[kState]},
+        {"Zip", form->lineEdit(kZip)},
+        {"Phone", form->mskFields[kPhone]},
+        {"Fax #", form->mskFields[kFax]},
+        {"E Mail", form->lineEdit(kEmail)},
+        {"contact", form->lineEdit(7)},
+    };
+    order.front().second->setFocus();
+    for (size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        const bool there =
+            now == order[i].second || (now && now->parentWidget() == order[i].second);
+        EXPECT_TRUE(there) << "after " << order[i - 1].first << " comes " << order[i].first
+                           << ", not " << (now ? now->objectName().toStdString() : "nothing");
+        if (!there)
+            order[i].second->setFocus();
+    }
+}
+
+} // namespace
