@@ -23,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -174,8 +173,9 @@ void frmFoodBank::addDate(ControlSet set, int index, QWidget *parent)
         box->setObjectName(QStringLiteral("dtpFields_%1").arg(index));
         dtpFields[size_t(index)] = box;
     } else {
-        box = new OptionalDateEdit(OptionalDateEdit::Kind::Date,
-                                   QLocale().dateFormat(QLocale::ShortFormat), parent);
+        // Month first, as the program reads a date typed into a box, whatever the region.
+        box = new OptionalDateEdit(OptionalDateEdit::Kind::Date, QStringLiteral("MM/dd/yyyy"),
+                                   parent);
         box->setObjectName(QStringLiteral("dtpFields_%1").arg(index));
         dtpFields[size_t(index)] = box;
     }

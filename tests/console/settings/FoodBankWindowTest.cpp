@@ -13,9 +13,11 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QLocale>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -324,6 +326,36 @@ TEST_F(FoodBankWindow, TabGoesThroughTheAddressInReadingOrder)
                            << ", not " << (now ? now->objectName().toStdString() : "nothing");
         if (!there)
             order[i].second->setFocus();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The date boxes show a date as the program reads one typed, month first, on a workstation set
+// to a day-first region too: 02/01/2027 typed is the first of February and shows as typed.
+TEST_F(FoodBankWindow, TheDateBoxesShowTheirDatesAsTheyAreTyped)
+{
+    const QLocale regional;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(regional); });
+    ASSERT_TRUE(show());
+    area.activateWindow();
+    form->SSTab1->setCurrentIndex(frmFoodBank::kClosedDatesPage);
+    QDateTimeEdit *closed = form->dtpFields[foodbank::kClosedDate]->editor();
+    ASSERT_TRUE(closed->isEnabled());
+    closed->setFocus();
+    QTest::keyClicks(closed, QStringLiteral("02/01/2027"));
+    QTest::keyClick(closed, Qt::Key_Tab);
+    EXPECT_EQ(closed->date(), QDate(2027, 2, 1));
+    EXPECT_EQ(closed->text(), QStringLiteral("02/01/2027"));
+
+    for (const int box :
+         {foodbank::kTransCloseDate, foodbank::kTransEndDate, foodbank::kClosedThroughDate}) {
+        form->dtpFields[size_t(box)]->setValue(QDateTime(QDate(2027, 2, 1), QTime(0, 0)));
+        EXPECT_EQ(form->dtpFields[size_t(box)]->editor()->text(), QStringLiteral("02/01/2027"))
+            << "dtpFields(" << box << ")";
     }
 }
 
