@@ -1,5 +1,7 @@
 #include "platform/ui/HelpWindow.h"
 
+#include "platform/ui/WindowPlace.h"
+
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QShortcut>
@@ -30,6 +32,9 @@ bool showHelpFile(const QString &path, const QString &title, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser);
     window->resize(720, 640);
+    // Placed by the program, over the window it was opened from and inside the screen: left
+    // to the window manager it may open partly past the screen's edge.
+    ui::placeOnScreen(window, parent ? parent->window() : nullptr);
     window->show();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/HelpWindow.h"
+#include "platform/ui/WindowPlace.h"
 #include "tests/console/ProgramContext.h"
 #include "tests/console/ShellFixture.h"
 
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -390,4 +392,28 @@ INSERT INTO tblMenuGroup VALUES ('ADMINISTRATOR', '11', 1), ('ADMINISTRATOR', '2
             << form->width();
         EXPECT_GE(list->width(), list->minimumWidth()) << list->objectName().toStdString();
     }
+}
+
+// The guide opens wholly on the screen, over the main window, a margin from every edge so that
+// its title bar shows, wherever the main window stands.
+TEST_F(MainWindow, TheHelpGuideOpensInsideTheScreen)
+{
+    frmMain main(test::consoleContext());
+    const QRect room = main.screen()->availableGeometry();
+    main.setGeometry(room.right() - 420, room.bottom() - 320, 400, 300);
+    main.show();
+    const QString guide = QStringLiteral(QUIV_SOURCE_DIR "/console/help/quivconsole.html");
+    ASSERT_TRUE(showHelpFile(guide, QStringLiteral("quivconsole Help"), &main));
+    QWidget *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("HelpWindow"))
+            window = w;
+    ASSERT_NE(window, nullptr);
+    const QRect placed = window->frameGeometry();
+    const int m = ui::kWindowMargin;
+    EXPECT_TRUE(room.marginsRemoved(QMargins(m, m, m, m)).contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height()
+        << " on " << room.width() << "x" << room.height();
+    EXPECT_TRUE(placed.intersects(main.frameGeometry()));
+    delete window;
 }
