@@ -7,6 +7,7 @@ using S = ControlSet;
 using L = LoadRule;
 using W = SaveRule;
 constexpr unsigned Hidden = FieldBinding::Hidden;
+constexpr unsigned ReadOnly = FieldBinding::ReadOnly;
 constexpr unsigned MultiLine = FieldBinding::MultiLine;
 constexpr unsigned Portal = FieldBinding::Portal;
 
@@ -190,9 +191,10 @@ const std::vector<FieldBinding> &fieldBindings()
         // Raised once when a site starts bar coding; the clerks' windows advance it.
         {S::Txt, 68, "PalletID", "Pallet ID", 6, 1, L::Text, W::Counter},
 
-        // Shown, never written.
+        // Shown, never written: greyed, so that no edit of it is lost at the save.
         {S::Dtp, 4, "agencyPickupLastReviewed", "Agency Pickup Last Reviewed", 0, 14, L::Date,
-         W::NotSaved},
+         W::NotSaved, ReadOnly,
+         "Set by the agency pickup review when it runs at sign-in; not changed here."},
 
         // The appointment hours of the portal row.
         {S::Time, 0, "FirstAppointment", "First Appointment", 0, 12, L::Time, W::Text, Portal},

@@ -181,6 +181,10 @@ void frmFoodBank::addDate(ControlSet set, int index, QWidget *parent)
     }
     // As wide as its longest value, not as the page.
     box->setMaximumWidth(box->sizeHint().width() + 24);
+    if (const FieldBinding *b = bindingOf(set, index); b && (b->flags & FieldBinding::ReadOnly)) {
+        box->setEnabled(false);
+        box->setToolTip(b->toolTip ? QString::fromUtf8(b->toolTip) : QString());
+    }
     if (set == ControlSet::Dtp) {
         box->editor()->installEventFilter(this);
         box->checkBox()->installEventFilter(this);

@@ -360,3 +360,20 @@ TEST_F(FoodBankWindow, TheDateBoxesShowTheirDatesAsTheyAreTyped)
 }
 
 } // namespace
+
+namespace {
+
+// The date of the last agency pickup review is shown but never saved from this window: it is
+// greyed and says why, so no one types a date that the save would silently drop.
+TEST_F(FoodBankWindow, TheLastPickupReviewIsShownGreyed)
+{
+    exec(QStringLiteral("UPDATE tblFoodBank SET agencyPickupLastReviewed = '2026-07-01'"));
+    ASSERT_TRUE(show());
+    form->SSTab1->setCurrentIndex(14);
+    OptionalDateEdit *reviewed = form->dtpFields[4];
+    EXPECT_EQ(reviewed->value().date(), QDate(2026, 7, 1));
+    EXPECT_FALSE(reviewed->isEnabled());
+    EXPECT_FALSE(reviewed->toolTip().isEmpty());
+}
+
+} // namespace
