@@ -48,7 +48,7 @@ INSERT INTO tblDonor (DonorID, DonorRef, DonorName, Addr1, City, State, Zip)
 INSERT INTO tblLog (LogID, LogRef, LogType, WarehouseID, DonorID, LogDate, PrintedReceipt)
   VALUES (1, 'R-11', 'Receipt', 1, 1, '2026-06-01', 0);
 INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, QuantityReceived, ReceivedWeight, DonorValue,
-  Pallets, PrintPalletTag) VALUES (1, 1, 1, 60, 150, 75, 1, 1), (1, 2, 1, 30, 300, 45, 1, 1);
+  Pallets, PrintPalletTag) VALUES (1, 1, 1, 60, 150, 1.25, 1, 1), (1, 2, 1, 30, 300, 1.5, 1, 1);
 INSERT INTO tblOrder (OrderID, OrderRef, OrderType, AgencyID, WarehouseID, PickUpDate, PostToGLDate,
   EnteredDate, SumWeight, SumPCost, SumSFee, SumMiscCost, SumPCostGrant, SumSFeeGrant, Balance)
   VALUES (6, '0006', 'Order', 1, 1, '2026-06-03 10:00', '2026-06-03', '2026-06-01', 100, 0, 10, 0,
@@ -173,7 +173,21 @@ TEST_F(Documents, TheDonorReceiptSaysWhoReceivedWhatFromWhomAndWhen)
     expectAll(text, {"Received by: Riverside Food Bank, 1 Dock Road, Riverside, ST 12345",
                      "Receipt R-11 Date: 06/01/2026 Warehouse: Main Warehouse",
                      "Donor: Valley Grocers (D001), 5 Market Street, Riverside, ST 12345",
-                     "BEANS Green Beans, canned Case 60 150.00 75.00", "Total 450.00 120.00"});
+                     "BEANS Green Beans, canned Case 60 150.00 75.00",
+                     "RICE Rice Case 30 300.00 45.00", "Total 450.00 120.00"});
+
+    // A category valued by the pound: the line's weight times its value per pound, to the cent.
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblProductCat (ProductCatID, ProductCatRef, ProductCatName, UseDVPerPound) "
+        "VALUES (3, 'PRO', 'Produce', 1); "
+        "INSERT INTO tblProduct (ProductID, ProductRef, ProductName, ProductCatID, UnitMeasureID) "
+        "VALUES (4, 'APPLES', 'Apples', 3, 1); "
+        "INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, QuantityReceived, ReceivedWeight, "
+        "DonorValue, DVPerPound) VALUES (1, 4, 3, 3, 121.5, 9, 1.333)"));
+    const QString byPound =
+        print(QStringLiteral("rptDonorReceipt.rpt"), QStringLiteral("{tblLog.LogRef} = 'R-11'"),
+              QStringLiteral("donor-receipt-pounds"));
+    expectAll(byPound, {"APPLES Apples Case 3 121.50 161.96", "Total 571.50 281.96"});
 }
 
 TEST_F(Documents, APalletTagShowsWhatIsOnThePallet)
