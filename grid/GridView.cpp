@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
@@ -468,28 +469,30 @@ QString GridView::cellText(int row, int column) const
     return source < 0 ? QString() : m_model->displayText(source, column);
 }
 
-QString GridView::printedTable()
+PrintedList GridView::printedList()
 {
     fetchAll();
+    PrintedList list;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (w->isWindow() || qobject_cast<QMdiSubWindow *>(w->parentWidget())) {
+            list.title = w->windowTitle();
+            break;
+        }
     const QList<int> columns = visibleColumnsInDisplayOrder();
-    QString html = QStringLiteral("<table border=1 cellspacing=0 cellpadding=2><tr>");
-    for (int c : columns)
-        html += QStringLiteral("<th>") + shownCaption(caption(c)).toHtmlEscaped()
-                + QStringLiteral("</th>");
-    html += QStringLiteral("</tr>");
-    QList<bool> right;
-    for (int c : columns)
-        right.append(m_model->rowCount() > 0
-                     && (m_model->data(m_model->index(0, c), Qt::TextAlignmentRole).toInt()
-                         & Qt::AlignRight));
-    for (int r = 0; r < rowCount(); ++r) {
-        html += QStringLiteral("<tr>");
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            html += (right[i] ? QStringLiteral("<td align=right>") : QStringLiteral("<td>"))
-                    + cellText(r, columns[i]).toHtmlEscaped() + QStringLiteral("</td>");
-        html += QStringLiteral("</tr>");
+    for (int c : columns) {
+        list.captions.append(shownCaption(caption(c)));
+        list.rightAligned.append(
+            m_model->rowCount() > 0
+            && (m_model->data(m_model->index(0, c), Qt::TextAlignmentRole).toInt()
+                & Qt::AlignRight));
     }
-    return html + QStringLiteral("</table>");
+    for (int r = 0; r < rowCount(); ++r) {
+        QStringList row;
+        for (int c : columns)
+            row.append(cellText(r, c));
+        list.rows.append(row);
+    }
+    return list;
 }
 
 void GridView::setColumnFilter(int column, const QString &text)

@@ -2,6 +2,7 @@
 
 #include "grid/GridLayout.h"
 #include "grid/GridRows.h"
+#include "grid/ListPrint.h"
 #include "grid/RecordsetModel.h"
 
 #include <QColor>
@@ -125,9 +126,9 @@ public:
     GridFilterRow *filterRow();
 
     QList<int> visibleColumnsInDisplayOrder() const;
-    // The shown columns and rows as the printed list shows them: an HTML table with the
-    // headers and the cells' text, figures to the right. Every row is fetched first.
-    QString printedTable();
+    // The shown columns and rows as the printed list shows them, titled with the caption of
+    // the grid's window. Every row is fetched first.
+    PrintedList printedList();
     // The column sorted on, -1 when the rows are in their own order.
     int firstSortColumn() const;
 

@@ -49,7 +49,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -795,19 +794,21 @@ void frmMain::editPaste()
 
 void frmMain::printGrid(grid::GridView &grid, bool preview)
 {
-    QTextDocument document;
-    document.setHtml(grid.printedTable());
+    const grid::ListPrint print(grid.printedList());
     QPrinter printer;
+    printer.setDocName(print.list().title);
+    print.setUpPage(printer);
     if (preview) {
         QPrintPreviewDialog dialog(&printer, this);
         connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-                [&document](QPrinter *p) { document.print(p); });
+                [&print](QPrinter *p) { print.print(*p); });
         dialog.exec();
         return;
     }
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        document.print(&printer);
+    if (dialog.exec() == QDialog::Accepted && !print.print(printer))
+        m_s.logic.dialogs->inform(QStringLiteral("The list could not be printed."), {},
+                                  Dialogs::Icon::Warning);
 }
 
 QString frmMain::helpProgram() const

@@ -232,12 +232,13 @@ TEST_F(ColumnLookDb, ListsPrintsAndGridsShowWeightsAndCountsAlike)
     EXPECT_EQ(list.cellText(0, 3), QStringLiteral("5,000"));
     EXPECT_EQ(list.cellText(0, 4), QStringLiteral("203,000.00"));
     EXPECT_EQ(list.cellText(0, 0), QString::number(list.cellValue(0, 0).toLong())); // a key
-    const QString printed = list.printedTable();
-    EXPECT_TRUE(printed.contains(QStringLiteral("<th>Unit Weight</th><th>Qty Per Pallet</th>")))
-        << printed.toStdString();
-    EXPECT_TRUE(printed.contains(QStringLiteral("<td align=right>40.60</td>"
-                                                "<td align=right>5,000</td>")))
-        << printed.toStdString();
+    const PrintedList printed = list.printedList();
+    EXPECT_EQ(printed.captions.mid(2, 2),
+              QStringList({QStringLiteral("Unit Weight"), QStringLiteral("Qty Per Pallet")}));
+    ASSERT_EQ(printed.rows.size(), 1);
+    EXPECT_EQ(printed.rows[0].mid(2, 2),
+              QStringList({QStringLiteral("40.60"), QStringLiteral("5,000")}));
+    EXPECT_EQ(printed.rightAligned.mid(2, 2), QList<bool>({true, true}));
 
     EditableTreeModel grid;
     grid.setConnection(&db.data_db());
