@@ -330,6 +330,24 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
         });
     });
     top->addWidget(m_tabs, 1);
+    // Tab goes through the boxes as a clerk reads them: along each row, then down.
+    QWidget *const chain[] = {m_header[kHeaderAgencyRef],
+                              m_header[kHeaderAgencyName],
+                              m_header[kHeaderInvoice],
+                              m_product,
+                              m_pick,
+                              m_txt[kDescription],
+                              m_txt[kCategory],
+                              m_txt[kQuantity],
+                              m_txt[kWeightPerUnit],
+                              m_txt[kWeight],
+                              m_txt[kUnitPrice],
+                              m_txt[kServiceFee],
+                              m_zero[kPriceZero],
+                              m_zero[kServiceZero],
+                              m_tabs};
+    for (size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 
     auto *quick = new QuickGrid(this);
     m_quick = quick;

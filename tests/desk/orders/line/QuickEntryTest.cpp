@@ -4,11 +4,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -312,6 +314,50 @@ TEST_F(QuickEntry, EnterMovesOnFromTheLineBoxes)
     EXPECT_EQ(form->notesBox()->toPlainText(), QStringLiteral("Back door\nafter 3"));
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
     EXPECT_TRUE(lines().isEmpty());
+}
+
+// Tab goes through the line's boxes as the window shows them: along each row, then down to
+// the tabs, and Shift+Tab goes back the same way.
+TEST_F(QuickEntry, TabFollowsTheBoxesOnScreen)
+{
+    ASSERT_TRUE(productByWeightEntered());
+    ASSERT_EQ(QApplication::focusWidget(), form->quantityBox());
+    const auto zero = [&](const QString &caption) -> QWidget * {
+        for (QCheckBox *box : form->findChildren<QCheckBox *>())
+            if (box->text() == caption)
+                return box;
+        return nullptr;
+    };
+    const struct
+    {
+        const char *name;
+        QWidget *widget;
+    } walk[] = {{"quantity", form->quantityBox()},
+                 {"weight per unit", form->weightPerUnitBox()},
+                 {"weight", form->weightBox()},
+                 {"unit price", form->unitPriceBox()},
+                 {"service fee", form->serviceFeeBox()},
+                 {"price zero", zero(QStringLiteral("Price = $0"))},
+                 {"service zero", zero(QStringLiteral("Service = $0"))},
+                 {"tabs", form->tabs()->tabBar()}};
+    // The zero boxes show only at a site that picks by location.
+    QList<size_t> shown;
+    for (size_t i = 0; i < std::size(walk); ++i) {
+        ASSERT_NE(walk[i].widget, nullptr) << walk[i].name;
+        if (walk[i].widget->isVisible())
+            shown.append(i);
+    }
+    ASSERT_GE(shown.size(), 6);
+    for (qsizetype i = 1; i < shown.size(); ++i) {
+        SCOPED_TRACE(walk[shown[i]].name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), walk[shown[i]].widget);
+    }
+    for (qsizetype i = shown.size() - 1; i > 0; --i) {
+        SCOPED_TRACE(walk[shown[i - 1]].name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), walk[shown[i - 1]].widget);
+    }
 }
 
 // The main window's context commands read the open line's product from its logic: the key
