@@ -286,6 +286,8 @@ void frmSearch::showQuery(const QString &sql, bool withLayout)
     m_follower->bound();
     treeSearch->hide();
     gridSearch->show();
+    // The window's focus is its rows': Enter or the main window's Open then opens the row.
+    setFocusProxy(gridSearch);
     try {
         m_conn = listConnection(m_conn, m_logic.list().PassConnect);
         // The first screen now, the other rows as they arrive.
@@ -326,6 +328,7 @@ void frmSearch::showShape(const QString &sql)
     gridSearch->hide();
     gridSearch->setRecordset(Recordset());
     treeSearch->show();
+    setFocusProxy(treeSearch);
     m_shownSQL = sql;
     m_follower->bound();
     try {

@@ -139,6 +139,40 @@ TEST_F(DonorList, OneWindowForTheRunItsButtonsAndTheInquiry)
     EXPECT_TRUE(dialogs.shown().isEmpty()) << shown();
 }
 
+// The main window's Open gives the list window the focus and sends it Enter: the list opens
+// the chosen row as Enter in its grid does, a donor written straight into the table as well.
+TEST_F(DonorList, OpenOfTheMainWindowOpensTheChosenDonor)
+{
+    const qint64 typed = dataValue(QStringLiteral("INSERT INTO tblDonor (DonorRef, DonorName) "
+                                                  "VALUES ('SQL1', 'Made By SQL') "
+                                                  "RETURNING DonorID"))
+                             .toLong();
+    QList<OpenRequest> donorRequests;
+    registry.add(QStringLiteral("frmDonor"), [&](const OpenRequest &r) -> QWidget * {
+        donorRequests.append(r);
+        return nullptr;
+    });
+    lists::frmSearch *w = show();
+    const int ref = w->gridSearch->columnIndex(QStringLiteral("DonorRef"));
+    for (const qint64 donor : {typed, acme}) {
+        SCOPED_TRACE(donor);
+        int row = -1;
+        for (int r = 0; r < w->gridSearch->rowCount(); ++r)
+            if (w->gridSearch->cellValue(r, w->gridSearch->columnIndex(QStringLiteral("DonorID")))
+                    .toLong()
+                == donor)
+                row = r;
+        ASSERT_GE(row, 0);
+        w->gridSearch->setActiveRow(row);
+        w->setFocus();
+        QWidget *target = w->focusWidget() ? w->focusWidget() : w;
+        donorRequests.clear();
+        QTest::keyClick(target, Qt::Key_Return);
+        ASSERT_EQ(donorRequests.size(), 1) << w->gridSearch->cellText(row, ref).toStdString();
+        EXPECT_EQ(donorRequests[0].selected.toLong(), donor);
+    }
+}
+
 TEST_F(DonorList, TheReceiptsListShowsEachDonorsReceiptsAndTheirRowsOpenTheReceipt)
 {
     test::StockRows stock(db);
