@@ -27,9 +27,9 @@ GrantGroupsTab::GrantGroupsTab(common::Services services, QWidget *parent)
     gridOpen->setGridModel(m_grid.get());
     top->addWidget(gridOpen, 1);
     auto *line = new QHBoxLayout;
-    addGroupButton = new QPushButton(QStringLiteral("Add &Group"), this);
-    addEntryButton = new QPushButton(QStringLiteral("Add &Entry"), this);
-    auto *deleteButton = new QPushButton(QStringLiteral("&Delete"), this);
+    addGroupButton = new QPushButton(QStringLiteral("&Add Group"), this);
+    addEntryButton = new QPushButton(QStringLiteral("Add En&try"), this);
+    auto *deleteButton = new QPushButton(QStringLiteral("De&lete"), this);
     for (QPushButton *b : {addGroupButton, addEntryButton, deleteButton}) {
         b->setAutoDefault(false);
         line->addWidget(b);

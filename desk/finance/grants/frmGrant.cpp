@@ -186,7 +186,7 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     exEntry->addWidget(new QLabel(QStringLiteral("Comment"), exclude));
     exEntry->addWidget(m_txt[kExclComment], 1);
     exEntry->addWidget(commandButton({kSaveExclusion, QStringLiteral("Save")}));
-    auto *removeExclusion = new QPushButton(QStringLiteral("&Remove"), exclude);
+    auto *removeExclusion = new QPushButton(QStringLiteral("Rem&ove"), exclude);
     exEntry->addWidget(removeExclusion);
     el->addLayout(exEntry);
     connect(removeExclusion, &QPushButton::clicked, this, [this] { deleteExclusion(); });
@@ -297,7 +297,7 @@ QWidget *frmGrant::rowsPage(int tab, const QString &caption, const QString &addC
     add->setObjectName(QStringLiteral("cmdAddRow"));
     line->addWidget(add);
     if (tab != kAgenciesTab) {
-        auto *remove = new QPushButton(QStringLiteral("&Remove"), page);
+        auto *remove = new QPushButton(QStringLiteral("Rem&ove"), page);
         remove->setObjectName(QStringLiteral("cmdRemoveRow"));
         line->addWidget(remove);
         connect(remove, &QPushButton::clicked, this, [this, tab] {

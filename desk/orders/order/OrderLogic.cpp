@@ -33,7 +33,7 @@ const std::array<const char *, OrderLogic::kCommands> OrderLogic::kCommandCaptio
     "&Save and Close", "&Delete",      "&New Order",
     "&UnDo",           "Search &Grid", "Pick &List",
     "In&voice",        "Con&firm",     "      S&chedule",
-    "Apply &Grants",   "View Grants",  "Review",
+    "A&pply Grants",   "View Grants",  "Review",
     "E-Mail Order",    "Release",      "Ship Labels",
     "Packing Slip",    "Pick",         "Combine to an Order",
     "Print Tags",      "View Pallets", "Staging Tags"};

@@ -1,5 +1,5 @@
 // Every window the staff client registers opens inside the main window's work area of a main
-// window of 1280 x 1000, a margin from its edges.
+// window of 1280 x 1000, a margin from its edges, and gives each Alt key to one control.
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/MainLogic.h"
@@ -10,13 +10,26 @@
 #include "tests/desk/common/ProgramContext.h"
 #include "tests/desk/shell/DeskFixture.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QHash>
+#include <QMap>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
 
 namespace quiv::test {
 namespace {
@@ -80,6 +93,24 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // A registered window as a new record would open: with the "New" verbs the forms know,
+    // else with no key; nullptr when it does not open so.
+    static QWidget *openAsNew(const QString &name)
+    {
+        for (const char *verb : {"New", "NewOrder", "NewProduct", "NewDonor", "NewAgency", ""}) {
+            desk::OpenRequest request;
+            if (*verb)
+                request.selected = Variant(QString::fromLatin1(verb));
+            try {
+                if (QWidget *form = FormRegistry::instance().create(name, request))
+                    return form;
+            } catch (const std::exception &) {
+                // Refused without a record to show, as the command guard would report it.
+            }
+        }
+        return nullptr;
+    }
+
     std::unique_ptr<frmMain> main;
 };
 
@@ -91,6 +122,120 @@ void closeWhatWaits()
         modal->close();
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
+}
+
+// The pages a widget is on, by their tab control: it can be reached while each of them is the
+// current page. False when it cannot be reached at all (hidden, or on a hidden tab).
+bool pagesOf(QWidget *widget, const QWidget *window, QHash<const QTabWidget *, int> &pages)
+{
+    for (QWidget *w = widget; w && w != window; w = w->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
+        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(w) >= 0) {
+            const int page = tabs->indexOf(w);
+            if (!tabs->isTabVisible(page))
+                return false;
+            pages.insert(tabs, page);
+        } else if (auto *bar = qobject_cast<QToolBar *>(w->parentWidget())) {
+            // A tool bar shows its buttons as it lays itself out; its action says whether.
+            const QList<QAction *> actions = bar->actions();
+            if (std::none_of(actions.cbegin(), actions.cend(), [&](QAction *a) {
+                    return bar->widgetForAction(a) == w && a->isVisible();
+                }))
+                return false;
+        } else if (w->isHidden()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The captions of a window's controls that share an Alt key with another control the user
+// can reach at the same time: buttons, check and option boxes, labels of a box, frames, tabs.
+QStringList altKeyClashes(QWidget *window)
+{
+    struct Key
+    {
+        QString caption;
+        QHash<const QTabWidget *, int> pages;
+    };
+    QMap<QString, QList<Key>> keys;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        QStringList captions;
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            captions << button->text();
+        else if (auto *label = qobject_cast<QLabel *>(w); label && label->buddy())
+            captions << label->text();
+        else if (auto *frame = qobject_cast<QGroupBox *>(w))
+            captions << frame->title();
+        else if (auto *bar = qobject_cast<QTabBar *>(w))
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isTabVisible(i))
+                    captions << bar->tabText(i);
+        QHash<const QTabWidget *, int> pages;
+        if (captions.isEmpty() || !pagesOf(w, window, pages))
+            continue;
+        for (const QString &caption : std::as_const(captions)) {
+            const QKeySequence key = QKeySequence::mnemonic(caption);
+            if (!key.isEmpty())
+                keys[key.toString()].append({caption.trimmed(), pages});
+        }
+    }
+    QStringList clashes;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        const QList<Key> &same = it.value();
+        for (qsizetype i = 0; i < same.size(); ++i)
+            for (qsizetype j = i + 1; j < same.size(); ++j) {
+                // Apart when they are on different pages of one tab control.
+                bool apart = false;
+                for (auto p = same[i].pages.cbegin(); p != same[i].pages.cend(); ++p)
+                    apart = apart || same[j].pages.value(p.key(), p.value()) != p.value();
+                if (!apart)
+                    clashes << it.key() + QStringLiteral(": \"") + same[i].caption
+                                   + QStringLiteral("\" and \"") + same[j].caption
+                                   + QStringLiteral("\"");
+            }
+    }
+    return clashes;
+}
+
+TEST_F(EveryWindow, GivesEachAltKeyToOneControl)
+{
+    openMainWindow(QSize(1280, 1000));
+    QTimer esc;
+    QObject::connect(&esc, &QTimer::timeout, &esc, &closeWhatWaits);
+    esc.start(100);
+
+    QStringList names = FormRegistry::instance().names();
+    names.sort();
+    int walked = 0;
+    for (const QString &name : std::as_const(names)) {
+        QWidget *form = openAsNew(name);
+        if (!form)
+            continue;
+        FormRegistry::instance().host(form);
+        QCoreApplication::processEvents();
+        ++walked;
+        QStringList clashes = altKeyClashes(form);
+        // Captions the windows are given as they stand, each Alt key with them.
+        static const QStringList given = {
+            QStringLiteral("frmagency Alt+U: \"&UnDo\" and \"&User Defined Groups\""),
+            QStringLiteral("frmlog Alt+N: \"&New Receipt\" and \"&Notice\""),
+            QStringLiteral("frmreceipt Alt+N: \"&New Receipt\" and \"&Notice\""),
+            // The list window's own captions, which each list that it shows replaces.
+            QStringLiteral("show_palletinquiry Alt+S: \"&Search\" and \"&Search\"")};
+        clashes.removeIf([&](const QString &clash) {
+            return given.contains(name.toLower() + QLatin1Char(' ') + clash);
+        });
+        EXPECT_TRUE(clashes.isEmpty())
+            << name.toStdString() << ": " << clashes.join(QStringLiteral("; ")).toStdString();
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+            sub->close();
+        else
+            form->close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(walked, 25);
 }
 
 TEST_F(EveryWindow, OpensInsideTheMainWindowsAreaAMarginFromItsEdges)
@@ -105,21 +250,7 @@ TEST_F(EveryWindow, OpensInsideTheMainWindowsAreaAMarginFromItsEdges)
     names.sort();
     QStringList opened;
     for (const QString &name : std::as_const(names)) {
-        // Each as a new record would open: the "New" verbs the forms know, else no key.
-        QWidget *form = nullptr;
-        for (const char *verb : {"New", "NewOrder", "NewProduct", "NewDonor", "NewAgency", ""}) {
-            desk::OpenRequest request;
-            if (*verb)
-                request.selected = Variant(QString::fromLatin1(verb));
-            try {
-                form = FormRegistry::instance().create(name, request);
-            } catch (const std::exception &) {
-                // Refused without a record to show, as the command guard would report it.
-                form = nullptr;
-            }
-            if (form)
-                break;
-        }
+        QWidget *form = openAsNew(name);
         if (!form)
             continue;
         opened << name;
