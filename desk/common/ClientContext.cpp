@@ -1,5 +1,7 @@
 #include "desk/common/ClientContext.h"
 
+#include "desk/shell/frmMain.h"
+
 namespace quiv::desk::common {
 
 Services ClientContext::services()
@@ -14,6 +16,12 @@ void ClientContext::claimMainWindow(QMainWindow *window)
 {
     if (!m_mainWindow)
         m_mainWindow = window;
+}
+
+void ClientContext::showStatus(const QString &text) const
+{
+    if (auto *main = qobject_cast<frmMain *>(m_mainWindow.data()))
+        main->setStatusText(text);
 }
 
 } // namespace quiv::desk::common

@@ -43,6 +43,9 @@ public:
     // given up when that window is destroyed.
     QMainWindow *mainWindow() const { return m_mainWindow; }
     void claimMainWindow(QMainWindow *window);
+    // The main window's status pane "Status" (the list windows' record counts); nothing while
+    // no main window of the client is open.
+    void showStatus(const QString &text) const;
 
 private:
     Current m_current;

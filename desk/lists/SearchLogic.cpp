@@ -73,10 +73,6 @@ SearchServices withListHooks(common::Services base)
 {
     SearchServices s;
     static_cast<common::Services &>(s) = std::move(base);
-    s.status = [](const QString &text) {
-        if (g().setStatusText)
-            g().setStatusText(text);
-    };
     // Entry forms go into the main window's area, the modal ones too: they hold the list's row.
     s.showForm = [](QWidget *form, bool) { FormRegistry::instance().host(form); };
     s.selectedID = [](long key) { g().gSelectedID = key; };
@@ -93,7 +89,9 @@ SearchServices withListHooks(common::Services base)
 
 SearchServices searchServices(common::ClientContext &context)
 {
-    return withListHooks(context.services());
+    SearchServices s = withListHooks(context.services());
+    s.status = [&context](const QString &text) { context.showStatus(text); };
+    return s;
 }
 
 namespace {

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <memory>
 
 namespace quiv::desk {
@@ -48,9 +47,6 @@ struct Globals
     // The main window's code lists (Adodc1): row sources of the agency and donor forms' combo
     // boxes, read once when it loads.
     std::array<Recordset, 16> Adodc1;
-
-    // The main window's status pane "Status"; unset before the main window exists.
-    std::function<void(const QString &text)> setStatusText;
 };
 
 Globals &g();

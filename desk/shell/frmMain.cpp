@@ -167,7 +167,6 @@ frmMain::frmMain(Services services, QWidget *parent)
     });
     // The menu keys' commands stop this window's drawing while they run.
     MenuCommands::instance().setLockedWindow(this);
-    gl().setStatusText = [this](const QString &text) { setStatusText(text); };
     // However the program ends (the tray's exit too), the shut-down runs once.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmMain::shutDown);
 }
@@ -208,8 +207,6 @@ frmMain::~frmMain()
     disconnect(mdiArea, nullptr, this, nullptr);
     shutDown();
     delete m_tray;
-    if (m_s.globals)
-        gl().setStatusText = nullptr;
     FormRegistry::instance().setHost({});
 }
 

@@ -1,8 +1,10 @@
 // Every window the staff client registers opens inside the main window's work area of a main
-// window of 1280 x 1000, a margin from its edges, and gives each Alt key to one control.
+// window of 1280 x 1000, a margin from its edges, and gives each Alt key to one control; the lists
+// tell their counts in its status pane.
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/MainLogic.h"
+#include "desk/shell/MenuCommands.h"
 #include "desk/shell/frmMain.h"
 #include "desk/windows/Windows.h"
 #include "platform/settings/Settings.h"
@@ -275,6 +277,17 @@ TEST_F(EveryWindow, OpensInsideTheMainWindowsAreaAMarginFromItsEdges)
          {"frmProduct", "frmOrder", "frmReceipt", "frmReceiptDet", "frmAgency", "frmDonor"})
         EXPECT_TRUE(opened.contains(QString::fromLatin1(name), Qt::CaseInsensitive)) << name;
     EXPECT_GE(opened.size(), 25) << opened.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(EveryWindow, AListsCountShowsInTheStatusPaneOfTheMainWindow)
+{
+    openMainWindow(QSize(1280, 1000));
+    auto *pane = main->findChild<QLabel *>(QStringLiteral("Status"));
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(desk::MenuCommands::instance().run(QStringLiteral("mnuMaintDonor")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(main->mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(pane->text(), QStringLiteral("0 Records"));
 }
 
 } // namespace
