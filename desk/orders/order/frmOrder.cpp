@@ -2,6 +2,7 @@
 
 #include "dataserver/grants/GrantApplication.h"
 #include "desk/common/ClientContext.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/lists/PickList.h"
 #include "desk/orders/credits/CreditLogic.h"
 #include "desk/orders/order/OrderFields.h"
@@ -374,8 +375,10 @@ void frmOrder::build()
 {
     auto *outer = new QVBoxLayout(this);
     const auto commandOf = [this](int i) -> Command { return {i, m_logic.header().cmdCaption[i]}; };
-    outer->addWidget(
-        commandBar({commandOf(0), commandOf(1), commandOf(2), commandOf(3), commandOf(4)}));
+    QList<Command> bar;
+    for (int i = common::kSaveAndClose; i <= common::kSearchGrid; ++i)
+        bar.append(commandOf(i));
+    outer->addWidget(commandBar(bar));
 
     auto *header = new QGridLayout;
     auto label = [this](const char *text) { return new QLabel(QString::fromLatin1(text), this); };

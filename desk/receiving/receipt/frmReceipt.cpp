@@ -4,6 +4,7 @@
 #include "dataserver/DataServerError.h"
 #include "desk/common/Access.h"
 #include "desk/common/ClientContext.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/lists/PickList.h"
 #include "desk/receiving/receipt/ReceiptFields.h"
 #include "desk/receiving/receipt/ReceiptShared.h"
@@ -168,9 +169,11 @@ void frmReceipt::build()
     const auto commandOf = [this](int i) -> Command {
         return {i, m_logic.look().cmdCaption[i].trimmed()};
     };
-    outer->addWidget(commandBar(
-        {commandOf(0), commandOf(1), commandOf(2), commandOf(3), commandOf(4), commandOf(5)}));
-    for (int i = 6; i < ReceiptLogic::kCmd; ++i)
+    QList<Command> bar;
+    for (int i = common::kSaveAndClose; i <= kPrintReceipt; ++i)
+        bar.append(commandOf(i));
+    outer->addWidget(commandBar(bar));
+    for (int i = kReceive; i < ReceiptLogic::kCmd; ++i)
         commandButton(commandOf(i));
 
     for (int i = 0; i < ReceiptLogic::kTxt; ++i) {
