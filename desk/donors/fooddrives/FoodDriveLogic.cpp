@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/RecordCommands.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
@@ -172,6 +173,7 @@ bool FoodDriveLogic::SaveFoodDrive()
     editMode = common::EditMode::Update;
     booChanged = false;
     m_s.common.setPointer(false);
+    common::recordChanged(QStringLiteral("tblFoodDrive"), saved);
     return true;
 }
 
@@ -236,6 +238,9 @@ bool FoodDriveLogic::deleteDrive()
             failed(e);
             return false;
         }
+        // Retired, and its receipts let go of it.
+        common::recordChanged(QStringLiteral("tblFoodDrive"), m_driveID);
+        common::recordChanged(QStringLiteral("tblLog"));
     }
     booChanged = false;
     return true;

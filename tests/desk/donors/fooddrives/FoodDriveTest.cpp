@@ -1,4 +1,5 @@
 #include "dataserver/PgConnection.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/donors/fooddrives/FoodDriveList.h"
 #include "desk/donors/fooddrives/FoodDriveLogic.h"
@@ -122,6 +123,17 @@ protected:
             return false;
         form.show();
         return QTest::qWaitForWindowExposed(&form);
+    }
+
+    // The names of the drives a list window shows, once it has read them.
+    static QStringList driveNames(desk::lists::frmSearchIrop *w)
+    {
+        w->gridInterop->waitForLoad();
+        QStringList out;
+        const int c = w->gridInterop->columnIndex(QStringLiteral("name"));
+        for (int r = 0; r < w->gridInterop->rowCount(); ++r)
+            out << w->gridInterop->cellText(r, c);
+        return out;
     }
 
     long wh = 0;
@@ -649,14 +661,7 @@ TEST_F(FoodDriveDb, ListShowsActiveAndInactiveDrivesAndNewDriveOpensTheWindow)
     EXPECT_EQ(w->cmdAction[4]->text(), QStringLiteral("   &New Drive"));
     EXPECT_TRUE(w->cmdAction[2]->isHidden());
     EXPECT_TRUE(w->cmdAction[3]->isHidden());
-    const auto names = [w] {
-        w->gridInterop->waitForLoad();
-        QStringList out;
-        const int c = w->gridInterop->columnIndex(QStringLiteral("name"));
-        for (int r = 0; r < w->gridInterop->rowCount(); ++r)
-            out << w->gridInterop->cellText(r, c);
-        return out;
-    };
+    const auto names = [&] { return driveNames(w); };
     EXPECT_EQ(names(), QStringList{QStringLiteral("Active")});
     w->cmdAction[1]->click();
     EXPECT_EQ(names(), QStringList{QStringLiteral("Retired")});
@@ -667,6 +672,37 @@ TEST_F(FoodDriveDb, ListShowsActiveAndInactiveDrivesAndNewDriveOpensTheWindow)
     // Shown again, it lists the active drives.
     EXPECT_EQ(fd::ShowFoodDriveList(s), w);
     EXPECT_EQ(names(), QStringList{QStringLiteral("Active")});
+    delete w;
+}
+
+TEST_F(FoodDriveDb, TheOpenListShowsADriveOnceSavedAndDropsItOnceDeleted)
+{
+    QTemporaryDir layouts;
+    desk::FormRegistry registry;
+    desk::lists::frmSearchIrop *w =
+        fd::ShowFoodDriveList(listServicesOn(services(), db, layouts, registry));
+    const auto names = [&] {
+        desk::common::RecordChanges::instance().flush();
+        return driveNames(w);
+    };
+    EXPECT_TRUE(names().isEmpty());
+
+    auto f = newDrive();
+    f->setName(QStringLiteral("Winter"));
+    f->setDate(fd::kBegin, kBegin);
+    f->setDate(fd::kEnd, kEnd);
+    f->edited();
+    ASSERT_TRUE(f->SaveFoodDrive());
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Winter")});
+
+    f->setName(QStringLiteral("Winter 2027"));
+    f->edited();
+    ASSERT_TRUE(f->SaveFoodDrive());
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Winter 2027")});
+
+    dialogs.queueYes();
+    EXPECT_EQ(f->cmdAction_Click(desk::common::kDelete), FoodDriveLogic::Outcome::Closed);
+    EXPECT_TRUE(names().isEmpty());
     delete w;
 }
 
