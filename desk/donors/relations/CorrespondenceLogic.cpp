@@ -4,6 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/donors/relations/RelationsQueries.h"
 #include "desk/donors/relations/RelationsShared.h"
 #include "platform/dialogs/Dialogs.h"
@@ -185,6 +186,7 @@ bool CorrespondenceLogic::Save_Correspondence()
     rereadSaved(m_row, [&] { return queries::correspondence(conn, key); });
     booChanged = false;
     c.setPointer(false);
+    common::recordChanged(kTable, key);
     return true;
 }
 
@@ -222,6 +224,7 @@ CorrespondenceLogic::After CorrespondenceLogic::deleteEntry()
     const long key = m_key;
     if (!confirmDelete(c, [key](PgConnection &conn) { queries::deleteCorrespondence(conn, key); }))
         return After::Stay;
+    common::recordChanged(kTable, key);
     booChanged = false;
     return After::Close;
 }

@@ -5,6 +5,7 @@
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/donors/relations/RelationsCommands.h"
 #include "desk/donors/relations/RelationsQueries.h"
 #include "desk/donors/relations/RelationsShared.h"
@@ -270,6 +271,9 @@ bool FollowUpLogic::SaveFollowUp()
     }
     booChanged = false;
     c.setPointer(false);
+    common::recordChanged(kTable, written.own);
+    if (m_v.box.completed) // a completed reminder is logged as correspondence
+        common::recordChanged(QStringLiteral("tblCorrespondence"));
     return true;
 }
 
@@ -304,6 +308,9 @@ FollowUpLogic::After FollowUpLogic::deleteFollowUp()
     const long key = m_key;
     if (!confirmDelete(c, [key](PgConnection &conn) { queries::deleteFollowUp(conn, key); }))
         return After::Stay;
+    // Its log rows went with it.
+    common::recordChanged(kTable, key);
+    common::recordChanged(QStringLiteral("tblCorrespondence"));
     booChanged = false;
     return After::Close;
 }

@@ -1,6 +1,9 @@
 #include "dataserver/PgConnection.h"
 #include "desk/common/Access.h"
+#include "desk/common/RecordChanges.h"
 #include "tests/desk/donors/relations/RelationsFixture.h"
+
+#include <utility>
 
 namespace quiv::test {
 namespace {
@@ -9,6 +12,54 @@ using namespace desk::donors::relations;
 
 class ReminderEntry : public RelationsDb
 {};
+
+TEST_F(ReminderEntry, SavesAndDeletesTellTheOpenListsWhatChanged)
+{
+    // The reminder and correspondence lists read again what a save or a delete wrote.
+    QSet<QString> told;
+    const QMetaObject::Connection watch = QObject::connect(
+        &desk::common::RecordChanges::instance(), &desk::common::RecordChanges::changed,
+        [&](const QList<desk::common::RecordChange> &changes) {
+            told += desk::common::RecordChanges::tablesOf(changes);
+        });
+    const auto take = [&] {
+        desk::common::RecordChanges::instance().flush();
+        return std::exchange(told, {});
+    };
+    const QSet<QString> reminders{QStringLiteral("tblfollowup")};
+    const QSet<QString> logs{QStringLiteral("tblcorrespondence")};
+
+    auto l = newReminder();
+    ASSERT_TRUE(l->SaveFollowUp()) << shown();
+    EXPECT_EQ(take(), reminders);
+    typeInto(*l, [&](auto &b) { b.completed = true; }); // done: logged as correspondence too
+    l->changed();
+    ASSERT_TRUE(l->SaveFollowUp()) << shown();
+    EXPECT_EQ(take(), reminders + logs);
+    dialogs.queueYes();
+    EXPECT_EQ(l->cmdAction_Click(FollowUpLogic::kDelete), FollowUpLogic::After::Close);
+    EXPECT_EQ(take(), reminders + logs);
+
+    auto c = correspondence();
+    ASSERT_TRUE(openWith(*c, [&](auto &o) {
+        o.PassSelected = Variant(QStringLiteral("NewCorrespondence"));
+        o.PassPeople = long(acme);
+        o.PassTransType = QString();
+        o.PassChoice = QStringLiteral("Donor");
+        o.PassTrans = 0;
+    })) << shown();
+    typeInto(*c, [&](auto &b) {
+        b.action = QStringLiteral("Thank-you letter");
+        b.comment = QStringLiteral("Thanked them");
+    });
+    c->changed();
+    ASSERT_TRUE(c->Save_Correspondence()) << shown();
+    EXPECT_EQ(take(), logs);
+    dialogs.queueYes();
+    EXPECT_EQ(c->cmdAction_Click(CorrespondenceLogic::kDelete), CorrespondenceLogic::After::Close);
+    EXPECT_EQ(take(), logs);
+    QObject::disconnect(watch);
+}
 
 TEST_F(ReminderEntry, CompletedReminderWithCopiesIsOneUnitAndTheWindowHoldsItsRow)
 {
