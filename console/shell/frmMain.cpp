@@ -40,6 +40,7 @@
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/FormMnemonics.h"
 #include "platform/ui/HelpWindow.h"
+#include "platform/ui/WindowPlace.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -52,6 +53,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QSysInfo>
@@ -568,6 +570,13 @@ void frmMain::Form_Load()
         move(left >= 0 ? left : x(), top >= 0 ? top : y());
     if (width > 0 || height > 0)
         resize(width > 0 ? width : this->width(), height > 0 ? height : this->height());
+    // A place stored on a larger screen, or on one no longer there, is brought onto this one.
+    if (QScreen *s = screen(); s && !s->availableGeometry().contains(QRect(pos(), size()))) {
+        const QRect inside =
+            ui::placedInside(QRect(pos(), size()), minimumSizeHint(), s->availableGeometry(), 0);
+        move(inside.topLeft());
+        resize(inside.size());
+    }
 
     try {
         const ClientValues v = values();

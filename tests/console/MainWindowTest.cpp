@@ -116,6 +116,26 @@ TEST_F(MainWindow, KeepsItsPlaceBetweenRuns)
     EXPECT_EQ(stored("MainWidth"), QStringLiteral("wide")); // a minimised close stores nothing
 }
 
+// A place stored on a larger screen, or on one that is gone, opens the window on this screen.
+TEST_F(MainWindow, APlaceOffTheScreenOpensTheWindowOnIt)
+{
+    const auto store = [](const char *key, const char *twips) {
+        settings::saveSetting(QStringLiteral("quivconsole"), QStringLiteral("Settings"),
+                              QString::fromLatin1(key), QString::fromLatin1(twips));
+    };
+    store("MainLeft", "60000");
+    store("MainTop", "45000");
+    store("MainWidth", "90000");
+    store("MainHeight", "7500");
+    frmMain main(test::consoleContext());
+    const QRect room = main.screen()->availableGeometry();
+    const QRect placed(main.pos(), main.size());
+    EXPECT_TRUE(room.contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height()
+        << " on " << room.width() << "x" << room.height();
+    EXPECT_EQ(main.height(), 500); // what fits stays as stored
+}
+
 TEST_F(MainWindow, MenusAreFixedAsDesigned)
 {
     frmMain main(test::consoleContext());
