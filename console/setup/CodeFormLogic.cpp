@@ -389,8 +389,13 @@ bool CodeFormLogic::cmdAction_Click(int index)
         QModelIndex parent = m_grid.activeRow();
         if (m_grid.parentRow(parent).isValid())
             parent = m_grid.parentRow(parent);
-        if (!parent.isValid())
+        if (!parent.isValid()) {
+            // Nothing chosen yet (as when the window has just opened): say what to do.
+            dlg().inform(QStringLiteral("Choose the row the new code belongs under, then click "
+                                        "New Code."),
+                         {}, Dialogs::Icon::Information);
             return false;
+        }
         m_rules->beforeRowInsert(*this);
         startNewRowAt(1);
         if (m_grid.addRow(1, parent).isValid() && m_view.editActiveCell)

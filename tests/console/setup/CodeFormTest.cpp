@@ -280,4 +280,19 @@ TEST_F(CodeForm, MoneyShowsWithThreeDecimalsAndNewScheduleLocationsLastFifteenMi
     EXPECT_FALSE(open(QStringLiteral("Branches"))->button(4).visible);
 }
 
+// New Code with no row chosen to put the code under says so, instead of doing nothing.
+TEST_F(CodeForm, NewCodeWithNoRowChosenSaysWhatToChoose)
+{
+    auto form = open(QStringLiteral("General"));
+    grid::EditableTreeModel &grid = form->grid();
+    ASSERT_FALSE(grid.activeRow().isValid());
+    const int types = grid.rowCount();
+    EXPECT_FALSE(form->cmdAction_Click(4));
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.texts().first(),
+              QStringLiteral("Choose the row the new code belongs under, then click New Code."));
+    EXPECT_EQ(grid.rowCount(), types);
+    EXPECT_FALSE(grid.activeRow().isValid());
+}
+
 } // namespace
