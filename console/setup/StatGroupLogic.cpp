@@ -185,8 +185,13 @@ bool StatGroupLogic::cmdAction_Click(int index)
         QModelIndex parent = m_grid.activeRow();
         if (m_grid.parentRow(parent).isValid())
             parent = m_grid.parentRow(parent);
-        if (index == kAddStat && !parent.isValid())
-            return false; // no group to add the line to
+        if (index == kAddStat && !parent.isValid()) {
+            // No group to add the line to (as when the window has just opened).
+            dlg().inform(
+                QStringLiteral("Choose the group to add the stat to, then click Add Stat."),
+                kCaption, Dialogs::Icon::Information);
+            return false;
+        }
         const QModelIndex row = index == kNewGroup ? m_grid.addRow(0) : m_grid.addRow(1, parent);
         if (row.isValid() && m_view.editActiveCell)
             m_view.editActiveCell();

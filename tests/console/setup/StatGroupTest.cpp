@@ -93,4 +93,18 @@ TEST_F(StatGroups, NewGroupsAndLinesTakeTheirTypeAndGroup)
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("You must delete stat lines first")));
 }
 
+// Add Stat with no group chosen says to choose one, instead of doing nothing.
+TEST_F(StatGroups, AddStatWithNoGroupChosenSaysSo)
+{
+    StatGroupLogic form(services());
+    form.Form_Load();
+    grid::EditableTreeModel &grid = form.grid();
+    ASSERT_FALSE(grid.activeRow().isValid());
+    const int groups = grid.rowCount();
+    form.cmdAction_Click(1);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(
+                                   "Choose the group to add the stat to, then click Add Stat.")});
+    EXPECT_EQ(grid.rowCount(), groups);
+}
+
 } // namespace
