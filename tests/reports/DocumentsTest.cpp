@@ -73,6 +73,18 @@ INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, CostType, Applied, OrderID)
   (72, 1, 'Service Fee', 5, 7), (72, 1, 'Service Fee', -5, 7);
 )";
 
+// The other kinds of receipt document, from the same donor: a purchase order, a debit memo and
+// a pre-receipt, each with a line of rice.
+const char *kOtherDocuments = R"(
+INSERT INTO tblLog (LogID, LogRef, LogType, WarehouseID, DonorID, LogDate, PrintedReceipt,
+  PrintedNotice) VALUES (2, 'P-12', 'PO', 1, 1, '2026-06-02', 0, 0),
+  (3, 'DM-13', 'DebitMemo', 1, 1, '2026-06-02', 0, 0),
+  (4, 'PR-14', 'PreReceipt', 1, 1, '2026-06-02', 0, 0);
+INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, QuantityRequested, QuantityReceived,
+  ReceivedWeight, DonorValue, UnitCost) VALUES (2, 2, 1, 5, 5, 50, 1.5, 2),
+  (3, 2, 1, 0, 7, 70, 1.5, 2), (4, 2, 1, 9, 9, 90, 1.5, 2);
+)";
+
 class Documents : public ::testing::Test
 {
 protected:
@@ -190,6 +202,39 @@ TEST_F(Documents, TheDonorReceiptSaysWhoReceivedWhatFromWhomAndWhen)
     expectAll(byPound, {"APPLES Apples Case 3 121.50 161.96", "Total 571.50 281.96"});
 }
 
+// Each paper of a receipt document is of its own kind of document, also when it is run for every
+// unprinted one or from the Reports menu with no selection at all.
+TEST_F(Documents, EachReceiptPaperHoldsOnlyItsOwnKindOfDocument)
+{
+    db.data_db().execute(QString::fromLatin1(kOtherDocuments));
+    struct Case
+    {
+        const char *report, *formula;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"rptDonorReceipt.rpt", "", "Receipt R-11 "},
+        {"rptDonorReceipt.rpt", "{tblLog.PrintedReceipt} = False", "Receipt R-11 "},
+        {"rptDonorReceiptNotice.rpt", "{tblLog.PrintedNotice} = False", "Receipt R-11 "},
+        {"rptDebitMemo.rpt", "", "Debit Memo DM-13 "},
+        {"rptPOForm.rpt", "", "Purchase Order P-12 "},
+    };
+    const QStringList refs = {QStringLiteral("R-11"), QStringLiteral("P-12"),
+                              QStringLiteral("DM-13"), QStringLiteral("PR-14")};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.report) + ": " + k.formula);
+        const QString text =
+            print(QLatin1String(k.report), QLatin1String(k.formula), QStringLiteral("kind"));
+        EXPECT_TRUE(text.contains(QLatin1String(k.shown))) << text.toStdString();
+        for (const QString &ref : refs) {
+            if (QLatin1String(k.shown).contains(ref))
+                continue;
+            EXPECT_FALSE(text.contains(ref + QLatin1Char(' '))) << ref.toStdString() << "\n"
+                                                                << text.toStdString();
+        }
+    }
+}
+
 TEST_F(Documents, APalletTagShowsWhatIsOnThePallet)
 {
     const QString formula = QStringLiteral("{tblLogDet.PrintPalletTag} AND ({tblLog.LogID} = 1)");
@@ -304,11 +349,12 @@ TEST_F(Documents, EveryOtherPaperNamesWhoSendsItWhomItIsForAndItsDate)
          {"Received by: Riverside Food Bank", "Receipt R-11 Date: 06/01/2026",
           "Donor: Valley Grocers (D001), 5 Market Street", "Total 450.00"}},
         {"rptPOForm.rpt",
-         "{tblLog.LogRef} = 'R-11'",
+         "{tblLog.LogRef} = 'P-12'",
          "purchase-order",
-         {"Ordered by: Riverside Food Bank", "Purchase Order R-11 Date: 06/01/2026",
+         {"Ordered by: Riverside Food Bank", "Purchase Order P-12 Date: 06/02/2026",
           "Vendor: Valley Grocers (D001)"}},
     };
+    db.data_db().execute(QString::fromLatin1(kOtherDocuments));
     for (const Paper &p : papers) {
         SCOPED_TRACE(p.report);
         expectAll(print(QLatin1String(p.report), QLatin1String(p.formula), QLatin1String(p.name)),
