@@ -85,6 +85,15 @@ INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, QuantityRequested, Quanti
   (3, 2, 1, 0, 7, 70, 1.5, 2), (4, 2, 1, 9, 9, 90, 1.5, 2);
 )";
 
+// A credit memo of Grace's order 0007: ten cases of beans back.
+const char *kCreditMemo = R"(
+INSERT INTO tblOrder (OrderID, OrderRef, OrderType, InternalOrderRef, AgencyID, WarehouseID,
+  PickUpDate, SumWeight, SumPCost, SumSFee, Balance)
+  VALUES (8, 'CM8', 'CreditMemo', '0007', 2, 1, '2026-06-05', -25, 0, -38, -38);
+INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductID, ProductCatID, Quantity, SumWeight,
+  SumPCost, SumSFee) VALUES (81, 8, 1, 1, 1, -10, -25, 0, -38);
+)";
+
 class Documents : public ::testing::Test
 {
 protected:
@@ -155,6 +164,22 @@ TEST_F(Documents, TheInvoiceShowsItsGrantsAndWhatIsLeftToPay)
         paid,
         {"Bill to: Church Council (P1), 1 Main Street, Springfield, for Grace Church Pantry (A002)",
          "1001 Payment of 06/10/2026 -20.00", "Balance due 30.00"});
+}
+
+// Run from the Reports menu with no selection, the invoices are the orders and the credit memos
+// are the credit memos.
+TEST_F(Documents, InvoicesAreOrdersAndCreditMemosAreCreditMemos)
+{
+    db.data_db().execute(QString::fromLatin1(kCreditMemo));
+    const QString invoices =
+        print(QStringLiteral("rptAgencyInvoice.rpt"), {}, QStringLiteral("invoices"));
+    expectAll(invoices, {"Invoice 0006 ", "Invoice 0007 "});
+    EXPECT_FALSE(invoices.contains(QLatin1String("CM8"))) << invoices.toStdString();
+    const QString credits =
+        print(QStringLiteral("rptCreditMemo.rpt"), {}, QStringLiteral("credit-memos"));
+    expectAll(credits, {"Credit Memo CM8 "});
+    EXPECT_FALSE(credits.contains(QLatin1String("Credit Memo 0006"))) << credits.toStdString();
+    EXPECT_FALSE(credits.contains(QLatin1String("Credit Memo 0007"))) << credits.toStdString();
 }
 
 TEST_F(Documents, ThePickListNamesEachOrdersAgencyAndPicksBoxesAsBoxes)
@@ -362,12 +387,7 @@ TEST_F(Documents, EveryOtherPaperNamesWhoSendsItWhomItIsForAndItsDate)
     }
 
     // A credit memo of the order: what is credited, and the balance left to the agency.
-    db.data_db().execute(QStringLiteral(
-        "INSERT INTO tblOrder (OrderID, OrderRef, OrderType, InternalOrderRef, AgencyID, "
-        "WarehouseID, PickUpDate, SumWeight, SumPCost, SumSFee, Balance) VALUES (8, 'CM8', "
-        "'CreditMemo', '0007', 2, 1, '2026-06-05', -25, 0, -38, -38); "
-        "INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductID, ProductCatID, Quantity, "
-        "SumWeight, SumPCost, SumSFee) VALUES (81, 8, 1, 1, 1, -10, -25, 0, -38)"));
+    db.data_db().execute(QString::fromLatin1(kCreditMemo));
     expectAll(print(QStringLiteral("rptCreditMemo.rpt"),
                     QStringLiteral("{tblOrder.OrderRef} = 'CM8'"), QStringLiteral("credit-memo")),
               {"Credit Memo CM8 Date: 06/05/2026 For order: 0007",
