@@ -383,7 +383,7 @@ void frmDonor::buildGrids()
 {
     buildGridBox(m_logic.grid(), m_logic.actions(),
                  {[this] {
-                      addEntryButton = new QPushButton(QStringLiteral("Add &Entry"), m_gridBox);
+                      addEntryButton = new QPushButton(QStringLiteral("Add Entr&y"), m_gridBox);
                       addEntryButton->setObjectName(QStringLiteral("cmdAddEntry"));
                       return QList<QWidget *>{addEntryButton};
                   },
@@ -563,7 +563,7 @@ void frmDonor::placeGrid()
     gridOpen->setVisible(rows);
     gridActions->setVisible(!rows);
     const bool groups = rows && m_logic.gridTab() == kGroupsTab;
-    addButton->setText(groups ? QStringLiteral("Add &Group") : m_logic.addCaption());
+    addButton->setText(groups ? QStringLiteral("&Add Group") : m_logic.addCaption());
     addButton->setVisible(rows && !addButton->text().isEmpty());
     addButton->setEnabled(m_logic.canAddRows());
     addEntryButton->setVisible(groups);

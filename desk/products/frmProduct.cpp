@@ -536,7 +536,7 @@ void frmProduct::placeGrid()
         }
         // Tab 7 adds a group or a dated entry through the user-defined editor.
         const bool groups = m_logic.gridTab() == 7;
-        m_add->setText(groups ? QStringLiteral("Add &Group") : m_logic.addCaption());
+        m_add->setText(groups ? QStringLiteral("&Add Group") : m_logic.addCaption());
         m_add->setVisible(groups || !m_logic.addCaption().isEmpty());
         m_add->setEnabled(!groups || m_logic.userDefinedAvailable());
         m_addEntry->setText(QStringLiteral("Add &Entry"));

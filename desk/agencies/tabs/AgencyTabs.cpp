@@ -288,7 +288,7 @@ QString AgencyTabs::addCaption(int band) const
     if (band == 1) {
         switch (m_tab) {
         case kGroups:
-            return QStringLiteral("Add &Entry");
+            return QStringLiteral("Add Entry");
         case kInventory:
             return QStringLiteral("&Add Inventory Detail");
         default:
@@ -305,7 +305,7 @@ QString AgencyTabs::addCaption(int band) const
     case 8: return QStringLiteral("&Add Alternate");
     case 10: return QStringLiteral("&Add User Defined");
     case 19: return QStringLiteral("&Add Agency Pickup Donor");
-    case 16: return QStringLiteral("Add &Group");
+    case 16: return QStringLiteral("&Add Group");
     case 17: return QStringLiteral("&Add Inventory");
     case 20: return QStringLiteral("&Add Misc Charge");
     case 21: return QStringLiteral("&Add County");

@@ -219,6 +219,18 @@ TEST_F(EveryWindow, GivesEachAltKeyToOneControl)
         QCoreApplication::processEvents();
         ++walked;
         QStringList clashes = altKeyClashes(form);
+        // Pages that change the window's buttons as they are shown: each page of the tab
+        // control on top.
+        if (auto *tabs = form->findChild<QTabWidget *>(); tabs && tabs->isVisible())
+            for (int page = 0; page < tabs->count(); ++page) {
+                if (!tabs->isTabEnabled(page) || !tabs->isTabVisible(page))
+                    continue;
+                tabs->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                for (const QString &clash : altKeyClashes(form))
+                    if (!clashes.contains(clash))
+                        clashes << clash;
+            }
         // Captions the windows are given as they stand, each Alt key with them.
         static const QStringList given = {
             QStringLiteral("frmagency Alt+U: \"&UnDo\" and \"&User Defined Groups\""),
