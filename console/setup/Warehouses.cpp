@@ -253,8 +253,11 @@ private:
             return;
         }
         const QModelIndex row = form.rowToDelete();
-        if (!row.isValid())
+        if (!row.isValid()) {
+            dlg.inform(QStringLiteral("Select the location to be deleted!"), {},
+                       Dialogs::Icon::None);
             return;
+        }
         if (grid.bandOf(row) == 0) {
             dlg.inform(QStringLiteral("Cannot delete records!"), {}, Dialogs::Icon::Critical);
             return;

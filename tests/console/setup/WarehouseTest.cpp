@@ -186,6 +186,18 @@ TEST_F(Warehouses, DeletingALocationMovesOnlyPickedUpStockToTheDefault)
                                                 "Cannot Delete!")));
 }
 
+// Delete with no location chosen says so, instead of doing nothing.
+TEST_F(Warehouses, DeleteWithNoLocationChosenSaysSo)
+{
+    warehouse(1, QStringLiteral("W1"));
+    addFirstLocation(db.data_db(), 1);
+    auto form = open(QStringLiteral("Warehouse"));
+    ASSERT_FALSE(form->grid().activeRow().isValid());
+    form->cmdAction_Click(1);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Select the location to be deleted!")});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLocation")), 1);
+}
+
 TEST_F(Warehouses, OnHoldWarnsOnStoredLocationsOnly)
 {
     warehouse(1, QStringLiteral("W1"));
