@@ -236,6 +236,9 @@ bool frmMain::Form_Load()
         r.setWidth(int(*place.width / client::kTwipsPerPixel));
     if (place.height && *place.height > 0)
         r.setHeight(int(*place.height / client::kTwipsPerPixel));
+    // A place stored on a larger screen, or on one no longer there, is brought onto this one.
+    if (QScreen *s = screen(); s && !s->availableGeometry().contains(r))
+        r = ui::placedInside(r, minimumSizeHint(), s->availableGeometry(), 0);
     setGeometry(r);
 
     m_logic.removeUserLocks();

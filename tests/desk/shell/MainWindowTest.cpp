@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 namespace quiv::test {
@@ -365,14 +366,34 @@ TEST_F(MainWindowTest, LoadRepairsPaymentSumsAndRestoresWhatIsStored)
     settings::saveSetting(QStringLiteral("quivdesk"), QStringLiteral("Settings"),
                           QStringLiteral("MainLeft"), QStringLiteral("abc"));
     settings::saveSetting(QStringLiteral("quivdesk"), QStringLiteral("Settings"),
-                          QStringLiteral("MainWidth"), QStringLiteral("12000"));
+                          QStringLiteral("MainWidth"), QStringLiteral("9000"));
     QFile(userFolder() + QStringLiteral("/old.rpt")).open(QIODevice::WriteOnly);
     g.gConnectData += QStringLiteral(";TESTDATA");
     auto w = mainWindow();
     EXPECT_EQ(w->geometry().left(), 11);
-    EXPECT_EQ(w->geometry().width(), 800);
+    EXPECT_EQ(w->geometry().width(), 600);
     EXPECT_FALSE(QFile::exists(userFolder() + QStringLiteral("/old.rpt")));
     EXPECT_EQ(w->mdiArea->background().color(), QColor(Qt::yellow));
+}
+
+// A place stored on a larger screen, or on one that is gone, opens the window on this screen;
+// what fits is kept as stored.
+TEST_F(MainWindowTest, APlaceOffTheScreenOpensTheWindowOnIt)
+{
+    const auto store = [](const char *key, const char *twips) {
+        settings::saveSetting(QStringLiteral("quivdesk"), QStringLiteral("Settings"),
+                              QString::fromLatin1(key), QString::fromLatin1(twips));
+    };
+    store("MainLeft", "60000");
+    store("MainTop", "45000");
+    store("MainWidth", "90000");
+    store("MainHeight", "7500");
+    auto w = mainWindow();
+    const QRect room = w->screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(w->geometry()))
+        << w->x() << "," << w->y() << " " << w->width() << "x" << w->height() << " on "
+        << room.width() << "x" << room.height();
+    EXPECT_EQ(w->height(), 500);
 }
 
 TEST_F(MainWindowTest, SetBarCodePrintersReplacesOnlyTheCurrentWarehousesRows)
