@@ -7,7 +7,8 @@
 #include <functional>
 #include <optional>
 
-// The commands the agency and donor forms run alike: Save and Close, New, UnDo and Hard Copy.
+// The command indexes the entry forms' bars share, and the commands the agency and donor forms run
+// alike: Save and Close, New, UnDo and Hard Copy.
 namespace quiv::desk::common {
 
 struct Services;
