@@ -5,6 +5,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/RecordChanges.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 #include "platform/text/TextFormats.h"
@@ -97,14 +98,14 @@ void FinanceChargeLogic::Get_FCMiscCharge()
 
 Recordset FinanceChargeLogic::generated(const QDate &asOf)
 {
-    return c().query(QStringLiteral(
-                         "SELECT tblAgency.AgencyRef, tblAgency.AgencyName, tblOrder.OrderID, "
-                         "tblOrder.OrderRef, tblOrderMisc.MiscCost FROM (tblAgency INNER JOIN "
-                         "tblOrder ON tblAgency.AgencyID = tblOrder.AgencyID) INNER JOIN "
-                         "tblOrderMisc ON tblOrder.OrderID = tblOrderMisc.OrderID WHERE "
-                         "right(tblOrder.OrderRef, 2) = 'FC' AND tblOrder.PickupDate = $1::date "
-                         "ORDER BY tblOrder.OrderRef"),
-                     {asOf});
+    return c().query(
+        QStringLiteral("SELECT tblAgency.AgencyRef, tblAgency.AgencyName, tblOrder.OrderID, "
+                       "tblOrder.OrderRef, tblOrderMisc.MiscCost FROM (tblAgency INNER JOIN "
+                       "tblOrder ON tblAgency.AgencyID = tblOrder.AgencyID) INNER JOIN "
+                       "tblOrderMisc ON tblOrder.OrderID = tblOrderMisc.OrderID WHERE "
+                       "right(tblOrder.OrderRef, 2) = 'FC' AND tblOrder.PickupDate = $1::date "
+                       "ORDER BY tblOrder.OrderRef"),
+        {asOf});
 }
 
 bool FinanceChargeLogic::calculate(const QDate &asOf, const QString &rateText,
@@ -123,9 +124,9 @@ bool FinanceChargeLogic::calculate(const QDate &asOf, const QString &rateText,
                    kTitle, Icon::Warning);
         return false;
     }
-    const QString dated =
-        byDueDate ? QStringLiteral("COALESCE(tblOrder.InvoiceDue, tblOrder.PickupDate)")
-                  : QStringLiteral("tblOrder.PickupDate");
+    const QString dated = byDueDate
+                              ? QStringLiteral("COALESCE(tblOrder.InvoiceDue, tblOrder.PickupDate)")
+                              : QStringLiteral("tblOrder.PickupDate");
     m_calculated = c().query(
         QStringLiteral("SELECT tblOrder.AgencyID, tblAgency.AgencyRef, tblAgency.AgencyName, "
                        "Sum(tblOrder.Balance) AS \"Net\", (CASE WHEN Sum(tblOrder.Balance) <= 0 "
@@ -179,7 +180,6 @@ QStringList FinanceChargeLogic::alreadyCharged(const QDate &asOf)
     return out;
 }
 
-
 qint64 FinanceChargeLogic::greatestTypedNumber()
 {
     return c().query(QString::fromLatin1(kGreatestTypedNumber)).Fields(0).toLong();
@@ -212,8 +212,7 @@ bool FinanceChargeLogic::drawNumbers(QList<Charge> &part)
     }
 }
 
-void FinanceChargeLogic::chargeSlice(const QList<Charge> &part, const QDate &asOf,
-                                     QStringList &why)
+void FinanceChargeLogic::chargeSlice(const QList<Charge> &part, const QDate &asOf, QStringList &why)
 {
     const QString day = text::paddedDate(asOf);
     QList<qint64> agencies;
@@ -396,6 +395,11 @@ int FinanceChargeLogic::Generate_FinanceCharges(const QDate &asOf)
             else
                 m_skipped << ch.who + QStringLiteral(": ") + passed;
         }
+    }
+    if (written > 0) {
+        // New orders, and the balances of their agencies.
+        common::recordChanged(QStringLiteral("tblOrder"));
+        common::recordChanged(QStringLiteral("tblAgency"));
     }
     if (!m_skipped.isEmpty())
         m_s.dialogs->inform(QStringLiteral("No finance charge was written for:\n- ")
