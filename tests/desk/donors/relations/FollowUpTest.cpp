@@ -1,9 +1,7 @@
 #include "dataserver/PgConnection.h"
 #include "desk/common/Access.h"
-#include "desk/common/RecordChanges.h"
+#include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/donors/relations/RelationsFixture.h"
-
-#include <utility>
 
 namespace quiv::test {
 namespace {
@@ -16,16 +14,8 @@ class ReminderEntry : public RelationsDb
 TEST_F(ReminderEntry, SavesAndDeletesTellTheOpenListsWhatChanged)
 {
     // The reminder and correspondence lists read again what a save or a delete wrote.
-    QSet<QString> told;
-    const QMetaObject::Connection watch = QObject::connect(
-        &desk::common::RecordChanges::instance(), &desk::common::RecordChanges::changed,
-        [&](const QList<desk::common::RecordChange> &changes) {
-            told += desk::common::RecordChanges::tablesOf(changes);
-        });
-    const auto take = [&] {
-        desk::common::RecordChanges::instance().flush();
-        return std::exchange(told, {});
-    };
+    PublishedTables told;
+    const auto take = [&] { return told.take(); };
     const QSet<QString> reminders{QStringLiteral("tblfollowup")};
     const QSet<QString> logs{QStringLiteral("tblcorrespondence")};
 
@@ -58,7 +48,6 @@ TEST_F(ReminderEntry, SavesAndDeletesTellTheOpenListsWhatChanged)
     dialogs.queueYes();
     EXPECT_EQ(c->cmdAction_Click(CorrespondenceLogic::kDelete), CorrespondenceLogic::After::Close);
     EXPECT_EQ(take(), logs);
-    QObject::disconnect(watch);
 }
 
 TEST_F(ReminderEntry, CompletedReminderWithCopiesIsOneUnitAndTheWindowHoldsItsRow)

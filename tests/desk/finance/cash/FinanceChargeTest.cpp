@@ -1,5 +1,5 @@
-#include "desk/common/RecordChanges.h"
 #include "desk/finance/cash/FinanceChargeLogic.h"
+#include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/finance/cash/CashFixture.h"
 
 #include <atomic>
@@ -56,29 +56,20 @@ TEST_F(FinanceCharge, TheOrdersAndBalancesOfARunAreToldToTheOpenLists)
 {
     // The order lists and the agencies' receivables lists read the new charges at once; a run
     // that writes nothing tells nothing.
-    QSet<QString> told;
-    const QMetaObject::Connection watch = QObject::connect(
-        &desk::common::RecordChanges::instance(), &desk::common::RecordChanges::changed,
-        [&](const QList<desk::common::RecordChange> &changes) {
-            told += desk::common::RecordChanges::tablesOf(changes);
-        });
+    test::PublishedTables told;
     const QDate asOf(2026, 6, 30);
     order(QStringLiteral("OLD"), 823, QStringLiteral("2026-05-01"));
     FinanceChargeLogic fc(services());
     fc.Get_FCMiscCharge();
     ASSERT_TRUE(fc.calculate(asOf, QStringLiteral("0.015"), QStringLiteral("5"),
                              QStringLiteral("30"), false, false));
-    desk::common::RecordChanges::instance().flush();
-    told.clear();
+    told.take();
     ASSERT_EQ(fc.Generate_FinanceCharges(asOf), 1) << shown.texts().join(";").toStdString();
-    desk::common::RecordChanges::instance().flush();
-    EXPECT_TRUE(told.contains(QStringLiteral("tblorder")));
-    EXPECT_TRUE(told.contains(QStringLiteral("tblagency")));
-    told.clear();
+    const QSet<QString> run = told.take();
+    EXPECT_TRUE(run.contains(QStringLiteral("tblorder")));
+    EXPECT_TRUE(run.contains(QStringLiteral("tblagency")));
     EXPECT_EQ(fc.Generate_FinanceCharges(asOf), 0); // charged already
-    desk::common::RecordChanges::instance().flush();
-    EXPECT_TRUE(told.isEmpty());
-    QObject::disconnect(watch);
+    EXPECT_TRUE(told.take().isEmpty());
 }
 
 // At a rate of 0.02 and a minimum of 5.00 each agency is a case: the charge is Net x rate, the
