@@ -22,6 +22,15 @@ namespace {
 using Icon = Dialogs::Icon;
 const QString kLockTable = QStringLiteral("tblOrderPayments");
 
+// The payment rows of a check changed, and with them the balances of its orders and agencies:
+// the deposit, order and receivables lists read them again.
+void paymentsChanged()
+{
+    common::recordChanged(kLockTable);
+    common::recordChanged(QStringLiteral("tblOrder"));
+    common::recordChanged(QStringLiteral("tblAgency"));
+}
+
 bool startsNew(const QString &s) { return s.size() >= 3 && s.startsWith(QLatin1String("New")); }
 
 // A write the check's state refuses: its message, told once the transaction is over.
@@ -609,7 +618,7 @@ bool CashReceiptLogic::takeMissingAccounts()
         return false;
     }
     if (taken)
-        common::recordChanged(kLockTable);
+        paymentsChanged();
     if (cash.isEmpty()) {
         dlg().inform(missingAccountText(QStringLiteral("GLCashAcct"), m_s.warehouseID), {},
                      Icon::Warning);
@@ -726,7 +735,7 @@ bool CashReceiptLogic::deleteCheck()
     m_rows.clear();
     m_draft.changed = false;
     releaseLock();
-    common::recordChanged(kLockTable);
+    paymentsChanged();
     return true;
 }
 
@@ -799,7 +808,7 @@ bool CashReceiptLogic::writeRows(const std::function<void()> &work)
     m_draft.changed = true;
     readRows();
     // The deposit lists show the check's rows.
-    common::recordChanged(kLockTable);
+    paymentsChanged();
     return true;
 }
 

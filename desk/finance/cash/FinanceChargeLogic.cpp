@@ -98,14 +98,14 @@ void FinanceChargeLogic::Get_FCMiscCharge()
 
 Recordset FinanceChargeLogic::generated(const QDate &asOf)
 {
-    return c().query(
-        QStringLiteral("SELECT tblAgency.AgencyRef, tblAgency.AgencyName, tblOrder.OrderID, "
-                       "tblOrder.OrderRef, tblOrderMisc.MiscCost FROM (tblAgency INNER JOIN "
-                       "tblOrder ON tblAgency.AgencyID = tblOrder.AgencyID) INNER JOIN "
-                       "tblOrderMisc ON tblOrder.OrderID = tblOrderMisc.OrderID WHERE "
-                       "right(tblOrder.OrderRef, 2) = 'FC' AND tblOrder.PickupDate = $1::date "
-                       "ORDER BY tblOrder.OrderRef"),
-        {asOf});
+    return c().query(QStringLiteral(
+                         "SELECT tblAgency.AgencyRef, tblAgency.AgencyName, tblOrder.OrderID, "
+                         "tblOrder.OrderRef, tblOrderMisc.MiscCost FROM (tblAgency INNER JOIN "
+                         "tblOrder ON tblAgency.AgencyID = tblOrder.AgencyID) INNER JOIN "
+                         "tblOrderMisc ON tblOrder.OrderID = tblOrderMisc.OrderID WHERE "
+                         "right(tblOrder.OrderRef, 2) = 'FC' AND tblOrder.PickupDate = $1::date "
+                         "ORDER BY tblOrder.OrderRef"),
+                     {asOf});
 }
 
 bool FinanceChargeLogic::calculate(const QDate &asOf, const QString &rateText,
@@ -124,9 +124,9 @@ bool FinanceChargeLogic::calculate(const QDate &asOf, const QString &rateText,
                    kTitle, Icon::Warning);
         return false;
     }
-    const QString dated = byDueDate
-                              ? QStringLiteral("COALESCE(tblOrder.InvoiceDue, tblOrder.PickupDate)")
-                              : QStringLiteral("tblOrder.PickupDate");
+    const QString dated =
+        byDueDate ? QStringLiteral("COALESCE(tblOrder.InvoiceDue, tblOrder.PickupDate)")
+                  : QStringLiteral("tblOrder.PickupDate");
     m_calculated = c().query(
         QStringLiteral("SELECT tblOrder.AgencyID, tblAgency.AgencyRef, tblAgency.AgencyName, "
                        "Sum(tblOrder.Balance) AS \"Net\", (CASE WHEN Sum(tblOrder.Balance) <= 0 "
@@ -180,6 +180,7 @@ QStringList FinanceChargeLogic::alreadyCharged(const QDate &asOf)
     return out;
 }
 
+
 qint64 FinanceChargeLogic::greatestTypedNumber()
 {
     return c().query(QString::fromLatin1(kGreatestTypedNumber)).Fields(0).toLong();
@@ -212,7 +213,8 @@ bool FinanceChargeLogic::drawNumbers(QList<Charge> &part)
     }
 }
 
-void FinanceChargeLogic::chargeSlice(const QList<Charge> &part, const QDate &asOf, QStringList &why)
+void FinanceChargeLogic::chargeSlice(const QList<Charge> &part, const QDate &asOf,
+                                     QStringList &why)
 {
     const QString day = text::paddedDate(asOf);
     QList<qint64> agencies;

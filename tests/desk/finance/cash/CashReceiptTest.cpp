@@ -3,6 +3,7 @@
 #include "dataserver/gl/CashPosting.h"
 #include "grid/EditableTreeModel.h"
 #include "reports/ReportComponent.h"
+#include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/finance/cash/CashFixture.h"
 
 #include <QProcess>
@@ -199,6 +200,26 @@ TEST_F(CashReceipt, TheAutomaticApplicationFollowsItsWorkedExamples)
         EXPECT_EQ(balances, c.balances);
         EXPECT_EQ(form.Check_Balance(), c.remainder == 0);
     }
+}
+
+TEST_F(CashReceipt, APaidOrDeletedCheckTellsTheOrderAndReceivablesListsTheNewBalances)
+{
+    // The receivables and order lists read the balances a check changed, not only the
+    // deposit lists its payment rows.
+    order(QStringLiteral("O100"), 100, QStringLiteral("2026-03-01"));
+    test::PublishedTables told;
+    const QSet<QString> balances{QStringLiteral("tblorderpayments"), QStringLiteral("tblorder"),
+                                 QStringLiteral("tblagency")};
+    CashReceiptLogic form(services());
+    newCheck(form, 600000);
+    told.take();
+    shown.queueYes();
+    ASSERT_TRUE(form.Auto_Apply());
+    EXPECT_EQ(told.take(), balances);
+    ASSERT_TRUE(form.Check_Balance());
+    shown.queueYes();
+    ASSERT_TRUE(form.deleteCheck()) << shown.texts().join(';').toStdString();
+    EXPECT_EQ(told.take(), balances);
 }
 
 TEST_F(CashReceipt, TheCaptionNamesTheCashAccount)

@@ -130,22 +130,21 @@ TEST_F(FinanceCharge, EveryRowDrawsANumberAlsoOneThatWritesNothing)
     order(QStringLiteral("B"), 100, QStringLiteral("2026-05-01"), other);
     FinanceChargeLogic fc(services());
     // Rate 0 and minimum 0: both rows charge 0 and write nothing, yet take their numbers.
-    ASSERT_TRUE(fc.calculate(asOf, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("30"),
-                             false, false));
+    ASSERT_TRUE(fc.calculate(asOf, QStringLiteral("0"), QStringLiteral("0"),
+                             QStringLiteral("30"), false, false));
     EXPECT_EQ(fc.calculated().RecordCount(), 2);
     EXPECT_EQ(fc.Generate_FinanceCharges(asOf), 0);
     EXPECT_EQ(number("SELECT OrderRef FROM tblFoodBank"), 502);
     EXPECT_EQ(number("SELECT count(*) FROM tblOrder WHERE OrderRef LIKE '%FC'"), 0);
-    EXPECT_EQ(fc.skipped(),
-              (QStringList{"A1 Pantry: the charge is 0", "B1 Kitchen: the charge is 0"}));
+    EXPECT_EQ(fc.skipped(), (QStringList{"A1 Pantry: the charge is 0", "B1 Kitchen: the charge is 0"}));
 
     // Typed by hand: after 9FC and 10FC the run goes on at 11; the row of the child agency, whose
     // balance is a credit, is not there at all.
     exec("UPDATE tblFoodBank SET OrderRefBegin = -1; INSERT INTO tblOrder (OrderRef, AgencyID, "
          "PickupDate) VALUES ('9FC', 0, '2026-01-01'), ('10FC', 0, '2026-01-01')");
     order(QStringLiteral("CREDIT"), -20, QStringLiteral("2026-05-01"), child);
-    ASSERT_TRUE(fc.calculate(asOf, QStringLiteral("0.1"), QStringLiteral("0"), QStringLiteral("30"),
-                             false, false));
+    ASSERT_TRUE(fc.calculate(asOf, QStringLiteral("0.1"), QStringLiteral("0"),
+                             QStringLiteral("30"), false, false));
     EXPECT_EQ(fc.Generate_FinanceCharges(asOf), 2);
     EXPECT_EQ(value("SELECT string_agg(OrderRef, ' ' ORDER BY OrderID) FROM tblOrder WHERE "
                     "PickupDate = '2026-06-30'")
@@ -250,15 +249,15 @@ protected:
     void fill(const QList<Agency> &agencies)
     {
         for (const Agency &a : agencies) {
-            const long id =
-                key(QStringLiteral("INSERT INTO tblAgency (AgencyRef, AgencyName, LateCharge, "
-                                   "ParentAgencyID) VALUES ('%1', 'Agency %1', %2, COALESCE("
-                                   "(SELECT AgencyID FROM tblAgency WHERE AgencyRef = %3), 0)) "
-                                   "RETURNING AgencyID")
-                        .arg(QLatin1String(a.ref))
-                        .arg(a.lateCharge)
-                        .arg(a.parent ? QStringLiteral("'%1'").arg(QLatin1String(a.parent))
-                                      : QStringLiteral("NULL")));
+            const long id = key(QStringLiteral(
+                                    "INSERT INTO tblAgency (AgencyRef, AgencyName, LateCharge, "
+                                    "ParentAgencyID) VALUES ('%1', 'Agency %1', %2, COALESCE("
+                                    "(SELECT AgencyID FROM tblAgency WHERE AgencyRef = %3), 0)) "
+                                    "RETURNING AgencyID")
+                                    .arg(QLatin1String(a.ref))
+                                    .arg(a.lateCharge)
+                                    .arg(a.parent ? QStringLiteral("'%1'").arg(QLatin1String(a.parent))
+                                                  : QStringLiteral("NULL")));
             int n = 0;
             for (const auto &[balance, pickup] : a.orders)
                 order(QStringLiteral("%1-%2").arg(QLatin1String(a.ref)).arg(++n), balance,
@@ -299,8 +298,7 @@ protected:
     // The run's orders gone again, the counter back: as before it.
     void undo(const QStringList &kept)
     {
-        const QString keep =
-            QStringLiteral("'") + kept.join(QStringLiteral("','")) + QLatin1Char('\'');
+        const QString keep = QStringLiteral("'") + kept.join(QStringLiteral("','")) + QLatin1Char('\'');
         exec(QStringLiteral("DELETE FROM tblOrderMisc WHERE OrderID IN (SELECT OrderID FROM "
                             "tblOrder WHERE PickupDate = '%1' AND OrderRef NOT IN (%2)); DELETE "
                             "FROM tblOrder WHERE PickupDate = '%1' AND OrderRef NOT IN (%2); "
@@ -317,16 +315,16 @@ TEST_F(FinanceChargeSite, ASliceOfAgenciesStoresWhatAgencyByAgencyStores)
 {
     fill({
         {"D1", nullptr, 1, {{400, "2026-05-01"}, {-20, "2026-04-01"}}},
-        {"D2", nullptr, 1, {{100, "2026-05-01"}}},                     // below the minimum
-        {"N1", nullptr, 1, {{0, "2026-05-01"}}},                       // nothing owed
-        {"Y1", nullptr, 1, {{300, "2026-06-20"}}},                     // too young
-        {"P1", nullptr, 1, {{300, "2026-05-01"}}},                     // a family's head
-        {"C1", "P1", 1, {{250, "2026-05-15"}}},                        // its child, charged too
-        {"C2", "P1", 0, {{100, "2026-05-15"}}},                        // a child never charged
+        {"D2", nullptr, 1, {{100, "2026-05-01"}}},            // below the minimum
+        {"N1", nullptr, 1, {{0, "2026-05-01"}}},              // nothing owed
+        {"Y1", nullptr, 1, {{300, "2026-06-20"}}},            // too young
+        {"P1", nullptr, 1, {{300, "2026-05-01"}}},            // a family's head
+        {"C1", "P1", 1, {{250, "2026-05-15"}}},               // its child, charged too
+        {"C2", "P1", 0, {{100, "2026-05-15"}}},               // a child never charged
         {"R1", nullptr, 1, {{50, "2026-05-01"}, {-80, "2026-05-02"}}}, // a credit
         {"R2", nullptr, 1, {{200, "2026-05-01"}, {-150, "2026-05-02"}}},
-        {"Z1", nullptr, 1, {{500, "2026-05-01"}}}, // charged already today
-        {"X1", nullptr, 0, {{900, "2026-05-01"}}}, // not charged late fees
+        {"Z1", nullptr, 1, {{500, "2026-05-01"}}},            // charged already today
+        {"X1", nullptr, 0, {{900, "2026-05-01"}}},            // not charged late fees
         {"D3", nullptr, 1, {{1000, "2026-01-31"}}},
     });
     exec(QStringLiteral("INSERT INTO tblOrder (OrderRef, AgencyID, PickedUp, PickupDate, Balance) "
