@@ -63,6 +63,27 @@ QString plainFileName(const QString &name)
     return s.isEmpty() ? QStringLiteral("document") : s;
 }
 
+// The columns a file of the report's rows has: first the fields the report groups by, which the
+// printed pages show as headings (a spreadsheet row would otherwise not say which receipt, order
+// or agency it belongs to), then the report's own columns.
+QList<ReportColumn> exportColumns(const ReportDefinition &d, const Recordset &rows)
+{
+    QList<ReportColumn> columns;
+    for (const ReportGroup &g : d.groups) {
+        const bool shown =
+            std::any_of(d.columns.begin(), d.columns.end(), [&](const ReportColumn &c) {
+                return c.field.compare(g.field, Qt::CaseInsensitive) == 0;
+            });
+        if (shown || rows.fieldIndex(g.field) < 0)
+            continue;
+        ReportColumn c;
+        c.field = g.field;
+        c.caption = g.caption.trimmed().isEmpty() ? g.field : g.caption;
+        columns.append(c);
+    }
+    return columns + d.columns;
+}
+
 void setUpPrinter(QPrinter &printer, const ReportDefinition &d, int copies)
 {
     printer.setPageOrientation(d.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -329,22 +350,23 @@ void writeReportCsv(const QString &path, const ReportDefinition &d, const Record
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw ReportError(ReportError::OutputFailed, QStringLiteral("Cannot write %1.").arg(path));
+    const QList<ReportColumn> columns = exportColumns(d, rows);
     QStringList line;
-    for (const ReportColumn &c : d.columns)
+    for (const ReportColumn &c : columns)
         line.append(csvField(c.caption));
     QByteArray out = line.join(QLatin1Char(',')).toUtf8() + "\r\n";
     QList<int> index;
-    for (const ReportColumn &c : d.columns)
+    for (const ReportColumn &c : columns)
         index.append(rows.fieldIndex(c.field));
     for (int r = 0; r < rows.RecordCount(); ++r) {
         line.clear();
-        for (int c = 0; c < d.columns.size(); ++c) {
+        for (int c = 0; c < columns.size(); ++c) {
             if (index[c] < 0) {
                 line.append(QString());
                 continue;
             }
             const Variant value = rows.value(r, index[c]);
-            QString shown = formatCell(value, d.columns[c]);
+            QString shown = formatCell(value, columns[c]);
             // Stored text, not a figure of ours (a negative number keeps its sign): the
             // leading apostrophe makes a spreadsheet take it as text.
             if (value.type() == Variant::Type::String && startsLikeFormula(shown))
@@ -362,14 +384,14 @@ QString writeReportXlsx(const QString &path, const ReportDefinition &d, const Re
 {
     QList<SheetColumn> columns;
     QList<int> index;
-    for (const ReportColumn &c : d.columns) {
+    for (const ReportColumn &c : exportColumns(d, rows)) {
         columns.append({c.caption, c.format == ColumnFormat::Money});
         index.append(rows.fieldIndex(c.field));
     }
     QList<QList<Variant>> values;
     for (int r = 0; r < rows.RecordCount(); ++r) {
         QList<Variant> row;
-        for (int c = 0; c < d.columns.size(); ++c)
+        for (int c = 0; c < columns.size(); ++c)
             row.append(index[c] < 0 ? Variant::null() : rows.value(r, index[c]));
         values.append(row);
     }

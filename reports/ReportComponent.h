@@ -118,6 +118,7 @@ private:
 };
 
 // Writes a report's rows as CSV (captions first, values as the columns show them) or as .xlsx.
+// The fields the report groups by come first, so each row says which heading it stands under.
 void writeReportCsv(const QString &path, const ReportDefinition &d, const Recordset &rows);
 // The .xlsx writer returns a notice when it had to cut texts (empty otherwise).
 QString writeReportXlsx(const QString &path, const ReportDefinition &d, const Recordset &rows);

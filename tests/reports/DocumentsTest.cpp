@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <initializer_list>
@@ -346,6 +347,37 @@ TEST_F(Documents, TheStatementSaysWhatEachAgencyOwesAfterGrantsAndPayments)
     for (const QString &page : pages.mid(0, 2))
         EXPECT_TRUE(page.contains(QLatin1String("From: Riverside Food Bank")));
     EXPECT_FALSE(text.contains(QLatin1String("Report Total"))) << text.toStdString();
+}
+
+// Statements saved as a spreadsheet file: every row names the agency it is for, as the pages'
+// headings do, read back by Python's csv module.
+TEST_F(Documents, AStatementFileSaysWhoseEachInvoiceIs)
+{
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET PickedUp = 1"));
+    c.reportFile = QStringLiteral("rptARStatements.rpt");
+    c.selectionFormula.clear();
+    c.exportFile = out.filePath(QStringLiteral("statements.csv"));
+    c.run();
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv, sys\n"
+                                 "for row in csv.reader(open(sys.argv[1], newline='', "
+                                 "encoding='utf-8')):\n"
+                                 "    print('|'.join(row))"),
+                  c.exportFile});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QStringList rows = QString::fromUtf8(python.readAllStandardOutput())
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rows[0].startsWith(QLatin1String("To|Invoice|"))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith(
+        QLatin1String("A001 Hope Pantry, 4 Hill Street, Riverside, ST 12345|0006|")))
+        << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].startsWith(
+        QLatin1String("A002 Grace Church Pantry, 12 Elm Street, Springfield, ST 12346|0007|")))
+        << rows[2].toStdString();
 }
 
 TEST_F(Documents, EveryOtherPaperNamesWhoSendsItWhomItIsForAndItsDate)

@@ -79,7 +79,7 @@ INSERT INTO tblLog VALUES (11, 'R-11', 0, '2024-03-04', 1, 10.5), (12, 'R-12', 0
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         QStringList lines =
             QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        EXPECT_EQ(lines.value(0), QStringLiteral("Receipt,Date,Weight"));
+        EXPECT_EQ(lines.value(0), QStringLiteral("Product,Receipt,Date,Weight"));
         lines.removeFirst();
         return lines;
     }
@@ -92,14 +92,14 @@ INSERT INTO tblLog VALUES (11, 'R-11', 0, '2024-03-04', 1, 10.5), (12, 'R-12', 0
 TEST_F(ReportRun, SelectionFormulaPicksTheRows)
 {
     EXPECT_EQ(csvRows(QStringLiteral("{tblLog.LogID} = 12 AND {tblLog.PrintFlag} = False")),
-              QStringList{QStringLiteral("R-12,03/05/2024,20.0")});
+              QStringList{QStringLiteral("O'B,R-12,03/05/2024,20.0")});
     EXPECT_EQ(csvRows(QStringLiteral("{tblLog.LogID} = 13 AND {tblLog.PrintFlag} = False")),
               QStringList());
     EXPECT_EQ(csvRows(QStringLiteral("{tblProduct.ProductRef} = 'O''B'")),
-              (QStringList{QStringLiteral("R-11,03/04/2024,10.5"),
-                           QStringLiteral("R-12,03/05/2024,20.0")}));
+              (QStringList{QStringLiteral("O'B,R-11,03/04/2024,10.5"),
+                           QStringLiteral("O'B,R-12,03/05/2024,20.0")}));
     EXPECT_EQ(csvRows(QStringLiteral("{tblLog.LogDate} = #2024-03-05# AND NOT {tblLog.PrintFlag}")),
-              QStringList{QStringLiteral("R-12,03/05/2024,20.0")});
+              QStringList{QStringLiteral("O'B,R-12,03/05/2024,20.0")});
     EXPECT_EQ(csvRows(QString()).size(), 4);
 
     // Refused before anything reaches the database; the table is still there.
@@ -132,9 +132,10 @@ TEST_F(ReportRun, OutputsAndRefusals)
     const XlsxSheet sheet = readXlsx(dir.path() + QStringLiteral("/sub/Receipts.xlsx"));
     ASSERT_TRUE(sheet.error.isEmpty()) << sheet.error.toStdString();
     ASSERT_EQ(sheet.rows.size(), 5);
-    EXPECT_EQ(sheet.rows[0], (QStringList{"Receipt", "Date", "Weight"}));
-    EXPECT_EQ(sheet.rows[4].value(0), QStringLiteral("R-14"));
-    EXPECT_EQ(sheet.rows[4].value(2), QStringLiteral("40"));
+    EXPECT_EQ(sheet.rows[0], (QStringList{"Product", "Receipt", "Date", "Weight"}));
+    EXPECT_EQ(sheet.rows[4].value(0), QStringLiteral("PLAIN"));
+    EXPECT_EQ(sheet.rows[4].value(1), QStringLiteral("R-14"));
+    EXPECT_EQ(sheet.rows[4].value(3), QStringLiteral("40"));
 
     c.exportFile = QStringLiteral("out.doc");
     EXPECT_THROW(c.run(), ReportError);
