@@ -250,9 +250,11 @@ void ReportComponent::print(const ReportDefinition &d, const Recordset &rows, bo
     if (withDialog) {
         QPrintDialog dialog(&printer, previewParent);
         dialog.setWindowTitle(d.title);
+        // Not printed is not a run that went well: the caller must not mark the papers printed.
         if (dialog.exec() != QDialog::Accepted) {
             m_lastOutput = QStringLiteral("cancelled");
-            return;
+            throw ReportError(ReportError::Cancelled,
+                              QStringLiteral("Printing was cancelled; nothing was printed."));
         }
     }
     ReportRenderer r(d, rows, userName);

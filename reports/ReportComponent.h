@@ -27,7 +27,8 @@ namespace quiv::reports {
 //   "Preview"            a preview window (print and export from there); without a report
 //                        file, the list of the report group's reports (tblReport), each
 //                        previewed on its own, with no selection formula
-//   "Print with Dialog"  the print dialog, then the chosen printer
+//   "Print with Dialog"  the print dialog, then the chosen printer; a cancelled dialog raises
+//                        Cancelled, as nothing was printed
 //   "Printer No Dialog", "Printer No Select"  the default printer
 //   "Export"             the export file, by its extension: .pdf, .csv or .xlsx
 //   "Initial Load"       reads the report file only, so the first real run is quick

@@ -17,6 +17,7 @@ public:
         DatabaseError = 20599, // the query failed
         OutputFailed = 20520,  // the printer or the export file could not be written
         BadRequest = 20530,    // a mode or value the component does not know
+        Cancelled = 20545,     // the user cancelled the print dialog: nothing was printed
     };
 
     ReportError(long number, const QString &description)

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
@@ -21,6 +22,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,29 @@ TEST_F(ReportRun, OutputsAndRefusals)
     c.customReportsFolder = dir.path() + QStringLiteral("/custom");
     EXPECT_EQ(c.findReport(QStringLiteral("rptReceipts.rpt")),
               dir.path() + QStringLiteral("/custom/rptReceipts.rpt"));
+}
+
+// A print dialog the clerk cancels prints nothing, and the run says so: callers mark papers printed
+// (pick lists, pallet tags, receipts) only after a run that went well.
+TEST_F(ReportRun, ACancelledPrintDialogIsNoPrint)
+{
+    c.outputMode = QStringLiteral("Print with Dialog");
+    c.selectionFormula.clear();
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            seen = true;
+            dialog->reject();
+        }
+    });
+    try {
+        c.run();
+        ADD_FAILURE() << "a cancelled print dialog ended as a run that went well";
+    } catch (const ReportError &e) {
+        EXPECT_EQ(e.number(), ReportError::Cancelled);
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(c.lastOutput(), QStringLiteral("cancelled"));
 }
 
 TEST_F(ReportRun, PreviewShowsThePages)
