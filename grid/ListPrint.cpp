@@ -12,6 +12,12 @@
 namespace quiv::grid {
 namespace {
 
+// Legible on paper whatever the screen's type size.
+constexpr qreal kPointSize = 8;
+// Enough for the longest remark a record keeps at the narrowest width a long text gets; a
+// longer one is cut there rather than run off the page.
+constexpr int kMaxLines = 8;
+
 // Layout flags of a cell's text.
 int cellFlags(bool right)
 {

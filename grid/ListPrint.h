@@ -30,13 +30,10 @@ struct PrintedPage
 // The printed form of a list. Columns keep a legible type size: those that do not fit the page
 // width go on further pages, with the first column repeated there so that each row can still
 // be told; the column headers head every page, and every page carries its number. A long text
-// wraps within its column up to a few lines.
+// wraps within its column.
 class ListPrint
 {
 public:
-    static constexpr qreal kPointSize = 8;
-    static constexpr int kMaxLines = 3;
-
     explicit ListPrint(PrintedList list);
 
     const PrintedList &list() const { return m_list; }
