@@ -25,7 +25,9 @@ bool runComponent(const Services &s, const QString &title)
         return true;
     } catch (const reports::ReportError &e) {
         s.setPointer(false);
-        s.dlg().inform(e.description(), title, Dialogs::Icon::Critical);
+        // The clerk who cancelled the print dialog knows nothing was printed.
+        if (e.number() != reports::ReportError::Cancelled)
+            s.dlg().inform(e.description(), title, Dialogs::Icon::Critical);
     } catch (const std::exception &e) {
         s.setPointer(false);
         s.dlg().inform(numberedText(e), title, Dialogs::Icon::Critical);

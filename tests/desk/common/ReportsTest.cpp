@@ -5,8 +5,11 @@
 #include "tests/desk/common/RecordingDesktop.h"
 #include "tests/fixtures/SmtpSink.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace quiv;
 using namespace quiv::desk::common;
@@ -60,6 +63,24 @@ TEST_F(Reports, MissingComponentAndFailedRuns)
                             QStringLiteral("x.pdf")));
     EXPECT_FALSE(dialogs.shown().value(0).text.isEmpty());
     EXPECT_FALSE(dialogs.shown().value(0).text.contains(QStringLiteral("20515")));
+}
+
+// A print dialog the clerk cancels ends the run as not printed, without a message about it.
+TEST_F(Reports, ACancelledPrintDialogIsNotPrintedAndNotAnError)
+{
+    Services s = reportServices();
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            seen = true;
+            dialog->reject();
+        }
+    });
+    EXPECT_FALSE(Run_Report(s, QStringLiteral("Print with Dialog"),
+                            QStringLiteral("rptCodeTable.rpt"), {}));
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(pointer, (QList<bool>{true, false}));
 }
 
 TEST_F(Reports, ReceiptPdfMailedToThreeAddresses)
