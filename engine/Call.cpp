@@ -4,10 +4,24 @@
 
 #include <QDBusArgument>
 
+#include <cmath>
+
 namespace quiv::engine {
 namespace {
 
 QDBusArgument argumentOf(const QVariant &v) { return v.value<QDBusArgument>(); }
+
+// A weight, quantity or amount that is no number would reach the database as 0, or poison
+// every sum it joins: it is refused before the member runs.
+double finite(double v, int i)
+{
+    if (!std::isfinite(v))
+        throw BadArgument(QStringLiteral("Argument %1 is %2, not a number a member can use.")
+                              .arg(i + 1)
+                              .arg(std::isnan(v) ? QStringLiteral("NaN")
+                                                 : QStringLiteral("infinite")));
+    return v;
+}
 
 } // namespace
 
@@ -17,7 +31,7 @@ long Call::lng(int i) const { return long(m_args.value(i).toInt()); }
 
 short Call::integer(int i) const { return m_args.value(i).value<short>(); }
 
-double Call::dbl(int i) const { return m_args.value(i).toDouble(); }
+double Call::dbl(int i) const { return finite(m_args.value(i).toDouble(), i); }
 
 bool Call::boolean(int i) const { return m_args.value(i).toBool(); }
 
@@ -27,7 +41,10 @@ Variant Call::variant(int i) const
 {
     WireValue w;
     argumentOf(m_args.value(i)) >> w;
-    return fromWire(w);
+    const Variant v = fromWire(w);
+    if (v.type() == Variant::Type::Double)
+        finite(v.toDouble(), i);
+    return v;
 }
 
 Recordset Call::recordset(int i) const { return readRecordset(argumentOf(m_args.value(i))); }

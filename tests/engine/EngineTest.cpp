@@ -429,6 +429,24 @@ TEST_F(EngineTest, FailuresReachTheClientAndTheEngineServesOn)
          kInvalidArgs,
          {},
          {}},
+        {"a weight that is no number",
+         client.call(ds, QStringLiteral("Master_WIP_Adjust"),
+                     {i32(7), i32(1), i32(1), i32(5), std::nan("")}),
+         kInvalidArgs,
+         {},
+         {}},
+        {"an infinite weight",
+         client.call(ds, QStringLiteral("Master_WIP_Adjust"),
+                     {i32(8), i32(1), i32(1), i32(5), -HUGE_VAL}),
+         kInvalidArgs,
+         {},
+         {}},
+        {"a Variant Double that is no number",
+         client.call(ds, QStringLiteral("Get_NewRef"),
+                     {QStringLiteral("ORDER"), arg(BusValue::of(BusValue::Double, std::nan("")))}),
+         kInvalidArgs,
+         {},
+         {}},
         {"another program's object",
          other.call(ds, QStringLiteral("SQLBit"), {QStringLiteral("x")}),
          kAccessDenied,
@@ -446,6 +464,8 @@ TEST_F(EngineTest, FailuresReachTheClientAndTheEngineServesOn)
             EXPECT_TRUE(a[3].toString().contains(c.text)) << a[3].toString().toStdString();
         }
     }
+    // A refused number wrote nothing, not even a 0 in its place.
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tblWIPInventory")).toLong(), 0);
     EXPECT_EQ(ok(client.call(ds, QStringLiteral("SQLIif"),
                              {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}))
                   .value(0),
