@@ -78,6 +78,14 @@ Call &Call::outVariant(const Variant &v) { return add(QVariant::fromValue(toWire
 
 Call &Call::outRecordset(const Recordset &v)
 {
+    if (const qint64 bytes = wireSize(v); bytes > kMaxRecordsetBytes)
+        throw std::runtime_error(
+            QStringLiteral("The recordset of %1 rows takes about %2 MiB, more than the bus "
+                           "carries in one answer (%3 MiB): ask for fewer rows or columns.")
+                .arg(v.RecordCount())
+                .arg((bytes + (1 << 20) - 1) >> 20)
+                .arg((kMaxRecordsetBytes + (1 << 20) - 1) >> 20)
+                .toStdString());
     return add(QVariant::fromValue(WireRecordset{v}), kRecordsetSignature);
 }
 

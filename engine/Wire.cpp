@@ -468,6 +468,22 @@ void fromWireColumn(RecordsetColumn &c, qsizetype rows, const QString &name)
 
 } // namespace
 
+qint64 wireSize(const Recordset &r)
+{
+    // A column is its name among the names and a structure of a kind and four byte arrays:
+    // alignment and lengths take less than 32 bytes; its kinds take a byte a row, its values
+    // and lengths 8 and 4 bytes a row, its texts their UTF-8 and, for a date, at most the 23
+    // characters of its text.
+    qint64 bytes = 0;
+    for (int i = 0; i < r.FieldCount(); ++i) {
+        bytes += 8 + r.FieldName(i).toUtf8().size();
+        const RecordsetColumn c = r.column(i);
+        const qint64 rows = c.types.size();
+        bytes += 32 + rows * (1 + 8 + 4) + c.text.size() + 23 * c.types.count(char(Date));
+    }
+    return bytes;
+}
+
 QDBusArgument &operator<<(QDBusArgument &arg, const WireRecordset &w)
 {
     const Recordset &r = w.rows;
