@@ -11,6 +11,14 @@ namespace {
 
 QDBusArgument argumentOf(const QVariant &v) { return v.value<QDBusArgument>(); }
 
+// The bytes a text takes in an answer: its length, its UTF-8 and its end.
+qint64 textBytes(const QString &v) { return 8 + v.toUtf8().size(); }
+
+qint64 variantBytes(const Variant &v)
+{
+    return 16 + (v.type() == Variant::Type::String ? v.toString().toUtf8().size() : 0);
+}
+
 // A weight, quantity or amount that is no number would reach the database as 0, or poison
 // every sum it joins: it is refused before the member runs.
 double finite(double v, int i)
@@ -55,47 +63,56 @@ FieldList Call::fields(int i) const { return readFieldList(argumentOf(m_args.val
 
 QList<Variant> Call::variants(int i) const { return readVariants(argumentOf(m_args.value(i))); }
 
-Call &Call::add(const QVariant &value, const char *signature)
+Call &Call::add(const QVariant &value, const char *signature, qint64 bytes)
 {
     m_outs << value;
     m_outSignature += QLatin1String(signature);
+    m_outBytes += bytes;
     return *this;
 }
 
-Call &Call::outText(const QString &v) { return add(v, "s"); }
+Call &Call::outText(const QString &v) { return add(v, "s", textBytes(v)); }
 
-Call &Call::outLong(long v) { return add(qint32(v), "i"); }
+Call &Call::outLong(long v) { return add(qint32(v), "i", 8); }
 
-Call &Call::outInteger(short v) { return add(QVariant::fromValue(qint16(v)), "n"); }
+Call &Call::outInteger(short v) { return add(QVariant::fromValue(qint16(v)), "n", 8); }
 
-Call &Call::outDouble(double v) { return add(v, "d"); }
+Call &Call::outDouble(double v) { return add(v, "d", 8); }
 
-Call &Call::outBool(bool v) { return add(v, "b"); }
+Call &Call::outBool(bool v) { return add(v, "b", 8); }
 
-Call &Call::outDate(const QDateTime &v) { return add(dateText(v), "s"); }
+Call &Call::outDate(const QDateTime &v)
+{
+    const QString text = dateText(v);
+    return add(text, "s", textBytes(text));
+}
 
-Call &Call::outVariant(const Variant &v) { return add(QVariant::fromValue(toWire(v)), "(yv)"); }
+Call &Call::outVariant(const Variant &v)
+{
+    return add(QVariant::fromValue(toWire(v)), "(yv)", variantBytes(v));
+}
 
 Call &Call::outRecordset(const Recordset &v)
 {
-    if (const qint64 bytes = wireSize(v); bytes > kMaxRecordsetBytes)
-        throw std::runtime_error(
-            QStringLiteral("The recordset of %1 rows takes about %2 MiB, more than the bus "
-                           "carries in one answer (%3 MiB): ask for fewer rows or columns.")
-                .arg(v.RecordCount())
-                .arg((bytes + (1 << 20) - 1) >> 20)
-                .arg((kMaxRecordsetBytes + (1 << 20) - 1) >> 20)
-                .toStdString());
-    return add(QVariant::fromValue(WireRecordset{v}), kRecordsetSignature);
+    return add(QVariant::fromValue(WireRecordset{v}), kRecordsetSignature, wireSize(v));
 }
 
 Call &Call::outVariants(const QList<Variant> &v)
 {
     QDBusArgument arg;
     writeVariants(arg, v);
-    return add(QVariant::fromValue(arg), "a(yv)");
+    qint64 bytes = 8;
+    for (const Variant &value : v)
+        bytes += variantBytes(value);
+    return add(QVariant::fromValue(arg), "a(yv)", bytes);
 }
 
-Call &Call::outTexts(const QStringList &v) { return add(v, "as"); }
+Call &Call::outTexts(const QStringList &v)
+{
+    qint64 bytes = 8;
+    for (const QString &text : v)
+        bytes += textBytes(text);
+    return add(v, "as", bytes);
+}
 
 } // namespace quiv::engine

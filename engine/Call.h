@@ -45,13 +45,16 @@ public:
     const QVariantList &outs() const { return m_outs; }
     // D-Bus signature of the out arguments so far.
     const QString &outSignature() const { return m_outSignature; }
+    // How many bytes the out arguments so far take in the answer, at most.
+    qint64 outBytes() const { return m_outBytes; }
 
 private:
-    Call &add(const QVariant &value, const char *signature);
+    Call &add(const QVariant &value, const char *signature, qint64 bytes);
 
     QVariantList m_args;
     QVariantList m_outs;
     QString m_outSignature;
+    qint64 m_outBytes = 0;
 };
 
 } // namespace quiv::engine

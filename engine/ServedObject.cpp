@@ -139,6 +139,14 @@ void ServedObject::process(Server &server, const QDBusMessage &message)
                     throw std::logic_error(QStringLiteral("%1 answered (%2) for (%3)")
                                                .arg(member, call.outSignature(), method->out)
                                                .toStdString()));
+        if (call.outBytes() > kMaxAnswerBytes)
+            throw std::runtime_error(
+                QStringLiteral("The answer of %1 takes about %2 MiB, more than the bus carries "
+                               "in one message (%3 MiB): ask for fewer rows or columns.")
+                    .arg(member)
+                    .arg((call.outBytes() + (1 << 20) - 1) >> 20)
+                    .arg((kMaxAnswerBytes + (1 << 20) - 1) >> 20)
+                    .toStdString());
         m_bus.send(message.createReply(call.outs()));
     } catch (const BadArgument &e) {
         m_bus.send(invalidArgs(message, e.message()));

@@ -71,11 +71,11 @@ struct WireRecordset
     Recordset rows;
 };
 
-// The most bytes that the columns of a recordset may take in one answer: a bus daemon takes no
-// message over 32 MiB unless it is told otherwise, and drops a program that sends one (the
-// D-Bus library itself stops a program that builds an array over 64 MiB). The rest of the
-// answer (the column names, the other out arguments) fits in what is left.
-inline constexpr qint64 kMaxRecordsetBytes = (qint64(32) << 20) - (qint64(1) << 16);
+// The most bytes the out arguments of one answer may take: a bus daemon takes no message over
+// 32 MiB unless it is told otherwise, and drops a program that sends one (the D-Bus library
+// itself stops a program that builds an array over 64 MiB). The message's header fits in what
+// is left.
+inline constexpr qint64 kMaxAnswerBytes = (qint64(32) << 20) - (qint64(1) << 16);
 // How many bytes the columns of `r` take on the bus, at most.
 qint64 wireSize(const Recordset &r);
 
