@@ -24,10 +24,17 @@ qint64 variantBytes(const Variant &v)
 double finite(double v, int i)
 {
     if (!std::isfinite(v))
-        throw BadArgument(QStringLiteral("Argument %1 is %2, not a number a member can use.")
-                              .arg(i + 1)
-                              .arg(std::isnan(v) ? QStringLiteral("NaN")
-                                                 : QStringLiteral("infinite")));
+        throw BadArgument(
+            QStringLiteral("Argument %1 is %2, not a number a member can use.")
+                .arg(i + 1)
+                .arg(std::isnan(v) ? QStringLiteral("NaN") : QStringLiteral("infinite")));
+    return v;
+}
+
+Variant finiteVariant(const Variant &v, int i)
+{
+    if (v.type() == Variant::Type::Double)
+        finite(v.toDouble(), i);
     return v;
 }
 
@@ -49,19 +56,28 @@ Variant Call::variant(int i) const
 {
     WireValue w;
     argumentOf(m_args.value(i)) >> w;
-    const Variant v = fromWire(w);
-    if (v.type() == Variant::Type::Double)
-        finite(v.toDouble(), i);
-    return v;
+    return finiteVariant(fromWire(w), i);
 }
 
 Recordset Call::recordset(int i) const { return readRecordset(argumentOf(m_args.value(i))); }
 
 QStringList Call::texts(int i) const { return m_args.value(i).toStringList(); }
 
-FieldList Call::fields(int i) const { return readFieldList(argumentOf(m_args.value(i))); }
+FieldList Call::fields(int i) const
+{
+    const FieldList fields = readFieldList(argumentOf(m_args.value(i)));
+    for (int f = 1; f <= fields.count(); ++f)
+        finiteVariant(fields.value(f), i);
+    return fields;
+}
 
-QList<Variant> Call::variants(int i) const { return readVariants(argumentOf(m_args.value(i))); }
+QList<Variant> Call::variants(int i) const
+{
+    const QList<Variant> values = readVariants(argumentOf(m_args.value(i)));
+    for (const Variant &v : values)
+        finiteVariant(v, i);
+    return values;
+}
 
 Call &Call::add(const QVariant &value, const char *signature, qint64 bytes)
 {

@@ -447,6 +447,19 @@ TEST_F(EngineTest, FailuresReachTheClientAndTheEngineServesOn)
          kInvalidArgs,
          {},
          {}},
+        {"a field to write that is no number",
+         client.call(
+             ds, QStringLiteral("PutRst"),
+             {QStringLiteral("SELECT * FROM tblWIPInventory WHERE WIPInventoryID = 0"),
+              QVariant::fromValue(QList<BusField>{
+                  {QStringLiteral("OBPalletID"), BusValue::of(BusValue::Long, 9)},
+                  {QStringLiteral("Quantity"), BusValue::of(BusValue::Long, 5)},
+                  {QStringLiteral("Weight"), BusValue::of(BusValue::Double, std::nan(""))}}),
+              i32(3), QStringLiteral("AddNew"), QStringList{QStringLiteral("WIPInventoryID")},
+              i32(1), QVariant::fromValue(QList<BusValue>())}),
+         kInvalidArgs,
+         {},
+         {}},
         {"a recordset larger than the bus carries",
          client.call(ds, QStringLiteral("GetRst_Static"),
                      {QStringLiteral("SELECT repeat('x', 1048576) AS a FROM "
