@@ -151,7 +151,7 @@ bool DataServerStock::Master_Inv_Adj(long lngWarehouseID, long lngProductID, lon
         strError = error;
         return ok;
     } catch (const DataServerError &e) {
-        throw e.source() == kSource ? e : e.withSource(kSource);
+        throw stock::raised(e);
     }
 }
 
@@ -581,7 +581,7 @@ void DataServerStock::LockStockOf(const QList<QPair<long, long>> &warehouseProdu
                            {QLatin1Char('{') + warehouses.join(QLatin1Char(',')) + QLatin1Char('}'),
                             QLatin1Char('{') + products.join(QLatin1Char(',')) + QLatin1Char('}')});
     } catch (const DataServerError &e) {
-        throw e.source() == kSource ? e : e.withSource(kSource);
+        throw stock::raised(e);
     }
 }
 
@@ -593,7 +593,7 @@ void DataServerStock::RefreshLineSums()
             Execute_SQL(sums);
         m_linesToSum.clear();
     } catch (const DataServerError &e) {
-        throw e.source() == kSource ? e : e.withSource(kSource);
+        throw stock::raised(e);
     }
 }
 
@@ -616,7 +616,7 @@ void DataServerStock::Update_LogDet_FromPallets(long lngQtyAdjust, const QDateTi
                                          {dateTransDate, strUser, strAdjReason, strComment,
                                           strOrigLocation, strNewLocation, lngOrderDetID}));
     } catch (const DataServerError &e) {
-        throw e.source() == kSource ? e : e.withSource(kSource);
+        throw stock::raised(e);
     }
 }
 

@@ -303,7 +303,7 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
                                                                       check.productCatID));
         return true;
     } catch (const DataServerError &e) {
-        throw e.source() == kSource ? e : e.withSource(kSource);
+        throw stock::raised(e);
     }
 }
 

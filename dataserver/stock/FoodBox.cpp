@@ -15,6 +15,7 @@ namespace quiv {
 namespace {
 
 using stock::n;
+using stock::raised;
 
 // The commit cannot be done: everything this call tied is rolled back, then the text is shown.
 struct Refusal
@@ -24,11 +25,6 @@ struct Refusal
 
 const QString kShort = QStringLiteral("There is not enough product to complete this Food Box "
                                       "order. Run the Analyze report and make corrections!");
-
-DataServerError raised(const DataServerError &e)
-{
-    return e.source() == DataServerStock::kSource ? e : e.withSource(DataServerStock::kSource);
-}
 
 // Whole numbers as the quantities are kept: halves to the even neighbour.
 long whole(double value) { return long(std::nearbyint(value)); }

@@ -12,11 +12,7 @@ namespace quiv {
 namespace {
 
 using stock::n;
-
-DataServerError raised(const DataServerError &e)
-{
-    return e.source() == DataServerStock::kSource ? e : e.withSource(DataServerStock::kSource);
-}
+using stock::raised;
 
 } // namespace
 

@@ -2,16 +2,14 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/EngineBuild.h"
 #include "dataserver/stock/DataServerStock.h"
+#include "dataserver/stock/StockSql.h"
 
 #include <cmath>
 
 namespace quiv {
 namespace {
 
-DataServerError raised(const DataServerError &e)
-{
-    return e.source() == DataServerStock::kSource ? e : e.withSource(DataServerStock::kSource);
-}
+using stock::raised;
 
 // A date left out is Null.
 Variant dateOrNull(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }

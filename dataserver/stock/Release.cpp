@@ -15,11 +15,7 @@ namespace quiv {
 namespace {
 
 using stock::n;
-
-DataServerError raised(const DataServerError &e)
-{
-    return e.source() == DataServerStock::kSource ? e : e.withSource(DataServerStock::kSource);
-}
+using stock::raised;
 
 // Runs a statement that must change exactly `expected` rows (it ends in RETURNING 1).
 void changeRows(DataServerCore &ds, const QString &statement, long expected)

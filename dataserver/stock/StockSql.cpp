@@ -1,10 +1,16 @@
 #include "dataserver/stock/StockSql.h"
 
 #include "dataserver/SqlLiteral.h"
+#include "dataserver/stock/DataServerStock.h"
 
 #include <algorithm>
 
 namespace quiv::stock {
+
+DataServerError raised(const DataServerError &e)
+{
+    return e.source() == DataServerStock::kSource ? e : e.withSource(DataServerStock::kSource);
+}
 
 QString num(const Variant &value)
 {

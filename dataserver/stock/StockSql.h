@@ -18,6 +18,9 @@ namespace quiv::stock {
 inline QString n(qint64 value) { return QString::number(value); }
 // A number or NULL, for statement text.
 QString num(const Variant &value);
+// A failure as a stock member reports it: one that came from elsewhere is given the stock
+// members' source.
+DataServerError raised(const DataServerError &e);
 
 // The values of a statement sent apart from its text, so that one text serves every call and the
 // session keeps its plan: each value added gives its typed placeholder.

@@ -24,6 +24,7 @@ namespace quiv {
 namespace {
 
 using stock::n;
+using stock::raised;
 
 const QString kFeeQuestion = QStringLiteral("Do you want to copy the service fees?");
 const QString kLabelQuestion = QStringLiteral("Do you want to print mixed product labels? ");
@@ -44,11 +45,6 @@ struct Refusal
     QString text;
     Dialogs::Icon icon = Dialogs::Icon::None;
 };
-
-DataServerError raised(const DataServerError &e)
-{
-    return e.source() == DataServerStock::kSource ? e : e.withSource(DataServerStock::kSource);
-}
 
 DataServerError missing(const QString &what)
 {
