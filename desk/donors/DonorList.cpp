@@ -31,10 +31,9 @@ void showList(common::ClientContext &context) { ShowDonorList(lists::searchServi
 
 QWidget *openFromRegistry(common::ClientContext &context, const OpenRequest &request)
 {
-    ShowDonorList(
-        lists::searchServices(context), request.pass.value(QStringLiteral("Mode")).toString(),
-        long(request.selected.isNull() || request.selected.isEmpty() ? 0
-                                                                     : request.selected.toLong()));
+    ShowDonorList(lists::searchServices(context),
+                  request.pass.value(QStringLiteral("Mode")).toString(),
+                  lists::requestedKey(request));
     return nullptr; // the kept window is shown already
 }
 

@@ -94,6 +94,13 @@ SearchServices searchServices(common::ClientContext &context)
     return s;
 }
 
+long requestedKey(const OpenRequest &request)
+{
+    return request.selected.isNull() || request.selected.isEmpty()
+               ? 0
+               : long(request.selected.toLong());
+}
+
 namespace {
 
 // The list whose count the status band shows: the last one to tell it.

@@ -16,6 +16,7 @@ class QWidget;
 
 namespace quiv::desk {
 class FormRegistry;
+struct OpenRequest;
 namespace common {
 class ClientContext;
 }
@@ -47,6 +48,9 @@ struct SearchServices : common::Services
 // The list window's services in the running client: the context's, with the main window's
 // hooks.
 SearchServices searchServices(common::ClientContext &context);
+
+// The record an opener of a list names for it to start on (PassSelected); 0 when it names none.
+long requestedKey(const OpenRequest &request);
 
 // The rows of a list window as its logic walks them, in view order.
 class SearchRows;

@@ -492,9 +492,7 @@ void registerLimitWindows(common::ClientContext &context)
         QLatin1String(window::kLimitList), [&context](const OpenRequest &request) -> QWidget * {
             ShowLimitList(desk::lists::searchServices(context),
                           request.pass.value(QStringLiteral("Mode")).toString(),
-                          request.selected.isNull() || request.selected.isEmpty()
-                              ? 0
-                              : long(request.selected.toLong()));
+                          desk::lists::requestedKey(request));
             return nullptr;
         });
     registerAgencyStat(context);

@@ -79,13 +79,6 @@ frmSearchIrop *kept(const QString &name, const SearchServices &services, QWidget
     }
 }
 
-long selectedOf(const OpenRequest &request)
-{
-    return request.selected.isNull() || request.selected.isEmpty()
-               ? 0
-               : long(request.selected.toLong());
-}
-
 } // namespace
 
 frmSearchIrop *ShowAgencyList(const SearchServices &services, QWidget *parent)
@@ -207,14 +200,15 @@ void registerAgencyLists(common::ClientContext &context)
     });
     forms.add(QLatin1String(window::kAgencyUserGroups),
               [&context](const OpenRequest &request) -> QWidget * {
-                  ShowAgencyUserGroups(desk::lists::searchServices(context), selectedOf(request));
+                  ShowAgencyUserGroups(desk::lists::searchServices(context),
+                                       desk::lists::requestedKey(request));
                   return nullptr;
               });
     forms.add(QLatin1String(window::kAgencyAR),
               [&context](const OpenRequest &request) -> QWidget * {
                   ShowAgencyAR(desk::lists::searchServices(context),
                                request.pass.value(QStringLiteral("Mode")).toString(),
-                               selectedOf(request));
+                               desk::lists::requestedKey(request));
                   return nullptr;
               });
     MenuCommands::instance().add(QStringLiteral("mnuMaintAgency"), [&context] {

@@ -30,10 +30,9 @@ const char *const kGrantColumns =
 
 QWidget *openFromRegistry(common::ClientContext &context, const OpenRequest &request)
 {
-    ShowGrantList(
-        lists::searchServices(context), request.pass.value(QStringLiteral("Mode")).toString(),
-        long(request.selected.isNull() || request.selected.isEmpty() ? 0
-                                                                     : request.selected.toLong()));
+    ShowGrantList(lists::searchServices(context),
+                  request.pass.value(QStringLiteral("Mode")).toString(),
+                  lists::requestedKey(request));
     return nullptr; // the kept window is shown already
 }
 

@@ -64,9 +64,7 @@ QWidget *openInquiry(common::ClientContext &context, const OpenRequest &request)
 QWidget *openLists(common::ClientContext &context, const OpenRequest &request)
 {
     const QString key = request.pass.value(QStringLiteral("Mode")).toString();
-    OrderLists(lists::searchServices(context), globalOptions(), key,
-               request.selected.isNull() || request.selected.isEmpty() ? 0
-                                                                       : request.selected.toLong());
+    OrderLists(lists::searchServices(context), globalOptions(), key, lists::requestedKey(request));
     return nullptr;
 }
 
