@@ -91,9 +91,8 @@ ProductLogic::Services programServices(common::ClientContext &context)
 } // namespace
 
 frmProduct::frmProduct(ProductLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmProduct"), QStringLiteral("Product Maintenance"),
-                Lifetime::HiddenForRun, parent),
-      m_logic(std::move(services))
+    : ClosingForm(std::move(services), QStringLiteral("frmProduct"),
+                  QStringLiteral("Product Maintenance"), Lifetime::HiddenForRun, parent)
 {
     setFrameMinimumSize(QSize(546, 381));
     build();

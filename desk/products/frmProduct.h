@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/common/EntryForm.h"
 #include "desk/common/FormControlsFwd.h"
+#include "desk/common/SelectedForm.h"
 #include "desk/lists/PickListLogic.h"
 #include "desk/products/ProductLogic.h"
 #include "grid/GridFwd.h"
@@ -15,7 +15,7 @@ namespace quiv::desk::products {
 
 // "Product Maintenance": the header fields above eight tabs, the detail tabs sharing one grid,
 // and the bar of commands. One instance serves the whole run; closing it hides it.
-class frmProduct : public common::EntryForm
+class frmProduct : public common::ClosingForm<ProductLogic>
 {
     Q_OBJECT
 
@@ -27,7 +27,6 @@ public:
     // when the form is to be shown.
     bool open(const OpenRequest &request);
 
-    ProductLogic &logic() { return m_logic; }
     // Controls, as the form's arrays index them (tests drive them).
     QWidget *txtFields(int index) const { return m_txt[index]; }
     QCheckBox *chkFields(int index) const { return m_chk[index]; }
@@ -45,9 +44,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    common::EntryLogic &entryLogic() override { return m_logic; }
     After command(int index) override;
-    bool unload() override { return m_logic.Form_Unload(); }
     void rightClick(QWidget *where) override;
 
     void build();
@@ -63,7 +60,6 @@ private:
     void applyFocus();
     int txtIndex(QObject *o) const;
 
-    ProductLogic m_logic;
     std::array<QWidget *, ProductLogic::kTexts> m_txt{};
     std::array<QCheckBox *, ProductLogic::kChecks> m_chk{};
     std::array<QComboBox *, ProductLogic::kCombos> m_cmb{};

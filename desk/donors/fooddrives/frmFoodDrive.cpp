@@ -89,9 +89,8 @@ private:
 } // namespace
 
 frmFoodDrive::frmFoodDrive(FoodDriveLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmFoodDrive"), QStringLiteral("Food Drive Maintenance"),
-                Lifetime::Closes, parent),
-      m_logic(std::move(services))
+    : ClosingForm(std::move(services), QStringLiteral("frmFoodDrive"),
+                  QStringLiteral("Food Drive Maintenance"), Lifetime::Closes, parent)
 {
     QList<Command> commands =
         recordCommands(QStringLiteral("&New Drive"), NewAt::First, 5, {common::kUnDo});

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/common/EntryForm.h"
 #include "desk/common/FormControlsFwd.h"
+#include "desk/common/SelectedForm.h"
 #include "desk/donors/fooddrives/FoodDriveLogic.h"
 #include "grid/GridFwd.h"
 
@@ -16,13 +16,12 @@ namespace quiv::desk::donors::fooddrives {
 // "Food Drive Maintenance": the drive above, its receipts below, whose six container columns
 // are the only cells that take input. Layout and wiring only; FoodDriveLogic does the work. One
 // window serves every drive.
-class frmFoodDrive : public common::EntryForm
+class frmFoodDrive : public common::ClosingForm<FoodDriveLogic>
 {
     Q_OBJECT
 public:
     explicit frmFoodDrive(FoodDriveLogic::Services services, QWidget *parent = nullptr);
 
-    FoodDriveLogic &logic() { return m_logic; }
     bool Pop_frmForm(const OpenRequest &request);
     // The Pass properties a list hands over, kept as they came.
     const OpenRequest &passed() const { return m_passed; }
@@ -37,16 +36,13 @@ public:
     grid::GridView *gridFoodDrive = nullptr;
 
 private:
-    common::EntryLogic &entryLogic() override { return m_logic; }
     void refresh() override;
     void pull() override;
     After command(int index) override;
-    bool unload() override { return m_logic.Form_Unload(); }
     void activated() override;
     void edited();
     void styleGrid();
 
-    FoodDriveLogic m_logic;
     OpenRequest m_passed;
     bool m_filling = false;
     int m_shownRead = -1;

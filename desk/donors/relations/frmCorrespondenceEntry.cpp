@@ -32,9 +32,8 @@ CorrespondenceLogic::Services frmCorrespondenceEntry::servicesFrom(common::Clien
 
 frmCorrespondenceEntry::frmCorrespondenceEntry(CorrespondenceLogic::Services services,
                                                QWidget *parent)
-    : EntryForm(QStringLiteral("frmCorrespondenceEntry"), QStringLiteral("Donation Entry"),
-                Lifetime::HiddenForRun, parent),
-      m_logic(std::move(services))
+    : ClosingForm(std::move(services), QStringLiteral("frmCorrespondenceEntry"),
+                  QStringLiteral("Donation Entry"), Lifetime::HiddenForRun, parent)
 {
     auto *top = new QVBoxLayout(this);
     top->addWidget(commandBar(

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "desk/common/ClientContextFwd.h"
-#include "desk/common/EntryForm.h"
 #include "desk/common/FormControlsFwd.h"
+#include "desk/common/SelectedForm.h"
 #include "desk/donors/relations/CorrespondenceLogic.h"
 
 namespace quiv::desk::common {
@@ -13,7 +13,7 @@ namespace quiv::desk::donors::relations {
 
 // The correspondence entry: the widgets of one logged contact over CorrespondenceLogic. One
 // window serves the run ("frmCorrespondenceEntry"); "Save and Close" hides it.
-class frmCorrespondenceEntry : public common::EntryForm
+class frmCorrespondenceEntry : public common::ClosingForm<CorrespondenceLogic>
 {
     Q_OBJECT
 
@@ -22,19 +22,15 @@ public:
                                     QWidget *parent = nullptr);
     static CorrespondenceLogic::Services servicesFrom(common::ClientContext &context);
 
-    CorrespondenceLogic &logic() { return m_logic; }
     // Another entry replaces the one shown only after its edits and lock are settled; false
     // when the user keeps it or the key names no row.
     bool open(const OpenRequest &request);
     void refresh() override;
 
 private:
-    common::EntryLogic &entryLogic() override { return m_logic; }
     void pull() override;
     After command(int index) override;
-    bool unload() override { return m_logic.Form_Unload(); }
 
-    CorrespondenceLogic m_logic;
     bool m_filling = false;
     QLineEdit *m_action = nullptr;
     QLineEdit *m_document = nullptr;

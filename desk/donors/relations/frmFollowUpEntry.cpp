@@ -43,9 +43,8 @@ FollowUpLogic::Services frmFollowUpEntry::servicesFrom(common::ClientContext &co
 }
 
 frmFollowUpEntry::frmFollowUpEntry(FollowUpLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmFollowUpEntry"), QStringLiteral("Follow Entry"),
-                Lifetime::Closes, parent),
-      m_logic(std::move(services))
+    : ClosingForm(std::move(services), QStringLiteral("frmFollowUpEntry"),
+                  QStringLiteral("Follow Entry"), Lifetime::Closes, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto *top = new QVBoxLayout(this);

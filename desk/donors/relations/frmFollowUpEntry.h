@@ -1,8 +1,8 @@
 #pragma once
 
 #include "desk/common/ClientContextFwd.h"
-#include "desk/common/EntryForm.h"
 #include "desk/common/FormControlsFwd.h"
+#include "desk/common/SelectedForm.h"
 #include "desk/donors/relations/FollowUpLogic.h"
 
 namespace quiv::desk::common {
@@ -15,7 +15,7 @@ namespace quiv::desk::donors::relations {
 // "Follow Entry": the widgets of one reminder over FollowUpLogic. Opened by name
 // ("frmFollowUpEntry"): PassSelected "NewReminders" makes a new window, anything else reuses
 // the shared one. A right click saves and raises the reminder commands.
-class frmFollowUpEntry : public common::EntryForm
+class frmFollowUpEntry : public common::ClosingForm<FollowUpLogic>
 {
     Q_OBJECT
 
@@ -23,7 +23,6 @@ public:
     explicit frmFollowUpEntry(FollowUpLogic::Services services, QWidget *parent = nullptr);
     static FollowUpLogic::Services servicesFrom(common::ClientContext &context);
 
-    FollowUpLogic &logic() { return m_logic; }
     // Takes the Pass properties of a request and loads; false when it must not be shown.
     bool open(const OpenRequest &request);
     // Before another reminder replaces the one shown: asks about its edits and gives back its
@@ -35,14 +34,11 @@ public:
     static long reminderOfRaisingWindow(const common::KeptWindows &windows);
 
 private:
-    common::EntryLogic &entryLogic() override { return m_logic; }
     void pull() override;
     After command(int index) override;
-    bool unload() override { return m_logic.Form_Unload(); }
     void rightClick(QWidget *where) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    FollowUpLogic m_logic;
     bool m_filling = false;
     common::DatePicker *m_date = nullptr;
     QComboBox *m_action = nullptr;

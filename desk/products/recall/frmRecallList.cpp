@@ -88,9 +88,8 @@ void RecallDatePicker::setValue(const QDate &value)
 QDate RecallDatePicker::value() const { return box->isChecked() ? edit->date() : QDate(); }
 
 frmRecallList::frmRecallList(RecallLogic::Services services, QWidget *parent)
-    : EntryForm(QStringLiteral("frmRecallList"), QStringLiteral("Recall Maintenance"),
-                Lifetime::Closes, parent),
-      m_logic(std::move(services))
+    : ClosingForm(std::move(services), QStringLiteral("frmRecallList"),
+                  QStringLiteral("Recall Maintenance"), Lifetime::Closes, parent)
 {
     QList<Command> commands =
         recordCommands(QStringLiteral("&New Recall"), NewAt::First, 5, {common::kUnDo});

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/common/EntryForm.h"
 #include "desk/common/FormControlsFwd.h"
+#include "desk/common/SelectedForm.h"
 #include "desk/products/recall/RecallLogic.h"
 
 #include <array>
@@ -27,13 +27,12 @@ signals:
 
 // "Recall Maintenance": one recall above, the scanning station below. Layout and wiring only;
 // RecallLogic does the work. One window serves every recall.
-class frmRecallList : public common::EntryForm
+class frmRecallList : public common::ClosingForm<RecallLogic>
 {
     Q_OBJECT
 public:
     explicit frmRecallList(RecallLogic::Services services, QWidget *parent = nullptr);
 
-    RecallLogic &logic() { return m_logic; }
     bool Pop_frmForm(const OpenRequest &request);
     // The Pass properties a list hands over, kept as they came.
     const OpenRequest &passed() const { return m_passed; }
@@ -48,14 +47,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    common::EntryLogic &entryLogic() override { return m_logic; }
     void refresh() override;
     void pull() override;
     After command(int index) override;
-    bool unload() override { return m_logic.Form_Unload(); }
     void edited();
 
-    RecallLogic m_logic;
     OpenRequest m_passed;
     bool m_filling = false;
 };
