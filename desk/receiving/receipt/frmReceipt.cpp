@@ -40,6 +40,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -59,10 +60,15 @@ bool runLineForm(const OpenRequest &request)
     return registry.openModal(name, request);
 }
 
-ReceiptLogic::Services withWidgets(ReceiptLogic::Services s)
+// `showHeader` puts the header on screen before a line form opens over it: a new receipt's first
+// line is started by the save that drew its reference.
+ReceiptLogic::Services withWidgets(ReceiptLogic::Services s, std::function<void()> showHeader)
 {
-    if (!s.openLine)
-        s.openLine = runLineForm;
+    s.openLine = [open = s.openLine ? s.openLine : runLineForm,
+                  showHeader = std::move(showHeader)](const OpenRequest &request) {
+        showHeader();
+        return open(request);
+    };
     if (!s.hasLineForm)
         s.hasLineForm = [] {
             return FormRegistry::instance().has(QLatin1String(window::kReceiptLine))
@@ -155,8 +161,13 @@ frmReceipt::frmReceipt(common::ClientContext &context, QWidget *parent)
 {}
 
 frmReceipt::frmReceipt(ReceiptLogic::Services services, QWidget *parent)
-    : ClosingForm(withWidgets(std::move(services)), QStringLiteral("frmReceipt"),
-                  QStringLiteral("Receipt Maintenance"), Lifetime::Closes, parent)
+    : ClosingForm(withWidgets(std::move(services),
+                              [this] {
+                                  if (m_built)
+                                      display();
+                              }),
+                  QStringLiteral("frmReceipt"), QStringLiteral("Receipt Maintenance"),
+                  Lifetime::Closes, parent)
 {
     build();
 }

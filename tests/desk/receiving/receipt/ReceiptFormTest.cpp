@@ -865,6 +865,33 @@ TEST_F(ReceiptForm, ARefusedSaveLeavesTheClerkAtTheBoxToMendWithOneMessage)
     EXPECT_EQ(shown(), "Do you want to save changes?");
 }
 
+// The lines tab stores a new receipt and starts its first line: the reference just drawn is on
+// screen while the line form is open.
+TEST_F(ReceiptForm, TheFirstLineOpensUnderTheReferenceJustDrawn)
+{
+    ReceiptLogic::Services s = receiptServices();
+    QString shownRef;
+    frmReceipt *window = nullptr;
+    s.hasLineForm = [] { return true; };
+    s.openLine = [&](const OpenRequest &) {
+        shownRef = window->txtFields[kReceiptRef]->text();
+        return false;
+    };
+    frmReceipt w(s);
+    window = &w;
+    w.Form_Load();
+    ASSERT_TRUE(w.Pop_frmForm(request(Variant(QStringLiteral("NewLog")))));
+    w.show();
+    QTest::keyClicks(w.cmbFields[kDonor]->lineEdit(), QStringLiteral("000123"));
+    w.SSTab1->setCurrentIndex(2);
+    QApplication::processEvents();
+    const QString stored = dataValue(QStringLiteral("SELECT LogRef FROM tblLog")).toString();
+    EXPECT_FALSE(stored.isEmpty()) << shown();
+    EXPECT_EQ(shownRef, stored);
+    w.logic().dropEdits();
+    EXPECT_TRUE(w.close());
+}
+
 TEST_F(ReceiptForm, EachVerbStartsItsKindWithTheButtonsOfThatKind)
 {
     struct Row
