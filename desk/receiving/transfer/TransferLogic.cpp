@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/BoxArrays.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/receiving/transfer/TransferFields.h"
 #include "desk/receiving/transfer/TransferQueries.h"
@@ -27,6 +28,15 @@ namespace Q = TransferQueries;
 using common::EditMode;
 
 namespace {
+
+// A posting of the window's moved stock: the open lists of transfers, receipts and stock read
+// their rows again.
+void tellStockMoved(long transfer)
+{
+    common::recordChanged(QStringLiteral("tblLogTransfer"), transfer);
+    for (const char *table : {"tblLogTransferDet", "tblLogDetDet", "tblLogDet", "tblLog"})
+        common::recordChanged(QLatin1String(table));
+}
 
 using Icon = Dialogs::Icon;
 
@@ -274,6 +284,7 @@ bool TransferLogic::Save_frmLogTransfer()
         showError(dialogs(), e);
         return false;
     }
+    common::recordChanged(QStringLiteral("tblLogTransfer"), transferID());
     booChanged = false;
     m_look.warehousesEnabled = false;
     editMode = EditMode::Update;
@@ -463,6 +474,7 @@ void TransferLogic::postAndReload(const std::function<void()> &post)
     m_s.common.setPointer(true);
     try {
         post();
+        tellStockMoved(transferID());
     } catch (const Refusal &refusal) {
         m_s.common.setPointer(false);
         dialogs().inform(refusal.text, {}, Icon::Warning);
@@ -556,6 +568,7 @@ void TransferLogic::receive()
         showError(dialogs(), e, Icon::Warning);
         return;
     }
+    tellStockMoved(transfer);
     readRecord(transfer);
     Load_TransferGrids();
     m_r.chkFields[kClosed] = true;

@@ -1,3 +1,4 @@
+#include "desk/common/RecordChanges.h"
 #include "desk/receiving/transfer/TransferFields.h"
 #include "desk/receiving/transfer/TransferLogic.h"
 #include "desk/receiving/transfer/frmLogTransfer.h"
@@ -9,10 +10,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace quiv::test {
 namespace {
@@ -207,6 +210,43 @@ TEST_F(TransferDb, UnderBarCodesAnAddAndItsRemovalMoveTheRowsWholePallet)
     EXPECT_EQ(stockIn(main), 10);
     EXPECT_EQ(stockIn(north), 0);
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogTransferDet")), 0);
+    EXPECT_TRUE(f->Form_Unload());
+}
+
+// The open lists (transfers, receipts, stock) read their rows again after each write of the
+// window, and only after one.
+TEST_F(TransferDb, EachWriteTellsTheOpenListsWhatItChanged)
+{
+    rows.settings(false, true);
+    place(10, 100001);
+    QSet<QString> heard;
+    QObject listener;
+    QObject::connect(&desk::common::RecordChanges::instance(),
+                     &desk::common::RecordChanges::changed, &listener,
+                     [&](const QList<desk::common::RecordChange> &changes) {
+                         heard.unite(desk::common::RecordChanges::tablesOf(changes));
+                     });
+    const auto told = [&] {
+        desk::common::RecordChanges::instance().flush();
+        return std::exchange(heard, {});
+    };
+    auto f = started(north);
+    EXPECT_TRUE(told().isEmpty());
+    const QSet<QString> stock{QStringLiteral("tbllogtransfer"), QStringLiteral("tbllogtransferdet"),
+                              QStringLiteral("tbllogdetdet"), QStringLiteral("tbllogdet"),
+                              QStringLiteral("tbllog")};
+    dialogs.queueYes(); // the whole pallet
+    f->addStock(0);
+    EXPECT_EQ(told(), stock);
+    dialogs.queueNo(); // not received after all
+    EXPECT_FALSE(f->cmdAction_Click(1));
+    EXPECT_TRUE(told().isEmpty()) << "nothing was written";
+    dialogs.queueYes();
+    dialogs.queueYes();
+    EXPECT_FALSE(f->cmdAction_Click(1));
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Transfer Complete!")));
+    EXPECT_EQ(told(), stock);
+    dialogs.queueNo();
     EXPECT_TRUE(f->Form_Unload());
 }
 
