@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/StepRefusal.h"
 #include "desk/receiving/placement/MoveProductQueries.h"
 #include "platform/dialogs/Dialogs.h"
@@ -226,6 +227,9 @@ bool MoveProductLogic::Move()
         showError(dialogs(), e, Icon::Critical, QStringLiteral("Error_cmdAction_Click"));
         return false;
     }
+    // The open lists of stock and of its journal read their rows again.
+    for (const char *table : {"tblLogDetDet", "tblLogDet", "tblLogAdjust"})
+        common::recordChanged(QLatin1String(table));
     m_s.common.setPointer(false);
     dialogs().inform(QStringLiteral("Product Moved!"), {}, Icon::None);
     return true;

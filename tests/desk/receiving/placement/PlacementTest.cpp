@@ -5,6 +5,7 @@
 #include "desk/receiving/placement/PlacementLogic.h"
 #include "desk/receiving/placement/frmLogDetDet.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/HeardChanges.h"
 #include "tests/desk/common/ListServices.h"
 #include "tests/fixtures/StockRows.h"
 
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -565,6 +567,23 @@ protected:
                           .arg(location));
     }
 };
+
+// Open lists of stock and adjustments read their rows again after a move, and only after one.
+TEST_F(MoveDb, AMoveTellsTheOpenStockListsAndARefusalTellsNothing)
+{
+    place(5, b1, 0);
+    HeardChanges heard;
+    auto m = mover();
+    m->setToLocation(b2);
+    dialogs.queueNo();
+    EXPECT_FALSE(m->Move());
+    EXPECT_TRUE(heard.told().isEmpty());
+    dialogs.queueYes();
+    ASSERT_TRUE(m->Move()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(heard.told(),
+              (QSet<QString>{QStringLiteral("tbllogdetdet"), QStringLiteral("tbllogdet"),
+                             QStringLiteral("tbllogadjust")}));
+}
 
 TEST_F(MoveDb, ALocationMovesItsFreeRowsWithAMoveRowEach)
 {

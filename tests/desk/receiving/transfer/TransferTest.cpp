@@ -1,10 +1,10 @@
-#include "desk/common/RecordChanges.h"
 #include "desk/receiving/transfer/TransferFields.h"
 #include "desk/receiving/transfer/TransferLogic.h"
 #include "desk/receiving/transfer/frmLogTransfer.h"
 #include "grid/GridView.h"
 #include "reports/SelectionFormula.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/HeardChanges.h"
 #include "tests/fixtures/StockRows.h"
 
 #include <QComboBox>
@@ -219,33 +219,23 @@ TEST_F(TransferDb, EachWriteTellsTheOpenListsWhatItChanged)
 {
     rows.settings(false, true);
     place(10, 100001);
-    QSet<QString> heard;
-    QObject listener;
-    QObject::connect(&desk::common::RecordChanges::instance(),
-                     &desk::common::RecordChanges::changed, &listener,
-                     [&](const QList<desk::common::RecordChange> &changes) {
-                         heard.unite(desk::common::RecordChanges::tablesOf(changes));
-                     });
-    const auto told = [&] {
-        desk::common::RecordChanges::instance().flush();
-        return std::exchange(heard, {});
-    };
+    HeardChanges heard;
     auto f = started(north);
-    EXPECT_TRUE(told().isEmpty());
+    EXPECT_TRUE(heard.told().isEmpty());
     const QSet<QString> stock{QStringLiteral("tbllogtransfer"), QStringLiteral("tbllogtransferdet"),
                               QStringLiteral("tbllogdetdet"), QStringLiteral("tbllogdet"),
                               QStringLiteral("tbllog")};
     dialogs.queueYes(); // the whole pallet
     f->addStock(0);
-    EXPECT_EQ(told(), stock);
+    EXPECT_EQ(heard.told(), stock);
     dialogs.queueNo(); // not received after all
     EXPECT_FALSE(f->cmdAction_Click(1));
-    EXPECT_TRUE(told().isEmpty()) << "nothing was written";
+    EXPECT_TRUE(heard.told().isEmpty()) << "nothing was written";
     dialogs.queueYes();
     dialogs.queueYes();
     EXPECT_FALSE(f->cmdAction_Click(1));
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Transfer Complete!")));
-    EXPECT_EQ(told(), stock);
+    EXPECT_EQ(heard.told(), stock);
     dialogs.queueNo();
     EXPECT_TRUE(f->Form_Unload());
 }
