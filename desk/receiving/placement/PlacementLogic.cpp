@@ -7,6 +7,7 @@
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"
 #include "desk/common/BoxArrays.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/common/StepRefusal.h"
 #include "desk/receiving/placement/PlacementFields.h"
@@ -27,6 +28,14 @@ namespace Q = PlacementQueries;
 using common::EditMode;
 
 namespace {
+
+// A placement saved or deleted: the open lists of stock and of its journal read their rows
+// again.
+void tellStockChanged()
+{
+    for (const char *table : {"tblLogDetDet", "tblLogDet", "tblLogAdjust"})
+        common::recordChanged(QLatin1String(table));
+}
 
 using Icon = Dialogs::Icon;
 
@@ -618,6 +627,7 @@ bool PlacementLogic::Save_frmLogDetDet()
             m_r.txtFields[kCaseWeight] = text::plainNumber(caseWeight * qty);
         }
     }
+    tellStockChanged();
     // The form now shows the placement as saved: its key and row are read back.
     readBack(newLocation, addNew ? savedPallet : placementLong("PalletID"));
     editMode = EditMode::Update;
@@ -854,6 +864,7 @@ bool PlacementLogic::deletePlacement()
         showError(dialogs(), e);
         return false;
     }
+    tellStockChanged();
     booChanged = false;
     return true;
 }

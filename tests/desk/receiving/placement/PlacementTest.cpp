@@ -186,6 +186,25 @@ TEST_F(PlacementDb, ANewPlacementDefaultsToTheUnplacedQuantityAndLearnsItsKey)
     EXPECT_EQ(number(QStringLiteral("SELECT SumOnHand FROM tblLogDet")), 100);
 }
 
+// A saved placement tells the open lists of stock and adjustments; a refused save tells nothing.
+TEST_F(PlacementDb, ASavedPlacementTellsTheOpenStockLists)
+{
+    using desk::receiving::placement::kQuantity;
+    HeardChanges heard;
+    auto f = opened(Variant(qint64(first)));
+    f->setText(kQuantity, QStringLiteral("12abc"));
+    f->edited();
+    EXPECT_FALSE(f->Save_frmLogDetDet());
+    EXPECT_TRUE(heard.told().isEmpty());
+    f->setText(kQuantity, QString());
+    f->setLocation(Variant(qint64(b2)));
+    f->edited();
+    ASSERT_TRUE(f->Save_frmLogDetDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(heard.told(),
+              (QSet<QString>{QStringLiteral("tbllogdetdet"), QStringLiteral("tbllogdet"),
+                             QStringLiteral("tbllogadjust")}));
+}
+
 TEST_F(PlacementDb, ALocationChangeMovesThatRowOnlyWithOneMoveRow)
 {
     const long second = place(10, b1, 0);
