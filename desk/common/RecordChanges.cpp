@@ -1,7 +1,10 @@
 #include "desk/common/RecordChanges.h"
 
+#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
+
+#include <utility>
 
 namespace quiv::desk::common {
 
@@ -14,14 +17,23 @@ RecordChanges &RecordChanges::instance()
 void RecordChanges::publish(const QString &table, qint64 key)
 {
     const RecordChange change{table.toLower(), key};
-    for (const RecordChange &c : std::as_const(m_waiting))
-        if (c.table == change.table && c.key == change.key)
+    {
+        const std::lock_guard hold(m_lock);
+        for (const RecordChange &c : std::as_const(m_waiting))
+            if (c.table == change.table && c.key == change.key)
+                return;
+        m_waiting.append(change);
+        if (std::exchange(m_scheduled, true))
             return;
-    m_waiting.append(change);
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QTimer::singleShot(0, this, &RecordChanges::deliverWhenIdle);
+    }
+    // Posted to the hub's thread, also from a thread with no event loop of its own.
+    QMetaObject::invokeMethod(this, &RecordChanges::deliverWhenIdle, Qt::QueuedConnection);
+}
+
+bool RecordChanges::pending() const
+{
+    const std::lock_guard hold(m_lock);
+    return !m_waiting.isEmpty();
 }
 
 void RecordChanges::deliverWhenIdle()
@@ -37,11 +49,14 @@ void RecordChanges::deliverWhenIdle()
 
 void RecordChanges::flush()
 {
-    m_scheduled = false;
-    if (m_waiting.isEmpty())
-        return;
-    const QList<RecordChange> batch = std::exchange(m_waiting, {});
-    emit changed(batch);
+    QList<RecordChange> batch;
+    {
+        const std::lock_guard hold(m_lock);
+        m_scheduled = false;
+        batch = std::exchange(m_waiting, {});
+    }
+    if (!batch.isEmpty())
+        emit changed(batch);
 }
 
 QSet<QString> RecordChanges::tablesOf(const QList<RecordChange> &changes)

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+#include <mutex>
+
 namespace quiv::desk::common {
 
 // A record this client saved, deleted or received, or a code table that changed.
@@ -18,7 +20,8 @@ struct RecordChange
 // and key of what its save, delete or receive stored, and every open list that reads that table
 // reads its rows again (and a form that lists codes, its codes). Notices are gathered and
 // handed out once the event loop runs again, after the writer's transaction has ended, so a
-// list reads what was committed and reads it once for a burst of notices.
+// list reads what was committed and reads it once for a burst of notices. Any thread may publish
+// (a save may run on a worker); the notices are handed out on the hub's own thread.
 class RecordChanges : public QObject
 {
     Q_OBJECT
@@ -29,7 +32,7 @@ public:
     void publish(const QString &table, qint64 key = 0);
     // Hands out what is waiting now instead of at the next turn of the event loop.
     void flush();
-    bool pending() const { return !m_waiting.isEmpty(); }
+    bool pending() const;
 
     // The tables of a batch of notices, in lower case.
     static QSet<QString> tablesOf(const QList<RecordChange> &changes);
@@ -42,6 +45,7 @@ private:
     void deliverWhenIdle();
     static constexpr int kRetryMs = 200;
 
+    mutable std::mutex m_lock; // guards the two below
     QList<RecordChange> m_waiting;
     bool m_scheduled = false;
 };
