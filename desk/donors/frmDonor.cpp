@@ -75,6 +75,16 @@ DonorLogic::Services withPickList(DonorLogic::Services s)
     return s;
 }
 
+// The grid a tab page is laid out on, with the spacing all the donor's pages share.
+QGridLayout *pageGrid(QWidget *page)
+{
+    auto *g = new QGridLayout(page);
+    g->setContentsMargins(10, 8, 10, 8);
+    g->setHorizontalSpacing(10);
+    g->setVerticalSpacing(5);
+    return g;
+}
+
 } // namespace
 
 frmDonor::frmDonor(common::ClientContext &context, QWidget *parent)
@@ -203,22 +213,29 @@ void frmDonor::build()
                 [this, i](const QString &t) { m_logic.mskFields_Change(i, t); });
         return e;
     };
-    h->addWidget(label(5, QStringLiteral("Name")), 0, 0);
-    h->addWidget(line(kDonorName), 0, 1, 1, 5);
-    h->addWidget(label(0, QStringLiteral("Donor")), 0, 6);
-    h->addWidget(line(kDonorRef), 0, 7);
-    h->addWidget(label(6, QStringLiteral("Address 1")), 1, 0);
-    h->addWidget(line(kAddress1), 1, 1, 1, 5);
-    h->addWidget(label(11, QStringLiteral("Phone")), 1, 6);
-    h->addWidget(masked(kPhone), 1, 7);
-    h->addWidget(label(7, QStringLiteral("Address 2")), 2, 0);
-    h->addWidget(line(kAddress2), 2, 1, 1, 5);
-    h->addWidget(label(13, QStringLiteral("Fax #")), 2, 6);
-    h->addWidget(masked(kFax), 2, 7);
-    h->addWidget(label(8, QStringLiteral("City")), 3, 0);
-    h->addWidget(line(kCity), 3, 1, 1, 5);
-    h->addWidget(label(14, QStringLiteral("Contact")), 3, 6);
-    h->addWidget(line(kContact), 3, 7);
+    // The first four rows alike: a field across the left columns, one at the right edge.
+    struct HeaderRow {
+        int label;
+        const char *caption;
+        int field;
+        int rightLabel;
+        const char *rightCaption;
+        int rightField;
+        bool rightMasked;
+    };
+    static const HeaderRow rows[] = {
+        {5, "Name", kDonorName, 0, "Donor", kDonorRef, false},
+        {6, "Address 1", kAddress1, 11, "Phone", kPhone, true},
+        {7, "Address 2", kAddress2, 13, "Fax #", kFax, true},
+        {8, "City", kCity, 14, "Contact", kContact, false},
+    };
+    for (int r = 0; r < int(std::size(rows)); ++r) {
+        const HeaderRow &row = rows[r];
+        h->addWidget(label(row.label, QString::fromLatin1(row.caption)), r, 0);
+        h->addWidget(line(row.field), r, 1, 1, 5);
+        h->addWidget(label(row.rightLabel, QString::fromLatin1(row.rightCaption)), r, 6);
+        h->addWidget(row.rightMasked ? masked(row.rightField) : line(row.rightField), r, 7);
+    }
     h->addWidget(label(9, QStringLiteral("State")), 4, 0);
     cmbFields = new QComboBox(this);
     cmbFields->setObjectName(QStringLiteral("cmbFields_0"));
@@ -283,10 +300,7 @@ void frmDonor::build()
 QWidget *frmDonor::buildGeneral()
 {
     auto *page = new QWidget;
-    auto *g = new QGridLayout(page);
-    g->setContentsMargins(10, 8, 10, 8);
-    g->setHorizontalSpacing(10);
-    g->setVerticalSpacing(5);
+    QGridLayout *g = pageGrid(page);
     auto strip = [](std::initializer_list<QWidget *> widgets) {
         return common::sideBySide(widgets, 14);
     };
@@ -346,10 +360,7 @@ QWidget *frmDonor::buildGeneral()
 QWidget *frmDonor::buildComments()
 {
     auto *page = new QWidget;
-    auto *g = new QGridLayout(page);
-    g->setContentsMargins(10, 8, 10, 8);
-    g->setHorizontalSpacing(10);
-    g->setVerticalSpacing(5);
+    QGridLayout *g = pageGrid(page);
     auto caption = [&](int captionIndex, int hintIndex, const QString &text) {
         auto *box = new QWidget;
         auto *v = new QVBoxLayout(box);
