@@ -14,6 +14,77 @@ QList<Variant> partyValues(const QString &kind, qint64 partyID)
     return {donor ? Variant(partyID) : Variant::null(), donor ? Variant::null() : Variant(partyID)};
 }
 
+// Columns a statement writes, each with its value; the names are this file's own, never a
+// caller's text.
+using Columns = QList<std::pair<QString, Variant>>;
+
+// Adds a row for the party (its column set, the other NULL) and gives the row's new key.
+qint64 insertForParty(PgConnection &conn, const QString &table, const QString &key,
+                      const QString &partyKind, qint64 partyID, const Columns &columns)
+{
+    QStringList names = {QStringLiteral("DonorID"), QStringLiteral("AgencyID")};
+    QList<Variant> values = partyValues(partyKind, partyID);
+    QStringList places = {QStringLiteral("$1"), QStringLiteral("$2")};
+    for (const auto &[name, value] : columns) {
+        names << name;
+        values << value;
+        places << QStringLiteral("$%1").arg(values.size());
+    }
+    return conn
+        .query(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                   .arg(table, names.join(QStringLiteral(", ")),
+                        places.join(QStringLiteral(", ")), key),
+               values)
+        .Fields(0)
+        .toLong();
+}
+
+// Rewrites the row with the key. Only the column of the party kind is written; the other
+// keeps what it holds. False when the row is gone.
+bool updateForParty(PgConnection &conn, const QString &table, const QString &key, qint64 id,
+                    const QString &partyKind, qint64 partyID, const Columns &columns)
+{
+    QList<Variant> values = {id, partyID};
+    QStringList sets = {QStringLiteral("%1 = $2").arg(partyColumn(partyKind))};
+    for (const auto &[name, value] : columns) {
+        values << value;
+        sets << QStringLiteral("%1 = $%2").arg(name).arg(values.size());
+    }
+    return conn.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = $1")
+                            .arg(table, sets.join(QStringLiteral(", ")), key),
+                        values)
+           > 0;
+}
+
+// What an insert and an update of a reminder both write.
+Columns followUpColumns(const FollowUpRow &row)
+{
+    return {
+        {QStringLiteral("TransDate"), dateOf(row.transDate)},
+        {QStringLiteral("ActionID"), row.actionID.trimmed()},
+        {QStringLiteral("Synopsis"), row.synopsis.trimmed()},
+        {QStringLiteral("RealDate"), dateOf(row.realDate)},
+        {QStringLiteral("Comment"), row.comment.trimmed()},
+        {QStringLiteral("FollowUpUser"), row.followUpUser.trimmed()},
+        {QStringLiteral("Completed"), Variant(row.completed ? 1 : 0)},
+        {QStringLiteral("SolicitorID"), Variant(0)},
+        {QStringLiteral("CCTo"), row.ccTo.trimmed()},
+    };
+}
+
+// What an insert and an update of a correspondence entry both write.
+Columns correspondenceColumns(const CorrespondenceRow &row)
+{
+    return {
+        {QStringLiteral("SentOn"), dateOf(row.sentOn)},
+        {QStringLiteral("TransactionTypeID"), row.transactionType.trimmed()},
+        {QStringLiteral("TransactionID"), Variant(row.transactionID)},
+        {QStringLiteral("Document"), row.document.trimmed()},
+        {QStringLiteral("Comment"), row.comment.trimmed()},
+        {QStringLiteral("FunctionID"), row.functionID.trimmed()},
+    };
+}
+
 } // namespace
 
 QString partyColumn(const QString &partyKind)
@@ -79,34 +150,16 @@ std::optional<QString> userNamed(PgConnection &sys, long sysID, const QString &n
 
 qint64 insertFollowUp(PgConnection &conn, const FollowUpRow &row)
 {
-    QList<Variant> values = partyValues(row.partyKind, row.partyID);
-    values << dateOf(row.transDate) << row.actionID.trimmed() << row.synopsis.trimmed()
-           << dateOf(row.realDate) << row.comment.trimmed() << row.followUpUser.trimmed()
-           << Variant(row.completed ? 1 : 0) << row.ccTo.trimmed() << row.userID.trimmed();
-    return conn
-        .query(QStringLiteral("INSERT INTO tblFollowUp (DonorID, AgencyID, TransDate, ActionID, "
-                              "Synopsis, RealDate, Comment, FollowUpUser, Completed, "
-                              "SolicitorID, CCTo, UserID) VALUES ($1, $2, $3, $4, $5, $6, $7, "
-                              "$8, $9, 0, $10, $11) RETURNING FollowUpID"),
-               values)
-        .Fields(0)
-        .toLong();
+    Columns columns = followUpColumns(row);
+    columns.append({QStringLiteral("UserID"), row.userID.trimmed()});
+    return insertForParty(conn, QStringLiteral("tblFollowUp"), QStringLiteral("FollowUpID"),
+                          row.partyKind, row.partyID, columns);
 }
 
 bool updateFollowUp(PgConnection &conn, qint64 followUpID, const FollowUpRow &row)
 {
-    // Only the column of the party kind is written; the other keeps what it holds.
-    const QString column = partyColumn(row.partyKind);
-    return conn.execute(QStringLiteral("UPDATE tblFollowUp SET %1 = $2, TransDate = $3, "
-                                       "ActionID = $4, Synopsis = $5, RealDate = $6, "
-                                       "Comment = $7, FollowUpUser = $8, Completed = $9, "
-                                       "SolicitorID = 0, CCTo = $10 WHERE FollowUpID = $1")
-                            .arg(column),
-                        {followUpID, row.partyID, dateOf(row.transDate), row.actionID.trimmed(),
-                         row.synopsis.trimmed(), dateOf(row.realDate), row.comment.trimmed(),
-                         row.followUpUser.trimmed(), Variant(row.completed ? 1 : 0),
-                         row.ccTo.trimmed()})
-           > 0;
+    return updateForParty(conn, QStringLiteral("tblFollowUp"), QStringLiteral("FollowUpID"),
+                          followUpID, row.partyKind, row.partyID, followUpColumns(row));
 }
 
 void deleteFollowUp(PgConnection &conn, qint64 followUpID)
@@ -119,32 +172,18 @@ void deleteFollowUp(PgConnection &conn, qint64 followUpID)
 
 qint64 insertCorrespondence(PgConnection &conn, const CorrespondenceRow &row)
 {
-    QList<Variant> values = partyValues(row.partyKind, row.partyID);
-    values << dateOf(row.sentOn) << row.userID.trimmed() << row.transactionType.trimmed()
-           << row.transactionID << row.document.trimmed() << row.comment.trimmed()
-           << row.functionID.trimmed() << row.documentPath.trimmed();
-    return conn
-        .query(QStringLiteral("INSERT INTO tblCorrespondence (DonorID, AgencyID, SentOn, UserID, "
-                              "TransactionTypeID, TransactionID, Document, Comment, FunctionID, "
-                              "DocumentPath) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
-                              "RETURNING CorrespondenceID"),
-               values)
-        .Fields(0)
-        .toLong();
+    Columns columns = correspondenceColumns(row);
+    columns.append({QStringLiteral("UserID"), row.userID.trimmed()});
+    columns.append({QStringLiteral("DocumentPath"), row.documentPath.trimmed()});
+    return insertForParty(conn, QStringLiteral("tblCorrespondence"),
+                          QStringLiteral("CorrespondenceID"), row.partyKind, row.partyID, columns);
 }
 
 bool updateCorrespondence(PgConnection &conn, qint64 correspondenceID, const CorrespondenceRow &row)
 {
-    const QString column = partyColumn(row.partyKind);
-    return conn.execute(QStringLiteral("UPDATE tblCorrespondence SET %1 = $2, "
-                                       "TransactionTypeID = $3, TransactionID = $4, "
-                                       "FunctionID = $5, Document = $6, Comment = $7, "
-                                       "SentOn = $8 WHERE CorrespondenceID = $1")
-                            .arg(column),
-                        {correspondenceID, row.partyID, row.transactionType.trimmed(),
-                         row.transactionID, row.functionID.trimmed(), row.document.trimmed(),
-                         row.comment.trimmed(), dateOf(row.sentOn)})
-           > 0;
+    return updateForParty(conn, QStringLiteral("tblCorrespondence"),
+                          QStringLiteral("CorrespondenceID"), correspondenceID, row.partyKind,
+                          row.partyID, correspondenceColumns(row));
 }
 
 bool deleteCorrespondence(PgConnection &conn, qint64 correspondenceID)
