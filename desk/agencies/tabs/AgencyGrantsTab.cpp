@@ -32,6 +32,41 @@ namespace {
 const QString kJoin = QStringLiteral(
     "FROM tblGrant INNER JOIN tblGrantXAgency ON tblGrant.GrantID = tblGrantXAgency.GrantID ");
 
+// The filters of the grants shown.
+struct GrantFilters
+{
+    QString current;      // active, not expired and eligible; %1 is today
+    QString withInactive; // not expired; %1 is today
+    QString withExpired;  // active
+};
+
+// The filter for the grants asked for; none when the inactive and the expired ones both show.
+QString grantFilter(bool includeInactive, bool includeExpired, const QString &today,
+                    const GrantFilters &filters)
+{
+    if (!includeInactive && !includeExpired)
+        return filters.current.arg(today);
+    if (includeInactive && !includeExpired)
+        return filters.withInactive.arg(today);
+    if (!includeInactive && includeExpired)
+        return filters.withExpired;
+    return {};
+}
+
+// For the agency's total: the WHERE of its statement.
+const GrantFilters kTotalFilters = {
+    QStringLiteral("WHERE (((tblGrant.Active) <> 0) AND ((tblGrant.Expires) Is Null "
+                   "Or (tblGrant.Expires)>=%1)) AND tblGrantXAgency.Eligible <> 0 "),
+    QStringLiteral("WHERE (((tblGrant.Expires Is Null) Or (tblGrant.Expires>=%1))) "),
+    QStringLiteral("WHERE tblGrant.Active <> 0 ")};
+
+// For the grid: conditions added after the agency's own.
+const GrantFilters kGridFilters = {
+    QStringLiteral(" AND tblGrant.Active <> 0 AND tblGrantXAgency.Eligible <> 0 AND "
+                   "(tblGrant.Expires Is Null OR tblGrant.Expires >= %1)"),
+    QStringLiteral(" AND (tblGrantXAgency.Expires Is Null OR tblGrantXAgency.Expires >=%1)"),
+    QStringLiteral(" AND tblGrant.Active <> 0 ")};
+
 } // namespace
 
 AgencyGrantsTab::AgencyGrantsTab(common::Services services, QWidget *parent)
@@ -85,16 +120,7 @@ AgencyGrantsTab::AgencyGrantsTab(common::Services services, QWidget *parent)
 QString AgencyGrantsTab::totalSQL(qint64 agencyID, bool includeInactive, bool includeExpired,
                                   const QString &today)
 {
-    QString filter;
-    if (!includeInactive && !includeExpired)
-        filter = QStringLiteral("WHERE (((tblGrant.Active) <> 0) AND ((tblGrant.Expires) Is Null "
-                                "Or (tblGrant.Expires)>=%1)) AND tblGrantXAgency.Eligible <> 0 ")
-                     .arg(today);
-    else if (includeInactive && !includeExpired)
-        filter = QStringLiteral("WHERE (((tblGrant.Expires Is Null) Or (tblGrant.Expires>=%1))) ")
-                     .arg(today);
-    else if (!includeInactive && includeExpired)
-        filter = QStringLiteral("WHERE tblGrant.Active <> 0 ");
+    const QString filter = grantFilter(includeInactive, includeExpired, today, kTotalFilters);
     return QStringLiteral("SELECT tblGrantXAgency.AgencyID, Sum(")
            + queries::byGrantPool(QStringLiteral("%1.Balance"))
            + QStringLiteral(") AS Balance ") + kJoin + filter
@@ -105,17 +131,7 @@ QString AgencyGrantsTab::totalSQL(qint64 agencyID, bool includeInactive, bool in
 QString AgencyGrantsTab::gridSQL(qint64 agencyID, bool includeInactive, bool includeExpired,
                                  const QString &today)
 {
-    QString filter;
-    if (!includeInactive && !includeExpired)
-        filter = QStringLiteral(" AND tblGrant.Active <> 0 AND tblGrantXAgency.Eligible <> 0 AND "
-                                "(tblGrant.Expires Is Null OR tblGrant.Expires >= %1)")
-                     .arg(today);
-    else if (includeInactive && !includeExpired)
-        filter = QStringLiteral(" AND (tblGrantXAgency.Expires Is Null OR "
-                                "tblGrantXAgency.Expires >=%1)")
-                     .arg(today);
-    else if (!includeInactive && includeExpired)
-        filter = QStringLiteral(" AND tblGrant.Active <> 0 ");
+    const QString filter = grantFilter(includeInactive, includeExpired, today, kGridFilters);
     return QStringLiteral("SELECT tblGrant.GrantID, tblGrant.GrantRef, tblGrant.GrantName, "
                           "tblGrantXAgency.AgencyID, tblGrant.AgencyPooled AS Pooled, "
                           "tblGrant.Active, tblGrantXAgency.Effective, tblGrantXAgency.Expires, "
