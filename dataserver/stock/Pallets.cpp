@@ -76,22 +76,10 @@ bool DataServerStock::Assign_PalletID(long lngAssignID, long lngProductID, long 
 
                 QSet<stock::LinePair> pairs;
                 QStringList taken;
-                qint64 splitID = 0, splitQty = 0;
-                for (; !free.eof(); free.MoveNext()) {
-                    const qint64 id = free.Fields(QStringLiteral("LogDetDetID")).toLong();
-                    const qint64 q = free.Fields(QStringLiteral("Quantity")).toLong();
-                    pairs.insert({free.Fields(QStringLiteral("LogID")).toLong(), lngProductID});
-                    if (left <= 0)
-                        continue;
-                    taken << QStringLiteral("(%1, %2)").arg(n(id), n(q));
-                    if (left >= q) {
-                        left -= long(q);
-                    } else {
-                        splitID = id;
-                        splitQty = q;
-                        break;
-                    }
-                }
+                const stock::PartRow part = stock::takeWhole(free, left, taken);
+                const qint64 splitID = part.id, splitQty = part.quantity;
+                if (splitID != 0)
+                    taken << QStringLiteral("(%1, %2)").arg(n(splitID), n(splitQty));
                 // Every line met is re-summed, also those of rows left alone.
                 for (free.MoveFirst(); !free.eof(); free.MoveNext())
                     pairs.insert({free.Fields(QStringLiteral("LogID")).toLong(), lngProductID});
@@ -102,14 +90,9 @@ bool DataServerStock::Assign_PalletID(long lngAssignID, long lngProductID, long 
                     QString statement = QStringLiteral("WITH ");
                     if (splitID != 0) {
                         // The remainder keeps every column of the row but its quantity.
-                        Recordset columns;
-                        GetRst_Static(stock::placementColumnsQuery(), columns);
-                        QStringList names;
-                        for (; !columns.eof(); columns.MoveNext())
-                            names << columns.Fields(0).toString();
                         statement += QStringLiteral("cp AS (")
                                      + stock::copyPlacement(
-                                         names,
+                                         stock::placementColumns(*this),
                                          QStringLiteral("LogDetDetID = %1 AND Quantity = %2")
                                                  .arg(n(splitID), n(splitQty))
                                              + state,
@@ -128,11 +111,8 @@ bool DataServerStock::Assign_PalletID(long lngAssignID, long lngProductID, long 
                               .arg(n(whole), n(lngAssignID),
                                    splitID != 0 ? QStringLiteral("(SELECT COUNT(*) FROM cp)")
                                                 : QStringLiteral("0"));
-                    Recordset done;
-                    GetRst_Static(statement, done);
-                    if (done.Fields(0).toLong() != taken.size()
-                        || done.Fields(1).toLong() != (splitID != 0 ? 1 : 0))
-                        throw stock::stockChanged(QStringLiteral("put on a pallet"));
+                    stock::runCounted(*this, statement, taken.size(), splitID != 0 ? 1 : 0,
+                                      QStringLiteral("put on a pallet"));
                     if (splitID != 0)
                         left = 0;
                 }
@@ -354,11 +334,7 @@ bool DataServerStock::Combine_Pallets(long lngWarehouseID, const QString &strUse
                                "d.LogDetDetID")
                     .arg(n(lngFromPalletID), wh),
                 source);
-            Recordset columns;
-            GetRst_Static(stock::placementColumnsQuery(), columns);
-            QStringList names;
-            for (; !columns.eof(); columns.MoveNext())
-                names << columns.Fields(0).toString();
+            const QStringList names = stock::placementColumns(*this);
 
             qint64 rest = lngQuantity;
             double restWeight = dblWeight;

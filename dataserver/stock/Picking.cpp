@@ -36,19 +36,8 @@ Variant DataServerStock::Set_Picked(long lngOrderID, long lngOrderDetID, long &l
                     .arg(line, n(lngLocationID), stock::lockName(QStringLiteral("pick:") + line)),
                 candidates);
             QStringList whole;
-            qint64 splitID = 0, splitQty = 0;
-            for (; !candidates.eof() && left > 0; candidates.MoveNext()) {
-                const qint64 id = candidates.Fields(QStringLiteral("LogDetDetID")).toLong();
-                const qint64 q = candidates.Fields(QStringLiteral("Quantity")).toLong();
-                if (left >= q) {
-                    whole << QStringLiteral("(%1, %2)").arg(n(id), n(q));
-                    left -= long(q);
-                } else {
-                    splitID = id;
-                    splitQty = q;
-                    break;
-                }
-            }
+            const stock::PartRow part = stock::takeWhole(candidates, left, whole);
+            const qint64 splitID = part.id, splitQty = part.quantity;
             const QString stamp = QStringLiteral("PickedBy = %1, PickedDate = LOCALTIMESTAMP(3)")
                                       .arg(sql::text(strUserName));
             const QString state =
@@ -65,11 +54,7 @@ Variant DataServerStock::Set_Picked(long lngOrderID, long lngOrderDetID, long &l
                 statement += QStringLiteral(")");
                 if (splitID != 0) {
                     // The unpicked rest stays committed to the line, as a row of its own.
-                    Recordset columns;
-                    GetRst_Static(stock::placementColumnsQuery(), columns);
-                    QStringList names;
-                    for (; !columns.eof(); columns.MoveNext())
-                        names << columns.Fields(0).toString();
+                    const QStringList names = stock::placementColumns(*this);
                     const QString where = QStringLiteral("LogDetDetID = %1 AND Quantity = %2")
                                               .arg(n(splitID), n(splitQty))
                                           + state;
@@ -92,11 +77,8 @@ Variant DataServerStock::Set_Picked(long lngOrderID, long lngOrderDetID, long &l
                                  .arg(splitID != 0 ? QStringLiteral("(SELECT COUNT(*) FROM sp) "
                                                                     "+ (SELECT COUNT(*) FROM su)")
                                                    : QStringLiteral("0"));
-                Recordset done;
-                GetRst_Static(statement, done);
-                if (done.Fields(0).toLong() != whole.size()
-                    || done.Fields(1).toLong() != (splitID != 0 ? 2 : 0))
-                    throw stock::stockChanged(QStringLiteral("picked"));
+                stock::runCounted(*this, statement, whole.size(), splitID != 0 ? 2 : 0,
+                                  QStringLiteral("picked"));
                 if (splitID != 0)
                     left = 0;
             }

@@ -74,11 +74,7 @@ long DataServerStock::Return_ToInventory(const QString &strUserName, long lngTem
                        + templ + QStringLiteral(" RETURNING 1"),
                    1);
     }
-    Recordset columns;
-    GetRst_Static(stock::placementColumnsQuery(), columns);
-    QStringList names;
-    for (; !columns.eof(); columns.MoveNext())
-        names << columns.Fields(0).toString();
+    const QStringList names = stock::placementColumns(*this);
     const QMap<QString, QString> overrides{
         {QStringLiteral("transdate"), QStringLiteral("LOCALTIMESTAMP(3)")},
         {QStringLiteral("orderdetid"), QStringLiteral("0")},

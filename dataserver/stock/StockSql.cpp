@@ -303,6 +303,38 @@ QString placementColumnsQuery()
                           "AND column_name <> 'logdetdetid' ORDER BY ordinal_position");
 }
 
+QStringList placementColumns(DataServerCore &core)
+{
+    Recordset columns;
+    core.GetRst_Static(placementColumnsQuery(), columns);
+    QStringList names;
+    for (; !columns.eof(); columns.MoveNext())
+        names << columns.Fields(0).toString();
+    return names;
+}
+
+PartRow takeWhole(Recordset &rows, long &left, QStringList &whole)
+{
+    for (; !rows.eof() && left > 0; rows.MoveNext()) {
+        const qint64 id = rows.Fields(QStringLiteral("LogDetDetID")).toLong();
+        const qint64 q = rows.Fields(QStringLiteral("Quantity")).toLong();
+        if (left < q)
+            return {id, q};
+        whole << QStringLiteral("(%1, %2)").arg(n(id), n(q));
+        left -= long(q);
+    }
+    return {};
+}
+
+void runCounted(DataServerCore &core, const QString &statement, qint64 rows, qint64 others,
+                const QString &what)
+{
+    Recordset done;
+    core.GetRst_Static(statement, done);
+    if (done.Fields(0).toLong() != rows || done.Fields(1).toLong() != others)
+        throw stockChanged(what);
+}
+
 QString copyPlacement(const QStringList &columns, const QString &where,
                       const QMap<QString, QString> &overrides)
 {

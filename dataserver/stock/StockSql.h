@@ -13,6 +13,10 @@
 #include <QSet>
 #include <QString>
 
+namespace quiv {
+class DataServerCore;
+}
+
 namespace quiv::stock {
 
 inline QString n(qint64 value) { return QString::number(value); }
@@ -147,6 +151,18 @@ QString savedAdjustments(const QList<SavedAdjustment> &entries, const SavedCommo
 
 // A query of the columns of tblLogDetDet other than its key, in table order.
 QString placementColumnsQuery();
+// The columns of tblLogDetDet other than its key, in table order, as read over `core`.
+QStringList placementColumns(DataServerCore &core);
+
+// The placement rows (LogDetDetID, Quantity) that `left` takes whole, walked in their order:
+// each goes to `whole` as "(id, quantity)" and `left` drops by its quantity. The first row with
+// more than is left ends the walk untaken; its id and quantity are returned (0 when none).
+struct PartRow
+{
+    qint64 id = 0;
+    qint64 quantity = 0;
+};
+PartRow takeWhole(Recordset &rows, long &left, QStringList &whole);
 // INSERT of a copy of the placement rows that `where` selects, every column but the key taken
 // from the row except those in `overrides` (lower-case column name -> SQL expression).
 QString copyPlacement(const QStringList &columns, const QString &where,
@@ -155,5 +171,9 @@ QString copyPlacement(const QStringList &columns, const QString &where,
 // The failure of a statement that found a row no longer as it was read: the whole operation may
 // be run again (SQLSTATE 40001, as the database reports a serialization failure).
 DataServerError stockChanged(const QString &what);
+// Runs `statement`, whose one row counts the rows it changed in two columns, over `core`; when
+// the counts are not `rows` and `others`, the stock changed meanwhile (stockChanged(what)).
+void runCounted(DataServerCore &core, const QString &statement, qint64 rows, qint64 others,
+                const QString &what);
 
 } // namespace quiv::stock
