@@ -31,8 +31,7 @@ bool DataServerStock::Assign_PalletID(long lngAssignID, long lngProductID, long 
     Q_UNUSED(lngPassedLocationID)
     try {
         if (lngAssignID <= 0)
-            throw DataServerError(
-                err::InvalidProcedureCall, kSource,
+            throw stock::invalidCall(
                 QStringLiteral("Pallet %1 is no pallet to assign stock to.").arg(lngAssignID));
         long left = lngQuantityAllocated;
         bool ok = true;

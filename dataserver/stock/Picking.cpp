@@ -20,8 +20,7 @@ Variant DataServerStock::Set_Picked(long lngOrderID, long lngOrderDetID, long &l
     try {
         // Line 0 would name free stock.
         if (lngOrderDetID <= 0)
-            throw DataServerError(
-                err::InvalidProcedureCall, kSource,
+            throw stock::invalidCall(
                 QStringLiteral("Order line %1 is no order line to pick.").arg(lngOrderDetID));
         long left = lngQtyPicked;
         perform(connection(), [&] {

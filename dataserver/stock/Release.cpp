@@ -108,12 +108,10 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
     try {
         // Line 0 would name every free row.
         if (lngFBODetID == 0 && lngOrderDetID <= 0)
-            throw DataServerError(
-                err::InvalidProcedureCall, kSource,
+            throw stock::invalidCall(
                 QStringLiteral("Order line %1 is no order line to release.").arg(lngOrderDetID));
         if (lngReduceQuantity < 0)
-            throw DataServerError(
-                err::InvalidProcedureCall, kSource,
+            throw stock::invalidCall(
                 QStringLiteral("A release of %1 units is not possible.").arg(lngReduceQuantity));
         struct BoxTag
         {

@@ -346,6 +346,11 @@ QString copyPlacement(const QStringList &columns, const QString &where,
            + QStringLiteral(" FROM tblLogDetDet WHERE ") + where;
 }
 
+DataServerError invalidCall(const QString &text)
+{
+    return DataServerError(err::InvalidProcedureCall, DataServerStock::kSource, text);
+}
+
 DataServerError stockChanged(const QString &what)
 {
     return DataServerError(err::RowChanged, QStringLiteral("QUIVDataServer"),

@@ -171,6 +171,8 @@ QString copyPlacement(const QStringList &columns, const QString &where,
 // The failure of a statement that found a row no longer as it was read: the whole operation may
 // be run again (SQLSTATE 40001, as the database reports a serialization failure).
 DataServerError stockChanged(const QString &what);
+// The failure of a call whose arguments name nothing it can work on.
+DataServerError invalidCall(const QString &text);
 // Runs `statement`, whose one row counts the rows it changed in two columns, over `core`; when
 // the counts are not `rows` and `others`, the stock changed meanwhile (stockChanged(what)).
 void runCounted(DataServerCore &core, const QString &statement, qint64 rows, qint64 others,
