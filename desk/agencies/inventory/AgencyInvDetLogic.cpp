@@ -212,24 +212,22 @@ bool AgencyInvDetLogic::SaveAgencyInvDet()
         }
         counts[size_t(i)] = int(c.value.toLong());
     }
-    const QString comment = m_v.txtFields[kComment];
-    if (comment.size() > 150) {
-        dlg().inform(QStringLiteral("The comment may hold at most 150 characters."), {},
-                     Dialogs::Icon::Warning);
-        focusField = kComment;
-        return false;
-    }
+    // The line's comment is kept without apostrophes; one longer than its 150 characters is
+    // not written, like a failed statement.
+    const QString comment = QString(m_v.txtFields[kComment]).remove(QLatin1Char('\''));
     m_s.common.setPointer(true);
     bool written = false;
-    try {
-        const qint64 rows =
-            m_update
-                ? queries::updateLine(conn(), PassSelectedAgencyInvDet.toLong(), counts, comment)
-                : queries::insertLine(conn(), PassSelectedAgencyInv, PassSelectedProductID, counts,
-                                      comment);
-        written = rows == 1;
-    } catch (const DataServerError &) {
-        written = false;
+    if (comment.size() <= 150) {
+        try {
+            const qint64 rows = m_update
+                                    ? queries::updateLine(conn(), PassSelectedAgencyInvDet.toLong(),
+                                                          counts, comment)
+                                    : queries::insertLine(conn(), PassSelectedAgencyInv,
+                                                          PassSelectedProductID, counts, comment);
+            written = rows == 1;
+        } catch (const DataServerError &) {
+            written = false;
+        }
     }
     m_s.common.setPointer(false);
     if (!written) {

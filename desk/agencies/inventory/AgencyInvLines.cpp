@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <limits>
 
 namespace quiv::desk::agencies::inventory {
 namespace {
@@ -98,7 +99,15 @@ AgencyInvLines::Checked AgencyInvLines::check(const QString &key, const Variant 
             return {{}, QStringLiteral("The comment may hold at most 150 characters.")};
         return {text.isEmpty() ? Variant::null() : Variant(text), {}};
     }
-    return checkCount(text);
+    // The grid keeps any whole number its count columns hold; only the line editor keeps
+    // counts between 0 and 9999.
+    const std::optional<double> n = common::typedNumber(text);
+    if (!n)
+        return {{}, QStringLiteral("Value must be numeric.")};
+    const double whole = std::nearbyint(*n);
+    if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
+        return {{}, QStringLiteral("The number is too large for a count.")};
+    return {Variant(qint64(whole)), {}};
 }
 
 AgencyInvLines::Checked AgencyInvLines::checkCount(const QString &text)

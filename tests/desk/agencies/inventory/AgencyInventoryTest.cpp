@@ -418,8 +418,9 @@ TEST_F(AgencyInventory, AGridEditIsCheckedAndWrittenAtOnceByTheLinesKey)
         {"EndingUnitCount", QStringLiteral("2.5"), Variant(qint64(2)), nullptr},
         {"DamagedCount", QStringLiteral("3.5"), Variant(qint64(4)), nullptr},
         {"BeginCaseCount", QStringLiteral("?"), Variant(qint64(0)), nullptr},
-        {"CasesReceived", QStringLiteral("-5"), {}, "Value must be between 0 and 9999."},
-        {"CasesReceived", QStringLiteral("12000"), {}, "Value must be between 0 and 9999."},
+        {"CasesReceived", QStringLiteral("-5"), Variant(qint64(-5)), nullptr},
+        {"CasesReceived", QStringLiteral("12000"), Variant(qint64(12000)), nullptr},
+        {"CasesReceived", QStringLiteral("3000000000"), {}, "The number is too large for a count."},
         {"BeginUnitCount", QStringLiteral("abc"), {}, "Value must be numeric."},
         {"Comment", QStringLiteral("Don't"), Variant(QStringLiteral("Don't")), nullptr},
         {"Comment", longText, {}, "The comment may hold at most 150 characters."},
@@ -645,9 +646,10 @@ TEST_F(LineEditor, OffersOrderedProductsNotOnTheReportAndChecksEachCount)
     e->fieldLeft(AgencyInvDetLogic::kComment, QString(151, QLatin1Char('z')));
     dialogs.clear();
     EXPECT_EQ(e->cmdButton_Click(0), AgencyInvDetLogic::After::Stay);
-    EXPECT_EQ(dialogs.texts(),
-              QStringList{QStringLiteral("The comment may hold at most 150 characters.")});
-    e->fieldLeft(AgencyInvDetLogic::kComment, QStringLiteral("Don't stack"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Error saving changes.")});
+    // 150 characters once its apostrophes are gone fit the line.
+    e->fieldLeft(AgencyInvDetLogic::kComment,
+                 QStringLiteral("Don't stack") + QString(139, QLatin1Char('\'')));
     EXPECT_EQ(e->cmdButton_Click(0), AgencyInvDetLogic::After::Close);
     const Recordset l = db.data_db().query(
         QStringLiteral("SELECT BeginCaseCount, BeginUnitCount, CasesReceived, EndingCaseCount, "
@@ -658,7 +660,7 @@ TEST_F(LineEditor, OffersOrderedProductsNotOnTheReportAndChecksEachCount)
     EXPECT_EQ(l.Fields(3).toLong(), 9999);
     EXPECT_EQ(l.Fields(4).toLong(), 2);
     EXPECT_EQ(l.Fields(5).toLong(), 4);
-    EXPECT_EQ(l.Fields(6).toString(), QStringLiteral("Don't stack"));
+    EXPECT_EQ(l.Fields(6).toString(), QStringLiteral("Dont stack"));
 }
 
 TEST_F(LineEditor, TwoStaffAddingOneProductGiveOneLine)
