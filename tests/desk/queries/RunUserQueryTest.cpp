@@ -49,7 +49,7 @@ protected:
     }
 };
 
-TEST_F(RunQuery, ThePartsExampleListsTheMatchingDonorsKeyFirst)
+TEST_F(RunQuery, ConditionsAndRangesListTheMatchingDonorsKeyFirst)
 {
     addDonor(QStringLiteral("Alpha Foods"), QStringLiteral("Columbus"), QStringLiteral("OH"));
     addDonor(QStringLiteral("Buckeye Farms"), QStringLiteral("Dayton"), QStringLiteral("OH"), true);
