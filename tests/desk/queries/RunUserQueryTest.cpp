@@ -312,4 +312,60 @@ TEST_F(RunQuery, ARunReadsUnderTheQueryRoleCannotWriteAndStopsAtItsTimeLimit)
     EXPECT_TRUE(w->isVisible());
 }
 
+// Where the join words stand: a row's word joins it to the next row, so the last row's word and
+// the word of the last condition before the ranges are never written.
+TEST(QueryStatement, JoinWordsKeyColumnAndWhereClauses)
+{
+    QueryHeader header;
+    header.name = QStringLiteral("Ohio");
+    header.queryName = QStringLiteral("v");
+    header.idField = QStringLiteral("DonorID");
+    QueryView view;
+    view.name = QStringLiteral("v");
+    for (const char *c : {"donorid", "donorname", "state"})
+        view.columns.append({QLatin1String(c), ColumnKind::Text});
+    const auto row = [](int type, const char *field, const char *op, const char *value,
+                        const char *andOr) {
+        QueryRow r;
+        r.recordType = Variant(qint64(type));
+        r.sectionID = Variant(qint64(1));
+        r.field = QLatin1String(field);
+        r.fieldType = QStringLiteral("TEXT");
+        r.queryOperator = QLatin1String(op);
+        r.value = Variant(QLatin1String(value));
+        r.andOr = QLatin1String(andOr);
+        return r;
+    };
+    const QueryRow ohio = row(kCondition, "State", "=", "OH", "OR");
+    const QueryRow notA = row(kCondition, "DonorName", "Not =", "", "OR");
+    const QueryRow from = row(kRange, "DonorName", ">=", "A", "AND");
+    const QueryRow to = row(kRange, "DonorName", "<=", "M", "OR");
+    const struct
+    {
+        QStringList display;
+        QList<QueryRow> rows;
+        const char *sql;
+    } cases[] = {
+        {{QStringLiteral("DonorID"), QStringLiteral("DonorName")},
+         {},
+         R"(SELECT  "donorid", "donorid", "donorname" FROM "v")"},
+        {{QStringLiteral("State")},
+         {ohio, notA},
+         R"(SELECT  "donorid", "state" FROM "v" WHERE ( "state" = 'OH' OR  "donorname" <> ''))"},
+        {{QStringLiteral("State")},
+         {ohio, from, to},
+         R"(SELECT  "donorid", "state" FROM "v" WHERE ( "state" = 'OH') AND )"
+         R"( "donorname" >= 'A' AND  "donorname" <= 'M')"},
+        {{QStringLiteral("State")},
+         {from, to},
+         R"(SELECT  "donorid", "state" FROM "v" WHERE  "donorname" >= 'A' AND )"
+         R"( "donorname" <= 'M')"},
+    };
+    for (const auto &c : cases) {
+        const QueryStatement st = buildStatement(header, view, c.display, c.rows);
+        EXPECT_TRUE(st.ok()) << st.refusal.toStdString();
+        EXPECT_EQ(st.sql, QString::fromUtf8(c.sql));
+    }
+}
+
 } // namespace
