@@ -70,10 +70,8 @@ void LoginLogic::Form_Load()
     if (m_selectedSysID && *m_selectedSysID != g().gSysID)
         cmbDatabase_Change(*m_selectedSysID);
     const long warehouse = setting(QStringLiteral("WarehouseID")).toLong(&ok);
-    m_selectedWarehouse.reset();
-    for (const WarehouseChoice &w : m_warehouses)
-        if (ok && w.id == warehouse)
-            m_selectedWarehouse = warehouse;
+    if (!ok || !selectWarehouse(warehouse))
+        selectDefaultWarehouse();
 
     if (g().gSysID == 0)
         g().gSysID = 1;
@@ -111,11 +109,24 @@ bool LoginLogic::cmbDatabase_Change(long sysID)
         return false;
     }
     m_selectedSysID = sysID;
+    selectDefaultWarehouse();
+    return true;
+}
+
+bool LoginLogic::selectWarehouse(long id)
+{
     m_selectedWarehouse.reset();
     for (const WarehouseChoice &w : m_warehouses)
-        if (w.id == 1)
-            m_selectedWarehouse = 1;
-    return true;
+        if (w.id == id)
+            m_selectedWarehouse = id;
+    return m_selectedWarehouse.has_value();
+}
+
+void LoginLogic::selectDefaultWarehouse()
+{
+    // Warehouse 1, or the one warehouse of a site that has only one.
+    if (!selectWarehouse(1) && m_warehouses.size() == 1)
+        m_selectedWarehouse = m_warehouses.first().id;
 }
 
 void LoginLogic::Select_System(long sysID)

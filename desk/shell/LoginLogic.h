@@ -97,6 +97,10 @@ private:
     Globals &g() const { return *m_s.globals; }
     QDateTime now() const;
     void loginFailed();
+    // Chooses that warehouse when the list has it; false when it has not.
+    bool selectWarehouse(long id);
+    // With no remembered warehouse in the list: warehouse 1, or the only one listed.
+    void selectDefaultWarehouse();
     void runSignInJobs();
 
     Services m_s;

@@ -188,7 +188,7 @@ TEST_F(LoginTest, ListsAndRememberedChoices)
     addWarehouse(QStringLiteral("Annex"), true);
     logic.Form_Load();
     EXPECT_EQ(logic.warehouses().size(), 2); // the first list has inactive warehouses too
-    EXPECT_FALSE(logic.selectedWarehouseID());
+    EXPECT_EQ(logic.selectedWarehouseID(), 1L); // nothing remembered yet: warehouse 1
     ASSERT_EQ(logic.connections().size(), 1);
     EXPECT_EQ(logic.selectedSysID(), 1L);
     EXPECT_EQ(logic.sharedFolder(), QStringLiteral("/srv/quiv"));
@@ -204,6 +204,39 @@ TEST_F(LoginTest, ListsAndRememberedChoices)
     next.Form_Load();
     EXPECT_EQ(next.storedUserName(), QStringLiteral("ann"));
     EXPECT_EQ(next.selectedWarehouseID(), 1L);
+}
+
+TEST_F(LoginTest, TheWarehouseListStartsOnTheRememberedWarehouseOrElseWarehouseOne)
+{
+    const long annex = addWarehouse(QStringLiteral("Annex"));
+    struct Case
+    {
+        const char *what;
+        QString stored;      // the remembered "WarehouseID"
+        bool keepMain;       // warehouse 1 still on file
+        bool addDepot;       // a third warehouse on file
+        std::optional<long> chosen;
+    };
+    const Case cases[] = {
+        {"nothing remembered", {}, true, false, 1L},
+        {"the remembered one", QString::number(annex), true, false, annex},
+        {"a remembered one since removed", QStringLiteral("999"), true, false, 1L},
+        {"not a number", QStringLiteral("x"), true, false, 1L},
+        {"the only warehouse of the site", {}, false, false, annex},
+        {"two warehouses, neither of them 1", {}, false, true, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        settings::saveSetting(QStringLiteral("quivdesk"), QStringLiteral("Settings"),
+                              QStringLiteral("WarehouseID"), c.stored);
+        if (!c.keepMain)
+            db.data_db().execute(QStringLiteral("DELETE FROM tblWarehouse WHERE WarehouseID = 1"));
+        if (c.addDepot)
+            addWarehouse(QStringLiteral("Depot"));
+        LoginLogic load(services());
+        load.Form_Load();
+        EXPECT_EQ(load.selectedWarehouseID(), c.chosen);
+    }
 }
 
 } // namespace
