@@ -116,6 +116,33 @@ void refuseNewerProgram(Globals &g, Dialogs &dialogs, const StartEnv &env, const
                    {}, Dialogs::Icon::Critical);
 }
 
+// The data server tries every source of the system connection in turn and reports the last
+// one's failure, which hides a system database that was reached but lacks the connection record
+// naming the business database. That one is named as such, for the administrator to mend.
+bool tellMissingConnectionRecord(Globals &g, Dialogs &dialogs, const DataServerError &e)
+{
+    if (e.number() == err::ConnectionFailed || !g.gSysServer)
+        return false;
+    try {
+        g.gSysServer->OpenCon_SYS();
+        Recordset record;
+        g.gSysServer->GetRst_SYS(QStringLiteral("SELECT SysID FROM tblSystem1 WHERE SysID = ")
+                                     + QString::number(g.gSysID),
+                                 record);
+        if (!record.eof())
+            return false;
+    } catch (const DataServerError &) {
+        return false;
+    }
+    dialogs.inform(QStringLiteral("The system database has no connection record %1 (table "
+                                  "tblSystem1), which names the business database to use.\nAn "
+                                  "administrator adds it in quivconsole under Database > Check "
+                                  "Connection; then start the program again.")
+                       .arg(g.gSysID),
+                   QStringLiteral("modMain"), Dialogs::Icon::Critical);
+    return true;
+}
+
 // A data-server failure of start-up: a connection that failed may be offered as a local one,
 // anything else is shown as it is. The program ends either way.
 StartResult startFailed(Globals &g, Dialogs &dialogs, const DataServerError &e)
@@ -205,7 +232,13 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
         g.gDataServer->setDialogs(&dialogs);
         g.gSysServer = std::make_unique<clsSYSServer>();
 
-        g.gDataServer->OpenCon_Data();
+        try {
+            g.gDataServer->OpenCon_Data();
+        } catch (const DataServerError &e) {
+            if (tellMissingConnectionRecord(g, dialogs, e))
+                return StartResult::EndProgram;
+            throw;
+        }
         const QString storedRev = g.gDataServer->StoredRev();
         g.gStoredPath = g.gDataServer->StoredPath();
         settings::saveSetting(kProgramTitle, kSettings, QStringLiteral("ServerID"), g.gServerName);

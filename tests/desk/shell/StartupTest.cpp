@@ -348,5 +348,20 @@ TEST_F(StartupTest, AnUnreachableServerOffersALocalConnection)
     EXPECT_EQ(dialogs.shown().at(1).title, QStringLiteral("modMain"));
 }
 
+TEST_F(StartupTest, AMissingConnectionRecordIsNamedToTheAdministrator)
+{
+    // Another record is on file, not the first one start-up reads.
+    db.sys_db().execute(QStringLiteral("UPDATE tblSystem1 SET SysID = 2"));
+    EXPECT_EQ(start(), StartResult::EndProgram);
+    ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialogs.texts().value(0),
+              QStringLiteral("The system database has no connection record 1 (table tblSystem1), "
+                             "which names the business database to use.\nAn administrator adds "
+                             "it in quivconsole under Database > Check Connection; then start the "
+                             "program again."));
+    EXPECT_EQ(dialogs.shown().at(0).icon, Dialogs::Icon::Critical);
+    EXPECT_EQ(signIns, 0);
+}
+
 } // namespace
 } // namespace quiv::test
