@@ -184,7 +184,8 @@ grid::DisplayFormat SearchLogic::formatFor(Recordset::FieldKind kind, const QStr
 
 bool SearchLogic::isHiddenIdCaption(const QString &caption)
 {
-    return caption.endsWith(QLatin1String("ID")) && caption != QLatin1String("Pallet ID");
+    return caption.endsWith(QLatin1String("ID"), Qt::CaseInsensitive)
+           && caption != QLatin1String("Pallet ID");
 }
 
 void findInRows(Dialogs &dialogs, SearchRows &rows, const QString &title, GridFind &state)

@@ -166,8 +166,8 @@ public:
     // except the change and audit times, which show date and time in full; money, flags and
     // the rest as every grid shows them.
     static grid::DisplayFormat formatFor(Recordset::FieldKind kind, const QString &key);
-    // Whether a column is a key column the list hides: its caption ends in "ID", except
-    // "Pallet ID".
+    // Whether a column is a key column the list hides: its caption ends in the letters "id" in
+    // any case ("Paid" too), except "Pallet ID" written exactly so.
     static bool isHiddenIdCaption(const QString &caption);
 
     // Ctrl+F: asks for the text and marks the next row with a cell (hidden ones too) that

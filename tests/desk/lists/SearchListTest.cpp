@@ -145,10 +145,13 @@ TEST_F(SearchList, ColumnsHideKeysAndFormatByType)
     };
     for (const auto &c : cases)
         EXPECT_EQ(SearchLogic::formatFor(c.kind, QString::fromLatin1(c.key)), c.format) << c.key;
-    for (const char *caption : {"LogID", "Pallet ID", "Paid", "Void"})
-        EXPECT_EQ(SearchLogic::isHiddenIdCaption(QString::fromLatin1(caption)),
-                  QByteArray(caption) == "LogID")
-            << caption;
+    const std::pair<const char *, bool> hidden[] = {
+        {"LogID", true},      {"AgencyID", true},  {"Paid", true},      {"Void", true},
+        {"logid", true},      {"pallet id", true}, {"PALLET ID", true}, {"Pallet ID", false},
+        {"Agency Ref", false}, {"I", false},       {"", false},
+    };
+    for (const auto &[caption, hides] : hidden)
+        EXPECT_EQ(SearchLogic::isHiddenIdCaption(QString::fromLatin1(caption)), hides) << caption;
 
     // A test database shows itself by the yellow strip.
     EXPECT_NE(w->Picture1->palette().color(QPalette::Window), grid::GridView::kMarkColour);
