@@ -136,8 +136,8 @@ bool tellMissingConnectionRecord(Globals &g, Dialogs &dialogs, const DataServerE
     }
     dialogs.inform(QStringLiteral("The system database has no connection record %1 (table "
                                   "tblSystem1), which names the business database to use.\nAn "
-                                  "administrator adds it in quivconsole under Database > Check "
-                                  "Connection; then start the program again.")
+                                  "administrator sets it up with quivconsole; then start the "
+                                  "program again.")
                        .arg(g.gSysID),
                    QStringLiteral("modMain"), Dialogs::Icon::Critical);
     return true;

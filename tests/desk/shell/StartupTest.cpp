@@ -356,9 +356,8 @@ TEST_F(StartupTest, AMissingConnectionRecordIsNamedToTheAdministrator)
     ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(dialogs.texts().value(0),
               QStringLiteral("The system database has no connection record 1 (table tblSystem1), "
-                             "which names the business database to use.\nAn administrator adds "
-                             "it in quivconsole under Database > Check Connection; then start the "
-                             "program again."));
+                             "which names the business database to use.\nAn administrator sets "
+                             "it up with quivconsole; then start the program again."));
     EXPECT_EQ(dialogs.shown().at(0).icon, Dialogs::Icon::Critical);
     EXPECT_EQ(signIns, 0);
 }
