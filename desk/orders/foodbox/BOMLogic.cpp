@@ -7,6 +7,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/BoxArrays.h"
 #include "desk/common/GridLayoutFile.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/orders/foodbox/BOMQueries.h"
 #include "grid/EditableTreeModel.h"
@@ -40,6 +41,13 @@ const QStringList kFilledColumns = {QStringLiteral("BOMDetID"), QStringLiteral("
                                     QStringLiteral("MakeFromProductCatID")};
 
 bool blank(const Variant &v) { return v.isNull() || v.isEmpty() || v.toString().isEmpty(); }
+
+// A bill's lines or choices were written: the open lists of bills read their rows again.
+void tellBillChanged(long productID)
+{
+    common::recordChanged(QStringLiteral("tblBOMDet"), productID);
+    common::recordChanged(QStringLiteral("tblBOMDetDet"));
+}
 
 bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -77,6 +85,7 @@ BOMLogic::BOMLogic(Services services)
         return beforeCellUpdate(row, key, value);
     };
     hooks.afterRowInsert = [this](const QModelIndex &row) { afterRowInsert(row); };
+    hooks.afterRowUpdate = [this](const QModelIndex &) { tellBillChanged(m_productID); };
     m_grid->setHooks(std::move(hooks));
     QObject::connect(m_grid.get(), &grid::EditableTreeModel::dataError, m_grid.get(),
                      [this](const QString &message) {
@@ -403,7 +412,10 @@ bool BOMLogic::deleteRow()
                                                   "Yes to delete the row or No to exit."),
                                    QStringLiteral("Delete Rows")))
         return false;
-    return g.deleteRow(row);
+    if (!g.deleteRow(row))
+        return false;
+    tellBillChanged(m_productID);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------- commands
@@ -489,6 +501,7 @@ void BOMLogic::deleteBill()
         dlg.inform(kOrdersOnFile, {}, Dialogs::Icon::Warning);
         return;
     }
+    tellBillChanged(m_productID);
     // The bill is gone: nothing of it is left to save when the form closes.
     m_productID = 0;
     m_h.txtFields = {};
@@ -525,6 +538,7 @@ void BOMLogic::copyBill()
     const Dialogs::Icon warn = Dialogs::Icon::Warning;
     switch (outcome) {
     case Outcome::Copied:
+        tellBillChanged(0);
         dlg.inform(QStringLiteral("Bill of Materials Copied!"), {}, Dialogs::Icon::None);
         return;
     case Outcome::NoProduct:

@@ -114,6 +114,7 @@ void FBOLogic::transform()
     }
     m_h.txtFields[kStatus] = QStringLiteral("5-Transformed");
     m_h.cmdEnabled[kTransform] = false;
+    tellChanged(true);
     ShowFBODetail();
     booChanged = false;
     m_s.common.setPointer(false);
@@ -170,6 +171,7 @@ void FBOLogic::complete()
         showError(dlg, e, Dialogs::Icon::Critical, QStringLiteral("Adjust Food Box Inventory"));
         return;
     }
+    tellChanged(true);
     data().PrintFoodBoxTags(m_fboID, m_s.common.userName);
     m_h.txtFields[kStatus] = QStringLiteral("6-Completed");
     m_h.cmdEnabled[kComplete] = false;
@@ -299,6 +301,7 @@ bool FBOLogic::completeFinishedGood(const Recordset &order)
         return false;
     }
 
+    tellChanged(true);
     for (long pallet : pallets) {
         QString type = QStringLiteral("PalletTag");
         if (!data().Print_Label(user, type, Q::palletTag(pallet), warehouse))

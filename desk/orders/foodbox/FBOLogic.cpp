@@ -10,6 +10,7 @@
 #include "desk/common/BoxArrays.h"
 #include "desk/common/GridLayoutFile.h"
 #include "desk/common/MasterRecord.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/common/ReferenceSave.h"
 #include "desk/common/SaveLock.h"
@@ -70,6 +71,16 @@ QString FBOLogic::textOf(const QList<ListItem> &list, long key) const
         if (item.key == key)
             return item.text;
     return {};
+}
+
+void FBOLogic::tellChanged(bool stock) const
+{
+    common::recordChanged(kTable, m_fboID);
+    common::recordChanged(QStringLiteral("tblFBODet"));
+    if (stock)
+        for (const char *table :
+             {"tblLogDetDet", "tblLogDet", "tblLog", "tblLogAdjust", "tblFoodBoxInv"})
+            common::recordChanged(QLatin1String(table));
 }
 
 void FBOLogic::warn(const QString &text, const QString &focus)
@@ -389,6 +400,7 @@ bool FBOLogic::SaveFBO()
         editMode = common::EditMode::Update;
     }
     booChanged = false;
+    tellChanged(false);
     m_s.common.setPointer(false);
     return true;
 }

@@ -135,6 +135,9 @@ private:
     void failed(const QString &text, Dialogs::Icon icon);
     void failed(const DataServerError &e, Dialogs::Icon icon);
 
+    // What a command stored: the open lists of food-box orders read their rows again, and with
+    // `stock` those of the stock and boxes it moved.
+    void tellChanged(bool stock) const;
     void releaseEntryLock() override;
     void releaseLock(long fboID);
     void closeByStatus();

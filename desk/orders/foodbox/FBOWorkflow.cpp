@@ -91,6 +91,7 @@ bool FBOLogic::deleteFBO()
         failed(e, Dialogs::Icon::None);
         return false;
     }
+    tellChanged(true);
     m_s.common.setPointer(false);
     releaseLock(m_lockedID);
     booChanged = false;
@@ -120,6 +121,7 @@ bool FBOLogic::build()
     m_h.cmbEnabled[kFoodBox] = false;
     m_h.txtEnabled[kQuantity] = false;
     m_h.cmdEnabled[kBuild] = false;
+    tellChanged(false);
     ShowFBODetail();
     booChanged = false;
     m_s.common.setPointer(false);
@@ -170,6 +172,7 @@ void FBOLogic::commit()
     m_h.txtFields[kStatus] = QStringLiteral("3-Committed");
     m_h.cmbEnabled[kWarehouse] = false;
     m_h.cmdEnabled[kAnalyze] = m_h.cmdEnabled[kCommit] = false;
+    tellChanged(true);
     ShowFBODetail();
     booChanged = false;
     m_s.common.setPointer(false);
@@ -184,6 +187,7 @@ void FBOLogic::pickList()
         return;
     try {
         m_h.txtFields[kStatus] = perform(conn(), [&] { return Q::setPrinted(conn(), m_fboID); });
+        tellChanged(false);
     } catch (const DataServerError &e) {
         failed(e, Dialogs::Icon::None);
     }

@@ -4,6 +4,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/lists/SearchLogic.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/TextFormats.h"
@@ -36,6 +37,23 @@ bool foodBoxesOfTheDataServer(clsDataServer &data, const QString &user, long fbo
         error = e.description();
         return false;
     }
+}
+
+// Rows posted: the open lists of stock, of its journal and of the count read their rows again,
+// and those of food-box orders and their boxes when a box row was among them.
+void tellPosted(const QList<P::CountRow> &posted)
+{
+    if (posted.isEmpty())
+        return;
+    for (const char *table :
+         {"tblLogDetDet", "tblLogDet", "tblLogAdjust", "tblLogPhyInv", "tblLogPhyInvHist"})
+        common::recordChanged(QLatin1String(table));
+    for (const P::CountRow &row : posted)
+        if (row.fboID != 0) {
+            common::recordChanged(QStringLiteral("tblFBO"));
+            common::recordChanged(QStringLiteral("tblFoodBoxInv"));
+            return;
+        }
 }
 
 } // namespace
@@ -191,6 +209,7 @@ void PhyInvLogic::postSelection(const P::Posting &how, const QList<P::CountRow> 
         });
     // What was posted is cleaned up whatever ended the run.
     P::cleanUp(conn(), m_draft.warehouse, chosenCategory(), posted);
+    tellPosted(posted);
 
     const QString left = QStringLiteral("%1 of %2 rows were posted; the others are still in the "
                                         "file.")

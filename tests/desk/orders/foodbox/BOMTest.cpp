@@ -7,6 +7,7 @@
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
 #include "reports/ReportComponent.h"
+#include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/orders/foodbox/FoodBoxFixture.h"
 
 #include <QApplication>
@@ -129,11 +130,13 @@ TEST_F(Bom, RowsAreCheckedAndWrittenWhenLeft)
 {
     auto f = bom(Variant(box));
     grid::EditableTreeModel &g = f->grid();
+    PublishedTables told;
 
     const QModelIndex rice = f->addLine();
     ASSERT_TRUE(rice.isValid());
     g.editValue(rice, QStringLiteral("Description"), Variant(QStringLiteral("Rice")));
     EXPECT_FALSE(f->leaveRow());
+    EXPECT_TRUE(told.take().isEmpty()) << "a refused row is not written";
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("Quantity Per cannot be blank! Please enter a number.")});
     EXPECT_EQ(lines(box), 1);
@@ -144,6 +147,8 @@ TEST_F(Bom, RowsAreCheckedAndWrittenWhenLeft)
                                    "AND Description = 'Rice' AND QuantityPer = 3"),
                     {box}),
               1);
+    // The open lists of bills read their rows again.
+    EXPECT_TRUE(told.take().contains(QStringLiteral("tblbomdet")));
 
     // A choice takes its line's key and its products' categories; the same product twice is
     // refused until the make-from product is emptied, which empties its cells too.

@@ -4,6 +4,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/foodbox/Registration.h"
 #include "tests/desk/common/ProgramContext.h"
+#include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/orders/foodbox/FoodBoxFixture.h"
 #include "tests/fixtures/FakePrintCommand.h"
 
@@ -209,8 +210,11 @@ TEST_F(FboFinish, CompletingFoodBoxesPutsThemIntoStock)
     const long id = fbo(QStringLiteral("90000"), box, 100, 0, QStringLiteral("5-Transformed"));
     orderLine(id, beansLine, 200);
     auto f = form(id);
+    PublishedTables told;
     f->cmdAction_Click(kComplete);
     EXPECT_EQ(dialogs.texts(), QStringList());
+    EXPECT_TRUE(told.take().contains(
+        QSet<QString>{QStringLiteral("tblfbo"), QStringLiteral("tblfoodboxinv")}));
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(concat_ws(':', PalletID, Quantity, "
                                   "LocationID, OrderDetID), ',') FROM tblFoodBoxInv")),
               QStringLiteral("0:100:%1:0").arg(location));

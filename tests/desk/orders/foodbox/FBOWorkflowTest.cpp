@@ -5,6 +5,7 @@
 #include "desk/orders/foodbox/frmFBO.h"
 #include "grid/BandTreeModel.h"
 #include "reports/ReportComponent.h"
+#include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/orders/foodbox/FoodBoxFixture.h"
 
 #include <QAbstractButton>
@@ -147,10 +148,15 @@ TEST_F(FboWorkflow, CommitTiesTheStockAndWritesTheStatusTogether)
     freeBeans(25);
     const long id = fbo(QStringLiteral("90000"), box, 10);
     auto f = form(id);
+    PublishedTables told;
     f->cmdAction_Click(kBuild);
+    EXPECT_EQ(told.take(), (QSet<QString>{QStringLiteral("tblfbo"), QStringLiteral("tblfbodet")}));
     dialogs.clear();
     f->cmdAction_Click(kCommit); // Analyze may be skipped
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Commit Complete!")});
+    // The open lists of food-box orders and of stock read their rows again.
+    EXPECT_TRUE(told.take().contains(
+        QSet<QString>{QStringLiteral("tblfbo"), QStringLiteral("tbllogdetdet")}));
     EXPECT_EQ(status(id), QStringLiteral("3-Committed"));
     EXPECT_EQ(f->header().txtFields[kStatus], QStringLiteral("3-Committed"));
     EXPECT_EQ(tiedTo(id), 20);
@@ -169,6 +175,9 @@ TEST_F(FboWorkflow, CommitTiesTheStockAndWritesTheStatusTogether)
     g->cmdAction_Click(kCommit);
     EXPECT_EQ(dialogs.texts(), QStringList{kShort});
     EXPECT_EQ(dialogs.shown().value(0).icon, Dialogs::Icon::Critical);
+    told.take(); // the second order's build
+    g->cmdAction_Click(kCommit);
+    EXPECT_TRUE(told.take().isEmpty()) << "a refused commit changed nothing";
     EXPECT_EQ(status(second), QStringLiteral("2-Built"));
     EXPECT_EQ(tiedTo(second), 0);
     EXPECT_TRUE(g->header().cmdEnabled[kCommit]);

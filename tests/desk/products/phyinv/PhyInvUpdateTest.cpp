@@ -1,4 +1,5 @@
 #include "desk/products/phyinv/PhyInvPosting.h"
+#include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/products/phyinv/PhyInvFixture.h"
 
 #include <QDate>
@@ -136,7 +137,9 @@ TEST_F(PhyInvUpdate, QuestionsComeFirstAndARefusalPostsNothing)
     auto f = opened();
     add(*f, pi::kByName, pi::kHowAll);
     count(beans, 2);
+    PublishedTables told;
     const auto nothingPosted = [&](const char *why) {
+        EXPECT_TRUE(told.take().isEmpty()) << why;
         EXPECT_EQ(fileRows(), 1) << why;
         EXPECT_EQ(history(), 0) << why;
         EXPECT_TRUE(adjustments().isEmpty()) << why;
@@ -252,7 +255,14 @@ TEST_F(PhyInvUpdate, ShortagesFirstFoodBoxesByTheirOrderAndEverythingToHistory)
     dialogs.clear();
     dialogs.queueInput(today());
     dialogs.queueYes();
+    PublishedTables told;
     f->cmdAction_Click(pi::kUpdateInventory);
+    // The open lists of stock, of the count and of food-box orders read their rows again.
+    EXPECT_EQ(told.take(),
+              (QSet<QString>{QStringLiteral("tbllogdetdet"), QStringLiteral("tbllogdet"),
+                             QStringLiteral("tbllogadjust"), QStringLiteral("tbllogphyinv"),
+                             QStringLiteral("tbllogphyinvhist"), QStringLiteral("tblfbo"),
+                             QStringLiteral("tblfoodboxinv")}));
     EXPECT_EQ(dialogs.texts(),
               (QStringList{kPrompt,
                            QStringLiteral("The date you entered is less than the close date of ")
