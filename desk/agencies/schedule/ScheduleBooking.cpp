@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/schedule/ScheduleLogic.h"
 #include "desk/agencies/schedule/ScheduleQueries.h"
+#include "desk/common/RecordChanges.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/TextFormats.h"
 
@@ -19,6 +20,15 @@ using Icon = Dialogs::Icon;
 
 const QString kTruckLoad =
     QStringLiteral("This order is on a truck load. You cannot change the schedule!");
+
+// Bookings written: the open lists of the schedule read their rows again, and those of orders
+// too when an order's pickup date may have followed.
+void tellBooked(long orderID)
+{
+    common::recordChanged(QStringLiteral("tblSchedule"));
+    if (orderID != 0)
+        common::recordChanged(QStringLiteral("tblOrder"), orderID);
+}
 
 } // namespace
 
@@ -73,8 +83,10 @@ void ScheduleLogic::deleteClosedBlock(const BlockTag &tag, const QString &text)
         queries::lockBlock(conn(), tag.location, start);
         deleted = queries::deleteClosingRows(conn(), tag.location, start);
     });
-    if (!deleted.isEmpty())
+    if (!deleted.isEmpty()) {
         m_changes.append({0, deleted, {}});
+        tellBooked(0);
+    }
     redisplay();
     setPointer(false);
 }
@@ -188,8 +200,10 @@ void ScheduleLogic::changeBlock(long location, const QDateTime &start,
             pickup = UpdatePickUpDate();
         return done;
     });
-    if (outcome == Outcome::Done)
+    if (outcome == Outcome::Done) {
         m_changes.append(change);
+        tellBooked(PassOrderID);
+    }
     finishChange(outcome, pickup);
 }
 
@@ -254,6 +268,7 @@ void ScheduleLogic::Cancel()
             queries::setPickupDate(c, PassOrderID, m_openedPickup);
     });
     m_changes.clear();
+    tellBooked(PassOrderID);
     PassSchedDate = m_passedSchedDate;
     setPointer(false);
     if (!left.isEmpty())

@@ -4,6 +4,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/products/recall/RecallQueries.h"
 #include "platform/dialogs/Dialogs.h"
@@ -144,6 +145,8 @@ bool RecallLogic::Save_Recall()
         m_focusRequest = QStringLiteral("DTPFields(2)");
         return false;
     }
+    // The open recall lists read their rows again.
+    common::recordChanged(kTable, saved);
     readRecord(saved);
     m_selected = Variant(qint64(saved));
     editMode = common::EditMode::Update;
@@ -169,6 +172,7 @@ bool RecallLogic::cmdAction_Click(int index)
                 showError(dialogs(), e, Icon::Critical);
                 return false;
             }
+            common::recordChanged(kTable, m_recallID);
         }
         m_record = Recordset();
         m_recallID = 0;

@@ -40,6 +40,7 @@ public:
     };
 
     static inline const QString kNewVerb = QStringLiteral("NewRecallList");
+    static inline const QString kTable = QStringLiteral("tblRecallList");
     static inline const QString kPhoneMask = QStringLiteral("(###)###-####");
 
     enum class Result { Idle, Good, Recall };

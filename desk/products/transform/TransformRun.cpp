@@ -7,6 +7,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/PalletTags.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
 #include "desk/products/transform/TransformLogic.h"
 #include "desk/products/transform/TransformQueries.h"
@@ -308,7 +309,10 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
         return false;
     }
 
-    // The stock is written; what follows prints and tells.
+    // The stock is written; what follows prints and tells. The open lists of stock and of its
+    // journal read their rows again.
+    for (const char *table : {"tblLogDetDet", "tblLogDet", "tblLogAdjust"})
+        common::recordChanged(QLatin1String(table));
     if (out.remaining > 0)
         dlg().inform(QStringLiteral("There was only %1 available in this location so that is "
                                     "all that was moved!")

@@ -2,6 +2,7 @@
 // races, from several workstations at once.
 #include "dataserver/DataServerError.h"
 #include "tests/desk/agencies/schedule/ScheduleFixture.h"
+#include "tests/desk/common/PublishedTables.h"
 
 #include <latch>
 #include <thread>
@@ -115,9 +116,13 @@ TEST_F(Booking, TheFirstBookingOfAnOrderSetsItsPickupDateAndTime)
     const auto l = open(hope, o, monday);
     dialogs.clear();
     dialogs.queueYes();
+    PublishedTables told;
     click(*l, dock, "08:15");
     EXPECT_EQ(dialogs.texts(), QStringList{scheduleTo("Monday, May 06, 2024", "8:15:00 AM",
                                                       "8:30:00 AM", "Dock-OPEN-")});
+    // The open lists of orders and of the schedule read their rows again.
+    EXPECT_EQ(told.take(),
+              (QSet<QString>{QStringLiteral("tblschedule"), QStringLiteral("tblorder")}));
     EXPECT_EQ(rows(), QStringList{row("05-06 08:15 08:30", hope, o, dock)});
     EXPECT_EQ(pickup(o), QStringLiteral("2024-05-06 08:15"));
     EXPECT_EQ(l->schedDate(), QDateTime(monday, QTime(8, 15)));
@@ -132,6 +137,7 @@ TEST_F(Booking, TheFirstBookingOfAnOrderSetsItsPickupDateAndTime)
     click(*l, dock, "09:00");
     EXPECT_EQ(dialogs.texts().size(), 2);
     EXPECT_EQ(rows().size(), 1);
+    EXPECT_TRUE(told.take().isEmpty());
 }
 
 TEST_F(Booking, AnOrderAlreadyBookedAddsABlockOrMovesAllItsBookings)

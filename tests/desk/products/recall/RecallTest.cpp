@@ -11,6 +11,7 @@
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/desk/common/ListServices.h"
 #include "tests/desk/common/ProgramContext.h"
+#include "tests/desk/common/PublishedTables.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -112,11 +113,16 @@ TEST_F(RecallDb, SavesKeepOneActiveRecallPerUPCAndDay)
         {"012345678906", kDay, false, nullptr, "another check digit: another code"},
         {"042100005264", kDay.addDays(2), false, nullptr, "the UPC-A on another day"},
     };
+    PublishedTables told;
     for (const auto &c : cases) {
         dialogs.clear();
         const long before = count();
         auto f = typed(QString::fromLatin1(c.upc), c.day, c.inactive);
         const bool saved = f->Save_Recall();
+        // A save tells the open recall lists; a refusal tells nobody.
+        EXPECT_EQ(told.take(),
+                  saved ? QSet<QString>{QStringLiteral("tblrecalllist")} : QSet<QString>{})
+            << c.why;
         if (c.message) {
             const QString text =
                 QByteArray(c.message) == "dup" ? kDuplicate : QString::fromLatin1(c.message);
@@ -387,7 +393,9 @@ TEST_F(RecallDb, DeleteRemovesOnlyTheRecallShown)
     auto g = opened(Variant(qint64(target)));
     dialogs.clear();
     dialogs.queueYes();
+    PublishedTables told;
     EXPECT_TRUE(g->cmdAction_Click(1));
+    EXPECT_EQ(told.take(), QSet<QString>{QStringLiteral("tblrecalllist")});
     EXPECT_EQ(dialogs.texts(), QStringList{question});
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(count(QStringLiteral("RecallListID = ") + QString::number(keep)), 1);

@@ -1,3 +1,4 @@
+#include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/products/transform/TransformFixture.h"
 
 #include <array>
@@ -64,7 +65,12 @@ TEST_F(TransformRun, AMoveGoesOutAndInRowByRow)
     f->bindCombo(kFromSource, Variant(qint64(bulk)));
     type(*f, kFromQuantity, QStringLiteral("50"));
     ASSERT_EQ(f->draft().txtFields[kToQuantity].text, QStringLiteral("50"));
+    PublishedTables told;
     f->cmdAction_Click(0);
+    // The open lists of stock and of its journal read their rows again.
+    EXPECT_EQ(told.take(),
+              (QSet<QString>{QStringLiteral("tbllogdetdet"), QStringLiteral("tbllogdet"),
+                             QStringLiteral("tbllogadjust")}));
     // The form clears for the next entry once it has said what it did.
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Moved 50 of CANS from BULK to DOCK.")});
     EXPECT_EQ(journal(), QStringLiteral("**Move**:-30,**Move**:30,**Move**:-20,**Move**:20"));
@@ -148,7 +154,9 @@ TEST_F(TransformRun, AFailingRowLeavesNothing)
     auto f = entered(QStringLiteral("FLOUR"), QStringLiteral("BAGS"), true);
     f->setText(kFromQuantity, QStringLiteral("100"));
     f->setText(kToQuantity, QStringLiteral("40"));
+    PublishedTables told;
     f->cmdAction_Click(0);
+    EXPECT_TRUE(told.take().isEmpty());
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_TRUE(dialogs.shown()[0].text.contains(QLatin1String("refused")));
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Product Transform - cmdAction_Click"));
