@@ -24,7 +24,7 @@ const QString kProduct = QStringLiteral("Product");
 const QString kMakeFrom = QStringLiteral("Make From Product");
 const QString kQuantityPer = QStringLiteral("QuantityPer");
 const QString kBlankQuantity =
-    QStringLiteral("Quantity Per cannot be blank! Please enter a number.");
+    QStringLiteral("QuantityPer cannot be blank! Please enter an number.");
 const QString kOrdersOnFile = QStringLiteral("Food Box Orders on file. Cannot Delete!");
 
 // The read-only cells beside a choice: of the component, then of the make-from product.

@@ -332,8 +332,7 @@ bool FBOLogic::SaveFBO()
     }
     const std::optional<int> quantity = boxes(m_h.txtFields[kQuantity]);
     if (!quantity) {
-        warn(QStringLiteral("You must enter a quantity: a whole number of boxes, 1 or more."),
-             QStringLiteral("txtFields(2)"));
+        warn(QStringLiteral("You must select enter a quantity"), QStringLiteral("txtFields(2)"));
         return false;
     }
     const bool addNew = editMode == common::EditMode::AddNew;

@@ -138,7 +138,7 @@ TEST_F(Bom, RowsAreCheckedAndWrittenWhenLeft)
     EXPECT_FALSE(f->leaveRow());
     EXPECT_TRUE(told.take().isEmpty()) << "a refused row is not written";
     EXPECT_EQ(dialogs.texts(),
-              QStringList{QStringLiteral("Quantity Per cannot be blank! Please enter a number.")});
+              QStringList{QStringLiteral("QuantityPer cannot be blank! Please enter an number.")});
     EXPECT_EQ(lines(box), 1);
     EXPECT_FALSE(g.editValue(rice, QStringLiteral("QuantityPer"), Variant(QStringLiteral("abc"))));
     EXPECT_TRUE(g.editValue(rice, QStringLiteral("QuantityPer"), Variant(QStringLiteral("3"))));

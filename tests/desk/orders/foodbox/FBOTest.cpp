@@ -98,8 +98,7 @@ TEST_F(Fbo, RefusedSavesWriteNothing)
         QString message;
         const char *focus;
     };
-    const QString noQuantity =
-        QStringLiteral("You must enter a quantity: a whole number of boxes, 1 or more.");
+    const QString noQuantity = QStringLiteral("You must select enter a quantity");
     const Case cases[] = {
         {"no warehouse", false, true, "5", "", QStringLiteral("You must select Warehouse"),
          "cmbFields(0)"},
@@ -370,8 +369,7 @@ TEST_F(Fbo, UnsavedChangesAreAskedAbout)
     f = newOrder(QStringLiteral("0"));
     dialogs.queueYes();
     EXPECT_FALSE(f->Form_Unload());
-    EXPECT_EQ(dialogs.texts().last(),
-              QStringLiteral("You must enter a quantity: a whole number of boxes, 1 or more."));
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("You must select enter a quantity"));
     EXPECT_EQ(orders(), 0);
 
     // Leaving for another window saves on Yes.
