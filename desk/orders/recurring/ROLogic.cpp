@@ -484,6 +484,10 @@ void ROLogic::foodBoxStep()
                 [&](clsDataServer &worker, Dialogs &, ui::RunProgress &) {
                     made = ROSteps::createFoodBoxOrders(worker.connection(), m_roID, at);
                 });
+    // The open lists of food-box orders read their rows again.
+    if (made.made)
+        for (const char *table : {"tblFBO", "tblFBODet"})
+            common::recordChanged(QLatin1String(table));
     if (!stepRan(run, QStringLiteral("Creating the food box orders was cancelled. Nothing was "
                                      "changed.")))
         return;
@@ -599,6 +603,10 @@ void ROLogic::agencyStep()
                     p.setValue(agencies.size());
                     done = ROSteps::storeOrdersDone(c, roID);
                 });
+    // Whatever ended the run, the orders it made stay: the open lists of orders and of the
+    // stock committed to them read their rows again.
+    for (const char *table : {"tblOrder", "tblOrderDet", "tblLogDetDet", "tblRODet"})
+        common::recordChanged(QLatin1String(table));
     if (!stepRan(run, QStringLiteral("Creating the agency orders was cancelled. The orders made "
                                      "so far stay; tick the box again to go on.")))
         return;

@@ -4,6 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/line/OrderDetLogic.h"
+#include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/orders/recurring/RecurringFixture.h"
 
 #include <thread>
@@ -251,10 +252,13 @@ TEST_F(RecurringSteps, FoodBoxOrdersAreMadeForTheTotalsAboveZeroInOneTransaction
     g->setQuantity(g->crossTab().rowOfAgency(a2), g->crossTab().columnOfProduct(boxA),
                    QStringLiteral("3"));
     dialogs.queueYes();
+    PublishedTables told;
     g->chkFields_Click(kFBOsBox, true);
     EXPECT_EQ(dialogs.texts(),
               (QStringList{QStringLiteral("Do you want to create the necessary food box orders?"),
                            QStringLiteral("Food Box Orders created!")}));
+    // The open lists of food-box orders read their rows again.
+    EXPECT_TRUE(told.take().contains(QStringLiteral("tblfbo")));
     EXPECT_EQ(foodBoxOrders(QStringLiteral("RO7-%")),
               (QStringList{QStringLiteral("RO7-01|2-Built|5|10,15"),
                            QStringLiteral("RO7-02|2-Built|3|12")}));
@@ -377,10 +381,13 @@ TEST_F(RecurringSteps, AnAgencyGetsOneReviewedOrderOfItsQuantitiesAboveZero)
     line(id, a3, p1, 1); // no offset: picks up on the batch date
     auto f = opened(Variant(id));
     dialogs.queueYes();
+    PublishedTables told;
     f->chkFields_Click(kOrdersBox, true);
     EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Do you want to create the Agency "
                                                            "Orders?"),
                                             kOrdersCreated}));
+    // The open lists of orders read their rows again.
+    EXPECT_TRUE(told.take().contains(QStringLiteral("tblorder")));
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(concat_ws('|', o.OrderRef, a.AgencyRef, "
                                   "o.PickUpDate::date, o.ShipViaID, o.EntryComplete, "
                                   "o.ReviewedBy, o.ReviewedDate = CURRENT_DATE, o.SelectedBy, "
