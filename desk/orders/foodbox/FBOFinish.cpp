@@ -220,8 +220,11 @@ bool FBOLogic::completeFinishedGood(const Recordset &order)
         return false;
     }
     const bool barcode = order.Fields(QStringLiteral("UseBarCode")).toLong() != 0;
-    const long perPallet = long(order.Fields(QStringLiteral("PerPallet")).toLong());
-    if (barcode && perPallet <= 0) {
+    // A TI or HI left empty sets no capacity: the goods go on one pallet. A zero is refused.
+    const Variant capacity = order.Fields(QStringLiteral("PerPallet"));
+    const bool anyCapacity = capacity.isNull() || capacity.isEmpty();
+    const long perPallet = anyCapacity ? 0 : long(capacity.toLong());
+    if (barcode && !anyCapacity && perPallet <= 0) {
         dlg.inform(QStringLiteral("A TI-HI must be entered for this finished good."), {},
                    Dialogs::Icon::Warning);
         return false;
@@ -257,7 +260,7 @@ bool FBOLogic::completeFinishedGood(const Recordset &order)
             if (!barcode) {
                 adjust(warehouse, product, category, logID, 0, 0, finished, ordered, weight);
             } else {
-                for (long left = ordered; left > 0; left -= perPallet) {
+                for (long left = ordered; left > 0;) {
                     Variant ref;
                     data().Get_NewRef(QStringLiteral("PALLETID"), ref);
                     bool whole = false;
@@ -267,7 +270,8 @@ bool FBOLogic::completeFinishedGood(const Recordset &order)
                                                      "one is \"%1\"): the finished goods cannot "
                                                      "go on pallets.")
                                           .arg(ref.toString())};
-                    const long boxes = std::min(left, perPallet);
+                    const long boxes = anyCapacity ? left : std::min(left, perPallet);
+                    left -= boxes;
                     adjust(warehouse, product, category, logID, 0, pallet, finished, boxes,
                            weight * double(boxes) / double(ordered));
                     pallets << pallet;

@@ -170,7 +170,7 @@ Recordset finishing(PgConnection &conn, long fboID)
     return conn.query(
         QStringLiteral("SELECT c.ProductCatName, COALESCE(f.OrderQuantity, 0) AS OrderQuantity, "
                        "COALESCE(f.SumWeight, 0) AS SumWeight, f.WarehouseID, f.ParentProductID, "
-                       "COALESCE(p.QtyPerPallet, 0) * COALESCE(p.HIValue, 0) AS PerPallet, "
+                       "p.QtyPerPallet * p.HIValue AS PerPallet, "
                        "COALESCE((SELECT UseBarCode FROM tblFoodBank ORDER BY FoodBankID "
                        "LIMIT 1), 0) AS UseBarCode FROM tblFBO f "
                        "JOIN tblProduct p ON p.ProductID = f.ParentProductID "

@@ -367,7 +367,7 @@ protected:
 
 TEST_F(FinishedGood, AnswersThatEndTheStepChangeNothing)
 {
-    exec(QStringLiteral("UPDATE tblProduct SET QtyPerPallet = NULL, HIValue = 5 WHERE "
+    exec(QStringLiteral("UPDATE tblProduct SET QtyPerPallet = 0, HIValue = 5 WHERE "
                         "ProductID = $1"),
          {kit});
     rows.settings(false, true);
@@ -431,6 +431,23 @@ TEST_F(FinishedGood, CompleteReceivesTheGoodsOnPalletsAndSweepsTheComponents)
     f->cmdAction_Click(kComplete);
     EXPECT_EQ(state(), before);
     EXPECT_EQ(kitOnHand(), 100);
+}
+
+TEST_F(FinishedGood, AnEmptyTIOrHIPutsEveryBoxOnOnePallet)
+{
+    rows.settings(false, true);
+    exec(QStringLiteral("UPDATE tblProduct SET QtyPerPallet = NULL, HIValue = 5 WHERE "
+                        "ProductID = $1"),
+         {kit});
+    auto f = form(id);
+    dialogs.queueInput(QStringLiteral("R1"));
+    f->cmdAction_Click(kComplete);
+    EXPECT_EQ(dialogs.texts(), (QStringList{kAsk, QStringLiteral("Food Box Order Completed!")}));
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(PalletID || ':' || Quantity, ',') FROM "
+                                  "tblLogDetDet WHERE ProductID = $1"),
+                   {kit}),
+              QStringLiteral("100001:100"));
+    EXPECT_EQ(printer.jobs(), 1);
 }
 
 TEST_F(FinishedGood, ASweepFailingOnItsSecondRowChangesNothing)
