@@ -7,6 +7,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/products/transform/TransformQueries.h"
 #include "desk/shell/LoginQueries.h"
 #include "platform/dialogs/Dialogs.h"
@@ -986,7 +987,10 @@ void TransformLogic::Update_TIHI()
                      Dialogs::Icon::Warning);
         return;
     }
-    queries::updateTIHI(db(), boundKey(m_draft.cmbFields[kToProduct]), tiValue, hiValue);
+    const long product = boundKey(m_draft.cmbFields[kToProduct]);
+    queries::updateTIHI(db(), product, tiValue, hiValue);
+    // The open product lists read their rows again.
+    common::recordChanged(QStringLiteral("tblProduct"), product);
     dlg().inform(QStringLiteral("You have changed the total TI/HI! Make sure all pallets are "
                                 "moved from the TO location or the next transform may be placed "
                                 "on a completed pallet!"),

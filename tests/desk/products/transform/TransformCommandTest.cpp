@@ -1,3 +1,4 @@
+#include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/products/transform/TransformFixture.h"
 #include "tests/platform/serial/SimulatedScale.h"
 
@@ -182,7 +183,9 @@ TEST_F(TransformCommand, UpdateWritesAChangedTIAndHIOnly)
     EXPECT_TRUE(f->draft().tiHiVisible);
     f->setText(kTI, QStringLiteral("10"));
     f->setText(kHI, QStringLiteral("5"));
+    PublishedTables told;
     f->cmdAction_Click(3);
+    EXPECT_EQ(told.take(), QSet<QString>{QStringLiteral("tblproduct")});
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("You have changed the total TI/HI! Make sure all pallets "
                                          "are moved from the TO location or the next transform "
@@ -198,6 +201,7 @@ TEST_F(TransformCommand, UpdateWritesAChangedTIAndHIOnly)
     dialogs.clear();
     f->cmdAction_Click(3);
     EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(told.take().isEmpty());
     f->setText(kTI, QStringLiteral("12abc"));
     f->cmdAction_Click(3);
     ASSERT_EQ(dialogs.shown().size(), 1);
