@@ -117,8 +117,7 @@ void FBOLogic::transform()
     tellChanged(true);
     ShowFBODetail();
     booChanged = false;
-    m_s.common.setPointer(false);
-    m_s.common.dlg().inform(QStringLiteral("Transform Complete!"), {}, Dialogs::Icon::None);
+    done(QStringLiteral("Transform Complete!"));
 }
 
 // ---------------------------------------------------------------------------------- complete
@@ -317,8 +316,7 @@ bool FBOLogic::completeFinishedGood(const Recordset &order)
     m_h.cmdEnabled[kComplete] = false;
     ShowFBODetail();
     booChanged = false;
-    m_s.common.setPointer(false);
-    dlg.inform(QStringLiteral("Food Box Order Completed!"), {}, Dialogs::Icon::None);
+    done(QStringLiteral("Food Box Order Completed!"));
     return true;
 }
 

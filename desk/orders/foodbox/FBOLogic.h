@@ -104,6 +104,8 @@ public:
     const QList<ListItem> &warehouses() const { return m_warehouses; }
     const QList<ListItem> &foodBoxes() const { return m_foodBoxes; }
     grid::BandTreeModel &lines() { return *m_lines; }
+    // Shows the values above on the window at once (a step's message waits for it).
+    void setShowNow(std::function<void()> show) { m_showNow = std::move(show); }
 
     // ---- Form state
     long fboID() const { return m_fboID; }
@@ -133,6 +135,8 @@ private:
     bool completeFinishedGood(const Recordset &order);
     bool report(const QString &file);
     void failed(const QString &text, Dialogs::Icon icon);
+    // A step has ended well: the window shows the order as it stands, then the text.
+    void done(const QString &text);
     void failed(const DataServerError &e, Dialogs::Icon icon);
 
     // What a command stored: the open lists of food-box orders read their rows again, and with
@@ -151,6 +155,7 @@ private:
     Services m_s;
     FBOHeader m_h;
     std::unique_ptr<grid::BandTreeModel> m_lines;
+    std::function<void()> m_showNow;
     Recordset m_record;
     long m_fboID = 0;
     long m_lockedID = 0;

@@ -17,6 +17,14 @@ void FBOLogic::failed(const QString &text, Dialogs::Icon icon)
     m_s.common.dlg().inform(text, {}, icon);
 }
 
+void FBOLogic::done(const QString &text)
+{
+    m_s.common.setPointer(false);
+    if (m_showNow)
+        m_showNow();
+    m_s.common.dlg().inform(text, {}, Dialogs::Icon::None);
+}
+
 void FBOLogic::failed(const DataServerError &e, Dialogs::Icon icon)
 {
     m_s.common.setPointer(false);
@@ -124,9 +132,7 @@ bool FBOLogic::build()
     tellChanged(false);
     ShowFBODetail();
     booChanged = false;
-    m_s.common.setPointer(false);
-    m_s.common.dlg().inform(QStringLiteral("Build of Food Box Order Complete!"), {},
-                            Dialogs::Icon::None);
+    done(QStringLiteral("Build of Food Box Order Complete!"));
     return true;
 }
 
@@ -175,8 +181,7 @@ void FBOLogic::commit()
     tellChanged(true);
     ShowFBODetail();
     booChanged = false;
-    m_s.common.setPointer(false);
-    m_s.common.dlg().inform(QStringLiteral("Commit Complete!"), {}, Dialogs::Icon::None);
+    done(QStringLiteral("Commit Complete!"));
 }
 
 void FBOLogic::pickList()

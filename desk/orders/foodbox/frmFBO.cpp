@@ -146,6 +146,8 @@ frmFBO::frmFBO(FBOLogic::Services services, QWidget *parent)
 
     setFrameMinimumSize(QSize(546, 381));
     resize(820, 560);
+    // A step's message is read beside the order as the step left it.
+    m_logic.setShowNow([this] { refresh(); });
     step(QStringLiteral("frmFBO.Form_Load"), [this] { m_logic.Form_Load(); });
 }
 

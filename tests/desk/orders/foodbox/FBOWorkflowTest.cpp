@@ -105,7 +105,14 @@ TEST_F(FboWorkflow, BuildMakesTheLinesOnce)
     line(box, QStringLiteral("Card"), 0);
     const long id = fbo(QStringLiteral("90000"), box, 10);
     auto f = form(id);
+    // The window shows the new status before the message is read.
+    QStringList shownBeforeMessage;
+    f->setShowNow([&] {
+        shownBeforeMessage << QString::number(dialogs.texts().size()) + QLatin1Char(':')
+                                  + f->header().txtFields[kStatus];
+    });
     EXPECT_FALSE(f->cmdAction_Click(kBuild));
+    EXPECT_EQ(shownBeforeMessage, QStringList{QStringLiteral("0:2-Built")});
     EXPECT_EQ(lines(id), QStringLiteral("Beans:20,Rice:30,Card:0"));
     EXPECT_EQ(status(id), QStringLiteral("2-Built"));
     EXPECT_EQ(f->header().txtFields[kStatus], QStringLiteral("2-Built"));
