@@ -207,6 +207,8 @@ void FBOLogic::LoadFBO()
                                         {}, Dialogs::Icon::Warning);
                 try {
                     Q::activateProduct(conn(), product);
+                    // The open product and bill lists show it among the active ones.
+                    common::recordChanged(QStringLiteral("tblProduct"), product);
                     m_foodBoxes = Q::boxProducts(conn());
                 } catch (const DataServerError &) {}
             }

@@ -4,6 +4,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/RecordCommands.h"
 #include "grid/BandTreeModel.h"
+#include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/orders/foodbox/FoodBoxFixture.h"
 
 #include <atomic>
@@ -336,7 +337,9 @@ TEST_F(Fbo, AnInactiveBoxProductIsMadeActiveToShowTheOrder)
 {
     const long id = fbo(QStringLiteral("90000"), box, 5);
     exec(QStringLiteral("UPDATE tblProduct SET Inactive = 1 WHERE ProductID = $1"), {box});
+    PublishedTables told;
     auto f = opened(Variant(id));
+    EXPECT_TRUE(told.take().contains(QStringLiteral("tblproduct")));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This food box product is set to "
                                                           "inactive. I have to make it active to "
                                                           "continue!")});
