@@ -24,7 +24,9 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QSet>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -145,10 +147,15 @@ ReceiptServices onWorker(const ReceiptServices &program, clsDataServer &data, Di
     return w;
 }
 
-QString lineOf(const QList<QByteArray> &lines, int line)
+// A line of the file as it stands, without its line end.
+QString lineOf(const QStringList &lines, int line)
 {
-    return line >= 1 && line <= lines.size() ? QString::fromUtf8(lines[line - 1]).trimmed()
-                                             : QString();
+    if (line < 1 || line > lines.size())
+        return {};
+    QString l = lines[line - 1];
+    if (l.endsWith(QLatin1Char('\r')))
+        l.chop(1);
+    return l;
 }
 
 // One pickup through the receipt writers and receipt-to-order, as a clerk's own receipt would
@@ -182,6 +189,32 @@ void writeOnePickup(clsDataServer &ds, const ReceiptServices &wrs, const AgencyP
 
 } // namespace
 
+QString mealConnectText(const QByteArray &content)
+{
+    // A byte-order mark names the encoding for certain.
+    if (const auto marked = QStringConverter::encodingForData(content)) {
+        QStringDecoder byMark(*marked);
+        const QString text = byMark(content);
+        if (!byMark.hasError())
+            return text;
+    }
+    // Else the declaration's encoding, and UTF-8 when it names none.
+    static const QRegularExpression declared(
+        QStringLiteral("^\\s*<\\?xml[^>]*\\bencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+    const QRegularExpressionMatch m = declared.match(QString::fromLatin1(content.left(200)));
+    QStringDecoder decoder(m.hasMatch() ? m.captured(1).toLatin1().constData() : "UTF-8");
+    if (decoder.isValid()) {
+        const QString text = decoder(content);
+        if (!decoder.hasError())
+            return text;
+    }
+    // A file whose bytes are not what it says is read as the Windows text it was written as.
+    QStringDecoder windows("windows-1252");
+    if (windows.isValid())
+        return windows(content);
+    return QString::fromLatin1(content);
+}
+
 bool parseMealConnect(const QByteArray &content, QList<MealConnectEvent> &events, QString &error)
 {
     events.clear();
@@ -192,7 +225,7 @@ bool parseMealConnect(const QByteArray &content, QList<MealConnectEvent> &events
         {QStringLiteral("ItemNo"), MealConnectEvent::ItemNo},
         {QStringLiteral("Quantity"), MealConnectEvent::Quantity},
         {QStringLiteral("PostingDate"), MealConnectEvent::PostingDate}};
-    QXmlStreamReader xml(content);
+    QXmlStreamReader xml(mealConnectText(content));
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
@@ -288,7 +321,7 @@ bool ImportMealConnect(const MealConnectServices &ms)
                    kErrorTitle, Dialogs::Icon::Critical);
         return false;
     }
-    const QList<QByteArray> lines = content.split('\n');
+    const QStringList lines = mealConnectText(content).split(QLatin1Char('\n'));
     // A file is known by what it holds, whatever it is called now.
     const QString sha =
         QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());

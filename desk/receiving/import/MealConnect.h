@@ -19,6 +19,11 @@ struct MealConnectEvent
     int line = 0;  // 1-based line of the file
 };
 
+// The text of a MealConnect order file: in the encoding its byte-order mark or its XML
+// declaration names (UTF-8 when it names none); a file whose bytes do not fit that encoding is
+// read as Windows text (Latin-1 with the Windows additions), as the network's programs write it.
+QString mealConnectText(const QByteArray &content);
+
 // Reads a MealConnect order file with an XML parser: the AgencyNo, DonorNo, ItemNo, Quantity and
 // PostingDate elements wherever they stand, and the end of each Order element. False, with the
 // reason and line in `error`, for a file that is not well-formed XML (a truncated or damaged

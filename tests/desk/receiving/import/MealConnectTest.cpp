@@ -75,6 +75,38 @@ TEST(MealConnectParser, ReadsElementsAndRefusesBrokenFiles)
     }
 }
 
+// The file's text in the encoding it declares; one whose bytes do not fit is read as Windows
+// text, so a Latin-1 letter stays that letter.
+TEST(MealConnectParser, ReadsTheFileInItsOwnEncoding)
+{
+    const QByteArray latin1 = "Caf\xe9", utf8 = "Caf\xc3\xa9";
+    const struct
+    {
+        const char *declaration;
+        QByteArray item;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", latin1},
+        {"<?xml version='1.0' encoding='windows-1252'?>", latin1},
+        {"", latin1},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", latin1},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", utf8},
+        {"\xef\xbb\xbf<?xml version=\"1.0\"?>", utf8},
+        {"", utf8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QByteArray(c.declaration + QByteArray(" ") + c.item.toHex()).toStdString());
+        const QByteArray content = QByteArray(c.declaration) + "\r\n<Orders>\r\n"
+                                   + order("A1", "D1", "2024-06-01", {{c.item, "3"}})
+                                   + "</Orders>\r\n";
+        QList<MealConnectEvent> events;
+        QString error;
+        ASSERT_TRUE(parseMealConnect(content, events, error)) << error.toStdString();
+        ASSERT_EQ(events.size(), 6);
+        EXPECT_EQ(events[3].value, QStringLiteral("Caf\u00e9"));
+        EXPECT_TRUE(mealConnectText(content).contains(QStringLiteral("<ItemNo>Caf\u00e9</ItemNo>")));
+    }
+}
+
 class MealConnect : public ReceivingDb
 {
 protected:
@@ -166,13 +198,26 @@ TEST_F(MealConnect, OneUnknownItemRefusesTheWholeFile)
         file(order("A1", "000012", "2024-06-10", {{"P-1", "5"}})
              + order("A1", "000012", "2024-06-10", {{"P-2", "abc"}, {"X", "2"}, {"P-1", "1"}})));
     EXPECT_FALSE(import(path));
-    EXPECT_EQ(errorText(), QStringLiteral("Quantity is not a number <Quantity>abc</Quantity>"
+    EXPECT_EQ(errorText(), QStringLiteral("Quantity is not a number     <Quantity>abc</Quantity>"
                                           "</Item>\nProduct X does not exist.\n"));
     EXPECT_EQ(desktop.opened, QStringList{errors()});
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLog")), 0);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblImportProcessing")), 0);
     EXPECT_TRUE(QDir(processed()).isEmpty());
+}
+
+// The error file tells a Latin-1 file's references and lines with their own letters.
+TEST_F(MealConnect, ALatinOneFileIsToldWithItsOwnLetters)
+{
+    const QString path = write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Orders>\r\n"
+                               + order("A1", "000012", "2024-06-10",
+                                       {{"Cr\xe8me", "2"}, {"P-1", "z\xe9ro"}})
+                               + "</Orders>\r\n");
+    EXPECT_FALSE(import(path));
+    EXPECT_EQ(errorText(), QStringLiteral("Product Cr\u00e8me does not exist.\nQuantity is not a "
+                                          "number     <Quantity>z\u00e9ro</Quantity></Item>\n"));
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 // A quantity that is not a count of food taken refuses its file with its line, whatever the
@@ -184,11 +229,11 @@ TEST_F(MealConnect, AQuantityBelowZeroOrNotANumberRefusesTheFile)
         const char *quantity;
         const char *error;
     } cases[] = {
-        {"-3", "Quantity is below zero <Quantity>-3</Quantity></Item>\n"},
-        {"-0.2", "Quantity is below zero <Quantity>-0.2</Quantity></Item>\n"},
-        {"12abc", "Quantity is not a number <Quantity>12abc</Quantity></Item>\n"},
-        {"", "Quantity is not a number <Quantity></Quantity></Item>\n"},
-        {"1e400", "Quantity is not a number <Quantity>1e400</Quantity></Item>\n"},
+        {"-3", "Quantity is below zero     <Quantity>-3</Quantity></Item>\n"},
+        {"-0.2", "Quantity is below zero     <Quantity>-0.2</Quantity></Item>\n"},
+        {"12abc", "Quantity is not a number     <Quantity>12abc</Quantity></Item>\n"},
+        {"", "Quantity is not a number     <Quantity></Quantity></Item>\n"},
+        {"1e400", "Quantity is not a number     <Quantity>1e400</Quantity></Item>\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.quantity);
