@@ -681,6 +681,7 @@ bool LogDetLogic::deleteLine()
         return false;
     }
     booChanged = false;
+    tellLineChanged(logID());
     releaseLock();
     m_s.common.setPointer(false);
     return true;

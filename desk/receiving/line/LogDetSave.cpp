@@ -347,6 +347,7 @@ bool LogDetLogic::writeLine(Plan &plan)
 
     // The save is in: the form holds the written line.
     booChanged = false;
+    tellLineChanged(logID());
     m_r.txtTag[kQuantityReceived] = m_r.txtFields[kQuantityReceived];
     m_r.txtTag[kReceivedWeight] = m_r.txtFields[kReceivedWeight];
     if (plan.weightChanged)

@@ -2,6 +2,7 @@
 
 #include "dataserver/Variant.h"
 #include "desk/common/Numbers.h"
+#include "desk/common/RecordChanges.h"
 #include "platform/numbers/BoxNumber.h"
 
 #include <QDateTime>
@@ -94,6 +95,15 @@ inline QString comboBox(int index) { return QStringLiteral("cmbFields(%1)").arg(
 inline Variant dateOrNull(const QDate &d)
 {
     return d.isValid() ? Variant(QDateTime(d, QTime())) : Variant::null();
+}
+
+// A line saved or deleted: the open lists of the receipt, of stock and of its journal read their
+// rows again.
+inline void tellLineChanged(long logID)
+{
+    common::recordChanged(QStringLiteral("tblLog"), logID);
+    for (const char *table : {"tblLogDet", "tblLogDetDet", "tblLogAdjust"})
+        common::recordChanged(QLatin1String(table));
 }
 
 } // namespace quiv::desk::receiving::logdet

@@ -1,5 +1,6 @@
 #include "desk/common/Numbers.h"
 #include "desk/receiving/line/LogDetFields.h"
+#include "tests/desk/common/HeardChanges.h"
 #include "tests/desk/receiving/line/LogDetFixture.h"
 #include "tests/fixtures/TypedNumbers.h"
 
@@ -476,6 +477,38 @@ TEST_F(LogDetDb, DeleteRefusesCommittedStockAndOtherwiseRemovesEverything)
     for (const char *table : {"tblLogDet", "tblLogDetDet", "tblLogSFee", "tblRecordLocks"})
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0)
             << table;
+}
+
+// A saved or deleted line tells the open lists of receipts, stock and adjustments; a refused
+// save tells nothing.
+TEST_F(LogDetDb, ASavedOrDeletedLineTellsTheOpenLists)
+{
+    const QSet<QString> all{QStringLiteral("tbllog"), QStringLiteral("tbllogdet"),
+                            QStringLiteral("tbllogdetdet"), QStringLiteral("tbllogadjust")};
+    HeardChanges heard;
+    auto f = typed(opened(receipt(QStringLiteral("R1"))), QStringLiteral("P1"),
+                   QStringLiteral("40"));
+    ASSERT_TRUE(f->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(heard.told(), all);
+    EXPECT_TRUE(f->Form_Unload());
+
+    const long log = receipt(QStringLiteral("R2"));
+    receivedLine(log, p1, 100, 70);
+    auto g = opened(log, p1);
+    g->txtFields_Change(12, QStringLiteral("65"));
+    g->txtFields_LostFocus(12);
+    EXPECT_FALSE(g->Save_frmLogDet());
+    EXPECT_TRUE(heard.told().isEmpty());
+    g->txtFields_Change(12, QStringLiteral("90"));
+    g->txtFields_LostFocus(12);
+    ASSERT_TRUE(g->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(heard.told(), all);
+
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = 0"));
+    db.data_db().execute(QStringLiteral("DELETE FROM tblLogAdjust"));
+    dialogs.queueYes();
+    ASSERT_TRUE(g->cmdAction_Click(1)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(heard.told(), all);
 }
 
 TEST_F(LogDetDb, FeeLimitFoodBoxesAndDisposition)
