@@ -243,7 +243,8 @@ bool LogDetLogic::Save_frmLogDet()
         // A: the received quantity or weight of an existing receipt or pre-receipt line.
         if ((type == QLatin1String("Receipt") || type == QLatin1String("PreReceipt"))
             && !plan.isNew) {
-            plan.newQty = long(amountOrZero(m_r.txtFields[kQuantityReceived]));
+            // Whole units, as the line is written: the stock moves by what the line then says.
+            plan.newQty = long(bankers(amountOrZero(m_r.txtFields[kQuantityReceived])));
             const double loadedQty = m_line.Fields("QuantityReceived").toDouble();
             const double loadedWeight = m_line.Fields("ReceivedWeight").toDouble();
             plan.newWeight = amountOrZero(m_r.txtFields[kReceivedWeight]);

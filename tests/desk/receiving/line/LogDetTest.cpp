@@ -293,6 +293,35 @@ TEST_F(LogDetDb, QuantityAndWeightAreStoredAsTypedOrRefused)
     }
 }
 
+// A received quantity typed with a fraction is written whole, halves to the even number, and
+// the stock moves by what the line then says.
+TEST_F(LogDetDb, AFractionalReceivedQuantityMovesTheStockByTheWholeNumberWritten)
+{
+    const struct
+    {
+        const char *typed;
+        qint64 written;
+    } cases[] = {{"13.5", 14}, {"12.5", 12}, {"7.5", 8}, {"0.4", 0}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const long log = receipt(QStringLiteral("F%1").arg(++n));
+        receivedLine(log, p1, 10);
+        auto f = opened(log, p1);
+        f->txtFields_Change(12, QString::fromLatin1(c.typed));
+        f->txtFields_LostFocus(12);
+        ASSERT_TRUE(f->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(count("SELECT QuantityReceived FROM tblLogDet WHERE LogID = $1", {qint64(log)}),
+                  c.written);
+        EXPECT_EQ(count("SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet WHERE LogID = $1",
+                        {qint64(log)}),
+                  c.written);
+        EXPECT_EQ(count("SELECT SUM(AdjQty) FROM tblLogAdjust WHERE LogID = $1", {qint64(log)}),
+                  c.written - 10);
+        EXPECT_TRUE(f->Form_Unload());
+    }
+}
+
 TEST_F(LogDetDb, DonorValueQuestionAndClosedPeriod)
 {
     const long log = receipt(QStringLiteral("R1"));
