@@ -186,6 +186,45 @@ TEST_F(PlacementDb, ANewPlacementDefaultsToTheUnplacedQuantityAndLearnsItsKey)
     EXPECT_EQ(number(QStringLiteral("SELECT SumOnHand FROM tblLogDet")), 100);
 }
 
+// A new placement without a quantity or a weight is refused with the box concerned emptied, and
+// nothing is written.
+TEST_F(PlacementDb, ANewPlacementWithoutQuantityOrWeightIsRefused)
+{
+    using namespace desk::receiving::placement;
+    const struct
+    {
+        bool mixed;
+        const char *quantity;
+        const char *weight;
+        const char *message;
+        int emptied; // the box the refusal empties, -1 for none
+    } cases[] = {
+        {false, "0", "0", "Cannot add with a quantity of 0!", kQuantity},
+        {false, "5", "0", "Weight cannot be zero!", -1},
+        {true, "5", "", "Cannot add with a weight of 0!", kCaseWeight},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        exec(QStringLiteral("UPDATE tblProduct SET MixedProduct = %1").arg(c.mixed ? 1 : 0));
+        auto f = opened(Variant(QStringLiteral("NewLogDetDet")));
+        f->setText(kQuantity, QLatin1String(c.quantity));
+        f->setText(kCaseWeight, QStringLiteral("2"));
+        f->setText(kTotalWeight, QLatin1String(c.weight));
+        f->setReason(Variant(QStringLiteral("DMG")));
+        f->edited();
+        dialogs.clear();
+        EXPECT_FALSE(f->Save_frmLogDetDet());
+        EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(c.message)});
+        if (c.emptied >= 0) {
+            EXPECT_TRUE(f->record().txtFields[size_t(c.emptied)].isEmpty());
+        }
+        EXPECT_EQ(placed(), 60);
+        EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogAdjust")), 0);
+        f->dropEdits();
+        f->Form_Unload();
+    }
+}
+
 // A saved placement tells the open lists of stock and adjustments; a refused save tells nothing.
 TEST_F(PlacementDb, ASavedPlacementTellsTheOpenStockLists)
 {
