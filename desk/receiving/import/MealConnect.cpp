@@ -7,6 +7,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Desktop.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/receiving/common/DateText.h"
 #include "desk/receiving/common/ReceiptToOrder.h"
 #include "desk/receiving/import/PickupsAtOnce.h"
@@ -640,6 +641,10 @@ bool ImportMealConnect(const MealConnectServices &ms)
         });
     // Whatever ended the run, what its committed steps said is told.
     told += gathered.take();
+    // Pickups committed by this run: the open lists of receipts, stock and orders read again.
+    if (done > begunWith)
+        for (const char *table : {"tblLog", "tblLogDet", "tblLogDetDet", "tblOrder", "tblOrderDet"})
+            common::recordChanged(QLatin1String(table));
     if (refused) {
         QSaveFile out(errorFile);
         if (out.open(QIODevice::WriteOnly | QIODevice::Text)) {

@@ -4,6 +4,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/receiving/import/MealConnect.h"
 #include "platform/dialogs/ScriptedDialogs.h"
+#include "tests/desk/common/HeardChanges.h"
 #include "tests/desk/common/RecordingDesktop.h"
 #include "tests/desk/receiving/common/ReceivingFixture.h"
 
@@ -197,7 +198,9 @@ TEST_F(MealConnect, OneUnknownItemRefusesTheWholeFile)
     const QString path = write(
         file(order("A1", "000012", "2024-06-10", {{"P-1", "5"}})
              + order("A1", "000012", "2024-06-10", {{"P-2", "abc"}, {"X", "2"}, {"P-1", "1"}})));
+    HeardChanges heard;
     EXPECT_FALSE(import(path));
+    EXPECT_TRUE(heard.told().isEmpty());
     EXPECT_EQ(errorText(), QStringLiteral("Quantity is not a number     <Quantity>abc</Quantity>"
                                           "</Item>\nProduct X does not exist.\n"));
     EXPECT_EQ(desktop.opened, QStringList{errors()});
@@ -259,7 +262,12 @@ TEST_F(MealConnect, GoodFileBecomesConfirmedOrdersAndMoves)
     const QString path =
         write(file(order("A1", "000012", "2024-06-10", {{"P-1", "12.5"}, {"P-2", "4"}})
                    + order("A1", "000012", "2024-05-20", {{"P-1", "13.5"}, {"P-1", "1"}}, false)));
+    HeardChanges heard;
     ASSERT_TRUE(import(path)) << dialogs.texts().join('\n').toStdString();
+    // The open lists of receipts, stock and orders read their rows again.
+    const QSet<QString> told = heard.told();
+    for (const char *table : {"tbllog", "tbllogdet", "tbllogdetdet", "tblorder", "tblorderdet"})
+        EXPECT_TRUE(told.contains(QLatin1String(table))) << table;
     EXPECT_EQ(dialogs.texts().first(),
               QStringLiteral("The current close date is 2024-05-31. Pickups dated on or before "
                              "it are received on the day after it."));
