@@ -53,13 +53,20 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
     if (savesFirst[index] && !Save_frmLog())
         return After::Stay;
     After after = After::Stay;
-    // Void, receive, confirm, a pre-receipt or an order made: the lists read the receipt again.
+    // Void, receive, confirm, a pre-receipt or an order made: the lists read the receipt and
+    // its stock again, and after an order the lists of orders too.
     const qint64 shown = logID();
     static constexpr bool writes[kCmd] = {false, true, false, false, false, false, true,
                                           false, true, false, false, true,  true};
     const auto published = qScopeGuard([&] {
-        if (writes[index] && shown != 0)
-            common::recordChanged(QStringLiteral("tblLog"), shown);
+        if (!writes[index] || shown == 0)
+            return;
+        common::recordChanged(QStringLiteral("tblLog"), shown);
+        for (const char *table : {"tblLogDet", "tblLogDetDet"})
+            common::recordChanged(QLatin1String(table));
+        if (index == kCreateOrder)
+            for (const char *table : {"tblOrder", "tblOrderDet"})
+                common::recordChanged(QLatin1String(table));
     });
     try {
         switch (index) {

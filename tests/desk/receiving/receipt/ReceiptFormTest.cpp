@@ -6,6 +6,7 @@
 #include "desk/receiving/receipt/frmReceipt.h"
 #include "grid/GridView.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/HeardChanges.h"
 #include "tests/desk/common/SeenWidgets.h"
 #include "tests/fixtures/FakePrintCommand.h"
 #include "tests/fixtures/TypedNumbers.h"
@@ -424,8 +425,12 @@ TEST_F(ReceiptForm, VoidEmptiesTheReceiptInOneUnitOrNotAtAll)
 
     dialogs.clear();
     dialogs.queueYes();
+    test::HeardChanges heard;
     EXPECT_EQ(f->cmdAction_Click(1), ReceiptLogic::After::Unload);
     EXPECT_EQ(rows(log), 0);
+    // The open lists of receipts and of stock read their rows again.
+    EXPECT_EQ(heard.told(), (QSet<QString>{QStringLiteral("tbllog"), QStringLiteral("tbllogdet"),
+                                           QStringLiteral("tbllogdetdet")}));
     EXPECT_EQ(
         dataValue(QStringLiteral("SELECT Comment || PrintedReceipt FROM tblLog WHERE LogID = $1"),
                   {log})
@@ -972,7 +977,9 @@ TEST_F(ReceiptForm, WorkflowRoutinesRunOnTheStoredHeader)
 
     // The order confirms the receipt; the save after it keeps the printed flag.
     dialogs.queueYes();
+    test::HeardChanges heard;
     f.cmdAction_Click(11);
+    EXPECT_TRUE(heard.told().contains(QStringLiteral("tblorder")));
     EXPECT_EQ(
         count(QStringLiteral("SELECT PrintedReceipt FROM tblLog WHERE LogID = $1"), {f.logID()}),
         1);
