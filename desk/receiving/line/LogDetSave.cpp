@@ -349,6 +349,12 @@ bool LogDetLogic::writeLine(Plan &plan)
     // The save is in: the form holds the written line.
     booChanged = false;
     tellLineChanged(logID());
+    // A fraction typed in the received quantity shows as the whole number the line holds.
+    if (isAmount(m_r.txtFields[kQuantityReceived])) {
+        const double typed = amount(m_r.txtFields[kQuantityReceived]);
+        if (typed != bankers(typed))
+            m_r.txtFields[kQuantityReceived] = QString::number(qint64(bankers(typed)));
+    }
     m_r.txtTag[kQuantityReceived] = m_r.txtFields[kQuantityReceived];
     m_r.txtTag[kReceivedWeight] = m_r.txtFields[kReceivedWeight];
     if (plan.weightChanged)

@@ -318,6 +318,7 @@ TEST_F(LogDetDb, AFractionalReceivedQuantityMovesTheStockByTheWholeNumberWritten
                   c.written);
         EXPECT_EQ(count("SELECT SUM(AdjQty) FROM tblLogAdjust WHERE LogID = $1", {qint64(log)}),
                   c.written - 10);
+        EXPECT_EQ(f->line().txtFields[12], QString::number(c.written));
         EXPECT_TRUE(f->Form_Unload());
     }
 }
