@@ -210,16 +210,14 @@ GoverningLimits governingLimits(PgConnection &c, long orderID)
     return g;
 }
 
-// The agency and its children, each through the (AgencyID, PickUpDate) index of the orders.
+// The orders booked under the agency's own key, through the (AgencyID, PickUpDate) index.
 MonthTotals monthTotals(PgConnection &c, long governingAgencyID, const QDate &today)
 {
     const QDate first(today.year(), today.month(), 1);
     Recordset r = c.queryPrepared(
         QStringLiteral("SELECT SUM(") + kOrderNet
             + QStringLiteral("), SUM(o.SumWeight) FROM tblOrder o "
-                             "WHERE o.AgencyID IN (SELECT $1::integer UNION SELECT AgencyID "
-                             "FROM tblAgency WHERE ParentAgencyID = $1) "
-                             "AND o.PickUpDate >= $2 AND o.PickUpDate < $3"),
+                             "WHERE o.AgencyID = $1 AND o.PickUpDate >= $2 AND o.PickUpDate < $3"),
         {qint64(governingAgencyID), QDateTime(first, QTime(0, 0)),
          QDateTime(first.addMonths(1), QTime(0, 0))});
     return MonthTotals{r.Fields(0), r.Fields(1)};
@@ -260,8 +258,7 @@ PgConnection::Statement agencyLimitsStatement(long orderID, const QDate &today)
             "(SELECT SUM(")
         + kOrderNet
         + QStringLiteral(") AS Credit, SUM(o.SumWeight) AS Weight "
-                         "FROM tblOrder o WHERE o.AgencyID IN (SELECT g.AgencyID UNION SELECT "
-                         "AgencyID FROM tblAgency WHERE ParentAgencyID = g.AgencyID) "
+                         "FROM tblOrder o WHERE o.AgencyID = g.AgencyID "
                          "AND o.PickUpDate >= $2 AND o.PickUpDate < $3) m");
     return {text,
             {qint64(orderID), QDateTime(first, QTime(0, 0)),

@@ -104,8 +104,9 @@ struct GoverningLimits
 };
 GoverningLimits governingLimits(PgConnection &c, long orderID);
 
-// The governing agency's orders with a pickup date in the month of `today`, those of its child
-// agencies included: their net cost (cost, fee and misc less grants) and weight; Null when none.
+// The orders booked under the governing agency's own key (a child agency's orders never count)
+// with a pickup date in the month of `today`: their net cost (cost, fee and misc less grants) and
+// weight; Null when none.
 struct MonthTotals
 {
     Variant credit;

@@ -189,4 +189,61 @@ TEST_F(LimitRules, AnEmptySumOnAnOrderCountsNothingOfItsPartOnly)
     }
 }
 
+// An agency with a parent is held to the parent's limits and balance, and the month's totals are
+// those of the orders booked under the parent's own key: neither the agency's own orders nor
+// those of the parent's other agencies count.
+TEST_F(LimitRules, AParentsLimitsCountItsOwnOrdersOnly)
+{
+    const QDate today(2026, 12, 17);
+    const long parent = rows.agency(QStringLiteral("P1"));
+    const long sibling = rows.agency(QStringLiteral("S1"));
+    c().execute(QStringLiteral("UPDATE tblAgency SET ParentAgencyID = $1 WHERE AgencyID IN ($2, "
+                               "$3)"),
+                {qint64(parent), qint64(agency), qint64(sibling)});
+    c().execute(QStringLiteral("UPDATE tblAgency SET CreditLimit = 100, Balance = 30, "
+                               "MonthlyCreditLimit = 50, MonthlyWeightLimit = 200 "
+                               "WHERE AgencyID = $1"),
+                {qint64(parent)});
+    c().execute(QStringLiteral("UPDATE tblAgency SET CreditLimit = 1000, Balance = 0, "
+                               "MonthlyCreditLimit = 1, MonthlyWeightLimit = 1 "
+                               "WHERE AgencyID <> $1"),
+                {qint64(parent)});
+    const auto booked = [&](long agencyID, double cost, double weight) {
+        const long o = rows.order(agencyID, wh, false, QStringLiteral("2026-12-03"));
+        c().execute(QStringLiteral("UPDATE tblOrder SET SumPCost = $2, SumSFee = 0, "
+                                   "SumMiscCost = 0, SumPCostGrant = 0, SumSFeeGrant = 0, "
+                                   "SumWeight = $3 WHERE OrderID = $1"),
+                    {qint64(o), cost, weight});
+    };
+    c().execute(QStringLiteral("UPDATE tblOrder SET SumPCost = 60, SumSFee = 0, SumMiscCost = 0, "
+                               "SumPCostGrant = 0, SumSFeeGrant = 0, SumWeight = 150 "
+                               "WHERE OrderID = $1"),
+                {qint64(order)});
+    booked(sibling, 500, 900);
+    struct Case
+    {
+        double parentCost, parentWeight;
+        bool overMonthly, overWeight;
+    } cases[] = {
+        {0, 0, false, false}, // none of the parent's own: the month holds nothing
+        {49.99, 199, false, false},
+        {0.01, 1, true, true}, // with the first: 50 and 200, each its limit exactly
+    };
+    for (const Case &k : cases) {
+        if (k.parentCost != 0)
+            booked(parent, k.parentCost, k.parentWeight);
+        const auto st = agencyLimits(c(), order, today);
+        EXPECT_EQ(st.governing.agencyID, parent);
+        EXPECT_EQ(st.overMonthlyCredit, k.overMonthly) << k.parentCost;
+        EXPECT_EQ(st.overMonthlyWeight, k.overWeight) << k.parentCost;
+        // 100 less the parent's balance of 30 less this order's 60.
+        EXPECT_DOUBLE_EQ(st.creditLeft, 10);
+        EXPECT_FALSE(st.overCredit);
+        const MonthTotals m = monthTotals(c(), parent, today);
+        EXPECT_EQ(m.credit.toDouble(), st.month.credit.toDouble()) << k.parentCost;
+        EXPECT_EQ(m.weight.toDouble(), st.month.weight.toDouble()) << k.parentCost;
+    }
+    EXPECT_TRUE(monthTotals(c(), sibling, QDate(2027, 1, 5)).credit.isNull());
+}
+
 } // namespace

@@ -423,8 +423,9 @@ TEST_F(OrderLine, MonthlyCreditLimitRefusedRestoresTheLine)
               1);
 }
 
-// A child agency's orders count toward the parent's monthly limits.
-TEST_F(OrderLine, ChildAgencyOrdersCountForTheParent)
+// A child agency is held to its parent's monthly limits, over the orders booked under the
+// parent's own key: the child's orders never add to them.
+TEST_F(OrderLine, ParentLimitsCountTheParentsOwnOrders)
 {
     const long parent = rows.agency(QStringLiteral("P1"));
     db.data_db().execute(QStringLiteral("UPDATE tblAgency SET ParentAgencyID = $1 WHERE AgencyID "
@@ -439,8 +440,13 @@ TEST_F(OrderLine, ChildAgencyOrdersCountForTheParent)
     db.data_db().execute(QStringLiteral("UPDATE tblOrder SET SumWeight = 40, PickUpDate = $1 "
                                         "WHERE OrderID = $2"),
                          {QDateTime(today, QTime()), qint64(order)});
-    const auto st = review::limits::agencyLimits(db.data_db(), order, today);
+    auto st = review::limits::agencyLimits(db.data_db(), order, today);
     EXPECT_EQ(st.governing.agencyID, parent);
+    EXPECT_EQ(st.month.weight.toDouble(), 60.0);
+    EXPECT_FALSE(st.overMonthlyWeight);
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET SumWeight = 100 WHERE OrderID = $1"),
+                         {qint64(own)});
+    st = review::limits::agencyLimits(db.data_db(), order, today);
     EXPECT_EQ(st.month.weight.toDouble(), 100.0);
     EXPECT_TRUE(st.overMonthlyWeight);
 }
