@@ -557,6 +557,56 @@ TEST_F(CreditMemo, FailedAdjustmentFailsTheConfirmation)
         0);
 }
 
+// How a credit memo line's units and pounds are spread over the pieces shipped, newest first: a
+// mixed product's pieces take the line's pounds per unit until the pounds run out, the last piece
+// what is left of them; a product that is not mixed books its own unit weight.
+TEST_F(Confirm, CreditMemoPiecesTakeTheLinesUnitsAndPounds)
+{
+    struct Piece
+    {
+        int quantity;
+        double unitWeight;
+    };
+    struct Case
+    {
+        bool mixed;
+        int quantity;
+        double weight;
+        QList<Piece> newestFirst;
+        QStringList booked; // units/pounds of each adjustment
+    } cases[] = {
+        {true, -10, -10, {{4, 3}, {8, 3}}, {QStringLiteral("4/10"), QStringLiteral("6/0")}},
+        {false, -10, -20, {{6, 1.5}, {8, 1.5}}, {QStringLiteral("6/9"), QStringLiteral("4/6")}},
+    };
+    int n = 0;
+    for (const Case &k : cases) {
+        const QString tag = QString::number(++n);
+        const long p = product(QStringLiteral("P") + tag, QStringLiteral("DRY"), k.mixed, 1.5);
+        const long shipped = order(QStringLiteral("O-") + tag);
+        const long l = line(shipped, p, 14, 30);
+        int day = 28;
+        for (const Piece &piece : k.newestFirst)
+            commit(l, p, piece.quantity, piece.unitWeight, QStringLiteral("2024-01-%1").arg(day--));
+        exec(QStringLiteral("UPDATE tblOrder SET PickedUp = 1 WHERE OrderID = $1"),
+             {Variant(shipped)});
+        const QString memoRef = QStringLiteral("CM-") + tag;
+        const long memo = order(memoRef, true, true, QStringLiteral("CreditMemo"));
+        exec(QStringLiteral("UPDATE tblOrder SET InternalOrderRef = $2 WHERE OrderID = $1"),
+             {Variant(memo), QStringLiteral("O-") + tag});
+        line(memo, p, k.quantity, k.weight);
+        ASSERT_TRUE(confirm(memo)) << dialogs.texts().join('|').toStdString();
+        QStringList booked;
+        for (Recordset r = db.data_db().query(
+                 QStringLiteral("SELECT AdjQty || '/' || AdjWeight FROM tblLogAdjust WHERE "
+                                "AdjReasonID = '**CreditMemo**' AND Comments = $1 "
+                                "ORDER BY LogAdjustID"),
+                 {QStringLiteral("Credit Memo for Order ") + memoRef});
+             !r.eof(); r.MoveNext())
+            booked << r.Fields(0).toString();
+        EXPECT_EQ(booked, k.booked) << memoRef.toStdString();
+    }
+}
+
 // Two clerks confirm the same credit memo at the same moment, each on a connection of their own:
 // whatever the interleaving, one confirms and the stock comes back once.
 TEST_F(CreditMemo, TwoClerksAtOnceConfirmOnce)
