@@ -304,6 +304,8 @@ bool OrderLogic::SaveOrder()
         m_h.lngWindowLocked = 0;
         setPointer(false);
         common::recordChanged(kTable, written);
+        if (m_showSaved)
+            m_showSaved();
         return true;
     } catch (const Refusal &r) {
         m_h.lngWindowLocked = 0;

@@ -40,6 +40,17 @@ protected:
             };
         return std::make_unique<frmOrder>(s);
     }
+    // The form opened on a new order, the agency's number typed and the agency box left by Tab.
+    void newOrderFor(frmOrder &f, const QString &typed)
+    {
+        desk::OpenRequest request;
+        request.selected = Variant(QStringLiteral("NewOrder"));
+        ASSERT_TRUE(f.open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        quiv::test::focusIn(&f, f.cmbFields(1));
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+    }
     QList<int> commands;
 };
 
@@ -161,6 +172,30 @@ TEST_F(OrderForm, WorkflowButtonsGoThroughTheHookAndNewOrderStartsEmpty)
     EXPECT_FALSE(f->isVisible());
 }
 
+// A command that saves a new order first shows it saved before it goes on: its reference and
+// its state are on the form while the command asks the clerk anything.
+TEST_F(OrderForm, ACommandShowsTheNewOrderItSavedBeforeItAsks)
+{
+    std::unique_ptr<frmOrder> f;
+    QString seen;
+    OrderLogic::Services s = orderServices();
+    s.runCommand = [&](int) {
+        if (f->logic().SaveOrder())
+            seen = f->txtFields(0)->text() + QLatin1Char('|') + f->status()->text();
+        return false;
+    };
+    f = std::make_unique<frmOrder>(s);
+    newOrderFor(*f, QStringLiteral("123"));
+    ASSERT_EQ(f->status()->text(), QStringLiteral("New Order"));
+    f->cmdAction_Click(7);
+    const QString ref =
+        dataValue(QStringLiteral("SELECT OrderRef FROM tblOrder ORDER BY OrderID DESC LIMIT 1"))
+            .toString();
+    ASSERT_FALSE(ref.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(seen.section(QLatin1Char('|'), 0, 0), ref);
+    EXPECT_NE(seen.section(QLatin1Char('|'), 1), QStringLiteral("New Order"));
+}
+
 // Tab from the agency typed goes on to the next box, not back up to the clerk; an agency that
 // is not on file, an empty box and one typed and rubbed out again keep the focus.
 TEST_F(OrderForm, TabFromTheAgencyGoesOnToItsName)
@@ -201,13 +236,7 @@ TEST_F(OrderForm, ANewOrderWithoutAShipViaBringsBackItsBox)
 {
     db.data_db().execute(QStringLiteral("DELETE FROM tblCode WHERE CodeTypeID = 'OrdShipVia'"));
     auto f = window(false);
-    desk::OpenRequest request;
-    request.selected = Variant(QStringLiteral("NewOrder"));
-    ASSERT_TRUE(f->open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
-    quiv::test::focusIn(f.get(), f->cmbFields(1));
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QApplication::processEvents();
+    newOrderFor(*f, QStringLiteral("123"));
     ASSERT_EQ(f->txtFields(4)->text(), QStringLiteral("Pantry 00123"));
     QTabBar *tabs = f->SSTab1()->tabBar();
     for (const int tab : {2, 1, 2}) {
