@@ -525,6 +525,7 @@ void OrderLogic::ShowOrderStatus()
     m_h.Label2 = state.caption;
     if (state.scheduleDecidesPickupDate)
         m_h.dtpEnabled[kDeliverPickup] = !Q::hasSchedule(conn(), orderID());
+    showNow();
 }
 
 // ---------------------------------------------------------------------------------- totals
@@ -547,6 +548,7 @@ void OrderLogic::ShowOrderTotals()
             m_h.txtFields[kBalance] = t.balance;
             m_h.txtFields[kWeight] = t.weight;
             m_h.txtFields[kCaseCount] = t.caseCount;
+            showNow(); // the figures a warning speaks of are on the form with it
             for (const QString &warning : t.warnings)
                 dlg().inform(warning, {}, Dialogs::Icon::Information);
         }

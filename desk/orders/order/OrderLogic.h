@@ -187,9 +187,14 @@ public:
     void paymentDiscountKey();
     // The open cell editor of the view is written (before rows are written).
     void setEditCommitter(std::function<void()> commit) { m_commitEdit = std::move(commit); }
-    // The view shows the order as a save has written it, before a command that saved it first
-    // goes on to ask anything about it.
-    void setSavedShower(std::function<void()> show) { m_showSaved = std::move(show); }
+    // The view shows the order's state as soon as a save, the status or the totals change it, so
+    // that a command going on after them asks the clerk nothing about a form that is behind.
+    void setShower(std::function<void()> show) { m_show = std::move(show); }
+    void showNow()
+    {
+        if (m_show)
+            m_show();
+    }
     void commitGrid();
     QString layoutFile(int tab) const;
     // The user's layout of the grid of the tab shown (column widths and hidden columns).
@@ -250,7 +255,7 @@ private:
     std::array<QList<OrderQueries::ListItem>, kCombos> m_lists;
     std::unique_ptr<grid::EditableTreeModel> m_grid;
     std::function<void()> m_commitEdit;
-    std::function<void()> m_showSaved;
+    std::function<void()> m_show;
     int m_tab = kGeneralTab;
     bool m_gridShown = false;
     bool m_loaded = false;

@@ -304,8 +304,7 @@ bool OrderLogic::SaveOrder()
         m_h.lngWindowLocked = 0;
         setPointer(false);
         common::recordChanged(kTable, written);
-        if (m_showSaved)
-            m_showSaved();
+        showNow();
         return true;
     } catch (const Refusal &r) {
         m_h.lngWindowLocked = 0;

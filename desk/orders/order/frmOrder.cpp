@@ -189,7 +189,7 @@ frmOrder::frmOrder(OrderLogic::Services services, QWidget *parent)
         if (m_grid->isEditing())
             m_grid->commitEdit();
     });
-    m_logic.setSavedShower([this] { refresh(); });
+    m_logic.setShower([this] { refresh(); });
 }
 
 frmOrder::~frmOrder() = default;

@@ -172,28 +172,38 @@ TEST_F(OrderForm, WorkflowButtonsGoThroughTheHookAndNewOrderStartsEmpty)
     EXPECT_FALSE(f->isVisible());
 }
 
-// A command that saves a new order first shows it saved before it goes on: its reference and
-// its state are on the form while the command asks the clerk anything.
-TEST_F(OrderForm, ACommandShowsTheNewOrderItSavedBeforeItAsks)
+// A command shows what it changed before it goes on to ask the clerk anything: the new order it
+// saved first, with its reference and state, and a state it moved on, with its caption.
+TEST_F(OrderForm, ACommandShowsWhatItChangedBeforeItAsks)
 {
     std::unique_ptr<frmOrder> f;
+    std::function<void()> act;
     QString seen;
     OrderLogic::Services s = orderServices();
     s.runCommand = [&](int) {
-        if (f->logic().SaveOrder())
-            seen = f->txtFields(0)->text() + QLatin1Char('|') + f->status()->text();
+        act();
+        seen = f->txtFields(0)->text() + QLatin1Char('|') + f->status()->text();
         return false;
     };
     f = std::make_unique<frmOrder>(s);
     newOrderFor(*f, QStringLiteral("123"));
     ASSERT_EQ(f->status()->text(), QStringLiteral("New Order"));
+    act = [&] { ASSERT_TRUE(f->logic().SaveOrder()); };
     f->cmdAction_Click(7);
     const QString ref =
         dataValue(QStringLiteral("SELECT OrderRef FROM tblOrder ORDER BY OrderID DESC LIMIT 1"))
             .toString();
     ASSERT_FALSE(ref.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(seen.section(QLatin1Char('|'), 0, 0), ref);
-    EXPECT_NE(seen.section(QLatin1Char('|'), 1), QStringLiteral("New Order"));
+    EXPECT_EQ(seen, ref + QStringLiteral("|Waiting to be Released"));
+
+    act = [&] {
+        db.data_db().execute(QStringLiteral("UPDATE tblOrder SET ReleasedDate = LOCALTIMESTAMP "
+                                            "WHERE OrderRef = $1"),
+                             {ref});
+        f->logic().ShowOrderStatus();
+    };
+    f->cmdAction_Click(13);
+    EXPECT_EQ(seen, ref + QStringLiteral("|Waiting to be Picked"));
 }
 
 // Tab from the agency typed goes on to the next box, not back up to the clerk; an agency that
