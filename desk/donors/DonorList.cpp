@@ -8,15 +8,22 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/donors/Registration.h"
+#include "desk/lists/InteropListLogic.h"
 #include "desk/lists/ListFront.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/receiving/lists/ReceiptViews.h"
 #include "desk/shell/ContextCommands.h"
+#include "desk/shell/ContextMenuLogic.h"
 #include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
+#include "grid/GridView.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/BusyCursor.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
 #include <QPointer>
 
 namespace quiv::desk::donors {
@@ -28,6 +35,51 @@ const QString kAddressColumns = QStringLiteral(
     "tblDonor.Contact, tblDonor.EMail");
 
 void showList(common::ClientContext &context) { ShowDonorList(lists::searchServices(context)); }
+
+// The donors the flat list shows (its filter applied); none while it shows its bands.
+QList<long> shownDonors(lists::frmSearch &w)
+{
+    QList<long> keys;
+    if (w.showsBands())
+        return keys;
+    grid::GridView &grid = *w.gridSearch;
+    grid.fetchAll();
+    const int column = grid.columnIndex(QStringLiteral("DonorID"));
+    for (int r = 0; column >= 0 && r < grid.rowCount(); ++r)
+        keys << long(grid.cellValue(r, column).toString().toLongLong());
+    return keys;
+}
+
+// A row's menu in the donor list is the donor strip of the main window: its commands act on
+// the donor under the pointer, which the list has just made the selected record, whether or
+// not a donor form is open.
+void donorRowMenu(const QPointer<lists::frmSearch> &w)
+{
+    const lists::ListProperties &l = w->logic().list();
+    const std::vector<ContextMenuItem> items = interopStripItems(l.PassName, l.PassColID);
+    if (items.empty())
+        return;
+    QMenu menu;
+    menu.setObjectName(QStringLiteral("menuStrip"));
+    for (const ContextMenuItem &item : items) {
+        if (item.caption == QLatin1String("-")) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction *a = menu.addAction(item.caption);
+        a->setObjectName(QStringLiteral("menuStrip_") + item.tag);
+        a->setData(item.tag);
+        a->setEnabled(item.enabled);
+    }
+    Globals &gl = g();
+    gl.gInteropFilter = lists::InteropListLogic::filterCondition(l.PassColID, shownDonors(*w));
+    lists::followUpParty() = {gl.gSelectedID, l.PassName};
+    const QAction *chosen = menu.exec(QCursor::pos());
+    if (!chosen || !w)
+        return;
+    InteropMenuStrip(chosen->data().toString());
+    ui::restorePointer();
+}
 
 QWidget *openFromRegistry(common::ClientContext &context, const OpenRequest &request)
 {
@@ -125,7 +177,13 @@ lists::frmSearch *ShowDonorList(const lists::SearchServices &services, const QSt
         w = services.keptWindows().keep<lists::frmSearch>(
             QStringLiteral("frmDonorList"),
             [&] {
-                auto *made = new lists::frmSearch(services, parent);
+                lists::SearchServices s = services;
+                // The list names itself the window of the menu before it asks for one.
+                s.popUpMenu = [kept = &services.keptWindows()](const QString &) {
+                    if (lists::frmSearch *list = lists::frmSearch::menuList(*kept))
+                        donorRowMenu(list);
+                };
+                auto *made = new lists::frmSearch(s, parent);
                 // The settings as they read now decide the columns for the rest of the run.
                 setDonorListProperties(made->logic(), services.dataServer(), services.connectData);
                 return made;

@@ -3,7 +3,9 @@
 #include "dataserver/PgConnection.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/ContextCommands.h"
+#include "desk/shell/ContextMenuLogic.h"
 #include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/BandTreeModel.h"
 #include "grid/BandTreeView.h"
@@ -14,9 +16,12 @@
 #include "tests/desk/donors/DonorFixture.h"
 #include "tests/fixtures/StockRows.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +51,7 @@ protected:
     {
         lists::SearchServices s = listServicesOn(services(), db, layouts, registry);
         s.showForm = [](QWidget *form, bool) { delete form; };
+        s.selectedID = [](long key) { desk::g().gSelectedID = key; };
         window = ShowDonorList(s, mode, donorID);
         window->gridSearch->waitForLoad();
         return window;
@@ -238,6 +244,74 @@ TEST_F(DonorList, TheReceiptsListShowsEachDonorsReceiptsAndTheirRowsOpenTheRecei
     w->cmdAction[4]->click();
     ASSERT_EQ(donorRequests.size(), 2);
     EXPECT_EQ(donorRequests[1].selected.toString(), QStringLiteral("NewDonor"));
+}
+
+// A row's menu acts on the donor under the pointer: a row never clicked before, with the form
+// of another donor open, and the menu offers what the donor strip offers.
+TEST_F(DonorList, ARowsMenuActsOnTheDonorUnderThePointer)
+{
+    const qint64 baker = donor(QStringLiteral("D200"), QStringLiteral("Best Bakery"));
+    QStringList ran;
+    ContextServices c;
+    c.globals = &desk::g();
+    c.dialogs = &dialogs;
+    c.forms = &registry;
+    c.passSelected = [this](const QString &form) {
+        return form == QLatin1String("frmDonor") ? long(acme) : 0L;
+    };
+    c.showNewReminder = [&ran](const QString &key, long party) {
+        ran << key + QLatin1Char(' ') + QString::number(party);
+    };
+    c.showCorrespondence = c.showNewReminder;
+    setInteropStripItemsHandler([&c](const QString &list, const QString &column) {
+        return ContextMenuLogic(c).interopStrip(list, column);
+    });
+    setInteropMenuStripHandler(
+        [&c](const QString &key) { ContextMenuLogic(c).InteropMenuStrip(key); });
+    const auto unhook = qScopeGuard([] {
+        setInteropStripItemsHandler({});
+        setInteropMenuStripHandler({});
+    });
+    desk::g().gSelectedID = 0;
+
+    lists::frmSearch *w = show();
+    w->show();
+    grid::GridView &grid = *w->gridSearch;
+    const int ref = grid.columnIndex(QStringLiteral("DonorRef"));
+    const auto rowOf = [&](const char *donorRef) {
+        for (int r = 0; r < grid.rowCount(); ++r)
+            if (grid.cellText(r, ref) == QLatin1String(donorRef))
+                return r;
+        return -1;
+    };
+    for (const auto &[donorRef, key, expected] :
+         {std::tuple{"D200", "NewDonorReminder", baker}, {"D100", "ViewDonCorrespondence", acme}}) {
+        SCOPED_TRACE(donorRef);
+        const int row = rowOf(donorRef);
+        ASSERT_GE(row, 0);
+        QStringList offered;
+        QTimer::singleShot(0, [&offered, key = QLatin1String(key)] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator() && a->isEnabled())
+                    offered << a->data().toString();
+            for (QAction *a : menu->actions())
+                if (a->data().toString() == key)
+                    menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        ran.clear();
+        QTest::mouseClick(grid.viewport(), Qt::RightButton, {},
+                          grid.visualRect(grid.proxyModel()->index(row, ref)).center());
+        EXPECT_TRUE(offered.contains(QStringLiteral("NewDonorReminder")))
+            << offered.join(' ').toStdString();
+        EXPECT_EQ(ran, QStringList{QStringLiteral("%1 %2").arg(QLatin1String(key)).arg(expected)});
+    }
+    // The group e-mail of the strip reaches the donors the list shows.
+    EXPECT_EQ(desk::g().gInteropFilter,
+              QStringLiteral("tblDonor.DonorID IN (%1,%2)").arg(acme).arg(baker));
 }
 
 } // namespace
