@@ -1,5 +1,6 @@
 #include "desk/agencies/limits/frmAgencyStat.h"
 
+#include "desk/agencies/limits/EnterDelegate.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/shell/FormRegistry.h"
@@ -12,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,7 +23,26 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace quiv::desk::agencies::limits {
+namespace {
+
+// Enter without a modifier: the key that moves the clerk on.
+bool isPlainEnter(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *k = static_cast<const QKeyEvent *>(event);
+    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+           && !(k->modifiers() & ~Qt::KeypadModifier);
+}
+
+// The detail columns the clerk types in: the quantity and the row's comment.
+constexpr int kQuantityColumn = 2;
+constexpr int kCommentColumn = 3;
+
+} // namespace
 
 frmAgencyStat::frmAgencyStat(StatLogic::Services services, QWidget *parent)
     : QDialog(parent), m_logic(std::move(services))
@@ -86,8 +107,15 @@ frmAgencyStat::frmAgencyStat(StatLogic::Services services, QWidget *parent)
     gridOpen->setObjectName(QStringLiteral("gridOpen"));
     gridOpen->setModel(m_details);
     gridOpen->horizontalHeader()->setStretchLastSection(true);
+    gridOpen->setItemDelegate(new EnterDelegate([this] { nextCell(); }, gridOpen));
     top->addWidget(gridOpen, 1);
     resize(760, 440);
+    // Enter goes on to the next box as Tab does, and from cell to cell in the grid.
+    for (QWidget *box : {static_cast<QWidget *>(dtpFields0), static_cast<QWidget *>(txtComment),
+                         static_cast<QWidget *>(gridOpen)})
+        box->installEventFilter(this);
+    for (QLineEdit *box : txtFields)
+        box->installEventFilter(this);
 
     for (int index : {common::kSaveAndClose, common::kDelete})
         connect(cmdAction[size_t(index)], &QPushButton::clicked, this, [this, index] {
@@ -157,6 +185,36 @@ void frmAgencyStat::display()
             {cat, group, new QStandardItem(d.quantity), new QStandardItem(d.comment)});
     }
     txtFields[StatLogic::kMeals]->setFocus();
+}
+
+bool frmAgencyStat::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isPlainEnter(event))
+        return QDialog::eventFilter(watched, event);
+    if (watched == gridOpen)
+        nextCell();
+    else
+        focusNextChild();
+    return true;
+}
+
+void frmAgencyStat::nextCell()
+{
+    const QModelIndex at = gridOpen->currentIndex();
+    int row = at.isValid() ? at.row() : 0;
+    int column = kQuantityColumn;
+    if (at.isValid() && at.column() == kQuantityColumn) {
+        column = kCommentColumn;
+    } else if (at.isValid() && at.column() == kCommentColumn) {
+        if (row + 1 >= m_details->rowCount())
+            return;
+        ++row;
+    }
+    const QModelIndex next = m_details->index(row, column);
+    if (!next.isValid())
+        return;
+    gridOpen->setCurrentIndex(next);
+    gridOpen->edit(next);
 }
 
 void frmAgencyStat::reject()

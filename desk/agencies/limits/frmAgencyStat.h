@@ -36,8 +36,12 @@ public:
 protected:
     void reject() override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The next cell the clerk types in, in edit: the row's comment after its quantity, the next
+    // row's quantity after a comment.
+    void nextCell();
     void run(const QString &name, const std::function<void()> &work);
 
     StatLogic m_logic;

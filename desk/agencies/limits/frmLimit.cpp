@@ -1,6 +1,7 @@
 #include "desk/agencies/limits/frmLimit.h"
 
 #include "client/Twips.h"
+#include "desk/agencies/limits/EnterDelegate.h"
 #include "desk/agencies/limits/LimitList.h"
 #include "desk/agencies/limits/frmAgencyStat.h"
 #include "desk/common/ClientContext.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStandardItemModel>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,36 +43,8 @@ LimitLogic::Services programServices(common::ClientContext &context)
 
 constexpr int px(int twips) { return twips / client::kTwipsPerPixel; }
 
-bool isEnter(const QKeyEvent *k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
-
 // The row type-ahead found is yellow until another one is found.
 QBrush found() { return QBrush(QColor(255, 255, 0)); }
-
-// Enter in an amount being typed: the amount is written and the cursor goes on.
-class AmountDelegate : public QStyledItemDelegate
-{
-public:
-    AmountDelegate(std::function<void()> onEnter, QObject *parent)
-        : QStyledItemDelegate(parent), m_onEnter(std::move(onEnter))
-    {}
-
-protected:
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        auto *editor = qobject_cast<QWidget *>(object);
-        if (editor && event->type() == QEvent::KeyPress
-            && isEnter(static_cast<QKeyEvent *>(event))) {
-            emit commitData(editor);
-            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-            m_onEnter();
-            return true;
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-private:
-    std::function<void()> m_onEnter;
-};
 
 } // namespace
 
@@ -193,7 +165,7 @@ void frmLimit::build()
     gridOpen->setSelectionMode(QAbstractItemView::SingleSelection);
     gridOpen->horizontalHeader()->setStretchLastSection(true);
     gridOpen->setItemDelegateForColumn(kAmount,
-                                       new AmountDelegate([this] { nextAmount(); }, gridOpen));
+                                       new EnterDelegate([this] { nextAmount(); }, gridOpen));
     gridOpen->installEventFilter(this);
     auto *amounts = new QVBoxLayout;
     amounts->addWidget(gridOpen, 1);

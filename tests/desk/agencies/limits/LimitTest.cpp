@@ -18,9 +18,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -362,6 +364,52 @@ TEST_F(Limits, TheWindowsShowWhatTheirLogicHolds)
     EXPECT_EQ(stat.txtDisplay[1]->text(), QStringLiteral("03/02/2026"));
     EXPECT_EQ(stat.gridOpen->model()->rowCount(), 2);
     EXPECT_FALSE(stat.Pop_frmForm(999999, QDate(2026, 3, 2)));
+}
+
+// The survey from the keyboard: Enter goes on from box to box as Tab does, and in the grid from
+// a row's quantity to its comment and on to the next row's quantity, each written as it is left.
+TEST_F(Limits, TheSurveyIsWorkedFromTheKeyboard)
+{
+    frmAgencyStat w(StatLogic::Services{services()});
+    ASSERT_TRUE(w.Pop_frmForm(agency, QDate(2026, 3, 2)));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const struct
+    {
+        QWidget *from;
+        const char *typed;
+        QWidget *to;
+    } boxes[] = {{w.dtpFields0, "", w.txtFields[0]},     {w.txtFields[0], "40", w.txtFields[1]},
+                 {w.txtFields[1], "12", w.txtFields[2]}, {w.txtFields[2], "5", w.txtFields[3]},
+                 {w.txtFields[3], "7", w.txtComment},    {w.txtComment, "Busy", w.gridOpen}};
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.typed);
+        b.from->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QLatin1String(b.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), b.to);
+    }
+    EXPECT_EQ(w.txtComment->toPlainText(), QStringLiteral("Busy"));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+
+    // The grid: from a row's quantity in edit, Enter writes it and opens the next cell.
+    QAbstractItemModel &m = *w.gridOpen->model();
+    w.gridOpen->setCurrentIndex(m.index(0, 2));
+    QTest::keyClick(w.gridOpen, Qt::Key_Return);
+    for (const auto &[row, column, typed] :
+         {std::tuple{0, 3, "first"}, {1, 2, "9"}, {1, 3, "last"}}) {
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(w.gridOpen->currentIndex(), m.index(row, column));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(editor && w.gridOpen->isAncestorOf(editor)) << "the cell is in edit";
+        QTest::keyClicks(editor, QLatin1String(typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStatsDetl WHERE "
+                                   "(Quantity = 9 AND Comment = 'last') OR "
+                                   "(Quantity IS NULL AND Comment = 'first')")),
+              2);
 }
 
 // The limit window from the keyboard: the pick grid with its type-ahead, Esc and Enter; entering
