@@ -212,15 +212,16 @@ QString selectionFormula(const QString &column, const QList<qint64> &keys)
     return conditions.join(QStringLiteral(" OR "));
 }
 
-bool withinRowLimit(Dialogs &dialogs, qsizetype ticked, const QString &records)
+bool withinRowLimit(Dialogs &dialogs, qsizetype ticked, const QString &records, const QString &rows)
 {
     if (ticked <= kRowLimit)
         return true;
     dialogs.inform(QStringLiteral("Cannot process more than %1 %2 at a time!\r\n\r\nPlease "
-                                  "unselect %3 %2")
+                                  "unselect %3 %4")
                        .arg(kRowLimit)
                        .arg(records)
-                       .arg(ticked - kRowLimit),
+                       .arg(ticked - kRowLimit)
+                       .arg(rows.isEmpty() ? records : rows),
                    {}, Dialogs::Icon::Warning);
     return false;
 }

@@ -126,7 +126,8 @@ QString selectionFormula(const QString &column, const QList<qint64> &keys);
 // Runs that print one report for all their rows take at most this many a run.
 constexpr int kRowLimit = 200;
 // False, after "Cannot process more than 200 <records> at a time! ... Please unselect N
-// <records>", when more than the limit are ticked.
-bool withinRowLimit(Dialogs &dialogs, qsizetype ticked, const QString &records);
+// <rows>", when more than the limit are ticked; the rows are named as the records unless told.
+bool withinRowLimit(Dialogs &dialogs, qsizetype ticked, const QString &records,
+                    const QString &rows = {});
 
 } // namespace quiv::desk::batch

@@ -120,7 +120,9 @@ bool Run_PrintPalletTags(const BatchServices &s, lists::frmSearch &list)
     c.setPointer(false);
     if (rows.isEmpty())
         return false;
-    if (!withinRowLimit(c.dlg(), rows.size(), QStringLiteral("items")))
+    // The rows are counted as items, the limit is told in receipts.
+    if (!withinRowLimit(c.dlg(), rows.size(), QStringLiteral("Receipts"),
+                        QStringLiteral("items")))
         return false;
     QList<qint64> logIDs;
     for (const TickedRow &r : rows)

@@ -99,6 +99,29 @@ TEST_F(PalletTags, TheChosenLayoutPrintsTheTickedReceiptsAndClearsExactlyWhatPri
     EXPECT_EQ(flags(), QStringLiteral("A=0 B=0 C=0 D=1"));
 }
 
+// More tagged lines ticked than one run prints: the receipts are named, the rows to untick
+// counted, and nothing is asked, printed or cleared.
+TEST_F(PalletTags, MoreThanTwoHundredTickedRowsAreRefused)
+{
+    const long log = rows.receipt(wh, QStringLiteral("T-1"), QStringLiteral("Receipt"), donor);
+    QStringList refs;
+    for (int i = 0; i < kRowLimit + 1; ++i) {
+        refs << QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
+        flaggedLine(log, refs.last());
+    }
+    QPointer<lists::frmSearch> w = List_PrintPalletTags(batchServices(), &host);
+    ASSERT_TRUE(w);
+    tick(*w, QStringLiteral("ProductRef"), refs);
+    dialogs.clear();
+    EXPECT_FALSE(Run_PrintPalletTags(batchServices(), *w));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Cannot process more than 200 Receipts "
+                                                          "at a time!\r\n\r\nPlease unselect "
+                                                          "1 items")});
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogDet WHERE PrintPalletTag <> 0")),
+              kRowLimit + 1);
+}
+
 TEST_F(PalletTags, AnEmptyListSaysWhichBoxOfTheReceiptLineListsIt)
 {
     struct Case
