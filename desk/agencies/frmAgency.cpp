@@ -89,10 +89,12 @@ AgencyLogic::Services withWindows(AgencyLogic::Services s)
     if (!s.pickList)
         s.pickList = showPickList;
     if (!s.popUpMenu)
-        s.popUpMenu = [](const QString &menu, long, long detailID) {
-            // The menu's commands read the agency from the form (PassSelected) and the row
-            // from here.
-            g().gSelectedDetailID = detailID;
+        s.popUpMenu = [](const QString &menu, long agencyID, long detailID) {
+            // The menu's agency commands act on the agency the form shows, not on a record
+            // another window pointed at last; its audit trail on the row.
+            Globals &gl = g();
+            gl.gSelectedID = agencyID;
+            gl.gSelectedDetailID = detailID;
             LetsPopUpMenu(menu);
         };
     return s;

@@ -6,6 +6,8 @@
 #include "desk/agencies/limits/StatLogic.h"
 #include "desk/common/CodeWatch.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/shell/ContextCommands.h"
+#include "desk/shell/Globals.h"
 #include "grid/BandTreeModel.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
@@ -883,6 +885,18 @@ TEST_F(AgencyForm, EachFieldRowChangesOnlyTheWidgetsItNames)
 class AgencyDetail : public AgencyForm
 {
 protected:
+    // A new product category linked to the agency.
+    qint64 linkedCategory(qint64 agencyID, const char *name)
+    {
+        const qint64 cat = insert(QStringLiteral("INSERT INTO tblProductCat (ProductCatName) "
+                                                 "VALUES ($1) RETURNING ProductCatID"),
+                                  {QString::fromLatin1(name)});
+        db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, "
+                                            "ProductCatID) VALUES ($1, $2)"),
+                             {agencyID, cat});
+        return cat;
+    }
+
     void grant(std::initializer_list<const char *> keys)
     {
         for (const char *key : keys)
@@ -1397,6 +1411,45 @@ TEST_F(AgencyForm, CodesSetUpWhileTheFormIsOpenAreOfferedAtOnce)
 
 } // namespace
 
+// The menu of a detail row acts on the agency the form shows, whatever record another window
+// pointed at last, and on the row under the pointer.
+TEST_F(AgencyDetail, ARowsMenuActsOnTheAgencyTheFormShows)
+{
+    grant({"tabAgencyContacts", "tabAgencyProdCat"});
+    const qint64 id = agency(QStringLiteral("A1"));
+    const qint64 contact = insert(QStringLiteral("INSERT INTO tblAgencyContact (AgencyID, Name) "
+                                                 "VALUES ($1, 'Pat Smith') RETURNING ContactID"),
+                                  {id});
+    const qint64 dry = linkedCategory(id, "Dry");
+    QStringList menus;
+    setContextMenuHandler([&menus](const QString &context) {
+        menus << QStringLiteral("%1:%2:%3")
+                     .arg(context)
+                     .arg(desk::g().gSelectedID)
+                     .arg(desk::g().gSelectedDetailID);
+    });
+    const auto unhook = qScopeGuard([] { setContextMenuHandler({}); });
+    frmAgency w(agencyServices());
+    w.Form_Load();
+    ASSERT_TRUE(w.Pop_frmForm(request(Variant(id))));
+    for (const auto &[tab, context, detail] :
+         {std::tuple{4, "AAgeContact", contact}, {7, "AAgeXProdCat", dry}}) {
+        SCOPED_TRACE(context);
+        desk::g().gSelectedID = long(id) + 1000; // the row another list pointed at last
+        w.logic().SSTab1_Click(tab);
+        grid::EditableTreeModel &g = w.logic().tabs().grid();
+        ASSERT_EQ(g.topRowCount(), 1);
+        g.setActiveRow(g.topRow(0));
+        g.setSelectedRows({g.topRow(0)});
+        menus.clear();
+        w.logic().tabs().rightClick();
+        EXPECT_EQ(menus, QStringList{QStringLiteral("%1:%2:%3")
+                                         .arg(QLatin1String(context))
+                                         .arg(id)
+                                         .arg(detail)});
+    }
+}
+
 TEST_F(AgencyDetail, TheRightButtonOpensTheRowsMenuAndCtrlFFindsRowsAndTheirLines)
 {
     grant({"tabAgencyContacts", "tabAgencyMemo", "tabAgencyProdCat", "tabAgencyStatistics"});
@@ -1405,11 +1458,7 @@ TEST_F(AgencyDetail, TheRightButtonOpensTheRowsMenuAndCtrlFFindsRowsAndTheirLine
                                         "VALUES ($1, 'Pat Smith', NULL), ($1, 'Kim Jones', "
                                         "'Chair'), ($1, 'Lee Smithers', 'Cook')"),
                          {id});
-    const qint64 dry = insert(QStringLiteral("INSERT INTO tblProductCat (ProductCatName) VALUES "
-                                             "('Dry') RETURNING ProductCatID"));
-    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) "
-                                        "VALUES ($1, $2)"),
-                         {id, dry});
+    const qint64 dry = linkedCategory(id, "Dry");
     db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyStats (AgencyID, StatDate) "
                                         "VALUES ($1, '2026-01-05')"),
                          {id});
