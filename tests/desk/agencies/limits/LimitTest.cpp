@@ -6,6 +6,7 @@
 #include "desk/agencies/limits/StatLogic.h"
 #include "desk/agencies/limits/frmAgencyStat.h"
 #include "desk/agencies/limits/frmLimit.h"
+#include "desk/common/DatePicker.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -410,6 +412,32 @@ TEST_F(Limits, TheSurveyIsWorkedFromTheKeyboard)
                                    "(Quantity = 9 AND Comment = 'last') OR "
                                    "(Quantity IS NULL AND Comment = 'first')")),
               2);
+}
+
+// Enter in a check box or a date picker of the limit window moves on as Tab does; in the type
+// box it leaves the focus where it is.
+TEST_F(Limits, EnterMovesOnFromTheLimitBoxesButNotFromTheType)
+{
+    frmLimit w(LimitLogic::Services{services(), {}});
+    ASSERT_TRUE(w.Pop_frmForm(newLimit()));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const struct
+    {
+        QWidget *box;
+        bool movesOn;
+    } boxes[] = {{w.chkFields[0], true}, {w.chkFields[1], true}, {w.chkFields[2], true},
+                 {w.dtpFields[0], true}, {w.dtpFields[1], true}, {w.cmbFields1, false}};
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.box->metaObject()->className());
+        b.box->setFocus();
+        QWidget *from = QApplication::focusWidget();
+        ASSERT_TRUE(from);
+        QTest::keyClick(from, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget() != from, b.movesOn);
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
 // The limit window from the keyboard: the pick grid with its type-ahead, Esc and Enter; entering
