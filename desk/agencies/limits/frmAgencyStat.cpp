@@ -179,8 +179,12 @@ void frmAgencyStat::display()
     for (const StatLogic::Detail &d : l.details) {
         auto *cat = new QStandardItem(d.category);
         auto *group = new QStandardItem(d.statGroup);
-        cat->setEditable(false);
-        group->setEditable(false);
+        // The category and its group are shown, never entered.
+        for (QStandardItem *shownOnly : {cat, group}) {
+            shownOnly->setEditable(false);
+            shownOnly->setEnabled(false);
+            shownOnly->setBackground(palette().button());
+        }
         m_details->appendRow(
             {cat, group, new QStandardItem(d.quantity), new QStandardItem(d.comment)});
     }

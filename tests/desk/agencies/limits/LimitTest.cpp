@@ -365,6 +365,15 @@ TEST_F(Limits, TheWindowsShowWhatTheirLogicHolds)
     EXPECT_EQ(stat.txtDisplay[0]->text(), QStringLiteral("Hope"));
     EXPECT_EQ(stat.txtDisplay[1]->text(), QStringLiteral("03/02/2026"));
     EXPECT_EQ(stat.gridOpen->model()->rowCount(), 2);
+    // Category and group are shown on the button colour and cannot be entered; the quantity can.
+    for (int column = 0; column < 3; ++column) {
+        SCOPED_TRACE(column);
+        const QModelIndex cell = stat.gridOpen->model()->index(0, column);
+        const bool shownOnly = column < 2;
+        EXPECT_EQ(bool(cell.flags() & Qt::ItemIsEnabled), !shownOnly);
+        EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QBrush>() == stat.palette().button(),
+                  shownOnly);
+    }
     EXPECT_FALSE(stat.Pop_frmForm(999999, QDate(2026, 3, 2)));
 }
 
