@@ -318,7 +318,8 @@ BENCHMARK(BM_Pgbench)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTi
 constexpr int kWarmUpSaves = 10;
 
 // The server's own statistics of the benchmark's database (pg_stat_statements, when the cluster
-// loads it): milliseconds spent running statements, and calls, so far. Both 0 without it.
+// loads it): milliseconds spent running the statements the clients sent, and calls, so far (a
+// statement run inside a function is part of its caller's time). Both 0 without it.
 struct ServerTime
 {
     double ms = 0;
@@ -340,29 +341,34 @@ ServerTime serverTime(quiv::PgConnection &c)
     const quiv::Recordset r = c.query(QStringLiteral(
         "SELECT COALESCE(sum(total_exec_time), 0)::float8, COALESCE(sum(calls), 0)::bigint "
         "FROM pg_stat_statements WHERE dbid = (SELECT oid FROM pg_database WHERE datname = "
-        "current_database()) AND query NOT LIKE '%pg_stat_statements%'"));
+        "current_database()) AND toplevel AND query NOT LIKE '%pg_stat_statements%'"));
     return {r.Fields(0).toDouble(), qint64(r.Fields(1).toLong())};
 }
 
-// With QUIV_BENCH_STATEMENTS set, the statements of the saves measured, heaviest first, on
-// standard error: mean server milliseconds, calls and planning milliseconds per save and the
-// text's start.
+// With QUIV_BENCH_STATEMENTS set, the statements run while the lines measured were entered and
+// saved, heaviest first, on standard error: mean server milliseconds, calls and planning
+// milliseconds per save, rows and WAL bytes per call, and the text's start. Statements run
+// inside the server's functions are listed too, marked "in", when the cluster tracks nested
+// statements (pg_stat_statements.track = all; planning only with track_planning on).
 void printStatements(quiv::PgConnection &c, qint64 saves)
 {
     if (!qEnvironmentVariableIsSet("QUIV_BENCH_STATEMENTS") || saves == 0)
         return;
     quiv::Recordset r = c.query(
         QStringLiteral("SELECT mean_exec_time::float8, calls::float8 / $1, "
-                       "total_plan_time::float8 / $1, "
+                       "total_plan_time::float8 / $1, rows::float8 / GREATEST(calls, 1), "
+                       "wal_bytes::float8 / GREATEST(calls, 1), NOT toplevel, "
                        "left(regexp_replace(query, '\\s+', ' ', 'g'), 160) FROM "
                        "pg_stat_statements WHERE dbid = (SELECT oid FROM pg_database WHERE "
                        "datname = current_database()) AND query NOT LIKE '%pg_stat_statements%' "
                        "ORDER BY total_exec_time DESC"),
         {saves});
     for (; !r.eof(); r.MoveNext())
-        std::fprintf(stderr, "%8.3f ms %6.2f x %8.3f plan  %s\n", r.Fields(0).toDouble(),
-                     r.Fields(1).toDouble(), r.Fields(2).toDouble(),
-                     r.Fields(3).toString().toUtf8().constData());
+        std::fprintf(stderr, "%8.3f ms %6.2f x %8.3f plan %7.1f rows %8.0f wal %s %s\n",
+                     r.Fields(0).toDouble(), r.Fields(1).toDouble(), r.Fields(2).toDouble(),
+                     r.Fields(3).toDouble(), r.Fields(4).toDouble(),
+                     r.Fields(5).toBool() ? "in" : "  ",
+                     r.Fields(6).toString().toUtf8().constData());
 }
 
 // The row versions the server wrote per table, so far: inserts, updates and the updates that
