@@ -153,7 +153,8 @@ void lockDepositDay(PgConnection &c, const QDate &date, bool exclusive)
 }
 
 bool Post_CashReceiptsToGL(DataServerCore &ds, Dialogs &dlg, const Poster &poster,
-                           const Deposit &deposit, bool slip)
+                           const Deposit &deposit, bool slip,
+                           const std::function<bool(const QString &)> &printUnposted)
 {
     PgConnection &c = ds.connection();
     auto clear = [&c] { clearGLInterfaceQuietly(c); };
@@ -230,6 +231,11 @@ bool Post_CashReceiptsToGL(DataServerCore &ds, Dialogs &dlg, const Poster &poste
             dlg.inform(QStringLiteral("Post AR to GL Failed because ") + reason
                            + QStringLiteral("\r\nNO RECORDS WERE PROCESSED!"),
                        {}, Icon::Critical);
+            // The refused lines are still staged: the report lists them.
+            if (dlg.askYesNo(QStringLiteral("Do you want to print a report of GL transactions "
+                                            "that should have posted?"))
+                && printUnposted)
+                printUnposted(QStringLiteral("rptARToGL.rpt"));
             clear();
             return false;
         }

@@ -2,6 +2,8 @@
 
 #include "dataserver/gl/PostGL.h"
 
+#include <functional>
+
 namespace quiv {
 class DataServerCore;
 class Dialogs;
@@ -29,8 +31,11 @@ void lockDepositDay(PgConnection &c, const QDate &date, bool exclusive);
 // row each, for the deposit slip. With `slip` false: stages the slip's payments again as they
 // now hold (under their row locks), posts that into the ledger (when it is in use) and marks it
 // posted, all in one transaction, then recomputes the orders' payment sums and gives the flag
-// back. False after its message.
+// back. False after its message. When the ledger refuses the lines, the clerk may print the
+// report of what should have posted through `printUnposted` (given the report file) while the
+// lines are still staged.
 bool Post_CashReceiptsToGL(DataServerCore &ds, Dialogs &dlg, const Poster &poster,
-                           const Deposit &deposit, bool slip);
+                           const Deposit &deposit, bool slip,
+                           const std::function<bool(const QString &)> &printUnposted = {});
 
 } // namespace quiv::gl

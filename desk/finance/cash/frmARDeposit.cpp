@@ -489,7 +489,10 @@ void frmARDeposit::printSlip()
         gl::Clear_GLInterface(c);
         return;
     }
-    if (gl::Post_CashReceiptsToGL(m_logic.data(), dlg, poster, deposit, false)) {
+    const auto printUnposted = [&s](const QString &reportFile) {
+        return common::Run_Report(s, QStringLiteral("Print with Dialog"), reportFile, QString());
+    };
+    if (gl::Post_CashReceiptsToGL(m_logic.data(), dlg, poster, deposit, false, printUnposted)) {
         common::recordChanged(QStringLiteral("tblOrderPayments"));
         m_logic.Load_DisbursementGrid();
         closeWindow();

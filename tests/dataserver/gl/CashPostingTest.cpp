@@ -33,12 +33,12 @@ protected:
         return {QStringLiteral("ann"), QStringLiteral("ws-1"),
                 QDateTime(QDate(2026, 3, 20), QTime(9, 0))};
     }
-    bool post(bool slip)
+    bool post(bool slip, const std::function<bool(const QString &)> &printUnposted = {})
     {
         return Post_CashReceiptsToGL(ds, shown, poster(),
                                      {QDate(2026, 3, 20), QStringLiteral("D'1"),
                                       QStringLiteral("1000")},
-                                     slip);
+                                     slip, printUnposted);
     }
     int count(const char *sql) { return int(value(sql).toLong()); }
 };
@@ -84,9 +84,29 @@ TEST_F(CashPosting, ARefusedPostingMarksNothingAndASecondSlipWaitsForTheFlag)
     EXPECT_FALSE(post(false));
     EXPECT_TRUE(shown.wasShown(QStringLiteral("Post AR to GL Failed because Account not found "
                                               "9999\r\nNO RECORDS WERE PROCESSED!")));
+    EXPECT_TRUE(shown.wasShown(QStringLiteral("Do you want to print a report of GL "
+                                              "transactions that should have posted?")));
     EXPECT_EQ(ledgerSum("Debit"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM tblOrderPayments WHERE PostedAmount <> 0"), 0);
     EXPECT_EQ(count("SELECT ARToGLInProcess FROM tblFoodBank"), 0);
+
+    // Asked for, the report of the refused lines prints while they are still staged; then the
+    // staging is emptied and the flag given back all the same.
+    ASSERT_TRUE(post(true));
+    QStringList printed;
+    int stagedWhenPrinted = -1;
+    shown.queueYes();
+    EXPECT_FALSE(post(false, [&](const QString &file) {
+        printed << file;
+        stagedWhenPrinted = count("SELECT count(*) FROM tblGLInterface");
+        return true;
+    }));
+    EXPECT_EQ(printed, QStringList{QStringLiteral("rptARToGL.rpt")});
+    EXPECT_EQ(stagedWhenPrinted, 6);
+    EXPECT_EQ(count("SELECT ARToGLInProcess + (SELECT count(*) FROM tblGLInterface) FROM "
+                    "tblFoodBank"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblOrderPayments WHERE PostedAmount <> 0"), 0);
 }
 
 // A workstation that died holding the flag keeps no deposit waiting: the slip clears its run,
