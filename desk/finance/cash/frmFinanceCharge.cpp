@@ -19,12 +19,15 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quiv::desk::finance::cash {
 namespace {
@@ -106,8 +109,11 @@ frmFinanceCharge::frmFinanceCharge(common::ClientContext &context, FinanceCharge
             ui::runCommand(QStringLiteral("frmFinanceCharge.AsOf"), [&] { Load_GeneratedGrid(); });
         updateUnDo();
     });
-    for (QLineEdit *box : txtFields)
+    for (QLineEdit *box : txtFields) {
         connect(box, &QLineEdit::textChanged, this, [this] { updateUnDo(); });
+        box->installEventFilter(this);
+    }
+    dtpFields->installEventFilter(this);
     connect(chkExisting, &QCheckBox::toggled, this, [this] { updateUnDo(); });
     m_gridCaption = new QLabel(this);
     m_gridCaption->setObjectName(QStringLiteral("gridCaption"));
@@ -117,6 +123,7 @@ frmFinanceCharge::frmFinanceCharge(common::ClientContext &context, FinanceCharge
     gridOpen = new grid::GridView(this);
     gridOpen->setObjectName(QStringLiteral("gridOpen"));
     gridOpen->viewport()->installEventFilter(this);
+    gridOpen->installEventFilter(this);
     connect(gridOpen, &QAbstractItemView::doubleClicked, this, [this] {
         ui::runCommand(QStringLiteral("frmFinanceCharge.Open"), [&] { openOrder(); });
     });
@@ -221,6 +228,21 @@ void frmFinanceCharge::agencyMenu()
 
 bool frmFinanceCharge::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter opens the active row's order in the list, and moves on from a box.
+            if (watched == gridOpen) {
+                ui::runCommand(QStringLiteral("frmFinanceCharge.Open"), [&] { openOrder(); });
+                return true;
+            }
+            if (watched == dtpFields || std::find(txtFields.begin(), txtFields.end(), watched)
+                                            != txtFields.end()) {
+                focusNextChild();
+                return true;
+            }
+        }
+    }
     if (watched == gridOpen->viewport() && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
         agencyMenu();

@@ -6,6 +6,7 @@
 #include "grid/GridView.h"
 #include "tests/desk/finance/cash/CashFixture.h"
 
+#include "desk/shell/FormRegistry.h"
 #include "tests/desk/common/ProgramContext.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -303,6 +304,53 @@ TEST_F(CashForms, TheFinanceChargeWindowChargesADayOnceAndSaysWhichStepItIsAt)
         EXPECT_TRUE(form.button(frmFinanceCharge::kGenerate)->isEnabled());
     }
     EXPECT_NEAR(number("SELECT Balance FROM tblOrder WHERE OrderRef LIKE '%FC'"), 3, 1e-9);
+}
+
+// Enter moves on from the as-of date and from each box, as Tab does; in the list of generated
+// orders it opens the active row's order, in the calculated charges nothing.
+TEST_F(CashForms, TheFinanceChargeEnterKeyMovesOnAndOpensAGeneratedOrder)
+{
+    order(QStringLiteral("OLD"), 200, QStringLiteral("2026-01-01"));
+    frmFinanceCharge form(test::programContext(), {&ds, &shown, QStringLiteral("ann"), warehouse});
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const QList<QWidget *> path{form.dtpFields, form.txtFields[0], form.txtFields[1],
+                                form.txtFields[2], form.chkExisting};
+    for (qsizetype i = 0; i + 1 < path.size(); ++i) {
+        SCOPED_TRACE(i);
+        path[i]->setFocus();
+        ASSERT_TRUE(path[i]->hasFocus());
+        const QString before = i > 0 ? form.txtFields[i - 1]->text() : QString();
+        QTest::keyClick(path[i], Qt::Key_Return);
+        EXPECT_TRUE(path[i + 1]->hasFocus());
+        if (i > 0) {
+            EXPECT_EQ(form.txtFields[i - 1]->text(), before);
+        }
+    }
+
+    QList<Variant> opened;
+    FormRegistry::instance().add(QStringLiteral("frmOrder"),
+                                 [&opened](const OpenRequest &r) -> QWidget * {
+                                     opened.append(r.selected);
+                                     return nullptr;
+                                 });
+    auto *grid = form.findChild<grid::GridView *>();
+    form.dtpFields->setDate(QDate(2026, 3, 1));
+    form.txtFields[0]->setText(QStringLiteral("0.015"));
+    form.cmdAction_Click(frmFinanceCharge::kGenerate);
+    ASSERT_EQ(grid->rowCount(), 1);
+    grid->setActiveRow(0);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(opened.isEmpty());
+    shown.queueYes();
+    form.cmdAction_Click(frmFinanceCharge::kPrintRegister);
+    ASSERT_EQ(grid->rowCount(), 1);
+    grid->setActiveRow(0);
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toLong(),
+              number("SELECT OrderID FROM tblOrder WHERE OrderRef LIKE '%FC'"));
 }
 
 } // namespace
