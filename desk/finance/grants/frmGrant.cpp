@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -76,8 +77,10 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     auto *top = new QVBoxLayout(this);
     top->addWidget(commandBar(recordCommands(QStringLiteral("&New Grant"), NewAt::AfterDelete, 5)
                               << hardCopyCommand(5)));
-    for (auto &t : m_txt) {
+    for (size_t i = 0; i < m_txt.size(); ++i) {
+        QLineEdit *&t = m_txt[i];
         t = new QLineEdit(this);
+        t->setObjectName(QStringLiteral("txtFields%1").arg(i));
         watchBox(t);
         connect(t, &QLineEdit::textEdited, this, [this] { changed(); });
     }
@@ -92,14 +95,18 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
                             "Covers Misc Charges"};
     for (size_t i = 0; i < m_chk.size(); ++i) {
         m_chk[i] = new QCheckBox(QLatin1String(checks[i]), this);
+        m_chk[i]->setObjectName(QStringLiteral("chkFields%1").arg(i));
         connect(m_chk[i], &QCheckBox::clicked, this, [this] { changed(); });
     }
     m_firstPriority = new QComboBox(this);
+    m_firstPriority->setObjectName(QStringLiteral("cmbFields1"));
     for (int i = 1; i <= 9; ++i)
         m_firstPriority->addItem(QString::number(i));
     connect(m_firstPriority, &QComboBox::activated, this, [this] { changed(); });
     m_effective = new common::DatePicker(QStringLiteral("MM/dd/yyyy"), this);
     m_expires = new common::DatePicker(QStringLiteral("MM/dd/yyyy"), this);
+    m_effective->setObjectName(QStringLiteral("dtpFields0"));
+    m_expires->setObjectName(QStringLiteral("dtpFields1"));
     for (auto *d : {m_effective, m_expires})
         connect(d, &common::DatePicker::edited, this, [this] { changed(); });
 
@@ -135,6 +142,19 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
         head->addWidget(m_txt[size_t(box)], 4, col++);
     }
     top->addLayout(head);
+    // Tab walks the header as it reads: row by row, left to right.
+    QList<QWidget *> reading{m_txt[kRef], m_txt[kName], m_chk[kPooled], m_chk[kActive],
+                             m_chk[kCoversMisc], m_firstPriority};
+    for (common::DatePicker *d : {m_effective, m_expires}) {
+        if (d->box)
+            reading.append(d->box);
+        reading.append(d->edit);
+    }
+    reading.append({m_txt[kPriority], m_txt[kGLAcct], m_glAccount});
+    for (int box : {kInitial, kAdjs, kUsed, kBalance})
+        reading.append(m_txt[size_t(box)]);
+    for (qsizetype i = 0; i + 1 < reading.size(); ++i)
+        QWidget::setTabOrder(reading[i], reading[i + 1]);
 
     m_tabs = new QTabWidget(this);
     for (int i : {kGeneralTab, kExcludeTab, kAdjustTab})

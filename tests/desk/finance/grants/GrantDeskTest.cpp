@@ -803,4 +803,35 @@ TEST_F(GrantDesk, TheGrantWindowsKeepTheUsersLayouts)
     qputenv("XDG_DATA_HOME", before);
 }
 
+// Tab walks the header as it reads, left to right and row by row: reference, name, the three
+// boxes under them, first priority, both dates (here without one), expires priority, ledger
+// account, the amounts.
+TEST_F(GrantDesk, TabWalksTheGrantHeaderAsItReads)
+{
+    auto form = openGrant(grantServices());
+    ASSERT_NE(form, nullptr);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto nameOf = [](QWidget *w) {
+        if (!w)
+            return QStringLiteral("none");
+        QString name = w->objectName();
+        for (QWidget *p = w->parentWidget(); name.isEmpty() && p; p = p->parentWidget())
+            name = p->objectName();
+        return name;
+    };
+    auto *name = form->findChild<QLineEdit *>(QStringLiteral("txtFields1"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QStringList walked{nameOf(QApplication::focusWidget())};
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << nameOf(QApplication::focusWidget());
+    }
+    EXPECT_EQ(walked.join(QLatin1Char(' ')).toStdString(),
+              "txtFields1 chkFields0 chkFields1 chkFields4 cmbFields1 dtpFields0 dtpFields1 "
+              "txtFields2 txtFields3 txtFields4 txtFields5");
+}
+
 } // namespace
