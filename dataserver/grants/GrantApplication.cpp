@@ -198,24 +198,25 @@ PgConnection::Statement oneLineStatement(long OrderID, long OrderDetID, const Wr
         + excludedCase() + QStringLiteral(" AS Excluded") + linesAndGrants(kOneLine)
         + QStringLiteral("), open AS (") + openLinesSql(kOneLine)
         + QStringLiteral(
-              "), s (k, Cost, Fee, PC, SF) AS (SELECT 0::bigint, OpenCost::numeric, "
-              "OpenFee::numeric, 0::numeric, 0::numeric FROM open UNION ALL SELECT c.k, "
-              "(s.Cost - v.PC)::numeric, (s.Fee - v.SF)::numeric, v.PC::numeric, v.SF::numeric "
-              "FROM s JOIN c ON c.k = s.k + 1 "
+              "), s (k, Cost, Fee, PC, SF, WPC, WSF) AS (SELECT 0::bigint, OpenCost::numeric, "
+              "OpenFee::numeric, 0::numeric, 0::numeric, false, false FROM open UNION ALL "
+              "SELECT c.k, (s.Cost - v.PC)::numeric, (s.Fee - v.SF)::numeric, v.PC::numeric, "
+              "v.SF::numeric, v.WPC, v.WSF FROM s JOIN c ON c.k = s.k + 1 "
               "CROSS JOIN LATERAL (SELECT (s.Cost > 0 OR s.Fee > 0) AND c.Remainder > 0 AND NOT "
               "c.Excluded AS Pays) t "
               "CROSS JOIN LATERAL (SELECT CASE WHEN t.Pays AND c.CovCost AND s.Cost > 0 THEN "
               "LEAST(s.Cost, c.Remainder) ELSE 0 END AS Amount) a "
               "CROSS JOIN LATERAL (SELECT ")
         + evenCentsSql(QStringLiteral("a.Amount"))
-        + QStringLiteral(" AS PC, CASE WHEN t.Pays AND c.CovFee AND s.Fee > 0 AND c.Remainder - "
-                         "a.Amount > 0 THEN ")
+        + QStringLiteral(" AS PC, CASE WHEN t.Pays AND c.CovFee AND s.Fee > 0 THEN ")
         + evenCentsSql(QStringLiteral("LEAST(s.Fee, c.Remainder - a.Amount)"))
         + QStringLiteral(
-              " ELSE 0 END AS SF) v), "
+              " ELSE 0 END AS SF, t.Pays AND c.CovCost AND s.Cost > 0 AS WPC, t.Pays AND "
+              "c.CovFee AND s.Fee > 0 AS WSF) v), "
+              // A fee the cost left nothing for is written too, with 0.
               "r AS (SELECT s.k, 0 AS n, 'Purchase Cost' AS CostType, s.PC AS Applied, c.GrantID "
-              "FROM s JOIN c ON c.k = s.k WHERE s.PC <> 0 UNION ALL SELECT s.k, 1, 'Service "
-              "Fee', s.SF, c.GrantID FROM s JOIN c ON c.k = s.k WHERE s.SF <> 0), "
+              "FROM s JOIN c ON c.k = s.k WHERE s.WPC UNION ALL SELECT s.k, 1, 'Service "
+              "Fee', s.SF, c.GrantID FROM s JOIN c ON c.k = s.k WHERE s.WSF), "
               "ins AS (INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, CostType, Applied, "
               "PostedApplied, GrantAppliedDate, OrderID, GLDate, UserName) SELECT $2, r.GrantID, "
               "r.CostType, r.Applied, 0, $3::timestamp, o.OrderID, ")
@@ -277,9 +278,12 @@ struct Rows
 {
     QStringList targets, grants, costTypes, amounts;
     QMap<long, Money> byGrant; // what the rows take of each grant
-    void add(long target, long grant, const QString &costType, Money amount)
+    // A row of 0 is left out unless `evenZero`: a line part the grant still covers but that its
+    // remainder no longer reaches is written, with 0.
+    void add(long target, long grant, const QString &costType, Money amount,
+             bool evenZero = false)
     {
-        if (amount == 0)
+        if (amount == 0 && !evenZero)
             return;
         targets << QString::number(target);
         grants << QString::number(grant);
@@ -541,14 +545,15 @@ void allocateOrderGrants(DataServerCore &ds, long OrderID, long /*AgencyID*/, lo
             if (covCost && openCost > 0) {
                 const Money amount = std::min(openCost, remainder);
                 const Money written = roundCents(amount);
-                rows.add(line, grant, kPurchaseCost, written);
+                rows.add(line, grant, kPurchaseCost, written, true);
                 remainders.spend(grant, written);
                 openCost -= written;
                 remainder -= amount;
             }
-            if (covFee && openFee > 0 && remainder > 0) {
+            // Also when the cost took all the grant had left: the fee row then holds 0.
+            if (covFee && openFee > 0) {
                 const Money written = roundCents(std::min(openFee, remainder));
-                rows.add(line, grant, kServiceFee, written);
+                rows.add(line, grant, kServiceFee, written, true);
                 remainders.spend(grant, written);
                 openFee -= written;
             }

@@ -68,13 +68,20 @@ TEST_F(GrantApplication, LinesTakeGrantsByPriorityAndOnlyWhatIsOpen)
 
 TEST_F(GrantApplication, RoundingBoundsAndExclusions)
 {
-    // Exactly the cost left: no fee row of 0. Amounts go to whole cents, half to even.
+    // Exactly the cost left: the fee the grant covers gets its row, of 0, by the line and by
+    // the whole order alike; a second run adds nothing. Amounts go to whole cents, half to even.
     grant(QStringLiteral("EIGHT"), 8, false, 1);
     const long o = order();
     const long l = line(o, 8, 5);
     const long odd = line(o, 0.125, 0);
     allocate(o, l);
-    EXPECT_EQ(rows(l), QStringList{"EIGHT:Purchase Cost:8.00"});
+    EXPECT_EQ(rows(l), (QStringList{"EIGHT:Purchase Cost:8.00", "EIGHT:Service Fee:0.00"}));
+    exec(QStringLiteral("DELETE FROM tblOrderDetGrant; UPDATE tblGrant SET SumApplied = 0; "
+                        "UPDATE tblGrantXAgency SET SumApplied = 0"));
+    allocate(o);
+    EXPECT_EQ(rows(l), (QStringList{"EIGHT:Purchase Cost:8.00", "EIGHT:Service Fee:0.00"}));
+    allocate(o);
+    EXPECT_EQ(rows(l).size(), 2);
     exec("UPDATE tblGrantXAgency SET InitialGrant = 20");
     allocate(o, odd);
     EXPECT_EQ(rows(odd), QStringList{"EIGHT:Purchase Cost:0.12"});
@@ -470,11 +477,13 @@ TEST_F(GrantApplication, OneLineTakesWhatTheOrderWouldGiveIt)
          0, "POOL:Purchase Cost:8.00 POOL:Service Fee:5.00"},
         {"half a cent to the even cent, down", {{"G", 100, true, 1}}, 0.125, 0, 0,
          "G:Purchase Cost:0.12"},
-        {"half a cent to the even cent, up", {{"G", 100, true, 1}}, 0.135, 0.005, 0,
-         "G:Purchase Cost:0.14"},
+        {"half a cent to the even cent, up; a fee of half a cent to 0",
+         {{"G", 100, true, 1}}, 0.135, 0.005, 0, "G:Purchase Cost:0.14 G:Service Fee:0.00"},
+        // The half cent the cost keeps open is written as 0 by the next grant, as a fee the
+        // remainder no longer reaches.
         {"the cost takes the remainder, the fee what is left of it unrounded",
          {{"G", 8.13, false, 1}, {"H", 100, true, 2}}, 8.125, 1, 0,
-         "G:Purchase Cost:8.12 H:Service Fee:1.00"},
+         "G:Purchase Cost:8.12 G:Service Fee:0.00 H:Purchase Cost:0.00 H:Service Fee:1.00"},
         {"an allotment bounded by its whole grant", {{"OWN", 100, false, 1, 3}}, 8, 0, 0,
          "OWN:Purchase Cost:3.00"},
         {"a spent grant and an excluded product passed over",
@@ -515,7 +524,7 @@ TEST_F(GrantApplication, OneLineTakesWhatTheOrderWouldGiveIt)
             written[oneLine] = all.mid(c.paidBefore != 0 ? 1 : 0);
             EXPECT_EQ(value(test::kGrantTotalsOffRows).toString(), QString());
         }
-        EXPECT_EQ(written[1].join(QLatin1Char(' ')), QLatin1String(c.written));
+        EXPECT_EQ(written[1].join(QLatin1Char(' ')).toStdString(), c.written);
         EXPECT_EQ(written[1], written[0]);
     }
 }
