@@ -7,6 +7,7 @@
 namespace quiv::desk::finance::grants {
 
 using quiv::grants::Money;
+using quiv::grants::moneyInParentheses;
 using quiv::grants::moneyOf;
 using quiv::grants::moneyShown;
 using quiv::grants::parseMoney;

@@ -221,20 +221,22 @@ void GrantLogic::ShowGrantTotals()
     const Recordset r = m_s.common.dataServer().connection().query(
         QStringLiteral("SELECT g.InitialGrant, g.AccumInterest, COALESCE((SELECT SUM(Applied) "
                        "FROM tblOrderDetGrant WHERE GrantID = g.GrantID), 0)::numeric(19,4) AS "
-                       "UsedOrd, COALESCE((SELECT SUM(Applied) FROM tblOrderMiscGrant WHERE "
-                       "GrantID = g.GrantID), 0)::numeric(19,4) AS UsedMisc FROM tblGrant g "
-                       "WHERE g.GrantID = $1"),
+                       "UsedOrd, (SELECT SUM(Applied) FROM tblOrderMiscGrant WHERE GrantID = "
+                       "g.GrantID)::numeric(19,4) AS UsedMisc FROM tblGrant g WHERE g.GrantID = "
+                       "$1"),
         {qint64(m_grantID)});
     if (r.eof())
         return;
     const Money initial = moneyOf(r.Fields(0)), adjs = moneyOf(r.Fields(1));
     const Money used = moneyOf(r.Fields(2)) + moneyOf(r.Fields(3));
-    m_draft.txtFields[kInitial] = moneyShown(initial);
-    m_draft.txtFields[kAdjs] = moneyShown(adjs);
-    m_draft.txtFields[kUsed] = moneyShown(used);
-    m_draft.txtFields[kBalance] = moneyShown(initial + adjs - used);
+    // In the currency format, as money is shown across the program.
+    m_draft.txtFields[kInitial] = moneyInParentheses(initial, true);
+    m_draft.txtFields[kAdjs] = moneyInParentheses(adjs, true);
+    m_draft.txtFields[kUsed] = moneyInParentheses(used, true);
+    m_draft.txtFields[kBalance] = moneyInParentheses(initial + adjs - used, true);
+    // Empty only for a grant that was never applied to a misc charge.
     m_draft.txtFields[kMiscUsed] =
-        r.Fields(3).currencyScaled() != 0 ? moneyShown(moneyOf(r.Fields(3))) : QString();
+        r.Fields(3).isNull() ? QString() : moneyInParentheses(moneyOf(r.Fields(3)), true);
     // Once adjusted or used, a grant keeps its pooling and its initial amount.
     const bool fixed = adjs != 0 || moneyOf(r.Fields(2)) != 0 || moneyOf(r.Fields(3)) != 0;
     m_draft.initialEnabled = m_draft.pooledEnabled = !fixed;

@@ -227,7 +227,7 @@ TEST_F(GrantDesk, GrantSaveChecksThenWritesHeaderAllotmentsAndAudit)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Please Enter the Agency to Adjust!")});
     form.setAdjustMode(0);
     form.cmdAction_Click(11);
-    EXPECT_EQ(form.draft().txtFields[kAdjs], QStringLiteral("-25.00"));
+    EXPECT_EQ(form.draft().txtFields[kAdjs], QStringLiteral("($25.00)"));
     EXPECT_FALSE(form.draft().initialEnabled);
 }
 
@@ -832,6 +832,38 @@ TEST_F(GrantDesk, TabWalksTheGrantHeaderAsItReads)
     EXPECT_EQ(walked.join(QLatin1Char(' ')).toStdString(),
               "txtFields1 chkFields0 chkFields1 chkFields4 cmbFields1 dtpFields0 dtpFields1 "
               "txtFields2 txtFields3 txtFields4 txtFields5");
+}
+
+// The grant's totals in the currency format, worked out from its applications: initial
+// 1,000.00, adjustments 250.00, 300.00 used on a line and 50.00 on a misc charge. "Misc Used"
+// stays empty only while the grant was never applied to a misc charge.
+TEST_F(GrantDesk, TheGrantTotalsShowWhatItsApplicationsLeave)
+{
+    GrantLogic form(grantServices());
+    OpenRequest request;
+    request.selected = Variant(grant);
+    const auto totals = [&] {
+        EXPECT_TRUE(form.Pop_frmForm(request));
+        const auto &t = form.draft().txtFields;
+        return QStringList{t[kInitial], t[kAdjs], t[kUsed], t[kBalance], t[kMiscUsed]}.join(
+            QLatin1Char('|'));
+    };
+    db.data_db().execute(QStringLiteral("UPDATE tblGrant SET AccumInterest = 250"));
+    EXPECT_EQ(totals(), QStringLiteral("$1,000.00|$250.00|$0.00|$1,250.00|"));
+    const auto apply = [&](const char *table, const char *target, qint64 key, double amount) {
+        db.data_db().execute(QStringLiteral("INSERT INTO %1 (%2, OrderID, GrantID, Applied) "
+                                            "VALUES (%3, %4, %5, %6)")
+                                 .arg(QLatin1String(table), QLatin1String(target))
+                                 .arg(key)
+                                 .arg(order)
+                                 .arg(grant)
+                                 .arg(amount));
+    };
+    apply("tblOrderDetGrant", "OrderDetID", line, 300);
+    apply("tblOrderMiscGrant", "OrderMiscID", misc, 50);
+    EXPECT_EQ(totals(), QStringLiteral("$1,000.00|$250.00|$350.00|$900.00|$50.00"));
+    apply("tblOrderMiscGrant", "OrderMiscID", misc, -50);
+    EXPECT_EQ(totals(), QStringLiteral("$1,000.00|$250.00|$300.00|$950.00|$0.00"));
 }
 
 } // namespace
