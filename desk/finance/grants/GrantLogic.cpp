@@ -242,6 +242,20 @@ void GrantLogic::ShowGrantTotals()
     m_draft.initialEnabled = m_draft.pooledEnabled = !fixed;
 }
 
+void GrantLogic::initialLeft()
+{
+    if (!addingNew())
+        return;
+    QString &initial = m_draft.txtFields[kInitial];
+    if (initial.trimmed().isEmpty())
+        initial = QStringLiteral("0");
+    m_draft.txtFields[kAdjs] = QStringLiteral("0");
+    m_draft.txtFields[kUsed] = QStringLiteral("0");
+    // Read as the save reads it, a currency sign and digit grouping included.
+    const std::optional<Money> amount = parseMoney(initial);
+    m_draft.txtFields[kBalance] = amount ? moneyInParentheses(*amount, true) : QString();
+}
+
 bool GrantLogic::SaveGrant()
 {
     auto refuse = [&](const QString &text, Icon icon) {

@@ -116,6 +116,9 @@ public:
     void AddNewGrant();
     void LoadGrant();
     void ShowGrantTotals();
+    // Leaving "Initial" of a new grant: an empty box becomes 0, and the totals show what a grant
+    // of that amount has.
+    void initialLeft();
     bool SaveGrant();
     // The rows of the tabs belong to a stored grant: a new one is written first.
     bool ensureStored();

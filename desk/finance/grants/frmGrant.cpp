@@ -87,6 +87,13 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     m_txt[kRef]->setMaxLength(50);
     m_txt[kName]->setMaxLength(35);
     m_txt[kPriority]->setMaxLength(3);
+    connect(m_txt[kInitial], &QLineEdit::editingFinished, this, [this] {
+        if (m_filling)
+            return;
+        pull();
+        m_logic.initialLeft();
+        refresh();
+    });
     for (int i : {kInitial, kAdjs, kUsed, kBalance, kMiscUsed, kAdjAmount})
         m_txt[size_t(i)]->setAlignment(Qt::AlignRight);
     for (int i : {kAdjs, kUsed, kBalance, kMiscUsed})

@@ -866,4 +866,52 @@ TEST_F(GrantDesk, TheGrantTotalsShowWhatItsApplicationsLeave)
     EXPECT_EQ(totals(), QStringLiteral("$1,000.00|$250.00|$300.00|$950.00|$0.00"));
 }
 
+// Leaving "Initial" of a new grant fills the totals as the grant would stand; a grant on file
+// keeps its own.
+TEST_F(GrantDesk, LeavingTheInitialAmountOfANewGrantShowsItsBalance)
+{
+    GrantLogic form(grantServices());
+    OpenRequest request;
+    request.selected = Variant(QStringLiteral("NewGrant"));
+    ASSERT_TRUE(form.Pop_frmForm(request));
+    const struct
+    {
+        const char *typed, *initial, *balance;
+    } cases[] = {{"", "0", "$0.00"},
+                 {"1500.25", "1500.25", "$1,500.25"},
+                 {"$1,500.25", "$1,500.25", "$1,500.25"},
+                 {"abc", "abc", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        form.setText(kInitial, QLatin1String(c.typed));
+        form.initialLeft();
+        const auto &t = form.draft().txtFields;
+        EXPECT_EQ(t[kInitial], QLatin1String(c.initial));
+        EXPECT_EQ(t[kAdjs] + QLatin1Char('|') + t[kUsed], QStringLiteral("0|0"));
+        EXPECT_EQ(t[kBalance], QLatin1String(c.balance));
+    }
+    request.selected = Variant(grant);
+    ASSERT_TRUE(form.Pop_frmForm(request));
+    form.setText(kInitial, QString());
+    form.initialLeft();
+    EXPECT_EQ(form.draft().txtFields[kInitial], QString());
+    EXPECT_EQ(form.draft().txtFields[kBalance], QStringLiteral("$1,000.00"));
+
+    // In the window: typed, then left with Tab.
+    frmGrant window(grantServices(QStringLiteral("bob")));
+    request.selected = Variant(QStringLiteral("NewGrant"));
+    ASSERT_TRUE(window.open(request));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *initial = window.findChild<QLineEdit *>(QStringLiteral("txtFields4"));
+    ASSERT_NE(initial, nullptr);
+    initial->setFocus();
+    initial->selectAll();
+    QTest::keyClicks(initial, QStringLiteral("250"));
+    QTest::keyClick(initial, Qt::Key_Tab);
+    EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("txtFields7"))->text(),
+              QStringLiteral("$250.00"));
+}
+
 } // namespace
