@@ -211,9 +211,18 @@ bool DataServerCore::OpenCon_Data()
 {
     DataServerError failure(0, kSource, QString());
 
+    // A system database reached that lacks the connection record is the cause worth telling
+    // when no connection file is left to try: the missing file is only the last place looked.
+    std::optional<DataServerError> noRecord;
+    const auto noteNoRecord = [&] {
+        if (failure.number() == err::NoCurrentRecord)
+            noRecord = failure;
+    };
+
     const QString registry = storedSystemConnect();
     if (attempt(QStringLiteral("Registry Entry"), registry, &failure))
         return true;
+    noteNoRecord();
     // A server whose certificate does not verify may be another's: no other source, which may
     // check less, gets a try, and libpq's reason is what the caller shows.
     if (isCertificateFailure(failure))
@@ -231,12 +240,16 @@ bool DataServerCore::OpenCon_Data()
             return true;
         if (isCertificateFailure(failure))
             throw failure;
+        noteNoRecord();
         break;
     }
 
     const QString fixed = paths::systemConfigDir() + QLatin1Char('/') + kIniFile;
     QString fileError;
-    if (!readFirstLine(fixed, line, &fileError))
+    const bool read = readFirstLine(fixed, line, &fileError);
+    if ((!read || line.isEmpty()) && noRecord)
+        throw *noRecord;
+    if (!read)
         throw DataServerError(53, kSource,
                               QStringLiteral("File not found: %1 (%2)").arg(fixed, fileError));
     if (line.isEmpty())

@@ -154,16 +154,35 @@ TEST_F(Connections, NoSourceFailsWithTheFileErrorAndLeavesTheRegistryLine)
     EXPECT_TRUE(readLog(db).contains(QStringLiteral("Trying with Registry Entry and DBPath=''")));
 }
 
-TEST_F(Connections, MissingConnectionRowFailsWithTheDataServerSource)
+// A system database that lacks the record is what the failure tells, not the connection file
+// looked for after it; a server that cannot be reached still ends in the file's error.
+TEST_F(Connections, MissingConnectionRowIsToldRatherThanTheLastFileLookedFor)
 {
-    db.setRegistry(db.sysConnect());
-    clsDataServer ds;
-    ds.Set_SysID(99);
-    try {
-        ds.OpenCon_Data();
-        FAIL() << "opened a connection record that does not exist";
-    } catch (const DataServerError &e) {
-        EXPECT_EQ(e.source(), QStringLiteral("QUIVDataServer"));
+    const struct
+    {
+        const char *name;
+        QString registry;
+        long number;
+        QString says;
+    } cases[] = {
+        {"record missing", db.sysConnect(), 3021,
+         QStringLiteral("There is no connection record 99 in tblSystem1.")},
+        {"server stopped", QStringLiteral("host=/nonexistent;dbname=none"), 53,
+         QStringLiteral("File not found: ")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.setRegistry(c.registry);
+        clsDataServer ds;
+        ds.Set_SysID(99);
+        try {
+            ds.OpenCon_Data();
+            ADD_FAILURE() << "opened a connection record that does not exist";
+        } catch (const DataServerError &e) {
+            EXPECT_EQ(e.source(), QStringLiteral("QUIVDataServer"));
+            EXPECT_EQ(e.number(), c.number);
+            EXPECT_TRUE(e.description().startsWith(c.says)) << e.description().toStdString();
+        }
     }
 }
 
