@@ -415,6 +415,56 @@ TEST_F(Prices, ServiceFeeSources)
     }
 }
 
+// The price and fee of stock next in line come from that stock's receipt alone: another
+// receipt's fee or markup rows are not looked at, and with no free stock only an undated receipt
+// line with stock available stands in for it.
+TEST_F(Prices, StockNextInLineIsPricedFromItsOwnReceiptOnly)
+{
+    const long level = key(QStringLiteral("INSERT INTO tblServiceFee (DefaultAmount) VALUES (0.10) "
+                                          "RETURNING ServiceFeeID"));
+    const long other = key(QStringLiteral("INSERT INTO tblServiceFee (DefaultAmount) VALUES (0.90) "
+                                          "RETURNING ServiceFeeID"));
+    const long markup = key(QStringLiteral("INSERT INTO tblMarkup (Percent, UseProductMarkup) "
+                                           "VALUES (10, 0) RETURNING MarkupID"));
+    const long later = receipt(QStringLiteral("'2031-01-01'"), 3.00);
+    exec(QStringLiteral("INSERT INTO tblLogSFee (LogID, WarehouseID, ProductID, ServiceFeeID, "
+                        "Amount) VALUES (%1, 1, %3, %4, 0.20), (%2, 1, %3, %5, 0.30); "
+                        "INSERT INTO tblLogMarkup (LogID, WarehouseID, ProductID, MarkupID, "
+                        "OverridePercent) VALUES (%2, 1, %3, %6, 50)")
+             .arg(log)
+             .arg(later)
+             .arg(product)
+             .arg(other)
+             .arg(level)
+             .arg(markup));
+    const struct
+    {
+        const char *setup;
+        double fee;
+        double cost;
+    } steps[] = {
+        // The first receipt's fee is for another level; the later receipt's markup is its own.
+        {"", 0.10, 2.20},
+        // No free stock: dated receipt lines do not stand in, and no stock prices at nothing.
+        {"UPDATE tblLogDetDet SET OrderDetID = 1", 0.10, 0.0},
+        {"UPDATE tblLogDet SET ExpireDate = NULL WHERE LogID = %LATER%", 0.30, 0.0},
+        {"UPDATE tblLogDetDet SET OrderDetID = 0; UPDATE tblProduct SET UseOverrideUnitCost = 1, "
+         "OverrideUnitCost = 7; UPDATE tblLogDet SET UseOverrideSell = 1, OverrideSellPrice = 4.75",
+         0.10, 4.75},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.setup);
+        QString setup = QLatin1String(step.setup);
+        if (!setup.isEmpty())
+            exec(setup.replace(QStringLiteral("%LATER%"), QString::number(later)));
+        const long none = 0, warehouse = 1;
+        EXPECT_NEAR(ds.Get_OrderServiceFee(level, none, product, category, warehouse), step.fee,
+                    1e-9);
+        EXPECT_NEAR(ds.Get_OrderPurchCost(markup, none, product, category, warehouse), step.cost,
+                    1e-9);
+    }
+}
+
 TEST_F(Prices, ReceiptLineValues)
 {
     exec(QStringLiteral("INSERT INTO tblServiceFee (DefaultAmount) VALUES (1.00), (3.00); "
