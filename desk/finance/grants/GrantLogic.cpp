@@ -11,12 +11,15 @@
 #include "dataserver/grants/GrantApplication.h"
 #include "dataserver/grants/GrantRecords.h"
 #include "desk/common/Access.h"
+#include "desk/common/Numbers.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
 #include "desk/finance/grants/GrantAmounts.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/SelectionFormula.h"
+
+#include <cmath>
 
 namespace quiv::desk::finance::grants {
 
@@ -251,9 +254,10 @@ void GrantLogic::initialLeft()
         initial = QStringLiteral("0");
     m_draft.txtFields[kAdjs] = QStringLiteral("0");
     m_draft.txtFields[kUsed] = QStringLiteral("0");
-    // Read as the save reads it, a currency sign and digit grouping included.
-    const std::optional<Money> amount = parseMoney(initial);
-    m_draft.txtFields[kBalance] = amount ? moneyInParentheses(*amount, true) : QString();
+    // Read only up to the first character that cannot belong to a number, so "$1,000" shows
+    // less here than the save will store, which reads the box whole.
+    const double amount = common::leadingNumber(initial);
+    m_draft.txtFields[kBalance] = moneyInParentheses(Money(std::llround(amount * 10000.0)), true);
 }
 
 bool GrantLogic::SaveGrant()

@@ -879,8 +879,10 @@ TEST_F(GrantDesk, LeavingTheInitialAmountOfANewGrantShowsItsBalance)
         const char *typed, *initial, *balance;
     } cases[] = {{"", "0", "$0.00"},
                  {"1500.25", "1500.25", "$1,500.25"},
-                 {"$1,500.25", "$1,500.25", "$1,500.25"},
-                 {"abc", "abc", ""}};
+                 {"$1,500.25", "$1,500.25", "$0.00"},
+                 {"1,500.25", "1,500.25", "$1.00"},
+                 {"12.5 units", "12.5 units", "$12.50"},
+                 {"abc", "abc", "$0.00"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         form.setText(kInitial, QLatin1String(c.typed));
