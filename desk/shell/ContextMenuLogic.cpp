@@ -1,7 +1,12 @@
 #include "desk/shell/ContextMenuLogic.h"
 
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/shell/Globals.h"
+
+#include <QRegularExpression>
 
 namespace quiv::desk {
 namespace {
@@ -142,6 +147,27 @@ StripItemsHandler &stripItemsHandler()
 {
     static StripItemsHandler handler;
     return handler;
+}
+
+// Whether the user query of a result window's list key ("mnuQuery" and its key) belongs to the
+// membership-fee template; no when the query is not on file or cannot be read.
+bool isMembershipFeeQuery(clsDataServer *data, const QString &listKey)
+{
+    static const QRegularExpression digits(QStringLiteral("^mnuQuery([0-9]{1,9})$"));
+    const QRegularExpressionMatch m = digits.match(listKey);
+    if (!data || !m.hasMatch())
+        return false;
+    try {
+        const Recordset rs = data->connection().query(
+            QStringLiteral("SELECT t.QueryDisplayName FROM tblUserQuery q JOIN tblQueryTemplate t "
+                           "ON t.QueryTemplateID = q.QueryTemplateID WHERE q.UserQueryID = $1"),
+            {Variant(m.captured(1).toLongLong())});
+        return !rs.eof()
+               && rs.Fields(QStringLiteral("QueryDisplayName")).toString()
+                      == QLatin1String("Agency Membership Fee");
+    } catch (const DataServerError &) {
+        return false;
+    }
 }
 
 } // namespace
@@ -322,15 +348,15 @@ std::vector<ContextMenuItem> ContextMenuLogic::interopStrip(const QString &listK
         strip.push_back({item.caption, item.tag, true,
                          item.enabled && m_commands.available(item.tag, ContextRoute::Interop)});
     if (agencies)
-        add(QStringLiteral("Group E&mail Agencies"), QStringLiteral("GroupEmailAgency"));
+        add(QStringLiteral("Gro&up Email Agencies"), QStringLiteral("GroupEmailAgency"));
     if (donors)
         add(QStringLiteral("Group E&mail Donors"), QStringLiteral("GroupEmailDonor"));
     if (reminders)
         add(QStringLiteral("Show C&ompleted Reminders"), QStringLiteral("ShowComplete"));
     if (query) {
-        add(QStringLiteral("E&dit Columns"), listKey);
-        if (agencies)
-            add(QStringLiteral("Apply Membership &Fee"),
+        add(QStringLiteral("&Edit Columns"), listKey);
+        if (isMembershipFeeQuery(m_commands.services().data, listKey))
+            add(QStringLiteral("Apply &Membership Fee"),
                 QStringLiteral("mnuQueryAgencyMembershipFee"));
     }
     return strip;

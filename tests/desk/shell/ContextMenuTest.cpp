@@ -8,6 +8,7 @@
 #include "tests/desk/common/CommonFixture.h"
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 using namespace quiv;
@@ -370,9 +371,31 @@ TEST_F(ContextMenuTest, InteropStripOffersTheListsOptionsUnderItsOwnKeys)
     const QStringList product = strip(menu, "Product", "ProductID");
     EXPECT_EQ(product.mid(0, 5), clipboard + QStringList{QString()});
     EXPECT_EQ(product.last(), QStringLiteral("EditProductInfo (greyed)")); // pop-up menu only
-    EXPECT_EQ(strip(menu, "mnuQuery12", "AgencyID").mid(5),
-              (QStringList{"GroupEmailAgency (greyed)", "mnuQuery12 (greyed)",
+    // The membership fee only for a query of the membership-fee template.
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblQueryTemplate (QueryTemplateID, QueryGroup, IDField, QueryDisplayName) "
+        "VALUES (901, 'Agency', 'AgencyID', 'Agency Membership Fee'), "
+        "(902, 'Agency', 'AgencyID', 'Agency Basic');"
+        "INSERT INTO tblUserQuery (UserQueryID, UserName, QueryTemplateID, UsersQueryName) "
+        "VALUES (912, 'ann', 901, 'Fees'), (913, 'ann', 902, 'All')"));
+    EXPECT_EQ(strip(menu, "mnuQuery912", "AgencyID").mid(5),
+              (QStringList{"GroupEmailAgency (greyed)", "mnuQuery912 (greyed)",
                            "mnuQueryAgencyMembershipFee (greyed)"}));
+    // The captions as the menu names them, each Alt key once.
+    QStringList captions;
+    QSet<QChar> keys;
+    for (const ContextMenuItem &item : menu.interopStrip(QStringLiteral("mnuQuery912"),
+                                                         QStringLiteral("AgencyID"))) {
+        captions << item.caption;
+        const qsizetype amp = item.caption.indexOf(QLatin1Char('&'));
+        if (amp >= 0)
+            keys.insert(item.caption.at(amp + 1).toLower());
+    }
+    EXPECT_EQ(captions.mid(6), (QStringList{"&Edit Columns", "Apply &Membership Fee"}));
+    EXPECT_EQ(keys.size(), captions.size() - 1) << captions.join('|').toStdString();
+    for (const char *other : {"mnuQuery913", "mnuQuery914", "mnuQuery912x", "mnuQueryEditAgency"})
+        EXPECT_FALSE(strip(menu, other, "AgencyID").contains("mnuQueryAgencyMembershipFee (greyed)"))
+            << other;
     EXPECT_EQ(strip(menu, "Donor", "DonorID").last(), QStringLiteral("GroupEmailDonor (greyed)"));
     EXPECT_TRUE(calls.isEmpty());
 
