@@ -53,8 +53,9 @@ std::optional<QDate> askCutOff(const Services &s, const QString &prompt, const Q
     return date;
 }
 
-// The statements' cut-off: the typed day is "on or before" whole, up to the next midnight.
-Variant dayAfter(const QDate &cutOff) { return Variant(cutOff.addDays(1)); }
+// The statements' cut-off: midnight at the start of the typed day. A time later on that day is
+// after it.
+Variant cutOffMoment(const QDate &cutOff) { return Variant(cutOff); }
 
 QList<qint64> keys(PgConnection &c, QString &statement, const QString &sql, const Variant &cutOff)
 {
@@ -166,7 +167,7 @@ void SetProductsInactive(const Services &s)
             QStringLiteral("Set Products Inactive Running ..."),
             [&](MaintenanceRun &run) {
                 PgConnection &c = run.connection();
-                const Variant cut = dayAfter(*cutOff);
+                const Variant cut = cutOffMoment(*cutOff);
                 const QList<qint64> list = keys(c, statement, queries::kInactiveCandidates, cut);
                 candidates = list.size();
                 qsizetype slice = 0;
@@ -244,7 +245,7 @@ void PurgeDatabase(const Services &s)
             *s.data, QStringLiteral("Purge"), QStringLiteral("Purge Running ..."),
             [&](MaintenanceRun &run) {
                 PgConnection &c = run.connection();
-                const Variant cut = dayAfter(*cutOff);
+                const Variant cut = cutOffMoment(*cutOff);
                 where = QStringLiteral("the orders");
                 purgeStep(
                     run, s, statement, {kOrderLock, queries::kDeleteOrders},

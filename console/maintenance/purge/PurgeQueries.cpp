@@ -3,28 +3,28 @@
 namespace quiv::console::purge::queries {
 
 const QString kInactiveCandidates =
-    QStringLiteral("SELECT ProductID FROM tblProduct WHERE LastShipped < $1::timestamp "
+    QStringLiteral("SELECT ProductID FROM tblProduct WHERE LastShipped <= $1::timestamp "
                    "AND Inactive = 0 ORDER BY ProductID");
 
 const QString kSetInactive = QStringLiteral(R"(
 UPDATE tblProduct p
    SET Inactive = 1
- WHERE p.ProductID = ANY ($1::integer[]) AND p.Inactive = 0 AND p.LastShipped < $2::timestamp
+ WHERE p.ProductID = ANY ($1::integer[]) AND p.Inactive = 0 AND p.LastShipped <= $2::timestamp
    AND NOT EXISTS (SELECT 1 FROM tblLogDet d WHERE d.ProductID = p.ProductID AND d.SumOnHand > 0)
    AND NOT EXISTS (SELECT 1 FROM tblLogDet d JOIN tblLog l ON l.LogID = d.LogID
-                    WHERE d.ProductID = p.ProductID AND l.LogDate >= $2::timestamp)
+                    WHERE d.ProductID = p.ProductID AND l.LogDate > $2::timestamp)
    AND NOT EXISTS (SELECT 1 FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID
-                    WHERE d.ProductID = p.ProductID AND o.PickUpDate >= $2::timestamp))");
+                    WHERE d.ProductID = p.ProductID AND o.PickUpDate > $2::timestamp))");
 
 const QString kOrders =
-    QStringLiteral("SELECT OrderID FROM tblOrder WHERE PickUpDate < $1::timestamp "
+    QStringLiteral("SELECT OrderID FROM tblOrder WHERE PickUpDate <= $1::timestamp "
                    "AND Balance = 0 AND PickedUp <> 0 ORDER BY OrderID");
 
 const QString kReceipts =
-    QStringLiteral("SELECT LogID FROM tblLog WHERE LogDate < $1::timestamp ORDER BY LogID");
+    QStringLiteral("SELECT LogID FROM tblLog WHERE LogDate <= $1::timestamp ORDER BY LogID");
 
 const QString kLimits =
-    QStringLiteral("SELECT LimitID FROM tblLimit WHERE ExpirationDate < $1::timestamp "
+    QStringLiteral("SELECT LimitID FROM tblLimit WHERE ExpirationDate <= $1::timestamp "
                    "ORDER BY LimitID");
 
 // A lock of any user on the key, whatever its other key parts, keeps the row. A user who
@@ -48,7 +48,7 @@ DELETE FROM tblRecordLocks
 // was read stays.
 const QString kDeleteOrders = QStringLiteral(R"(
 WITH t AS (SELECT o.OrderID FROM tblOrder o
-            WHERE o.OrderID = ANY ($1::integer[]) AND o.PickUpDate < $2::timestamp
+            WHERE o.OrderID = ANY ($1::integer[]) AND o.PickUpDate <= $2::timestamp
               AND o.Balance = 0 AND o.PickedUp <> 0
               FOR UPDATE),
      lines AS (DELETE FROM tblOrderDet WHERE OrderID IN (SELECT OrderID FROM t)),
@@ -77,7 +77,7 @@ DELETE FROM tblOrder WHERE OrderID IN (SELECT OrderID FROM t) RETURNING OrderID)
 
 const QString kDeleteReceipts = QStringLiteral(R"(
 WITH t AS (SELECT l.LogID FROM tblLog l
-            WHERE l.LogID = ANY ($1::integer[]) AND l.LogDate < $2::timestamp
+            WHERE l.LogID = ANY ($1::integer[]) AND l.LogDate <= $2::timestamp
               AND NOT EXISTS (SELECT 1 FROM tblLogDetDet s
                                WHERE s.LogID = l.LogID
                                  AND (s.OrderDetID = 0
@@ -95,7 +95,7 @@ DELETE FROM tblLog WHERE LogID IN (SELECT LogID FROM t) RETURNING LogID)");
 
 const QString kDeleteLimits = QStringLiteral(R"(
 WITH t AS (SELECT LimitID FROM tblLimit
-            WHERE LimitID = ANY ($1::integer[]) AND ExpirationDate < $2::timestamp
+            WHERE LimitID = ANY ($1::integer[]) AND ExpirationDate <= $2::timestamp
               FOR UPDATE),
      amounts AS (DELETE FROM tblLimitDet WHERE LimitID IN (SELECT LimitID FROM t))
 DELETE FROM tblLimit WHERE LimitID IN (SELECT LimitID FROM t) RETURNING LimitID)");

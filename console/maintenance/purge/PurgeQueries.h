@@ -2,10 +2,10 @@
 
 #include <QString>
 
-// The statements of the product inactivation and of the purge. The cut-off is the typed day
-// whole: the parameter is midnight at the start of the day after it, a value before that is
-// on or before the cut-off (a time on that day included), a value from it on is after. In a
-// slice's statements the keys are $1 (an integer array) and the cut-off $2.
+// The statements of the product inactivation and of the purge. The cut-off is midnight at the
+// start of the typed day: a value not later than it is on or before the cut-off, a time later
+// on that day is after it. In a slice's statements the keys are $1 (an integer array) and the
+// cut-off $2.
 namespace quiv::console::purge::queries {
 
 // Active products last shipped on or before the cut-off ($1).

@@ -82,20 +82,20 @@ INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 4), (2, 2
     dialogs.clear();
     dialogs.queueInput(kCutOff);
     SetProductsInactive(services(2));
-    // The cut-off is the typed day whole: a time on it is on or before it, and only the next
-    // day is after it.
-    EXPECT_EQ(text(inactive), QStringLiteral("ONTHEDAY,LATERTHATDAY,OLD,ORDERTHATDAY"));
+    // The cut-off is midnight at the start of the typed day: a time later on that day is after
+    // it, for the last shipment as for a receipt or an order.
+    EXPECT_EQ(text(inactive), QStringLiteral("ONTHEDAY,OLD"));
     EXPECT_EQ(informs(), QStringList{QStringLiteral(
                              "Set Products Inactive Complete!\r\n\r\n"
-                             "Products set inactive: 4 of 7 last shipped on or before 6/30/2024."
+                             "Products set inactive: 2 of 6 last shipped on or before 6/30/2024."
                              "\r\nThe others stay active: they have stock on hand, or a receipt "
                              "or an order after that day.")});
-    // The candidates (all but the one never shipped and the one shipped the next day) counted
-    // down a slice at a time; the caption keeps the last.
+    // The candidates (all but the one never shipped and those shipped after midnight of the
+    // cut-off) counted down a slice at a time; the caption keeps the last.
     EXPECT_EQ(captions,
               (QStringList{QStringLiteral("Set Products Inactive Running ..."),
-                           QStringLiteral("Products: 5"), QStringLiteral("Products: 3"),
-                           QStringLiteral("Products: 1"), QStringLiteral("Products: 0")}));
+                           QStringLiteral("Products: 4"), QStringLiteral("Products: 2"),
+                           QStringLiteral("Products: 0")}));
 
     // A second run finds the rest still held.
     dialogs.clear();
@@ -103,7 +103,7 @@ INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 4), (2, 2
     SetProductsInactive(services());
     EXPECT_EQ(informs(), QStringList{QStringLiteral(
                              "Set Products Inactive Complete!\r\n\r\n"
-                             "Products set inactive: 0 of 3 last shipped on or before 6/30/2024."
+                             "Products set inactive: 0 of 4 last shipped on or before 6/30/2024."
                              "\r\nThe others stay active: they have stock on hand, or a receipt "
                              "or an order after that day.")});
     EXPECT_EQ(shownNormal, 2);
@@ -237,7 +237,7 @@ SELECT string_agg(k || ':' || concat_ws('/',
     }
 
     const QString kStayingOrders =
-        QStringLiteral("11:1/2/1/1/1 12:1/2/1/1/1 13:1/2/1/1/1 15:1/2/1/1/1");
+        QStringLiteral("11:1/2/1/1/1 12:1/2/1/1/1 13:1/2/1/1/1 14:1/2/1/1/1 15:1/2/1/1/1");
     const QString kAllOrders = QStringLiteral("1:1/2/1/1/1 2:1/2/1/1/1 3:1/2/1/1/1 4:1/2/1/1/1 "
                                               "5:1/2/1/1/1 11:1/2/1/1/1 12:1/2/1/1/1 "
                                               "13:1/2/1/1/1 14:1/2/1/1/1 15:1/2/1/1/1");
@@ -261,11 +261,11 @@ TEST_F(PurgeRows, DeletesOldSettledOrdersThenReceiptsLeftWithoutOrdersThenExpire
         dialogs.clear();
         captions.clear();
         purge(2);
-        EXPECT_EQ(informs(), QStringList{run == 1 ? complete(6, 3, 5, 1) : complete(0, 0, 2, 0)})
+        EXPECT_EQ(informs(), QStringList{run == 1 ? complete(5, 3, 5, 1) : complete(0, 0, 2, 0)})
             << run;
-        // A balance of a cent, not picked up, no pick-up date, or picked up at the first moment
-        // of the day after the cut-off: the order stays whole. One picked up later on the day
-        // of the cut-off goes.
+        // A balance of a cent, not picked up, no pick-up date, picked up later on the day of the
+        // cut-off or on the day after it: the order stays whole. One picked up at midnight of
+        // the cut-off goes.
         EXPECT_EQ(orders(), kStayingOrders) << run;
         // Receipts: one with an uncommitted row of nothing, one whose stock an order that stays
         // holds and one dated after the cut-off stay whole; those whose stock went only to
@@ -303,8 +303,8 @@ TEST_F(PurgeRows, TheCaptionCountsDownEachStep)
 {
     purge(2);
     EXPECT_EQ(captions,
-              (QStringList{QStringLiteral("Purge Running ..."), QStringLiteral("Orders: 4"),
-                           QStringLiteral("Orders: 2"), QStringLiteral("Orders: 0"),
+              (QStringList{QStringLiteral("Purge Running ..."), QStringLiteral("Orders: 3"),
+                           QStringLiteral("Orders: 1"), QStringLiteral("Orders: 0"),
                            QStringLiteral("LT 3 DT 1"), QStringLiteral("LT 1 DT 2"),
                            QStringLiteral("LT 0 DT 3"), QStringLiteral("Limit: 0")}));
 }
@@ -315,7 +315,7 @@ TEST_F(PurgeRows, OrdersAndReceiptsSomeoneHasOpenStayAndAreCounted)
                         "('tblOrder', 'clerk', '2'), ('tblLog', 'clerk', '6')"));
     purge();
     EXPECT_EQ(informs(),
-              QStringList{complete(5, 1, 5, 1)
+              QStringList{complete(4, 1, 5, 1)
                           + QStringLiteral("\r\n\r\n"
                                            "Orders kept because another user has them open: 1\r\n"
                                            "Receipts kept because another user has them open: 1")});
@@ -336,7 +336,7 @@ TEST_F(PurgeRows, AnOrderPaidWhileTheRunWaitsForItStays)
     OnLockWait wait(db.data_db(), [&](qint64) { payment.commit(); });
     purge(2);
     EXPECT_TRUE(wait.fired());
-    EXPECT_EQ(informs(), QStringList{complete(5, 3, 5, 1)});
+    EXPECT_EQ(informs(), QStringList{complete(4, 3, 5, 1)});
     EXPECT_EQ(orders(), QStringLiteral("3:1/2/1/1/1 ") + kStayingOrders);
 }
 
@@ -371,7 +371,7 @@ TEST_F(PurgeRows, ARunKilledMidSliceLeavesEveryRowWholeOrGoneAndASecondRunFinish
     dialogs.clear();
     purge(2);
     // The orders of the slice that went whole in the first run are not counted again.
-    EXPECT_EQ(informs(), QStringList{complete(4, 3, 5, 1)});
+    EXPECT_EQ(informs(), QStringList{complete(3, 3, 5, 1)});
     EXPECT_EQ(orders(), kStayingOrders);
     EXPECT_EQ(keys(QStringLiteral("tblLog"), QStringLiteral("LogID")), QStringLiteral("2,3,5"));
 }
