@@ -116,6 +116,9 @@ public:
     QString addCaption() const;
     // The view's open cell editor is written into the grid (before its row is written).
     void setEditCommitter(std::function<void()> commit) { m_commitEdit = std::move(commit); }
+    // Told when a grid edit moved the form to another tab (adding all warehouses ends on the
+    // first tab), so the view follows once the edit is over.
+    void setTabFollower(std::function<void()> follow) { m_followTab = std::move(follow); }
     grid::EditableTreeModel &grid() { return *m_grid; }
     // The "ALL" command of the Warehouses tab.
     void Add_AllWarehouses();
@@ -229,6 +232,7 @@ private:
     int m_boundTab = 0;
     bool m_gridShown = false;
     std::function<void()> m_commitEdit;
+    std::function<void()> m_followTab;
     QList<FieldChange> m_fieldChanges;
     bool m_useBarcode = false;
     bool m_referenceLocked = false;

@@ -429,6 +429,8 @@ void ProductLogic::Add_AllWarehouses()
     }
     m_s.common.setPointer(false);
     SSTab1_Click(0);
+    if (m_followTab)
+        m_followTab();
 }
 
 bool ProductLogic::gridDelete()

@@ -31,6 +31,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quiv::desk::products {
@@ -100,6 +101,8 @@ frmProduct::frmProduct(ProductLogic::Services services, QWidget *parent)
         if (m_grid->isEditing())
             m_grid->commitEdit();
     });
+    // The grid is hidden only after the cell edit that asked for it has ended.
+    m_logic.setTabFollower([this] { QTimer::singleShot(0, this, [this] { refresh(); }); });
 }
 
 frmProduct::~frmProduct() = default;

@@ -38,6 +38,18 @@ protected:
         s.hasForm = [](const QString &) { return false; };
         return std::make_unique<frmProduct>(s);
     }
+
+    // The form on the fixture's product, shown.
+    std::unique_ptr<frmProduct> shownOnProduct()
+    {
+        auto f = window();
+        desk::OpenRequest request;
+        request.selected = Variant(qint64(kProduct));
+        EXPECT_TRUE(f->open(request));
+        f->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+        return f;
+    }
 };
 
 TEST_F(ProductForm, OpensShowsTheProductAndItsMemosAndHidesOnClose)
@@ -87,12 +99,7 @@ TEST_F(ProductForm, AWarehouseRowUntickedIsStoredBySaveAndClose)
                                         "Inactive, ShoppingList, OOLList) VALUES ($1, $2, 1, 0, "
                                         "0)"),
                          {Variant(qint64(kProduct)), Variant(qint64(warehouse))});
-    auto f = window();
-    desk::OpenRequest request;
-    request.selected = Variant(qint64(kProduct));
-    ASSERT_TRUE(f->open(request));
-    f->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    auto f = shownOnProduct();
     f->SSTab1()->setCurrentIndex(3);
     grid::EditableTreeView *grid = f->gridOpen();
     ASSERT_TRUE(grid->isVisible());
@@ -124,6 +131,39 @@ TEST_F(ProductForm, AWarehouseRowUntickedIsStoredBySaveAndClose)
     EXPECT_EQ(count(QStringLiteral("SELECT Inactive FROM tblProductXWH WHERE ProductID = 1520")),
               0);
     EXPECT_FALSE(f->isVisible());
+}
+
+// "ALL" typed into a new warehouse row and Yes: the rows are added and the form shows its first
+// tab, as the logic does, not a warehouse tab with an empty grid.
+TEST_F(ProductForm, AddingAllWarehousesShowsTheFirstTabThenTheNewRows)
+{
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblWarehouse SET DefaultPickLocID = $1 WHERE WarehouseID = $2"),
+        {Variant(qint64(rows.location(warehouse, QStringLiteral("P-1")))),
+         Variant(qint64(warehouse))});
+    auto f = shownOnProduct();
+    f->SSTab1()->setCurrentIndex(3);
+    ASSERT_TRUE(f->gridOpen()->isVisible());
+    f->addButton()->click();
+    QAbstractItemModel *m = f->gridOpen()->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    int column = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("Warehouse"))
+            column = c;
+    ASSERT_GE(column, 0);
+    dialogs.queueYes();
+    m->setData(m->index(0, column), QStringLiteral("ALL"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Do you want to ADD ALL Warehouses to this Product?")});
+    EXPECT_EQ(f->SSTab1()->currentIndex(), 0);
+    EXPECT_FALSE(f->gridOpen()->isVisible());
+    f->SSTab1()->setCurrentIndex(3);
+    EXPECT_EQ(f->gridOpen()->model()->rowCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProductXWH WHERE ProductID = 1520 "
+                                   "AND Inactive = 1")),
+              1);
 }
 
 TEST_F(ProductForm, TheSiteRelabelsAndHidesFields)
