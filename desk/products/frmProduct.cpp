@@ -101,8 +101,14 @@ frmProduct::frmProduct(ProductLogic::Services services, QWidget *parent)
         if (m_grid->isEditing())
             m_grid->commitEdit();
     });
-    // The grid is hidden only after the cell edit that asked for it has ended.
-    m_logic.setTabFollower([this] { QTimer::singleShot(0, this, [this] { refresh(); }); });
+    // The grid is hidden only after the cell edit that asked for it has ended; its focus goes
+    // to the tab strip, not to another window.
+    m_logic.setTabFollower([this] {
+        QTimer::singleShot(0, this, [this] {
+            refresh();
+            m_tabs->setFocus();
+        });
+    });
 }
 
 frmProduct::~frmProduct() = default;

@@ -144,7 +144,10 @@ TEST_F(ProductForm, AddingAllWarehousesShowsTheFirstTabThenTheNewRows)
     auto f = shownOnProduct();
     f->SSTab1()->setCurrentIndex(3);
     ASSERT_TRUE(f->gridOpen()->isVisible());
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
     f->addButton()->click();
+    f->gridOpen()->setFocus();
     QAbstractItemModel *m = f->gridOpen()->model();
     ASSERT_EQ(m->rowCount(), 1);
     int column = -1;
@@ -159,6 +162,7 @@ TEST_F(ProductForm, AddingAllWarehousesShowsTheFirstTabThenTheNewRows)
               QStringList{QStringLiteral("Do you want to ADD ALL Warehouses to this Product?")});
     EXPECT_EQ(f->SSTab1()->currentIndex(), 0);
     EXPECT_FALSE(f->gridOpen()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), f->SSTab1()->tabBar());
     f->SSTab1()->setCurrentIndex(3);
     EXPECT_EQ(f->gridOpen()->model()->rowCount(), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProductXWH WHERE ProductID = 1520 "
