@@ -71,6 +71,19 @@ TEST_F(OrderSums, LineSumsBySourceOfTheOrder)
         {"UPDATE tblOrder SET OrderType = 'CreditMemo';"
          "UPDATE tblOrderDet SET ProductID = 2, Quantity = -3, SellPrice = 2.5, ServiceFee = 0.1",
          {-30, 2.5, -7.5, 0.1, -3}},
+        // A mixed product weighs what its free stock averages (15 lb) on a web-portal line,
+        // which is priced afresh; another line keeps its weight, price and fee.
+        {"UPDATE tblProduct SET MixedProduct = 1 WHERE ProductID = 1;"
+         "UPDATE tblOrder SET EnteredBy = 'OOL ORDER';"
+         "UPDATE tblOrderDet SET SumWeight = 33, SellPrice = 2, ServiceFee = 0.1;"
+         "INSERT INTO tblLogDetDet (ProductID, WarehouseID, OrderDetID, Quantity, Weight) "
+         " VALUES (1, 1, 0, 2, 10), (1, 1, 0, 2, 20), (1, 1, 7, 5, 99)",
+         {60, 1.23, 4.92, 0.05, 3}},
+        {"UPDATE tblProduct SET MixedProduct = 1 WHERE ProductID = 1;"
+         "UPDATE tblOrderDet SET SumWeight = 33, SellPrice = 2, ServiceFee = 0.1;"
+         "INSERT INTO tblLogDetDet (ProductID, WarehouseID, OrderDetID, Quantity, Weight) "
+         " VALUES (1, 1, 0, 2, 10), (1, 1, 0, 2, 20)",
+         {33, 2, 8, 0.1, 3.3}},
         // Picked: from the stock committed on two pallets.
         {"UPDATE tblOrder SET PickedCompleteDate = '2024-03-01';"
          "UPDATE tblOrderDet SET SellPrice = 7, ServiceFee = 0.2;"
