@@ -630,6 +630,40 @@ INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, LocationI
               QStringList{QStringLiteral("0:0")});
 }
 
+TEST_F(ViewsTest, WhatOrderLinesTookFromStock)
+{
+    // Order 10 ships two food boxes (40 lb, fee 4, cost 10) packed from 3 x 5 lb of product 2
+    // and 1 x 25 lb of product 3; credit memo 11 puts 5 units (25 lb) of product 2 back.
+    exec(QStringLiteral(R"sql(
+INSERT INTO tblProductCat (ProductCatID, ProductCatName, UseDVPerPound) VALUES
+  (1, 'Food Box', 0), (2, 'Canned', 0);
+INSERT INTO tblLog (LogID, LogType, WarehouseID, DonorID, ReceiptTypeID) VALUES
+  (1, 'Receipt', 1, 5, 1);
+INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, DonorValue) VALUES
+  (1, 2, 2, 1), (1, 3, 2, 2);
+INSERT INTO tblOrder (OrderID, OrderType) VALUES (10, 'Order'), (11, 'CreditMemo');
+INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID, ProductCatID, Quantity, SumWeight,
+  SumSFee, SumPCost) VALUES (100, 10, 9, 1, 2, 40, 4, 10), (101, 11, 2, 2, 5, 25, 2.5, 10);
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, Quantity, Weight,
+  OrderDetID) VALUES (1, 2, 2, 1, 3, 5, 100), (1, 3, 2, 1, 1, 25, 100);
+INSERT INTO tblLogAdjust (LogID, ProductID, ProductCatID, OrderDetID, AdjQty, AdjWeight)
+  VALUES (1, 2, 2, 101, 5, 25);
+)sql"));
+    QStringList got;
+    for (Recordset r = rows(QStringLiteral(
+             "SELECT concat_ws(' ', OrderDetID, ODProductID, ProductID, SumQuantity, SumWeight, "
+             "TotalDonorValue, ServiceFee::numeric(9, 4), PurchaseCost::numeric(9, 4), DonorID, "
+             "NutritionDescription) FROM qryOrderDetULog ORDER BY OrderDetID, ProductID"));
+         !r.eof(); r.MoveNext())
+        got << r.Fields(0).toString();
+    // Each component carries its share by weight of the box line's fee and cost.
+    EXPECT_EQ(got, (QStringList{
+                       QStringLiteral("100 9 2 3 15 3 1.5000 3.7500 5 No Data Entered"),
+                       QStringLiteral("100 9 3 1 25 2 2.5000 6.2500 5 No Data Entered"),
+                       QStringLiteral("101 2 2 -5 -25 -5 -2.5000 -10.0000 5 No Data Entered"),
+                   }));
+}
+
 TEST_F(ViewsTest, MakeFromProductsAreCountedInCases)
 {
     exec(QStringLiteral(R"sql(
