@@ -130,6 +130,7 @@ void OrderMiscLogic::SelectMiscCharge()
             if (r.eof()) {
                 s.common.dlg().inform(
                     QStringLiteral("This charge is not on the order you are trying to credit!"));
+                m_focusRequest = QStringLiteral("cmbFields(0)");
                 return;
             }
             m_draft.box.quantity = text::plainNumber(-r.Fields(0).toDouble());
@@ -139,7 +140,7 @@ void OrderMiscLogic::SelectMiscCharge()
             return;
         m_draft.box.rate = text::fixedNumber(ch["Rate"].toDouble(), 2);
         m_draft.box.method = ch["CalcMethod"].toString();
-        m_draft.box.rateCaption = m_draft.box.method == QStringLiteral("Percent")
+        m_draft.box.rateCaption = m_draft.box.method.toUpper() == QStringLiteral("PERCENT")
                                       ? QStringLiteral("Percent")
                                       : QStringLiteral("Rate");
         CalcMiscCost();
@@ -176,17 +177,20 @@ bool OrderMiscLogic::SaveOrderMisc()
     if (!quantity) {
         dlg.inform(QStringLiteral("Quantity must be numeric!"));
         m_draft.box.quantity = QStringLiteral("0");
+        m_focusRequest = QStringLiteral("txtFields(1)");
         return false;
     }
     const auto rate = rateOf(m_draft.box.rate);
     if (!rate) {
         dlg.inform(QStringLiteral("Rate must be numeric!"));
         m_draft.box.rate = QStringLiteral("0.00");
+        m_focusRequest = QStringLiteral("txtFields(2)");
         return false;
     }
     // A line without a charge would have no method and no total.
     if (m_draft.box.chargeID == 0) {
         dlg.inform(QStringLiteral("Select a Misc Charge first!"));
+        m_focusRequest = QStringLiteral("cmbFields(0)");
         return false;
     }
     CalcMiscCost();
@@ -312,8 +316,10 @@ bool OrderMiscLogic::cmdAction_Click(int index)
     case common::kDelete:
         return DeleteOrderMisc();
     case common::kNewRecord:
-        if (SaveOrderMisc())
+        if (SaveOrderMisc()) {
             AddNewOrderMisc();
+            m_focusRequest = QStringLiteral("cmbFields(0)");
+        }
         return false;
     case common::kUnDo:
         return true;

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace quiv::desk::orders::line {
 
 // One misc charge line of an order as its form edits it.
@@ -73,6 +75,9 @@ public:
     bool cmdAction_Click(int index);
     bool Form_Unload();
     void changed() { booChanged = true; }
+    // The box the last step sent the user to ("cmbFields(0)" the charge, "txtFields(1)" the
+    // quantity, "txtFields(2)" the rate), once; empty when none.
+    QString takeFocusRequest() { return std::exchange(m_focusRequest, QString()); }
     bool saveEntry() override { return SaveOrderMisc(); }
     const common::Services &entryServices() const override { return s.common; }
 
@@ -80,6 +85,7 @@ private:
     Variant PassSelected;
     Variant PassSelectedOrder;
     OrderMiscDraft m_draft;
+    QString m_focusRequest;
 
     long orderID() const { return long(PassSelectedOrder.toLong()); }
     long key() const;

@@ -1,6 +1,7 @@
 #include "desk/orders/line/frmOrderMisc.h"
 
 #include "desk/common/ClientContext.h"
+#include "desk/common/FocusTarget.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/orders/line/Registration.h"
 #include "desk/shell/FormRegistry.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <initializer_list>
 
 namespace quiv::desk::orders::line {
 
@@ -56,6 +59,9 @@ frmOrderMisc::frmOrderMisc(OrderMiscLogic::Services services, QWidget *parent)
     }
     top->addLayout(form);
     top->addStretch();
+    // Enter moves on as Tab does, and a box's text is selected as it is entered.
+    for (QWidget *box : std::initializer_list<QWidget *>{m_charge, m_rate, m_quantity})
+        watchBox(box);
 
     for (QLineEdit *t : {m_rate, m_quantity}) {
         connect(t, &QLineEdit::textEdited, this, [this] { m_logic.changed(); });
@@ -105,6 +111,19 @@ void frmOrderMisc::refresh()
     m_total->setText(b.total);
     cmdAction(common::kDelete)->setEnabled(b.deleteEnabled);
     m_filling = false;
+    if (QWidget *target = common::focusTarget(m_logic.takeFocusRequest(),
+                                              {{"cmbFields(0)", m_charge},
+                                               {"txtFields(1)", m_quantity},
+                                               {"txtFields(2)", m_rate}}))
+        target->setFocus();
+}
+
+void frmOrderMisc::activated()
+{
+    // Back from a message about the rate or the quantity, the focus stays in that box.
+    QWidget *at = focusWidget();
+    if (m_charge->currentText().isEmpty() && at != m_rate && at != m_quantity)
+        m_charge->setFocus();
 }
 
 void frmOrderMisc::pull()

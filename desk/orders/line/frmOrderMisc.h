@@ -20,9 +20,13 @@ public:
     explicit frmOrderMisc(OrderMiscLogic::Services services, QWidget *parent = nullptr);
     bool open(const Variant &selected, const Variant &order);
     void refresh() override;
+    QComboBox *chargeBox() const { return m_charge; }
+    QLineEdit *rateBox() const { return m_rate; }
+    QLineEdit *quantityBox() const { return m_quantity; }
 
 private:
     void pull() override;
+    void activated() override;
     After command(int index) override;
 
     bool m_filling = false;

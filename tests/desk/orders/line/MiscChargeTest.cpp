@@ -2,9 +2,12 @@
 #include "dataserver/grants/GrantApplication.h"
 #include "desk/orders/line/OrderMiscLogic.h"
 #include "desk/orders/line/frmOrderDet.h"
+#include "desk/orders/line/frmOrderMisc.h"
 #include "tests/desk/orders/line/OrderLineFixture.h"
 #include "tests/fixtures/GrantTotals.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -525,6 +528,67 @@ TEST_F(MiscCharges, AutomaticGrantsFollowTheLinesNewCost)
         }
     }
     EXPECT_FALSE(dialogs.wasShown(QStringLiteral("Grants for this item are OVERAPPLIED!!")));
+}
+
+} // namespace
+
+namespace {
+
+// The clerk goes through the window by keyboard: a new line starts in the charge box, Enter
+// moves on as Tab does, and a refused save puts its box right and the focus in it. A method
+// stored in other capitals is still a percent.
+TEST_F(MiscCharges, TheKeyboardGoesThroughTheBoxes)
+{
+    const long percent = charge(QStringLiteral("PCT"), QStringLiteral("percent"), 7.5);
+    OrderMiscLogic::Services s;
+    s.common = services();
+    desk::orders::line::frmOrderMisc form(s);
+    ASSERT_TRUE(form.open(QStringLiteral("NewOrderMisc"), Variant(qint64(order))));
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(QApplication::focusWidget(), form.chargeBox());
+
+    form.chargeBox()->setCurrentIndex(form.chargeBox()->findData(qlonglong(percent)));
+    emit form.chargeBox()->activated(form.chargeBox()->currentIndex());
+    EXPECT_EQ(form.logic().draft().box.rateCaption, QStringLiteral("Percent"));
+    QTest::keyClick(form.chargeBox(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form.rateBox());
+    EXPECT_EQ(form.rateBox()->selectedText(), QStringLiteral("7.50"));
+
+    const struct
+    {
+        const char *rate, *quantity;
+        const char *message;
+        QLineEdit *box;
+        const char *boxText;
+    } refusals[] = {
+        {"7.5", "", "Quantity must be numeric!", form.quantityBox(), "0"},
+        {"x", "250", "Rate must be numeric!", form.rateBox(), "0.00"},
+    };
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.message);
+        form.rateBox()->setText(QString::fromLatin1(r.rate));
+        form.quantityBox()->setText(QString::fromLatin1(r.quantity));
+        form.logic().changed();
+        form.chargeBox()->setFocus();
+        dialogs.clear();
+        form.cmdAction_Click(0);
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromLatin1(r.message)});
+        EXPECT_EQ(r.box->text(), QString::fromLatin1(r.boxText));
+        EXPECT_EQ(QApplication::focusWidget(), r.box);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderMisc")), 0);
+
+    // New Misc saves the line and starts the next one in the charge box.
+    form.rateBox()->setText(QStringLiteral("7.5"));
+    form.quantityBox()->setText(QStringLiteral("250"));
+    form.quantityBox()->setFocus();
+    form.cmdAction_Click(2);
+    EXPECT_EQ(cost(long(dataValue(QStringLiteral("SELECT OrderMiscID FROM tblOrderMisc")).toLong())),
+              QStringLiteral("250 18.75"));
+    EXPECT_EQ(form.chargeBox()->currentText(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), form.chargeBox());
 }
 
 } // namespace
