@@ -8,6 +8,7 @@
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/PalletTags.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
 #include "desk/products/invsetup/InvSetupQueries.h"
 #include "platform/settings/Settings.h"
@@ -352,10 +353,13 @@ void InvSetupLogic::createGenericTags()
         return;
     }
     m_s.common.setPointer(true);
+    const QString freeBefore = m_draft.palletsAvailable;
     const bool printed = common::Create_PalletTags(m_s.common, int(count), warehouse(), 0, 0, 0);
     m_s.common.setPointer(false);
     // Tags whose print failed are made all the same and wait among the free ones.
     loadFreePallets();
+    if (printed || m_draft.palletsAvailable != freeBefore)
+        common::recordChanged(QStringLiteral("tblPallet"));
     if (!printed) {
         dialogs().inform(QStringLiteral("Pallet tag failed to print!"), {}, Icon::Information);
         return;
@@ -390,6 +394,7 @@ void InvSetupLogic::printProductTags(const Recordset &product, long quantity)
         Q::insertCase(conn(), wh, productID, quantity, *weight, m_s.common.userName,
                       logRef.left(50));
     });
+    common::recordChanged(Q::kCaseTable);
     Clear_Form();
     m_focus = QStringLiteral("cmbFields(2)");
 }
@@ -409,7 +414,8 @@ void InvSetupLogic::setPrinted()
                                            "printed?")))
         return;
     const long wh = warehouse();
-    perform(conn(), [&] { Q::setPrinted(conn(), wh); });
+    if (perform(conn(), [&] { return Q::setPrinted(conn(), wh); }) > 0)
+        common::recordChanged(QStringLiteral("tblPallet"));
     tell(QStringLiteral("Pallet tags set to printed!"), Icon::Warning);
 }
 
@@ -440,7 +446,8 @@ void InvSetupLogic::deleteEntries(const QList<long> &caseIDs)
     if (!dialogs().askYesNo(QStringLiteral("Do you want to delete the selected rows?")))
         return;
     const long wh = warehouse();
-    perform(conn(), [&] { Q::deleteCases(conn(), wh, caseIDs); });
+    if (perform(conn(), [&] { return Q::deleteCases(conn(), wh, caseIDs); }) > 0)
+        common::recordChanged(Q::kCaseTable);
     Show_EntryGrid();
 }
 
@@ -475,6 +482,8 @@ bool InvSetupLogic::editEntry(long caseID, const QString &column, const QString 
     const bool written = perform(conn(), [&] {
         return Q::updateCase(conn(), caseID, editable.at(which), stored);
     });
+    if (written)
+        common::recordChanged(Q::kCaseTable, caseID);
     if (!written) {
         // Deleted meanwhile at another workstation.
         dialogs().inform(QStringLiteral("This entry is no longer on file."), {}, Icon::Warning);

@@ -14,6 +14,7 @@
 namespace quiv::desk::products::invsetup::InvSetupQueries {
 
 inline const QString kScanFrom = QStringLiteral("InvSetup");
+inline const QString kCaseTable = QStringLiteral("tblMPCase");
 
 // ---- Lists: each gives the bound value first and the list text second.
 Recordset warehouses(PgConnection &c);

@@ -3,6 +3,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/Numbers.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/products/invsetup/InvSetupLogic.h"
 #include "desk/products/invsetup/InvSetupQueries.h"
 #include "platform/numbers/BoxNumber.h"
@@ -244,6 +245,9 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
         return;
     }
     m_s.common.setPointer(false);
+    // The tag row and the stock put on it (food-box pallets with them).
+    common::recordChanged(QStringLiteral("tblPallet"), pallet);
+    common::recordChanged(QStringLiteral("tblLogDetDet"));
     m_choseNumber = choose;
     m_draft.cmbFields[kPallet].text = QString::number(pallet);
 

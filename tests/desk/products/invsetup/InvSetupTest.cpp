@@ -5,6 +5,7 @@
 #include "platform/settings/Settings.h"
 #include "reports/ReportDefinition.h"
 #include "tests/desk/common/ProgramContext.h"
+#include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/products/invsetup/InvSetupFixture.h"
 
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <functional>
 
 namespace quiv::test {
 namespace {
@@ -275,6 +278,106 @@ TEST_F(InvSetupDb, EntriesAreEditedCheckedAndDeletedTogether)
     f->cmdAction_Click(kEditEntries);
     EXPECT_FALSE(f->draft().gridVisible);
     EXPECT_EQ(f->draft().editCaption, QStringLiteral("&Edit Entries"));
+}
+
+// Each write tells the open lists the tables it changed; a refused one tells nothing.
+TEST_F(InvSetupDb, EachWriteTellsTheTablesItChanged)
+{
+    const long caseID = insert(QStringLiteral("INSERT INTO tblMPCase (ScanFrom, WarehouseID, "
+                                              "ProductID, Quantity, CaseWeight, LogRef) VALUES "
+                                              "('InvSetup', $1, $2, 2, 10.5, 'R1') RETURNING "
+                                              "MPCaseID"),
+                               {Variant(qint64(wh)), Variant(qint64(mix))});
+    pallet(100001, 0, 0, 0, false);
+    pallet(100002, r1, beans, 0, false); // a receipt's tag: generic tags leave it unprinted
+    auto f = opened();
+    PublishedTables told;
+    const QSet<QString> none, pallets{QStringLiteral("tblpallet")},
+        placed{QStringLiteral("tblpallet"), QStringLiteral("tbllogdetdet")},
+        entries{QStringLiteral("tblmpcase")};
+    Variant stored;
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+        QSet<QString> tables;
+    } steps[] = {
+        {"assign, refused", [&] { assign(*f, QStringLiteral("BEANS"), QStringLiteral("99")); },
+         none},
+        {"assign", [&] { assign(*f, QStringLiteral("BEANS"), QStringLiteral("4")); }, placed},
+        {"generic tags, refused",
+         [&] {
+             f->setText(kTagCount, QStringLiteral("0"));
+             f->cmdAction_Click(kCreateTags);
+         },
+         none},
+        {"generic tags",
+         [&] {
+             f->setText(kTagCount, QStringLiteral("2"));
+             f->cmdAction_Click(kCreateTags);
+         },
+         pallets},
+        {"set printed, declined",
+         [&] {
+             dialogs.queueNo();
+             f->cmdAction_Click(kSetPrinted);
+         },
+         none},
+        {"set printed",
+         [&] {
+             dialogs.queueYes();
+             f->cmdAction_Click(kSetPrinted);
+         },
+         pallets},
+        {"set printed, none left unprinted",
+         [&] {
+             dialogs.queueYes();
+             f->cmdAction_Click(kSetPrinted);
+         },
+         none},
+        {"product tags, refused",
+         [&] {
+             f->Option1_Click(kProductTags);
+             typeProduct(*f, QStringLiteral("MIX"));
+             f->setText(kQuantity, QStringLiteral("3"));
+             f->setText(kCaseWeight, QStringLiteral("heavy"));
+             f->cmdAction_Click(kRun);
+         },
+         none},
+        {"product tags",
+         [&] {
+             f->setText(kCaseWeight, QStringLiteral("12.5"));
+             f->cmdAction_Click(kRun);
+         },
+         entries},
+        {"entry edit, refused",
+         [&] { f->editEntry(caseID, QStringLiteral("Quantity"), QStringLiteral("x"), stored); },
+         none},
+        {"entry edit",
+         [&] { f->editEntry(caseID, QStringLiteral("Quantity"), QStringLiteral("5"), stored); },
+         entries},
+        {"entries deleted, declined",
+         [&] {
+             dialogs.queueNo();
+             f->deleteEntries({caseID});
+         },
+         none},
+        {"entries deleted",
+         [&] {
+             dialogs.queueYes();
+             f->deleteEntries({caseID});
+         },
+         entries},
+        {"entry edit of a deleted entry",
+         [&] { f->editEntry(caseID, QStringLiteral("Quantity"), QStringLiteral("6"), stored); },
+         none},
+    };
+    for (const auto &c : steps) {
+        SCOPED_TRACE(c.what);
+        told.take();
+        c.act();
+        EXPECT_EQ(told.take(), c.tables) << dialogs.texts().join(u'|').toStdString();
+    }
 }
 
 TEST_F(InvSetupDb, TheReportListsTheWarehousesEntries)
