@@ -110,6 +110,7 @@ ReportDefinition ReportDefinition::parse(const QByteArray &json, const QString &
     for (const QJsonValue &t : o.value(QLatin1String("totals")).toArray())
         d.totals.append(t.toString());
     d.reportTotal = o.value(QLatin1String("reportTotal")).toBool(true);
+    d.columnsUnderGroups = o.value(QLatin1String("columnsUnderGroups")).toBool(false);
     return d;
 }
 

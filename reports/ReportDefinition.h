@@ -62,6 +62,10 @@ struct ReportDefinition
     // The whole report's total after the groups' ones; off where each group's pages go to a
     // reader of their own, who must not see the others' sums.
     bool reportTotal = true;
+    // The column captions come under the group headings instead of at the page's top: a paper
+    // whose groups are its head (the invoice's number, date and addressee) shows them first,
+    // and a page that goes on with a group shows its headings again above the captions.
+    bool columnsUnderGroups = false;
 
     // Reads a definition; raises ReportError (BadDefinition, FileNotFound).
     static ReportDefinition load(const QString &path);

@@ -107,27 +107,31 @@ void ReportRenderer::buildBands()
                 if (!m_def.totals.isEmpty())
                     m_bands.append({Band::GroupTotal, -1, l,
                                     QStringLiteral("Total ") + value(r - 1, l),
-                                    sumOf(start[l], r)});
+                                    sumOf(start[l], r), r - 1});
         for (int l = changed; l < levels; ++l) {
             start[l] = r;
-            const QString caption = m_def.groups[l].caption;
-            m_bands.append(
-                {Band::GroupHeader,
-                 -1,
-                 l,
-                 (caption.isEmpty() ? QString() : caption + QStringLiteral(": ")) + value(r, l),
-                 {}});
+            m_bands.append({Band::GroupHeader, -1, l, headingText(r, l), {}, r});
         }
-        m_bands.append({Band::Row, r, levels, {}, {}});
+        if (m_def.columnsUnderGroups && changed < levels)
+            m_bands.append({Band::Captions, -1, levels, {}, {}, r});
+        m_bands.append({Band::Row, r, levels, {}, {}, r});
     }
     if (!m_def.totals.isEmpty()) {
         for (int l = levels - 1; l >= 0; --l)
             m_bands.append({Band::GroupTotal, -1, l, QStringLiteral("Total ") + value(n - 1, l),
-                            sumOf(start[l], n)});
+                            sumOf(start[l], n), n - 1});
         if (m_def.reportTotal)
-            m_bands.append(
-                {Band::ReportTotal, -1, 0, QStringLiteral("Report Total"), sumOf(0, n)});
+            m_bands.append({Band::ReportTotal, -1, 0, QStringLiteral("Report Total"),
+                            sumOf(0, n), n - 1});
     }
+}
+
+QString ReportRenderer::headingText(int row, int level) const
+{
+    const int f = m_rows.isOpen() ? m_rows.fieldIndex(m_def.groups[level].field) : -1;
+    const QString caption = m_def.groups[level].caption;
+    return (caption.isEmpty() ? QString() : caption + QStringLiteral(": "))
+           + (f < 0 ? QString() : m_rows.value(row, f).toString());
 }
 
 bool ReportRenderer::totalled(int column) const
@@ -306,12 +310,39 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
     struct Laid
     {
         QList<Piece> texts;
+        QList<QLineF> rules;
         QList<QLineF> totalRules;
         double height = 0;
+    };
+    // The column captions, ruled off under them.
+    auto layCaptions = [&] {
+        Laid out;
+        double captions = line;
+        for (int c = 0; c < cols; ++c)
+            captions = qMax(captions, stack(out.texts,
+                                            wrap(m_def.columns[c].caption, Piece::Bold,
+                                                 widths[c] - 2 * pad),
+                                            xs[c] + pad, 0, widths[c] - 2 * pad,
+                                            m_def.columns[c].align, Piece::Bold, line));
+        out.rules.append(
+            QLineF(0, captions + line * 0.1, page.width(), captions + line * 0.1));
+        out.height = captions + line * 0.3;
+        return out;
+    };
+    auto layHeading = [&](const QString &text, int level) {
+        Laid out;
+        const double indent = level * dpi * 0.15;
+        out.height = stack(out.texts, wrap(text, Piece::Bold, page.width() - indent - 2 * pad),
+                           indent + pad, 0, page.width() - indent - 2 * pad, Qt::AlignLeft,
+                           Piece::Bold, line);
+        return out;
     };
     auto layBand = [&](const Band &band) {
         Laid out;
         switch (band.kind) {
+        case Band::Captions:
+            out = layCaptions();
+            break;
         case Band::Row:
             for (int c = 0; c < cols; ++c) {
                 const QString text = cellText(band.row, c);
@@ -324,13 +355,9 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
                                         m_def.columns[c].align, Piece::Body, line));
             }
             break;
-        case Band::GroupHeader: {
-            const double indent = band.level * dpi * 0.15;
-            out.height = stack(out.texts, wrap(band.text, Piece::Bold, page.width() - indent - 2 * pad),
-                               indent + pad, 0, page.width() - indent - 2 * pad, Qt::AlignLeft,
-                               Piece::Bold, line);
+        case Band::GroupHeader:
+            out = layHeading(band.text, band.level);
             break;
-        }
         case Band::GroupTotal:
         case Band::ReportTotal: {
             int first = -1;
@@ -371,6 +398,15 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
     Page current;
     double y = 0;
     int onPage = 0;
+    auto place = [&](const Laid &laid) {
+        for (const Piece &p : laid.texts)
+            current.texts.append({p.rect.translated(0, y), p.text, p.align, p.font});
+        for (const QLineF &r : laid.rules)
+            current.rules.append(r.translated(0, y));
+        for (const QLineF &r : laid.totalRules)
+            current.totalRules.append(r.translated(0, y));
+        y += laid.height;
+    };
     // Title, header fields (from the page's first record) and the column captions.
     auto startPage = [&](int firstBand) {
         current = Page();
@@ -397,16 +433,23 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
                        pad, y, page.width() - 2 * pad, Qt::AlignLeft, Piece::Body, line);
         }
         y += gap;
-        double captions = line;
-        for (int c = 0; c < cols; ++c)
-            captions = qMax(captions, stack(current.texts,
-                                            wrap(m_def.columns[c].caption, Piece::Bold,
-                                                 widths[c] - 2 * pad),
-                                            xs[c] + pad, y, widths[c] - 2 * pad,
-                                            m_def.columns[c].align, Piece::Bold, line));
-        current.rules.append(
-            QLineF(0, y + captions + line * 0.1, page.width(), y + captions + line * 0.1));
-        y += captions + line * 0.3;
+        if (!m_def.columnsUnderGroups) {
+            place(layCaptions());
+            return;
+        }
+        // Under the groups' headings: a page that goes on with a group shows the headings in
+        // force again, then the captions, unless the page's own bands bring them.
+        if (firstBand >= m_bands.size() || m_bands[firstBand].kind == Band::Empty)
+            return;
+        const Band &first = m_bands[firstBand];
+        const int repeated = first.kind == Band::GroupHeader   ? first.level
+                             : first.kind == Band::GroupTotal  ? first.level + 1
+                             : first.kind == Band::ReportTotal ? 0
+                                                               : int(m_def.groups.size());
+        for (int l = 0; l < repeated; ++l)
+            place(layHeading(headingText(first.context, l), l));
+        if (first.kind != Band::GroupHeader && first.kind != Band::Captions)
+            place(layCaptions());
     };
     auto finishPage = [&] {
         current.rules.append(QLineF(0, footTop - gap / 2, page.width(), footTop - gap / 2));
@@ -417,22 +460,24 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
     for (int i = 0; i < m_bands.size(); ++i) {
         Laid laid = layBand(m_bands[i]);
         double needed = laid.height;
-        // A group heading is never left alone at a page's foot.
-        if (m_bands[i].kind == Band::GroupHeader && i + 1 < m_bands.size())
-            needed += layBand(m_bands[i + 1]).height;
+        // A group heading (or the captions under it) is never left alone at a page's foot: it
+        // keeps the headings and captions after it and the first line under them.
+        auto heads = [&](int b) {
+            return m_bands[b].kind == Band::GroupHeader || m_bands[b].kind == Band::Captions;
+        };
+        if (heads(i))
+            for (int next = i + 1; next < m_bands.size(); ++next) {
+                needed += layBand(m_bands[next]).height;
+                if (!heads(next))
+                    break;
+            }
         const bool ownPage = m_bands[i].kind == Band::GroupHeader
                              && m_def.groups[m_bands[i].level].newPage;
         if (onPage > 0 && (ownPage || y + needed > bodyLimit)) {
             finishPage();
             startPage(i);
         }
-        for (Piece &p : laid.texts) {
-            p.rect.translate(0, y);
-            current.texts.append(p);
-        }
-        for (const QLineF &r : std::as_const(laid.totalRules))
-            current.totalRules.append(r.translated(0, y));
-        y += laid.height;
+        place(laid);
         ++onPage;
     }
     finishPage();

@@ -62,14 +62,16 @@ public:
 private:
     struct Band
     {
-        enum Kind { GroupHeader, Row, GroupTotal, ReportTotal, Empty } kind;
+        enum Kind { GroupHeader, Row, GroupTotal, ReportTotal, Empty, Captions } kind;
         int row = -1;       // Row: the record
         int level = 0;      // group level
         QString text;       // GroupHeader, GroupTotal, ReportTotal: the label
         QList<double> sums; // totals per column (only the totalled ones are shown)
+        int context = -1;   // the record whose group values hold here
     };
 
     void buildBands();
+    QString headingText(int row, int level) const;
     QString cellText(int row, int column) const;
     QString totalText(const Band &band, int column) const;
     bool totalled(int column) const;

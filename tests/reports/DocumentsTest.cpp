@@ -380,6 +380,50 @@ TEST_F(Documents, AStatementFileSaysWhoseEachInvoiceIs)
         << rows[2].toStdString();
 }
 
+// A paper's head (its number and date, whom it is for) comes before the captions of its lines,
+// on each of its pages.
+TEST_F(Documents, EachPaperShowsItsHeadAboveTheCaptionsOfItsLines)
+{
+    db.data_db().execute(QString::fromLatin1(kCreditMemo)
+                         + QStringLiteral("UPDATE tblOrder SET PickedUp = 1;"));
+    const struct
+    {
+        const char *report, *formula, *name;
+        std::initializer_list<const char *> head;
+        const char *captions;
+    } papers[] = {
+        {"rptAgencyInvoice.rpt", "{tblOrder.OrderRef} = '0007'", "invoice-head",
+         {"Invoice 0007 Date:", "Bill to: Grace Church Pantry"}, "Line Product Description"},
+        {"rptCreditMemo.rpt", "{tblOrder.OrderRef} = 'CM8'", "credit-memo-head",
+         {"Credit Memo CM8 Date:", "Bill to: Grace Church Pantry"}, "Line Product Description"},
+        {"rptPickingList1a.rpt", "{tblOrder.OrderID} = 7", "picklist-head",
+         {"Order 0007 Pick-up:"}, "Location Pallet Product"},
+        {"rptARStatements.rpt", "", "statement-head", {"To: A00"}, "Invoice Type Date"},
+        {"rptDonorReceipt.rpt", "{tblLog.LogRef} = 'R-11'", "receipt-head",
+         {"Receipt R-11 Date:", "Donor: Valley Grocers"}, "Product Description Unit"},
+        {"rptPackingSlip.rpt", "{tblOrder.OrderID} = 7", "packing-slip-head",
+         {"Packing Slip 0007", "For: Grace Church Pantry"}, "Line Product Description"},
+    };
+    for (const auto &p : papers) {
+        SCOPED_TRACE(p.report);
+        const QString text =
+            print(QLatin1String(p.report), QLatin1String(p.formula), QLatin1String(p.name));
+        const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(pages.isEmpty());
+        for (const QString &page : pages) {
+            const qsizetype captions = page.indexOf(QLatin1String(p.captions));
+            ASSERT_GE(captions, 0) << page.toStdString();
+            qsizetype previous = -1;
+            for (const char *line : p.head) {
+                const qsizetype at = page.indexOf(QLatin1String(line));
+                EXPECT_GT(at, previous) << line << "\n" << page.toStdString();
+                EXPECT_LT(at, captions) << line << "\n" << page.toStdString();
+                previous = at;
+            }
+        }
+    }
+}
+
 TEST_F(Documents, EveryOtherPaperNamesWhoSendsItWhomItIsForAndItsDate)
 {
     struct Paper

@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace quiv;
@@ -483,6 +485,97 @@ TEST(ReportLayout, AGroupMayStartAPageOfItsOwnAndTheReportTotalMayBeLeftOut)
             EXPECT_TRUE(second.contains(QStringLiteral("To: Grace")));
             EXPECT_FALSE(second.contains(QStringLiteral("H-1")));
         }
+    }
+}
+
+// Where the captions go: at each page's top, over the groups, for a list; under the group
+// headings for a paper whose groups are its head, and a page that goes on with a paper shows
+// its head again before the captions.
+TEST(ReportLayout, APapersHeadComesBeforeTheCaptionsOfItsLines)
+{
+    ReportDefinition d;
+    d.title = QStringLiteral("Invoice");
+    d.groups.append({QStringLiteral("Heading"), QString()});
+    d.groups.append({QStringLiteral("BillTo"), QStringLiteral("Bill to")});
+    d.columns.append({QStringLiteral("Ref"), QStringLiteral("Product"), 5, ColumnFormat::Text,
+                      2, Qt::AlignLeft});
+    d.columns.append({QStringLiteral("Amount"), QStringLiteral("Amount"), 5,
+                      ColumnFormat::Money, 2, Qt::AlignRight});
+    // Invoice 1 runs over more than a page; invoice 2 has one line.
+    QList<QList<Variant>> lines;
+    for (int i = 1; i <= 90; ++i)
+        lines.append({Variant("Invoice 1"), Variant("Hope"),
+                      Variant(QStringLiteral("P-%1").arg(i)), Variant::currency(i)});
+    lines.append({Variant("Invoice 2"), Variant("Grace"), Variant("G-1"), Variant::currency(5)});
+    const Recordset rows = Recordset::fromRows({"Heading", "BillTo", "Ref", "Amount"}, lines);
+
+    // Where on the page a text is, each time it is there, from the top.
+    auto topsOf = [](const ReportRenderer::Page &page, const QString &text) {
+        QList<double> tops;
+        for (const ReportRenderer::Piece &p : page.texts)
+            if (p.text == text)
+                tops.append(p.rect.top());
+        std::sort(tops.begin(), tops.end());
+        return tops;
+    };
+    // The page that holds a text.
+    auto pageOf = [](const QList<ReportRenderer::Page> &pages, const QString &text) {
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            if (textsOf({pages[i]}).contains(text))
+                return int(i);
+        return -1;
+    };
+    // On the page: each text below the one before it, the first time for each.
+    auto inOrder = [&](const ReportRenderer::Page &page, const QStringList &texts) {
+        double last = -1;
+        for (const QString &t : texts) {
+            const QList<double> tops = topsOf(page, t);
+            const auto below = std::find_if(tops.begin(), tops.end(),
+                                            [&](double top) { return top > last; });
+            if (below == tops.end())
+                return false;
+            last = *below;
+        }
+        return true;
+    };
+    const QString caption = QStringLiteral("Product");
+    QTemporaryDir dir;
+    for (const bool under : {false, true}) {
+        SCOPED_TRACE(under);
+        d.columnsUnderGroups = under;
+        QPdfWriter pdf(dir.filePath(QStringLiteral("paper.pdf")));
+        pdf.setPageSize(QPageSize(QPageSize::Letter));
+        ReportRenderer r(d, rows, QStringLiteral("ann"));
+        const QList<ReportRenderer::Page> pages = r.layOut(&pdf);
+        const int goesOn = pageOf(pages, QStringLiteral("P-90"));
+        ASSERT_GT(goesOn, 0) << "invoice 1 goes on to a second page";
+        const ReportRenderer::Page &first = pages[0], &next = pages[goesOn];
+        const ReportRenderer::Page &last = pages[pageOf(pages, QStringLiteral("G-1"))];
+        const QString text = textsOf(pages).join(u'|');
+        if (!under) {
+            // A list: the captions at each page's top, the group headings among the lines.
+            EXPECT_TRUE(inOrder(first, {caption, QStringLiteral("Invoice 1"),
+                                        QStringLiteral("Bill to: Hope"), QStringLiteral("P-1")}))
+                << text.toStdString();
+            EXPECT_TRUE(topsOf(next, QStringLiteral("Invoice 1")).isEmpty());
+            EXPECT_TRUE(inOrder(last, {caption, QStringLiteral("Invoice 2"), QStringLiteral("G-1")}));
+            continue;
+        }
+        EXPECT_TRUE(inOrder(first, {QStringLiteral("Invoice 1"), QStringLiteral("Bill to: Hope"),
+                                    caption, QStringLiteral("P-1")}))
+            << text.toStdString();
+        EXPECT_LT(topsOf(first, QStringLiteral("Invoice 1")).value(0),
+                  topsOf(first, caption).value(0));
+        // A page that goes on with invoice 1 shows its head again, then the captions.
+        EXPECT_TRUE(inOrder(next, {QStringLiteral("Invoice 1"), QStringLiteral("Bill to: Hope"),
+                                   caption, QStringLiteral("P-90")}))
+            << text.toStdString();
+        EXPECT_LT(topsOf(next, QStringLiteral("Invoice 1")).value(0),
+                  topsOf(next, caption).value(0));
+        // Invoice 2's head, then its own captions and its line.
+        EXPECT_TRUE(inOrder(last, {QStringLiteral("Invoice 2"), QStringLiteral("Bill to: Grace"),
+                                   caption, QStringLiteral("G-1")}))
+            << text.toStdString();
     }
 }
 
