@@ -17,14 +17,23 @@ double firstNumber(PgConnection &conn, const QString &sql, const QList<Variant> 
     return r.eof() || r.Fields(0).isNull() ? 0.0 : r.Fields(0).toDouble();
 }
 
-// Grants open on the day that the agency may use: pooled grants by their own dates with an
-// eligible allotment row of the agency, the others by the dates of the agency's allotment.
-const char *const kOpenGrants =
-    "FROM tblGrant g JOIN tblGrantXAgency x ON x.GrantID = g.GrantID AND x.AgencyID = $1 "
-    "WHERE g.Active = 1 AND ((g.AgencyPooled <> 0 AND x.Eligible <> 0 "
+// Active grants open today: pooled grants by their own dates, the others by the dates of the
+// agency's allotment row x, which they need. $2 is the start of the day.
+const char *const kOpenGrant =
+    "g.Active = 1 AND ((g.AgencyPooled <> 0 "
     "AND (g.Effective IS NULL OR g.Effective <= $2) AND (g.Expires IS NULL OR g.Expires >= $2)) "
-    "OR (g.AgencyPooled = 0 AND (x.Effective IS NULL OR x.Effective <= $2) "
-    "AND (x.Expires IS NULL OR x.Expires >= $2)))";
+    "OR (g.AgencyPooled = 0 AND x.GrantID IS NOT NULL "
+    "AND (x.Effective IS NULL OR x.Effective <= $2) AND (x.Expires IS NULL OR x.Expires >= $2)))";
+
+// The totals count the agency's eligible allotments only.
+const char *const kEligibleAllotments =
+    "FROM tblGrant g JOIN tblGrantXAgency x ON x.GrantID = g.GrantID AND x.AgencyID = $1 "
+    "WHERE x.Eligible <> 0 AND ";
+
+QDateTime startOfDay(const QDateTime &day)
+{
+    return QDateTime(day.date(), QTime(0, 0), day.timeSpec());
+}
 
 } // namespace
 
@@ -213,23 +222,28 @@ double grantTotal(PgConnection &conn, long agencyID, const QDateTime &day)
                        "THEN COALESCE(g.InitialGrant, 0) + COALESCE(g.AccumInterest, 0) "
                        "ELSE COALESCE(x.InitialGrant, 0) + COALESCE(x.AccumInterest, 0) "
                        "END) ")
-            + QLatin1String(kOpenGrants),
-        {agencyID, day});
+            + QLatin1String(kEligibleAllotments) + QLatin1String(kOpenGrant),
+        {agencyID, startOfDay(day)});
 }
 
 double grantUsed(PgConnection &conn, long agencyID, const QDateTime &day)
 {
-    const QString grants =
-        QStringLiteral("(SELECT g.GrantID ") + QLatin1String(kOpenGrants) + QLatin1Char(')');
+    // Whatever was applied from an open grant counts, eligible or not; a pooled grant's
+    // applications need no allotment row of the agency.
     return firstNumber(
         conn,
-        QStringLiteral("SELECT COALESCE((SELECT SUM(d.Applied) FROM tblOrderDetGrant d JOIN "
-                       "tblOrder o ON o.OrderID = d.OrderID WHERE o.AgencyID = $1 AND d.GrantID "
-                       "IN %1), 0) + COALESCE((SELECT SUM(m.Applied) FROM tblOrderMiscGrant m "
-                       "JOIN tblOrder o ON o.OrderID = m.OrderID WHERE o.AgencyID = $1 AND "
-                       "m.GrantID IN %1), 0)")
-            .arg(grants),
-        {agencyID, day});
+        QStringLiteral("SELECT SUM(a.Applied) FROM ("
+                       "SELECT d.GrantID, d.Applied FROM tblOrderDetGrant d "
+                       "JOIN tblOrderDet l ON l.OrderDetID = d.OrderDetID "
+                       "JOIN tblOrder o ON o.OrderID = l.OrderID WHERE o.AgencyID = $1 "
+                       "UNION ALL SELECT m.GrantID, m.Applied FROM tblOrderMiscGrant m "
+                       "JOIN tblOrderMisc c ON c.OrderMiscID = m.OrderMiscID "
+                       "JOIN tblOrder o ON o.OrderID = c.OrderID WHERE o.AgencyID = $1) a "
+                       "JOIN tblGrant g ON g.GrantID = a.GrantID "
+                       "LEFT JOIN tblGrantXAgency x ON x.GrantID = g.GrantID AND x.AgencyID = $1 "
+                       "WHERE ")
+            + QLatin1String(kOpenGrant),
+        {agencyID, startOfDay(day)});
 }
 
 double grantBalance(PgConnection &conn, long agencyID, const QDateTime &day)
@@ -237,8 +251,8 @@ double grantBalance(PgConnection &conn, long agencyID, const QDateTime &day)
     return firstNumber(conn,
                        QStringLiteral("SELECT SUM(CASE WHEN g.AgencyPooled <> 0 THEN g.Balance "
                                       "ELSE x.Balance END) ")
-                           + QLatin1String(kOpenGrants),
-                       {agencyID, day});
+                           + QLatin1String(kEligibleAllotments) + QLatin1String(kOpenGrant),
+                       {agencyID, startOfDay(day)});
 }
 
 bool referenceTaken(PgConnection &conn, const QString &orderRef, long exceptOrderID)

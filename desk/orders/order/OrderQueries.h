@@ -52,7 +52,8 @@ QString orderInProcess(PgConnection &conn, long agencyID, long exceptOrderID);
 // The order a credit memo credits, by reference.
 Recordset creditedOrder(PgConnection &conn, const QString &orderRef);
 
-// Grant position of an agency: total, used, balance of the active grants open on the day.
+// Grant position of an agency from the active grants open on the day (its date alone counts):
+// total and balance of its eligible allotments, and what was applied to its orders.
 double grantTotal(PgConnection &conn, long agencyID, const QDateTime &day);
 double grantUsed(PgConnection &conn, long agencyID, const QDateTime &day);
 double grantBalance(PgConnection &conn, long agencyID, const QDateTime &day);

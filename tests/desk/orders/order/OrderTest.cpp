@@ -1,5 +1,6 @@
 #include "dataserver/PgConnection.h"
 #include "desk/orders/order/OrderFields.h"
+#include "desk/orders/order/OrderQueries.h"
 #include "grid/EditableTreeModel.h"
 #include "tests/desk/orders/order/OrderFixture.h"
 #include "tests/fixtures/StockRows.h"
@@ -90,6 +91,82 @@ TEST_F(Order, TheAgencysTotalsShowGrantsAppliedSinceTheOrderWasOpened)
     EXPECT_EQ(f->header().txtFields[kGrantsUsed], QStringLiteral("50.00"));
     EXPECT_EQ(f->header().txtFields[kGrantBalance], QStringLiteral("57.50"));
     f->Form_Unload();
+}
+
+TEST_F(Order, AgencyGrantTotalsCountEligibleOpenAllotmentsAndEveryOpenGrantsApplications)
+{
+    // Grant 1,000.00 + 25.50 with 900.25 left; the allotment 300.00 + 10.10 with 200.05 left.
+    // The agency's orders hold 60.40 on a line, 39.35 on a misc charge and a reversed 12.50;
+    // another agency's 500.00 from the same grant never counts. The clock says 5 March 09:15.
+    struct Case
+    {
+        const char *grant;           // columns of tblGrant
+        const char *allotment;       // columns of the agency's allotment row, nullptr: none
+        qint64 total, used, balance; // cents
+    };
+    const Case cases[] = {
+        {"AgencyPooled = 1", nullptr, 0, 9975, 0},
+        {"AgencyPooled = 1", "Eligible = 1", 102550, 9975, 90025},
+        {"AgencyPooled = 1", "Eligible = 0", 0, 9975, 0},
+        {"AgencyPooled = 0", "Eligible = 1", 31010, 9975, 20005},
+        {"AgencyPooled = 0", "Eligible = 0", 0, 9975, 0},
+        {"AgencyPooled = 0", nullptr, 0, 0, 0},
+        {"AgencyPooled = 1, Active = 0", "Eligible = 1", 0, 0, 0},
+        {"AgencyPooled = 1, Expires = '2025-03-05'", "Eligible = 1", 102550, 9975, 90025},
+        {"AgencyPooled = 1, Expires = '2025-03-04 23:59'", "Eligible = 1", 0, 0, 0},
+        {"AgencyPooled = 1, Effective = '2025-03-05'", "Eligible = 1", 102550, 9975, 90025},
+        {"AgencyPooled = 1, Effective = '2025-03-05 09:00'", "Eligible = 1", 0, 0, 0},
+        {"AgencyPooled = 1", "Eligible = 1, Expires = '2025-03-01'", 102550, 9975, 90025},
+        {"AgencyPooled = 0", "Eligible = 1, Expires = '2025-03-01'", 0, 0, 0},
+        {"AgencyPooled = 0", "Eligible = 1, Effective = '2025-03-06'", 0, 0, 0},
+        {"AgencyPooled = 0, Expires = '2025-01-01'", "Eligible = 1, Expires = '2025-03-05'", 31010,
+         9975, 20005},
+    };
+    const long mine = order();
+    const long other = order(
+        QStringLiteral("OrderRef = '5002', AgencyID = %1").arg(agency(QStringLiteral("00456"))));
+    const auto line = [&](long orderID) {
+        return insert(QStringLiteral("INSERT INTO tblOrderDet (OrderID, LineID, Quantity) "
+                                     "VALUES ($1, 1, 1) RETURNING OrderDetID"),
+                      {qint64(orderID)});
+    };
+    const qint64 myLine = line(mine), otherLine = line(other);
+    const qint64 myMisc = insert(QStringLiteral("INSERT INTO tblOrderMisc (OrderID, LineID) "
+                                                "VALUES ($1, 1) RETURNING OrderMiscID"),
+                                 {qint64(mine)});
+    const auto cents = [](double v) { return qRound64(v * 100); };
+    for (const Case &c : cases) {
+        const std::string what =
+            std::string(c.grant) + " / " + (c.allotment ? c.allotment : "no allotment");
+        for (const char *table :
+             {"tblOrderDetGrant", "tblOrderMiscGrant", "tblGrantXAgency", "tblGrant"})
+            db.data_db().execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        const qint64 grant = insert(
+            QStringLiteral("INSERT INTO tblGrant (GrantRef, Active, InitialGrant, AccumInterest, "
+                           "Balance) VALUES ('G1', 1, 1000, 25.5, 900.25) RETURNING GrantID"));
+        db.data_db().execute(QStringLiteral("UPDATE tblGrant SET ") + QLatin1String(c.grant));
+        if (c.allotment) {
+            db.data_db().execute(QStringLiteral("INSERT INTO tblGrantXAgency (GrantID, AgencyID, "
+                                                "InitialGrant, AccumInterest, Balance) VALUES "
+                                                "($1, $2, 300, 10.1, 200.05)"),
+                                 {grant, qint64(agencyID)});
+            db.data_db().execute(QStringLiteral("UPDATE tblGrantXAgency SET ")
+                                 + QLatin1String(c.allotment));
+        }
+        for (const auto &[detID, applied] : {std::pair{myLine, 60.4}, std::pair{myLine, 12.5},
+                                             std::pair{myLine, -12.5}, std::pair{otherLine, 500.0}})
+            db.data_db().execute(QStringLiteral("INSERT INTO tblOrderDetGrant (OrderDetID, "
+                                                "GrantID, CostType, Applied) VALUES ($1, $2, "
+                                                "'Service Fee', $3)"),
+                                 {detID, grant, applied});
+        db.data_db().execute(QStringLiteral("INSERT INTO tblOrderMiscGrant (OrderMiscID, GrantID, "
+                                            "Applied) VALUES ($1, $2, 39.35)"),
+                             {myMisc, grant});
+        EXPECT_EQ(cents(OrderQueries::grantTotal(db.data_db(), agencyID, clock)), c.total) << what;
+        EXPECT_EQ(cents(OrderQueries::grantUsed(db.data_db(), agencyID, clock)), c.used) << what;
+        EXPECT_EQ(cents(OrderQueries::grantBalance(db.data_db(), agencyID, clock)), c.balance)
+            << what;
+    }
 }
 
 TEST_F(Order, StatusNamesTheFirstStepNotDoneAndTakesAwayDoneCommands)
