@@ -157,6 +157,8 @@ frmARDeposit::frmARDeposit(common::ClientContext &context, CashServices s, QWidg
 
     m_depositTotal = new QLabel(this);
     m_balance = new QLabel(this);
+    m_depositTotal->setObjectName(QStringLiteral("txtDisplay0"));
+    m_balance->setObjectName(QStringLiteral("txtDisplay1"));
     QFont bold = font();
     bold.setBold(true);
     m_depositTotal->setFont(bold);
@@ -270,9 +272,9 @@ void frmARDeposit::refreshTotals()
 {
     if (!m_balance)
         return;
-    m_balance->setText(grants::moneyInParentheses(m_logic.remainder()));
+    m_balance->setText(grants::moneyInParentheses(m_logic.remainder(), true));
     m_depositTotal->setText(
-        grants::moneyInParentheses(m_logic.draft().checkAmount + m_logic.dayTotal()));
+        grants::moneyInParentheses(m_logic.draft().checkAmount + m_logic.dayTotal(), true));
 }
 
 void frmARDeposit::agencyLookup()

@@ -84,6 +84,21 @@ TEST_F(CashForms, ACheckTypedIntoTheWindowIsAppliedAndBalances)
     EXPECT_EQ(form.logic().remainder(), 0);
     EXPECT_EQ(number("SELECT SUM(Amount) FROM tblOrderPayments"), 150);
 
+    // The totals show money: a check amount below its distribution leaves a negative balance.
+    auto display = [&](const char *name) { return form.findChild<QLabel *>(QLatin1String(name)); };
+    const struct
+    {
+        const char *amount, *total, *balance;
+    } totals[] = {{"100", "$100.00", "($50.00)"},
+                  {"1150", "$1,150.00", "$1,000.00"},
+                  {"150", "$150.00", "$0.00"}};
+    for (const auto &t : totals) {
+        amount->setText(QLatin1String(t.amount));
+        emit amount->editingFinished();
+        EXPECT_EQ(display("txtDisplay0")->text(), QLatin1String(t.total)) << t.amount;
+        EXPECT_EQ(display("txtDisplay1")->text(), QLatin1String(t.balance)) << t.amount;
+    }
+
     // Balanced: Save and Close closes and gives the check back.
     form.cmdAction_Click(common::kSaveAndClose);
     EXPECT_FALSE(form.isVisible());
