@@ -44,8 +44,8 @@ QString nextFreePlacement(bool sameCategory)
                "AND g.LogType IS DISTINCT FROM 'PreReceipt' AND ")
            + (sameCategory ? QStringLiteral("s.ProductCatID = i.ProductCatID")
                            : QStringLiteral("s.Quantity > 0"))
-           // Undated stock last: a fixed stand-in date would ship it before dated stock.
-           + QStringLiteral(" ORDER BY d.ExpireDate ASC NULLS LAST, "
+           // A line without expiry date goes as if it expired on 1 January 2024.
+           + QStringLiteral(" ORDER BY COALESCE(d.ExpireDate, DATE '2024-01-01') ASC, "
                             "l.LocationType DESC NULLS LAST, "
                             "s.PalletID, s.TransDate ASC NULLS FIRST, s.LogDetDetID LIMIT 1");
 }

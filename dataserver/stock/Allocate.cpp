@@ -56,8 +56,8 @@ constexpr double kNoWeight = 999999;
 
 const QString kRank = QStringLiteral("CASE WHEN loc.LocationType = 'Pick' THEN 1 "
                                      "WHEN loc.LocationType = 'BULK' THEN 2 ELSE 3 END");
-// Undated stock after every dated row: a fixed stand-in date would ship it first once passed.
-const QString kExpiry = QStringLiteral("ld.ExpireDate ASC NULLS LAST");
+// A receipt line without expiry date goes as if it expired on 1 January 2024.
+const QString kExpiry = QStringLiteral("COALESCE(ld.ExpireDate, DATE '2024-01-01') ASC");
 const QString kReceived = QStringLiteral("ld.ReceivedDate ASC NULLS FIRST");
 
 // The candidate rows as they stand, numbered in the order they are to be taken (ties by key, so

@@ -38,16 +38,16 @@ const QString kFreeFrom = QStringLiteral(
     "AND ld.ProductCatID = dd.ProductCatID JOIN tblLog g ON g.LogID = dd.LogID "
     "JOIN tblLocation loc ON loc.LocationID = dd.LocationID");
 
-// Pick order. Undated stock goes after every dated row: a fixed stand-in date would ship it
-// first once that date has passed.
+// Pick order; a receipt line without expiry date goes as if it expired on 1 January 2024.
 QString pickOrder(bool usePickLocations)
 {
     if (!usePickLocations)
-        return QStringLiteral("ld.ExpireDate ASC NULLS LAST, ld.ReceivedDate ASC NULLS FIRST, "
-                              "dd.LogDetDetID");
+        return QStringLiteral("COALESCE(ld.ExpireDate, DATE '2024-01-01') ASC, "
+                              "ld.ReceivedDate ASC NULLS FIRST, dd.LogDetDetID");
     return QStringLiteral("CASE WHEN loc.LocationType = 'Pick' THEN 1 "
                           "WHEN loc.LocationType = 'BULK' THEN 2 ELSE 3 END, "
-                          "ld.ExpireDate ASC NULLS LAST, loc.LocationType DESC NULLS LAST, "
+                          "COALESCE(ld.ExpireDate, DATE '2024-01-01') ASC, "
+                          "loc.LocationType DESC NULLS LAST, "
                           "dd.PalletID, dd.TransDate ASC NULLS FIRST, dd.LogDetDetID");
 }
 

@@ -321,7 +321,7 @@ bool DataServerStock::Combine_Pallets(long lngWarehouseID, const QString &strUse
                         + stock::lockName(QStringLiteral("pallet:%1:%2")
                                               .arg(lngWarehouseID)
                                               .arg(std::max(lngFromPalletID, lngToPalletID))));
-            // First to expire first; an undated line after every dated one.
+            // First to expire first; a line without expiry date as if it expired on 1 January 2024.
             Recordset source;
             GetRst_Static(
                 QStringLiteral("SELECT d.LogDetDetID, d.LogID, d.ProductID, d.Quantity, "
@@ -329,7 +329,8 @@ bool DataServerStock::Combine_Pallets(long lngWarehouseID, const QString &strUse
                                "tblLogDet ld ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID "
                                "AND ld.ProductCatID = d.ProductCatID WHERE d.PalletID = %1 AND "
                                "d.WarehouseID = %2 AND d.OrderDetID = 0 AND d.FBODetID = 0 "
-                               "ORDER BY ld.ExpireDate NULLS LAST, ld.ReceivedDate, ld.LogID, "
+                               "ORDER BY COALESCE(ld.ExpireDate, DATE '2024-01-01'), "
+                               "ld.ReceivedDate, ld.LogID, "
                                "d.LogDetDetID")
                     .arg(n(lngFromPalletID), wh),
                 source);

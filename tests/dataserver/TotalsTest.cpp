@@ -372,14 +372,26 @@ TEST_F(Prices, PurchaseCostSources)
     }
 }
 
-TEST_F(Prices, UndatedStockComesAfterDatedStock)
+TEST_F(Prices, UndatedStockGoesAsIfItExpiredOnTheFirstOfJanuary2024)
 {
     exec(QStringLiteral("UPDATE tblProductCat SET ChargeMarkup = 0"));
-    receipt(QStringLiteral("NULL"), 9.00); // undated, added after the dated one
+    const long undated = receipt(QStringLiteral("NULL"), 9.00);
     const long none = 0, warehouse = 1;
+    const struct
+    {
+        const char *dated; // the expiry of the dated receipt (unit cost 2.00)
+        double expected;
+    } cases[] = {{"2030-01-01", 9.00}, {"2024-01-02", 9.00}, {"2023-12-31", 2.00}};
+    for (const auto &c : cases) {
+        exec(QStringLiteral("UPDATE tblLogDet SET ExpireDate = '%1' WHERE LogID = %2")
+                 .arg(QLatin1String(c.dated))
+                 .arg(log));
+        EXPECT_EQ(ds.Get_OrderPurchCost(none, none, product, category, warehouse), c.expected)
+            << c.dated;
+    }
+    // The undated stock committed: the dated receipt is next in line.
+    exec(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = 1 WHERE LogID = %1").arg(undated));
     EXPECT_EQ(ds.Get_OrderPurchCost(none, none, product, category, warehouse), 2.00);
-    exec(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = 1 WHERE LogID = %1").arg(log));
-    EXPECT_EQ(ds.Get_OrderPurchCost(none, none, product, category, warehouse), 9.00);
 }
 
 TEST_F(Prices, ServiceFeeSources)
@@ -448,9 +460,11 @@ TEST_F(Prices, StockNextInLineIsPricedFromItsOwnReceiptOnly)
         // No free stock: dated receipt lines do not stand in, and no stock prices at nothing.
         {"UPDATE tblLogDetDet SET OrderDetID = 1", 0.10, 0.0},
         {"UPDATE tblLogDet SET ExpireDate = NULL WHERE LogID = %LATER%", 0.30, 0.0},
+        // Free again, the later receipt, now undated, goes first (as if it expired on
+        // 1 January 2024), with its own fee; a receipt's sell price wins over the product's cost.
         {"UPDATE tblLogDetDet SET OrderDetID = 0; UPDATE tblProduct SET UseOverrideUnitCost = 1, "
          "OverrideUnitCost = 7; UPDATE tblLogDet SET UseOverrideSell = 1, OverrideSellPrice = 4.75",
-         0.10, 4.75},
+         0.30, 4.75},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.setup);

@@ -84,8 +84,19 @@ TEST_F(GrantsNutrition, NutritionClassOfAProduct)
     EXPECT_EQ(value(call.arg(1).arg(1).arg(1)).toString(), QStringLiteral("Fruit"));
     EXPECT_EQ(value(call.arg(2).arg(1).arg(1)).toString(), QString());
     EXPECT_FALSE(value(call.arg(2).arg(1).arg(1)).isNull());
-    // From the available receipt stock that expires first; undated stock comes last.
-    EXPECT_EQ(value(call.arg(1).arg(1).arg(0)).toString(), QStringLiteral("Vegetable"));
+    // From the available receipt stock that expires first, undated stock as of 1 January 2024.
+    const struct
+    {
+        const char *dated; // the expiry of the dated line
+        const char *description;
+    } byExpiry[] = {{"2031-01-01", "Fruit"}, {"2024-01-02", "Fruit"}, {"2023-12-31", "Vegetable"}};
+    for (const auto &c : byExpiry) {
+        SCOPED_TRACE(c.dated);
+        Transaction tx(conn());
+        exec(QStringLiteral("UPDATE tblLogDet SET ExpireDate = '%1' WHERE LogID = 2")
+                 .arg(QLatin1String(c.dated)));
+        EXPECT_EQ(value(call.arg(1).arg(1).arg(0)).toString(), QLatin1String(c.description));
+    }
     EXPECT_TRUE(value(call.arg(2).arg(1).arg(0)).isNull());
     EXPECT_EQ(value(QStringLiteral("SELECT Get_NutritionIDS('fruit')")).toLong(), 5);
     EXPECT_EQ(value(QStringLiteral("SELECT Get_NutritionIDS('Grain')")).toLong(), 0);

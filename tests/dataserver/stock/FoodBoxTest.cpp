@@ -138,6 +138,8 @@ TEST_F(FoodBox, PickOrderFollowsTheSetting)
     const long pick = rows.location(wh, QStringLiteral("P1"), QStringLiteral("Pick"));
     const long line = bomLine(QStringLiteral("Rice"), 1);
     choice(line, p);
+    // Undated stock goes as if it expired on 1 January 2024; a tie on that goes by the earlier
+    // receipt without pick locations, by the lower pallet with them ("1 Jan 2024" is on the lower).
     struct Case
     {
         bool usePickLocations;
@@ -145,20 +147,24 @@ TEST_F(FoodBox, PickOrderFollowsTheSetting)
     };
     const Case cases[] = {
         {true,
-         {QStringLiteral("pick 2026"), QStringLiteral("bulk 2025"), QStringLiteral("undated")}},
+         {"pick 2026", "31 Dec 2023", "1 Jan 2024", "undated", "2 Jan 2024", "bulk 2025"}},
         {false,
-         {QStringLiteral("bulk 2025"), QStringLiteral("pick 2026"), QStringLiteral("undated")}},
+         {"31 Dec 2023", "undated", "1 Jan 2024", "2 Jan 2024", "bulk 2025", "pick 2026"}},
     };
     for (const Case &k : cases) {
         exec(QStringLiteral("DELETE FROM tblLogDetDet"));
         rows.settings(k.usePickLocations);
         QMap<long, QString> names;
-        names[stock(p, 10)] = QStringLiteral("undated");
+        names[stock(p, 10, QStringLiteral("2024-01-01"), 0, 0, QStringLiteral("2023-09-01"))] =
+            QStringLiteral("1 Jan 2024");
+        names[stock(p, 10, {}, 0, 0, QStringLiteral("2023-06-01"))] = QStringLiteral("undated");
         names[stock(p, 10, QStringLiteral("2026-06-01"), pick)] = QStringLiteral("pick 2026");
         names[stock(p, 10, QStringLiteral("2025-06-01"))] = QStringLiteral("bulk 2025");
+        names[stock(p, 10, QStringLiteral("2024-01-02"))] = QStringLiteral("2 Jan 2024");
+        names[stock(p, 10, QStringLiteral("2023-12-31"))] = QStringLiteral("31 Dec 2023");
         const long det = lineOf(builtOrder(1), line);
         QStringList taken;
-        for (int i = 0; i < 3; ++i) {
+        for (qsizetype i = 0; i < k.order.size(); ++i) {
             long quantity = 10;
             ds.AllocateFBOStock(QStringLiteral("FoodBox"), det, p, cat, wh, quantity);
             // Rows of 10 go whole: the one just tied is the one not yet named.

@@ -239,7 +239,7 @@ protected:
         StockTest::SetUp();
         p = rows.product(QStringLiteral("P"), cat, 2);
         r2 = rows.receipt(wh, QStringLiteral("R2"), QStringLiteral("Receipt"), donor);
-        line(r1, p, 20, {}); // undated: after every dated line
+        line(r1, p, 20, {});
         line(r2, p, 20, QStringLiteral("2030-01-01"));
         shelf = rows.location(wh, QStringLiteral("S1"));
     }
@@ -252,20 +252,64 @@ protected:
     long p = 0, r2 = 0, shelf = 0;
 };
 
-TEST_F(CombinePallets, MovesFirstToExpireFirstAndSplitsTheLast)
+// Two free rows of 20 on pallet 1, one per receipt line; 30 units move to pallet 2.
+struct MoveCase
 {
+    const char *name;
+    // Per line (r1, r2): expiry ('' none) and received date.
+    const char *expires1, *received1, *expires2, *received2;
+    bool secondFirst; // the line of r2 moves whole, r1's row is split
+};
+
+void PrintTo(const MoveCase &c, std::ostream *os) { *os << c.name; }
+
+class CombinePalletsOrder : public CombinePallets, public ::testing::WithParamInterface<MoveCase>
+{};
+
+TEST_P(CombinePalletsOrder, MovesFirstToExpireFirstAndSplitsTheLast)
+{
+    const MoveCase &tc = GetParam();
+    const auto dated = [](const char *d) {
+        return *d ? QStringLiteral("'%1'").arg(QLatin1String(d)) : QStringLiteral("NULL");
+    };
+    for (const auto &[log, expires, received] :
+         {std::tuple{r1, tc.expires1, tc.received1}, std::tuple{r2, tc.expires2, tc.received2}})
+        exec(QStringLiteral("UPDATE tblLogDet SET ExpireDate = %1, ReceivedDate = '%2' "
+                            "WHERE LogID = %3")
+                 .arg(dated(expires), QLatin1String(received))
+                 .arg(log));
     place(r1, p, 20, 2, 0, 1);
     place(r2, p, 20, 2, 0, 1);
     EXPECT_TRUE(ds.Combine_Pallets(wh, QStringLiteral("ann"), 1, 2, 30, 60));
-    // The dated line went whole to a new row at the default location; the undated one split.
+    // The first line went whole to a new row at the default location; the other one split.
+    const long whole = tc.secondFirst ? r2 : r1;
+    const long split = tc.secondFirst ? r1 : r2;
+    const QString onTarget = QStringLiteral("2:%1:%2:2:%3");
     EXPECT_EQ(pallets(),
-              QStringLiteral("1:%1:10:2:%3,2:%1:10:2:%3,2:%2:20:2:%3").arg(r1).arg(r2).arg(bulk));
+              QStringLiteral("1:%1:10:2:%2,").arg(split).arg(bulk)
+                  + onTarget.arg(r1).arg(r1 == whole ? 20 : 10).arg(bulk) + QLatin1Char(',')
+                  + onTarget.arg(r2).arg(r2 == whole ? 20 : 10).arg(bulk));
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(AdjReasonID || '|' || Comments || '|' || "
                                   "AdjQty || '|' || PalletID, ',' ORDER BY LogAdjustID) FROM "
                                   "tblLogAdjust")),
               QStringLiteral("**Move**|Combine 20/40 from 1 to 2|0|2,"
                              "**Move**|Combine 10/20 from 1 to 2|0|2"));
 }
+
+// A line without expiry date moves as if it expired on 1 January 2024; equal expiries go by
+// the earlier receipt.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CombinePalletsOrder,
+    ::testing::Values(
+        MoveCase{"EarlierExpiry", "2030-01-01", "2024-01-01", "2029-01-01", "2024-01-01", true},
+        MoveCase{"UndatedBeforeSecondOfJanuary", "", "2024-01-01", "2024-01-02", "2023-01-01",
+                 false},
+        MoveCase{"UndatedAfterNewYearsEve", "", "2023-01-01", "2023-12-31", "2024-01-01", true},
+        MoveCase{"UndatedTiesWithNewYearsDay", "", "2023-09-01", "2024-01-01", "2023-03-01",
+                 true},
+        MoveCase{"NewYearsDayTiesWithUndated", "2024-01-01", "2023-09-01", "", "2023-03-01",
+                 true}),
+    [](const ::testing::TestParamInfo<MoveCase> &param) { return param.param.name; });
 
 TEST_F(CombinePallets, MergesIntoTheTargetOrStandsWhereItStands)
 {

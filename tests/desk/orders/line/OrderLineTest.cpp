@@ -272,8 +272,8 @@ TEST_F(OrderLine, PeriodCategoryLimit)
               2);
 }
 
-// Stock goes to the line earliest expiry first, undated last; a picked-up order's line that is
-// lowered gives back exactly the difference.
+// Stock goes to the line earliest expiry first, undated stock as if it expired on 1 January 2024;
+// a picked-up order's line that is lowered gives back exactly the difference.
 TEST_F(OrderLine, CommitsByExpiryAndReleasesTheReduction)
 {
     const long p = product(QStringLiteral("BEANS"));
@@ -307,9 +307,9 @@ TEST_F(OrderLine, CommitsByExpiryAndReleasesTheReduction)
                                         ? Variant::null()
                                         : Variant(QDateTime::fromString(expires, Qt::ISODate))});
     };
+    EXPECT_EQ(held({}), 4);
     EXPECT_EQ(held(QStringLiteral("2027-01-15T00:00:00")), 3);
-    EXPECT_EQ(held(QStringLiteral("2027-03-01T00:00:00")), 5);
-    EXPECT_EQ(held({}), 2);
+    EXPECT_EQ(held(QStringLiteral("2027-03-01T00:00:00")), 3);
     {
         auto fewer = opened(Variant(qint64(line)));
         fewer->setText(desk::orders::line::kQuantity, QStringLiteral("9"));
