@@ -1,3 +1,4 @@
+#include "desk/products/transform/TransformQueries.h"
 #include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/products/transform/TransformFixture.h"
 
@@ -235,6 +236,51 @@ TEST_F(TransformRun, TwoClerksAtOnceTakeTheStockOnce)
     EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE Quantity < 0"))
                   .toLong(),
               0);
+}
+
+// The stock a run takes from goes by expiry, a receipt line without a date counting as
+// 1 January 2024, in each of the ways the rows are chosen.
+TEST_F(TransformRun, UndatedStockGoesAsIfItExpiredOnTheFirstOfJanuary2024)
+{
+    const long cans = rows.product(QStringLiteral("CANS"), cat, 1.0);
+    const long r4 = rows.receipt(wh, QStringLiteral("R4"), QStringLiteral("Receipt"),
+                                 rows.donor(QStringLiteral("D4")));
+    const struct
+    {
+        long logID;
+        const char *expires;
+    } lines[] = {{r1, "2024-01-02"}, {r2, nullptr}, {r3, "2023-12-31"}, {r4, "2031-06-30"}};
+    for (const auto &l : lines) {
+        stock(l.logID, cans, dock, 5);
+        exec(QStringLiteral("UPDATE tblLogDet SET ExpireDate = $3::timestamp WHERE LogID = $1 "
+                            "AND ProductID = $2"),
+             {qint64(l.logID), qint64(cans),
+              l.expires ? Variant(QString::fromLatin1(l.expires)) : Variant::null()});
+    }
+    const struct
+    {
+        const char *name;
+        bool useSource, useBarcode, usePickLocations;
+    } ways[] = {{"every free row, grouped", false, false, false},
+                {"grouped, by kind of location first", false, false, true},
+                {"one location, by bar code", true, true, false}};
+    const QList<long> expected{r3, r2, r1, r4};
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.name);
+        desk::products::transform::queries::StockChoice choice;
+        choice.productID = cans;
+        choice.categoryID = cat;
+        choice.warehouseID = wh;
+        choice.useSource = w.useSource;
+        choice.source = dock;
+        choice.useBarcode = w.useBarcode;
+        choice.usePickLocations = w.usePickLocations;
+        Recordset taken = desk::products::transform::queries::fromStock(db.data_db(), choice);
+        QList<long> order;
+        for (; !taken.eof(); taken.MoveNext())
+            order << long(taken.Fields(QStringLiteral("LogID")).toLong());
+        EXPECT_EQ(order, expected);
+    }
 }
 
 } // namespace
