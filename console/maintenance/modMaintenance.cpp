@@ -183,9 +183,9 @@ void ResetARToGLFlag(clsDataServer &data, Dialogs &dialogs)
 
 void SetLastDonation(clsDataServer &data, Dialogs &dialogs)
 {
-    if (!dialogs.askYesNoDefaultNo(QStringLiteral("This action will set the Last Donation date "
-                                                  "for ALL Donors!")
-                                   + kContinue))
+    if (!dialogs.askYesNo(QStringLiteral("This action will set the Last Donation date for ALL "
+                                         "Donors!")
+                          + kContinue))
         return;
     runMaintenance(data, dialogs, QStringLiteral("Set Last Donation"),
                    QStringLiteral("All Donor's Last Donation field have been updated!"),

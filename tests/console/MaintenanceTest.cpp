@@ -311,6 +311,28 @@ TEST_F(Maintenance, LoginSwitchFollowsTheFirstConnection)
     EXPECT_EQ(sysValue(flags).toString(), QStringLiteral("1,1"));
 }
 
+TEST_F(Maintenance, SetLastDonationAsksWithYesPreselected)
+{
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblDonor (DonorID, DonorRef, LastDonation) VALUES (1, 'D1', '2020-05-01')"));
+    const QString last =
+        QStringLiteral("SELECT COALESCE(LastDonation::date::text, '-') FROM tblDonor");
+    const QString question = QStringLiteral("This action will set the Last Donation date for ALL "
+                                            "Donors!\r\n\r\nDo you want to continue?");
+
+    SetLastDonation(*data, dialogs); // No
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].kind, ScriptedDialogs::Shown::YesNo);
+    EXPECT_EQ(dialogs.shown()[0].text, question);
+    EXPECT_EQ(text(last), QStringLiteral("2020-05-01"));
+
+    dialogs.queueYes();
+    SetLastDonation(*data, dialogs);
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("All Donor's Last Donation field have been updated!"));
+    EXPECT_EQ(text(last), QStringLiteral("-")); // no received line
+}
+
 TEST_F(Maintenance, UpdateSumInventoryValuesOldPickedUpLines)
 {
     db.data_db().execute(QStringLiteral(R"(
