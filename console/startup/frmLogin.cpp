@@ -53,8 +53,10 @@ bool askNewPasswordDialog(QWidget *parent, QString &newPassword, QString &confir
 
 frmLogin::frmLogin(Globals &g, Dialogs &dialogs, const QString &programDir, QWidget *parent)
     : SignInWindow(QStringLiteral("Login"),
-                   Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                       | Qt::WindowCloseButtonHint,
+                   // Only the hints named: without the customize hint the window system
+                   // adds its default buttons, minimise and maximise among them.
+                   Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint
+                       | Qt::WindowTitleHint | Qt::WindowCloseButtonHint,
                    QStringLiteral("txtUserName"), parent),
       txtUserName(userBox()), m_logic(g, dialogs, programDir)
 {

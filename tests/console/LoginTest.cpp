@@ -200,6 +200,12 @@ TEST_F(LoginTest, WindowQuickSignInFillsTheUserNameAndEscapeEnds)
     ASSERT_TRUE(window->Form_Load());
     window->show();
     EXPECT_EQ(window->cmbFields[0]->currentText(), QStringLiteral("Harbor Food Bank"));
+    // A fixed dialog frame: title and close button, nothing the window system adds of its own.
+    const Qt::WindowFlags frame = window->windowFlags();
+    EXPECT_TRUE(frame.testFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                | Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(frame & (Qt::WindowMinMaxButtonsHint | Qt::WindowFullscreenButtonHint));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
 
     window->txtUserName->setFocus();
     QTest::keyClick(window->txtUserName, Qt::Key_F8);
