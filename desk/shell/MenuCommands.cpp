@@ -2,6 +2,8 @@
 
 #include "platform/ui/UpdateLock.h"
 
+#include <QCoreApplication>
+
 namespace quiv::desk {
 
 MenuCommands &MenuCommands::instance()
@@ -50,6 +52,14 @@ bool MenuCommands::run(const QString &key) const
     const KeyAction *family = it == m_actions.cend() ? prefixAction(key) : nullptr;
     if (it == m_actions.cend() && !family)
         return false;
+    // A menu entry's menus have closed by now, but the window system's requests to draw where
+    // they were are still waiting; once the lock holds they would be dropped, and a command that
+    // shows a modal window would leave the closed menus standing over the window until that
+    // window closes. Input waits, so no other command starts in between.
+    if (m_window && m_window->isVisible() && m_window->updatesEnabled()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_window->repaint();
+    }
     const ui::UpdateLock lock(m_window);
     if (family)
         (*family)(key);

@@ -36,7 +36,8 @@ public:
     // Keys are compared whole and exactly. False too for a command that is off now.
     bool has(const QString &key) const;
     // Runs the key's command with the main window's drawing stopped until it returns, also when
-    // it fails (its exception goes on to the caller): false when the key has none.
+    // it fails (its exception goes on to the caller), the window drawn afresh just before: false
+    // when the key has none.
     bool run(const QString &key) const;
 
     // The window whose drawing a command stops: the main window sets itself when it is made;

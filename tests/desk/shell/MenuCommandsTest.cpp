@@ -2,6 +2,7 @@
 #include "desk/shell/MenuLaunch.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +50,39 @@ TEST(MenuCommands, KeysMatchExactlyUserQueriesByPrefixAndDrawingResumesOnEveryPa
     EXPECT_FALSE(commands.run(QStringLiteral("mnuquery12")));
     EXPECT_EQ(ran, (QStringList{QStringLiteral("donor"), QStringLiteral("mnuQuery12"),
                                 QStringLiteral("mnuQueryEditDonor")}));
+}
+
+// The window a command locks counts the times it draws itself.
+class CountingWindow : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+TEST(MenuCommands, TheWindowIsDrawnBeforeItsDrawingStops)
+{
+    MenuCommands commands;
+    CountingWindow window;
+    window.resize(200, 100);
+    window.show();
+    QCoreApplication::processEvents();
+    commands.setLockedWindow(&window);
+    window.paints = 0;
+    int paintsBeforeCommand = -1;
+    commands.add(QStringLiteral("mnuModal"), [&] { paintsBeforeCommand = window.paints; });
+    EXPECT_TRUE(commands.run(QStringLiteral("mnuModal")));
+    // The area of the menu that closed just before is drawn over before a modal window can
+    // come up.
+    EXPECT_EQ(paintsBeforeCommand, 1);
+
+    // A window whose drawing some caller has already stopped is left as it is.
+    window.setUpdatesEnabled(false);
+    window.paints = 0;
+    commands.run(QStringLiteral("mnuModal"));
+    EXPECT_EQ(paintsBeforeCommand, 0);
 }
 
 class MenuLaunch : public ::testing::Test
