@@ -331,6 +331,8 @@ QWidget *frmOrder::buildGeneral()
     totals->addRow(QStringLiteral("Total Grants"), line(kTotalGrants, true));
     totals->addRow(QStringLiteral("Used to Date"), line(kGrantsUsed, true));
     totals->addRow(QStringLiteral("Balance"), line(kGrantBalance, true));
+    for (int i : {kCreditLimit, kArBalance, kTotalGrants, kGrantsUsed, kGrantBalance})
+        m_txt[i]->setAlignment(Qt::AlignRight);
     grid->addWidget(agency, 0, 1);
 
     auto *workflow = new QGridLayout;

@@ -89,6 +89,9 @@ TEST_F(OrderForm, ShowsAnOrderWithItsLinesPaymentsAndTotals)
     EXPECT_EQ(f->txtFields(4)->text(), QStringLiteral("Pantry 00123"));
     EXPECT_EQ(f->txtFields(22)->text(), QStringLiteral("$25.00"));
     EXPECT_EQ(f->status()->text(), QStringLiteral("Waiting to be Released"));
+    // Money lines up on its right edge, in the agency's figures as in the order's totals.
+    for (int i : {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22})
+        EXPECT_TRUE(f->txtFields(i)->alignment() & Qt::AlignRight) << i;
     EXPECT_FALSE(f->cmbFields(1)->isEnabled()); // the order has a line
 
     // The bar: the form's own commands work, the workflow's are greyed until it is there.
