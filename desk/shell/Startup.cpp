@@ -116,24 +116,13 @@ void refuseNewerProgram(Globals &g, Dialogs &dialogs, const StartEnv &env, const
                    {}, Dialogs::Icon::Critical);
 }
 
-// The data server tries every source of the system connection in turn and reports the last
-// one's failure, which hides a system database that was reached but lacks the connection record
-// naming the business database. That one is named as such, for the administrator to mend.
-bool tellMissingConnectionRecord(Globals &g, Dialogs &dialogs, const DataServerError &e)
+// A system database that was reached but lacks the connection record naming the business
+// database is what the data server's opening reports as no current record; it is named as such,
+// with what the administrator does about it.
+bool tellMissingConnectionRecord(const Globals &g, Dialogs &dialogs, const DataServerError &e)
 {
-    if (e.number() == err::ConnectionFailed || !g.gSysServer)
+    if (e.number() != err::NoCurrentRecord)
         return false;
-    try {
-        g.gSysServer->OpenCon_SYS();
-        Recordset record;
-        g.gSysServer->GetRst_SYS(QStringLiteral("SELECT SysID FROM tblSystem1 WHERE SysID = ")
-                                     + QString::number(g.gSysID),
-                                 record);
-        if (!record.eof())
-            return false;
-    } catch (const DataServerError &) {
-        return false;
-    }
     dialogs.inform(QStringLiteral("The system database has no connection record %1 (table "
                                   "tblSystem1), which names the business database to use.\nAn "
                                   "administrator sets it up with quivconsole; then start the "
