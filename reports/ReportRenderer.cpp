@@ -54,6 +54,8 @@ ReportRenderer::ReportRenderer(const ReportDefinition &definition, const Records
 {
     for (const ReportColumn &c : m_def.columns)
         m_fieldIndex.append(m_rows.isOpen() ? m_rows.fieldIndex(c.field) : -1);
+    for (const ReportGroup &g : m_def.groups)
+        m_groupField.append(m_rows.isOpen() ? m_rows.fieldIndex(g.field) : -1);
     buildBands();
 }
 
@@ -69,17 +71,11 @@ void ReportRenderer::buildBands()
 {
     const int n = m_rows.isOpen() ? m_rows.RecordCount() : 0;
     const int levels = int(m_def.groups.size());
-    QList<int> groupField;
-    for (const ReportGroup &g : m_def.groups)
-        groupField.append(m_rows.isOpen() ? m_rows.fieldIndex(g.field) : -1);
     QList<bool> totalled;
     for (const ReportColumn &c : m_def.columns)
         totalled.append(m_def.totals.contains(c.field, Qt::CaseInsensitive));
     const int cols = int(m_def.columns.size());
 
-    auto value = [&](int row, int level) {
-        return groupField[level] < 0 ? QString() : m_rows.value(row, groupField[level]).toString();
-    };
     auto sumOf = [&](int from, int to) {
         QList<double> sums(cols, 0.0);
         for (int r = from; r < to; ++r)
@@ -98,7 +94,7 @@ void ReportRenderer::buildBands()
         // Which level changes here: every group below it starts afresh.
         int changed = levels;
         for (int l = 0; l < levels; ++l)
-            if (r == 0 || value(r, l) != value(r - 1, l)) {
+            if (r == 0 || groupValue(r, l) != groupValue(r - 1, l)) {
                 changed = l;
                 break;
             }
@@ -106,7 +102,7 @@ void ReportRenderer::buildBands()
             for (int l = levels - 1; l >= changed; --l)
                 if (!m_def.totals.isEmpty())
                     m_bands.append({Band::GroupTotal, -1, l,
-                                    QStringLiteral("Total ") + value(r - 1, l),
+                                    QStringLiteral("Total ") + groupValue(r - 1, l),
                                     sumOf(start[l], r), r - 1});
         for (int l = changed; l < levels; ++l) {
             start[l] = r;
@@ -118,7 +114,7 @@ void ReportRenderer::buildBands()
     }
     if (!m_def.totals.isEmpty()) {
         for (int l = levels - 1; l >= 0; --l)
-            m_bands.append({Band::GroupTotal, -1, l, QStringLiteral("Total ") + value(n - 1, l),
+            m_bands.append({Band::GroupTotal, -1, l, QStringLiteral("Total ") + groupValue(n - 1, l),
                             sumOf(start[l], n), n - 1});
         if (m_def.reportTotal)
             m_bands.append({Band::ReportTotal, -1, 0, QStringLiteral("Report Total"),
@@ -126,12 +122,17 @@ void ReportRenderer::buildBands()
     }
 }
 
+QString ReportRenderer::groupValue(int row, int level) const
+{
+    const int f = m_groupField.value(level, -1);
+    return f < 0 ? QString() : m_rows.value(row, f).toString();
+}
+
 QString ReportRenderer::headingText(int row, int level) const
 {
-    const int f = m_rows.isOpen() ? m_rows.fieldIndex(m_def.groups[level].field) : -1;
     const QString caption = m_def.groups[level].caption;
     return (caption.isEmpty() ? QString() : caption + QStringLiteral(": "))
-           + (f < 0 ? QString() : m_rows.value(row, f).toString());
+           + groupValue(row, level);
 }
 
 bool ReportRenderer::totalled(int column) const

@@ -71,6 +71,7 @@ private:
     };
 
     void buildBands();
+    QString groupValue(int row, int level) const;
     QString headingText(int row, int level) const;
     QString cellText(int row, int column) const;
     QString totalText(const Band &band, int column) const;
@@ -83,6 +84,7 @@ private:
     QDateTime m_printed;
     QList<Band> m_bands;
     QList<int> m_fieldIndex; // result column of each report column, -1 when missing
+    QList<int> m_groupField; // result column of each group, -1 when missing
     int m_pages = 0;
     QFont m_fonts[4];
 };
