@@ -10,6 +10,7 @@
 #include "desk/donors/Registration.h"
 #include "desk/lists/InteropListLogic.h"
 #include "desk/lists/ListFront.h"
+#include "desk/lists/frmSearchIrop.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/receiving/lists/ReceiptViews.h"
 #include "desk/shell/ContextCommands.h"
@@ -60,17 +61,7 @@ void donorRowMenu(const QPointer<lists::frmSearch> &w)
     if (items.empty())
         return;
     QMenu menu;
-    menu.setObjectName(QStringLiteral("menuStrip"));
-    for (const ContextMenuItem &item : items) {
-        if (item.caption == QLatin1String("-")) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction *a = menu.addAction(item.caption);
-        a->setObjectName(QStringLiteral("menuStrip_") + item.tag);
-        a->setData(item.tag);
-        a->setEnabled(item.enabled);
-    }
+    lists::fillStripMenu(menu, items, true);
     Globals &gl = g();
     gl.gInteropFilter = lists::InteropListLogic::filterCondition(l.PassColID, shownDonors(*w));
     lists::followUpParty() = {gl.gSelectedID, l.PassName};

@@ -298,6 +298,21 @@ QString frmSearchIrop::filterCondition() const
     return InteropListLogic::filterCondition(m_logic.list().PassColID, shownKeys());
 }
 
+void fillStripMenu(QMenu &menu, const std::vector<ContextMenuItem> &items, bool commandsRun)
+{
+    menu.setObjectName(QStringLiteral("menuStrip"));
+    for (const ContextMenuItem &item : items) {
+        if (item.caption == QLatin1String("-")) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction *a = menu.addAction(item.caption);
+        a->setObjectName(QStringLiteral("menuStrip_") + item.tag);
+        a->setData(item.tag);
+        a->setEnabled(item.enabled && commandsRun);
+    }
+}
+
 void frmSearchIrop::menuStrip(int row, const QPoint &at)
 {
     // The row under the pointer becomes the current one, as a click would make it.
@@ -311,17 +326,7 @@ void frmSearchIrop::menuStrip(int row, const QPoint &at)
         return;
     delete m_strip;
     m_strip = new QMenu(gridInterop);
-    m_strip->setObjectName(QStringLiteral("menuStrip"));
-    for (const ContextMenuItem &item : items) {
-        if (item.caption == QLatin1String("-")) {
-            m_strip->addSeparator();
-            continue;
-        }
-        QAction *a = m_strip->addAction(item.caption);
-        a->setObjectName(QStringLiteral("menuStrip_") + item.tag);
-        a->setData(item.tag);
-        a->setEnabled(item.enabled && bool(s.interopMenuStrip));
-    }
+    fillStripMenu(*m_strip, items, bool(s.interopMenuStrip));
     const QPointer<frmSearchIrop> self(this);
     QAction *chosen = m_strip->exec(at.isNull() ? QCursor::pos() : at);
     if (!self || !chosen)

@@ -29,6 +29,10 @@ class ListFollower;
 // which browses, keeps its layouts and offers its menu strip (right click) itself. An opener
 // sets the protocol on logic(), the buttons (setAction), calls Setup_Grid and then hands the
 // query to LoadQuery: nothing is shown before.
+// The strip's items as entries of `menu` ("-" a separator), each carrying its command key; an
+// entry is enabled when its item is and `commandsRun`.
+void fillStripMenu(QMenu &menu, const std::vector<ContextMenuItem> &items, bool commandsRun);
+
 class frmSearchIrop : public QWidget
 {
     Q_OBJECT

@@ -34,8 +34,7 @@ bool isPlainEnter(const QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto *k = static_cast<const QKeyEvent *>(event);
-    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
-           && !(k->modifiers() & ~Qt::KeypadModifier);
+    return isEnter(k) && !(k->modifiers() & ~Qt::KeypadModifier);
 }
 
 // The detail columns the clerk types in: the quantity and the row's comment.
