@@ -72,4 +72,10 @@ void recordChanged(const QString &table, qint64 key)
     RecordChanges::instance().publish(table, key);
 }
 
+void recordsChanged(std::initializer_list<const char *> tables)
+{
+    for (const char *table : tables)
+        recordChanged(QLatin1String(table));
+}
+
 } // namespace quiv::desk::common

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 
+#include <initializer_list>
 #include <mutex>
 
 namespace quiv::desk::common {
@@ -52,5 +53,7 @@ private:
 
 // Short for RecordChanges::instance().publish(): what a form calls after its write committed.
 void recordChanged(const QString &table, qint64 key = 0);
+// Several tables changed, no key: the open lists of each read their rows again.
+void recordsChanged(std::initializer_list<const char *> tables);
 
 } // namespace quiv::desk::common

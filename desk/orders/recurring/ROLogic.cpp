@@ -486,8 +486,7 @@ void ROLogic::foodBoxStep()
                 });
     // The open lists of food-box orders read their rows again.
     if (made.made)
-        for (const char *table : {"tblFBO", "tblFBODet"})
-            common::recordChanged(QLatin1String(table));
+        common::recordsChanged({"tblFBO", "tblFBODet"});
     if (!stepRan(run, QStringLiteral("Creating the food box orders was cancelled. Nothing was "
                                      "changed.")))
         return;
@@ -605,8 +604,7 @@ void ROLogic::agencyStep()
                 });
     // Whatever ended the run, the orders it made stay: the open lists of orders and of the
     // stock committed to them read their rows again.
-    for (const char *table : {"tblOrder", "tblOrderDet", "tblLogDetDet", "tblRODet"})
-        common::recordChanged(QLatin1String(table));
+    common::recordsChanged({"tblOrder", "tblOrderDet", "tblLogDetDet", "tblRODet"});
     if (!stepRan(run, QStringLiteral("Creating the agency orders was cancelled. The orders made "
                                      "so far stay; tick the box again to go on.")))
         return;

@@ -45,9 +45,8 @@ void tellPosted(const QList<P::CountRow> &posted)
 {
     if (posted.isEmpty())
         return;
-    for (const char *table :
-         {"tblLogDetDet", "tblLogDet", "tblLogAdjust", "tblLogPhyInv", "tblLogPhyInvHist"})
-        common::recordChanged(QLatin1String(table));
+    common::recordsChanged(
+        {"tblLogDetDet", "tblLogDet", "tblLogAdjust", "tblLogPhyInv", "tblLogPhyInvHist"});
     for (const P::CountRow &row : posted)
         if (row.fboID != 0) {
             common::recordChanged(QStringLiteral("tblFBO"));

@@ -311,8 +311,7 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
 
     // The stock is written; what follows prints and tells. The open lists of stock and of its
     // journal read their rows again.
-    for (const char *table : {"tblLogDetDet", "tblLogDet", "tblLogAdjust"})
-        common::recordChanged(QLatin1String(table));
+    common::recordsChanged({"tblLogDetDet", "tblLogDet", "tblLogAdjust"});
     if (out.remaining > 0)
         dlg().inform(QStringLiteral("There was only %1 available in this location so that is "
                                     "all that was moved!")

@@ -643,8 +643,7 @@ bool ImportMealConnect(const MealConnectServices &ms)
     told += gathered.take();
     // Pickups committed by this run: the open lists of receipts, stock and orders read again.
     if (done > begunWith)
-        for (const char *table : {"tblLog", "tblLogDet", "tblLogDetDet", "tblOrder", "tblOrderDet"})
-            common::recordChanged(QLatin1String(table));
+        common::recordsChanged({"tblLog", "tblLogDet", "tblLogDetDet", "tblOrder", "tblOrderDet"});
     if (refused) {
         QSaveFile out(errorFile);
         if (out.open(QIODevice::WriteOnly | QIODevice::Text)) {

@@ -102,8 +102,7 @@ inline Variant dateOrNull(const QDate &d)
 inline void tellLineChanged(long logID)
 {
     common::recordChanged(QStringLiteral("tblLog"), logID);
-    for (const char *table : {"tblLogDet", "tblLogDetDet", "tblLogAdjust"})
-        common::recordChanged(QLatin1String(table));
+    common::recordsChanged({"tblLogDet", "tblLogDetDet", "tblLogAdjust"});
 }
 
 } // namespace quiv::desk::receiving::logdet

@@ -228,8 +228,7 @@ bool MoveProductLogic::Move()
         return false;
     }
     // The open lists of stock and of its journal read their rows again.
-    for (const char *table : {"tblLogDetDet", "tblLogDet", "tblLogAdjust"})
-        common::recordChanged(QLatin1String(table));
+    common::recordsChanged({"tblLogDetDet", "tblLogDet", "tblLogAdjust"});
     m_s.common.setPointer(false);
     dialogs().inform(QStringLiteral("Product Moved!"), {}, Icon::None);
     return true;

@@ -33,8 +33,7 @@ namespace {
 // again.
 void tellStockChanged()
 {
-    for (const char *table : {"tblLogDetDet", "tblLogDet", "tblLogAdjust"})
-        common::recordChanged(QLatin1String(table));
+    common::recordsChanged({"tblLogDetDet", "tblLogDet", "tblLogAdjust"});
 }
 
 using Icon = Dialogs::Icon;

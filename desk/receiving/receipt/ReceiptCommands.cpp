@@ -62,11 +62,9 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
         if (!writes[index] || shown == 0)
             return;
         common::recordChanged(QStringLiteral("tblLog"), shown);
-        for (const char *table : {"tblLogDet", "tblLogDetDet"})
-            common::recordChanged(QLatin1String(table));
+        common::recordsChanged({"tblLogDet", "tblLogDetDet"});
         if (index == kCreateOrder)
-            for (const char *table : {"tblOrder", "tblOrderDet"})
-                common::recordChanged(QLatin1String(table));
+            common::recordsChanged({"tblOrder", "tblOrderDet"});
     });
     try {
         switch (index) {

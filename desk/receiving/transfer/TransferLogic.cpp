@@ -34,8 +34,7 @@ namespace {
 void tellStockMoved(long transfer)
 {
     common::recordChanged(QStringLiteral("tblLogTransfer"), transfer);
-    for (const char *table : {"tblLogTransferDet", "tblLogDetDet", "tblLogDet", "tblLog"})
-        common::recordChanged(QLatin1String(table));
+    common::recordsChanged({"tblLogTransferDet", "tblLogDetDet", "tblLogDet", "tblLog"});
 }
 
 using Icon = Dialogs::Icon;
