@@ -3,6 +3,7 @@
 // queries to price every line of an order at once.
 #include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ExpiryOrder.h"
 #include "dataserver/PriceRules.h"
 #include "dataserver/ServerBasics.h"
 #include "dataserver/SqlLiteral.h"
@@ -44,9 +45,8 @@ QString nextFreePlacement(bool sameCategory)
                "AND g.LogType IS DISTINCT FROM 'PreReceipt' AND ")
            + (sameCategory ? QStringLiteral("s.ProductCatID = i.ProductCatID")
                            : QStringLiteral("s.Quantity > 0"))
-           // A line without expiry date goes as if it expired on 1 January 2024.
-           + QStringLiteral(" ORDER BY COALESCE(d.ExpireDate, DATE '2024-01-01') ASC, "
-                            "l.LocationType DESC NULLS LAST, "
+           + QStringLiteral(" ORDER BY ") + stockorder::expiryFirst(QStringLiteral("d"))
+           + QStringLiteral(", l.LocationType DESC NULLS LAST, "
                             "s.PalletID, s.TransDate ASC NULLS FIRST, s.LogDetDetID LIMIT 1");
 }
 

@@ -21,11 +21,11 @@ QString placementPurchaseCostQuery(const QString &inputs);
 
 // The placement row next in line to be committed, as a LATERAL subquery over the input row `i`
 // (columns ProductID, ProductCatID, WarehouseID): free, on a receipt line not on hold of a receipt
-// that is not a pre-receipt; earliest expiry first (none counts as 1 January 2024), then
-// location type (descending), pallet and transaction date. `sameCategory` asks for the
-// purchase-cost variant (the row's category must be the input's; quantity not tested), otherwise
-// the row must hold stock (category not tested). Gives the columns LogID, WarehouseID, UnitCost,
-// UseOverrideSell, OverrideSellPrice, DonorValue, ReceivedWeight of the row's receipt line.
+// that is not a pre-receipt; earliest expiry first with undated stock last, then location type
+// (descending), pallet and transaction date. `sameCategory` asks for the purchase-cost variant
+// (the row's category must be the input's; quantity not tested), otherwise the row must hold
+// stock (category not tested). Gives the columns LogID, WarehouseID, UnitCost, UseOverrideSell,
+// OverrideSellPrice, DonorValue, ReceivedWeight of the row's receipt line.
 QString nextFreePlacement(bool sameCategory);
 
 } // namespace quiv::prices

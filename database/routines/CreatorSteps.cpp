@@ -1,6 +1,7 @@
 #include "database/routines/CreatorSteps.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ExpiryOrder.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 
@@ -175,6 +176,7 @@ TemplateValues runValues(const RoutineContext &ctx)
         .set(QStringLiteral("userTable"),
              sql::identifier(ctx.systemSchema) + QStringLiteral(".tblUser"))
         .set(QStringLiteral("cutoff"), sql::date(day.addDays(-kDateWindowDays)))
+        .set(QStringLiteral("expiryFirst"), stockorder::expiryFirst())
         .flag(QStringLiteral("kelm"), kelm)
         .flag(QStringLiteral("wlb"), wlb)
         .flag(QStringLiteral("standard"), !kelm && !wlb)

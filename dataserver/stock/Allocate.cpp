@@ -1,6 +1,7 @@
 // Commitment of stock to an agency order line: placement rows in the settled order, the last one
 // split, or finished food boxes with the component stock of their food-box orders.
 #include "dataserver/DataServerError.h"
+#include "dataserver/ExpiryOrder.h"
 #include "dataserver/PriceRules.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/AdjReasons.h"
@@ -56,8 +57,7 @@ constexpr double kNoWeight = 999999;
 
 const QString kRank = QStringLiteral("CASE WHEN loc.LocationType = 'Pick' THEN 1 "
                                      "WHEN loc.LocationType = 'BULK' THEN 2 ELSE 3 END");
-// A receipt line without expiry date goes as if it expired on 1 January 2024.
-const QString kExpiry = QStringLiteral("COALESCE(ld.ExpireDate, DATE '2024-01-01') ASC");
+const QString kExpiry = stockorder::expiryFirst();
 const QString kReceived = QStringLiteral("ld.ReceivedDate ASC NULLS FIRST");
 
 // The candidate rows as they stand, numbered in the order they are to be taken (ties by key, so

@@ -3,6 +3,7 @@
 // made from; and the stock untied again.
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
+#include "dataserver/ExpiryOrder.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
@@ -38,17 +39,17 @@ const QString kFreeFrom = QStringLiteral(
     "AND ld.ProductCatID = dd.ProductCatID JOIN tblLog g ON g.LogID = dd.LogID "
     "JOIN tblLocation loc ON loc.LocationID = dd.LocationID");
 
-// Pick order; a receipt line without expiry date goes as if it expired on 1 January 2024.
+// Pick order.
 QString pickOrder(bool usePickLocations)
 {
     if (!usePickLocations)
-        return QStringLiteral("COALESCE(ld.ExpireDate, DATE '2024-01-01') ASC, "
-                              "ld.ReceivedDate ASC NULLS FIRST, dd.LogDetDetID");
+        return stockorder::expiryFirst()
+               + QStringLiteral(", ld.ReceivedDate ASC NULLS FIRST, dd.LogDetDetID");
     return QStringLiteral("CASE WHEN loc.LocationType = 'Pick' THEN 1 "
-                          "WHEN loc.LocationType = 'BULK' THEN 2 ELSE 3 END, "
-                          "COALESCE(ld.ExpireDate, DATE '2024-01-01') ASC, "
-                          "loc.LocationType DESC NULLS LAST, "
-                          "dd.PalletID, dd.TransDate ASC NULLS FIRST, dd.LogDetDetID");
+                          "WHEN loc.LocationType = 'BULK' THEN 2 ELSE 3 END, ")
+           + stockorder::expiryFirst()
+           + QStringLiteral(", loc.LocationType DESC NULLS LAST, "
+                            "dd.PalletID, dd.TransDate ASC NULLS FIRST, dd.LogDetDetID");
 }
 
 // One call that takes the stock locks of the given (warehouse, product) pairs in the lock order.

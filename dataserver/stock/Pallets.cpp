@@ -1,8 +1,9 @@
 // Putting free stock on a pallet, and setting the free stock of a receipt line to a new count.
 #include "dataserver/DataServerError.h"
+#include "dataserver/ExpiryOrder.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/AdjReasons.h"
+#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
 
 #include <algorithm>
@@ -321,7 +322,7 @@ bool DataServerStock::Combine_Pallets(long lngWarehouseID, const QString &strUse
                         + stock::lockName(QStringLiteral("pallet:%1:%2")
                                               .arg(lngWarehouseID)
                                               .arg(std::max(lngFromPalletID, lngToPalletID))));
-            // First to expire first; a line without expiry date as if it expired on 1 January 2024.
+            // First to expire first.
             Recordset source;
             GetRst_Static(
                 QStringLiteral("SELECT d.LogDetDetID, d.LogID, d.ProductID, d.Quantity, "
@@ -329,10 +330,8 @@ bool DataServerStock::Combine_Pallets(long lngWarehouseID, const QString &strUse
                                "tblLogDet ld ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID "
                                "AND ld.ProductCatID = d.ProductCatID WHERE d.PalletID = %1 AND "
                                "d.WarehouseID = %2 AND d.OrderDetID = 0 AND d.FBODetID = 0 "
-                               "ORDER BY COALESCE(ld.ExpireDate, DATE '2024-01-01'), "
-                               "ld.ReceivedDate, ld.LogID, "
-                               "d.LogDetDetID")
-                    .arg(n(lngFromPalletID), wh),
+                               "ORDER BY %3, ld.ReceivedDate, ld.LogID, d.LogDetDetID")
+                    .arg(n(lngFromPalletID), wh, stockorder::expiryFirst()),
                 source);
             const QStringList names = stock::placementColumns(*this);
 

@@ -372,26 +372,33 @@ TEST_F(Prices, PurchaseCostSources)
     }
 }
 
-TEST_F(Prices, UndatedStockGoesAsIfItExpiredOnTheFirstOfJanuary2024)
+// The price and fee of the stock next in line come from a dated receipt line before an undated
+// one, however late its date.
+TEST_F(Prices, UndatedStockComesAfterEveryDatedLine)
 {
     exec(QStringLiteral("UPDATE tblProductCat SET ChargeMarkup = 0"));
+    const long level = key(QStringLiteral("INSERT INTO tblServiceFee (DefaultAmount) VALUES (0.10) "
+                                          "RETURNING ServiceFeeID"));
     const long undated = receipt(QStringLiteral("NULL"), 9.00);
+    exec(QStringLiteral("INSERT INTO tblLogSFee (LogID, WarehouseID, ProductID, ServiceFeeID, "
+                        "Amount) VALUES (%1, 1, %3, %4, 0.20), (%2, 1, %3, %4, 0.30)")
+             .arg(log)
+             .arg(undated)
+             .arg(product)
+             .arg(level));
     const long none = 0, warehouse = 1;
-    const struct
-    {
-        const char *dated; // the expiry of the dated receipt (unit cost 2.00)
-        double expected;
-    } cases[] = {{"2030-01-01", 9.00}, {"2024-01-02", 9.00}, {"2023-12-31", 2.00}};
-    for (const auto &c : cases) {
+    for (const char *dated : {"2023-12-31", "2024-01-02", "2100-01-01"}) {
+        SCOPED_TRACE(dated);
         exec(QStringLiteral("UPDATE tblLogDet SET ExpireDate = '%1' WHERE LogID = %2")
-                 .arg(QLatin1String(c.dated))
+                 .arg(QLatin1String(dated))
                  .arg(log));
-        EXPECT_EQ(ds.Get_OrderPurchCost(none, none, product, category, warehouse), c.expected)
-            << c.dated;
+        EXPECT_EQ(ds.Get_OrderPurchCost(none, none, product, category, warehouse), 2.00);
+        EXPECT_NEAR(ds.Get_OrderServiceFee(level, none, product, category, warehouse), 0.20, 1e-9);
     }
-    // The undated stock committed: the dated receipt is next in line.
-    exec(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = 1 WHERE LogID = %1").arg(undated));
-    EXPECT_EQ(ds.Get_OrderPurchCost(none, none, product, category, warehouse), 2.00);
+    // The dated stock committed: the undated receipt is next in line.
+    exec(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = 1 WHERE LogID = %1").arg(log));
+    EXPECT_EQ(ds.Get_OrderPurchCost(none, none, product, category, warehouse), 9.00);
+    EXPECT_NEAR(ds.Get_OrderServiceFee(level, none, product, category, warehouse), 0.30, 1e-9);
 }
 
 TEST_F(Prices, ServiceFeeSources)
@@ -460,11 +467,11 @@ TEST_F(Prices, StockNextInLineIsPricedFromItsOwnReceiptOnly)
         // No free stock: dated receipt lines do not stand in, and no stock prices at nothing.
         {"UPDATE tblLogDetDet SET OrderDetID = 1", 0.10, 0.0},
         {"UPDATE tblLogDet SET ExpireDate = NULL WHERE LogID = %LATER%", 0.30, 0.0},
-        // Free again, the later receipt, now undated, goes first (as if it expired on
-        // 1 January 2024), with its own fee; a receipt's sell price wins over the product's cost.
+        // Free again, the dated receipt goes before the later one, now undated, with its own
+        // fee (none for this level); a receipt's sell price wins over the product's cost.
         {"UPDATE tblLogDetDet SET OrderDetID = 0; UPDATE tblProduct SET UseOverrideUnitCost = 1, "
          "OverrideUnitCost = 7; UPDATE tblLogDet SET UseOverrideSell = 1, OverrideSellPrice = 4.75",
-         0.30, 4.75},
+         0.10, 4.75},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.setup);

@@ -1,5 +1,6 @@
 #include "desk/products/transform/TransformQueries.h"
 
+#include "dataserver/ExpiryOrder.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 
@@ -269,10 +270,8 @@ Recordset fromStock(PgConnection &c, const StockChoice &s)
             sql += QStringLiteral("AND dd.LogID = $5 ");
             params << key(s.logID);
         }
-        // A missing expiry date counts as 1 January 2024.
-        sql += s.useBarcode ? QStringLiteral("ORDER BY COALESCE(ld.ExpireDate, DATE '2024-01-01'), "
-                                             "ld.ReceivedDate, "
-                                             "dd.PalletID, dd.LogDetDetID")
+        sql += s.useBarcode ? QStringLiteral("ORDER BY ") + stockorder::expiryFirst()
+                                  + QStringLiteral(", ld.ReceivedDate, dd.PalletID, dd.LogDetDetID")
                             : QStringLiteral("ORDER BY dd.TransDate, dd.LogDetDetID");
         return c.query(sql, params);
     }
@@ -294,10 +293,9 @@ Recordset fromStock(PgConnection &c, const StockChoice &s)
             "AND dd.Quantity <> 0 GROUP BY l.LogDate, l.LogID, l.LogRef, p.ProductID, "
             "p.ProductName, p.ProductRef, c.ProductCatName, ld.ProductCatID, "
             "ld.ReceivedDate, ld.ExpireDate, loc.LocationType, dd.PalletID HAVING "
-            "SUM(dd.Quantity) <> 0 ORDER BY %1COALESCE(ld.ExpireDate, DATE '2024-01-01'), "
-            "ld.ReceivedDate, "
+            "SUM(dd.Quantity) <> 0 ORDER BY %1%2, ld.ReceivedDate, "
             "loc.LocationType, l.LogID, dd.PalletID")
-            .arg(s.usePickLocations ? kind : QString()),
+            .arg(s.usePickLocations ? kind : QString(), stockorder::expiryFirst()),
         params);
 }
 

@@ -84,17 +84,20 @@ TEST_F(GrantsNutrition, NutritionClassOfAProduct)
     EXPECT_EQ(value(call.arg(1).arg(1).arg(1)).toString(), QStringLiteral("Fruit"));
     EXPECT_EQ(value(call.arg(2).arg(1).arg(1)).toString(), QString());
     EXPECT_FALSE(value(call.arg(2).arg(1).arg(1)).isNull());
-    // From the available receipt stock that expires first, undated stock as of 1 January 2024.
+    // From the available receipt stock that expires first; the undated line (Fruit) comes after
+    // every dated one (Vegetable), however late its date.
     const struct
     {
-        const char *dated; // the expiry of the dated line
+        const char *setup; // on the dated line
         const char *description;
-    } byExpiry[] = {{"2031-01-01", "Fruit"}, {"2024-01-02", "Fruit"}, {"2023-12-31", "Vegetable"}};
+    } byExpiry[] = {{"ExpireDate = '2100-01-01'", "Vegetable"},
+                    {"ExpireDate = '2024-01-02'", "Vegetable"},
+                    {"ExpireDate = '2023-12-31'", "Vegetable"},
+                    {"SumAvailable = 0", "Fruit"}};
     for (const auto &c : byExpiry) {
-        SCOPED_TRACE(c.dated);
+        SCOPED_TRACE(c.setup);
         Transaction tx(conn());
-        exec(QStringLiteral("UPDATE tblLogDet SET ExpireDate = '%1' WHERE LogID = 2")
-                 .arg(QLatin1String(c.dated)));
+        exec(QStringLiteral("UPDATE tblLogDet SET %1 WHERE LogID = 2").arg(QLatin1String(c.setup)));
         EXPECT_EQ(value(call.arg(1).arg(1).arg(0)).toString(), QLatin1String(c.description));
     }
     EXPECT_TRUE(value(call.arg(2).arg(1).arg(0)).isNull());

@@ -1,3 +1,4 @@
+#include "dataserver/ExpiryOrder.h"
 #include "tests/database/routines/RoutinesFixture.h"
 
 #include <cmath>
@@ -63,7 +64,7 @@ TEST_F(OrderPrices, PurchaseCostFollowsItsSourceChain)
         const char *args;  // markup, receipt, product, category, warehouse
         const char *price; // nullptr: NULL
     } cases[] = {
-        {"", "1, NULL, 1, 1, 1", "9"}, // 8 with 12.5 % markup, 31 December 2023 first
+        {"", "1, NULL, 1, 1, 1", "9"}, // 8 with 12.5 % markup, dated stock first
         {"", "1, NULL, 1, 2, 1", "0"}, // the category charges no cost
         {"UPDATE tblLogDet SET UseOverrideSell = 1, OverrideSellPrice = 7.25 WHERE LogID = 1",
          "1, NULL, 1, 1, 1", "7.25"},
@@ -78,12 +79,10 @@ TEST_F(OrderPrices, PurchaseCostFollowsItsSourceChain)
         {"", "1, NULL, 1, 1, 2", "0"},     // no stock in the warehouse
         {"", "2, NULL, 1, 1, 2", nullptr}, // ... and a rule that needs its unit cost
         {"", "1, 2, 1, 1, 1", "11.25"},    // priced from the receipt named
-        // Undated stock goes as if it expired on 1 January 2024: before 2 January 2024.
-        {"UPDATE tblLogDet SET ExpireDate = '2024-01-02' WHERE LogID = 1", "1, NULL, 1, 1, 1",
-         "11.25"},
-        // Same expiry key: the receiving location before the bulk one.
-        {"UPDATE tblLogDet SET ExpireDate = '2024-01-01' WHERE LogID = 1", "1, NULL, 1, 1, 1",
-         "11.25"},
+        // Undated stock goes after every dated line, however late its date.
+        {"UPDATE tblLogDet SET ExpireDate = '2024-01-02' WHERE LogID = 1", "1, NULL, 1, 1, 1", "9"},
+        {"UPDATE tblLogDet SET ExpireDate = '2100-01-01' WHERE LogID = 1", "1, NULL, 1, 1, 1", "9"},
+        // Same expiry: the receiving location before the bulk one.
         {"UPDATE tblLogDet SET ExpireDate = '2031-05-01'", "1, NULL, 1, 1, 1", "11.25"},
         {"UPDATE tblLogDet SET OnHold = 1 WHERE LogID = 1", "1, NULL, 1, 1, 1", "11.25"},
     };
@@ -125,9 +124,28 @@ TEST_F(OrderPrices, ServiceFeeFollowsItsSourceChain)
 
 TEST_F(OrderPrices, ValueAddedProductOfTheFirstStockLine)
 {
-    check("", QStringLiteral("Get_VAP(1, 1)"), "1.5"); // 31 December 2023 before undated stock
-    // Undated stock (as of 1 January 2024) before 2 January 2024, receiving before bulk.
-    check("UPDATE tblLogDet SET ExpireDate = '2024-01-02' WHERE LogID = 1",
-          QStringLiteral("Get_VAP(1, 1)"), "2.5");
+    // Dated stock before undated, however late its date; on one date receiving before bulk.
+    for (const char *expires : {"2023-12-31", "2024-01-02", "2100-01-01"})
+        check(QStringLiteral("UPDATE tblLogDet SET ExpireDate = '%1' WHERE LogID = 1")
+                  .arg(QLatin1String(expires))
+                  .toUtf8()
+                  .constData(),
+              QStringLiteral("Get_VAP(1, 1)"), "1.5");
+    check("UPDATE tblLogDet SET ExpireDate = '2100-01-01'", QStringLiteral("Get_VAP(1, 1)"), "2.5");
     check("", QStringLiteral("Get_VAP(1, 2)"), "0");
+}
+
+// The routines that choose the stock next in line order it by the data server's own expiry key.
+TEST_F(OrderPrices, StockRoutinesShareTheDataServersExpiryKey)
+{
+    for (const char *name : {"Get_VAP", "Get_OrderPurchCost", "Get_NutritionDescription"}) {
+        SCOPED_TRACE(name);
+        const QString body =
+            value(QStringLiteral("SELECT prosrc FROM pg_proc WHERE proname = lower('%1')")
+                      .arg(QLatin1String(name)))
+                .toString();
+        EXPECT_TRUE(body.contains(QStringLiteral("ORDER BY ") + stockorder::expiryFirst()))
+            << body.toStdString();
+        EXPECT_FALSE(body.contains(QStringLiteral("COALESCE(ld.ExpireDate")));
+    }
 }

@@ -163,20 +163,21 @@ TEST_P(AllocateOrder, TakesRowsInTheSettledOrder)
 INSTANTIATE_TEST_SUITE_P(
     Cases, AllocateOrder,
     ::testing::Values(
-        // Undated stock goes as if it expired on 1 January 2024.
-        OrderCase{"UndatedAsFirstOfJanuary2024",
+        // Undated stock after every dated row, however late its date.
+        OrderCase{"UndatedLast",
                   false,
                   {{"BULK", "", "2023-01-01"},
+                   {"BULK", "2100-01-01", "2024-01-01"},
                    {"BULK", "2024-01-02", "2023-01-01"},
                    {"BULK", "2023-12-31", "2023-01-01"}},
-                  {2, 0, 1}},
-        // An undated row ties with one expiring on 1 January 2024: the earlier receipt first.
-        OrderCase{"UndatedTiesByReceivedDate",
+                  {3, 2, 1, 0}},
+        // Undated rows among themselves: the earlier receipt first.
+        OrderCase{"UndatedByReceivedDate",
                   false,
                   {{"BULK", "", "2023-06-01"},
                    {"BULK", "2024-01-01", "2023-09-01"},
                    {"BULK", "", "2023-03-01"}},
-                  {2, 0, 1}},
+                  {1, 2, 0}},
         OrderCase{"SameExpiryByReceivedDate",
                   false,
                   {{"BULK", "2025-05-01", "2024-03-01"}, {"BULK", "2025-05-01", "2024-02-01"}},
@@ -188,14 +189,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"BULK", "2024-07-01", "2024-01-01"},
                    {"Pick", "2024-08-01", "2024-01-01"}},
                   {2, 1, 0}},
-        // Within one kind of location, undated stock still goes as of 1 January 2024.
+        // Within one kind of location, undated stock after every dated row.
         OrderCase{"PickLocationsThenExpiry",
                   true,
-                  {{"Pick", "2024-01-02", "2023-01-01"},
+                  {{"Pick", "2100-01-01", "2023-01-01"},
                    {"Pick", "", "2023-01-01"},
                    {"BULK", "2023-12-31", "2023-01-01"},
                    {"Pick", "2023-12-31", "2023-01-01"}},
-                  {3, 1, 0, 2}}),
+                  {3, 0, 1, 2}}),
     [](const ::testing::TestParamInfo<OrderCase> &param) { return param.param.name; });
 
 TEST_F(Allocate, NeverTakesRowsThatAreNotAvailable)

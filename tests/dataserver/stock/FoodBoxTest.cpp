@@ -138,25 +138,22 @@ TEST_F(FoodBox, PickOrderFollowsTheSetting)
     const long pick = rows.location(wh, QStringLiteral("P1"), QStringLiteral("Pick"));
     const long line = bomLine(QStringLiteral("Rice"), 1);
     choice(line, p);
-    // Undated stock goes as if it expired on 1 January 2024; a tie on that goes by the earlier
-    // receipt without pick locations, by the lower pallet with them ("1 Jan 2024" is on the lower).
+    // Undated stock goes after every dated row, however late its date.
     struct Case
     {
         bool usePickLocations;
         QStringList order;
     };
     const Case cases[] = {
-        {true,
-         {"pick 2026", "31 Dec 2023", "1 Jan 2024", "undated", "2 Jan 2024", "bulk 2025"}},
-        {false,
-         {"31 Dec 2023", "undated", "1 Jan 2024", "2 Jan 2024", "bulk 2025", "pick 2026"}},
+        {true, {"pick 2026", "31 Dec 2023", "2 Jan 2024", "bulk 2025", "1 Jan 2100", "undated"}},
+        {false, {"31 Dec 2023", "2 Jan 2024", "bulk 2025", "pick 2026", "1 Jan 2100", "undated"}},
     };
     for (const Case &k : cases) {
         exec(QStringLiteral("DELETE FROM tblLogDetDet"));
         rows.settings(k.usePickLocations);
         QMap<long, QString> names;
-        names[stock(p, 10, QStringLiteral("2024-01-01"), 0, 0, QStringLiteral("2023-09-01"))] =
-            QStringLiteral("1 Jan 2024");
+        names[stock(p, 10, QStringLiteral("2100-01-01"), 0, 0, QStringLiteral("2023-09-01"))] =
+            QStringLiteral("1 Jan 2100");
         names[stock(p, 10, {}, 0, 0, QStringLiteral("2023-06-01"))] = QStringLiteral("undated");
         names[stock(p, 10, QStringLiteral("2026-06-01"), pick)] = QStringLiteral("pick 2026");
         names[stock(p, 10, QStringLiteral("2025-06-01"))] = QStringLiteral("bulk 2025");

@@ -296,18 +296,17 @@ TEST_P(CombinePalletsOrder, MovesFirstToExpireFirstAndSplitsTheLast)
                              "**Move**|Combine 10/20 from 1 to 2|0|2"));
 }
 
-// A line without expiry date moves as if it expired on 1 January 2024; equal expiries go by
-// the earlier receipt.
+// A line without expiry date moves after every dated line, however late its date; equal
+// expiries go by the earlier receipt.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CombinePalletsOrder,
     ::testing::Values(
         MoveCase{"EarlierExpiry", "2030-01-01", "2024-01-01", "2029-01-01", "2024-01-01", true},
-        MoveCase{"UndatedBeforeSecondOfJanuary", "", "2024-01-01", "2024-01-02", "2023-01-01",
-                 false},
+        MoveCase{"UndatedAfterSecondOfJanuary", "", "2024-01-01", "2024-01-02", "2023-01-01", true},
         MoveCase{"UndatedAfterNewYearsEve", "", "2023-01-01", "2023-12-31", "2024-01-01", true},
-        MoveCase{"UndatedTiesWithNewYearsDay", "", "2023-09-01", "2024-01-01", "2023-03-01",
-                 true},
-        MoveCase{"NewYearsDayTiesWithUndated", "2024-01-01", "2023-09-01", "", "2023-03-01",
+        MoveCase{"UndatedAfter2100", "", "2023-01-01", "2100-01-01", "2024-01-01", true},
+        MoveCase{"DatedBeforeUndated", "2100-01-01", "2024-01-01", "", "2023-03-01", false},
+        MoveCase{"SameExpiryByReceivedDate", "2030-01-01", "2023-09-01", "2030-01-01", "2023-03-01",
                  true}),
     [](const ::testing::TestParamInfo<MoveCase> &param) { return param.param.name; });
 

@@ -1,7 +1,6 @@
 -- Get_NutritionDescription: the nutrition class of a product: with the flag set, that of the
 -- product itself ('' when it has none); otherwise that of the receipt line of the product whose
--- available stock in the warehouse expires first (a line without expiry date as if it expired on
--- 1 January 2024), NULL when there is none.
+-- available stock in the warehouse expires first (undated stock last), NULL when there is none.
 -- Call: SELECT Get_NutritionDescription(product, warehouse, use product fields 1/0)
 CREATE OR REPLACE FUNCTION Get_NutritionDescription(
     p_ProductID integer,
@@ -29,7 +28,7 @@ BEGIN
       LEFT JOIN tblNutrition n ON n.NutritionID = ld.NutritionID
      WHERE ld.ProductID = p_ProductID AND l.LogType = 'Receipt'
        AND l.WarehouseID = p_WarehouseID AND ld.OnHold = 0 AND ld.SumAvailable > 0
-     ORDER BY COALESCE(ld.ExpireDate, DATE '2024-01-01') ASC, ld.LogID, ld.ProductCatID
+     ORDER BY {{expiryFirst}}, ld.LogID, ld.ProductCatID
      LIMIT 1;
     RETURN v_description;
 END;

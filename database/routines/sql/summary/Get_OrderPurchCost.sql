@@ -1,7 +1,6 @@
 -- Get_OrderPurchCost: the price of one unit of a purchased product for an agency's markup level,
--- priced from the receipt line whose stock an order would take first (earliest expiry, a line
--- without one as if it expired on 1 January 2024; then receiving before pick before bulk
--- locations; pallet; date).
+-- priced from the receipt line whose stock an order would take first (earliest expiry, undated
+-- stock after every dated line; then receiving before pick before bulk locations; pallet; date).
 -- First rule that applies: the category charges no cost (0); the line's override price; the
 -- product's override price; no markup for the category (the line's unit cost); the receipt's
 -- markup for the level; the product's own markup when the level says so; the level's percent.
@@ -52,7 +51,7 @@ BEGIN
        AND (p_LogID IS NULL OR dd.LogID = p_LogID)
        AND dd.Quantity > 0 AND dd.OrderDetID = 0 AND dd.FBODetID = 0
        AND ld.OnHold = 0 AND l.LogType <> 'PreReceipt'
-     ORDER BY COALESCE(ld.ExpireDate, DATE '2024-01-01') ASC, loc.LocationType DESC, dd.PalletID, dd.TransDate,
+     ORDER BY {{expiryFirst}}, loc.LocationType DESC, dd.PalletID, dd.TransDate,
               dd.LogDetDetID
      LIMIT 1;
 

@@ -21,7 +21,7 @@ BEGIN
      WHERE dd.ProductID = p_ProductID AND dd.WarehouseID = p_WarehouseID
        AND dd.Quantity > 0 AND dd.OrderDetID = 0 AND dd.FBODetID = 0
        AND ld.OnHold = 0 AND l.LogType <> 'PreReceipt'
-     ORDER BY COALESCE(ld.ExpireDate, DATE '2024-01-01') ASC, loc.LocationType DESC, dd.PalletID, dd.TransDate,
+     ORDER BY {{expiryFirst}}, loc.LocationType DESC, dd.PalletID, dd.TransDate,
               dd.LogDetDetID
      LIMIT 1;
     RETURN COALESCE(v_vap, 0);

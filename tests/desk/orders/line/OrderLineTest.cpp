@@ -272,13 +272,13 @@ TEST_F(OrderLine, PeriodCategoryLimit)
               2);
 }
 
-// Stock goes to the line earliest expiry first, undated stock as if it expired on 1 January 2024;
-// a picked-up order's line that is lowered gives back exactly the difference.
+// Stock goes to the line earliest expiry first, undated stock after every dated row however late
+// its date; a picked-up order's line that is lowered gives back exactly the difference.
 TEST_F(OrderLine, CommitsByExpiryAndReleasesTheReduction)
 {
     const long p = product(QStringLiteral("BEANS"));
     stock(p, {4}, {}); // undated
-    stock(p, {5}, QStringLiteral("2027-03-01"));
+    stock(p, {5}, QStringLiteral("2100-01-01"));
     stock(p, {3}, QStringLiteral("2027-01-15"));
     // The product's stored figures as a full recompute makes them: one refresh per save is enough.
     const auto availabilityIsCurrent = [&] {
@@ -307,9 +307,9 @@ TEST_F(OrderLine, CommitsByExpiryAndReleasesTheReduction)
                                         ? Variant::null()
                                         : Variant(QDateTime::fromString(expires, Qt::ISODate))});
     };
-    EXPECT_EQ(held({}), 4);
     EXPECT_EQ(held(QStringLiteral("2027-01-15T00:00:00")), 3);
-    EXPECT_EQ(held(QStringLiteral("2027-03-01T00:00:00")), 3);
+    EXPECT_EQ(held(QStringLiteral("2100-01-01T00:00:00")), 5);
+    EXPECT_EQ(held({}), 2);
     {
         auto fewer = opened(Variant(qint64(line)));
         fewer->setText(desk::orders::line::kQuantity, QStringLiteral("9"));
@@ -330,7 +330,7 @@ TEST_F(OrderLine, CommitsByExpiryAndReleasesTheReduction)
     ASSERT_TRUE(again->SaveOrderDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(committed(line), 7);
     EXPECT_EQ(held(QStringLiteral("2027-01-15T00:00:00"))
-                  + held(QStringLiteral("2027-03-01T00:00:00")) + held({}),
+                  + held(QStringLiteral("2100-01-01T00:00:00")) + held({}),
               7);
     EXPECT_EQ(rows.units(QStringLiteral("TRUE")), 12);
 }

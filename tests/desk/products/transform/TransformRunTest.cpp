@@ -238,9 +238,9 @@ TEST_F(TransformRun, TwoClerksAtOnceTakeTheStockOnce)
               0);
 }
 
-// The stock a run takes from goes by expiry, a receipt line without a date counting as
-// 1 January 2024, in each of the ways the rows are chosen.
-TEST_F(TransformRun, UndatedStockGoesAsIfItExpiredOnTheFirstOfJanuary2024)
+// The stock a run takes from goes by expiry, a receipt line without a date after every dated
+// one however late its date, in each of the ways the rows are chosen.
+TEST_F(TransformRun, UndatedStockComesAfterEveryDatedLine)
 {
     const long cans = rows.product(QStringLiteral("CANS"), cat, 1.0);
     const long r4 = rows.receipt(wh, QStringLiteral("R4"), QStringLiteral("Receipt"),
@@ -249,7 +249,7 @@ TEST_F(TransformRun, UndatedStockGoesAsIfItExpiredOnTheFirstOfJanuary2024)
     {
         long logID;
         const char *expires;
-    } lines[] = {{r1, "2024-01-02"}, {r2, nullptr}, {r3, "2023-12-31"}, {r4, "2031-06-30"}};
+    } lines[] = {{r1, "2024-01-02"}, {r2, nullptr}, {r3, "2023-12-31"}, {r4, "2100-01-01"}};
     for (const auto &l : lines) {
         stock(l.logID, cans, dock, 5);
         exec(QStringLiteral("UPDATE tblLogDet SET ExpireDate = $3::timestamp WHERE LogID = $1 "
@@ -264,7 +264,7 @@ TEST_F(TransformRun, UndatedStockGoesAsIfItExpiredOnTheFirstOfJanuary2024)
     } ways[] = {{"every free row, grouped", false, false, false},
                 {"grouped, by kind of location first", false, false, true},
                 {"one location, by bar code", true, true, false}};
-    const QList<long> expected{r3, r2, r1, r4};
+    const QList<long> expected{r3, r1, r4, r2};
     for (const auto &w : ways) {
         SCOPED_TRACE(w.name);
         desk::products::transform::queries::StockChoice choice;
