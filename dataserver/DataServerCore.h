@@ -182,9 +182,10 @@ public:
     short Update_MiscCostsByPercent2(long OrderID);
     long Get_OrderLines(const Variant &varOrderID);
 
-    // Grant sums and balances; 0 means every grant, every allotment. Each Balance is the row's
-    // InitialGrant + AccumInterest less the applied total kept on the row (SumApplied), which
-    // every writer of applications moves by what it writes.
+    // Grant sums and balances; 0 means every grant, every allotment. The applied totals of the
+    // grants and allotments in scope are summed again from the application rows, and each
+    // Balance is the row's InitialGrant + AccumInterest less that total. Between recomputes the
+    // writers of applications move the totals kept on the rows (SumApplied) by what they write.
     bool Update_Sum_Grant(const long &GrantID, const long &AgencyID);
     // The applied totals of a grant (0: of every grant) and of all its allotments summed again
     // from the application rows, and the balances from them; for the maintenance run.
@@ -220,9 +221,8 @@ public:
     // the failure is raised again instead, so the whole operation rolls back and its caller
     // tells it once, after the rollback.
     void raiseWhenNested(const DataServerError &e);
-    // The grant balances from the totals kept on the rows, or with those totals summed again
-    // from the application rows first.
-    bool grantSums(long GrantID, long AgencyID, bool fromRows);
+    // The applied totals and balances of the grants and allotments in scope, from the rows.
+    bool grantSums(long GrantID, long AgencyID);
 
     // The shared work recordset slot.
     Recordset &workRecordset() { return m_work; }

@@ -130,7 +130,8 @@ bool DataServerCore::summed(const QString &name, const std::function<void(PgConn
         return true;
     } catch (const DataServerError &e) {
         raiseWhenNested(e);
-        dialogs().inform(name + QStringLiteral(": ") + e.display(), {}, Dialogs::Icon::None);
+        dialogs().inform(name + QStringLiteral(": ") + numberedText(e, QStringLiteral(" - ")), {},
+                         Dialogs::Icon::None);
         return false;
     }
 }
@@ -903,57 +904,45 @@ QList<PgConnection::Statement> grantLocks(long GrantID, long AgencyID)
 
 bool DataServerCore::Update_Sum_Grant(const long &GrantID, const long &AgencyID)
 {
-    return grantSums(GrantID, AgencyID, false);
+    return grantSums(GrantID, AgencyID);
 }
 
-bool DataServerCore::recomputeGrantTotals(long GrantID) { return grantSums(GrantID, 0, true); }
+bool DataServerCore::recomputeGrantTotals(long GrantID) { return grantSums(GrantID, 0); }
 
-bool DataServerCore::grantSums(long GrantID, long AgencyID, bool fromRows)
+bool DataServerCore::grantSums(long GrantID, long AgencyID)
 {
     try {
         PgConnection &c = connection();
         Transaction tx(c);
         QList<PgConnection::Statement> batch = grantLocks(GrantID, AgencyID);
-        if (fromRows) {
-            // What a grant applied, on every agency's orders; what it applied on the orders of
-            // an allotment's agency, through their lines and charges.
-            batch.append(
-                {QStringLiteral(
-                     "UPDATE tblGrant g SET SumApplied = s.Applied, Balance = "
-                     "COALESCE(g.InitialGrant, 0) + COALESCE(g.AccumInterest, 0) - s.Applied "
-                     "FROM (SELECT g2.GrantID, (COALESCE((SELECT SUM(a.Applied) FROM "
-                     "tblOrderDetGrant a WHERE a.GrantID = g2.GrantID), 0) + COALESCE((SELECT "
-                     "SUM(a.Applied) FROM tblOrderMiscGrant a WHERE a.GrantID = g2.GrantID), 0))"
-                     "::numeric(19,4) AS Applied FROM tblGrant g2 WHERE ($1::integer = 0 OR "
-                     "g2.GrantID = $1)) s WHERE g.GrantID = s.GrantID"),
-                 {qint64(GrantID)}});
-            batch.append(
-                {QStringLiteral(
-                     "UPDATE tblGrantXAgency x SET SumApplied = s.Applied, Balance = "
-                     "COALESCE(x.InitialGrant, 0) + COALESCE(x.AccumInterest, 0) - s.Applied "
-                     "FROM (SELECT x2.GrantID, x2.AgencyID, (COALESCE((SELECT SUM(a.Applied) "
-                     "FROM tblOrderDetGrant a JOIN tblOrderDet d ON d.OrderDetID = a.OrderDetID "
-                     "JOIN tblOrder o ON o.OrderID = d.OrderID WHERE a.GrantID = x2.GrantID AND "
-                     "o.AgencyID = x2.AgencyID), 0) + COALESCE((SELECT SUM(a.Applied) FROM "
-                     "tblOrderMiscGrant a JOIN tblOrderMisc m ON m.OrderMiscID = a.OrderMiscID "
-                     "JOIN tblOrder o ON o.OrderID = m.OrderID WHERE a.GrantID = x2.GrantID AND "
-                     "o.AgencyID = x2.AgencyID), 0))::numeric(19,4) AS Applied FROM "
-                     "tblGrantXAgency x2 WHERE ($1::integer = 0 OR x2.GrantID = $1)) s WHERE "
-                     "x.GrantID = s.GrantID AND x.AgencyID = s.AgencyID"),
-                 {qint64(GrantID)}});
-        } else {
-            batch.append(
-                {QStringLiteral("UPDATE tblGrant SET Balance = COALESCE(InitialGrant, 0) + "
-                                "COALESCE(AccumInterest, 0) - SumApplied WHERE ($1::integer "
-                                "= 0 OR GrantID = $1)"),
-                 {qint64(GrantID)}});
-            batch.append(
-                {QStringLiteral("UPDATE tblGrantXAgency SET Balance = COALESCE(InitialGrant, "
-                                "0) + COALESCE(AccumInterest, 0) - SumApplied WHERE "
-                                "($1::integer = 0 OR GrantID = $1) AND ($2::integer = 0 OR "
-                                "AgencyID = $2)"),
-                 {qint64(GrantID), qint64(AgencyID)}});
-        }
+        // What a grant applied, on every agency's orders; what it applied on the orders of an
+        // allotment's agency, through their lines and charges: one statement per scope, the
+        // totals kept on the rows set to the sums, so the writers' deltas go on from them.
+        batch.append(
+            {QStringLiteral(
+                 "UPDATE tblGrant g SET SumApplied = s.Applied, Balance = "
+                 "COALESCE(g.InitialGrant, 0) + COALESCE(g.AccumInterest, 0) - s.Applied "
+                 "FROM (SELECT g2.GrantID, (COALESCE((SELECT SUM(a.Applied) FROM "
+                 "tblOrderDetGrant a WHERE a.GrantID = g2.GrantID), 0) + COALESCE((SELECT "
+                 "SUM(a.Applied) FROM tblOrderMiscGrant a WHERE a.GrantID = g2.GrantID), 0))"
+                 "::numeric(19,4) AS Applied FROM tblGrant g2 WHERE ($1::integer = 0 OR "
+                 "g2.GrantID = $1)) s WHERE g.GrantID = s.GrantID"),
+             {qint64(GrantID)}});
+        batch.append(
+            {QStringLiteral(
+                 "UPDATE tblGrantXAgency x SET SumApplied = s.Applied, Balance = "
+                 "COALESCE(x.InitialGrant, 0) + COALESCE(x.AccumInterest, 0) - s.Applied "
+                 "FROM (SELECT x2.GrantID, x2.AgencyID, (COALESCE((SELECT SUM(a.Applied) "
+                 "FROM tblOrderDetGrant a JOIN tblOrderDet d ON d.OrderDetID = a.OrderDetID "
+                 "JOIN tblOrder o ON o.OrderID = d.OrderID WHERE a.GrantID = x2.GrantID AND "
+                 "o.AgencyID = x2.AgencyID), 0) + COALESCE((SELECT SUM(a.Applied) FROM "
+                 "tblOrderMiscGrant a JOIN tblOrderMisc m ON m.OrderMiscID = a.OrderMiscID "
+                 "JOIN tblOrder o ON o.OrderID = m.OrderID WHERE a.GrantID = x2.GrantID AND "
+                 "o.AgencyID = x2.AgencyID), 0))::numeric(19,4) AS Applied FROM "
+                 "tblGrantXAgency x2 WHERE ($1::integer = 0 OR x2.GrantID = $1) AND "
+                 "($2::integer = 0 OR x2.AgencyID = $2)) s WHERE x.GrantID = s.GrantID AND "
+                 "x.AgencyID = s.AgencyID"),
+             {qint64(GrantID), qint64(AgencyID)}});
         c.queryPreparedEach(batch);
         tx.commit();
         return true;
@@ -961,7 +950,7 @@ bool DataServerCore::grantSums(long GrantID, long AgencyID, bool fromRows)
         raiseWhenNested(e);
         dialogs().inform(QStringLiteral("Grants did not Balance correctly!"), {},
                          Dialogs::Icon::Warning);
-        showError(dialogs(), e);
+        dialogs().inform(numberedText(e, QStringLiteral(" - ")), {}, Dialogs::Icon::None);
         return false;
     }
 }

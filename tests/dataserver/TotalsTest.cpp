@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QDate>
 
 #include <functional>
@@ -246,11 +248,13 @@ TEST_F(Totals, FailedStepLeavesNothingAndIsReported)
     EXPECT_EQ(number(orderCol(o, "Balance")), 50);
     EXPECT_EQ(ds.connection().transactionDepth(), 0);
 
+    // An order key that names no order: the member's name, the error number and description.
     shown.clear();
     EXPECT_FALSE(ds.Update_Sum_OrderGrant(999999));
-    ASSERT_EQ(shown.shown().size(), 1);
-    EXPECT_TRUE(shown.texts().first().startsWith(QStringLiteral("Sum_OrderGrant: ")));
-    EXPECT_FALSE(shown.texts().first().contains(QStringLiteral("3021")));
+    EXPECT_EQ(shown.texts(),
+              QStringList{QStringLiteral("Sum_OrderGrant: 3021 - Either BOF or EOF is True, or the "
+                                         "current record has been deleted. Requested operation "
+                                         "requires a current record.")});
 }
 
 // Each sum member fails the same way: alone it tells the failure under its own name and gives
@@ -274,14 +278,21 @@ TEST_F(Totals, SumMembersTellTheirFailureUnderTheirNameOrRaiseItInACallersTransa
         shown.clear();
         EXPECT_FALSE(member());
         ASSERT_EQ(shown.shown().size(), 1);
-        EXPECT_TRUE(shown.texts().first().startsWith(QLatin1String(name)));
-        EXPECT_TRUE(shown.texts().first().contains(QStringLiteral("refused")));
+        const QString told = shown.texts().first();
         EXPECT_EQ(ds.connection().transactionDepth(), 0);
 
         shown.clear();
         {
             Transaction outer(ds.connection());
-            EXPECT_THROW(member(), DataServerError);
+            try {
+                member();
+                ADD_FAILURE() << "nothing raised in the caller's transaction";
+            } catch (const DataServerError &e) {
+                // Alone it told the same failure: its name, the number, " - ", the description.
+                EXPECT_EQ(told, QLatin1String(name) + QString::number(e.number())
+                                    + QStringLiteral(" - ") + e.description());
+                EXPECT_TRUE(e.description().contains(QStringLiteral("refused")));
+            }
         }
         EXPECT_TRUE(shown.shown().isEmpty());
         EXPECT_EQ(ds.connection().transactionDepth(), 0);
@@ -1045,29 +1056,58 @@ TEST_F(Totals, GrantAndAllotmentBalances)
                           .arg(agencyID));
     };
 
-    // The rows, written here and not by a writer, summed into the totals kept on the rows.
-    const long all = 0;
-    EXPECT_TRUE(ds.recomputeGrantTotals(all));
-    EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblGrant")), 830);
-    EXPECT_EQ(allotment(a1), 300);
-    EXPECT_EQ(allotment(a2), 290);
-    EXPECT_EQ(allotment(a3), 100);
-
-    // The balances from those totals: one agency's allotment only; the grant itself in full.
-    exec(QStringLiteral("UPDATE tblGrantXAgency SET Balance = 1; UPDATE tblGrant SET Balance = 1"));
-    EXPECT_TRUE(ds.Update_Sum_Grant(g, a1));
-    EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblGrant")), 830);
-    EXPECT_EQ(allotment(a1), 300);
-    EXPECT_EQ(allotment(a2), 1);
-    EXPECT_TRUE(ds.Update_Sum_Grant(all, all));
-    EXPECT_EQ(allotment(a2), 290);
-    EXPECT_EQ(allotment(a3), 100);
-    exec(QStringLiteral("UPDATE tblGrantXAgency SET Balance = 1"));
-
-    const long missing = 9999;
-    EXPECT_TRUE(ds.Update_Sum_Grant(missing, all));
-    EXPECT_EQ(allotment(a2), 1);
+    // The rows were written here, not by a writer that keeps the totals on the grant rows: each
+    // scope sums them again, and leaves what is outside it as it stands (1).
+    const long all = 0, missing = 9999;
+    const struct
+    {
+        const char *name;
+        long grant, agency;
+        double grantBalance, a1, a2, a3;
+    } scopes[] = {
+        {"one grant, one allotment", g, a1, 830, 300, 1, 1},
+        {"one grant, every allotment", g, all, 830, 300, 290, 100},
+        {"every grant", all, all, 830, 300, 290, 100},
+        {"every grant, one agency", all, a2, 830, 1, 290, 1},
+        {"no such grant", missing, all, 1, 1, 1, 1},
+    };
+    for (const auto &scope : scopes) {
+        SCOPED_TRACE(scope.name);
+        exec(QStringLiteral("UPDATE tblGrantXAgency SET Balance = 1, SumApplied = 0; "
+                            "UPDATE tblGrant SET Balance = 1, SumApplied = 0"));
+        EXPECT_TRUE(ds.Update_Sum_Grant(scope.grant, scope.agency));
+        EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblGrant")), scope.grantBalance);
+        EXPECT_EQ(allotment(a1), scope.a1);
+        EXPECT_EQ(allotment(a2), scope.a2);
+        EXPECT_EQ(allotment(a3), scope.a3);
+        // The applied totals kept on the rows it did follow the rows too, so the writers' next
+        // deltas start from them.
+        for (const char *table : {"tblGrant", "tblGrantXAgency"})
+            EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM %1 WHERE Balance <> 1 AND "
+                                            "Balance <> InitialGrant + AccumInterest - SumApplied")
+                                 .arg(QLatin1String(table))),
+                      0)
+                << table;
+    }
     EXPECT_TRUE(shown.shown().isEmpty());
+}
+
+// A failed grant recompute says the grants did not balance, then gives the error's number and
+// description.
+TEST_F(Totals, AFailedGrantRecomputeTellsItInTwoBoxes)
+{
+    exec(QStringLiteral("INSERT INTO tblGrant (InitialGrant) VALUES (100);"
+                        "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$ BEGIN RAISE EXCEPTION 'refused'; END $$; "
+                        "CREATE TRIGGER refuse BEFORE UPDATE ON tblGrant "
+                        "FOR EACH ROW EXECUTE FUNCTION refuse()"));
+    EXPECT_FALSE(ds.Update_Sum_Grant(0, 0));
+    ASSERT_EQ(shown.shown().size(), 2);
+    EXPECT_EQ(shown.texts().first(), QStringLiteral("Grants did not Balance correctly!"));
+    EXPECT_EQ(shown.shown().first().icon, Dialogs::Icon::Warning);
+    EXPECT_TRUE(
+        shown.texts().last().contains(QRegularExpression(QStringLiteral("^-?\\d+ - .*refused"))))
+        << shown.texts().last().toStdString();
 }
 
 // ---- Receipts, donors, food boxes
