@@ -1,9 +1,10 @@
 #include "dataserver/labels/LabelJob.h"
 
+#include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/EngineBuild.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/DataServerCore.h"
 #include "dataserver/labels/LabelWriters.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
@@ -141,8 +142,8 @@ WriterResult writeLabels(DataServerCore &ds, const TagKind &kind, short lingo, R
     return productInfoTag(db, lingo, rows, warehouseID, job.qty);
 }
 
-// The printer text as the printers take it, then a line end: language 2 in UTF-8 (its labels
-// say so with ^CI28), language 1 one byte per character.
+// The printer text as the printers take it, then a line end: language 2 in UTF-8 (a label with
+// text beyond ASCII says so with ^CI28), language 1 one byte per character.
 void writeSpoolFile(const QString &path, const QString &text, short lingo)
 {
     QFile file(path);
@@ -470,7 +471,7 @@ bool printLabel(DataServerCore &ds, const LabelJob &job, QString &twoDSetting)
                 ? QString::number(e.number())
                       + QStringLiteral(" - The label job could not read or write its rows in "
                                        "the database. The details are in the system journal.")
-                : e.display();
+                : numberedText(e, QStringLiteral(" - "));
         dialogs.inform(shown, QStringLiteral("Print Label ") + job.tagType,
                        Dialogs::Icon::Critical);
         return false;

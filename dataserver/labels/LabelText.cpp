@@ -1,9 +1,12 @@
 #include "dataserver/labels/LabelText.h"
 
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/ServerBasics.h"
 #include "platform/text/TextFormats.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace quiv::labels {
 
@@ -14,8 +17,39 @@ const QString kPalletFamilySetup = QStringLiteral(
 QString zplStart(bool inverted)
 {
     return QStringLiteral("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0")
-           + (inverted ? QStringLiteral("^FWI") : QStringLiteral("^FWN"))
-           + QStringLiteral("^CI28");
+           + (inverted ? QStringLiteral("^FWI") : QStringLiteral("^FWN"));
+}
+
+QString zplMarkedUtf8(const QString &text)
+{
+    const QString start = QStringLiteral("^XA");
+    const qsizetype setup = zplStart().size();
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    while (from < text.size()) {
+        // Data never holds "^XA" (zplField escapes "^"), so each one begins a label.
+        qsizetype next = text.indexOf(start, from + 1);
+        if (next < 0)
+            next = text.size();
+        const QStringView label = QStringView(text).mid(from, next - from);
+        const bool beyondAscii =
+            std::any_of(label.begin(), label.end(), [](QChar c) { return c.unicode() > 0x7f; });
+        if (beyondAscii && label.startsWith(start)) {
+            const qsizetype at =
+                label.size() >= setup
+                        && (label.startsWith(zplStart()) || label.startsWith(zplStart(true)))
+                    ? setup
+                    : start.size();
+            out += label.left(at);
+            out += QStringLiteral("^CI28");
+            out += label.mid(at);
+        } else {
+            out += label;
+        }
+        from = next;
+    }
+    return out;
 }
 
 QString iplText(const QString &text)
@@ -152,7 +186,10 @@ QString standardLabelZPL(const QStringList &positions)
     return out + QStringLiteral("^XZ");
 }
 
-QString WriterFailure::message() const { return error.display() + QStringLiteral("\r\n") + member; }
+QString WriterFailure::message() const
+{
+    return numberedText(error, QStringLiteral(" - ")) + QStringLiteral("\r\n") + member;
+}
 
 WriterResult runWriter(const char *memberName, const char *tagTypeName, short lingo,
                        const std::function<void(QString &out)> &body)
@@ -175,6 +212,8 @@ WriterResult runWriter(const char *memberName, const char *tagTypeName, short li
                                                        QString::fromLocal8Bit(e.what())),
                                        member, tagType};
     }
+    if (lingo == ZPL)
+        result.text = zplMarkedUtf8(result.text);
     return result;
 }
 

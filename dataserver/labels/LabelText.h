@@ -41,9 +41,12 @@ inline QString item(const QString &text) { return STX + iplText(text) + CR + ETX
 inline QString lastItem(const QString &text) { return STX + iplText(text) + ETX; }
 // The set-up packet of the pallet family (pallet, outbound, truck and storage tags).
 extern const QString kPalletFamilySetup;
-// Start of every language 2 label; the location tag turns its fields upside down. It ends with
-// "^CI28": the label's text is UTF-8, as the spool file writes it.
+// Start of every language 2 label; the location tag turns its fields upside down.
 QString zplStart(bool inverted = false);
+// Language 2 text with "^CI28" after the set-up of each label whose data holds a character
+// beyond ASCII, so that the printer reads it as UTF-8, as the spool file writes it ("José");
+// every other label stays exactly as its layout gives it. runWriter applies it to every writer.
+QString zplMarkedUtf8(const QString &text);
 // One language 2 field: `command` (which ends with "^FD"), the data and "^FS". Data holding the
 // command characters "^" or "~" (or control characters) is written as hexadecimal escapes after
 // "^FH", so that it prints as text and never ends the field or the label.

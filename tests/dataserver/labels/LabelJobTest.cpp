@@ -681,7 +681,7 @@ TEST_F(CaseLabels, CapAndSelectionArrangement)
     EXPECT_FALSE(r.text.contains(QStringLiteral("END OF ORDER")));
     EXPECT_EQ(r.text.count(QStringLiteral("^FDAgency: A-1^FS")), 2);
     EXPECT_TRUE(r.text.startsWith(QStringLiteral(
-        "^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^CI28^FO12,42^A0,N,34,34^FDDry^FS"
+        "^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^FO12,42^A0,N,34,34^FDDry^FS"
         "^FO412,42^A0,N,34,34^FDMAIN^FS^FO12,78^A0,N,24,24^FD^FS"
         "^FO12,104^A0,N,24,24^FD-------------------------------------------^FS"
         "^FO32,130^A0,N,24,24^FDDate: 07/01/25^FS^FO332,130^A0,N,24,24^FDTime: 08:15 AM^FS"
@@ -741,7 +741,7 @@ TEST_F(InfoTags, FieldRowsFollowTheLineCounts)
     // Both details empty: the header alone, without the rule; no copies in language 2: nothing.
     const labels::WriterResult bare =
         labels::productInfoTag(ds.connection(), labels::ZPL, product({}, {}, 1, 1), warehouse, 2);
-    EXPECT_EQ(bare.text, QStringLiteral("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^CI28"
+    EXPECT_EQ(bare.text, QStringLiteral("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN"
                                         "^FO12,44^A0,R,40,40^FDKEEP FROZEN^FS^XZ")
                              .repeated(2));
     EXPECT_TRUE(labels::productInfoTag(ds.connection(), labels::ZPL, product({}, {}), warehouse, 0)
@@ -764,7 +764,7 @@ TEST_F(InfoTags, ProcessTagChoosesTheDetailOfItsSource)
         QStringLiteral("RECEIPT"));
     ASSERT_TRUE(r.ok()) << r.failure->message().toStdString();
     EXPECT_EQ(r.text.count(QStringLiteral("^A0,N,21,16^FD")), 10);
-    EXPECT_TRUE(r.text.startsWith(QStringLiteral("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^CI28"
+    EXPECT_TRUE(r.text.startsWith(QStringLiteral("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN"
                                                  "^FO12,44^A0,N,40,40^FDKEEP FROZEN^FS"
                                                  "^FO12,99^A0,N,21,16^FDwww")));
     EXPECT_TRUE(r.text.endsWith(QStringLiteral("^FO12,315^A0,N,21,16^FD12 Dock St ^FS"

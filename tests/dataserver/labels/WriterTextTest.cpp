@@ -63,7 +63,7 @@ TEST(PalletTag, OneLabelInBothLanguagesByteForByte)
         "<STX>EXPIRES: __/__/____<CR><ETX><STX>100123<CR><ETX><STX><ETB><ETX>"
         "<STX><FF><ETX>");
     const QString zpl = QStringLiteral(
-        "^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^CI28^FO12,160^A0,N,100,100^FDMAIN^FS"
+        "^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^FO12,160^A0,N,100,100^FDMAIN^FS"
         "^FO12,260^A0,N,20,20^FDPallet No:^FS^FO262,265^A0,N,90,90^FD100123^FS"
         "^FO12,350^A0,N,60,60^FDGREEN BEANS^FS^FO12,420^A0,N,50,50^FDItem #: P-7^FS"
         "^FO12,480^A0,N,30,30^FDVendor D-1^FS^FO332,480^A0,N,30,30^FDAcme Foods^FS"
@@ -207,7 +207,7 @@ const TextCase kTextCases[] = {
          Recordset rows = locationRows(Variant("A-0101"));
          return locationTag(ZPL, rows, QStringLiteral("False"));
      },
-     {"^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWI^CI28^FO15,400^A0,I,200,200^FDA-0101  ^FS"
+     {"^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWI^FO15,400^A0,I,200,200^FDA-0101  ^FS"
       "^FO80,200^BY6,3.0^BAI,225,N,N,N^FDA-0101^FS^XZ"}},
     {"LocationSevenCharacters",
      [] {
@@ -285,7 +285,7 @@ const TextCase kTextCases[] = {
       "<STX>P-7<CR><ETX><STX><ETB><ETX><STX><FF><ETX>"}},
     {"ProductTagFirstRowOnly",
      [] { return productTag(ZPL, ROWS(productRows(3))); },
-     {"^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^CI28^FO12,40^A0,N,34,34^FDRef:P-7^FS"
+     {"^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^FO12,40^A0,N,34,34^FDRef:P-7^FS"
       "^FO300,40^A0,N,34,34^FDPacking:^FS^FO650,40^A0,N,34,34^FD^FS"
       "^FO12,76^A0,N,52,52^FDCanned Green Beans Cut Lo^FS^FO600,76^A0,N,52,52^FD^FS"
       "^FO782,76^A0,N,24,24^FD^FS^FO12,114^A0,N,24,24^FD^FS^FO12,140^A0,N,24,24^FD^FS"
@@ -405,8 +405,8 @@ TEST(WriterStructure, AnErrorStopsMidLabelAndNamesTheWriter)
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.failure->member, QStringLiteral("Label_PalletTag"));
     EXPECT_EQ(r.failure->title(), QStringLiteral("Print Label PalletTag"));
-    EXPECT_FALSE(r.failure->message().contains(QStringLiteral("3265")));
-    EXPECT_TRUE(r.failure->message().endsWith(QStringLiteral("\r\nLabel_PalletTag")));
+    EXPECT_EQ(r.failure->message(), QStringLiteral("3265 - ") + r.failure->error.description()
+                                        + QStringLiteral("\r\nLabel_PalletTag"));
     EXPECT_TRUE(r.text.endsWith(QStringLiteral("^FDRec Date: 1/2/2025^FS")));
 
     // The 2-D setting is read as a Boolean: an empty one stops the pallet tag at its code field.
@@ -421,7 +421,7 @@ TEST(WriterStructure, AnErrorStopsMidLabelAndNamesTheWriter)
     const WriterResult unnamed = locationTag(ZPL, rows, QStringLiteral("False"));
     ASSERT_FALSE(unnamed.ok());
     EXPECT_EQ(unnamed.failure->error.number(), err::InvalidUseOfNull);
-    EXPECT_TRUE(unnamed.text.endsWith(QStringLiteral("^FWI^CI28")));
+    EXPECT_TRUE(unnamed.text.endsWith(QStringLiteral("^FWI")));
 }
 
 TEST(WriterStructure, MixedProductCopiesAndTheBarCodeWithAPoint)
@@ -585,6 +585,67 @@ TEST(LabelText, RowTextStaysText)
     const QString locationIpl = locationTag(IPL, location, QStringLiteral("False")).text;
     EXPECT_TRUE(locationIpl.contains(QStringLiteral("<STX>AETXSTXP1<ETX>")))
         << locationIpl.toStdString();
+}
+
+// "^CI28" (the text is UTF-8) follows the set-up only of a language 2 label whose data holds a
+// character beyond ASCII; every other label is exactly its layout's bytes.
+TEST(LabelText, Utf8MarkOnlyOnALabelThatNeedsIt)
+{
+    const QString setup = QStringLiteral("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN");
+    const QString inverted = QStringLiteral("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWI");
+    const QString a = QStringLiteral("^FO12,40^A0,N,34,34^FDAcme^FS^XZ");
+    const QString jose = QStringLiteral("^FO12,40^A0,N,34,34^FDJos\u00e9^FS^XZ");
+    const struct
+    {
+        const char *name;
+        QString text, marked;
+    } cases[] = {
+        {"no labels", QString(), QString()},
+        {"ASCII labels stay as they are", setup + a + setup + a, setup + a + setup + a},
+        {"only the label that needs it", setup + a + setup + jose,
+         setup + a + setup + QStringLiteral("^CI28") + jose},
+        {"an inverted label", inverted + jose, inverted + QStringLiteral("^CI28") + jose},
+        {"a label cut short by an error", setup + a + setup + QStringLiteral("^FDJos\u00e9"),
+         setup + a + setup + QStringLiteral("^CI28^FDJos\u00e9")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(zplMarkedUtf8(c.text), c.marked);
+    }
+
+    // Through a writer: two pallet tags, the second from a donor with an accent.
+    QList<QList<Variant>> rows;
+    for (const char *donor : {"Acme Foods", "Jos\u00e9 Ruiz"})
+        rows << QList<Variant>{Variant("MAIN"),
+                               Variant(100123),
+                               Variant("GREEN BEANS"),
+                               Variant("P-7"),
+                               Variant("D-1"),
+                               Variant(QString::fromUtf8(donor)),
+                               Variant("R-100"),
+                               Variant(QDate(2025, 3, 4)),
+                               Variant(10),
+                               kNull,
+                               kNull};
+    Recordset pallets = Recordset::fromRows(
+        {"WarehouseRef", "PalletID", "ProductName", "ProductRef", "DonorRef", "DonorName", "LogRef",
+         "ReceivedDate", "QtyPerPallet", "HIValue", "ExpireDate"},
+        rows);
+    const QString zpl = palletTag(ZPL, pallets, QStringLiteral("False")).text;
+    const QStringList labels = zpl.split(QStringLiteral("^XA"), Qt::SkipEmptyParts);
+    ASSERT_EQ(labels.size(), 2) << zpl.toStdString();
+    EXPECT_TRUE(
+        labels[0].startsWith(QStringLiteral("^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^FO12,160")));
+    EXPECT_TRUE(
+        labels[1].startsWith(QStringLiteral("^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^CI28^FO12,160")));
+    EXPECT_TRUE(labels[1].contains(QStringLiteral("^FDJos\u00e9 Ruiz^FS")));
+    EXPECT_EQ(zpl.count(QStringLiteral("^CI28")), 1);
+    Recordset cafe = locationRows(Variant(QStringLiteral("Caf\u00e9")));
+    EXPECT_TRUE(locationTag(ZPL, cafe, QStringLiteral("False"))
+                    .text.startsWith(inverted + QStringLiteral("^CI28^FO")));
+    Recordset plain = locationRows(Variant("A-0101"));
+    EXPECT_FALSE(
+        locationTag(ZPL, plain, QStringLiteral("False")).text.contains(QStringLiteral("^CI")));
 }
 
 } // namespace
