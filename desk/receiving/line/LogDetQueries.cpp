@@ -604,13 +604,11 @@ void journalFeeChange(PgConnection &c, long logID, long productID, long warehous
          comment, before, after});
 }
 
-void setFreePlacementFee(PgConnection &c, double fee, long logID, long productID, long productCatID,
-                         long warehouseID)
+void setFreePlacementFee(PgConnection &c, double fee, long logID, long productID, long warehouseID)
 {
     c.execute(QStringLiteral("UPDATE tblLogDetDet SET ServiceFee = $1 WHERE OrderDetID = 0 AND "
-                             "FBODetID = 0 AND LogID = $2 AND ProductID = $3 AND ProductCatID = $4 "
-                             "AND WarehouseID = $5"),
-              {fee, qint64(logID), qint64(productID), qint64(productCatID), qint64(warehouseID)});
+                             "LogID = $2 AND ProductID = $3 AND WarehouseID = $4"),
+              {fee, qint64(logID), qint64(productID), qint64(warehouseID)});
 }
 
 } // namespace quiv::desk::receiving::LogDetQueries

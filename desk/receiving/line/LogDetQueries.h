@@ -127,8 +127,9 @@ void deleteFeeRow(PgConnection &c, bool fees, long logID, long warehouseID, long
 void journalFeeChange(PgConnection &c, long logID, long productID, long warehouseID,
                       long serviceFeeID, const QString &userName, const QString &comment,
                       const Variant &before, const Variant &after);
-// The fee of the line's free placements.
-void setFreePlacementFee(PgConnection &c, double fee, long logID, long productID, long productCatID,
-                         long warehouseID);
+// The fee of the placements of the receipt's product in its warehouse that no agency order line
+// holds: the fee rows are the product's on the receipt, so every category's line takes it, and
+// so does stock a food-box line holds.
+void setFreePlacementFee(PgConnection &c, double fee, long logID, long productID, long warehouseID);
 
 } // namespace quiv::desk::receiving::LogDetQueries

@@ -243,10 +243,8 @@ void LogDetLogic::Update_LocationServiceFees()
         return;
     const long product = longOf(m_line.Fields("ProductID"));
     const double fee = data().Get_LogServiceFee(logID(), product, warehouseID());
-    // Stock that an order or a food box holds keeps the fee it was committed with; other lines
-    // of the product keep theirs.
-    Q::setFreePlacementFee(data().connection(), fee, logID(), product,
-                           longOf(m_line.Fields("ProductCatID")), warehouseID());
+    // Stock that an agency order holds keeps the fee it was committed with.
+    Q::setFreePlacementFee(data().connection(), fee, logID(), product, warehouseID());
 }
 
 } // namespace quiv::desk::receiving

@@ -593,5 +593,44 @@ TEST_F(LogDetDb, FeeLimitFoodBoxesAndDisposition)
     EXPECT_EQ(d->line().dtpFields[3], QDate(2024, 3, 31));
 }
 
+// A fee saved on the line renews the fee of every placement of the receipt's product in its
+// warehouse that no agency order line holds: those of the product's other category and those a
+// food-box line holds too; the stock an order took keeps the fee it was committed with.
+TEST_F(LogDetDb, AFeeChangeRenewsThePlacementsNoOrderHolds)
+{
+    const long log = receipt(QStringLiteral("R1"));
+    receivedLine(log, p1, 10, 3);
+    db.data_db().execute(QStringLiteral("UPDATE tblProductCat SET ChargeServiceFee = 1"));
+    const long other = rows.category(QStringLiteral("Other"));
+    const struct
+    {
+        const char *name;
+        long category, fboDetID;
+    } extra[] = {{"other category", other, 0}, {"food box", category, 77}};
+    QMap<long, QString> names;
+    for (const auto &e : extra)
+        names[rows.placement({log, p1, e.category, warehouse, location, 0, 2, 1.5, 0,
+                              e.fboDetID})] = QLatin1String(e.name);
+    const long level = insert(QStringLiteral("INSERT INTO tblServiceFee (ServiceFeeName, "
+                                             "DefaultAmount) VALUES ('Std', 1) "
+                                             "RETURNING ServiceFeeID"));
+    auto f = opened(log, p1);
+    ASSERT_TRUE(
+        f->Save_ServiceFeeRow(QStringLiteral("tblLogSFee"), -1, level, QStringLiteral("4")));
+    const Recordset fees = db.data_db().query(QStringLiteral(
+        "SELECT LogDetDetID, OrderDetID, ServiceFee FROM tblLogDetDet ORDER BY LogDetDetID"));
+    ASSERT_EQ(fees.RecordCount(), 4);
+    for (Recordset r = fees; !r.eof(); r.MoveNext()) {
+        const long id = long(r.Fields(0).toLong());
+        const bool ordered = r.Fields(1).toLong() != 0;
+        SCOPED_TRACE(ordered ? "on an order"
+                             : names.value(id, QStringLiteral("free")).toStdString());
+        if (ordered)
+            EXPECT_NE(r.Fields(2).toDouble(), 4);
+        else
+            EXPECT_EQ(r.Fields(2).toDouble(), 4);
+    }
+}
+
 } // namespace
 } // namespace quiv::test
