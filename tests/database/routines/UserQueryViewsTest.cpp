@@ -543,6 +543,49 @@ TEST_F(UserQueryViews, InventoryCountsEachStockState)
     EXPECT_EQ(r.Fields(6).toLong(), 0);
 }
 
+// The product, stock and adjustment views leave out a product whose product type, nutrition
+// row or storage code they do not find; an adjustment without a reason is still listed.
+TEST_F(UserQueryViews, InnerLookUpsLeaveOutWhatTheyDoNotFind)
+{
+    create();
+    exec(QString::fromLatin1(kFilled));
+    // P3 lacks only a nutrition row, P4 only a product type, P5 only a storage code.
+    exec(QStringLiteral(
+        "INSERT INTO tblProduct (ProductID, ProductRef, ProductName, ProductCatID, StorageID, "
+        "SecHarvType, NutritionID) VALUES (3, 'P3', 'No nutrition', 1, 'DRY', 'FA1', 99), "
+        "(4, 'P4', 'No type', 1, 'DRY', 'XX', 7), (5, 'P5', 'No storage', 1, NULL, 'FA1', 7);"
+        "INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, QuantityReceived, SumOnHand) "
+        "SELECT 1, ProductID, 1, 4, 4 FROM tblProduct WHERE ProductID >= 3;"
+        "INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, LocationID, "
+        "PalletID, Quantity, Weight) SELECT 1, ProductID, 1, 1, 1, 200 + ProductID, 4, 1 "
+        "FROM tblProduct WHERE ProductID >= 3;"
+        "INSERT INTO tblLogAdjust (LogID, ProductID, ProductCatID, WarehouseID, TransDate, "
+        "AdjQty, AdjWeight, AdjReasonID) SELECT 1, ProductID, 1, 1, DATE '2017-02-04', 1, 1, NULL "
+        "FROM tblProduct WHERE ProductID >= 3 UNION ALL "
+        "SELECT 1, 1, 1, 1, DATE '2017-02-04', 2, 2, NULL"));
+    const struct
+    {
+        const char *view;
+        const char *listed; // the product references listed, in order
+    } cases[] = {
+        {"uqryProducts_Basic", "P1,P5"},
+        {"uqryInventory", "P1,P1,P1,P3"},
+        {"uqryInventory_Adjustments", "P1,P1,P3,P4"},
+        {"uqryInventory_AdjustmentsWODates", "P1,P1,P3,P4"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.view);
+        EXPECT_EQ(value(QStringLiteral("SELECT string_agg(ProductRef::text, ',' ORDER BY "
+                                       "ProductRef) FROM %1")
+                            .arg(QLatin1String(c.view)))
+                      .toString(),
+                  QLatin1String(c.listed));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM uqryInventory_Adjustments "
+                                   "WHERE \"Reason Code\" IS NULL")),
+              3);
+}
+
 TEST_F(UserQueryViews, UserDefinedValuesListOneRowPerFieldOfLinkedGroups)
 {
     create();

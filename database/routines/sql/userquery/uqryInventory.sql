@@ -1,5 +1,6 @@
 -- uqryInventory: stock on pallets. With bar codes a pallet is one row however many receipts it
--- holds; without, one row per receipt as well.
+-- holds; without, one row per receipt as well. Stock of a product without a storage code or a
+-- product type is not listed.
 CREATE OR REPLACE VIEW uqryInventory AS
 SELECT p.ProductID, p.ProductRef, p.ProductName, w.WarehouseName,
     pc.ProductCatName AS Category,
@@ -46,8 +47,8 @@ JOIN tblLocation loc ON loc.LocationID = dd.LocationID
 JOIN tblWarehouse w ON w.WarehouseID = dd.WarehouseID
 JOIN tblProduct p ON p.ProductID = dd.ProductID
 JOIN tblProductCat pc ON pc.ProductCatID = p.ProductCatID
-LEFT JOIN tblCode stor ON stor.CodeID = p.StorageID AND stor.CodeTypeID = 'PrStr'
-LEFT JOIN tblCode sht ON sht.CodeID = p.SecHarvType AND sht.CodeTypeID = 'PrSecHar'
+JOIN tblCode stor ON stor.CodeID = p.StorageID AND stor.CodeTypeID = 'PrStr'
+JOIN tblCode sht ON sht.CodeID = p.SecHarvType AND sht.CodeTypeID = 'PrSecHar'
 WHERE ld.SumOnHand > 0
 GROUP BY p.ProductID, p.ProductRef, p.ProductName, w.WarehouseName, pc.ProductCatName,
     dd.PalletID, loc.LocationName, loc.LocationType, stor.CodeName, sht.CodeName

@@ -1,5 +1,6 @@
 -- uqryInventory_Adjustments (adjustments of the dated window) and
--- uqryInventory_AdjustmentsWODates (every adjustment): stock adjustments with their value.
+-- uqryInventory_AdjustmentsWODates (every adjustment): stock adjustments with their value; those
+-- of a product without a storage code are not listed, those without a reason are.
 CREATE OR REPLACE VIEW {{VIEW}} AS
 SELECT p.ProductID, d.DonorRef, w.WarehouseName, l.LogRef, p.ProductRef, p.ProductName,
     pc.ProductCatName AS Category,
@@ -20,7 +21,7 @@ JOIN tblDonor d ON d.DonorID = l.DonorID
 JOIN tblProduct p ON p.ProductID = ld.ProductID
 JOIN tblProductCat pc ON pc.ProductCatID = p.ProductCatID
 LEFT JOIN tblCode rsn ON rsn.CodeID = adj.AdjReasonID AND rsn.CodeTypeID = 'AdjReason'
-LEFT JOIN tblCode stor ON stor.CodeID = p.StorageID AND stor.CodeTypeID = 'PrStr'
+JOIN tblCode stor ON stor.CodeID = p.StorageID AND stor.CodeTypeID = 'PrStr'
 WHERE (adj.AdjQty <> 0 OR adj.AdjWeight <> 0)
 {{#dated}}
     AND adj.TransDate >= {{cutoff}}

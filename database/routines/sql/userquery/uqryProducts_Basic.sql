@@ -1,5 +1,6 @@
 -- uqryProducts_Basic: products with their codes by name; the product-type column is named
--- after the site's customer type.
+-- after the site's customer type. A product without a product type or a nutrition row is not
+-- listed.
 CREATE OR REPLACE VIEW uqryProducts_Basic AS
 SELECT p.ProductID, p.ProductRef, p.LastShipped,
     p.ProductName AS Name,
@@ -53,5 +54,5 @@ LEFT JOIN tblUnitMeasure um ON um.UnitMeasureID = p.UnitMeasureID
 LEFT JOIN tblCode stor ON stor.CodeID = p.StorageID AND stor.CodeTypeID = 'PrStr'
 LEFT JOIN tblCode cls ON cls.CodeID = p.ClassID AND cls.CodeTypeID = 'PrCls'
 LEFT JOIN tblCode cyc ON cyc.CodeID = p.CycleCountID AND cyc.CodeTypeID = 'PrCyc'
-LEFT JOIN tblCode sht ON sht.CodeID = p.SecHarvType AND sht.CodeTypeID = 'PrSecHar'
-LEFT JOIN tblNutrition n ON n.NutritionID = p.NutritionID
+JOIN tblCode sht ON sht.CodeID = p.SecHarvType AND sht.CodeTypeID = 'PrSecHar'
+JOIN tblNutrition n ON n.NutritionID = p.NutritionID
