@@ -101,15 +101,12 @@ void ClosedDatesLogic::insertRow()
 {
     if (!checkInputs())
         return;
-    // The unique key on the date settles a race between two workstations; the look-up gives
-    // the common case its message without a failed statement.
-    if (Q::closedDateUsed(*m_s.data, m_entry.closedDate)) {
+    if (!Q::insertClosedDay(*m_s.data, m_entry.closedDate, m_entry.closedReason,
+                            m_entry.closedThroughDate)) {
         dlg().inform(usedMessage(), {}, Dialogs::Icon::Critical);
         m_focus = Focus::ClosedDate;
         return;
     }
-    Q::insertClosedDay(*m_s.data, m_entry.closedDate, m_entry.closedReason,
-                       m_entry.closedThroughDate);
     endCommand();
 }
 
@@ -178,11 +175,6 @@ void ClosedDatesLogic::cmdAction_Click(int index)
             break;
         }
     } catch (const DataServerError &e) {
-        if (e.kind() == ErrorKind::UniqueViolation) {
-            dlg().inform(usedMessage(), {}, Dialogs::Icon::Critical);
-            m_focus = Focus::ClosedDate;
-            return;
-        }
         report(e);
     }
 }

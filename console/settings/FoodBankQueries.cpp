@@ -236,21 +236,23 @@ Recordset closedDays(clsDataServer &data, const QDate &today)
         {naiveDateTime(today)});
 }
 
-bool closedDateUsed(clsDataServer &data, const QDate &date)
-{
-    return !data.connection()
-                .query(QStringLiteral("SELECT ClosedID FROM tblClosedDate WHERE ClosedDate = $1"),
-                       {naiveDateTime(date)})
-                .eof();
-}
-
-void insertClosedDay(clsDataServer &data, const QDate &date, const QString &reason,
+bool insertClosedDay(clsDataServer &data, const QDate &date, const QString &reason,
                      const QDate &through)
 {
-    data.connection().execute(QStringLiteral("INSERT INTO tblClosedDate (ClosedDate, "
-                                             "ClosedReason, ClosedThroughDate) "
-                                             "VALUES ($1, $2, $3)"),
-                              {naiveDateTime(date), reason, dateOrNull(through)});
+    PgConnection &c = data.connection();
+    return perform(c, [&] { return insertClosedDayOver(c, date, reason, through); });
+}
+
+bool insertClosedDayOver(PgConnection &c, const QDate &date, const QString &reason,
+                         const QDate &through)
+{
+    c.query(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tblClosedDate.ClosedDate'))"));
+    return !c.query(QStringLiteral("INSERT INTO tblClosedDate (ClosedDate, ClosedReason, "
+                                   "ClosedThroughDate) SELECT $1, $2, $3 WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM tblClosedDate WHERE ClosedDate = $1) "
+                                   "RETURNING ClosedID"),
+                    {naiveDateTime(date), reason, dateOrNull(through)})
+                .eof();
 }
 
 void updateClosedDay(clsDataServer &data, const Variant &key, const QDate &date,

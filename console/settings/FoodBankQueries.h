@@ -80,9 +80,13 @@ QString auditStatement();
 
 // Closed days: those that include `today` or begin on it or later, earliest first.
 Recordset closedDays(clsDataServer &data, const QDate &today);
-bool closedDateUsed(clsDataServer &data, const QDate &date);
-void insertClosedDay(clsDataServer &data, const QDate &date, const QString &reason,
+// Adds a day unless a row already begins on it (false then). Adding takes its turn, so two
+// workstations adding one day at once store one row; a changed row may still begin on another's.
+bool insertClosedDay(clsDataServer &data, const QDate &date, const QString &reason,
                      const QDate &through);
+// The same inside the caller's transaction on `c`.
+bool insertClosedDayOver(PgConnection &c, const QDate &date, const QString &reason,
+                         const QDate &through);
 void updateClosedDay(clsDataServer &data, const Variant &key, const QDate &date,
                      const QString &reason, const QDate &through);
 void deleteClosedDay(clsDataServer &data, const Variant &key);

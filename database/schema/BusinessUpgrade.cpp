@@ -57,6 +57,18 @@ void execAll(Stage &s, const QStringList &statements)
         s.exec(sql);
 }
 
+// Drops a constraint of an earlier version from `table` when the database still has it; whether
+// it had.
+bool dropOldConstraint(Stage &s, const QString &table, const QString &constraint)
+{
+    if (!s.target().hasConstraint(table, constraint))
+        return false;
+    s.exec(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2")
+               .arg(s.name(s.target().table(table)->name), sql::identifier(constraint.toLower())));
+    s.target().dropConstraint(table, constraint);
+    return true;
+}
+
 // A text file beside the administration program, decoded as UTF-8 or, failing that, as the
 // single-byte text such lists come in.
 QStringList programFileLines(Stage &s, const QString &programDir, const QString &file)
@@ -562,17 +574,15 @@ ORDER BY 1, 2)"));
         s.dropColumn(QStringLiteral("tblProduct"), QStringLiteral("NutritionValue"));
         const QString nutrition = QStringLiteral("tblNutrition");
         const QString unique = QStringLiteral("IX_tblNutritionValue");
-        if (s.target().hasConstraint(nutrition, unique)) {
-            s.exec(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2")
-                       .arg(s.name(s.target().table(nutrition)->name),
-                            sql::identifier(unique.toLower())));
-            s.target().dropConstraint(nutrition, unique);
-        } else if (s.target().hasIndex(unique)) {
+        if (!dropOldConstraint(s, nutrition, unique) && s.target().hasIndex(unique)) {
             s.exec(
                 QStringLiteral("DROP INDEX %1").arg(ddl::qualified(s.schema(), unique.toLower())));
             s.target().dropIndex(nutrition, unique);
         }
         s.dropTable(QStringLiteral("tblOrderPallet"));
+        // A closed day may begin more than one row: an update may move a row onto another's day.
+        dropOldConstraint(s, QStringLiteral("tblClosedDate"),
+                          QStringLiteral("UQ_tblClosedDate_ClosedDate"));
     });
 
     r.run(QStringLiteral("payment comments"), [](Stage &s) {

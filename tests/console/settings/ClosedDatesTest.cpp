@@ -1,8 +1,12 @@
 #include "console/settings/ClosedDatesLogic.h"
+#include "console/settings/FoodBankQueries.h"
 #include "dataserver/DataServerError.h"
 #include "tests/console/settings/SettingsFixture.h"
 
 #include <QLocale>
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +41,7 @@ protected:
         return dataValue(QStringLiteral(
                              "SELECT string_agg(ClosedDate::date || ' ' || ClosedReason || ' ' || "
                              "COALESCE(ClosedThroughDate::date::text, '-'), ', ' ORDER BY "
-                             "ClosedDate) FROM tblClosedDate"))
+                             "ClosedDate, ClosedReason) FROM tblClosedDate"))
             .toString();
     }
 
@@ -128,7 +132,7 @@ TEST_F(ClosedDates, InsertRefusesAUsedDayAndEmptyInputsAndStoresTheRest)
     EXPECT_TRUE(p->navigationEnabled());
 }
 
-TEST_F(ClosedDates, UpdateChangesTheShownRowButNotOntoAnotherRowsDay)
+TEST_F(ClosedDates, UpdateChangesTheShownRowEvenOntoAnotherRowsDay)
 {
     add("2030-06-20", "Later");
     add("2030-06-30", "Last");
@@ -137,18 +141,13 @@ TEST_F(ClosedDates, UpdateChangesTheShownRowButNotOntoAnotherRowsDay)
     EXPECT_EQ(p->firstCaption(), QStringLiteral("Update"));
     EXPECT_TRUE(p->inputsEnabled());
     p->closedDate_Change(QDate(2030, 6, 30));
-    p->cmdAction_Click(ClosedDatesLogic::First);
-    EXPECT_EQ(dialogs.texts(), QStringList{used(QDate(2030, 6, 30))});
-    EXPECT_EQ(p->firstCaption(), QStringLiteral("Update"));
-
-    dialogs.clear();
-    p->closedDate_Change(QDate(2030, 6, 21));
     p->closedReason_Change(QStringLiteral("Moved"));
-    p->closedThroughDate_Change(QDate(2030, 6, 22));
+    p->closedThroughDate_Change(QDate(2030, 7, 2));
     p->cmdAction_Click(ClosedDatesLogic::First);
-    EXPECT_TRUE(dialogs.texts().isEmpty());
-    EXPECT_EQ(rows(), QStringLiteral("2030-06-21 Moved 2030-06-22, 2030-06-30 Last -"));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(rows(), QStringLiteral("2030-06-30 Last -, 2030-06-30 Moved 2030-07-02"));
     EXPECT_EQ(p->firstCaption(), QStringLiteral("Edit"));
+    EXPECT_EQ(p->positionText(), QStringLiteral("Record 1 of 2"));
 
     // Cancel drops the edit and shows the first row again.
     p->cmdAction_Click(ClosedDatesLogic::Next);
@@ -156,7 +155,7 @@ TEST_F(ClosedDates, UpdateChangesTheShownRowButNotOntoAnotherRowsDay)
     p->closedReason_Change(QStringLiteral("Dropped"));
     p->cmdAction_Click(ClosedDatesLogic::Second);
     EXPECT_EQ(p->position(), 1);
-    EXPECT_EQ(p->entry().closedReason, QStringLiteral("Moved"));
+    EXPECT_EQ(rows(), QStringLiteral("2030-06-30 Last -, 2030-06-30 Moved 2030-07-02"));
 }
 
 TEST_F(ClosedDates, DeleteAsksFirst)
@@ -174,15 +173,36 @@ TEST_F(ClosedDates, DeleteAsksFirst)
     EXPECT_FALSE(p->navigationVisible());
 }
 
-TEST_F(ClosedDates, TheDatabaseRefusesASecondRowForADay)
+// A day added on another workstation while this one adds it too is stored once: this one waits
+// for the other's turn, then finds the day used.
+TEST_F(ClosedDates, TwoInsertsOfOneDayAtOnceStoreOneRow)
 {
-    add("2030-06-20", "One");
-    try {
-        add("2030-06-20", "Two");
-        FAIL() << "a second row for the day was stored";
-    } catch (const DataServerError &e) {
-        EXPECT_EQ(e.kind(), ErrorKind::UniqueViolation);
+    PgConnection clerk;
+    clerk.open(db.dataConnect());
+    clerk.execute(QStringLiteral("BEGIN"));
+    ASSERT_TRUE(FoodBankQueries::insertClosedDayOver(clerk, QDate(2030, 6, 20),
+                                                     QStringLiteral("First"), QDate()));
+    bool added = true;
+    std::thread t([&] {
+        added = FoodBankQueries::insertClosedDay(*data, QDate(2030, 6, 20),
+                                                 QStringLiteral("Second"), QDate());
+    });
+    bool waiting = false;
+    for (int i = 0; i < 400 && !waiting; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        PgConnection look;
+        look.open(db.dataConnect());
+        waiting = look.query(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                            "WHERE wait_event_type = 'Lock'"))
+                      .Fields(0)
+                      .toLong()
+                  > 0;
     }
+    clerk.execute(QStringLiteral("COMMIT"));
+    t.join();
+    EXPECT_TRUE(waiting);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(rows(), QStringLiteral("2030-06-20 First -"));
 }
 
 } // namespace

@@ -43,10 +43,8 @@ TEST_F(Calendar, IsOpen)
         {"UPDATE tblFoodbankPortal SET OpenSaturdays = 1", "", "2024-03-02", "08:00", 1},
         {"", "", "2024-03-03", "08:00", 0}, // Sunday
         {"", "('2024-03-05', NULL)", "2024-03-05 08:00", "08:00", 0},
-        // An older database may still hold a day twice: its upgrade keeps the rows and leaves
-        // the key on the day out.
-        {"ALTER TABLE tblClosedDate DROP CONSTRAINT UQ_tblClosedDate_ClosedDate",
-         "('2024-03-05', NULL), ('2024-03-05', NULL)", "2024-03-05", "08:00", 0},
+        // A day may begin two rows (an update moved one onto the other's day).
+        {"", "('2024-03-05', NULL), ('2024-03-05', NULL)", "2024-03-05", "08:00", 0},
         // A closed period is closed all day, its last day included.
         {"", "('2013-12-23', '2013-12-26')", "2013-12-26 10:00", "10:00", 0},
         {"", "('2013-12-23', '2013-12-26')", "2013-12-27 10:00", "10:00", 1},
@@ -76,13 +74,12 @@ TEST_F(Calendar, IncrementDateGivesTheNextOpenDay)
         const char *closedDays;
         const char *start;
         const char *next;
-        bool olderDatabase = false; // a day held twice, as only an older database can
     } cases[] = {
         {"", "2024-03-01", "2024-03-04 00:00:00"},       // Friday to Monday
         {"", "2024-03-01 16:45", "2024-03-04 00:00:00"}, // at midnight
         {"('2024-03-04', NULL)", "2024-03-01", "2024-03-05 00:00:00"},
         {"('2024-03-04', NULL), ('2024-03-05', NULL)", "2024-03-01", "2024-03-06 00:00:00"},
-        {"('2024-03-04', NULL), ('2024-03-04', NULL)", "2024-03-01", "2024-03-05 00:00:00", true},
+        {"('2024-03-04', NULL), ('2024-03-04', NULL)", "2024-03-01", "2024-03-05 00:00:00"},
         {"('2013-12-23', '2013-12-26')", "2013-12-22", "2013-12-27 00:00:00"},
         // A period ending on a Friday runs into the weekend.
         {"('2024-03-07', '2024-03-08')", "2024-03-06", "2024-03-11 00:00:00"},
@@ -92,9 +89,6 @@ TEST_F(Calendar, IncrementDateGivesTheNextOpenDay)
         SCOPED_TRACE(c.closedDays);
         SCOPED_TRACE(c.start);
         Transaction tx(conn());
-        if (c.olderDatabase)
-            exec(QStringLiteral("ALTER TABLE tblClosedDate DROP CONSTRAINT "
-                                "UQ_tblClosedDate_ClosedDate"));
         closed(c.closedDays);
         EXPECT_EQ(
             value(QStringLiteral("SELECT IncrementDate('%1')::text").arg(QLatin1String(c.start)))

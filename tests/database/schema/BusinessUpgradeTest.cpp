@@ -185,6 +185,18 @@ TEST_F(BusinessUpgrade, SystemCodesExistAndACodeCannotBeDoubled)
     }
 }
 
+// An earlier site's key on the closed day goes, so a changed row may begin on another's day.
+TEST_F(BusinessUpgrade, ClosedDaysMayShareTheirFirstDay)
+{
+    expectCompleted(upgrade());
+    conn().execute(QStringLiteral("ALTER TABLE tblClosedDate ADD CONSTRAINT "
+                                  "UQ_tblClosedDate_ClosedDate UNIQUE (ClosedDate)"));
+    expectCompleted(upgrade());
+    conn().execute(QStringLiteral("INSERT INTO tblClosedDate (ClosedDate, ClosedReason) VALUES "
+                                  "('2030-06-20', 'One'), ('2030-06-20', 'Two')"));
+    EXPECT_EQ(get(QStringLiteral("SELECT count(*) FROM tblClosedDate")).toLong(), 2);
+}
+
 TEST_F(BusinessUpgrade, NewProductsStartInTheNoneGroup)
 {
     expectCompleted(upgrade());
