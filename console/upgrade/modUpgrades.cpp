@@ -4,6 +4,7 @@
 #include "console/upgrade/SystemDatabase.h"
 #include "console/upgrade/modSideViews.h"
 #include "console/upgrade/modUpdateDemo.h"
+#include "database/routines/RoutineScripts.h"
 #include "database/schema/UpgradeLock.h"
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
@@ -234,7 +235,8 @@ UpgradeOutcome UpgradeDriver::UpgradeConnections(const QString &clientProgramFil
                 PgConnection test;
                 test.open(businessConnect, 0);
             } catch (const DataServerError &e) {
-                showError(m_dialogs, e, Dialogs::Icon::Warning);
+                m_dialogs.inform(numberedText(e, QStringLiteral(" - ")), {},
+                                 Dialogs::Icon::Warning);
                 m_dialogs.inform(QStringLiteral("Could not make a ado connection live database!"),
                                  {}, Dialogs::Icon::Warning);
                 m_dialogs.inform(QStringLiteral("Could not update the database!"), {},
@@ -336,6 +338,9 @@ void UpgradeDriver::copyClientFiles(const QString &clientProgramFile)
 
 void UpgradeDriver::tellLeftOut(const schema::UpgradeReport &report)
 {
+    if (!report.siteScriptFailure.isEmpty())
+        m_dialogs.inform(report.siteScriptFailure, routines::kSiteScriptTitle,
+                         Dialogs::Icon::Critical);
     for (const QString &notice : report.notices)
         m_dialogs.inform(notice, kProgramTitle, Dialogs::Icon::None);
     if (!report.routineFailures.isEmpty())

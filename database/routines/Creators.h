@@ -27,11 +27,16 @@ struct CreatorResult
 {
     QStringList failures;
     QStringList notices;
+    // The site script's message when it did not run to its end (kSiteScriptMessage and the
+    // first 100 characters of the batch it stopped at); empty when it ran or was not looked for.
+    QString siteScriptFailure;
     bool ok() const { return failures.isEmpty(); }
     void merge(const CreatorResult &o)
     {
         failures += o.failures;
         notices += o.notices;
+        if (siteScriptFailure.isEmpty())
+            siteScriptFailure = o.siteScriptFailure;
     }
 };
 

@@ -26,7 +26,7 @@ QStringList siteScriptBatches(const QString &script)
         }
         batch += line + QLatin1Char('\n');
     }
-    flush();
+    // What follows the last "GO" line is no batch.
     return batches;
 }
 
@@ -37,18 +37,13 @@ void runSiteScript(PgConnection &conn, const RoutineContext &ctx, CreatorResult 
     if (ctx.programDir.isEmpty())
         return;
     QFile file(QDir(ctx.programDir).filePath(kSiteScriptName));
-    if (!file.exists())
-        return;
-    const QString prefix = kSiteScriptName + QStringLiteral(": OWW Script Failed At:");
     if (!file.open(QIODevice::ReadOnly)) {
-        result.failures << prefix + QStringLiteral(" - ") + file.errorString();
+        result.siteScriptFailure = kSiteScriptMessage;
         return;
     }
     for (const QString &batch : siteScriptBatches(QString::fromUtf8(file.readAll()))) {
-        const QString failure = runUnit(conn, batch);
-        if (!failure.isEmpty()) {
-            result.failures << prefix + QLatin1Char(' ') + batch.left(100) + QStringLiteral(" - ")
-                                   + failure;
+        if (!runUnit(conn, batch).isEmpty()) {
+            result.siteScriptFailure = kSiteScriptMessage + batch.left(100);
             return;
         }
     }

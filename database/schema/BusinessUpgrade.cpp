@@ -768,6 +768,8 @@ bool BusinessUpgrade::closingSteps()
             const routines::CreatorResult res = creator(m_conn, m_ctx);
             m_report.routineFailures += res.failures;
             m_report.notices += res.notices;
+            if (!res.siteScriptFailure.isEmpty())
+                m_report.siteScriptFailure = res.siteScriptFailure;
         } catch (const std::exception &e) {
             m_report.routineFailures
                 << QStringLiteral("%1: %2").arg(QLatin1String(name), QString::fromUtf8(e.what()));

@@ -28,6 +28,7 @@ struct UpgradeReport
     QStringList warnings;        // steps that may fail without stopping the upgrade, and did
     QStringList notices;         // what the upgrade left out on purpose, told as it stands
     QStringList changes;         // rows changed so that a key could be made unique, one a line
+    QString siteScriptFailure;   // the site script's message when it did not run to its end
     QString describe() const;
 };
 

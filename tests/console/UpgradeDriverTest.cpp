@@ -199,6 +199,21 @@ TEST_F(UpgradeDriverTest, TheRowsAnUpgradeToldApartAreNamed)
     EXPECT_EQ(texts.last(), QStringLiteral("Update complete!"));
 }
 
+// The site script's own box: its message under its own title, and the upgrade goes on.
+TEST_F(UpgradeDriverTest, ASiteScriptThatStoppedHasItsOwnBox)
+{
+    stamp(1, QStringLiteral("0.50.0000"));
+    businessReport.siteScriptFailure = QStringLiteral("OWW Script Failed At:");
+    dialogs.queueYes();
+    EXPECT_EQ(run(), UpgradeOutcome::Upgraded);
+    const auto &shown = dialogs.shown();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.at(shown.size() - 2).text, QStringLiteral("OWW Script Failed At:"));
+    EXPECT_EQ(shown.at(shown.size() - 2).title, QStringLiteral("OWW Script Error"));
+    EXPECT_EQ(shown.at(shown.size() - 2).icon, Dialogs::Icon::Critical);
+    EXPECT_EQ(shown.last().text, QStringLiteral("Update complete!"));
+}
+
 TEST_F(UpgradeDriverTest, TheUpdatePageOpensOnlyWhenTheSiteAllowsIt)
 {
     db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET Name = 'Bread & Butter'"));

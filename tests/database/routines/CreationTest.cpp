@@ -118,42 +118,46 @@ TEST_F(RoutinesTest, SiteScriptRunsBatchByBatchFromTheProgramFolder)
 {
     const struct
     {
-        const char *script;
+        const char *script;  // nullptr: no file
         const char *rows;    // tblSite after the run
-        const char *failure; // start of the reported failure, "" for none
+        QString message;     // the site script's message, empty for none
     } cases[] = {
-        // The last batch needs no closing GO; a batch right after a GO loses nothing.
+        // A batch right after a GO loses nothing; text after the last GO is not run.
         {"CREATE TABLE tblSite (n integer)\r\nGO\r\nSET client_min_messages = warning;\r\n"
          "INSERT INTO tblSite VALUES (1)\r\nGO\r\nINSERT INTO tblSite VALUES (2)\r\n",
-         "1,2", ""},
+         "1",
+         {}},
         {"CREATE TABLE tblSite (n integer)\nGO\nINSERT INTO tblSite VALUES (1)\nGO\n"
          "INSERT INTO tblNoSuchTable VALUES (1)\nGO\nINSERT INTO tblSite VALUES (3)\nGO\n",
-         "1",
-         "Execute_For_OWW.sql: OWW Script Failed At: INSERT INTO tblNoSuchTable VALUES (1)\n - "},
-        // "go" in lower case or inside a line separates nothing.
-        {"CREATE TABLE tblSite (n integer);\ngo\nINSERT INTO tblSite VALUES (1) -- GO\n", "",
-         "Execute_For_OWW.sql: OWW Script Failed At: CREATE TABLE"},
+         "1", QStringLiteral("OWW Script Failed At:INSERT INTO tblNoSuchTable VALUES (1)\n")},
+        // Only the first 100 characters of the failing batch.
+        {"CREATE TABLE tblSite (n integer)\nGO\nINSERT INTO tblSite VALUES (1), (2), (3), (4), "
+         "(5), (6), (7), (8), (9), (10), (11), (12), (13), (14), ('fifteen')\nGO\n",
+         "",
+         QStringLiteral("OWW Script Failed At:INSERT INTO tblSite VALUES (1), (2), (3), (4), (5), "
+                        "(6), (7), (8), (9), (10), (11), (12), (13), (14)")},
+        // "go" in lower case or inside a line separates nothing, so nothing is a batch.
+        {"CREATE TABLE tblSite (n integer);\ngo\nINSERT INTO tblSite VALUES (1) -- GO\n",
+         nullptr,
+         {}},
+        {nullptr, nullptr, QStringLiteral("OWW Script Failed At:")},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.script);
+        SCOPED_TRACE(c.script ? c.script : "no file");
         exec(QStringLiteral("DROP TABLE IF EXISTS tblSite"));
         QTemporaryDir programDir;
-        writeFile(programDir.filePath(routines::kSiteScriptName), c.script);
+        if (c.script)
+            writeFile(programDir.filePath(routines::kSiteScriptName), c.script);
         routines::RoutineContext ctx;
         ctx.programDir = programDir.path();
         const routines::CreatorResult r = routines::CreateUpdateSumProcs(conn(), ctx);
-        if (*c.failure) {
-            ASSERT_EQ(r.failures.size(), 1);
-            EXPECT_TRUE(r.failures.first().startsWith(QString::fromUtf8(c.failure)))
-                << r.failures.first().toStdString();
-        } else {
-            EXPECT_TRUE(r.ok()) << r.failures.join(QLatin1Char('\n')).toStdString();
-        }
-        QString rows;
+        EXPECT_TRUE(r.ok()) << r.failures.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(r.siteScriptFailure, c.message);
+        QString rows = QStringLiteral("no table");
         if (!value(QStringLiteral("SELECT to_regclass('tblSite')")).isNull())
             rows = value(QStringLiteral("SELECT string_agg(n::text, ',' ORDER BY n) FROM tblSite"))
                        .toString();
-        EXPECT_EQ(rows, QString::fromUtf8(c.rows));
+        EXPECT_EQ(rows, c.rows ? QString::fromUtf8(c.rows) : QStringLiteral("no table"));
     }
 }
 
@@ -170,6 +174,9 @@ TEST_F(RoutinesTest, SiteScriptInTheCurrentFolderIsNotRun)
         ctx.programDir = dir;
         const routines::CreatorResult r = routines::CreateUpdateSumProcs(conn(), ctx);
         EXPECT_TRUE(r.ok()) << r.failures.join(QLatin1Char('\n')).toStdString();
+        // Without a folder nothing is looked for; in the program's folder it is missing.
+        EXPECT_EQ(r.siteScriptFailure,
+                  dir.isEmpty() ? QString() : QStringLiteral("OWW Script Failed At:"));
     }
     QDir::setCurrent(before);
     EXPECT_TRUE(value(QStringLiteral("SELECT to_regclass('tblSite')")).isNull());
