@@ -361,14 +361,14 @@ bool OrderDetLogic::LoadProductInfo(long productID, long productCatID)
     try {
         m_draft.rstProduct = Q::product(c, productID, wh);
         if (m_draft.rstProduct.eof())
-            throw DataServerError(0, QStringLiteral("frmOrderDet"),
+            throw DataServerError(err::NoCurrentRecord, QStringLiteral("frmOrderDet"),
                                   QStringLiteral("Product is not on file."));
         const Recordset &p = m_draft.rstProduct;
         showProduct(m_draft.box, p, productID, !m_draft.strScannedTag.isEmpty(), isCreditMemo());
         Recordset cat =
             Q::category(c, productCatID != 0 ? productCatID : long(p["ProductCatID"].toLong()));
         if (cat.eof())
-            throw DataServerError(0, QStringLiteral("frmOrderDet"),
+            throw DataServerError(err::NoCurrentRecord, QStringLiteral("frmOrderDet"),
                                   QStringLiteral("Product category is not on file."));
         catID = long(cat["ProductCatID"].toLong());
         catName = cat["ProductCatName"].toString();
@@ -381,8 +381,9 @@ bool OrderDetLogic::LoadProductInfo(long productID, long productCatID)
         m_draft.lngLimitQty = 0;
     } catch (const DataServerError &e) {
         s.common.setPointer(false);
-        dlg.inform(e.display() + kCrLf + kCrLf + QStringLiteral("Is product inactive?"), {},
-                   Dialogs::Icon::Information);
+        dlg.inform(numberedText(e, QStringLiteral(", ")) + kCrLf + kCrLf
+                       + QStringLiteral("Is product inactive?"),
+                   {}, Dialogs::Icon::Information);
         return false;
     }
 

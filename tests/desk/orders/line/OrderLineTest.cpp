@@ -547,6 +547,48 @@ TEST_F(OrderLine, ReceiptPiecesByHand)
               1);
 }
 
+// Taking a receipt piece by hand refuses before the order is picked, and from a bulk location
+// under "never from bulk"; a piece is freed only after Yes.
+TEST_F(OrderLine, PiecesByHandRefuseWithTheirText)
+{
+    const long p = product(QStringLiteral("BEANS"));
+    stock(p, {5, 6});
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    ASSERT_TRUE(addLine(*form, QStringLiteral("BEANS"), QStringLiteral("2")));
+    const long line = form->lineKey();
+    const long free = long(
+        count(QStringLiteral("SELECT min(LogDetDetID) FROM tblLogDetDet WHERE OrderDetID = 0")));
+    const long held = long(count(QStringLiteral("SELECT min(LogDetDetID) FROM tblLogDetDet "
+                                                "WHERE OrderDetID = $1"),
+                                 {qint64(line)}));
+    const struct
+    {
+        const char *setup;
+        const char *message;
+    } cases[] = {
+        {"", "You cannot use this feature until the order is set to Picked!"},
+        {"UPDATE tblOrder SET PickedCompleteDate = LOCALTIMESTAMP; UPDATE tblFoodBank SET "
+         "UsePickLocations = 1, NeverFromBulk = 1",
+         "You cannot apply from BULK"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        if (*c.setup)
+            db.data_db().execute(QString::fromUtf8(c.setup));
+        auto again = opened(Variant(qint64(line)));
+        dialogs.clear();
+        EXPECT_FALSE(again->ApplyReceiptPiece(free));
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(committed(line), 2);
+    }
+    auto again = opened(Variant(qint64(line)));
+    dialogs.clear();
+    dialogs.queueNo();
+    EXPECT_FALSE(again->RemoveReceiptPiece(held));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Do you want to DELETE this Log from this Order?")});
+    EXPECT_EQ(committed(line), 2);
+}
 } // namespace
 
 namespace {
@@ -736,6 +778,216 @@ TEST_F(OrderLine, ACreditMemoRefusalNamesTheBoxToMend)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDet WHERE OrderID = $1"),
                     {qint64(memo)}),
               0);
+}
+
+// The product box of a credit memo, of a free-food agency and of a location or pallet scan
+// refuses with the Part's text, and the product is not taken.
+TEST_F(OrderLine, TheProductBoxRefusesWithItsText)
+{
+    const long beans = product(QStringLiteral("BEANS"));
+    const long zero = product(QStringLiteral("ZERO"));
+    const long boxes = rows.category(QStringLiteral("Food Box"));
+    const long box = rows.product(QStringLiteral("BOX"), boxes, 20);
+    product(QStringLiteral("ELSEWHERE"));
+    const long theirs = product(QStringLiteral("THEIRS"));
+    const long priced = product(QStringLiteral("PRICED"));
+    stock(priced, {10});
+    db.data_db().execute(QStringLiteral("UPDATE tblProduct SET UseOverrideUnitCost = 1, "
+                                        "OverrideUnitCost = 2 WHERE ProductID = $1"),
+                         {qint64(priced)});
+    db.data_db().execute(QStringLiteral("UPDATE tblProductCat SET ChargePurchaseCost = 1"));
+    rows.orderLine(order, beans, category, 10, 10);
+    rows.orderLine(order, zero, category, 0, 0);
+    rows.orderLine(order, box, boxes, 2, 40);
+    const auto [earlier, memo] = creditMemos();
+    // A credit memo of A1 against an invoice of another agency.
+    const long other = rows.agency(QStringLiteral("A2"));
+    const long theirOrder = rows.order(other, warehouse, true);
+    rows.orderLine(theirOrder, theirs, category, 3, 3);
+    const long memoOfTheirs = rows.order(agency, warehouse);
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET OrderRef = 'INV2' WHERE OrderID = $1"),
+                         {qint64(theirOrder)});
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET OrderType = 'CreditMemo', "
+                                        "InternalOrderRef = 'INV2' WHERE OrderID = $1"),
+                         {qint64(memoOfTheirs)});
+    // An agency of free food only, and an order already picked.
+    const long free = rows.agency(QStringLiteral("A3"));
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblAgency SET FreeFoodOnly = 1 WHERE AgencyID = $1"),
+        {qint64(free)});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) "
+                                        "VALUES ($1, $2)"),
+                         {qint64(free), qint64(category)});
+    const long freeOrder = rows.order(free, warehouse);
+    const long lost = product(QStringLiteral("LOST"));
+    db.data_db().execute(QStringLiteral("UPDATE tblProduct SET ProductCatID = 9999 WHERE "
+                                        "ProductID = $1"),
+                         {qint64(lost)});
+    const long picked = rows.order(agency, warehouse);
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET PickedCompleteDate = LOCALTIMESTAMP "
+                                        "WHERE OrderID = $1"),
+                         {qint64(picked)});
+
+    const struct
+    {
+        long order;
+        const char *entered;
+        const char *message;
+    } cases[] = {
+        {memo, "BOX", "You cannot return Food Boxes on a Credit Memo!"},
+        {memo, "ELSEWHERE", "This Product is not on this order!"},
+        {memoOfTheirs, "THEIRS",
+         "This product in on this order, but the order you entered is not for this agency!"},
+        {memo, "ZERO", "This product has a quantity of zero on the original order!"},
+        {freeOrder, "PRICED", "This Agency is set to Free Food Only!"},
+        {order, "LOST", "3021, Product category is not on file.\r\n\r\nIs product inactive?"},
+        {order, "LOCB1", "Order must be Picked before this function can be used!"},
+        {picked, "LOCNOWHERE", "The product you are looking for is unavailable or not on file!"},
+        {picked, "PAL424242", "The product you are looking for is unavailable or not on file!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entered);
+        auto form = opened(QStringLiteral("NewOrderDet"), c.order);
+        dialogs.clear();
+        EXPECT_FALSE(form->enterProduct(QString::fromUtf8(c.entered)));
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.message)});
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDet WHERE OrderID IN ($1, $2, $3, "
+                                   "$4)"),
+                    {qint64(memo), qint64(memoOfTheirs), qint64(freeOrder), qint64(picked)}),
+              0);
+}
+
+// The save's questions and refusals not shown elsewhere, each with the Part's text: the answers
+// given, every text shown, and the save's result.
+TEST_F(OrderLine, TheSaveAsksAndRefusesWithItsText)
+{
+    using desk::orders::line::kQuantity;
+    using Answer = Dialogs::Answer;
+    const long beans = product(QStringLiteral("BEANS"));
+    stock(beans, {100});
+    const long pounds = product(QStringLiteral("POUNDS"), 1);
+    stock(pounds, {100});
+    const long allowed = product(QStringLiteral("ALLOWED"), 2);
+    stock(allowed, {100});
+    const long offsite = product(QStringLiteral("OFFSITE"));
+    stock(offsite, {20});
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblProduct SET OnSite = 0, OffSite = 1 WHERE ProductID = $1"),
+        {qint64(offsite)});
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblAgency SET OnSite = 1, OffSite = 0 WHERE AgencyID = $1"),
+        {qint64(agency)});
+    const long locked = product(QStringLiteral("LOCKED"));
+    stock(locked, {20});
+    QString holder = QStringLiteral("ann");
+    ASSERT_TRUE(
+        data->RecordLockAdd(QStringLiteral("tblLogDet"), holder,
+                            QStringLiteral("%1:%2:%3").arg(warehouse).arg(locked).arg(category))
+            .toBool());
+    // Order limits of 3 units (2 for the pantry size, 1 for the on-site size).
+    for (const auto &[p, allowOver] : {std::pair{pounds, 0}, std::pair{allowed, 1}}) {
+        const qint64 limit = insert(QStringLiteral("INSERT INTO tblLimit (LimitType, ProductID, "
+                                                   "ProductCatID, AllowOverLimit) VALUES "
+                                                   "('Order', $1, $2, $3) RETURNING LimitID"),
+                                    {qint64(p), qint64(category), allowOver});
+        db.data_db().execute(
+            QStringLiteral("INSERT INTO tblLimitDet (LimitID, CodeTypeID, CodeID, Amount) "
+                           "VALUES ($1, 'AgPsz', 'L', 2), ($1, 'AgSsz', 'S', 1)"),
+            {limit});
+    }
+    rows.orderLine(order, beans, category, 5, 5);
+    const QString overLimit = QStringLiteral(
+        "For Product: \r\nPantry Size: L =  2\r\nOn Site Size: S =  1\r\n\r\nTotal = 3\r\n"
+        "Used = 0\r\nAvailable = 3\r\n\r\n");
+
+    const struct
+    {
+        const char *name;
+        const char *product, *quantity;
+        QList<Answer> answers;
+        QStringList texts; // every text shown, in order
+        bool saved;        // the save's result
+        const char *setup = "";
+        const char *undo = "";
+    } cases[] = {
+        {"off-site product",
+         "OFFSITE",
+         "1",
+         {Answer::No},
+         {QStringLiteral("This Product is for Off Site Agencies only! Do you want to override?")},
+         false},
+        {"a reduction declined",
+         "BEANS",
+         "-1",
+         {Answer::No},
+         {QStringLiteral("Do you want to reduce the quantity/weight on this order?")},
+         true},
+        {"a reduction of what is not on the order",
+         "POUNDS",
+         "-1",
+         {Answer::Yes},
+         {QStringLiteral("Do you want to reduce the quantity/weight on this order?"),
+          QStringLiteral("Item is not on this order!")},
+         true},
+        {"a reduction of more than is on order",
+         "BEANS",
+         "-6",
+         {Answer::Yes},
+         {QStringLiteral("Do you want to reduce the quantity/weight on this order?"),
+          QStringLiteral("You do not have enough on order to reduce by this amount!")},
+         true},
+        {"receipts being changed",
+         "LOCKED",
+         "1",
+         {},
+         {QStringLiteral("Receipts for this product are being changed by ann\r\n"
+                         "Please try again later!")},
+         false},
+        {"a pound product over a limit, cancelled",
+         "POUNDS",
+         "4",
+         {Answer::Cancel},
+         {overLimit
+          + QStringLiteral("This product's unit weight is 1 lb but the Over Limit Not "
+                           "Allowed is set! Do you want to override anyway?")},
+         false},
+        {"a limit that allows more",
+         "ALLOWED",
+         "4",
+         {},
+         {overLimit + QStringLiteral("Over Limit!")},
+         true},
+        {"the monthly weight",
+         "POUNDS",
+         "2",
+         {Answer::No},
+         {QStringLiteral("Over Monthly Weight Limit! Do you want to Override?")},
+         false,
+         "UPDATE tblAgency SET MonthlyWeightLimit = 1",
+         "UPDATE tblAgency SET MonthlyWeightLimit = NULL"},
+    };
+    const auto lines = [&] { return count(QStringLiteral("SELECT count(*) FROM tblOrderDet")); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.setup)
+            db.data_db().execute(QString::fromUtf8(c.setup));
+        const qint64 before = lines();
+        auto form = opened(QStringLiteral("NewOrderDet"));
+        ASSERT_TRUE(form->enterProduct(QString::fromUtf8(c.product)));
+        form->setText(kQuantity, QString::fromUtf8(c.quantity));
+        form->changed();
+        for (Answer a : c.answers)
+            dialogs.queueAnswer(a);
+        dialogs.clear();
+        EXPECT_EQ(form->SaveOrderDet(), c.saved);
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+        EXPECT_EQ(dialogs.texts(), c.texts);
+        // Only the limit that allows more writes a line.
+        EXPECT_EQ(lines(), before + (QLatin1String(c.product) == QLatin1String("ALLOWED") ? 1 : 0));
+        if (*c.undo)
+            db.data_db().execute(QString::fromUtf8(c.undo));
+    }
 }
 
 // A new line that takes stock stores the sums of that stock as a recompute of the order's lines
