@@ -92,6 +92,10 @@ public:
     // here or only with the notice shown.
     bool LoadProductInfo(long productID, long productCatID);
     void EstimateItemTotals(long &lngQuantity);
+    // Enter in the quantity box with `productText` in the product box: a product first, no
+    // more than is free of a stocked product (the box is set to that), then the line's totals
+    // estimated. Whether the entry goes on.
+    bool quantityEntered(const QString &productText);
     QString AvailableProductsSQL() const;
     // The product box is left with typed or scanned text: item tags, then a reference, UPC or
     // alternate id. True when a product was loaded.

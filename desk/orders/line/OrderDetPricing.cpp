@@ -98,13 +98,35 @@ void OrderDetLogic::EstimateItemTotals(long &lngQuantity)
                                 boxFee(m_draft.box.serviceFee),
                                 byLineWeight ? &m_draft.rstOrderDet : nullptr);
     } catch (const DataServerError &e) {
-        showError(s.common.dlg(), e);
+        s.common.dlg().inform(numberedText(e, QStringLiteral(" - ")), {}, Dialogs::Icon::None);
         return;
     }
     m_draft.box.totals[kItemServiceFee] = text::fixedNumber(estimate.fee, 2);
     m_draft.box.totals[kItemPrice] = text::fixedNumber(estimate.price, 2);
     m_draft.box.totals[kItemTotal] = text::fixedNumber(estimate.price + estimate.fee, 2);
     m_draft.box.totals[kItemWeight] = text::fixedNumber(estimate.weight, 2);
+}
+
+bool OrderDetLogic::quantityEntered(const QString &productText)
+{
+    Dialogs &dlg = s.common.dlg();
+    if (productText.isEmpty()) {
+        dlg.inform(QStringLiteral("Please enter a Product first!"), {}, Dialogs::Icon::Information);
+        m_focusRequest = FocusRequest{true};
+        return false;
+    }
+    long quantity = boxQuantity(m_draft.box.quantity);
+    const bool stocked = m_draft.rstProduct.isOpen() && !m_draft.rstProduct.eof()
+                         && m_draft.rstProduct["NonInventory"].toLong() == 0;
+    if (stocked && quantity > m_draft.lngAvailableQty) {
+        dlg.inform(QStringLiteral("You cannot order more than is available!"), {},
+                   Dialogs::Icon::Warning);
+        m_draft.box.quantity = QString::number(m_draft.lngAvailableQty);
+        m_focusRequest = FocusRequest{false, kQuantity};
+        return false;
+    }
+    EstimateItemTotals(quantity);
+    return true;
 }
 
 void OrderDetLogic::setPriceZero(bool on)

@@ -313,12 +313,12 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     // Enter in the quantity box estimates the line's totals from the free stock, then saves the
     // line and starts the next one at its product, as keyboard entry of an order goes.
     connect(m_txt[kQuantity], &QLineEdit::returnPressed, this, [this] {
-        step(QStringLiteral("frmOrderDet.txtFields_KeyPress"), [&] {
-            long quantity = OrderDetLogic::boxQuantity(m_logic.draft().box.quantity);
-            if (m_logic.draft().productID != 0)
-                m_logic.EstimateItemTotals(quantity);
-        });
-        if (m_logic.draft().productID != 0 && !m_logic.closeRequested())
+        bool goesOn = false;
+        pull();
+        step(QStringLiteral("frmOrderDet.txtFields_KeyPress"),
+             [&] { goesOn = m_logic.quantityEntered(m_product->text().trimmed()); });
+        refresh();
+        if (goesOn && m_logic.draft().productID != 0 && !m_logic.closeRequested())
             cmdAction_Click(2);
     });
     connect(m_pieces, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {

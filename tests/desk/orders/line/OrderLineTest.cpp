@@ -988,6 +988,20 @@ TEST_F(OrderLine, TheSaveAsksAndRefusesWithItsText)
         if (*c.undo)
             db.data_db().execute(QString::fromUtf8(c.undo));
     }
+
+    // Enter in the quantity box: a product first, and no more than is free of it.
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    dialogs.clear();
+    EXPECT_FALSE(form->quantityEntered(QString()));
+    ASSERT_TRUE(form->enterProduct(QStringLiteral("POUNDS")));
+    form->setText(kQuantity, QStringLiteral("101"));
+    EXPECT_FALSE(form->quantityEntered(QStringLiteral("POUNDS")));
+    EXPECT_EQ(form->draft().box.quantity, QStringLiteral("100"));
+    form->setText(kQuantity, QStringLiteral("2"));
+    EXPECT_TRUE(form->quantityEntered(QStringLiteral("POUNDS")));
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Please enter a Product first!"),
+                                            QStringLiteral("You cannot order more than is "
+                                                           "available!")}));
 }
 
 // A new line that takes stock stores the sums of that stock as a recompute of the order's lines
