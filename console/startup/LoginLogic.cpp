@@ -140,8 +140,8 @@ std::optional<LoginLogic::Result> LoginLogic::passwordChangeRequired(const QStri
 
 void LoginLogic::checksFailed(const DataServerError &e)
 {
-    m_dialogs.inform(e.display() + QStringLiteral("\nUser Login"), kProgramTitle,
-                     Dialogs::Icon::None);
+    m_dialogs.inform(numberedText(e, QStringLiteral(" ")) + QStringLiteral("\nUser Login"),
+                     kProgramTitle, Dialogs::Icon::None);
 }
 
 LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &password,
@@ -170,7 +170,8 @@ LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &pas
         m_g.gDataServer->OpenCon_Data();
         m_g.gConnectData = m_g.gDataServer->Connect_String();
     } catch (const DataServerError &e) {
-        showError(m_dialogs, e, Dialogs::Icon::Critical, kProgramTitle);
+        m_dialogs.inform(numberedText(e, QStringLiteral(" - ")), kProgramTitle,
+                         Dialogs::Icon::Critical);
         return Result::EndProgram;
     }
     if (!OpenSystemDatabase(m_g, m_dialogs, m_programDir))

@@ -85,8 +85,10 @@ bool OpenSystemDatabase(Globals &g, Dialogs &dialogs, const QString &programDir)
         g.gReportsPathAdmin = textOrEmpty(row, "ReportsPath");
         g.gEXEPath = textOrEmpty(row, "EXEPath");
     } catch (const DataServerError &e) {
-        dialogs.inform(e.display() + QStringLiteral("\nOpen SYSTEM Database"), kProgramTitle,
-                       Dialogs::Icon::None);
+        dialogs.inform(QStringLiteral("Main: %1 '%2'\nOpen SYSTEM Database")
+                           .arg(e.number())
+                           .arg(e.description()),
+                       kProgramTitle, Dialogs::Icon::None);
         return false;
     }
     return true;
@@ -105,7 +107,8 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
     try {
         g.gSysID = GetCurrentSystemID(QStringLiteral("Default"));
     } catch (const DataServerError &e) {
-        showError(dialogs, e, Dialogs::Icon::Critical, kProgramTitle);
+        dialogs.inform(numberedText(e, QStringLiteral(" - ")), kProgramTitle,
+                       Dialogs::Icon::Critical);
         return StartResult::EndProgram;
     }
 
@@ -139,7 +142,8 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
     try {
         g.gSysServer->OpenCon_SYS();
     } catch (const DataServerError &e) {
-        showError(dialogs, e, Dialogs::Icon::Critical, kProgramTitle);
+        dialogs.inform(numberedText(e, QStringLiteral(" - ")), kProgramTitle,
+                       Dialogs::Icon::Critical);
         return StartResult::EndProgram;
     }
 

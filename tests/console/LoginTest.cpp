@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace quiv::test {
@@ -105,7 +106,10 @@ TEST_F(LoginTest, EveryConnectionHasItsOwnUsers)
               Result::RetryUserName);
     EXPECT_EQ(logic.cmdOK(QStringLiteral("boss"), QStringLiteral("s3cret"), std::nullopt),
               Result::EndProgram);
-    EXPECT_TRUE(dialogs.texts().last().endsWith(QStringLiteral("\nUser Login")));
+    // The error number, a blank, the description and "User Login".
+    EXPECT_TRUE(dialogs.texts().last().contains(
+        QRegularExpression(QStringLiteral("^-?\\d+ \\S.*\nUser Login$"))))
+        << dialogs.texts().last().toStdString();
 }
 
 TEST_F(LoginTest, APrintedPasswordMustBeChangedAtTheFirstSignInByTheRules)

@@ -86,8 +86,9 @@ TEST_F(StartupTest, MissingConnectionRowEndsWithTheOpenSystemDatabaseMessage)
     g.gSysID = 7;
     EXPECT_FALSE(console::OpenSystemDatabase(g, dialogs, programDir()));
     ASSERT_EQ(dialogs.texts().size(), 1);
-    EXPECT_FALSE(dialogs.texts().first().contains(QStringLiteral("3021")));
-    EXPECT_TRUE(dialogs.texts().first().endsWith(QStringLiteral("\nOpen SYSTEM Database")));
+    EXPECT_TRUE(dialogs.texts().first().startsWith(QStringLiteral("Main: 3021 '")))
+        << dialogs.texts().first().toStdString();
+    EXPECT_TRUE(dialogs.texts().first().endsWith(QStringLiteral("'\nOpen SYSTEM Database")));
 }
 
 TEST_F(StartupTest, AnInstalledProgramReadsTheUsersOrTheWorkstationsConnectionFile)
@@ -142,7 +143,9 @@ TEST_F(StartupTest, CurrentSystemIdThatIsNoNumberEndsTheProgram)
                           QStringLiteral("CurrentSystemID"), QStringLiteral("abc"));
     EXPECT_EQ(console::Main(g, dialogs, env, {}), StartResult::EndProgram);
     ASSERT_EQ(dialogs.texts().size(), 1);
-    EXPECT_TRUE(dialogs.texts().first().startsWith(QStringLiteral("CurrentSystemID ")));
+    // The error number and its description.
+    EXPECT_TRUE(dialogs.texts().first().startsWith(QStringLiteral("13 - CurrentSystemID ")))
+        << dialogs.texts().first().toStdString();
     settings::deleteSetting(QStringLiteral("Orvindale"), QStringLiteral("Default"));
     EXPECT_EQ(console::GetCurrentSystemID(QStringLiteral("Default")), 1);
 }
