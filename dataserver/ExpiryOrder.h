@@ -14,4 +14,11 @@ inline QString expiryFirst(const QString &receiptLine = QStringLiteral("ld"))
     return receiptLine + QStringLiteral(".ExpireDate ASC NULLS LAST");
 }
 
+// The same key the other way round, for the orderings that take the latest expiry first (the
+// pick location): a line without a date before every dated line.
+inline QString latestExpiryFirst(const QString &receiptLine = QStringLiteral("ld"))
+{
+    return receiptLine + QStringLiteral(".ExpireDate DESC NULLS FIRST");
+}
+
 } // namespace quiv::stockorder

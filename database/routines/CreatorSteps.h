@@ -75,8 +75,9 @@ struct TemplateValues
 // The values of the run, for every creator: {{customerType}} (text literal), {{useBarCode}}
 // (1 or 0), {{sysID}}, {{upgradeDate}} ('yyyy-mm-dd'), {{systemSchema}} (quoted identifier),
 // {{userTable}} (the system schema's tblUser), {{cutoff}} (the date 547 days before the
-// upgrade, where dated user-query views begin), {{expiryFirst}} (the expiry key of stock over the
-// receipt line `ld`, as the data server orders it); the flags kelm and wlb (customer type, exact),
+// upgrade, where dated user-query views begin), {{expiryFirst}} and {{latestExpiryFirst}} (the
+// expiry key of stock over the receipt line `ld`, as the data server orders it, and the same
+// the other way round); the flags kelm and wlb (customer type, exact),
 // standard (neither) and barCode.
 TemplateValues runValues(const RoutineContext &ctx);
 

@@ -726,7 +726,7 @@ INSERT INTO tblLog (LogID, LogRef, LogType, WarehouseID) VALUES
   (5, 'E', 'Receipt', 1), (6, 'F', 'PreReceipt', 1);
 INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, SumOnHand, OnHold, ExpireDate, ReceivedDate)
 VALUES (1, 1, 1, 10, 0, '2026-01-01', '2024-02-01'), (2, 1, 1, 10, 0, '2026-01-01', '2024-01-01'),
-       (3, 1, 1, 10, 0, '2025-03-01', '2024-01-01'), (4, 1, 1, 10, 0, NULL, '2023-01-01'),
+       (3, 1, 1, 10, 0, '2100-01-01', '2024-01-01'), (4, 1, 1, 10, 0, NULL, '2023-01-01'),
        (5, 1, 1, 10, 1, '2030-01-01', '2024-01-01'), (6, 1, 1, 10, 0, NULL, '2024-01-01');
 INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, LocationID, PalletID,
                           Quantity, OnHold) VALUES
@@ -739,8 +739,9 @@ INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID, Quantity) VALUES (1, 1,
 )sql"));
     // Receiving before pick before bulk (its own hold does not keep pallet 100 back, the hold of
     // its receipt line or location keeps 107 and 108 back, pre-receipts and empty rows never
-    // count); then the later expiry, the earlier receipt, and undated stock last.
-    const QList<int> expected = {100, 106, 105, 102, 101, 103, 104};
+    // count); then the later expiry, undated stock as later than any (before 2100), and the
+    // earlier receipt.
+    const QList<int> expected = {100, 106, 105, 104, 103, 102, 101};
     for (int pallet : expected) {
         Recordset rs = rows(QStringLiteral("SELECT * FROM qryPickLocations WHERE OrderDetID = 1"));
         ASSERT_EQ(rs.RecordCount(), 1);
