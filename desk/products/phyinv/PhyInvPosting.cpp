@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace quiv::desk::products::phyinv::PhyInvPosting {
 namespace {
 
@@ -30,12 +32,36 @@ QString intArray(const QList<long> &values)
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+// The free stock of count row "c"'s place as it stands, as the columns UnitsNow and WeightNow:
+// the units on hand of its receipt (of every receipt when it has none), product and category at
+// its location and pallet that no order line or food-box line holds, and their weight; for a
+// food-box row the free boxes of its completed order there, weighed as the order weighs a box.
+const char *const kStockNowColumns =
+    "CASE WHEN c.FBOID = 0 THEN s.Units ELSE b.Units END AS UnitsNow, "
+    "CASE WHEN c.FBOID = 0 THEN s.Weight ELSE b.Weight END AS WeightNow";
+const char *const kStockNowJoins =
+    " CROSS JOIN LATERAL (SELECT COALESCE(SUM(d.Quantity), 0) AS Units, "
+    "COALESCE(SUM(d.Quantity * d.Weight), 0) AS Weight FROM tblLogDetDet d JOIN tblLog l ON "
+    "l.LogID = d.LogID WHERE c.FBOID = 0 AND l.LogType = 'Receipt' AND d.PickedUp IS NULL AND "
+    "d.OrderDetID = 0 AND d.FBODetID = 0 AND d.WarehouseID = c.WarehouseID AND d.ProductID = "
+    "c.ProductID AND d.ProductCatID = c.ProductCatID AND d.LocationID = c.LocationID AND "
+    "d.PalletID = c.PalletID AND (c.LogID = 0 OR d.LogID = c.LogID)) s"
+    " CROSS JOIN LATERAL (SELECT COALESCE(SUM(i.Quantity), 0) AS Units, "
+    "COALESCE(SUM(i.Quantity * COALESCE(f.SumWeight / NULLIF(f.OrderQuantity, 0), 0)), 0) AS "
+    "Weight FROM tblFoodBoxInv i JOIN tblFBO f ON f.FBOID = i.FBOID WHERE c.FBOID <> 0 AND "
+    "i.FBOID = c.FBOID AND i.LocationID = c.LocationID AND i.PalletID = c.PalletID AND "
+    "i.OrderDetID = 0 AND f.Status = '6-Completed') b";
+
+StockNow stockNowOf(const Recordset &r, const QString &units, const QString &weight)
+{
+    return {asLong(r.Fields(units)), asDouble(r.Fields(weight))};
+}
+
 } // namespace
 
-bool CountRow::differs() const
+bool CountRow::differs(const StockNow &now) const
 {
-    return quantityOnHand - quantityCommitted != count()
-           || weightOnHand - weightCommitted != physicalWeight;
+    return now.units != count() || now.weight != physicalWeight;
 }
 
 QList<CountRow> readSelection(PgConnection &c, long warehouseID, long categoryID)
@@ -87,9 +113,11 @@ QList<CountRow> readSelection(PgConnection &c, long warehouseID, long categoryID
 
 namespace {
 
-// The row taken out of the file and adjusted, as one step (a savepoint inside a slice).
+// The row taken out of the file and adjusted, as one step (a savepoint inside a slice). Against
+// the stock as a slice found it (`found`), else as it stands under the stock locks taken here;
+// `posted` is the difference adjusted.
 RowOutcome postInPlace(clsDataServer &data, const Posting &p, const CountRow &read,
-                       QString &error)
+                       const std::optional<StockNow> &found, QString &error, long &posted)
 {
     PgConnection &c = data.connection();
     error.clear();
@@ -97,6 +125,15 @@ RowOutcome postInPlace(clsDataServer &data, const Posting &p, const CountRow &re
     try {
         perform(c, [&] {
             outcome = RowOutcome::Posted;
+            posted = 0;
+            // The stock locks before the row, as a slice takes them: no shipment or move of the
+            // product changes its places between the reading below and the adjustment.
+            if (!found) {
+                if (read.foodBox)
+                    data.lockFoodBoxStock(read.fboID);
+                else
+                    data.LockStockOf({{read.key.warehouseID, read.key.productID}});
+            }
             QList<Variant> params = read.key.params();
             params << (read.physicalCount.isNull() ? Variant::null()
                                                    : Variant(qint64(read.count())))
@@ -116,9 +153,9 @@ RowOutcome postInPlace(clsDataServer &data, const Posting &p, const CountRow &re
                         "ProductCatID, WarehouseID, LocationID, PalletID, PhysicalCount, "
                         "QuantityOnHand, QuantityCommitted, PrintedEntered, LogDetDetID, "
                         "PhysicalWeight, WeightOnHand, WeightCommitted, PhysicalDV, DVOnHand, "
-                        "DVCommitted, $10, $11, FBOID FROM gone) SELECT COALESCE(QuantityOnHand, "
-                        "0), COALESCE(QuantityCommitted, 0), PhysicalWeight, WeightOnHand, "
-                        "WeightCommitted FROM gone"),
+                        "DVCommitted, $10, $11, FBOID FROM gone) SELECT c.PhysicalWeight, ")
+                    + QLatin1String(kStockNowColumns) + QStringLiteral(" FROM gone c")
+                    + QLatin1String(kStockNowJoins),
                 params);
             if (r.eof()) {
                 params = read.key.params();
@@ -131,14 +168,13 @@ RowOutcome postInPlace(clsDataServer &data, const Posting &p, const CountRow &re
                 return;
             }
             CountRow row = read;
-            row.quantityOnHand = asLong(r.Fields(0));
-            row.quantityCommitted = asLong(r.Fields(1));
-            row.physicalWeight = asDouble(r.Fields(2));
-            row.weightOnHand = asDouble(r.Fields(3));
-            row.weightCommitted = asDouble(r.Fields(4));
-            if (!row.differs())
+            row.physicalWeight = asDouble(r.Fields(0));
+            const StockNow now = found ? *found
+                                       : stockNowOf(r, QStringLiteral("UnitsNow"),
+                                                    QStringLiteral("WeightNow"));
+            if (!row.differs(now))
                 return;
-            const long difference = row.quantityDifference();
+            const long difference = row.quantityDifference(now);
             if (row.foodBox) {
                 // Only the boxes are posted: their weight and value follow from the order.
                 QString why;
@@ -148,23 +184,25 @@ RowOutcome postInPlace(clsDataServer &data, const Posting &p, const CountRow &re
                                                       + row.productRef
                                                       + QStringLiteral(" could not be adjusted.")
                                                 : why};
+                posted = difference;
                 return;
             }
             long logID = row.key.logID;
             long locationID = row.key.locationID;
             long quantity = difference;
-            double weight = row.mixed
-                                ? row.physicalWeight - (row.weightOnHand - row.weightCommitted)
-                                : double(difference) * row.unitWeight;
+            double weight = row.mixed ? row.physicalWeight - now.weight
+                                      : double(difference) * row.unitWeight;
             QString why;
             if (!data.Master_Inv_Adj(row.key.warehouseID, row.key.productID, row.key.productCatID,
                                      logID, locationID, row.key.palletID, p.user,
                                      QStringLiteral("00"), p.comment, quantity, weight, why,
                                      p.postDate))
                 throw Refused{why};
+            posted = difference;
         });
     } catch (const Refused &refused) {
         error = refused.text;
+        posted = 0;
         return RowOutcome::Failed;
     }
     return outcome;
@@ -188,11 +226,11 @@ void checkBalance(clsDataServer &data, const CountRow &read)
 
 RowOutcome postRow(clsDataServer &data, const Posting &p, const CountRow &read, QString &error)
 {
-    const RowOutcome outcome = postInPlace(data, p, read, error);
+    long posted = 0;
+    const RowOutcome outcome = postInPlace(data, p, read, std::nullopt, error, posted);
     // Boxes counted over without a pallet may have gone on new pallets: their tags, now that
     // they are in stock.
-    if (outcome == RowOutcome::Posted && read.foodBox && read.key.palletID == 0
-        && read.quantityDifference() > 0)
+    if (outcome == RowOutcome::Posted && read.foodBox && read.key.palletID == 0 && posted > 0)
         data.PrintFoodBoxTags(read.fboID, p.user);
     if (outcome == RowOutcome::Posted && p.debugMode)
         checkBalance(data, read);
@@ -210,6 +248,7 @@ struct Standing
 {
     RowOutcome outcome = RowOutcome::Gone;
     CountRow row;
+    StockNow now; // the stock of its place as it stands
 };
 
 // The keys of count rows as a JSON parameter: "i" (the row's index) and its key's columns;
@@ -240,9 +279,10 @@ QList<Standing> standing(PgConnection &c, const QList<CountRow> &rows)
     Recordset r = c.query(
         QStringLiteral("SELECT k.i, c.PhysicalCount, COALESCE(c.QuantityOnHand, 0), "
                        "COALESCE(c.QuantityCommitted, 0), c.PhysicalWeight, c.WeightOnHand, "
-                       "c.WeightCommitted FROM tblLogPhyInv c JOIN %1 ON %2 ORDER BY k.i "
+                       "c.WeightCommitted, %3 FROM tblLogPhyInv c JOIN %1 ON %2%4 ORDER BY k.i "
                        "FOR UPDATE OF c")
-            .arg(keys.table(1, QStringLiteral("k")), QLatin1String(kKeyMatch)),
+            .arg(keys.table(1, QStringLiteral("k")), QLatin1String(kKeyMatch),
+                 QLatin1String(kStockNowColumns), QLatin1String(kStockNowJoins)),
         {keys.json()});
     for (; !r.eof(); r.MoveNext()) {
         const qsizetype i = qsizetype(r.Fields(0).toLong());
@@ -262,6 +302,7 @@ QList<Standing> standing(PgConnection &c, const QList<CountRow> &rows)
         s.row.physicalWeight = asDouble(r.Fields(4));
         s.row.weightOnHand = asDouble(r.Fields(5));
         s.row.weightCommitted = asDouble(r.Fields(6));
+        s.now = stockNowOf(r, QStringLiteral("UnitsNow"), QStringLiteral("WeightNow"));
     }
     return out;
 }
@@ -320,13 +361,13 @@ QList<RowResult> postSlice(clsDataServer &data, const Posting &p, const QList<Co
             const Standing &s = now[i];
             if (s.outcome != RowOutcome::Posted)
                 continue;
-            if (!s.row.differs()) {
+            if (!s.row.differs(s.now)) {
                 together[i] = true;
                 continue;
             }
             const PhyInvQueries::CountKey &k = s.row.key;
             plain.append({k.warehouseID, k.productID, k.productCatID, k.logID, k.locationID,
-                          k.palletID, s.row.quantityDifference()});
+                          k.palletID, s.row.quantityDifference(s.now)});
             plainOf.append(i);
         }
         const QList<bool> made =
@@ -346,7 +387,8 @@ QList<RowResult> postSlice(clsDataServer &data, const Posting &p, const QList<Co
                 // Its count changed since it was read, or it is gone: left as it is.
                 r.outcome = now[i].outcome;
             } else {
-                r.outcome = postInPlace(data, p, rows[i], r.error);
+                long posted = 0;
+                r.outcome = postInPlace(data, p, rows[i], now[i].now, r.error, posted);
             }
         }
         data.RefreshLineSums();

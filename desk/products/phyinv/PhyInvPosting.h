@@ -15,6 +15,14 @@
 // back; the receipt-line sums and availability of a slice are recomputed once, at its end.
 namespace quiv::desk::products::phyinv::PhyInvPosting {
 
+// The free stock of a count row's place as it stands when the row is posted, read under the
+// stock locks: the units on hand that no order line or food-box line holds, and their weight.
+struct StockNow
+{
+    long units = 0;
+    double weight = 0;
+};
+
 // One count row as the step reads it, with what its posting needs of its product.
 struct CountRow
 {
@@ -32,8 +40,10 @@ struct CountRow
     QString productRef;
 
     long count() const { return physicalCount.isNull() ? 0 : long(physicalCount.toLong()); }
-    long quantityDifference() const { return count() - (quantityOnHand - quantityCommitted); }
-    bool differs() const;
+    // What the count changes, against the stock as it stands: a shipment or a move since the
+    // file was built is neither taken again nor lost.
+    long quantityDifference(const StockNow &now) const { return count() - now.units; }
+    bool differs(const StockNow &now) const;
 };
 
 // Finished boxes of a food-box order changed by a count: FBOID, PalletID, the difference. False
@@ -60,8 +70,10 @@ enum class RowOutcome {
     Gone,    // another workstation posted it, or the file was cleared
 };
 
-// One row in one transaction: taken out of the file by its key with its count as read, copied
-// to the history, its difference adjusted. A failure or an error leaves everything as it was.
+// One row in one transaction: under the stock locks of its product (of its food-box order's
+// products), taken out of the file by its key with its count as read, copied to the history,
+// and the difference between its count and the stock as it stands adjusted. A failure or an
+// error leaves everything as it was.
 RowOutcome postRow(clsDataServer &data, const Posting &p, const CountRow &row, QString &error);
 
 struct RowResult
@@ -78,12 +90,13 @@ inline constexpr qsizetype kSliceRows = 250;
 bool postsInSlice(const CountRow &row);
 
 // Rows that post in a slice (postsInSlice), in one transaction: the stock locks of all their
-// products first; then their file rows read and locked with one statement; the rows whose
-// adjustment is plain (DataServerStock::Adjust_Plain) and those with nothing to adjust posted
-// together with a fixed number of statements, storing what postRow would; every other row as
-// postRow does, under its own savepoint; then the sums of every receipt line they touched. The
-// outcomes, in the rows' order, are those committed; a failure of the database rolls the whole
-// slice back and is raised.
+// products first; then their file rows read and locked, with the stock of their places as it
+// stands, in one statement; the rows whose adjustment is plain (DataServerStock::Adjust_Plain)
+// and those with nothing to adjust posted together with a fixed number of statements, storing
+// what postRow would; every other row as postRow does, against the stock as the slice found it,
+// under its own savepoint; then the sums of every receipt line they touched. The outcomes, in
+// the rows' order, are those committed; a failure of the database rolls the whole slice back
+// and is raised.
 QList<RowResult> postSlice(clsDataServer &data, const Posting &p, const QList<CountRow> &rows);
 
 // Every row in its turn: runs of slice rows in slices of kSliceRows, any other row alone with

@@ -127,8 +127,62 @@ protected:
         return P::readSelection(db.data_db(), wh, 0);
     }
 
+    // A completed food-box order of the box product with `free` boxes at a location, off any
+    // pallet, each weighing 10 and worth 20.
+    long boxOrder(long box, const char *ref, int free, long location)
+    {
+        const long fbo = long(insert(QStringLiteral("INSERT INTO tblFBO (FBOrderRef, "
+                                                    "ParentProductID, WarehouseID, Status, "
+                                                    "OrderQuantity, ShippedQuantity, SumWeight, "
+                                                    "SumDV) VALUES ($3, $1, $2, '6-Completed', "
+                                                    "$4, 0, $4 * 10, $4 * 20) RETURNING FBOID"),
+                                     {qint64(box), qint64(wh), QString::fromLatin1(ref),
+                                      qint64(free)}));
+        db.data_db().execute(QStringLiteral("INSERT INTO tblFoodBoxInv (FBOID, PalletID, "
+                                            "Quantity, LocationID, OrderDetID) VALUES "
+                                            "($1, 0, $2, $3, 0)"),
+                             {qint64(fbo), qint64(free), qint64(location)});
+        return fbo;
+    }
+    // Another workstation commits `units` of a product in the warehouse to a new order line
+    // (of the row `placement` when it is not 0) and, when `pickedUp`, ships the order.
+    void ship(clsDataServer &server, long product, int units, bool pickedUp, long placement = 0)
+    {
+        if (!agencyID)
+            agencyID = rows.agency();
+        const long order = rows.order(agencyID, wh);
+        const long line = rows.orderLine(order, product, dry, units, units * 2.0);
+        ASSERT_TRUE(server.Allocate(line, 0, 0, false, false, placement, placement ? units : 0));
+        if (!pickedUp)
+            return;
+        db.data_db().execute(QStringLiteral("UPDATE tblOrder SET PickedUp = 1, PickUpDate = "
+                                            "CURRENT_DATE WHERE OrderID = $1"),
+                             {qint64(order)});
+        server.Update_LogDetDet_PickedUp(QStringLiteral("Order"), order);
+        ASSERT_TRUE(server.Confirm_Order_LogDets(order));
+    }
+    std::unique_ptr<clsDataServer> workstation(ScriptedDialogs &says)
+    {
+        auto s = std::make_unique<clsDataServer>();
+        s->setDialogs(&says);
+        s->Set_SysID(1);
+        EXPECT_TRUE(s->OpenCon_Data());
+        return s;
+    }
+    // The count's adjustments: "AdjQty" or, with a weight of its own, "AdjQty/AdjWeight".
+    QString journal()
+    {
+        return dataValue(QStringLiteral("SELECT COALESCE(string_agg(CASE WHEN p.MixedProduct = 0 "
+                                        "THEN a.AdjQty::text ELSE a.AdjQty || '/' || "
+                                        "a.AdjWeight END, ',' ORDER BY a.LogAdjustID), '') FROM "
+                                        "tblLogAdjust a JOIN tblProduct p ON p.ProductID = "
+                                        "a.ProductID WHERE a.AdjReasonID = '00'"))
+            .toString();
+    }
+
     QStringList boxCalls;
     bool boxesOk = true;
+    long agencyID = 0;
 };
 
 TEST_F(PhyInvUpdate, QuestionsComeFirstAndARefusalPostsNothing)
@@ -233,15 +287,16 @@ TEST_F(PhyInvUpdate, ShortagesFirstFoodBoxesByTheirOrderAndEverythingToHistory)
     count(beans, 2);
     count(rice, 6);
     audit(beans);
-    // A food box counted 2 short.
+    // A food box counted 2 short of the 5 its order has free.
     const long boxCat = rows.category(QStringLiteral("Food Box"));
     const long box = rows.product(QStringLiteral("BOX"), boxCat, 10);
+    const long fbo = boxOrder(box, "FB1", 5, bulk);
     db.data_db().execute(QStringLiteral("INSERT INTO tblLogPhyInv (LogID, ProductID, "
                                         "ProductCatID, WarehouseID, LocationID, PalletID, "
                                         "QuantityOnHand, PhysicalCount, QuantityCommitted, "
                                         "PhysicalWeight, WeightOnHand, PrintedEntered, FBOID) "
-                                        "VALUES (0, $1, $2, $3, $4, 0, 5, 3, 0, 50, 50, 2, 77)"),
-                         {qint64(box), qint64(boxCat), qint64(wh), qint64(bulk)});
+                                        "VALUES (0, $1, $2, $3, $4, 0, 5, 3, 0, 50, 50, 2, $5)"),
+                         {qint64(box), qint64(boxCat), qint64(wh), qint64(bulk), qint64(fbo)});
     // Another warehouse's count goes on.
     db.data_db().execute(QStringLiteral("INSERT INTO tblLogPhyInvAudit (WarehouseID, ProductID, "
                                         "UserName) VALUES ($1, $2, 'bob')"),
@@ -274,7 +329,7 @@ TEST_F(PhyInvUpdate, ShortagesFirstFoodBoxesByTheirOrderAndEverythingToHistory)
     EXPECT_EQ(adjustments(),
               (QStringList{QStringLiteral("BEANS -2 00 OR - Physical Inventory Adjustment"),
                            QStringLiteral("RICE 3 00 OR - Physical Inventory Adjustment")}));
-    EXPECT_EQ(boxCalls, QStringList{QStringLiteral("77/0/-2")});
+    EXPECT_EQ(boxCalls, QStringList{QStringLiteral("%1/0/-2").arg(fbo)});
     EXPECT_EQ(rows.units(QStringLiteral("ProductID = %1").arg(beans)), 2);
     EXPECT_EQ(rows.units(QStringLiteral("ProductID = %1").arg(rice)), 6);
     EXPECT_EQ(rows.units(QStringLiteral("ProductID = %1").arg(corn)), 5);
@@ -294,44 +349,47 @@ TEST_F(PhyInvUpdate, ShortagesFirstFoodBoxesByTheirOrderAndEverythingToHistory)
     EXPECT_EQ(f->draft().caption, QStringLiteral("Physical Inventory"));
 }
 
+// Each food-box row goes through its order, against the boxes it has free when it is posted:
+// boxes an order line took since the file was built are not taken out again, and an order gone
+// since keeps its row in the file with why.
 TEST_F(PhyInvUpdate, FoodBoxRowsGoThroughTheFoodBoxOrder)
 {
     const long boxCat = rows.category(QStringLiteral("Food Box"));
     const long box = rows.product(QStringLiteral("BOX"), boxCat, 10);
-    const auto order = [&](int free, long location) {
-        const long fbo = long(insert(QStringLiteral("INSERT INTO tblFBO (FBOrderRef, "
-                                                    "ParentProductID, WarehouseID, Status, "
-                                                    "OrderQuantity, ShippedQuantity) VALUES "
-                                                    "('FB' || $3, $1, $2, '6-Completed', 5, 0) "
-                                                    "RETURNING FBOID"),
-                                     {qint64(box), qint64(wh), qint64(free)}));
-        db.data_db().execute(QStringLiteral("INSERT INTO tblFoodBoxInv (FBOID, PalletID, "
-                                            "Quantity, LocationID, OrderDetID) VALUES "
-                                            "($1, 0, $2, $3, 0)"),
-                             {qint64(fbo), qint64(free), qint64(location)});
-        return fbo;
-    };
-    const long counted = order(5, bulk);
-    const long short1 = order(1, pick); // the file will say 5 free; 1 is left
+    const long counted = boxOrder(box, "FB1", 5, bulk);
+    const long shipped = boxOrder(box, "FB2", 5, pick);
+    const long gone = boxOrder(box, "FB3", 5, pick);
     auto f = opened(false, false);
     add(*f, pi::kByCategory, pi::kHowSelected, QStringLiteral("Food Box"));
-    db.data_db().execute(QStringLiteral("UPDATE tblLogPhyInv SET QuantityOnHand = 5, "
-                                        "PhysicalCount = 3, PrintedEntered = 2"));
+    ASSERT_EQ(fileRows(QStringLiteral("QuantityOnHand = 5 AND PhysicalCount = 5")), 3);
+    db.data_db().execute(QStringLiteral("UPDATE tblLogPhyInv SET PhysicalCount = 3, "
+                                        "PrintedEntered = 2"));
+    // Since the file: two boxes of FB2 on an agency's order line, FB3 deleted.
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBoxInv SET Quantity = 3 WHERE FBOID = $1"),
+                         {qint64(shipped)});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblFoodBoxInv (FBOID, PalletID, Quantity, "
+                                        "LocationID, OrderDetID) VALUES ($1, 0, 2, $2, 9)"),
+                         {qint64(shipped), qint64(pick)});
+    for (const char *table : {"tblFoodBoxInv", "tblFBO"})
+        db.data_db().execute(QStringLiteral("DELETE FROM %1 WHERE FBOID = $1")
+                                 .arg(QLatin1String(table)),
+                             {qint64(gone)});
     dialogs.clear();
     dialogs.queueInput(today());
     f->cmdAction_Click(pi::kUpdateInventory);
     ASSERT_EQ(dialogs.texts().size(), 2);
     EXPECT_EQ(dialogs.texts()[1],
-              QStringLiteral("Food box order FB1 has 1 free boxes on pallet 0: 2 cannot be "
-                             "taken out."));
+              QStringLiteral("Food box order %1 is not on file.").arg(gone));
     const QString boxes = QStringLiteral("SELECT (SELECT OrderQuantity FROM tblFBO WHERE FBOID "
                                          "= $1) || '/' || (SELECT SUM(Quantity) FROM "
-                                         "tblFoodBoxInv WHERE FBOID = $1)");
+                                         "tblFoodBoxInv WHERE FBOID = $1 AND OrderDetID = 0)");
     EXPECT_EQ(dataValue(boxes, {qint64(counted)}).toString(), QStringLiteral("3/3"));
-    EXPECT_EQ(dataValue(boxes, {qint64(short1)}).toString(), QStringLiteral("5/1"));
+    EXPECT_EQ(dataValue(boxes, {qint64(shipped)}).toString(), QStringLiteral("5/3"));
     EXPECT_TRUE(adjustments().isEmpty()) << "no weight, no journal of placements";
     EXPECT_EQ(fileRows(), 1);
+    EXPECT_EQ(fileRows(QStringLiteral("FBOID = %1").arg(gone)), 1);
     EXPECT_EQ(history(QStringLiteral("FBOID = %1").arg(counted)), 1);
+    EXPECT_EQ(history(QStringLiteral("FBOID = %1").arg(shipped)), 1);
 }
 
 // Two food-box orders of one box at one location and pallet are two groups of the count: each is
@@ -340,22 +398,8 @@ TEST_F(PhyInvUpdate, TwoFoodBoxOrdersAtOnePlaceAreCountedAndPostedApart)
 {
     const long boxCat = rows.category(QStringLiteral("Food Box"));
     const long box = rows.product(QStringLiteral("BOX"), boxCat, 10);
-    const auto order = [&](const char *ref, int free) {
-        const long fbo = long(insert(QStringLiteral("INSERT INTO tblFBO (FBOrderRef, "
-                                                    "ParentProductID, WarehouseID, Status, "
-                                                    "OrderQuantity, ShippedQuantity, SumWeight, "
-                                                    "SumDV) VALUES ($3, $1, $2, '6-Completed', "
-                                                    "$4, 0, $4 * 10, $4 * 20) RETURNING FBOID"),
-                                     {qint64(box), qint64(wh), QString::fromLatin1(ref),
-                                      qint64(free)}));
-        db.data_db().execute(QStringLiteral("INSERT INTO tblFoodBoxInv (FBOID, PalletID, "
-                                            "Quantity, LocationID, OrderDetID) VALUES "
-                                            "($1, 0, $2, $3, 0)"),
-                             {qint64(fbo), qint64(free), qint64(bulk)});
-        return fbo;
-    };
-    const long first = order("FB1", 5);
-    const long second = order("FB2", 4);
+    const long first = boxOrder(box, "FB1", 5, bulk);
+    const long second = boxOrder(box, "FB2", 4, bulk);
     auto f = opened(false, false);
     add(*f, pi::kByCategory, pi::kHowSelected, QStringLiteral("Food Box"));
     EXPECT_EQ(dialogs.texts().last(), added(2));
@@ -714,6 +758,150 @@ TEST_F(PhyInvUpdate, AClerkAdjustingTheProductWhileTheCountPostsKeepsBothChanges
               5 * kPallets + 100 - kClerkTurns);
     EXPECT_EQ(unbalanced(db.data_db()), 0);
     EXPECT_EQ(adjustments().size(), kPallets + kClerkTurns);
+    EXPECT_EQ(fileRows(), 0);
+    EXPECT_EQ(history(), kPallets);
+}
+
+// Stock shipped from a counted pallet by another workstation between the count file and the
+// posting: the count is posted against the stock as it stands, so the pallet keeps what the
+// counter found and the shipment is not taken off a second time. The history keeps the file as
+// it was counted.
+TEST_F(PhyInvUpdate, ACountIsPostedAgainstTheStockAsItStandsAfterAShipment)
+{
+    const long mixed = rows.product(QStringLiteral("MIX"), dry, 2, true);
+    struct Case
+    {
+        const char *name;
+        bool barcode;     // the count row sums the pallet's receipts
+        bool alone;       // posted as one row, not in a slice
+        bool mixedProduct;
+        bool pickedUp;    // the order went out; else its line holds the units
+        int counted;
+        double weight;    // the mixed product's counted weight
+        int left;         // free units on the pallet after the posting
+        const char *journal;
+    };
+    const Case cases[] = {
+        {"the counter found what the shipment left", false, false, false, true, 30, 0, 30, ""},
+        {"two more missing", false, false, false, true, 28, 0, 28, "-2"},
+        {"an order line holds the units", false, false, false, false, 30, 0, 30, ""},
+        {"posted alone", false, true, false, true, 29, 0, 29, "-1"},
+        {"bar codes", true, false, false, true, 31, 0, 31, "1"},
+        {"bar codes, posted alone", true, true, false, true, 30, 0, 30, ""},
+        {"a mixed product weighed heavier", false, false, true, true, 30, 63, 30, "0/3"},
+    };
+    ScriptedDialogs says;
+    const std::unique_ptr<clsDataServer> shipper = workstation(says);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        db.data_db().execute(QStringLiteral(
+            "DELETE FROM tblLogPhyInv; DELETE FROM tblLogPhyInvHist; DELETE FROM tblLogAdjust; "
+            "DELETE FROM tblOrderDet; DELETE FROM tblOrder; DELETE FROM tblLogDetDet; "
+            "DELETE FROM tblLogDet; DELETE FROM tblLog; DELETE FROM tblProductXWH2"));
+        rows.settings(false, k.barcode);
+        const long product = k.mixedProduct ? mixed : beans;
+        const long log = rows.receipt(wh, QStringLiteral("S") + QString::number(++receipts));
+        rows.line({log, product, dry, 40, 40});
+        rows.placement({log, product, dry, wh, bulk, 100100, 40, 2.0});
+        sums(log, product);
+        auto f = opened();
+        add(*f, pi::kByName, pi::kHowAll);
+        ASSERT_EQ(fileRows(QStringLiteral("QuantityOnHand = 40 AND PhysicalCount = 40")), 1);
+
+        ship(*shipper, product, 10, k.pickedUp);
+        db.data_db().execute(QStringLiteral("UPDATE tblLogPhyInv SET PhysicalCount = $1, "
+                                            "PhysicalWeight = $2, PrintedEntered = 2"),
+                             {qint64(k.counted), k.mixedProduct ? k.weight : 2.0 * k.counted});
+        const QList<P::CountRow> list = P::readSelection(db.data_db(), wh, 0);
+        ASSERT_EQ(list.size(), 1);
+        if (k.alone) {
+            QString error;
+            EXPECT_EQ(P::postRow(*data, posting(), list[0], error), P::RowOutcome::Posted)
+                << error.toStdString();
+        } else {
+            const QList<P::RowResult> results = P::postSlice(*data, posting(), list);
+            ASSERT_EQ(results.size(), 1);
+            EXPECT_EQ(results[0].outcome, P::RowOutcome::Posted) << results[0].error.toStdString();
+        }
+        EXPECT_EQ(rows.units(QStringLiteral("PalletID = 100100 AND PickedUp IS NULL AND "
+                                            "OrderDetID = 0")),
+                  k.left);
+        EXPECT_EQ(rows.units(QStringLiteral("PalletID = 100100 AND OrderDetID <> 0")), 10)
+            << "the shipment is as it went";
+        if (k.mixedProduct) {
+            EXPECT_DOUBLE_EQ(dataValue(QStringLiteral("SELECT SUM(Quantity * Weight) FROM "
+                                                      "tblLogDetDet WHERE OrderDetID = 0"))
+                                 .toDouble(),
+                             k.weight);
+        }
+        EXPECT_EQ(journal(), QString::fromLatin1(k.journal));
+        EXPECT_EQ(unbalanced(db.data_db()), 0);
+        EXPECT_EQ(fileRows(), 0);
+        EXPECT_EQ(history(QStringLiteral("QuantityOnHand = 40 AND PhysicalCount = %1")
+                              .arg(k.counted)),
+                  1);
+    }
+}
+
+// A clerk commits stock of counted pallets to order lines on another workstation while the
+// count posts: under the stock locks each pallet is posted either before the clerk's line took
+// its units (the count's shortage, then the line's) or after (the line's alone, the count then
+// matching), never both; nothing deadlocks and every sum is its rows'.
+TEST_F(PhyInvUpdate, AClerkCommittingCountedStockWhileTheCountPostsIsTakenOnce)
+{
+    constexpr int kPallets = 24;
+    const long log = rows.receipt(wh, QStringLiteral("C1"));
+    rows.line({log, beans, dry, 40 * kPallets, 40 * kPallets});
+    QList<long> placements;
+    for (int i = 0; i < kPallets; ++i)
+        placements << rows.placement({log, beans, dry, wh, bulk, 100100 + i, 40, 2.0});
+    sums(log, beans);
+    auto f = opened();
+    add(*f, pi::kByName, pi::kHowAll);
+    // The counter found 10 of each pallet gone: the clerk's lines take them, half of them before
+    // the posting starts and half while it runs.
+    db.data_db().execute(QStringLiteral("UPDATE tblLogPhyInv SET PhysicalCount = 30, "
+                                        "PhysicalWeight = 60, PrintedEntered = 2"));
+    ScriptedDialogs clerkSays, counterSays;
+    const std::unique_ptr<clsDataServer> clerk = workstation(clerkSays);
+    const std::unique_ptr<clsDataServer> counter = workstation(counterSays);
+    for (int i = 0; i < kPallets; i += 2)
+        ship(*clerk, beans, 10, false, placements[i]);
+    const QList<P::CountRow> list = P::readSelection(db.data_db(), wh, 0);
+    ASSERT_EQ(list.size(), kPallets);
+
+    std::atomic<bool> go{false};
+    std::thread counting([&] {
+        while (!go)
+            std::this_thread::yield();
+        // Slices of a few rows, so that the clerk's lines fall between and inside them.
+        for (qsizetype i = 0; i < list.size(); i += 5)
+            for (const P::RowResult &r : P::postSlice(*counter, posting(), list.mid(i, 5)))
+                EXPECT_EQ(r.outcome, P::RowOutcome::Posted) << r.error.toStdString();
+    });
+    go = true;
+    for (int i = 1; i < kPallets; i += 2)
+        ship(*clerk, beans, 10, false, placements[i]);
+    counting.join();
+
+    for (int i = 0; i < kPallets; ++i) {
+        SCOPED_TRACE(i);
+        const QString pallet = QStringLiteral("PalletID = %1").arg(100100 + i);
+        const long adjusted = long(dataValue(QStringLiteral("SELECT COALESCE(SUM(AdjQty), 0) "
+                                                            "FROM tblLogAdjust WHERE ")
+                                             + pallet + QStringLiteral(" AND AdjReasonID = '00'"))
+                                       .toLong());
+        const long free = rows.units(pallet + QStringLiteral(" AND OrderDetID = 0"));
+        EXPECT_EQ(rows.units(pallet + QStringLiteral(" AND OrderDetID <> 0")), 10);
+        if (i % 2 == 0) {
+            EXPECT_EQ(adjusted, 0) << "taken before the posting: the count matches";
+            EXPECT_EQ(free, 30);
+        } else {
+            EXPECT_TRUE((adjusted == 0 && free == 30) || (adjusted == -10 && free == 20))
+                << adjusted << " adjusted, " << free << " free";
+        }
+    }
+    EXPECT_EQ(unbalanced(db.data_db()), 0);
     EXPECT_EQ(fileRows(), 0);
     EXPECT_EQ(history(), kPallets);
 }
