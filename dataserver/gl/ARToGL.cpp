@@ -12,10 +12,9 @@
 #include "dataserver/gl/Ledger.h"
 #include "dataserver/gl/PostGL.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/DateReading.h"
 #include "platform/text/TextFormats.h"
 
-#include <QLocale>
-#include <QRegularExpression>
 
 namespace quiv::gl {
 namespace {
@@ -207,34 +206,13 @@ QDate askCutOff(ARToGLContext &ctx, bool &cancelled)
 
 QDate typedCutOff(const QString &text, QString &why)
 {
-    const QString t = text.trimmed();
-    for (const char *format : {"MM/dd/yyyy", "M/d/yyyy", "yyyy-MM-dd"}) {
-        const QDate d = QDate::fromString(t, QString::fromLatin1(format));
-        if (d.isValid())
-            return d;
-    }
-    // A date of the right shape whose month or day is not in the calendar says which.
-    static const QRegularExpression us(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
-    int year = 0, month = 0;
-    if (const QRegularExpressionMatch m = us.match(t); m.hasMatch()) {
-        month = m.captured(1).toInt();
-        year = m.captured(3).toInt();
-    } else if (const QRegularExpressionMatch i = iso.match(t); i.hasMatch()) {
-        year = i.captured(1).toInt();
-        month = i.captured(2).toInt();
-    }
-    const QString refused = QStringLiteral("\"%1\" is not a date").arg(t);
-    if (year == 0)
-        why = refused + QStringLiteral(". Type the cut-off date as mm/dd/yyyy.");
-    else if (month < 1 || month > 12)
-        why = refused + QStringLiteral(": there is no month %1.").arg(month);
-    else
-        why = refused
-              + QStringLiteral(": %1 %2 has %3 days.")
-                    .arg(QLocale::c().monthName(month), QString::number(year),
-                         QString::number(QDate(year, month, 1).daysInMonth()));
-    return {};
+    text::DateRule cutOff;
+    cutOff.timeOfDay = false;
+    cutOff.shortForms = false;
+    cutOff.howToType = QStringLiteral("Type the cut-off date as mm/dd/yyyy.");
+    const text::DateRead typed = text::readDate(text, cutOff);
+    why = typed.refusal;
+    return typed.date;
 }
 
 QDate proposedCutOff(const QDate &today)

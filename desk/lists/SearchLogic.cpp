@@ -8,6 +8,7 @@
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/DateReading.h"
 #include "platform/text/TextFormats.h"
 #include "platform/ui/BusyCursor.h"
 
@@ -499,21 +500,9 @@ void SearchLogic::checksFromSelected(SearchRows &rows)
 
 QDate SearchLogic::parseDate(const QString &text)
 {
-    // M/D/YY, M/D/YYYY (or with dashes) and YYYY-M-D; the digits of the year decide, since
-    // Qt's year formats also take two digits for four.
-    static const QRegularExpression mdy(
-        QStringLiteral("^(\\d{1,2})([/-])(\\d{1,2})\\2(\\d{2}|\\d{4})$"));
-    static const QRegularExpression ymd(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
-    const QString t = text.trimmed();
-    if (const QRegularExpressionMatch m = ymd.match(t); m.hasMatch())
-        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QRegularExpressionMatch m = mdy.match(t);
-    if (!m.hasMatch())
-        return {};
-    int year = m.captured(4).toInt();
-    if (m.captured(4).size() == 2)
-        year += year < 30 ? 2000 : 1900;
-    return QDate(year, m.captured(1).toInt(), m.captured(3).toInt());
+    text::DateRule day;
+    day.timeOfDay = false;
+    return text::readDate(text, day).date;
 }
 
 QDate SearchLogic::askPickupDate(const QString &title) const

@@ -204,8 +204,7 @@ public:
     // Asks for a pickup date; an invalid date in `date` after a refusal that was told (and
     // also when the user cancels).
     QDate askPickupDate(const QString &title) const;
-    // A date as the user typed it: m/d/yy, m/d/yyyy (also with '-') or yyyy-mm-dd; two-digit
-    // years below 30 are of this century.
+    // A day as the user typed it (text::readDate, without a time of day); invalid when refused.
     static QDate parseDate(const QString &text);
     // The statement with its pickup-date limit replaced by the date: at the end of that day
     // when `endOfDay`; empty when the statement has no such limit.

@@ -8,6 +8,7 @@
 #include "dataserver/RecordLocks.h"
 #include "dataserver/Recordset.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/DateReading.h"
 #include "platform/text/TextFormats.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/CommandGuard.h"
@@ -144,7 +145,7 @@ QString inactiveCount(qsizetype inactivated, qsizetype candidates, const QDate &
 
 } // namespace
 
-QDate typedDate(const QString &text) { return Variant(text.trimmed()).toDate().date(); }
+QDate typedDate(const QString &text) { return text::readDate(text).date; }
 
 void SetProductsInactive(const Services &s)
 {

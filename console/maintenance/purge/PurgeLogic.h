@@ -23,8 +23,8 @@ struct Services
     qsizetype slice = 0;          // rows per transaction; 0: the commands' own
 };
 
-// A date the administrator typed: ISO ("2024-06-30") or month/day/year ("6/30/2024"), the
-// time of day dropped; invalid when the text is no date.
+// A date the administrator typed, as text::readDate reads it, the time of day dropped;
+// invalid when the text is no date.
 QDate typedDate(const QString &text);
 
 // Actions > Set Products Inactive: every active product last shipped on or before a typed

@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "platform/text/DateReading.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -60,36 +61,17 @@ Refusal refused(const QString &detail, const QString &path)
             Dialogs::Icon::Warning};
 }
 
-// The portal's forms of a pickup date: M/d/yyyy or yyyy-mm-dd, each with an optional time of
-// day (h:mm, h:mm:ss, either with AM/PM). Read apart from any time zone: it is a wall-clock time.
+// The portal's forms of a pickup date: month/day/year or year-month-day, with an optional time
+// of day, read as every date a file gives is (text::readDate). Read apart from any time zone: it
+// is a wall-clock time.
 std::optional<QDateTime> pickupDate(const QString &text)
 {
-    const QString s = text.simplified();
-    qsizetype cut = s.indexOf(QLatin1Char(' '));
-    bool isoTime = false;
-    if (cut < 0 && s.size() > 10 && s.at(10) == QLatin1Char('T')) {
-        cut = 10;
-        isoTime = true;
-    }
-    const QString datePart = cut < 0 ? s : s.left(cut);
-    const QString timePart = cut < 0 ? QString() : s.mid(cut + 1);
-    QDate date = QDate::fromString(datePart, QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid() && !isoTime)
-        date = QDate::fromString(datePart, QStringLiteral("M/d/yyyy"));
-    if (!date.isValid())
+    text::DateRule whole;
+    whole.shortForms = false;
+    const text::DateRead typed = text::readDate(text, whole);
+    if (!typed.ok())
         return std::nullopt;
-    QTime time(0, 0);
-    if (cut >= 0) {
-        time = QTime();
-        for (const char *form : {"h:mm", "h:mm:ss", "h:mm AP", "h:mm:ss AP"}) {
-            time = QTime::fromString(timePart, QLatin1String(form));
-            if (time.isValid())
-                break;
-        }
-        if (!time.isValid())
-            return std::nullopt;
-    }
-    return QDateTime(date, time, Qt::UTC);
+    return QDateTime(typed.date, typed.time.isValid() ? typed.time : QTime(0, 0), Qt::UTC);
 }
 
 std::optional<qint64> wholeNumber(const QString &text)

@@ -17,6 +17,7 @@
 #include "desk/common/Reports.h"
 #include "desk/finance/grants/GrantAmounts.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/DateReading.h"
 #include "reports/SelectionFormula.h"
 
 #include <cmath>
@@ -54,15 +55,10 @@ bool sameDate(const Variant &a, const Variant &b)
 
 QDateTime typedDate(const QString &text)
 {
-    for (const char *format : {"M/d/yyyy", "MM/dd/yyyy", "yyyy-MM-dd", "M/d/yy"}) {
-        const QDate d = QDate::fromString(text.trimmed(), QLatin1String(format));
-        if (d.isValid())
-            return naiveDateTime(d.year() < 100 ? d.addYears(2000) : d);
-    }
-    // A cell's own value as the grid hands it back for editing.
-    const QDateTime stamp =
-        QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return stamp.isValid() ? naiveDateTime(stamp.date(), stamp.time()) : QDateTime();
+    // Also a cell's own value as the grid hands it back for editing ("2026-12-31 00:00:00").
+    const text::DateRead typed = text::readDate(text);
+    return typed.ok() ? naiveDateTime(typed.date, typed.time.isValid() ? typed.time : QTime(0, 0))
+                      : QDateTime();
 }
 
 const QStringList &GrantLogic::excludeTypes()

@@ -41,7 +41,8 @@ enum GrantTab {
     kGroupsTab = 7,
 };
 
-// A date as a clerk types it (12/31/2026, 2026-12-31); invalid for anything else.
+// A date as a clerk types it (text::readDate: 12/31/2026, 2026-12-31); invalid for anything
+// else.
 QDateTime typedDate(const QString &text);
 
 // The grant the form edits, as its controls hold it, with which of them take input and the

@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "platform/text/DateReading.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,8 +20,13 @@ inline bool flagOf(const Recordset &r, const char *column)
     return !v.isNull() && !v.isEmpty() && v.toDouble() != 0;
 }
 
-// A typed date, or an invalid one.
-inline QDateTime parseDate(const QString &text) { return Variant(text.trimmed()).toDate(); }
+// A typed date with the time of day typed after it (text::readDate), or an invalid one.
+inline QDateTime parseDate(const QString &text)
+{
+    const text::DateRead typed = text::readDate(text);
+    return typed.ok() ? naiveDateTime(typed.date, typed.time.isValid() ? typed.time : QTime(0, 0))
+                      : QDateTime();
+}
 
 // The ledger date of the order's grant rows not yet posted (Grant_Date).
 inline void grantDate(PgConnection &c, long orderID, const QDateTime &when)

@@ -6,9 +6,9 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "desk/receiving/common/DateText.h"
 #include "desk/receiving/common/Receipts.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/text/DateReading.h"
 #include "platform/text/TextFormats.h"
 
 #include <QList>
@@ -104,7 +104,7 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
                     kTitle, offered);
                 if (typed.trimmed().isEmpty())
                     return false;
-                dateRecord = parseDateText(typed);
+                dateRecord = text::readDate(typed).dateTime();
                 if (dateRecord.isValid())
                     break;
                 dlg.inform(QStringLiteral("Invalid Date!"), {}, Dialogs::Icon::Warning);

@@ -8,11 +8,11 @@
 #include "desk/common/Access.h"
 #include "desk/common/Desktop.h"
 #include "desk/common/RecordChanges.h"
-#include "desk/receiving/common/DateText.h"
 #include "desk/receiving/common/ReceiptToOrder.h"
 #include "desk/receiving/import/PickupsAtOnce.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
+#include "platform/text/DateReading.h"
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/LongRun.h"
 
@@ -43,6 +43,12 @@ namespace {
 
 const QString kNoticeTitle = QStringLiteral("Feeding Americal MealConnect");
 const QString kErrorTitle = QStringLiteral("Actions_mnuFAOM");
+// A posting date is a whole date with its year: a file's day without one is no date.
+const text::DateRule kFileDate = [] {
+    text::DateRule r;
+    r.shortForms = false;
+    return r;
+}();
 
 // Pickups per transaction when the services name none: each step commits whole pickups, so
 // a stop loses only the step in hand, and no row other clerks write (an agency's balance, a
@@ -492,12 +498,14 @@ bool ImportMealConnect(const MealConnectServices &ms)
                     break;
                 }
                 case MealConnectEvent::PostingDate: {
-                    const QDateTime d = parseDateText(e.value);
-                    if (!d.isValid())
+                    // A whole date as the file writes it, with its year; a time of day after
+                    // it is left out.
+                    const text::DateRead d = text::readDate(e.value, kFileDate);
+                    if (!d.ok())
                         errors.append(QStringLiteral("Posting date is not a date ")
                                       + lineOf(lines, e.line));
                     else
-                        posting = d.date();
+                        posting = d.date;
                     break;
                 }
                 case MealConnectEvent::OrderEnd:

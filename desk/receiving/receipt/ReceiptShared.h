@@ -4,6 +4,7 @@
 #include "dataserver/Variant.h"
 #include "desk/common/Numbers.h"
 #include "platform/numbers/BoxNumber.h"
+#include "platform/text/DateReading.h"
 
 #include <QDateTime>
 #include <QString>
@@ -63,25 +64,7 @@ inline bool flagOf(const Recordset &r, const char *column)
 
 inline Variant dateOf(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }
 
-// A date typed by the user: the usual forms, with the time of day when one was typed.
-inline QDateTime typedDate(const QString &text)
-{
-    const QString t = text.trimmed();
-    for (const char *f : {"M/d/yyyy h:mm:ss AP", "M/d/yyyy h:mm AP", "M/d/yyyy H:mm:ss",
-                          "M/d/yyyy H:mm", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm"}) {
-        const QDateTime d = QDateTime::fromString(t, QLatin1String(f));
-        if (d.isValid())
-            return d;
-    }
-    for (const char *f : {"M/d/yyyy", "M/d/yy", "yyyy-MM-dd"}) {
-        QDate d = QDate::fromString(t, QLatin1String(f));
-        if (d.isValid()) {
-            if (d.year() < 1950)
-                d = d.addYears(100);
-            return QDateTime(d, QTime(0, 0));
-        }
-    }
-    return {};
-}
+// A date typed by the user (text::readDate), with the time of day when one was typed.
+inline QDateTime typedDate(const QString &text) { return text::readDate(text).dateTime(); }
 
 } // namespace quiv::desk::receiving::receipt

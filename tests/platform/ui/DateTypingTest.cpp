@@ -15,60 +15,6 @@ using namespace quiv;
 
 namespace {
 
-TEST(TypedDate, ReadsWhatAClerkTypes)
-{
-    ui::DateRule rule;
-    rule.defaultYear = 2026;
-    const struct
-    {
-        const char *typed;
-        QDate date;
-        const char *refusal;
-    } cases[] = {
-        {"10/15/2026", {2026, 10, 15}, ""},
-        {"10152026", {2026, 10, 15}, ""},
-        {"1/5/2026", {2026, 1, 5}, ""},
-        {"10-15-26", {2026, 10, 15}, ""},
-        {"101526", {2026, 10, 15}, ""},
-        {"10/15", {2026, 10, 15}, ""}, // no year: the box's
-        {"1015", {2026, 10, 15}, ""},
-        {" 2026-10-15 ", {2026, 10, 15}, ""}, // a year first is a year
-        {"02/29/2028", {2028, 2, 29}, ""},
-        {"02/31/2026", {}, "\"02/31/2026\" is not a date: February 2026 has 28 days."},
-        {"02292027", {}, "\"02292027\" is not a date: February 2027 has 28 days."},
-        {"04/31/2026", {}, "\"04/31/2026\" is not a date: April 2026 has 30 days."},
-        {"00/10/2026", {}, "\"00/10/2026\" is not a date: there is no month 0."},
-        {"13/01/2026", {}, "\"13/01/2026\" is not a date: there is no month 13."},
-        {"10/00/2026", {}, "\"10/00/2026\" is not a date: there is no day 0."},
-        {"1015202", {},
-         "\"1015202\" is not a date. Type it as mm/dd/yyyy, for example 10/15/2026."},
-        {"10/15/20266", {},
-         "\"10/15/20266\" is not a date. Type it as mm/dd/yyyy, for example 10/15/2026."},
-    };
-    for (const auto &c : cases) {
-        const ui::TypedDate r = ui::readTypedDate(QString::fromLatin1(c.typed), rule);
-        EXPECT_EQ(r.date, c.date) << c.typed;
-        EXPECT_EQ(r.refusal, QString::fromLatin1(c.refusal)) << c.typed;
-    }
-    // A box that shows the year first reads eight digits year first.
-    ui::DateRule iso = rule;
-    iso.yearFirst = true;
-    EXPECT_EQ(ui::readTypedDate(QStringLiteral("20261015"), iso).date, QDate(2026, 10, 15));
-    EXPECT_EQ(ui::readTypedDate(QStringLiteral("10/15/2026"), iso).date, QDate(2026, 10, 15));
-    // The box's range, and a time of day after the date.
-    ui::DateRule ranged = rule;
-    ranged.minimum = QDate(1753, 1, 1);
-    ranged.maximum = QDate(2100, 12, 31);
-    EXPECT_EQ(ui::readTypedDate(QStringLiteral("01/01/1700"), ranged).refusal,
-              QStringLiteral("\"01/01/1700\" is outside the dates this box takes, 01/01/1753 to "
-                             "12/31/2100."));
-    const ui::TypedDate timed = ui::readTypedDate(QStringLiteral("10/15/2026 3:05 PM"), rule);
-    EXPECT_EQ(timed.date, QDate(2026, 10, 15));
-    EXPECT_EQ(timed.time, QTime(15, 5));
-    EXPECT_EQ(ui::readTypedDate(QStringLiteral("10/15/2026 25:00"), rule).refusal,
-              QStringLiteral("\"25:00\" is not a time of day. Type it as 3:05 PM or 15:05."));
-}
-
 // A form with a date box between two other boxes, as the entry forms have them.
 class DateBoxForm : public ::testing::Test
 {
@@ -122,6 +68,40 @@ TEST_F(DateBoxForm, TypedInOneGoWithOrWithoutSeparators)
         EXPECT_EQ(box->text(), QStringLiteral("10/15/2026")) << typed;
     }
     EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+// The box takes and refuses the dates a file's reading does: a year first with a one-digit month
+// and day, no signed year, no year before 1753.
+TEST_F(DateBoxForm, TakesAndRefusesWhatAFileDateReadingDoes)
+{
+    const struct
+    {
+        const char *typed;
+        QDate date;
+        const char *refusal;
+    } cases[] = {
+        {"2024-6-1", {2024, 6, 1}, ""},
+        {"-2024-06-10", {},
+         "\"-2024-06-10\" is not a date. Type it as mm/dd/yyyy, for example 10/15/2026."},
+        {"10/15/-2024", {},
+         "\"10/15/-2024\" is not a date. Type it as mm/dd/yyyy, for example 10/15/2026."},
+        {"1/1/1752", {}, "\"1/1/1752\" is not a date: the year must be from 1753 to 9999."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs.clear();
+        box->setDate(QDate(2026, 12, 19));
+        tabIntoTheBox();
+        type(c.typed);
+        leaveByTab();
+        EXPECT_EQ(box->date(), c.date.isValid() ? c.date : QDate(2026, 12, 19));
+        if (c.date.isValid()) {
+            EXPECT_TRUE(dialogs.shown().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_EQ(dialogs.shown().first().text, QString::fromLatin1(c.refusal));
+    }
 }
 
 TEST_F(DateBoxForm, TypedWhereverTheCursorStandsAndTakenOnEnter)

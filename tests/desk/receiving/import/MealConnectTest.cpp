@@ -255,6 +255,35 @@ TEST_F(MealConnect, AQuantityBelowZeroOrNotANumberRefusesTheFile)
     }
 }
 
+// A posting date is read as every date of the system is: a year of four digits without a sign,
+// month and day with or without a leading zero. Anything else refuses the file with its line,
+// before any receipt is made.
+TEST_F(MealConnect, APostingDateIsADateOrRefusesTheFileWithItsLine)
+{
+    for (const char *refused : {"-0001-01-01", "-2024-06-10", "+2024-06-10", "0001-01-01",
+                                "2024-13-01", "6/1", "June 1"}) {
+        SCOPED_TRACE(refused);
+        desktop.opened.clear();
+        const QString path = write(file(order("A1", "000012", "2024-06-10", {{"P-1", "5"}})
+                                        + order("A1", "000012", refused, {{"P-2", "1"}})));
+        EXPECT_FALSE(import(path));
+        EXPECT_EQ(errorText(), QStringLiteral("Posting date is not a date     <PostingDate>")
+                                   + QString::fromLatin1(refused)
+                                   + QStringLiteral("</PostingDate>\n"));
+        EXPECT_EQ(desktop.opened, QStringList{errors()});
+        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLog")), 0);
+        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblImportProcessing")), 0);
+    }
+
+    const QString path = write(file(order("A1", "000012", "2024-6-1", {{"P-1", "5"}})
+                                    + order("A1", "000012", "6/2/2024", {{"P-1", "5"}})
+                                    + order("A1", "000012", "2024-06-03T08:30:00", {{"P-1", "5"}})));
+    ASSERT_TRUE(import(path)) << errorText().toStdString();
+    const Recordset days = db.data_db().query(QStringLiteral(
+        "SELECT string_agg(to_char(LogDate, 'YYYY-MM-DD'), ',' ORDER BY LogID) FROM tblLog"));
+    EXPECT_EQ(days.Fields(0).toString(), QStringLiteral("2024-06-01,2024-06-02,2024-06-03"));
+}
+
 TEST_F(MealConnect, GoodFileBecomesConfirmedOrdersAndMoves)
 {
     // Two orders of one agency, donor and day; the second dated after its items and before the
