@@ -2,6 +2,7 @@
 
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/FiniteFigures.h"
 #include "dataserver/SqlLiteral.h"
 #include "platform/diag/Diag.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -212,6 +214,21 @@ QString takenKeyText(const QString &value)
                           kInvalidTextState, shown);
 }
 
+// A value as it goes to the server: a NUL character or a figure that is no number (NaN, an
+// infinity, which the database would store as it stands) is refused before anything is sent.
+QByteArray sentText(const Variant &value, const QString &what, const QString &sql)
+{
+    if (value.type() == Variant::Type::Double && !std::isfinite(value.toDouble()))
+        throw DataServerError(err::InvalidProcedureCall, kProviderSource,
+                              QStringLiteral("%1 is %2, not a number; nothing was sent.")
+                                  .arg(what, notANumber(value.toDouble())),
+                              QStringLiteral("22P02"), sql);
+    QByteArray text = value.toSqlText().toUtf8();
+    if (text.contains('\0'))
+        refuseNul(what, sql);
+    return text;
+}
+
 // A session that the server ended while it sat idle (a restart, an administrator's termination)
 // leaves input on its socket: the server's last message and the end of the stream. Reading it
 // lets libpq notice that the session is gone, before a statement is sent into it.
@@ -366,9 +383,8 @@ PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, Se
                 values.emplace_back();
                 ptrs.push_back(nullptr);
             } else {
-                values.push_back(v.toSqlText().toUtf8());
-                if (values.back().contains('\0'))
-                    refuseNul(QStringLiteral("The value of parameter $%1").arg(values.size()), sql);
+                values.push_back(sentText(
+                    v, QStringLiteral("The value of parameter $%1").arg(values.size() + 1), sql));
                 ptrs.push_back(values.back().constData());
             }
         }
@@ -568,9 +584,7 @@ void appendCopyValue(QByteArray &out, const Variant &value, const QString &sql)
         out += "\\N";
         return;
     }
-    const QByteArray text = value.toSqlText().toUtf8();
-    if (text.contains('\0'))
-        refuseNul(QStringLiteral("A copied value"), sql);
+    const QByteArray text = sentText(value, QStringLiteral("A copied value"), sql);
     for (const char c : text) {
         switch (c) {
         case '\\':
@@ -700,10 +714,12 @@ QList<Recordset> PgConnection::queryPreparedEach(const QList<Statement> &stateme
             refuseNul(QStringLiteral("The statement"), st.sql);
         o.values.reserve(size_t(st.params.size()));
         for (const Variant &v : st.params) {
-            o.values.push_back(v.isNull() ? QByteArray() : v.toSqlText().toUtf8());
-            if (o.values.back().contains('\0'))
-                refuseNul(QStringLiteral("The value of parameter $%1").arg(o.values.size()),
-                          st.sql);
+            o.values.push_back(
+                v.isNull() ? QByteArray()
+                           : sentText(v,
+                                      QStringLiteral("The value of parameter $%1")
+                                          .arg(o.values.size() + 1),
+                                      st.sql));
         }
         for (qsizetype k = 0; k < st.params.size(); ++k)
             o.ptrs.push_back(st.params.at(k).isNull() ? nullptr : o.values[size_t(k)].constData());

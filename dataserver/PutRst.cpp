@@ -1,6 +1,7 @@
 #include "dataserver/PutRst.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/FiniteFigures.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "platform/diag/Diag.h"
@@ -85,6 +86,11 @@ Variant convert(Conversion conv, const Variant &v, const QString &column, const 
         if (v.type() == Variant::Type::Currency)
             return conv == Conversion::Integer ? Variant(v.toLong()) : v;
         const double d = v.type() == Variant::Type::Double ? v.toDouble() : valOf(v.toString());
+        // A figure that is no number is refused, not stored as NaN, an infinity or 0.
+        if (!std::isfinite(d))
+            throw fail(err::TypeMismatch, source,
+                       QStringLiteral("Type mismatch: %1 is not a number for column %2")
+                           .arg(notANumber(d), column));
         if (conv == Conversion::Integer)
             return Variant(qint64(std::nearbyint(d)));
         if (conv == Conversion::Money)

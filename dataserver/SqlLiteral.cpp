@@ -1,4 +1,5 @@
 #include "dataserver/SqlLiteral.h"
+#include "dataserver/FiniteFigures.h"
 #include "dataserver/KeyArray.h"
 
 #include <QStringList>
@@ -27,8 +28,12 @@ QString dateTime(const QDateTime &value)
 
 QString number(double value)
 {
+    // Never a silent 0 in place of a figure that is none: whatever would use it fails.
     if (!std::isfinite(value))
-        return QStringLiteral("0");
+        throw DataServerError(err::InvalidProcedureCall, kProviderSource,
+                              QStringLiteral("A figure of the statement is %1, not a number: "
+                                             "nothing was written.")
+                                  .arg(notANumber(value)));
     if (value == std::floor(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
     return QString::number(value, 'g', 15);

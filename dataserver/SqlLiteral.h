@@ -19,7 +19,7 @@ QString text(const QString &value);
 // 'yyyy-mm-dd' or 'yyyy-mm-dd hh:mm:ss'.
 QString date(const QDate &value);
 QString dateTime(const QDateTime &value);
-// A plain decimal literal with a point.
+// A plain decimal literal with a point; NaN and the infinities raise a DataServerError.
 QString number(double value);
 QString number(qint64 value);
 inline QString number(int value) { return number(qint64(value)); }

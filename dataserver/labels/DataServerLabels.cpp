@@ -1,6 +1,7 @@
 #include "dataserver/labels/DataServerLabels.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/FiniteFigures.h"
 #include "dataserver/ServerBasics.h"
 #include "dataserver/labels/LabelJob.h"
 #include "dataserver/labels/LabelWriters.h"
@@ -138,6 +139,7 @@ bool DataServerLabels::Setup_MPTagPrint(const QString &strUserName, long &lngLog
                                      long &lngProductCatID, long &lngWarehouseID, long &lngPalletID,
                                      double &dblCaseWeight, long &lngQty, const QString &strSource)
 {
+    requireFinite(kSource, QStringLiteral("Setup_MPTagPrint"), {{"case weight", dblCaseWeight}});
     labels::MixedProductCase mpCase;
     mpCase.userName = strUserName;
     mpCase.logID = lngLogID;

@@ -5,6 +5,7 @@
 // journalled) is worked out here, then written with a fixed number of statements, each
 // conditional on the rows being as read. A walk that ends short of stock writes nothing.
 #include "dataserver/DataServerError.h"
+#include "dataserver/FiniteFigures.h"
 #include "dataserver/JsonRows.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/DataServerStock.h"
@@ -120,6 +121,7 @@ bool DataServerStock::Master_Inv_Adj(long lngWarehouseID, long lngProductID, lon
                                    const QString &strNewLocation, long lngOrderDetID)
 {
     try {
+        requireFinite(kSource, QStringLiteral("Master_Inv_Adj"), {{"weight", dblWeightAdjust}});
         PgConnection &c = connection();
         // A retry starts again from the caller's values.
         long logID = 0, locationID = 0, qty = 0;

@@ -2,6 +2,7 @@
 // split, or finished food boxes with the component stock of their food-box orders.
 #include "dataserver/DataServerError.h"
 #include "dataserver/ExpiryOrder.h"
+#include "dataserver/FiniteFigures.h"
 #include "dataserver/PriceRules.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/AdjReasons.h"
@@ -183,6 +184,10 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
                                long lngQtyToAllocate, double dblWeightToAllocate)
 {
     try {
+        requireFinite(kSource, QStringLiteral("Allocate"),
+                      {{"unit cost", dblUnitCost},
+                       {"service fee", dblServiceFee},
+                       {"weight", dblWeightToAllocate}});
         PgConnection &c = connection();
         StockTouched touched;
         bool debug = false;

@@ -1,6 +1,7 @@
 // The adjustment journal, new placement rows and the adjustment of one receipt line's free
 // stock.
 #include "dataserver/DataServerError.h"
+#include "dataserver/FiniteFigures.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/AdjReasons.h"
@@ -24,6 +25,7 @@ bool DataServerStock::Save_tblLogAdjust(long LogDetDetID, long ServiceFeeID,
                                       double dblAdjWeight)
 {
     try {
+        requireFinite(kSource, QStringLiteral("Save_tblLogAdjust"), {{"weight", dblAdjWeight}});
         perform(connection(), [&] {
             const QString insert = stock::savedAdjustments(
                 {{LogDetDetID, lngOrigQty, lngAdjQty, dblAdjWeight, lngPalletID}},
@@ -53,6 +55,7 @@ long DataServerStock::Insert_tblLogDetDet(const Recordset &rstLogDet, long lngQt
                                         double dblWeight)
 {
     try {
+        requireFinite(kSource, QStringLiteral("Insert_tblLogDetDet"), {{"weight", dblWeight}});
         const qint64 productID = rstLogDet.Fields(QStringLiteral("ProductID")).toLong();
         const qint64 categoryID = rstLogDet.Fields(QStringLiteral("ProductCatID")).toLong();
         const qint64 logID = rstLogDet.Fields(QStringLiteral("LogID")).toLong();

@@ -1,6 +1,7 @@
 // A new total weight for the stock committed to an order line of mixed product.
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
+#include "dataserver/FiniteFigures.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
@@ -26,6 +27,7 @@ bool DataServerStock::MixedProductCommit(long lngOrderDetID, const QString &strA
     struct NoStock
     {};
     try {
+        requireFinite(kSource, QStringLiteral("MixedProductCommit"), {{"weight", dblWeight}});
         long qty = lngQuantity;
         double weight = dblWeight;
         perform(connection(), [&] {

@@ -1,6 +1,7 @@
 // Putting free stock on a pallet, and setting the free stock of a receipt line to a new count.
 #include "dataserver/DataServerError.h"
 #include "dataserver/ExpiryOrder.h"
+#include "dataserver/FiniteFigures.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/AdjReasons.h"
 #include "dataserver/stock/DataServerStock.h"
@@ -306,6 +307,7 @@ bool DataServerStock::Combine_Pallets(long lngWarehouseID, const QString &strUse
                                     double dblWeight)
 {
     try {
+        requireFinite(kSource, QStringLiteral("Combine_Pallets"), {{"weight", dblWeight}});
         // Pallet 0 is no pallet.
         if (lngFromPalletID <= 0 || lngToPalletID <= 0 || lngFromPalletID == lngToPalletID)
             throw DataServerError(err::InvalidProcedureCall, kSource,

@@ -1,6 +1,7 @@
 // Receipt headers and lines written in one call, for code that has no receipt form open.
 #include "dataserver/DataServerError.h"
 #include "dataserver/EngineBuild.h"
+#include "dataserver/FiniteFigures.h"
 #include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
 
@@ -34,6 +35,8 @@ double DataServerStock::Data_tblLog(const QString &strEditMode, long intLogID, l
                                   const Variant &booRetailPUD, const QDateTime &dateExpectedDate)
 {
     try {
+        requireFinite(kSource, QStringLiteral("Data_tblLog"),
+                      {{"total pounds", dblTotalPounds}, {"total freight", dblTotalFreight}});
         return perform(connection(), [&]() -> double {
             PgConnection &c = connection();
             if (!addNew(strEditMode)) {
@@ -139,6 +142,14 @@ short DataServerStock::Data_tblLogDet(
     double dblTemperature, const QDateTime &dateExpireDate)
 {
     try {
+        requireFinite(kSource, QStringLiteral("Data_tblLogDet"),
+                      {{"quantity requested", dblQuantityRequested},
+                       {"quantity received", dblQuantityReceived},
+                       {"weight", dblWeight},
+                       {"donor value", dblDonorValue},
+                       {"unit cost", dblUnitCost},
+                       {"override sell price", dblOverrideSellPrice},
+                       {"temperature", dblTemperature}});
         perform(connection(), [&] {
             PgConnection &c = connection();
             // The product's own category decides whether its donor value is a price.

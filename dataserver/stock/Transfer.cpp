@@ -2,6 +2,7 @@
 // under a twin of its receipt header and line, recorded as a transfer line; a step can be taken
 // back.
 #include "dataserver/DataServerError.h"
+#include "dataserver/FiniteFigures.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/AdjReasons.h"
 #include "dataserver/stock/DataServerStock.h"
@@ -31,6 +32,7 @@ void DataServerStock::Post_Transfer(long lngFromWHSEID, const QString &strFromWH
                                     long lngToPalletID, double dblWeightToTransfer)
 {
     Q_UNUSED(strFromLogRef) // the caller's display value; the receipt key says which
+    requireFinite(kSource, QStringLiteral("Post_Transfer"), {{"weight", dblWeightToTransfer}});
     if (lngQuantityToTransfer <= 0)
         throw transferFailed(QStringLiteral("The quantity to transfer must be more than 0."));
     // Pallet 0 is no pallet: without a receipt there is nothing to choose the stock by.

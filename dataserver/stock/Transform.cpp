@@ -9,6 +9,7 @@
 // labels print after the commit, so a label that fails leaves the stock written.
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
+#include "dataserver/FiniteFigures.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/AdjReasons.h"
 #include "dataserver/stock/DataServerStock.h"
@@ -547,6 +548,14 @@ long DataServerStock::Transform_Product(
     short &intFeeMode, double dblCaseWeight, double dblVAP, const QString &strUserName)
 {
     try {
+        requireFinite(kSource, QStringLiteral("Transform_Product"),
+                      {{"FROM quantity", lngFromQuantity},
+                       {"TO quantity", lngToQuantity},
+                       {"TO unit weight", dblToUnitWeight},
+                       {"donor value", dblDonorValue},
+                       {"FROM unit weight", dblFromUnitWeight},
+                       {"case weight", dblCaseWeight},
+                       {"VAP", dblVAP}});
         if (lngFromQuantity < 0 || lngToQuantity < 0)
             throw DataServerError(
                 err::InvalidProcedureCall, kSource,

@@ -1,5 +1,6 @@
 // Work-in-progress stock of outbound pallets: units and weight per pallet, product and category.
 #include "dataserver/DataServerError.h"
+#include "dataserver/FiniteFigures.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
@@ -10,6 +11,7 @@ bool DataServerStock::Master_WIP_Adjust(long lngOBPalletID, long lngProductID, l
                                       long lngQuantity, double dblWeight)
 {
     using stock::n;
+    requireFinite(kSource, QStringLiteral("Master_WIP_Adjust"), {{"weight", dblWeight}});
     PgConnection &c = connection();
     const QString key = QStringLiteral("OBPalletID = %1 AND ProductID = %2 AND ProductCatID = %3")
                             .arg(n(lngOBPalletID), n(lngProductID), n(lngProductCatID));

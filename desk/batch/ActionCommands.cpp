@@ -423,6 +423,10 @@ int Apply_MembershipFee(const BatchServices &s, const QList<long> &agencies, dou
     if (!allowed)
         refuseFee(QStringLiteral("You do not have permission to access this function! "
                                  "Membership Fee Not Applied!"));
+    // A fee that is no number would be charged as NaN, whoever passed it: refused as the menu
+    // command refuses a typed one.
+    if (!std::isfinite(fee))
+        refuseFee(QStringLiteral("Fee must be numeric, Membership Fee Not Applied!"));
     PgConnection &db = conn(s);
     // To the cent, halves away from zero; a negative fee is charged as it stands.
     const double amount = std::round(fee * 100.0) / 100.0;

@@ -9,6 +9,7 @@
 #include <QMap>
 
 #include <functional>
+#include <limits>
 
 using namespace quiv;
 
@@ -156,6 +157,30 @@ TEST_F(PutRst, RefusalsWriteNothing)
                             nullNumber, 1, QStringLiteral("AddNew"));
               }),
               err::InvalidUseOfNull);
+    // A figure that is no number, in a whole-number, float, money or other decimal column: neither
+    // NaN, an infinity nor 0 is stored. A decimal that is not money goes as it stands and is
+    // refused where it would be sent.
+    const struct
+    {
+        const char *column;
+        long number;
+    } columns[] = {{"Qty", err::TypeMismatch},
+                   {"Weight", err::TypeMismatch},
+                   {"Price", err::TypeMismatch},
+                   {"Rate", err::InvalidProcedureCall}};
+    for (const auto &k : columns)
+        for (const double figure : {std::numeric_limits<double>::quiet_NaN(),
+                                    -std::numeric_limits<double>::infinity()}) {
+            FieldList noNumber;
+            noNumber.add(QStringLiteral("Name"), QStringLiteral("x"))
+                .add(QString::fromLatin1(k.column), figure);
+            EXPECT_EQ(failureOf([&] {
+                          ds.PutRst(QStringLiteral("SELECT * FROM tblSample WHERE SampleID = 0"),
+                                    noNumber, 2, QStringLiteral("AddNew"));
+                      }),
+                      k.number)
+                << k.column << " " << figure;
+        }
     EXPECT_EQ(
         db.data_db().query(QStringLiteral("SELECT count(*) FROM tblSample")).Fields(0).toLong(), 0);
 }

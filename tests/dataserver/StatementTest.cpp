@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace quiv;
 
@@ -30,6 +31,43 @@ protected:
 };
 
 } // namespace
+
+// A figure that is no number (NaN, an infinity) never reaches the database, by whichever way a
+// statement sends its values: the database would store it as it stands, or a literal as 0.
+TEST_F(Statements, AFigureThatIsNoNumberIsRefusedBeforeItIsSent)
+{
+    PgConnection &c = db.data_db();
+    const QString insert =
+        QStringLiteral("INSERT INTO tblSample (Name, Weight) VALUES ('x', $1)");
+    for (const double figure : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        SCOPED_TRACE(figure);
+        const std::function<void()> ways[] = {
+            [&] { c.execute(insert, {figure}); },
+            [&] { c.executePrepared(insert, {figure}); },
+            [&] { c.queryPreparedEach({{insert, {1.5}}, {insert, {figure}}}); },
+            [&] {
+                c.copyIn(QStringLiteral("COPY tblSample (Name, Weight) FROM STDIN"),
+                         {{QStringLiteral("x"), figure}});
+            },
+            [&] {
+                c.execute(QStringLiteral("INSERT INTO tblSample (Name, Weight) VALUES ('x', %1)")
+                              .arg(sql::number(figure)));
+            },
+        };
+        for (const auto &way : ways) {
+            try {
+                way();
+                ADD_FAILURE() << "sent";
+            } catch (const DataServerError &e) {
+                EXPECT_TRUE(e.description().contains(QStringLiteral("not a number")))
+                    << e.description().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblSample")), 0);
+    c.execute(insert, {2.5});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblSample WHERE Weight = 2.5")), 1);
+}
 
 TEST_F(Statements, QueryWithoutRowsGivesEof)
 {

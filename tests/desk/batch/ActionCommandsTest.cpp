@@ -6,6 +6,8 @@
 
 #include <QThread>
 
+#include <limits>
+
 using namespace quiv;
 using namespace quiv::desk;
 using namespace quiv::desk::batch;
@@ -208,8 +210,20 @@ TEST_F(Actions, MembershipFeesMakeOneWholeOrderPerAgency)
     EXPECT_EQ(Apply_MembershipFee(permitted(), {}, 5), 0);
     db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = '2024-06-30'"));
     EXPECT_THROW(Apply_MembershipFee(permitted(), {agency}, 5), DataServerError);
-    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = NULL; "
-                                        "DELETE FROM tblMiscCharge"));
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = NULL"));
+    // A fee that is no number, as a batch or the engine could pass it.
+    for (const double fee : {std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()}) {
+        try {
+            Apply_MembershipFee(permitted(), {agency}, fee);
+            ADD_FAILURE() << fee << " was charged";
+        } catch (const DataServerError &e) {
+            EXPECT_EQ(e.description(),
+                      QStringLiteral("Fee must be numeric, Membership Fee Not Applied!"));
+        }
+    }
+    db.data_db().execute(QStringLiteral("DELETE FROM tblMiscCharge"));
     EXPECT_THROW(Apply_MembershipFee(permitted(), {agency}, 5), DataServerError);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder")), before);
 }
