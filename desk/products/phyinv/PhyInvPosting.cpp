@@ -36,21 +36,44 @@ QString intArray(const QList<long> &values)
 // the units on hand of its receipt (of every receipt when it has none), product and category at
 // its location and pallet that no order line or food-box line holds, and their weight; for a
 // food-box row the free boxes of its completed order there, weighed as the order weighs a box.
+// Each kind of row is read by its own join, whose key an index finds: the receipt line's rows,
+// the warehouse's pallet, the product's rows in the warehouse, the food-box order's boxes.
 const char *const kStockNowColumns =
-    "CASE WHEN c.FBOID = 0 THEN s.Units ELSE b.Units END AS UnitsNow, "
-    "CASE WHEN c.FBOID = 0 THEN s.Weight ELSE b.Weight END AS WeightNow";
-const char *const kStockNowJoins =
-    " CROSS JOIN LATERAL (SELECT COALESCE(SUM(d.Quantity), 0) AS Units, "
-    "COALESCE(SUM(d.Quantity * d.Weight), 0) AS Weight FROM tblLogDetDet d JOIN tblLog l ON "
-    "l.LogID = d.LogID WHERE c.FBOID = 0 AND l.LogType = 'Receipt' AND d.PickedUp IS NULL AND "
-    "d.OrderDetID = 0 AND d.FBODetID = 0 AND d.WarehouseID = c.WarehouseID AND d.ProductID = "
-    "c.ProductID AND d.ProductCatID = c.ProductCatID AND d.LocationID = c.LocationID AND "
-    "d.PalletID = c.PalletID AND (c.LogID = 0 OR d.LogID = c.LogID)) s"
-    " CROSS JOIN LATERAL (SELECT COALESCE(SUM(i.Quantity), 0) AS Units, "
-    "COALESCE(SUM(i.Quantity * COALESCE(f.SumWeight / NULLIF(f.OrderQuantity, 0), 0)), 0) AS "
-    "Weight FROM tblFoodBoxInv i JOIN tblFBO f ON f.FBOID = i.FBOID WHERE c.FBOID <> 0 AND "
-    "i.FBOID = c.FBOID AND i.LocationID = c.LocationID AND i.PalletID = c.PalletID AND "
-    "i.OrderDetID = 0 AND f.Status = '6-Completed') b";
+    "CASE WHEN c.FBOID <> 0 THEN b.Units WHEN c.LogID <> 0 THEN s.Units WHEN c.PalletID <> 0 "
+    "THEN p.Units ELSE n.Units END AS UnitsNow, CASE WHEN c.FBOID <> 0 THEN b.Weight WHEN "
+    "c.LogID <> 0 THEN s.Weight WHEN c.PalletID <> 0 THEN p.Weight ELSE n.Weight END AS WeightNow";
+const QString &stockNowJoins()
+{
+    static const QString joins = [] {
+        const QString free = QStringLiteral(
+            "SELECT COALESCE(SUM(d.Quantity), 0) AS Units, COALESCE(SUM(d.Quantity * d.Weight), "
+            "0) AS Weight FROM tblLogDetDet d JOIN tblLog l ON l.LogID = d.LogID WHERE c.FBOID = 0 "
+            "AND l.LogType = 'Receipt' AND d.PickedUp IS NULL AND d.OrderDetID = 0 AND "
+            "d.FBODetID = 0 AND d.WarehouseID = c.WarehouseID AND d.ProductID = c.ProductID AND "
+            "d.ProductCatID = c.ProductCatID AND d.LocationID = c.LocationID AND ");
+        const auto of = [&](const char *rows, const char *alias) {
+            return QStringLiteral(" CROSS JOIN LATERAL (") + free + QLatin1String(rows)
+                   + QStringLiteral(") ") + QLatin1String(alias);
+        };
+        // A receipt's rows, a pallet's, and a product's rows off any pallet, the last with the
+        // pallet written out so that the plan reads them by product rather than by pallet 0.
+        return of("c.LogID <> 0 AND d.LogID = c.LogID AND d.PalletID = c.PalletID", "s")
+               + of("c.LogID = 0 AND c.PalletID <> 0 AND d.PalletID = c.PalletID", "p")
+               + of("c.LogID = 0 AND c.PalletID = 0 AND d.PalletID = 0", "n")
+               + QStringLiteral(
+                   " CROSS JOIN LATERAL (SELECT COALESCE(SUM(i.Quantity), 0) AS Units, "
+                   "COALESCE(SUM(i.Quantity * COALESCE(f.SumWeight / NULLIF(f.OrderQuantity, 0), "
+                   "0)), 0) AS Weight FROM tblFoodBoxInv i JOIN tblFBO f ON f.FBOID = i.FBOID "
+                   "WHERE c.FBOID <> 0 AND i.FBOID = c.FBOID AND i.LocationID = c.LocationID AND "
+                   "i.PalletID = c.PalletID AND i.OrderDetID = 0 AND f.Status = '6-Completed') b");
+    }();
+    return joins;
+}
+
+// The joins above are estimated for every count row, though each row reads one of them: on a
+// large site the estimate is high enough for the server to compile the statement to machine
+// code, which takes longer than running it. Not within this transaction.
+void skipCompiling(PgConnection &c) { c.executeWithNext(QStringLiteral("SET LOCAL jit = off")); }
 
 StockNow stockNowOf(const Recordset &r, const QString &units, const QString &weight)
 {
@@ -129,6 +152,7 @@ RowOutcome postInPlace(clsDataServer &data, const Posting &p, const CountRow &re
             // The stock locks before the row, as a slice takes them: no shipment or move of the
             // product changes its places between the reading below and the adjustment.
             if (!found) {
+                skipCompiling(c);
                 if (read.foodBox)
                     data.lockFoodBoxStock(read.fboID);
                 else
@@ -155,7 +179,7 @@ RowOutcome postInPlace(clsDataServer &data, const Posting &p, const CountRow &re
                         "PhysicalWeight, WeightOnHand, WeightCommitted, PhysicalDV, DVOnHand, "
                         "DVCommitted, $10, $11, FBOID FROM gone) SELECT c.PhysicalWeight, ")
                     + QLatin1String(kStockNowColumns) + QStringLiteral(" FROM gone c")
-                    + QLatin1String(kStockNowJoins),
+                    + stockNowJoins(),
                 params);
             if (r.eof()) {
                 params = read.key.params();
@@ -282,7 +306,7 @@ QList<Standing> standing(PgConnection &c, const QList<CountRow> &rows)
                        "c.WeightCommitted, %3 FROM tblLogPhyInv c JOIN %1 ON %2%4 ORDER BY k.i "
                        "FOR UPDATE OF c")
             .arg(keys.table(1, QStringLiteral("k")), QLatin1String(kKeyMatch),
-                 QLatin1String(kStockNowColumns), QLatin1String(kStockNowJoins)),
+                 QLatin1String(kStockNowColumns), stockNowJoins()),
         {keys.json()});
     for (; !r.eof(); r.MoveNext()) {
         const qsizetype i = qsizetype(r.Fields(0).toLong());
@@ -347,6 +371,7 @@ QList<RowResult> postSlice(clsDataServer &data, const Posting &p, const QList<Co
     perform(c, [&] {
         results = QList<RowResult>(rows.size());
         DataServerStock::LineSumsByCaller later(data);
+        skipCompiling(c);
         // Every product's stock before any row: the sums at the end lock receipts and lines of
         // all of them, which come after the stock locks.
         data.LockStockOf(stock);

@@ -773,6 +773,7 @@ TEST_F(PhyInvUpdate, ACountIsPostedAgainstTheStockAsItStandsAfterAShipment)
     {
         const char *name;
         bool barcode;     // the count row sums the pallet's receipts
+        long pallet;
         bool alone;       // posted as one row, not in a slice
         bool mixedProduct;
         bool pickedUp;    // the order went out; else its line holds the units
@@ -782,13 +783,16 @@ TEST_F(PhyInvUpdate, ACountIsPostedAgainstTheStockAsItStandsAfterAShipment)
         const char *journal;
     };
     const Case cases[] = {
-        {"the counter found what the shipment left", false, false, false, true, 30, 0, 30, ""},
-        {"two more missing", false, false, false, true, 28, 0, 28, "-2"},
-        {"an order line holds the units", false, false, false, false, 30, 0, 30, ""},
-        {"posted alone", false, true, false, true, 29, 0, 29, "-1"},
-        {"bar codes", true, false, false, true, 31, 0, 31, "1"},
-        {"bar codes, posted alone", true, true, false, true, 30, 0, 30, ""},
-        {"a mixed product weighed heavier", false, false, true, true, 30, 63, 30, "0/3"},
+        {"the counter found what the shipment left", false, 100100, false, false, true, 30, 0, 30,
+         ""},
+        {"two more missing", false, 100100, false, false, true, 28, 0, 28, "-2"},
+        {"an order line holds the units", false, 100100, false, false, false, 30, 0, 30, ""},
+        {"posted alone", false, 100100, true, false, true, 29, 0, 29, "-1"},
+        {"off any pallet", false, 0, false, false, true, 30, 0, 30, ""},
+        {"bar codes", true, 100100, false, false, true, 31, 0, 31, "1"},
+        {"bar codes, posted alone", true, 100100, true, false, true, 30, 0, 30, ""},
+        {"bar codes, off any pallet", true, 0, false, false, true, 29, 0, 29, "-1"},
+        {"a mixed product weighed heavier", false, 100100, false, true, true, 30, 63, 30, "0/3"},
     };
     ScriptedDialogs says;
     const std::unique_ptr<clsDataServer> shipper = workstation(says);
@@ -802,7 +806,7 @@ TEST_F(PhyInvUpdate, ACountIsPostedAgainstTheStockAsItStandsAfterAShipment)
         const long product = k.mixedProduct ? mixed : beans;
         const long log = rows.receipt(wh, QStringLiteral("S") + QString::number(++receipts));
         rows.line({log, product, dry, 40, 40});
-        rows.placement({log, product, dry, wh, bulk, 100100, 40, 2.0});
+        rows.placement({log, product, dry, wh, bulk, k.pallet, 40, 2.0});
         sums(log, product);
         auto f = opened();
         add(*f, pi::kByName, pi::kHowAll);
@@ -823,10 +827,10 @@ TEST_F(PhyInvUpdate, ACountIsPostedAgainstTheStockAsItStandsAfterAShipment)
             ASSERT_EQ(results.size(), 1);
             EXPECT_EQ(results[0].outcome, P::RowOutcome::Posted) << results[0].error.toStdString();
         }
-        EXPECT_EQ(rows.units(QStringLiteral("PalletID = 100100 AND PickedUp IS NULL AND "
-                                            "OrderDetID = 0")),
+        const QString pallet = QStringLiteral("PalletID = %1").arg(k.pallet);
+        EXPECT_EQ(rows.units(pallet + QStringLiteral(" AND PickedUp IS NULL AND OrderDetID = 0")),
                   k.left);
-        EXPECT_EQ(rows.units(QStringLiteral("PalletID = 100100 AND OrderDetID <> 0")), 10)
+        EXPECT_EQ(rows.units(pallet + QStringLiteral(" AND OrderDetID <> 0")), 10)
             << "the shipment is as it went";
         if (k.mixedProduct) {
             EXPECT_DOUBLE_EQ(dataValue(QStringLiteral("SELECT SUM(Quantity * Weight) FROM "
