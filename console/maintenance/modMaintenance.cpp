@@ -7,6 +7,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/PostingLock.h"
 #include "dataserver/Recordset.h"
+#include "dataserver/SettingsLock.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
@@ -261,6 +262,7 @@ void SetPalletIDsByWarehouse(clsDataServer &data, Dialogs &dialogs, const QStrin
         Dialogs::Icon::None, [](clsDataServer &worker, ui::RunProgress &progress) {
             PgConnection &c = worker.connection();
             Transaction tx(c);
+            lockSettingsAlone(c); // the switches change under no save
             QStringList statements{
                 QStringLiteral("UPDATE tblFoodbank SET PalletID = 500000, UsePickLocations = 1, "
                                "UseReleaseOrders = 1, UsePickingOrders = 1, UseBarCode = 1"),

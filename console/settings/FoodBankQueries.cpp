@@ -2,6 +2,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SettingsLock.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -116,6 +117,8 @@ bool numberInUse(clsDataServer &data, const QString &number, const Variant &ownK
 
 bool lockSettings(PgConnection &conn, const Variant &key, AuditedValues &now)
 {
+    // The saves writing by the settings finish first, and those after read the new ones.
+    lockSettingsAlone(conn);
     const Recordset r = conn.query(
         QStringLiteral("SELECT TransCloseDate, TransEndDate, AllowDeleteLogDet, AllowChangeDV, "
                        "AllowPickConfirmDuringPhysical, AllowPostConfirmOrderChange, CurrentValue "

@@ -42,6 +42,9 @@ namespace quiv {
 //      up-front locks with the box product among them), and a form that writes the order row
 //      itself does so after the stock work of its operation;
 //   9. reference counters and other one-statement flags, last and briefly.
+// The settings lock (SettingsLock.h), which a save that decides on the settings holds shared,
+// stands outside this order: its one holder alone takes nothing before it and only the
+// settings row after it.
 // A deadlock or serialization failure (40P01, 40001) rolls the outermost operation back and
 // perform() runs it again whole; a clerk sees one only when every try failed.
 class DataServerStock : public DataServerLabels

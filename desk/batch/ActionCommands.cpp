@@ -2,6 +2,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SettingsLock.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/batch/BatchQueries.h"
 #include "desk/batch/OrderRunQueries.h"
@@ -377,6 +378,8 @@ void Set_TransactionDates(const BatchServices &s)
     // The dates and their audit row together, from the dates stored at this moment; a count
     // started meanwhile still blocks it.
     const std::optional<QString> started = perform(db, [&]() -> std::optional<QString> {
+        // The saves writing now finish first, and those after read the new dates.
+        lockSettingsAlone(db);
         const Recordset was = db.query(QStringLiteral(
             "SELECT TransCloseDate, TransEndDate FROM tblFoodBank ORDER BY FoodBankID FOR UPDATE"));
         if (const auto warehouse = countInProgress(db))

@@ -1,0 +1,24 @@
+#include "dataserver/SettingsLock.h"
+
+namespace quiv {
+
+QString settingsLockKeySql()
+{
+    return QStringLiteral("hashtextextended('quiv settings row ' || current_schema(), 0)");
+}
+
+PgConnection::Statement settingsSharedLock()
+{
+    static const QString text =
+        QStringLiteral("SELECT pg_advisory_xact_lock_shared(%1)").arg(settingsLockKeySql());
+    return {text, {}};
+}
+
+void lockSettingsAlone(PgConnection &business)
+{
+    static const QString text =
+        QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(settingsLockKeySql());
+    business.queryPrepared(text);
+}
+
+} // namespace quiv
