@@ -37,6 +37,8 @@ const char *const kTabRights[OrderLogic::kTabs] = {"",
                                                    "tabOrderPayment",
                                                    "tabOrderCredit"};
 
+const QStringList kPeriodColumns{QStringLiteral("TransCloseDate"), QStringLiteral("TransEndDate")};
+
 bool isDateColumn(const QString &key)
 {
     return key == QLatin1String("PayDate") || key == QLatin1String("Credit Date");
@@ -273,14 +275,22 @@ bool OrderLogic::changeGuard(bool adding)
 {
     if (m_tab != kProductTab && m_tab != kMiscChargeTab)
         return true;
+    // The settings as they stand, not as they stood when the order was opened.
+    common::SaveSettings fb(
+        {QStringLiteral("AllowPostConfirmOrderChange"), QStringLiteral("TransCloseDate")});
+    try {
+        fb.read(conn());
+    } catch (const DataServerError &e) {
+        showError(dlg(), e);
+        return false;
+    }
     const bool pickedUp = m_h.rstOrder.Fields(QStringLiteral("PickedUp")).toBool();
-    if (!on(QStringLiteral("AllowPostConfirmOrderChange")) && pickedUp)
+    if (!fb.on(QStringLiteral("AllowPostConfirmOrderChange")) && pickedUp)
         return refuse(QStringLiteral("You cannot make changes to a confirmed order!"), {},
                       Dialogs::Icon::Warning);
-    const Variant close = m_h.rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
+    const QDateTime close = fb.date(QStringLiteral("TransCloseDate"));
     const Variant pickup = m_h.rstOrder.Fields(QStringLiteral("PickUpDate"));
-    if (!m_s.transDatesOverride && !close.isNull() && !pickup.isNull()
-        && pickup.toDate() <= close.toDate())
+    if (!m_s.transDatesOverride && close.isValid() && !pickup.isNull() && pickup.toDate() <= close)
         return refuse(adding ? QStringLiteral("Pickup date is less than Close date. You cannot "
                                               "make changes!")
                              : QStringLiteral("Pickup date is less than Transaction Close Date. "
@@ -549,6 +559,7 @@ bool OrderLogic::paymentWrite(const QModelIndex &row, const std::function<bool()
         refusal = perform(conn(), [&]() -> QString {
             if (QString refused = paymentRefusal(data().LockOrderForWrite(id)); !refused.isEmpty())
                 return refused;
+            m_rowSettings.hold(conn());
             if (!write()) {
                 if (m_grid->lastErrorKind() == ErrorKind::Retryable)
                     throw DataServerError(0, QStringLiteral("frmOrder"), m_grid->lastError(),
@@ -560,6 +571,9 @@ bool OrderLogic::paymentWrite(const QModelIndex &row, const std::function<bool()
         });
     } catch (const RowRefused &r) {
         dlg().inform(r.text, {}, Dialogs::Icon::Warning);
+        return false;
+    } catch (const common::SettingsChanged &changed) {
+        dlg().inform(changed.text, {}, Dialogs::Icon::Warning);
         return false;
     } catch (const DataServerError &e) {
         showError(dlg(), e);
@@ -580,34 +594,46 @@ bool OrderLogic::paymentWrite(const QModelIndex &row, const std::function<bool()
     return false;
 }
 
+bool OrderLogic::paymentDateAllowed(const common::SaveSettings &fb, const Variant &old,
+                                    const QDateTime &typed)
+{
+    if (m_s.transDatesOverride)
+        return true;
+    const QDateTime close = fb.date(QStringLiteral("TransCloseDate"));
+    const QDateTime end = fb.date(QStringLiteral("TransEndDate"));
+    if (!old.isNull() && !old.isEmpty() && close.isValid() && old.toDate() <= close) {
+        dlg().inform(QStringLiteral("Date connot be changed on an older record."), {},
+                     Dialogs::Icon::None);
+        return false;
+    }
+    if (close.isValid() && typed <= close) {
+        dlg().inform(QStringLiteral("Date is less than Close date. Date can not be changed!"), {},
+                     Dialogs::Icon::Warning);
+        return false;
+    }
+    if (end.isValid() && typed >= end) {
+        dlg().inform(QStringLiteral("Date is greater than Period End date. Date can not be "
+                                    "changed!"),
+                     {}, Dialogs::Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
 bool OrderLogic::paymentCellCheck(const QModelIndex &row, const QString &key, const Variant &value)
 {
-    const bool override = m_s.transDatesOverride;
-    const Variant close = m_h.rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
-    const Variant end = m_h.rstFoodBank.Fields(QStringLiteral("TransEndDate"));
     if (isDateColumn(key)) {
-        const Variant old = m_grid->storedValue(row, key);
-        if (!override && !old.isNull() && !old.isEmpty() && !close.isNull()
-            && old.toDate() <= close.toDate()) {
-            dlg().inform(QStringLiteral("Date connot be changed on an older record."), {},
-                         Dialogs::Icon::None);
-            return false;
-        }
         const QDateTime d = value.toDate();
         if (!d.isValid())
             return false;
-        if (!override && !close.isNull() && d <= close.toDate()) {
-            dlg().inform(QStringLiteral("Date is less than Close date. Date can not be changed!"),
-                         {}, Dialogs::Icon::Warning);
+        common::SaveSettings fb(kPeriodColumns);
+        try {
+            fb.read(conn());
+        } catch (const DataServerError &e) {
+            showError(dlg(), e);
             return false;
         }
-        if (!override && !end.isNull() && d >= end.toDate()) {
-            dlg().inform(QStringLiteral("Date is greater than Period End date. Date can not be "
-                                        "changed!"),
-                         {}, Dialogs::Icon::Warning);
-            return false;
-        }
-        return true;
+        return paymentDateAllowed(fb, m_grid->storedValue(row, key), d);
     }
     if (key == QLatin1String("Amount") || key == QLatin1String("Discount")) {
         const std::optional<double> typed =
@@ -643,14 +669,30 @@ bool OrderLogic::paymentCellCheck(const QModelIndex &row, const QString &key, co
 
 void OrderLogic::paymentRowWrite(const QModelIndex &row)
 {
-    const Variant close = m_h.rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
+    // The period as it stands now; the write holds it.
+    m_rowSettings = common::SaveSettings(kPeriodColumns);
+    try {
+        m_rowSettings.read(conn());
+    } catch (const DataServerError &e) {
+        showError(dlg(), e);
+        m_grid->cancelRowUpdate(row);
+        return;
+    }
+    const QDateTime close = m_rowSettings.date(QStringLiteral("TransCloseDate"));
     const QString dateKey =
         m_tab == kCreditTab ? QStringLiteral("Credit Date") : QStringLiteral("PayDate");
     const Variant date = m_grid->storedValue(row, dateKey);
-    if (!m_s.transDatesOverride && !close.isNull() && !date.isNull() && !date.isEmpty()
-        && date.toDate() <= close.toDate()) {
+    if (!m_s.transDatesOverride && close.isValid() && !date.isNull() && !date.isEmpty()
+        && date.toDate() <= close) {
         dlg().inform(QStringLiteral("You can not change an item prior to closing date!"),
                      QStringLiteral("Item Closed"), Dialogs::Icon::Warning);
+        m_grid->cancelRowUpdate(row);
+        return;
+    }
+    // A date typed while the period stood elsewhere is tested again by the period as it is.
+    const Variant typed = m_grid->value(row, dateKey);
+    if (typed.toDate().isValid() && !(typed == date)
+        && !paymentDateAllowed(m_rowSettings, date, typed.toDate())) {
         m_grid->cancelRowUpdate(row);
         return;
     }

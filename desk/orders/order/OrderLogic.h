@@ -3,6 +3,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/common/Services.h"
 #include "desk/orders/order/OrderHeader.h"
 #include "desk/orders/order/OrderLock.h"
@@ -223,8 +224,11 @@ private:
     void clearFields();
     void setCombo(int index, const Variant &key);
     void defaultShipVia();
-    bool outsidePeriod(const QDateTime &value) const;
-    bool periodCheck(int date, const QString &what, const Variant &stored);
+    // The period test of one date of the save, by the settings as the save read them: true
+    // when the save may go on; an override the user answered Yes to adds its note to
+    // `overrides`, for the audit row the save writes with the order.
+    bool periodCheck(const common::SaveSettings &settings, int date, const QString &what,
+                     const Variant &stored, QStringList &overrides);
     bool refuse(const QString &text, const QString &focus, Dialogs::Icon icon);
     void warehouseChanged();
     void agencyChosen();
@@ -240,6 +244,10 @@ private:
     bool signedOrder();
     bool weightEdit(const QModelIndex &row, const QString &key, const Variant &value);
     bool paymentCellCheck(const QModelIndex &row, const QString &key, const Variant &value);
+    // Whether a payment or credit row's date may go from `old` to `typed` by the period of
+    // `settings`; false after the refusal was shown.
+    bool paymentDateAllowed(const common::SaveSettings &settings, const Variant &old,
+                            const QDateTime &typed);
     void paymentRowWrite(const QModelIndex &row);
     // The write of a payment row with the payments' sums, under the locks of the order and its
     // agency and against the order as it now stands; false when refused or failed (said).
@@ -254,6 +262,8 @@ private:
     OrderHeader m_h;
     std::array<QList<OrderQueries::ListItem>, kCombos> m_lists;
     std::unique_ptr<grid::EditableTreeModel> m_grid;
+    // The period a payment or credit row was checked by before its write, held by the write.
+    common::SaveSettings m_rowSettings;
     std::function<void()> m_commitEdit;
     std::function<void()> m_show;
     int m_tab = kGeneralTab;

@@ -314,6 +314,15 @@ void writeAudit(PgConnection &conn, long orderID, const QString &user, const QDa
         {orderID, user, now});
 }
 
+void writePeriodOverride(PgConnection &conn, long orderID, const QString &user,
+                         const QDateTime &now, const QString &note)
+{
+    conn.execute(QStringLiteral("INSERT INTO tblOrderAudit (UserName, AuditDate, EditMode, "
+                                "UComments, OrderID, OrderRef) SELECT $2, $3, 'PeriodOverride', "
+                                "$4, OrderID, OrderRef FROM tblOrder WHERE OrderID = $1"),
+                 {Variant(qint64(orderID)), user, Variant(now), note});
+}
+
 void grantDate(PgConnection &conn, long orderID, const QDate &day)
 {
     const Variant date(day);

@@ -71,6 +71,10 @@ void attachBookings(PgConnection &conn, long orderID, long agencyID, const QDate
 
 // The before-image of the stored order row as one tblOrderAudit row.
 void writeAudit(PgConnection &conn, long orderID, const QString &user, const QDateTime &now);
+// The row an override of the closed period leaves: the order's key and reference, and `note`
+// naming the date and the period.
+void writePeriodOverride(PgConnection &conn, long orderID, const QString &user,
+                         const QDateTime &now, const QString &note);
 // Moves the GL date of the order's grant applications not fully posted.
 void grantDate(PgConnection &conn, long orderID, const QDate &day);
 

@@ -11,6 +11,7 @@
 #include "desk/common/Lookups.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/SaveLock.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/orders/order/OrderFields.h"
 #include "desk/orders/order/OrderRow.h"
 #include "desk/orders/order/OrderShared.h"
@@ -53,37 +54,50 @@ bool OrderLogic::refuse(const QString &text, const QString &focus, Dialogs::Icon
     return false;
 }
 
-bool OrderLogic::outsidePeriod(const QDateTime &value) const
+namespace {
+
+// The columns of the settings row the save decides on.
+const QStringList kSaveSettings{
+    QStringLiteral("TransCloseDate"),     QStringLiteral("TransEndDate"),
+    QStringLiteral("OrderRefBegin"),      QStringLiteral("UseEntryComplete"),
+    QStringLiteral("UseARConfirmedDate"), QStringLiteral("UseReleaseOrders"),
+    QStringLiteral("UsePickingOrders"),   QStringLiteral("UsePickLocations"),
+    QStringLiteral("GrantPostDate")};
+
+bool outsidePeriod(const common::SaveSettings &settings, const QDateTime &value)
 {
-    if (!value.isValid() || m_h.rstFoodBank.eof())
+    if (!value.isValid())
         return false;
-    const Variant close = m_h.rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
-    const Variant end = m_h.rstFoodBank.Fields(QStringLiteral("TransEndDate"));
-    if (!close.isNull() && value <= close.toDate())
+    const QDateTime close = settings.date(QStringLiteral("TransCloseDate"));
+    const QDateTime end = settings.date(QStringLiteral("TransEndDate"));
+    if (close.isValid() && value <= close)
         return true;
     // The end date is a day: any time on it is outside.
-    if (!end.isNull() && value >= naiveDateTime(end.toDate().date()))
-        return true;
-    return false;
+    return end.isValid() && value >= naiveDateTime(end.date());
 }
 
-bool OrderLogic::periodCheck(int date, const QString &what, const Variant &stored)
+} // namespace
+
+bool OrderLogic::periodCheck(const common::SaveSettings &settings, int date, const QString &what,
+                             const Variant &stored, QStringList &overrides)
 {
     const QDateTime value = m_h.dtpFields[date];
     if (editMode != EditMode::AddNew && !stored.isNull() && stored.toDate() == value)
         return true;
-    if (!outsidePeriod(value))
+    if (!outsidePeriod(settings, value))
         return true;
-    const Recordset &settings = m_h.rstFoodBank;
-    dlg().inform(QStringLiteral("The ") + what + QStringLiteral(" is outside the period ")
-                     + text::usDate(settings.Fields(QStringLiteral("TransCloseDate")).toDate())
-                     + QStringLiteral(" to ")
-                     + text::usDate(settings.Fields(QStringLiteral("TransEndDate")).toDate())
+    const QString period = text::usDate(settings.date(QStringLiteral("TransCloseDate")))
+                           + QStringLiteral(" to ")
+                           + text::usDate(settings.date(QStringLiteral("TransEndDate")));
+    dlg().inform(QStringLiteral("The ") + what + QStringLiteral(" is outside the period ") + period
                      + QLatin1Char('.'),
                  {}, Dialogs::Icon::None);
     if (m_s.transDatesOverride
-        && dlg().askYesNoDefaultNo(QStringLiteral("Do you want to override the close/end date?")))
+        && dlg().askYesNoDefaultNo(QStringLiteral("Do you want to override the close/end date?"))) {
+        overrides << what + QLatin1Char(' ') + text::usDate(value)
+                         + QStringLiteral(" outside the period ") + period;
         return true;
+    }
     setPointer(false);
     return false;
 }
@@ -95,7 +109,11 @@ bool OrderLogic::SaveOrder()
     commitGrid();
     const bool addNew = editMode == EditMode::AddNew;
     const long id = orderID();
+    // The settings as they stand now, not as the window found them when it opened; held again
+    // in the write's transaction.
+    common::SaveSettings fb(kSaveSettings);
     try {
+        fb.read(conn());
         // Warehouse
         const long warehouseID = long(keyOf(m_h.cmbFields[kWarehouse].bound));
         const Recordset wh = Q::warehouse(conn(), warehouseID);
@@ -138,9 +156,7 @@ bool OrderLogic::SaveOrder()
             return refuse(QStringLiteral("You must enter a Ship Via!"),
                           QStringLiteral("cmbFields(2)"), Dialogs::Icon::Warning);
         // Reference: typed, or drawn by the write below.
-        const bool manualRefs =
-            !m_h.rstFoodBank.eof()
-            && m_h.rstFoodBank.Fields(QStringLiteral("OrderRefBegin")).toLong() == -1;
+        const bool manualRefs = fb.value(QStringLiteral("OrderRefBegin")).toLong() == -1;
         const QString typed = m_h.txtFields[kInvoice].trimmed();
         if (typed.isEmpty() && manualRefs)
             return refuse(QStringLiteral("You must enter an Order Ref!"),
@@ -154,7 +170,7 @@ bool OrderLogic::SaveOrder()
         // Entry completion, asked before anything is written.
         bool completeEntry = false;
         if (!addNew) {
-            if (on(QStringLiteral("UseEntryComplete"))) {
+            if (fb.on(QStringLiteral("UseEntryComplete"))) {
                 if (Q::lineCount(conn(), id) > 0
                     && !m_h.rstOrder.Fields(QStringLiteral("EntryComplete")).toBool()
                     && dlg().askYesNo(
@@ -168,6 +184,7 @@ bool OrderLogic::SaveOrder()
         if (!booChanged) {
             if (completeEntry || paymentSums) {
                 perform(conn(), [&] {
+                    fb.hold(conn());
                     if (paymentSums)
                         data().Update_Sum_Payment(id);
                     if (completeEntry)
@@ -182,9 +199,11 @@ bool OrderLogic::SaveOrder()
             addNew ? Variant::null() : m_h.rstOrder.Fields(QStringLiteral("EnteredDate"));
         const Variant storedPickup =
             addNew ? Variant::null() : m_h.rstOrder.Fields(QStringLiteral("PickUpDate"));
-        if (!periodCheck(kOrderDate, QStringLiteral("Order Date"), storedEntered))
+        QStringList overrides;
+        if (!periodCheck(fb, kOrderDate, QStringLiteral("Order Date"), storedEntered, overrides))
             return false;
-        if (!periodCheck(kDeliverPickup, QStringLiteral("Pickup Date"), storedPickup))
+        if (!periodCheck(fb, kDeliverPickup, QStringLiteral("Pickup Date"), storedPickup,
+                         overrides))
             return false;
 
         const long agencyID = long(keyOf(m_h.cmbFields[kAgency].bound));
@@ -205,23 +224,24 @@ bool OrderLogic::SaveOrder()
                                                             : QString())
                    : m_h.rstOrder.Fields(QStringLiteral("InternalOrderRef")).toString();
         QDateTime postGL = m_h.dtpFields[kPostGlDate];
-        if (addNew && !on(QStringLiteral("UseARConfirmedDate")))
+        if (addNew && !fb.on(QStringLiteral("UseARConfirmedDate")))
             postGL = m_h.dtpFields[kDeliverPickup];
         else if (addNew && !m_h.varConfirmedDate.isNull() && !m_h.varConfirmedDate.isEmpty())
             postGL = m_h.varConfirmedDate.toDate();
         const QString user = m_s.common.userName;
         const QDateTime stamp = now();
-        const bool grantDates =
-            !m_h.rstFoodBank.eof()
-            && m_h.rstFoodBank.Fields(QStringLiteral("GrantPostDate"))
-                       .toString()
-                       .compare(QLatin1String("PickupDate"), Qt::CaseInsensitive)
-                   == 0
-            && m_h.booPickUpDateChanged;
+        const bool grantDates = fb.value(QStringLiteral("GrantPostDate"))
+                                        .toString()
+                                        .compare(QLatin1String("PickupDate"), Qt::CaseInsensitive)
+                                    == 0
+                                && m_h.booPickUpDateChanged;
 
         long written = id;
         QString writtenRef;
         perform(conn(), [&] {
+            // What the checks and questions went by still stands, and stays so until the
+            // commit.
+            fb.hold(conn());
             QString ref = typed.toUpper();
             if (ref.isEmpty()) {
                 Variant drawn;
@@ -251,6 +271,9 @@ bool OrderLogic::SaveOrder()
             data().PutRst(Q::orderSql(addNew ? 0 : id), fields, fields.count(),
                           common::editModeName(editMode), {QStringLiteral("OrderID")}, 1, &keys);
             written = addNew ? long(keys.value(0).toLong()) : id;
+            // An override of the closed period leaves its row with the write it allowed.
+            for (const QString &note : std::as_const(overrides))
+                Q::writePeriodOverride(conn(), written, user, stamp, note);
             if (agencyMoved)
                 moveOrderGrantTotals(conn(), id, 1);
             if (addNew) {
@@ -261,12 +284,12 @@ bool OrderLogic::SaveOrder()
                 };
                 run(QStringLiteral("OrderIDBC = ''"), {});
                 run(QStringLiteral("ReviewedDate = $2, ReviewedBy = 'NOT OOL'"), {stamp});
-                if (!on(QStringLiteral("UseReleaseOrders")))
+                if (!fb.on(QStringLiteral("UseReleaseOrders")))
                     run(QStringLiteral("ReleasedDate = $2, ReleasedBy = 'System'"), {stamp});
-                if (!on(QStringLiteral("UsePickingOrders"))) {
+                if (!fb.on(QStringLiteral("UsePickingOrders"))) {
                     run(QStringLiteral("PickedCompleteDate = $2, PickedCompleteBy = 'System'"),
                         {stamp});
-                    if (on(QStringLiteral("UsePickLocations")))
+                    if (fb.on(QStringLiteral("UsePickLocations")))
                         run(QStringLiteral("EntryComplete = 1"), {});
                 }
                 if (orderType == QLatin1String("CreditMemo"))
@@ -309,6 +332,9 @@ bool OrderLogic::SaveOrder()
     } catch (const Refusal &r) {
         m_h.lngWindowLocked = 0;
         return refuse(r.message, r.focus, Dialogs::Icon::Warning);
+    } catch (const common::SettingsChanged &changed) {
+        m_h.lngWindowLocked = 0;
+        return refuse(changed.text, {}, Dialogs::Icon::Warning);
     } catch (const DataServerError &e) {
         m_h.lngWindowLocked = 0;
         setPointer(false);

@@ -835,3 +835,147 @@ TEST_F(Order, TheDiscountKeyFillsTheDiscountAndTheTabRightsAreChecked)
 }
 
 } // namespace
+
+// Each change of the settings is made once before the form opens and once while it stands open
+// with the new order typed in: the save refuses, asks and writes alike.
+TEST_F(Order, TheSaveGoesByTheSettingsAsTheyStandWhenItWrites)
+{
+    const QString baseline = QStringLiteral(
+        "TransCloseDate = '2024-12-31', TransEndDate = '2026-01-01', UseReleaseOrders = 1, "
+        "UsePickingOrders = 1, UseARConfirmedDate = 0, OrderRefBegin = 0");
+    using A = Dialogs::Answer;
+    struct Case
+    {
+        const char *change;
+        bool override;
+        QList<A> answers;
+        const char *shown;   // a text the save shows
+        const char *written; // a query of the saved order ($1) and its answer; none: refused
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"TransCloseDate = '2025-03-06'",
+         false,
+         {},
+         "The Order Date is outside the period 3/6/2025 to 1/1/2026.",
+         nullptr,
+         nullptr},
+        {"TransCloseDate = '2025-03-06'",
+         true,
+         {A::Yes},
+         "Do you want to override the close/end date?",
+         "SELECT string_agg(UComments, '|') FROM tblOrderAudit WHERE OrderID = $1 "
+         "AND EditMode = 'PeriodOverride'",
+         "Order Date 3/5/2025 outside the period 3/6/2025 to 1/1/2026"},
+        {"TransCloseDate = '2025-03-06'",
+         true,
+         {A::No},
+         "Do you want to override the close/end date?",
+         nullptr,
+         nullptr},
+        {"TransEndDate = '2025-03-10'",
+         false,
+         {},
+         "The Pickup Date is outside the period 12/31/2024 to 3/10/2025.",
+         nullptr,
+         nullptr},
+        {"UseReleaseOrders = 0",
+         false,
+         {},
+         nullptr,
+         "SELECT ReleasedBy FROM tblOrder WHERE OrderID = $1",
+         "System"},
+        {"UsePickingOrders = 0",
+         false,
+         {},
+         nullptr,
+         "SELECT PickedCompleteBy FROM tblOrder WHERE OrderID = $1",
+         "System"},
+        {"UseARConfirmedDate = 1",
+         false,
+         {},
+         nullptr,
+         "SELECT PostToGLDate::date::text FROM tblOrder WHERE OrderID = $1",
+         "2025-04-01"},
+        {"OrderRefBegin = -1", false, {}, "You must enter an Order Ref!", nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        for (const bool first : {true, false}) {
+            const std::string name = std::string(c.change) + (first ? " first" : " meanwhile")
+                                     + (c.override ? " override" : "");
+            settings(baseline);
+            if (first)
+                settings(QString::fromLatin1(c.change));
+            OrderLogic::Services s = orderServices();
+            s.transDatesOverride = c.override;
+            OrderLogic f(s);
+            f.Form_Load();
+            ASSERT_TRUE(f.open(Variant(QStringLiteral("NewOrder")))) << name;
+            f.cmbFields_Change(kAgency, QStringLiteral("00123"));
+            f.cmbFields_LostFocus(kAgency);
+            f.dtpFields_Change(kDeliverPickup, QDateTime(QDate(2025, 3, 10), QTime(8, 0), Qt::UTC));
+            f.dtpFields_Change(kPostGlDate, QDateTime(QDate(2025, 4, 1), QTime(0, 0), Qt::UTC));
+            f.txtFields_Change(0, QString());
+            if (!first)
+                settings(QString::fromLatin1(c.change));
+            const qint64 orders = count(QStringLiteral("SELECT count(*) FROM tblOrder"));
+            dialogs.clear();
+            for (A a : c.answers)
+                dialogs.queueAnswer(a);
+            const bool saved = f.SaveOrder();
+            const QString shown = dialogs.texts().join(QLatin1Char('|'));
+            EXPECT_EQ(saved, c.written != nullptr) << name << ": " << shown.toStdString();
+            if (c.shown) {
+                EXPECT_TRUE(dialogs.wasShown(QString::fromLatin1(c.shown)))
+                    << name << ": " << shown.toStdString();
+            }
+            if (c.written) {
+                EXPECT_EQ(
+                    dataValue(QString::fromLatin1(c.written), {qint64(f.orderID())}).toString(),
+                    QString::fromLatin1(c.expected))
+                    << name;
+            } else {
+                EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder")), orders) << name;
+            }
+            EXPECT_EQ(dialogs.pendingAnswers(), 0) << name;
+            f.Form_Unload();
+        }
+    }
+}
+
+// The period closed further while the clerk reads the override question: nothing is written by
+// the answer to a question about another period, and the next save asks about the new one.
+TEST_F(Order, APeriodClosedWhileTheOverrideIsAskedRefusesTheSave)
+{
+    settings(QStringLiteral("TransCloseDate = '2025-03-06'"));
+    OrderLogic::Services s = orderServices();
+    s.transDatesOverride = true;
+    OrderLogic f(s);
+    f.Form_Load();
+    ASSERT_TRUE(f.open(Variant(QStringLiteral("NewOrder"))));
+    f.cmbFields_Change(kAgency, QStringLiteral("00123"));
+    f.cmbFields_LostFocus(kAgency);
+    f.dtpFields_Change(kDeliverPickup, QDateTime(QDate(2025, 3, 10), QTime(8, 0), Qt::UTC));
+    const qint64 orders = count(QStringLiteral("SELECT count(*) FROM tblOrder"));
+    dialogs.onShown([this](const ScriptedDialogs::Shown &shown) {
+        if (shown.text.startsWith(QLatin1String("Do you want to override")))
+            settings(QStringLiteral("TransCloseDate = '2025-03-12'"));
+    });
+    dialogs.queueYes();
+    dialogs.clear();
+    EXPECT_FALSE(f.SaveOrder());
+    EXPECT_EQ(dialogs.texts().last(), desk::common::kSettingsChangedWhileSaving);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder")), orders);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderAudit")), 0);
+
+    dialogs.onShown({});
+    dialogs.clear();
+    dialogs.queueYes();
+    dialogs.queueYes();
+    EXPECT_TRUE(f.SaveOrder()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs.wasShown(
+        QStringLiteral("The Pickup Date is outside the period 3/12/2025 to 1/1/2026.")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderAudit WHERE EditMode = "
+                                   "'PeriodOverride'")),
+              2);
+}
