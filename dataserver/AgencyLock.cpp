@@ -95,7 +95,8 @@ QList<PgConnection::Statement> agencyAndOrderLocks(long orderID, AgencyHold hold
 {
     const PgConnection::Statement order{
         QStringLiteral("SELECT AgencyID, PickedUp, Void, PickedCompleteDate, EntryComplete, "
-                       "OrderType, WarehouseID FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+                       "OrderType, WarehouseID, PickUpDate FROM tblOrder WHERE OrderID = $1 "
+                       "FOR UPDATE"),
         {qint64(orderID)}};
     static const QString family = agencyLocksText(kOrderAgency);
     if (hold == AgencyHold::Update)

@@ -55,6 +55,8 @@ LineWrite OrderDetLogic::lineWrite() const
     write.agencyID = m_agencyID;
     write.addNew = editMode == EditMode::AddNew;
     write.settings = m_settings;
+    write.held = m_held;
+    write.transDatesOverride = userFlag("TransDatesOverride", true);
     write.today = s.today ? s.today() : QDate::currentDate();
     write.reapplyLineGrants = s.reapplyLineGrants;
     write.creditLimitOK = booCreditLimitOK;
@@ -90,6 +92,21 @@ OrderLineSettings OrderDetLogic::readSettings()
     st.customerType = r["CustomerType"].toString();
     st.grantPostDate = r["GrantPostDate"].toString();
     return st;
+}
+
+bool OrderDetLogic::refusedWrite(const Recordset &before, const QString &text, Dialogs::Icon icon)
+{
+    m_draft.rstOrderDet = before;
+    s.common.setPointer(false);
+    s.common.dlg().inform(text, {}, icon);
+    return false;
+}
+
+void OrderDetLogic::refreshSettings()
+{
+    m_held = common::SaveSettings(kOrderLineSettings);
+    m_held.read(s.common.dataServer().connection());
+    m_settings = lineSettings(m_held, m_settings);
 }
 
 // ---------------------------------------------------------------- opening and showing
@@ -655,6 +672,7 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
         return false;
     clsDataServer &ds = s.common.dataServer();
     PgConnection &c = ds.connection();
+    refreshSettings();
     Recordset piece = Q::piece(c, logDetDetID);
     if (piece.eof())
         return false;
@@ -713,10 +731,16 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
     const LineWrite write = lineWrite();
     s.common.setPointer(true);
     bool refused = false;
-    perform(c, [&] {
-        m_draft.rstOrderDet = before;
-        refused = !commitPieceToLine(write, m_draft, apply, reason, m_draft.rstOrderDet);
-    });
+    try {
+        perform(c, [&] {
+            m_draft.rstOrderDet = before;
+            refused = !commitPieceToLine(write, m_draft, apply, reason, m_draft.rstOrderDet);
+        });
+    } catch (const LineRefused &r) {
+        return refusedWrite(before, r.text, Dialogs::Icon::Critical);
+    } catch (const common::SettingsChanged &changed) {
+        return refusedWrite(before, changed.text, Dialogs::Icon::Warning);
+    }
     s.common.setPointer(false);
     if (refused) {
         m_draft.rstOrderDet = before;

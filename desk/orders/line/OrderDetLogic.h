@@ -11,6 +11,7 @@
 #include "desk/orders/line/OrderLineDraft.h"
 #include "desk/orders/line/OrderLineStock.h"
 #include "desk/orders/line/OrderLineWrite.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QDate>
 #include <QString>
@@ -236,6 +237,11 @@ private:
     bool turnOntoLine(long orderDetID);
 
     OrderLineSettings readSettings();
+    // The settings read again as a save or delete starts: what its checks and its write go by.
+    void refreshSettings();
+    // A write of the line refused (rolled back): the form back on `before`, the text shown;
+    // false.
+    bool refusedWrite(const Recordset &before, const QString &text, Dialogs::Icon icon);
     bool userFlag(const char *name, bool otherwise) const;
 
     // What a write of the line goes by besides the line: the order, the site, the user and
@@ -245,6 +251,7 @@ private:
 
     Services s;
     OrderLineSettings m_settings;
+    common::SaveSettings m_held{kOrderLineSettings}; // as the last save read them
     long m_agencyID = 0;
     QStringList m_limitOverrides; // distribution limits overridden during this save
 };

@@ -53,6 +53,13 @@ bool OrderDetLogic::SaveOrderDet()
     m_focusRequest.reset();
     if (!orderOnFile())
         return false;
+    // The limits and switches as they stand now, not as the window found them.
+    try {
+        refreshSettings();
+    } catch (const DataServerError &e) {
+        showError(dlg, e);
+        return false;
+    }
     const Check checked = checks();
     if (checked == Check::Done)
         return true;
@@ -112,6 +119,12 @@ bool OrderDetLogic::SaveOrderDet()
             m_draft.box.productEnabled = true;
             s.common.setPointer(false);
             dlg.inform(refused.text, {}, Dialogs::Icon::Critical);
+            return false;
+        } catch (const common::SettingsChanged &changed) {
+            booBusy = false;
+            m_draft.box.productEnabled = true;
+            s.common.setPointer(false);
+            dlg.inform(changed.text, {}, Dialogs::Icon::Warning);
             return false;
         } catch (...) {
             booBusy = false;
@@ -185,6 +198,7 @@ bool OrderDetLogic::DeleteOrderDet()
     const long wh = long(rstOrderAgency["WarehouseID"].toLong());
     s.common.setPointer(true);
     try {
+        refreshSettings();
         perform(c, [&] {
             m_draft.rstOrderDet = before;
             if (const QString refused = lockOrderForLine(lineWrite(), true); !refused.isEmpty())
@@ -210,10 +224,9 @@ bool OrderDetLogic::DeleteOrderDet()
             UpdateWeightMiscCharges(ds, orderID());
         });
     } catch (const LineRefused &refused) {
-        m_draft.rstOrderDet = before;
-        s.common.setPointer(false);
-        dlg.inform(refused.text, {}, Dialogs::Icon::Critical);
-        return false;
+        return refusedWrite(before, refused.text, Dialogs::Icon::Critical);
+    } catch (const common::SettingsChanged &changed) {
+        return refusedWrite(before, changed.text, Dialogs::Icon::Warning);
     } catch (const DataServerError &e) {
         m_draft.rstOrderDet = before;
         s.common.setPointer(false);

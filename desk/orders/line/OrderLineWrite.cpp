@@ -39,6 +39,28 @@ double roundTo(double value, int decimals)
 
 } // namespace
 
+const QStringList kOrderLineSettings{
+    QStringLiteral("UsePickLocations"), QStringLiteral("UseBarCode"),
+    QStringLiteral("UsePickingOrders"), QStringLiteral("NeverFromBulk"),
+    QStringLiteral("AutoApplyGrants"),  QStringLiteral("MaxServiceFee"),
+    QStringLiteral("MaxPrice"),         QStringLiteral("GrantPostDate"),
+    QStringLiteral("TransCloseDate"),   QStringLiteral("AllowPostConfirmOrderChange")};
+
+OrderLineSettings lineSettings(const common::SaveSettings &settings, const OrderLineSettings &shown)
+{
+    OrderLineSettings st;
+    st.usePickLocations = settings.on(QStringLiteral("UsePickLocations"));
+    st.useBarCode = settings.on(QStringLiteral("UseBarCode"));
+    st.usePickingOrders = settings.on(QStringLiteral("UsePickingOrders"));
+    st.neverFromBulk = settings.on(QStringLiteral("NeverFromBulk"));
+    st.autoApplyGrants = settings.on(QStringLiteral("AutoApplyGrants"));
+    st.maxServiceFee = settings.value(QStringLiteral("MaxServiceFee"));
+    st.maxPrice = settings.value(QStringLiteral("MaxPrice"));
+    st.grantPostDate = settings.value(QStringLiteral("GrantPostDate")).toString();
+    st.customerType = shown.customerType;
+    return st;
+}
+
 bool isCreditMemoOrder(const Recordset &order)
 {
     return order.isOpen() && !order.eof()
@@ -69,16 +91,28 @@ QString lockOrderForLine(const LineWrite &write, bool deleting, Recordset *state
 {
     QList<Recordset> unread;
     QList<Recordset> &rows = thenRows ? *thenRows : unread;
+    // The settings go in the same round trip, after what the caller sends.
+    const QList<PgConnection::Statement> held =
+        write.held.isRead() ? write.held.holdStatements() : QList<PgConnection::Statement>{};
+    const QList<PgConnection::Statement> trip = then + held;
     const Recordset order =
         write.agencyHold
             ? (*write.agencyHold == AgencyHold::Update
-                   ? write.ds->LockOrderForWrite(write.orderID, then, rows)
-                   : lockOrderWithoutAgency(write.ds->connection(), write.orderID, then, rows))
-            : write.ds->LockOrderLinesForWrite(write.orderID, then, rows);
+                   ? write.ds->LockOrderForWrite(write.orderID, trip, rows)
+                   : lockOrderWithoutAgency(write.ds->connection(), write.orderID, trip, rows))
+            : write.ds->LockOrderLinesForWrite(write.orderID, trip, rows);
+    if (!held.isEmpty()) {
+        write.held.confirm(rows.last());
+        rows.remove(rows.size() - held.size(), held.size());
+    }
     if (state)
         *state = order;
-    return orderChangedRefusal(order, write.orderID, write.agencyID, orderPickedUp(write.order),
-                               deleting, QStringLiteral("line"), QStringLiteral("saved"));
+    const QString changed =
+        orderChangedRefusal(order, write.orderID, write.agencyID, orderPickedUp(write.order),
+                            deleting, QStringLiteral("line"), QStringLiteral("saved"));
+    if (!changed.isEmpty() || !write.held.isRead())
+        return changed;
+    return closedOrderRefusal(order, write.held, write.transDatesOverride, write.addNew);
 }
 
 LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
@@ -421,7 +455,15 @@ bool commitPieceToLine(const LineWrite &write, const OrderLineDraft &line, const
     const bool usePCost = price != detail::boxPrice(line.box.priceTag);
     // In the lock order: agency and order, the product's stock, then the piece.
     QList<Recordset> none;
-    ds.LockOrderLinesForWrite(write.orderID, {}, none);
+    const Recordset order = ds.LockOrderLinesForWrite(write.orderID, {}, none);
+    if (write.held.isRead()) {
+        common::SaveSettings held = write.held;
+        held.hold(c);
+        if (const QString refused =
+                closedOrderRefusal(order, held, write.transDatesOverride, false);
+            !refused.isEmpty())
+            throw LineRefused{refused};
+    }
     c.execute(stock::lockStock(apply.warehouseID, line.productID));
     // The piece as it is now: still free, not on hold, holding the units asked for.
     if (!Q::lockPieceToApply(c, logDetDetID, quantity))

@@ -4,6 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/orders/line/OrderLineDraft.h"
 
 #include <QDate>
@@ -24,6 +25,10 @@ class clsDataServer;
 // tested on the order as it then stands.
 namespace quiv::desk::orders::line {
 
+// The columns of the settings row a write of a line goes by (OrderLineSettings, and what may
+// be changed on the order at all).
+extern const QStringList kOrderLineSettings;
+
 // The site's settings the order line follows.
 struct OrderLineSettings
 {
@@ -32,6 +37,11 @@ struct OrderLineSettings
     Variant maxServiceFee, maxPrice;
     QString customerType, grantPostDate;
 };
+
+// The settings of the line, as `settings` read them; the customer type, a caption of the
+// window, stays `shown`'s.
+OrderLineSettings lineSettings(const common::SaveSettings &settings,
+                               const OrderLineSettings &shown);
 
 // What one write of a line goes by besides the line itself.
 struct LineWrite
@@ -44,6 +54,11 @@ struct LineWrite
     long agencyID = 0;
     bool addNew = false;
     OrderLineSettings settings;
+    // The settings as the save read them as it started, held by the write (none read: not
+    // held).
+    common::SaveSettings held;
+    // The user may change the lines of an order whose pickup date lies in the closed period.
+    bool transDatesOverride = false;
     QDate today;
     // Takes back and applies the line's grants again (see OrderDetLogic::Services); empty:
     // what was applied is only taken back.
@@ -113,7 +128,10 @@ bool commitPieceToLine(const LineWrite &write, const OrderLineDraft &line, const
 
 // Locks the order for a write of one of its lines and re-reads what the form assumed when it
 // opened; the text of the refusal when another workstation changed it, else empty. `then`
-// goes in the same round trip as the locks, its rows into `thenRows`.
+// goes in the same round trip as the locks, its rows into `thenRows`. The settings the write
+// goes by are held with it (SettingsChanged when they changed), and tested as the order form
+// tests them before it lets a line be changed: an order confirmed while changes to confirmed
+// orders are not allowed, or picked up in the closed period, refuses the write.
 QString lockOrderForLine(const LineWrite &write, bool deleting, Recordset *state = nullptr,
                          const QList<PgConnection::Statement> &then = {},
                          QList<Recordset> *thenRows = nullptr);

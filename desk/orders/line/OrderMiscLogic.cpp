@@ -216,7 +216,7 @@ bool OrderMiscLogic::SaveOrderMisc()
     const QString refusal = perform(c, [&]() -> QString {
         // Saves of one order's lines queue on its agency and order rows: numbering and sums stay
         // whole, and the order is read again as it now stands.
-        if (QString refused = lockAndRecheck(false); !refused.isEmpty())
+        if (QString refused = lockAndRecheck(false, addNew); !refused.isEmpty())
             return refused;
         if (addNew) {
             newKey = Q::insertCharge(c, {qint64(orderID()), qint64(m_draft.box.chargeID),
@@ -277,7 +277,7 @@ bool OrderMiscLogic::DeleteOrderMisc()
     const long miscID = key();
     try {
         perform(c, [&] {
-            if (const QString refusal = lockAndRecheck(true); !refusal.isEmpty())
+            if (const QString refusal = lockAndRecheck(true, false); !refusal.isEmpty())
                 throw Refused{refusal};
             // One reversal row per grant, dated for the ledger by the settings' rule; the
             // grants' and allotments' totals move by them.
@@ -300,12 +300,19 @@ bool OrderMiscLogic::DeleteOrderMisc()
     return true;
 }
 
-QString OrderMiscLogic::lockAndRecheck(bool deleting)
+QString OrderMiscLogic::lockAndRecheck(bool deleting, bool adding)
 {
+    // The settings as they stand now, read and held with the order.
+    common::SaveSettings fb(
+        {QStringLiteral("AllowPostConfirmOrderChange"), QStringLiteral("TransCloseDate")});
     const Recordset o = s.common.dataServer().LockOrderForWrite(orderID());
-    return orderChangedRefusal(o, orderID(), m_opened.agencyID, m_opened.pickedUp, deleting,
-                               QStringLiteral("misc charge"),
-                               deleting ? QStringLiteral("deleted") : QStringLiteral("saved"));
+    fb.hold(s.common.dataServer().connection());
+    const QString changed = orderChangedRefusal(
+        o, orderID(), m_opened.agencyID, m_opened.pickedUp, deleting, QStringLiteral("misc charge"),
+        deleting ? QStringLiteral("deleted") : QStringLiteral("saved"));
+    if (!changed.isEmpty())
+        return changed;
+    return closedOrderRefusal(o, fb, s.transDatesOverride, adding);
 }
 
 bool OrderMiscLogic::cmdAction_Click(int index)

@@ -3,6 +3,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/common/Services.h"
 #include "desk/orders/line/OrderDetFields.h"
 
@@ -41,6 +42,8 @@ public:
     struct Services
     {
         common::Services common;
+        // The user may change an order whose pickup date lies in the closed period.
+        bool transDatesOverride = false;
     };
 
     explicit OrderMiscLogic(Services services);
@@ -91,8 +94,9 @@ private:
     long key() const;
     // Takes the order's agency and order rows and reads the order again: the refusal when it was
     // voided, moved to another agency or confirmed (a delete: confirmed at all) since the window
-    // opened; empty when the save may go on. Inside the save's transaction.
-    QString lockAndRecheck(bool deleting);
+    // opened, or when the settings as they now stand keep the order from being changed; empty
+    // when the save may go on. Inside the save's transaction.
+    QString lockAndRecheck(bool deleting, bool adding);
 
     Services s;
     // The order as the window opened on it.

@@ -25,4 +25,22 @@ QString orderChangedRefusal(const Recordset &order, long orderID, long agencyID,
     return {};
 }
 
+QString closedOrderRefusal(const Recordset &order, const common::SaveSettings &settings,
+                           bool transDatesOverride, bool adding)
+{
+    if (order.eof())
+        return {};
+    if (order["PickedUp"].toLong() != 0
+        && !settings.on(QStringLiteral("AllowPostConfirmOrderChange")))
+        return QStringLiteral("You cannot make changes to a confirmed order!");
+    const QDateTime close = settings.date(QStringLiteral("TransCloseDate"));
+    const Variant pickup = order["PickUpDate"];
+    if (!transDatesOverride && close.isValid() && !pickup.isNull() && pickup.toDate() <= close)
+        return adding ? QStringLiteral("Pickup date is less than Close date. You cannot make "
+                                       "changes!")
+                      : QStringLiteral("Pickup date is less than Transaction Close Date. You "
+                                       "cannot make changes!");
+    return {};
+}
+
 } // namespace quiv::desk::orders::line

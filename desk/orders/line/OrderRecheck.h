@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "desk/common/SaveSettings.h"
 
 #include <QString>
 
@@ -14,5 +15,13 @@ namespace quiv::desk::orders::line {
 QString orderChangedRefusal(const Recordset &order, long orderID, long agencyID,
                             bool pickedUpWhenOpened, bool deleting, const QString &what,
                             const QString &notDone);
+
+// Why the order form would not let a line of `order` (read under its lock) be changed by the
+// settings as `settings` hold them (AllowPostConfirmOrderChange, TransCloseDate): confirmed while
+// changes to confirmed orders are not allowed, or picked up on or before the close date for a
+// user without the override right. `adding` chooses the order form's text for a new line. Empty
+// when the change may go on.
+QString closedOrderRefusal(const Recordset &order, const common::SaveSettings &settings,
+                           bool transDatesOverride, bool adding);
 
 } // namespace quiv::desk::orders::line

@@ -5,6 +5,7 @@
 #include "desk/common/RecordCommands.h"
 #include "desk/orders/line/Registration.h"
 #include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QCloseEvent>
@@ -148,6 +149,7 @@ void registerOrderMiscForm(common::ClientContext &context)
         [&context](const OpenRequest &request) {
             OrderMiscLogic::Services s;
             s.common = context.services();
+            s.transDatesOverride = g().gTransDatesOverride;
             auto *form = new frmOrderMisc(s, request.parent);
             form->logic().setOrder(request.pass.value(QStringLiteral("AgencyRef")).toString(),
                                    request.pass.value(QStringLiteral("AgencyName")).toString(),

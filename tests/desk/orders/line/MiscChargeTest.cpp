@@ -592,3 +592,55 @@ TEST_F(MiscCharges, TheKeyboardGoesThroughTheBoxes)
 }
 
 } // namespace
+
+// The settings that keep the order form from letting a charge be changed, changed once before
+// the window opens and once while the charge is typed: the save refuses alike, for the clerk
+// without the right to work in the closed period, and goes on for the one with it.
+TEST_F(MiscCharges, TheSaveGoesByTheSettingsAsTheyStandWhenItWrites)
+{
+    const long fixed = charge(QStringLiteral("Fixed"), QStringLiteral("Fixed"), 3);
+    const long confirmed = rows.order(agency, warehouse, true, today.toString(Qt::ISODate));
+    struct Case
+    {
+        const char *change;
+        long order;
+        bool override;
+        const char *refusal; // none: saved
+    };
+    const Case cases[] = {
+        {"TransCloseDate = '2026-12-24'", order, false,
+         "Pickup date is less than Close date. You cannot make changes!"},
+        {"TransCloseDate = '2026-12-24'", order, true, nullptr},
+        {"AllowPostConfirmOrderChange = 0", confirmed, true,
+         "You cannot make changes to a confirmed order!"},
+    };
+    for (const Case &c : cases) {
+        for (const bool first : {true, false}) {
+            const std::string name = std::string(c.change) + (first ? " first" : " meanwhile")
+                                     + (c.override ? " override" : "");
+            settings(QStringLiteral("TransCloseDate = '2000-01-01', "
+                                    "AllowPostConfirmOrderChange = 1"));
+            if (first)
+                settings(QString::fromLatin1(c.change));
+            OrderMiscLogic::Services s;
+            s.common = services();
+            s.transDatesOverride = c.override;
+            OrderMiscLogic form(s);
+            form.setPass(Variant(QStringLiteral("NewOrderMisc")), Variant(qint64(c.order)));
+            ASSERT_TRUE(form.Pop_frmForm()) << name;
+            form.setCharge(fixed);
+            form.SelectMiscCharge();
+            form.setQuantity(QStringLiteral("1"));
+            form.changed();
+            if (!first)
+                settings(QString::fromLatin1(c.change));
+            const qint64 charges = count(QStringLiteral("SELECT count(*) FROM tblOrderMisc"));
+            dialogs.clear();
+            EXPECT_EQ(form.SaveOrderMisc(), c.refusal == nullptr) << name;
+            if (c.refusal) {
+                EXPECT_EQ(dialogs.texts(), QStringList{QString::fromLatin1(c.refusal)}) << name;
+                EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderMisc")), charges);
+            }
+        }
+    }
+}

@@ -29,8 +29,10 @@ void OrderLineDb::SetUp()
     receipt =
         rows.receipt(warehouse, QStringLiteral("R1"), QStringLiteral("Receipt"), rows.donor());
     order = rows.order(agency, warehouse, false, today.addDays(7).toString(Qt::ISODate));
-    settings(QStringLiteral("UsePickLocations = 0, UsePickingOrders = 1, MaxServiceFee = 10, "
-                            "MaxPrice = 500, AutoApplyGrants = 0"));
+    // Lines of confirmed orders may be changed, as the order form then lets them be.
+    settings(
+        QStringLiteral("UsePickLocations = 0, UsePickingOrders = 1, MaxServiceFee = 10, "
+                       "MaxPrice = 500, AutoApplyGrants = 0, AllowPostConfirmOrderChange = 1"));
 }
 
 OrderDetLogic::Services OrderLineDb::lineServices(const QString &user)

@@ -1471,3 +1471,76 @@ TEST(OrderLineProduct, CategoryChargesAndRightsOpenThePriceBoxes)
 }
 
 } // namespace
+
+// Each change of the settings is made once before the line form opens and once while it stands
+// open with the line typed in: the save refuses and writes alike, by the settings as they stand.
+TEST_F(OrderLine, TheSaveGoesByTheSettingsAsTheyStandWhenItWrites)
+{
+    stock(product(QStringLiteral("BEANS")), {100});
+    const QDate pickup = today.addDays(7);
+    struct Case
+    {
+        const char *change;
+        const char *box;     // the service fee or price typed, else none
+        const char *written; // a column of the saved line; none: the save is refused
+    };
+    const Case cases[] = {
+        {"MaxServiceFee = 1", "fee", nullptr},
+        {"MaxPrice = 1", "price", nullptr},
+        {"TransCloseDate = '2026-12-24'", nullptr, nullptr},
+        {"UsePickingOrders = 0", nullptr, "PickedCompleteBy"},
+        {"AutoApplyGrants = 1", nullptr, "Quantity"},
+    };
+    struct Outcome
+    {
+        bool saved = false;
+        QStringList shown;
+        std::string written;
+        int reapplied = 0;
+        bool operator==(const Outcome &) const = default;
+    };
+    const auto save = [&](const Case &c, bool first) {
+        settings(QStringLiteral("MaxServiceFee = 10, MaxPrice = 500, UsePickingOrders = 1, "
+                                "AutoApplyGrants = 0, TransCloseDate = '2000-01-01'"));
+        if (first)
+            settings(QString::fromLatin1(c.change));
+        Outcome out;
+        auto s = lineServices();
+        // A clerk who may not work in the closed period.
+        s.user = db.data_db().query(QStringLiteral("SELECT 0 AS TransDatesOverride"));
+        s.reapplyLineGrants = [&out](long, long, long, bool) { ++out.reapplied; };
+        OrderDetLogic form(s);
+        const long o = rows.order(agency, warehouse, false, pickup.toString(Qt::ISODate));
+        form.setPass(Variant(QStringLiteral("NewOrderDet")), Variant(qint64(o)),
+                     Variant(QString::number(warehouse)));
+        EXPECT_TRUE(form.Pop_frmForm());
+        EXPECT_TRUE(form.enterProduct(QStringLiteral("BEANS")));
+        form.setText(desk::orders::line::kQuantity, QStringLiteral("1"));
+        if (c.box)
+            form.setText(c.box == std::string("fee") ? desk::orders::line::kServiceFee
+                                                     : desk::orders::line::kUnitPrice,
+                         QStringLiteral("2"));
+        form.changed();
+        if (!first)
+            settings(QString::fromLatin1(c.change));
+        dialogs.clear();
+        out.saved = form.SaveOrderDet();
+        out.shown = dialogs.texts();
+        if (c.written && out.saved)
+            out.written = lineValue(QString::fromLatin1(c.written), form.lineKey());
+        return out;
+    };
+    for (const Case &c : cases) {
+        const Outcome first = save(c, true);
+        const Outcome meanwhile = save(c, false);
+        EXPECT_EQ(first.saved, c.written != nullptr) << c.change;
+        EXPECT_FALSE(first.shown.isEmpty() && !first.saved) << c.change;
+        EXPECT_EQ(meanwhile.saved, first.saved) << c.change;
+        EXPECT_EQ(meanwhile.shown, first.shown)
+            << c.change << ": " << meanwhile.shown.join(u'|').toStdString();
+        EXPECT_EQ(meanwhile.written, first.written) << c.change;
+        EXPECT_EQ(meanwhile.reapplied, first.reapplied) << c.change;
+    }
+    EXPECT_EQ(save(cases[3], false).written, "System");
+    EXPECT_EQ(save(cases[4], false).reapplied, 1);
+}
