@@ -120,6 +120,10 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
             confirm(after);
             break;
         }
+    } catch (const common::SettingsChanged &changed) {
+        busy = 0;
+        setPointer(false);
+        dlg().inform(changed.text, {}, Dialogs::Icon::Warning);
     } catch (const DataServerError &e) {
         busy = 0;
         showError(dlg(), e);
@@ -152,13 +156,10 @@ void ReceiptLogic::voidReceipt(After &after)
     }
     m_overridden = false;
     const QDateTime date = fieldOf(rstLog, "LogDate").toDate();
-    if (date.isValid()
-        && !periodAllows(
-            date.date(),
-            QStringLiteral("The Log Date is outside the period ")
-                + text::usDate(fieldOf(m_settings, "TransCloseDate").toDate())
-                + QStringLiteral(" to ")
-                + text::usDate(fieldOf(m_settings, "TransEndDate").toDate()) + QStringLiteral(".")))
+    m_period =
+        common::SaveSettings({QStringLiteral("TransCloseDate"), QStringLiteral("TransEndDate")});
+    m_period.read(c);
+    if (date.isValid() && !periodAllows(date.date()))
         return;
     if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Receipt?")))
         return;
@@ -168,6 +169,7 @@ void ReceiptLogic::voidReceipt(After &after)
     bool refused = false;
     perform(c, [&] {
         refused = false;
+        m_period.hold(c);
         queries::lockHeader(c, key);
         // The placements are read under lock: none may be committed meanwhile.
         Recordset rows = queries::lockPlacements(c, key);
@@ -281,8 +283,11 @@ void ReceiptLogic::receive(After &after)
         dlg().inform(QStringLiteral("Invalid Date!"), {}, Dialogs::Icon::Warning);
         return;
     }
-    const QDateTime close = fieldOf(m_settings, "TransCloseDate").toDate();
-    const QDateTime end = fieldOf(m_settings, "TransEndDate").toDate();
+    m_period =
+        common::SaveSettings({QStringLiteral("TransCloseDate"), QStringLiteral("TransEndDate")});
+    m_period.read(c);
+    const QDateTime close = m_period.date(QStringLiteral("TransCloseDate"));
+    const QDateTime end = m_period.date(QStringLiteral("TransEndDate"));
     if ((close.isValid() && received.date() <= close.date())
         || (end.isValid() && received.date() >= end.date())) {
         dlg().inform(QStringLiteral("The date your entered is outside the period!"), {},
@@ -297,6 +302,7 @@ void ReceiptLogic::receive(After &after)
     const qint64 donor = fieldOf(rstLog, "DonorID").toLong();
     const bool overridden = std::exchange(m_overridden, false);
     perform(c, [&] {
+        m_period.hold(c);
         if (overridden)
             queries::writeAudit(c, key, m_s.common.userName, kPeriodOverride);
         queries::receivePreReceipt(c, key, received);

@@ -3,6 +3,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/common/Services.h"
 #include "desk/receiving/receipt/ReceiptHeader.h"
 #include "desk/receiving/receipt/ReceiptQueries.h"
@@ -194,7 +195,9 @@ private:
     void setComboKey(int index, const QString &key);
     void setComboText(int index, const QString &text);
     bool checkHeader();
-    bool periodAllows(const QDate &date, const QString &message);
+    // The period test of a write of the header dated `date`, by the settings as they stand:
+    // read afresh into m_period (which the write then holds); true when the write may go on.
+    bool periodAllows(const QDate &date);
     void writeHeader(qint64 &newKey);
     void releaseLock();
     void releaseEntryLock() override { releaseLock(); }
@@ -235,6 +238,8 @@ private:
     common::EditMode m_auditMode{}; // the edit mode of the before-image the next update writes
     int m_listsVersion = 0;
     bool m_overridden = false; // the user overrode the closed period for the write at hand
+    // The settings the write at hand goes by (the period, the debit-memo reference form).
+    common::SaveSettings m_period;
     Focus m_focus;
 };
 

@@ -21,16 +21,25 @@ namespace quiv::desk::receiving {
 using common::EditMode;
 using namespace receipt;
 
-bool ReceiptLogic::periodAllows(const QDate &date, const QString &message)
+namespace {
+
+const QStringList kHeaderSettings{QStringLiteral("TransCloseDate"), QStringLiteral("TransEndDate"),
+                                  QStringLiteral("CRDMAsSuffix")};
+
+} // namespace
+
+bool ReceiptLogic::periodAllows(const QDate &date)
 {
-    const QDateTime close = fieldOf(m_settings, "TransCloseDate").toDate();
-    const QDateTime end = fieldOf(m_settings, "TransEndDate").toDate();
+    const QDateTime close = m_period.date(QStringLiteral("TransCloseDate"));
+    const QDateTime end = m_period.date(QStringLiteral("TransEndDate"));
     const bool outside =
         (close.isValid() && date <= close.date()) || (end.isValid() && date >= end.date());
     if (!outside)
         return true;
     setPointer(false);
-    dlg().inform(message, {}, Dialogs::Icon::None);
+    dlg().inform(QStringLiteral("The Log Date is outside the period ") + text::usDate(close)
+                     + QStringLiteral(" to ") + text::usDate(end) + QStringLiteral("."),
+                 {}, Dialogs::Icon::None);
     if (!m_s.transDatesOverride)
         return false;
     if (!dlg().askYesNoDefaultNo(QStringLiteral("Do you want to override the close/end date?")))
@@ -100,7 +109,7 @@ bool ReceiptLogic::checkHeader()
         strNewRef = ref.toString();
         if (strNewRef != QLatin1String("NoRef")) {
             if (m_h.cmbFields1[kReceiptType] == kDebitMemo)
-                m_h.txtFields[kReceiptRef] = settingOn("CRDMAsSuffix")
+                m_h.txtFields[kReceiptRef] = m_period.on(QStringLiteral("CRDMAsSuffix"))
                                                  ? strNewRef + QStringLiteral("DB")
                                                  : QStringLiteral("DB") + strNewRef;
             else
@@ -120,16 +129,9 @@ bool ReceiptLogic::checkHeader()
         return false;
     }
     const QDateTime stored = fieldOf(rstLog, "LogDate").toDate();
-    if (!(editMode == EditMode::Update && stored.isValid()
-          && stored == m_h.dtpFields[kReceiptDate])) {
-        const QDateTime close = fieldOf(m_settings, "TransCloseDate").toDate();
-        const QDateTime end = fieldOf(m_settings, "TransEndDate").toDate();
-        if (!periodAllows(m_h.dtpFields[kReceiptDate].date(),
-                          QStringLiteral("The Log Date is outside the period ")
-                              + text::usDate(close) + QStringLiteral(" to ") + text::usDate(end)
-                              + QStringLiteral(".")))
-            return false;
-    }
+    if (!(editMode == EditMode::Update && stored.isValid() && stored == m_h.dtpFields[kReceiptDate])
+        && !periodAllows(m_h.dtpFields[kReceiptDate].date()))
+        return false;
     if (!m_h.txtFields[kDonationAmount].trimmed().isEmpty()
         && !numbers::money(m_h.txtFields[kDonationAmount], numbers::Sign::NotNegative)) {
         dlg().inform(negativeNumber(m_h.txtFields[kDonationAmount])
@@ -165,6 +167,8 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
     Recordset written;
 
     perform(conn(), [&] {
+        // The settings the checks and the questions went by still stand, until the commit.
+        m_period.hold(conn());
         // The donor: the box's key, or the donor whose reference the box holds.
         qint64 donor = 0;
         bool numeric = false;
@@ -286,6 +290,9 @@ bool ReceiptLogic::Save_frmLog()
         return true;
     m_overridden = false;
     try {
+        // The settings as they stand now, not as the form found them when it opened.
+        m_period = common::SaveSettings(kHeaderSettings);
+        m_period.read(conn());
         if (!checkHeader())
             return false;
     } catch (const DataServerError &e) {
@@ -305,6 +312,11 @@ bool ReceiptLogic::Save_frmLog()
         dlg().inform(r.message, {}, Dialogs::Icon::Warning);
         if (!r.array.isEmpty())
             requestFocus(r.array, r.index);
+        return false;
+    } catch (const common::SettingsChanged &changed) {
+        busy = 0;
+        setPointer(false);
+        dlg().inform(changed.text, {}, Dialogs::Icon::Warning);
         return false;
     } catch (const DataServerError &e) {
         // Nothing of the save stays: the form keeps its mode and values and may save again.

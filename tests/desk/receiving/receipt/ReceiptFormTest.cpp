@@ -1249,3 +1249,124 @@ TEST_F(ReceiptForm, EachFieldRowChangesOnlyTheWidgetsItNames)
 }
 
 } // namespace
+
+// Each change of the settings is made once before the form opens and once while it stands open
+// with the header typed in: saving, voiding and receiving refuse, ask and write alike.
+TEST_F(ReceiptForm, TheWritesGoByTheSettingsAsTheyStandWhenTheyWrite)
+{
+    using Act = std::function<void(ReceiptLogic &)>;
+    using A = Dialogs::Answer;
+    const auto saveHeader = [](ReceiptLogic &f) { f.Save_frmLog(); };
+    struct Case
+    {
+        const char *change;
+        QString verb; // "NewLog", "NewDebitMemo" or a stored receipt's type
+        bool override;
+        QList<A> answers;
+        QStringList inputs;
+        Act act;
+        const char *written; // what the receipt then holds ($1 its key; none: nothing stored)
+    };
+    const QString dated = QStringLiteral("2024-06-01");
+    const Case cases[] = {
+        {"TransCloseDate = '2024-06-01'",
+         QStringLiteral("NewLog"),
+         false,
+         {},
+         {},
+         saveHeader,
+         nullptr},
+        {"TransCloseDate = '2024-06-01'",
+         QStringLiteral("NewLog"),
+         true,
+         {A::Yes},
+         {},
+         saveHeader,
+         "SELECT string_agg(EditMode, ',') FROM tblLogAudit WHERE LogID = $1"},
+        {"CRDMAsSuffix = 1",
+         QStringLiteral("NewDebitMemo"),
+         false,
+         {},
+         {QStringLiteral("R0")},
+         saveHeader,
+         "SELECT right(LogRef, 2) FROM tblLog WHERE LogID = $1"},
+        {"TransEndDate = '2024-06-01'",
+         QStringLiteral("Receipt"),
+         false,
+         {},
+         {},
+         [](ReceiptLogic &f) { f.cmdAction_Click(1); },
+         "SELECT Comment FROM tblLog WHERE LogID = $1"},
+        {"TransCloseDate = '2024-06-03'",
+         QStringLiteral("PreReceipt"),
+         false,
+         {A::Yes},
+         {QStringLiteral("6/3/2024")},
+         [](ReceiptLogic &f) { f.cmdAction_Click(6); },
+         "SELECT LogType FROM tblLog WHERE LogID = $1"},
+    };
+    receipt(QStringLiteral("R0"));
+    struct Outcome
+    {
+        QStringList shown;
+        QString written;
+        bool operator==(const Outcome &) const = default;
+    };
+    int made = 0;
+    const auto run = [&](const Case &c, bool first) {
+        db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = "
+                                            "'2020-01-31', TransEndDate = '2039-01-01', "
+                                            "CRDMAsSuffix = 0"));
+        if (first)
+            db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET ")
+                                 + QString::fromLatin1(c.change));
+        const bool stored = !c.verb.startsWith(QLatin1String("New"));
+        const qint64 log = stored ? receipt(QStringLiteral("S%1").arg(++made), c.verb, dated) : 0;
+        if (stored)
+            line(log, 5);
+        auto s = receiptServices();
+        s.transDatesOverride = c.override;
+        s.allowDeleteLogDet = true;
+        ReceiptLogic f(s);
+        f.Form_Load();
+        for (const QString &i : c.inputs)
+            dialogs.queueInput(i);
+        EXPECT_TRUE(f.Pop_frmForm(request(stored ? Variant(log) : Variant(c.verb))));
+        if (!stored) {
+            f.cmbFields_Change(1, QStringLiteral("000123"));
+            f.cmbFields_LostFocus(1);
+            f.dtpFields_Change(0, QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
+        }
+        if (!first)
+            db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET ")
+                                 + QString::fromLatin1(c.change));
+        dialogs.clear();
+        for (A a : c.answers)
+            dialogs.queueAnswer(a);
+        c.act(f);
+        Outcome out{dialogs.texts(), {}};
+        const qint64 key = stored ? log : f.logID();
+        if (key != 0)
+            out.written =
+                dataValue(QString::fromLatin1(c.written ? c.written : "SELECT 'stored'"), {key})
+                    .toString();
+        EXPECT_EQ(dialogs.pendingAnswers(), 0) << c.change;
+        f.Form_Unload(); // a refused new header: its closing question is answered Cancel
+        return out;
+    };
+    for (const Case &c : cases) {
+        const Outcome first = run(c, true);
+        const Outcome meanwhile = run(c, false);
+        EXPECT_EQ(meanwhile, first) << c.change << " " << c.verb.toStdString() << ": "
+                                    << meanwhile.shown.join(u'|').toStdString() << " / "
+                                    << first.shown.join(u'|').toStdString();
+        EXPECT_TRUE(c.written || first.written.isEmpty()) << c.change;
+    }
+    EXPECT_EQ(run(cases[0], false).shown,
+              QStringList{QStringLiteral("The Log Date is outside the period 6/1/2024 to "
+                                         "1/1/2039.")});
+    EXPECT_EQ(run(cases[1], false).written, QStringLiteral("PeriodOverride"));
+    EXPECT_EQ(run(cases[2], false).written, QStringLiteral("DB"));
+    EXPECT_EQ(run(cases[3], false).written, QStringLiteral("first"));
+    EXPECT_EQ(run(cases[4], false).written, QStringLiteral("PreReceipt"));
+}
