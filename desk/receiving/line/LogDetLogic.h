@@ -4,6 +4,7 @@
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/KeyedText.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/common/Services.h"
 #include "desk/receiving/line/LogDetLine.h"
 #include "desk/shell/FormRegistry.h"
@@ -224,7 +225,9 @@ private:
     Recordset m_log;
     Recordset m_line;
     Recordset m_debit;
-    Recordset m_settings;
+    Recordset m_settings; // as the window opened
+    // What the save at hand goes by, read as it starts and held by its write.
+    common::SaveSettings m_held;
     Recordset m_user;
     Recordset m_products;
     int m_productRow = -1; // the product list's current row

@@ -345,6 +345,19 @@ void writeAudit(PgConnection &c, const QList<Variant> &values)
               values);
 }
 
+void writePeriodOverride(PgConnection &c, long logID, long productID, long categoryID,
+                         const QString &userName)
+{
+    c.execute(QStringLiteral(
+                  "INSERT INTO tblLogDetAudit (UserName, AuditDate, EditMode, LogID, ProductID, "
+                  "ProductCatID, QuantityRequested, QuantityReceived, Weight, DonorValue, "
+                  "UnitCost, LogDetRef, ReceivedDate) SELECT $4, LOCALTIMESTAMP(3), "
+                  "'PeriodOverride', LogID, ProductID, ProductCatID, QuantityRequested, "
+                  "QuantityReceived, Weight, DonorValue, UnitCost, LogDetRef, ReceivedDate "
+                  "FROM tblLogDet WHERE LogID = $1 AND ProductID = $2 AND ProductCatID = $3"),
+              {qint64(logID), qint64(productID), qint64(categoryID), userName});
+}
+
 void setDefaultDonorValue(PgConnection &c, long productID, double donorValue)
 {
     c.execute(QStringLiteral("UPDATE tblProduct SET DefaultDonorValue = $1 WHERE ProductID = $2"),

@@ -62,6 +62,9 @@ qint64 updateLine(PgConnection &c, const QList<Variant> &values);
 // The before-image of a line (user, date, edit mode, then the line's columns as tblLogDetAudit
 // names them).
 void writeAudit(PgConnection &c, const QList<Variant> &values);
+// The row an override of the closed period leaves: the line as written, by `userName`.
+void writePeriodOverride(PgConnection &c, long logID, long productID, long categoryID,
+                         const QString &userName);
 void setDefaultDonorValue(PgConnection &c, long productID, double donorValue);
 void setDefaultUnitCost(PgConnection &c, long productID, double unitCost);
 // The receipt (a purchase order) asks for approval again.

@@ -12,6 +12,8 @@
 #include "desk/receiving/line/LogDetShared.h"
 #include "platform/text/TextFormats.h"
 
+#include <cmath>
+
 // The save of a receipt line: its checks, then the line, its stock and journal in one
 // transaction.
 namespace quiv::desk::receiving {
@@ -33,12 +35,31 @@ struct LogDetLogic::Plan
     long newQty = 0;
     double newWeight = 0;
     QString lockHolder; // a new line's lock held by someone else
+    bool periodOverride = false; // the user overrode the closed period for this save
 };
+
+namespace {
+
+// The columns of the settings row the save goes by.
+const QStringList kLineSettings{QStringLiteral("MaxQuantity"),
+                                QStringLiteral("MaxFoodbankCost"),
+                                QStringLiteral("MaxDonorValue"),
+                                QStringLiteral("MaxPrice"),
+                                QStringLiteral("MaxUnitWeight"),
+                                QStringLiteral("MaxReceivedWeight"),
+                                QStringLiteral("TransCloseDate"),
+                                QStringLiteral("TransEndDate"),
+                                QStringLiteral("PromptUpdateProductDVUC"),
+                                QStringLiteral("PostDonated"),
+                                QStringLiteral("ShowVAP"),
+                                QStringLiteral("AllowChangesToConfirmedReceipts")};
+
+} // namespace
 
 bool LogDetLogic::checks(Plan &plan)
 {
     const QString type = logType();
-    const Recordset &fb = m_settings;
+    const Recordset &fb = m_held.row();
     auto limit = [&fb](const char *col) -> Variant {
         return fb.eof() ? Variant::null() : fb.Fields(QString::fromLatin1(col));
     };
@@ -143,7 +164,27 @@ bool LogDetLogic::checks(Plan &plan)
                 || !dlg().askYesNoDefaultNo(
                     QStringLiteral("Do you want to override the close/end date?")))
                 return false;
+            plan.periodOverride = true;
         }
+    }
+    // An old line of a receipt or debit memo that the period closed over while the window was
+    // open: its date and quantities are locked, as they are for a line opened in the closed
+    // period.
+    if (!plan.isNew && !m_transOverride && close.isValid() && m_line.isOpen() && !m_line.eof()
+        && (type == QLatin1String("Receipt") || type == QLatin1String("DebitMemo"))
+        && !m_line.Fields("ReceivedDate").isNull()
+        && m_line.Fields("ReceivedDate").toDate().date() <= close) {
+        const bool quantitiesChanged = bankers(amountOrZero(m_r.txtFields[kQuantityReceived]))
+                                           != m_line.Fields("QuantityReceived").toDouble()
+                                       || std::abs(amountOrZero(m_r.txtFields[kReceivedWeight])
+                                                   - m_line.Fields("ReceivedWeight").toDouble())
+                                              > 1e-10
+                                       || bankers(amountOrZero(m_r.txtFields[kQuantityRequested]))
+                                              != m_line.Fields("QuantityRequested").toDouble();
+        if (quantitiesChanged)
+            return refuse(QStringLiteral("The Received Date of this line is in the closed "
+                                         "period: its quantities can no longer be changed."),
+                          QString(), Icon::Warning);
     }
     // C13
     if (type == QLatin1String("PO") && truthy(m_log.Fields("Approved"))) {
@@ -238,6 +279,10 @@ bool LogDetLogic::Save_frmLogDet()
     plan.isNew = editMode == EditMode::AddNew;
     const QString type = logType();
     try {
+        // The limits, the period and the switches as they stand now, not as the window found
+        // them; the write holds them.
+        m_held = common::SaveSettings(kLineSettings);
+        m_held.read(data().connection());
         if (!checks(plan))
             return false;
         // A: the received quantity or weight of an existing receipt or pre-receipt line.
@@ -285,6 +330,7 @@ bool LogDetLogic::writeLine(Plan &plan)
         perform(c, [&] {
             plan = planned;
             m_line = lineBefore;
+            m_held.hold(c);
             // The product's stock first, in the lock order of every stock writer; the line
             // and its placements come after it.
             const long product =
@@ -300,13 +346,22 @@ bool LogDetLogic::writeLine(Plan &plan)
                                            {qint64(logID())});
             if (head.eof())
                 throw Refused{QStringLiteral("This receipt is no longer on file!")};
-            const bool closedNow = truthy(head.Fields("LogConfirmed"))
-                                   && !truthy(m_log.Fields("LogConfirmed")) && !m_settings.eof()
-                                   && !m_settings.Fields("AllowChangesToConfirmedReceipts").isNull()
-                                   && !truthy(m_settings.Fields("AllowChangesToConfirmedReceipts"));
+            // Or its quantities closed since by the settings, confirmed as it was.
+            const auto closedBy = [](const Recordset &fb) {
+                return !fb.eof() && !fb.Fields("AllowChangesToConfirmedReceipts").isNull()
+                       && !truthy(fb.Fields("AllowChangesToConfirmedReceipts"));
+            };
+            const bool confirmedSince = !truthy(m_log.Fields("LogConfirmed"));
+            const bool closedNow = truthy(head.Fields("LogConfirmed")) && closedBy(m_held.row())
+                                   && (confirmedSince || !closedBy(m_settings));
             if (closedNow && (plan.lineChanged || plan.isNew))
-                throw Refused{QStringLiteral("This receipt was confirmed on another workstation; "
-                                             "its quantities can no longer be changed.")};
+                throw Refused{confirmedSince
+                                  ? QStringLiteral("This receipt was confirmed on another "
+                                                   "workstation; its quantities can no longer be "
+                                                   "changed.")
+                                  : QStringLiteral("Changes to confirmed receipts were switched "
+                                                   "off on another workstation; its quantities "
+                                                   "can no longer be changed.")};
             quantityChange(plan);
             writeFields(plan);
             if (type == QLatin1String("DebitMemo"))
@@ -323,6 +378,12 @@ bool LogDetLogic::writeLine(Plan &plan)
         if (!r.text.isEmpty()) // empty: the refusal was shown where it was met
             dlg().inform(r.text, r.title, Icon::Warning);
         focusRequest = r.focus;
+        return false;
+    } catch (const common::SettingsChanged &changed) {
+        m_line = lineBefore;
+        m_s.common.setPointer(false);
+        booChanged = changedBefore;
+        dlg().inform(changed.text, {}, Icon::Warning);
         return false;
     } catch (const DebitShort &d) {
         m_s.common.setPointer(false);
@@ -448,9 +509,9 @@ void LogDetLogic::writeFields(Plan &plan)
         return isAmount(t) ? Variant(amount(t)) : Variant::null();
     };
     const double dv = amount(noCommas(m_r.txtFields[kDonorValue]));
-    const bool postDonated = !m_settings.eof() && truthy(m_settings.Fields("PostDonated"));
+    const bool postDonated = m_held.on(QStringLiteral("PostDonated"));
     const bool purchased = truthy(productField("Purchased"));
-    const bool showVAP = !m_settings.eof() && truthy(m_settings.Fields("ShowVAP"));
+    const bool showVAP = m_held.on(QStringLiteral("ShowVAP"));
     Variant original;
     if (plan.isNew)
         original = m_r.txtFields[kReceivedWeight].isEmpty()
@@ -511,6 +572,10 @@ void LogDetLogic::writeFields(Plan &plan)
         if (Q::updateLine(c, values) != 1)
             throw Refused{QStringLiteral("This receipt line is no longer on file!"), {}, {}};
     }
+    // An override of the closed period leaves its row with the write it allowed.
+    if (plan.periodOverride)
+        Q::writePeriodOverride(c, longOf(PassSelected), longOf(m_r.cmbFields[kProduct]),
+                               longOf(m_r.cmbFields[kCategory]), user());
 
     // The unit weight carried into the product master.
     if (plan.weightChanged

@@ -356,6 +356,137 @@ TEST_F(LogDetDb, DonorValueQuestionAndClosedPeriod)
         dialogs.texts()[0].startsWith(QStringLiteral("The Received Date is outside the period ")));
 }
 
+// Each change of the settings is made once before the form opens and once while it stands open
+// with a new line typed in: the save refuses, asks and writes alike.
+TEST_F(LogDetDb, TheSaveGoesByTheSettingsAsTheyStandWhenItWrites)
+{
+    db.sys_db().execute(
+        QStringLiteral("UPDATE tblUser SET TransDatesOverride = 1 WHERE UserName = 'bob'"));
+    using A = Dialogs::Answer;
+    struct Case
+    {
+        const char *change;
+        const char *user;
+        const char *donorValue;
+        QList<A> answers;
+        const char *written; // what the saved line holds ($1 its receipt); none: refused
+    };
+    const Case cases[] = {
+        {"TransCloseDate = '2024-01-01'", "ann", nullptr, {}, nullptr},
+        {"TransCloseDate = '2024-01-01'",
+         "bob",
+         nullptr,
+         {A::Yes},
+         "SELECT string_agg(EditMode || ' ' || QuantityReceived, ',') FROM tblLogDetAudit "
+         "WHERE LogID = $1"},
+        {"TransEndDate = '2024-01-01'", "ann", nullptr, {}, nullptr},
+        {"MaxQuantity = 2", "ann", nullptr, {}, nullptr},
+        {"MaxDonorValue = 1", "ann", "5", {}, nullptr},
+        {"PostDonated = 1",
+         "ann",
+         "2",
+         {A::Yes},
+         "SELECT SumPCost::text FROM tblLogDet WHERE LogID = $1"},
+    };
+    struct Outcome
+    {
+        bool saved = false;
+        QStringList shown;
+        QString written;
+        bool operator==(const Outcome &) const = default;
+    };
+    int n = 0;
+    const auto run = [&](const Case &c, bool first) {
+        settings(QStringLiteral("TransCloseDate = '2000-01-01', TransEndDate = '2039-01-01', "
+                                "MaxQuantity = 500000, MaxDonorValue = 500, PostDonated = 0"));
+        if (first)
+            settings(QString::fromLatin1(c.change));
+        // A product of its own: no line lock of an earlier run stands in the way.
+        const QString ref = QStringLiteral("S%1").arg(++n);
+        product(ref, 1.5);
+        const long log = receipt(ref);
+        auto f = typed(opened(log, 0, 0, QString::fromLatin1(c.user)), ref, QStringLiteral("3"));
+        if (c.donorValue) {
+            f->txtFields_Change(5, QString::fromLatin1(c.donorValue));
+            f->txtFields_LostFocus(5);
+        }
+        if (!first)
+            settings(QString::fromLatin1(c.change));
+        dialogs.clear();
+        for (A a : c.answers)
+            dialogs.queueAnswer(a);
+        Outcome out;
+        out.saved = f->Save_frmLogDet();
+        out.shown = dialogs.texts();
+        if (c.written)
+            out.written = dataValue(QString::fromLatin1(c.written), {qint64(log)}).toString();
+        EXPECT_EQ(count("SELECT count(*) FROM tblLogDet WHERE LogID = $1", {qint64(log)}),
+                  out.saved ? 1 : 0)
+            << c.change;
+        EXPECT_EQ(dialogs.pendingAnswers(), 0) << c.change;
+        return out;
+    };
+    for (const Case &c : cases) {
+        const Outcome first = run(c, true);
+        const Outcome meanwhile = run(c, false);
+        EXPECT_EQ(first.saved, c.written != nullptr) << c.change << " " << c.user;
+        EXPECT_EQ(meanwhile, first)
+            << c.change << " " << c.user << ": " << meanwhile.shown.join(u'|').toStdString()
+            << " / " << first.shown.join(u'|').toStdString();
+    }
+    const QStringList outside = run(cases[0], false).shown;
+    ASSERT_EQ(outside.size(), 1);
+    EXPECT_TRUE(outside[0].startsWith(QStringLiteral("The Received Date is outside the period ")));
+    EXPECT_EQ(run(cases[1], false).written, QStringLiteral("PeriodOverride 3"));
+    EXPECT_EQ(run(cases[3], false).shown,
+              QStringList{QStringLiteral("You cannot have a Quantity greater than 2")});
+    EXPECT_EQ(run(cases[5], false).written.toDouble(), 6);
+}
+
+// An old line whose quantities the settings closed while its window stood open: the save refuses
+// the change the window would not have let be typed, and the stock stays as it was.
+TEST_F(LogDetDb, QuantitiesClosedSinceTheWindowOpenedAreRefused)
+{
+    struct Case
+    {
+        const char *change;
+        bool confirmed;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"TransCloseDate = '2024-06-01'", false,
+         "The Received Date of this line is in the closed period: its quantities can no longer "
+         "be changed."},
+        {"AllowChangesToConfirmedReceipts = 0", true,
+         "Changes to confirmed receipts were switched off on another workstation; its "
+         "quantities can no longer be changed."},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        settings(QStringLiteral("TransCloseDate = '2000-01-01', AllowChangesToConfirmedReceipts "
+                                "= 1"));
+        // A product of its own: the line lock of the earlier line stays out of the way.
+        const QString ref = QStringLiteral("Q%1").arg(++n);
+        const long item = product(ref, 1.5);
+        const long log = receipt(ref);
+        receivedLine(log, item, 40);
+        db.data_db().execute(QStringLiteral("UPDATE tblLog SET LogConfirmed = $1 WHERE LogID = "
+                                            "$2"),
+                             {c.confirmed ? 1 : 0, qint64(log)});
+        auto f = opened(log, item);
+        ASSERT_TRUE(f->look().txtEnabled[12]) << c.change;
+        f->txtFields_Change(12, QStringLiteral("30"));
+        f->txtFields_LostFocus(12);
+        settings(QString::fromLatin1(c.change));
+        dialogs.clear();
+        EXPECT_FALSE(f->Save_frmLogDet()) << c.change;
+        EXPECT_EQ(dialogs.texts().value(0), QString::fromLatin1(c.refusal));
+        EXPECT_EQ(count("SELECT QuantityReceived FROM tblLogDet WHERE LogID = $1", {qint64(log)}),
+                  40);
+        EXPECT_EQ(rows.units(QStringLiteral("LogID = %1").arg(log)), 40);
+    }
+}
+
 TEST_F(LogDetDb, ApprovedOrderLosesItsApprovalOnlyWhenTheLineIsSaved)
 {
     const QString question = QStringLiteral(
