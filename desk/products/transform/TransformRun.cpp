@@ -9,6 +9,7 @@
 #include "desk/common/PalletTags.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/products/transform/TransformLogic.h"
 #include "desk/products/transform/TransformQueries.h"
 #include "platform/dialogs/Dialogs.h"
@@ -110,9 +111,15 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
         choice.source = source.text.trimmed().toLong();
     choice.logID = blank(m_inquiryLogID) ? 0 : long(m_inquiryLogID.toDouble());
     choice.useBarcode = m_s.useBarcode;
-    const Recordset bank = c.query(QStringLiteral("SELECT UsePickLocations FROM tblFoodBank "
-                                                  "LIMIT 1"));
-    choice.usePickLocations = !bank.eof() && flagOf(bank.Fields(0));
+    // The switches as they stand: the window is laid out by bar coding, the stock chosen by pick
+    // locations; the run's transaction holds them.
+    common::SaveSettings bank({QStringLiteral("UseBarCode"), QStringLiteral("UsePickLocations")});
+    bank.read(c);
+    if (bank.on(QStringLiteral("UseBarCode")) != m_s.useBarcode) {
+        dlg().inform(common::kSettingsChangedSinceOpening, kTitle, Dialogs::Icon::Warning);
+        return false;
+    }
+    choice.usePickLocations = bank.on(QStringLiteral("UsePickLocations"));
 
     // Questions first: the engine may ask none inside the transaction.
     short labelMode = scale ? 2 : 1;
@@ -172,6 +179,7 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
     const QString toName = ds.Get_LocationName(Variant(qint64(toLocation)));
     try {
         out = perform(c, [&] {
+            bank.hold(c);
             Outcome o;
             o.toPallet = toPallet;
             if (m_s.useBarcode && o.toPallet == 0) {
@@ -306,6 +314,9 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
     } catch (const NoStock &) {
         dlg().inform(QStringLiteral("There is no product available to move from this location!"),
                      {}, Dialogs::Icon::Information);
+        return false;
+    } catch (const common::SettingsChanged &changed) {
+        dlg().inform(changed.text, kTitle, Dialogs::Icon::Warning);
         return false;
     }
 

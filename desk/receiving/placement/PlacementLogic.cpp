@@ -140,7 +140,9 @@ void PlacementLogic::releaseLock()
 void PlacementLogic::readSettings()
 {
     const Recordset r = Q::settings(data());
-    m_useBarcode = !r.eof() && asLong(r.Fields(QStringLiteral("UseBarCode"))) != 0;
+    // Bar coding tells what the boxes hold: a write refuses when it changed since.
+    m_layout.read(data().connection(), common::SaveSettings::Since::Opening);
+    m_useBarcode = m_layout.on(QStringLiteral("UseBarCode"));
     m_changeAllPrompt =
         !r.eof() && asLong(r.Fields(QStringLiteral("ChangeAllLocationsPrompt"))) != 0;
     m_debugMode = !r.eof() && asLong(r.Fields(QStringLiteral("DebugMode"))) != 0;
@@ -521,6 +523,7 @@ bool PlacementLogic::Save_frmLogDetDet()
         perform(data().connection(), [&] {
             failure.clear();
             adjustRefused = false;
+            m_layout.hold(data().connection());
             // The stock locks first, in the house order, as every stock writer takes them: the
             // line's product and whatever else lies on the pallet.
             data().connection().query(
@@ -590,6 +593,10 @@ bool PlacementLogic::Save_frmLogDetDet()
                     throw DataServerError(0, QStringLiteral("Master_Inv_Adj"), failure);
             }
         });
+    } catch (const common::SettingsChanged &changed) {
+        m_s.common.setPointer(false);
+        dialogs().inform(changed.text, {}, Icon::Warning);
+        return false;
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
         if (e.source() == QLatin1String("Master_Inv_Adj")) {
@@ -704,6 +711,7 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
             const long newLocation = asLong(m_r.location);
             const bool moved = newLocation != asLong(m_startLocation);
             perform(data().connection(), [&] {
+                m_layout.hold(data().connection());
                 data().connection().query(
                     QStringLiteral("SELECT ")
                         + stock::lockStockOf(QStringLiteral("$1::integer"),
@@ -727,6 +735,7 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
         }
         // A combination is one step: out of this pallet and into the other, or nothing.
         perform(data().connection(), [&] {
+            m_layout.hold(data().connection());
             long log = placementLong("LogID");
             long loc = placementLong("LocationID");
             long outQty = -quantity;
@@ -748,6 +757,10 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
                                        QDateTime::currentDateTime()))
                 throw DataServerError(0, QStringLiteral("Master_Inv_Adj"), failure);
         });
+    } catch (const common::SettingsChanged &changed) {
+        m_s.common.setPointer(false);
+        dialogs().inform(changed.text, {}, Icon::Warning);
+        return false;
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
         if (e.source() == QLatin1String("Master_Inv_Adj"))

@@ -4,6 +4,7 @@
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/KeyedText.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/common/Services.h"
 #include "desk/receiving/placement/PlacementRecord.h"
 
@@ -140,6 +141,8 @@ private:
     QList<ListItem> m_locations;
     QList<ListItem> m_reasons;
     bool m_useBarcode = false;
+    // Bar coding as the window was laid out by it, held by every write.
+    common::SaveSettings m_layout{{QStringLiteral("UseBarCode")}};
     bool m_changeAllPrompt = false;
     bool m_debugMode = false;
     bool m_locked = false;

@@ -105,10 +105,11 @@ TransferLogic::RowStock TransferLogic::rowStock(const Recordset &rs, int row) co
 
 void TransferLogic::Form_Load()
 {
-    Recordset r = Q::settings(data());
-    m_useBarcode = !r.eof() && asLong(r.Fields(0)) != 0;
-    m_partialPallets = !r.eof() && asLong(r.Fields(1)) != 0;
-    r = Q::warehouses(data());
+    // The grids show pallets or receipts by bar coding: a posting refuses when it changed since.
+    m_layout.read(data().connection(), common::SaveSettings::Since::Opening);
+    m_useBarcode = m_layout.on(QStringLiteral("UseBarCode"));
+    m_partialPallets = m_layout.on(QStringLiteral("AllowPartialPalletTransfer"));
+    Recordset r = Q::warehouses(data());
     m_warehouses.clear();
     for (; !r.eof(); r.MoveNext())
         m_warehouses.append({asLong(r.Fields(0)), r.Fields(1).toString()});
@@ -426,6 +427,7 @@ void TransferLogic::addStock(int row)
     const long transfer = transferID();
     postAndReload([&] {
         perform(data().connection(), [&] {
+            m_layout.hold(data().connection());
             // Both warehouses' stock of the product in the posting's own order, then everything
             // is read again: what was seen before the questions may have gone meanwhile.
             Q::lockStock(data(), m_r.fromWarehouse, m_r.toWarehouse, {productID});
@@ -477,6 +479,9 @@ void TransferLogic::postAndReload(const std::function<void()> &post)
     } catch (const Refusal &refusal) {
         m_s.common.setPointer(false);
         dialogs().inform(refusal.text, {}, Icon::Warning);
+    } catch (const common::SettingsChanged &changed) {
+        m_s.common.setPointer(false);
+        dialogs().inform(changed.text, {}, Icon::Warning);
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
         showError(dialogs(), e, Icon::Warning);
@@ -498,12 +503,15 @@ void TransferLogic::removeLine(int row)
     if (!dialogs().askYesNo(question))
         return;
     postAndReload([&] {
-        data().Post_Transfer(m_r.toWarehouse, warehouseName(m_r.toWarehouse), QString(), line.log,
-                             m_r.fromWarehouse, warehouseName(m_r.fromWarehouse),
-                             cell(m_gridList, row, QStringLiteral("ProductID")).toLong(),
-                             cell(m_gridList, row, QStringLiteral("ProductCatID")).toLong(),
-                             quantity, transferID(), m_r.toLocation, 0, line.pallet,
-                             m_s.common.userName, QStringLiteral("Remove"), 0, weight);
+        perform(data().connection(), [&] {
+            m_layout.hold(data().connection());
+            data().Post_Transfer(m_r.toWarehouse, warehouseName(m_r.toWarehouse), QString(),
+                                 line.log, m_r.fromWarehouse, warehouseName(m_r.fromWarehouse),
+                                 cell(m_gridList, row, QStringLiteral("ProductID")).toLong(),
+                                 cell(m_gridList, row, QStringLiteral("ProductCatID")).toLong(),
+                                 quantity, transferID(), m_r.toLocation, 0, line.pallet,
+                                 m_s.common.userName, QStringLiteral("Remove"), 0, weight);
+        });
     });
 }
 

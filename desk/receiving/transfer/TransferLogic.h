@@ -4,6 +4,7 @@
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/KeyedText.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/common/Services.h"
 #include "desk/receiving/transfer/TransferRecord.h"
 
@@ -125,6 +126,9 @@ private:
     QList<ListItem> m_toLocations;
     bool m_useBarcode = false;
     bool m_partialPallets = false;
+    // The two switches as the window was laid out by them, held by the postings of its rows.
+    common::SaveSettings m_layout{
+        {QStringLiteral("UseBarCode"), QStringLiteral("AllowPartialPalletTransfer")}};
     int m_generation = 0;
 };
 

@@ -67,13 +67,6 @@ QString transferredPallets(long transferID)
 
 } // namespace
 
-Recordset settings(clsDataServer &data)
-{
-    return common::staticRows(data,
-                              QStringLiteral("SELECT UseBarCode, AllowPartialPalletTransfer FROM "
-                                             "tblFoodBank LIMIT 1"));
-}
-
 Recordset warehouses(clsDataServer &data)
 {
     return common::staticRows(

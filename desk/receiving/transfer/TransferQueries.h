@@ -15,8 +15,6 @@ class clsDataServer;
 // numbers and texts through the literal helpers.
 namespace quiv::desk::receiving::transfer::TransferQueries {
 
-// UseBarCode, AllowPartialPalletTransfer (one row; none when the settings are missing).
-Recordset settings(clsDataServer &data);
 // WarehouseID, WarehouseName by name.
 Recordset warehouses(clsDataServer &data);
 Recordset transfer(clsDataServer &data, long transferID);

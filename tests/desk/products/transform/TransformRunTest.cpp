@@ -1,3 +1,4 @@
+#include "desk/common/SaveSettings.h"
 #include "desk/products/transform/TransformQueries.h"
 #include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/products/transform/TransformFixture.h"
@@ -85,6 +86,24 @@ TEST_F(TransformRun, AMoveGoesOutAndInRowByRow)
     // A product that is not mixed clears the window for the next entry.
     EXPECT_TRUE(f->draft().cmbFields2[2].text.isEmpty());
     EXPECT_TRUE(f->draft().cmdEnabled[0]);
+}
+
+// The window is laid out by bar coding (the TO pallet box): switched on while it stands open,
+// the run is refused before anything moves.
+TEST_F(TransformRun, BarCodingSwitchedWhileTheWindowIsOpenRefusesTheRun)
+{
+    const long cans = rows.product(QStringLiteral("CANS"), cat, 10);
+    stock(r2, cans, bulk, 30);
+    auto f = entered(QStringLiteral("CANS"), QStringLiteral("CANS"));
+    f->setChecked(kUseThis, true);
+    f->bindCombo(kFromSource, Variant(qint64(bulk)));
+    type(*f, kFromQuantity, QStringLiteral("20"));
+    exec(QStringLiteral("UPDATE tblFoodBank SET UseBarCode = 1"));
+    dialogs.clear();
+    f->cmdAction_Click(0);
+    EXPECT_EQ(dialogs.texts(), QStringList{desk::common::kSettingsChangedSinceOpening});
+    EXPECT_EQ(journal(), QString());
+    EXPECT_EQ(placed(cans), QStringLiteral("R2:30"));
 }
 
 TEST_F(TransformRun, ATransformSharesTheToQuantityOverTheRows)

@@ -269,6 +269,36 @@ TEST_F(PlacementDb, ALocationChangeMovesThatRowOnlyWithOneMoveRow)
     EXPECT_EQ(row.Fields(QStringLiteral("AdjQty")).toLong(), 0);
 }
 
+// The window is laid out by bar coding (what its boxes mean): bar coding switched on while it
+// stands open refuses its save, with nothing written; opened again, it saves.
+TEST_F(PlacementDb, BarCodingSwitchedWhileTheWindowIsOpenRefusesTheSave)
+{
+    const auto move = [&](PlacementLogic &f) {
+        f.setLocation(Variant(qint64(b2)));
+        f.edited();
+    };
+    const auto where = [&] {
+        return number(QStringLiteral("SELECT LocationID FROM tblLogDetDet WHERE LogDetDetID = %1")
+                          .arg(first));
+    };
+    auto f = opened(Variant(qint64(first)));
+    move(*f);
+    exec(QStringLiteral("UPDATE tblFoodBank SET UseBarCode = 1"));
+    dialogs.clear();
+    EXPECT_FALSE(f->Save_frmLogDetDet());
+    EXPECT_EQ(dialogs.texts(), QStringList{desk::common::kSettingsChangedSinceOpening});
+    EXPECT_EQ(where(), b1);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogAdjust")), 0);
+    f->dropEdits();
+    f->Form_Unload();
+
+    auto again = opened(Variant(qint64(first)));
+    move(*again);
+    dialogs.clear();
+    EXPECT_TRUE(again->Save_frmLogDetDet()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(where(), b2);
+}
+
 TEST_F(PlacementDb, RefusalsWriteNothing)
 {
     rows.settings(false, true);

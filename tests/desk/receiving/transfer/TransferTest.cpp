@@ -187,6 +187,29 @@ TEST_F(TransferDb, AnAddMovesStockOutThenInUnderATwinReceipt)
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
 }
 
+// The grids show receipts or pallets by bar coding: the switch changed while the window stands
+// open refuses an add and a removal alike, with no stock moved.
+TEST_F(TransferDb, BarCodingSwitchedWhileTheWindowIsOpenRefusesItsPostings)
+{
+    place(10);
+    auto f = started(north);
+    dialogs.queueInput(QStringLiteral("4"));
+    f->addStock(0);
+    ASSERT_EQ(stockIn(north), 4);
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET UseBarCode = 1"));
+    dialogs.clear();
+    dialogs.queueInput(QStringLiteral("2"));
+    f->addStock(0);
+    dialogs.queueYes();
+    f->removeLine(0);
+    EXPECT_EQ(dialogs.texts().filter(desk::common::kSettingsChangedSinceOpening).size(), 2)
+        << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(stockIn(main), 6);
+    EXPECT_EQ(stockIn(north), 4);
+    f->dropEdits();
+    f->Form_Unload();
+}
+
 TEST_F(TransferDb, UnderBarCodesAnAddAndItsRemovalMoveTheRowsWholePallet)
 {
     db.data_db().execute(
