@@ -10,6 +10,7 @@
 #include "dataserver/gl/GLStaging.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/common/Services.h"
 #include "grid/EditableTreeModel.h"
 #include "platform/dialogs/Dialogs.h"
@@ -58,17 +59,17 @@ CashReceiptLogic::~CashReceiptLogic() { releaseLock(); }
 PgConnection &CashReceiptLogic::c() const { return m_s.data->connection(); }
 Dialogs &CashReceiptLogic::dlg() const { return *m_s.dialogs; }
 
-bool CashReceiptLogic::outsidePeriod(const QDate &date)
+bool CashReceiptLogic::outsidePeriod(const QDate &date, bool held)
 {
     if (m_s.transDatesOverride)
         return false;
-    const Recordset fb = c().query(QStringLiteral(
-        "SELECT TransCloseDate::date, TransEndDate::date FROM tblFoodBank ORDER BY FoodBankID "
-        "LIMIT 1"));
-    if (fb.eof())
-        return false;
-    const QDate close = fb.Fields(0).toDate().date();
-    const QDate end = fb.Fields(1).toDate().date();
+    common::SaveSettings fb({QStringLiteral("TransCloseDate"), QStringLiteral("TransEndDate")});
+    if (held)
+        fb.hold(c());
+    else
+        fb.read(c());
+    const QDate close = fb.date(QStringLiteral("TransCloseDate")).date();
+    const QDate end = fb.date(QStringLiteral("TransEndDate")).date();
     return (close.isValid() && date <= close) || (end.isValid() && date > end);
 }
 
@@ -803,7 +804,19 @@ bool CashReceiptLogic::writeOffSlip(const std::function<void()> &work)
 
 bool CashReceiptLogic::writeRows(const std::function<void()> &work)
 {
-    if (!writeOffSlip(work))
+    if (!writeOffSlip([&] {
+            // A check being added to a deposit the period closed over meanwhile is refused as
+            // its opening would have been.
+            if (m_draft.editMode == Mode::AddNew && outsidePeriod(m_draft.depositDate, true))
+                throw Refused{m_draft.newDeposit
+                                  ? QStringLiteral("Deposit date is less than Close date or "
+                                                   "greater than End date. Please fix this!")
+                                  : QStringLiteral("Deposit date is less than Close date or "
+                                                   "greater than End date. You can't add a "
+                                                   "check to Deposit ")
+                                        + m_draft.depositRef + QLatin1Char('!')};
+            work();
+        }))
         return false;
     m_draft.changed = true;
     readRows();

@@ -111,7 +111,9 @@ public:
     bool checkDepositRef(const QString &text);
     // The date picker is left: a date outside the open period is refused and becomes today.
     bool checkDepositDate(QDate &date);
-    bool outsidePeriod(const QDate &date);
+    // Whether the deposit date lies outside the open period for this user, by the period as it
+    // stands; `held`: inside a write's transaction, which then holds the period.
+    bool outsidePeriod(const QDate &date, bool held = false);
 
     // The check's unposted rows, read again: a row written to an order of a child agency
     // (which the check may pay) is no longer among them.

@@ -67,6 +67,18 @@ protected:
         form.setCheckAmount(amount);
         ASSERT_TRUE(form.setAgency(QStringLiteral("A1")));
     }
+    // Check 7 of 2,500.00 as misc cash, with a row of 25 to account 4000 typed in (not yet
+    // left).
+    static QModelIndex miscCashRow(CashReceiptLogic &form)
+    {
+        form.setCheckNo(QStringLiteral("7"));
+        form.setCheckAmount(250000);
+        form.setMiscCash();
+        const QModelIndex row = form.addDisbursement(true);
+        form.editCell(row, CashReceiptLogic::kAmount, Variant("25"));
+        form.editCell(row, CashReceiptLogic::kARAccount, Variant("4000"));
+        return row;
+    }
     QStringList payments()
     {
         QStringList out;
@@ -586,6 +598,49 @@ TEST_F(CashReceipt, HistoricalReceiptsAndClosedPeriodsDoNotOpen)
     EXPECT_TRUE(chief.Pop_frmForm(QStringLiteral("D9"), onClose));
 }
 
+// A check being added when the period closes over its deposit: its first row is refused as the
+// check's opening would have been, and nothing is written.
+TEST_F(CashReceipt, APeriodClosedWhileACheckIsAddedRefusesItsRows)
+{
+    struct Case
+    {
+        QString selected;
+        CashReceiptLogic::ListRow row;
+        const char *close;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {QStringLiteral("D9"),
+         {{"ARClosed", 0}, {"Deposit Date", QDate(2026, 2, 1)}, {"Deposit No", "D9"}},
+         "2026-02-01",
+         QStringLiteral("Deposit date is less than Close date or greater than End date. You "
+                        "can't add a check to Deposit D9!")},
+        {QStringLiteral("NewCash Receipts"),
+         {},
+         "2026-03-20",
+         QStringLiteral("Deposit date is less than Close date or greater than End date. Please "
+                        "fix this!")},
+    };
+    for (const Case &c : cases) {
+        exec("UPDATE tblFoodbank SET TransCloseDate = '2026-01-31'");
+        CashReceiptLogic form(services());
+        if (c.row.isEmpty()) {
+            ASSERT_TRUE(form.Pop_frmForm(c.selected, c.row));
+            form.setDepositRef(QStringLiteral("D1"));
+        } else {
+            shown.queueYes();
+            ASSERT_TRUE(form.Pop_frmForm(c.selected, c.row));
+        }
+        const QModelIndex row = miscCashRow(form);
+        exec(QStringLiteral("UPDATE tblFoodbank SET TransCloseDate = '%1'")
+                 .arg(QLatin1String(c.close)));
+        shown.clear();
+        EXPECT_FALSE(form.leaveRow(row)) << c.selected.toStdString();
+        EXPECT_EQ(shown.texts(), QStringList{c.refusal});
+        EXPECT_EQ(number("SELECT count(*) FROM tblOrderPayments"), 0);
+    }
+}
+
 TEST_F(CashReceipt, AnOpenCheckIsHeldAgainstASecondWorkstation)
 {
     order(QStringLiteral("O1"), 30, QStringLiteral("2026-03-01"));
@@ -786,12 +841,7 @@ TEST_F(CashReceipt, AMiscCashRowIsWrittenWithItsAccountWhenTheRowIsLeft)
     ASSERT_TRUE(form.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
     EXPECT_EQ(form.draft().cashAccount, QStringLiteral("1000")); // the warehouse's bank account
     form.setDepositRef(QStringLiteral("D1"));
-    form.setCheckNo(QStringLiteral("7"));
-    form.setCheckAmount(250000);
-    form.setMiscCash();
-    const QModelIndex row = form.addDisbursement(true);
-    form.editCell(row, CashReceiptLogic::kAmount, Variant("25"));
-    form.editCell(row, CashReceiptLogic::kARAccount, Variant("4000"));
+    const QModelIndex row = miscCashRow(form);
     EXPECT_EQ(number("SELECT count(*) FROM tblOrderPayments"), 0);
     ASSERT_TRUE(form.leaveRow(row));
     EXPECT_EQ(value("SELECT OrderID || ':' || Amount::numeric(19,2) || ':' || GLARAcct || ':' || "
