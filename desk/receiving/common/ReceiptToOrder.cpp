@@ -6,6 +6,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/receiving/common/Receipts.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/DateReading.h"
@@ -87,7 +88,11 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
         const QString logRef = h("LogRef").toString();
         const QString enteredBy = h("EnteredBy").toString();
         const long warehouseID = long(h("WarehouseID").toLong());
-        const Recordset bank = foodBankRow(s);
+        // The settings as they stand, for the questions; the write holds them.
+        common::SaveSettings bank({QStringLiteral("TransCloseDate"), QStringLiteral("TransEndDate"),
+                                   QStringLiteral("UseBarCode")});
+        bank.read(ds.connection());
+        QString overridden; // the date typed outside the period, when the user went on
 
         QDateTime dateRecord = dateRecordIn;
         Recordset agency;
@@ -110,7 +115,7 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
                 dlg.inform(QStringLiteral("Invalid Date!"), {}, Dialogs::Icon::Warning);
                 offered = typed;
             }
-            if (outsidePeriod(dateRecord, bank)) {
+            if (outsidePeriod(dateRecord, bank.row())) {
                 if (!rs.transDatesOverride) {
                     dlg.inform(QStringLiteral("The date you entered is outside the Transaction "
                                               "Close/End dates!"),
@@ -123,6 +128,7 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
                                        {})
                     != Dialogs::Answer::Yes)
                     return false;
+                overridden = typed;
             }
 
             QString prefill =
@@ -192,8 +198,7 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
                              agency);
         }
 
-        const bool useBarcode =
-            !bank.eof() && bank.Fields(QStringLiteral("UseBarCode")).toLong() != 0;
+        const bool useBarcode = bank.on(QStringLiteral("UseBarCode"));
         const QDateTime now = rs.currentTime();
         bool noStock = false;
         QString orderRef;
@@ -203,6 +208,7 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
 
         perform(ds.connection(), [&] {
             noStock = false;
+            bank.hold(ds.connection());
             Recordset lock;
             ds.GetRst_Static(
                 QStringLiteral("SELECT LogType FROM tblLog WHERE LogID = %1 FOR UPDATE")
@@ -303,6 +309,16 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
                  Variant(dateRecord), Variant(today), agency.Fields(QStringLiteral("OrderShipVia")),
                  orderNotes, mode, Variant(logID)});
             orderID = long(order.Fields(0).toLong());
+            // An override of the closed period leaves its row with the write it allowed.
+            if (!overridden.isEmpty())
+                ds.connection().execute(
+                    QStringLiteral("INSERT INTO tblOrderAudit (UserName, AuditDate, EditMode, "
+                                   "UComments, OrderID, OrderRef) VALUES ($1, $2, "
+                                   "'PeriodOverride', $3, $4, $5)"),
+                    {s.userName, Variant(now),
+                     QStringLiteral("Date of record ") + overridden
+                         + QStringLiteral(" outside the period"),
+                     Variant(orderID), orderRef});
 
             QList<ProductGroup> groups;
             for (free.MoveFirst(); !free.eof(); free.MoveNext()) {
@@ -415,6 +431,10 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
         if (rs.openOrder)
             rs.openOrder(orderID);
         return true;
+    } catch (const common::SettingsChanged &changed) {
+        s.setPointer(false);
+        dlg.inform(changed.text, kTitle, Dialogs::Icon::Warning);
+        return false;
     } catch (const DataServerError &e) {
         s.setPointer(false);
         showError(dlg, e, Dialogs::Icon::Critical, QStringLiteral("Receipt to Order"));

@@ -1,5 +1,6 @@
 #include "desk/receiving/common/ReceiptToOrder.h"
 #include "dataserver/PgConnection.h"
+#include "desk/common/SaveSettings.h"
 #include "tests/desk/receiving/common/ReceivingFixture.h"
 
 #include <QThread>
@@ -155,6 +156,44 @@ TEST_F(ReceiptToOrder, RefusalsWriteNothing)
     EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(Comment, '') FROM tblLog WHERE LogID = $1"),
                    {Variant(log)}),
               QString());
+}
+
+// The period closed over the date of record while the clerk answers the last question: nothing
+// is written. With the override right and the date outside the period, the order is made and
+// the override leaves its audit row.
+TEST_F(ReceiptToOrder, TheRunGoesByThePeriodAsItStandsWhenItWrites)
+{
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = '2024-05-31', "
+                                        "TransEndDate = '2024-12-31'"));
+    dialogs.onShown([this](const ScriptedDialogs::Shown &shown) {
+        if (shown.text.startsWith(QLatin1String("This process cannot be 'reversed'")))
+            db.data_db().execute(
+                QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = '2024-06-30'"));
+    });
+    dialogs.queueInput(QStringLiteral("2024-06-29"));
+    dialogs.queueInput(QStringLiteral("A1"));
+    dialogs.queueYes();
+    QString notes;
+    EXPECT_FALSE(Create_OrderFromReceipt(receiptServices(), kRTOManual, log, {}, 0, false, notes));
+    EXPECT_EQ(dialogs.texts().last(), desk::common::kSettingsChangedWhileSaving);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder")), 1);
+    dialogs.onShown({});
+
+    auto rs = receiptServices();
+    rs.transDatesOverride = true;
+    dialogs.clear();
+    dialogs.queueInput(QStringLiteral("2024-06-29"));
+    dialogs.queueYes(); // the date outside the period is correct
+    dialogs.queueInput(QStringLiteral("A1"));
+    dialogs.queueYes(); // make the order
+    dialogs.queueNo();  // do not confirm it
+    long order = 0;
+    ASSERT_TRUE(Create_OrderFromReceipt(rs, kRTOManual, log, {}, 0, false, notes, &order))
+        << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(EditMode || ' ' || UComments, '|') FROM "
+                                  "tblOrderAudit WHERE OrderID = $1"),
+                   {Variant(order)}),
+              QStringLiteral("PeriodOverride Date of record 2024-06-29 outside the period"));
 }
 
 TEST_F(ReceiptToOrder, PickupPreReceiptIsReceivedOrderedAndConfirmed)
