@@ -548,11 +548,11 @@ int GridView::firstSortColumn() const
 
 int GridView::typeAheadColumn() const
 {
+    // Unsorted, the first column is searched even when it is hidden.
     const int sorted = firstSortColumn();
     if (sorted >= 0)
         return sorted;
-    const QList<int> visible = visibleColumnsInDisplayOrder();
-    return visible.isEmpty() ? -1 : visible.first();
+    return columnCount() > 0 ? 0 : -1;
 }
 
 void GridView::prepareTypeAhead()

@@ -132,7 +132,8 @@ public:
     // The column sorted on, -1 when the rows are in their own order.
     int firstSortColumn() const;
 
-    // The column type-ahead searches: the one sorted on, else the first shown; -1 when none.
+    // The column type-ahead searches: the one sorted on, else the first, shown or not; -1 when
+    // the grid has none.
     int typeAheadColumn() const;
 
     // Type-ahead: the first row in view order from `from` on (the top when negative) whose

@@ -50,7 +50,7 @@ void clsExtendedMatching::ProcessKeycode(int keyCode)
     }
 }
 
-bool clsExtendedMatching::collect(int KeyAscii, int activeRow, int &start)
+bool clsExtendedMatching::collect(int KeyAscii, int activeRow, int rowCount, int &start)
 {
     dropPending();
     if (KeyAscii == vbKeyBack || KeyAscii == vbKeyEscape) {
@@ -60,44 +60,61 @@ bool clsExtendedMatching::collect(int KeyAscii, int activeRow, int &start)
     const char32_t code = char32_t(KeyAscii);
     const QString ch = QString::fromUcs4(&code, 1);
     const qint64 now = m_clock();
-    const bool quick = m_lastKey >= 0 && now - m_lastKey <= Threshold;
+    const bool quick = m_lastKey >= 0 && now - m_lastKey <= Threshold && !m_text.isEmpty();
     m_lastKey = now;
-    if (quick && !m_text.isEmpty()) {
+    const bool hasNext = activeRow >= 0 && activeRow + 1 < rowCount;
+    if (SearchStyle == 0 && m_text == ch) {
+        // The same key again steps to the next row that begins with it.
+        start = hasNext ? activeRow + 1 : 0;
+    } else if (quick) {
+        // A longer text that still fits the active row keeps it.
         m_text += ch;
-        start = activeRow;
+        start = activeRow < 0 ? 0 : activeRow;
     } else {
         m_text = ch;
-        start = SearchStyle == 1 ? -1 : activeRow;
+        start = SearchStyle == 0 && hasNext ? activeRow + 1 : 0;
     }
     return true;
 }
 
+bool clsExtendedMatching::wrapsToTop() const
+{
+    return SearchStyle == 0 && m_text.toUcs4().size() == 1;
+}
+
 void clsExtendedMatching::ProcessKeypress(TypeAheadRows &rows, int KeyAscii)
 {
-    int start = -1;
-    if (!collect(KeyAscii, rows.activeRow(), start))
+    int start = 0;
+    if (!collect(KeyAscii, rows.activeRow(), rows.rowCount(), start))
         return;
     const int column = rows.searchColumn();
     if (column < 0)
         return;
     const Qt::CaseSensitivity cs = CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (int row = start < 0 ? 0 : start; row < rows.rowCount(); ++row)
-        if (rows.cellText(row, column).startsWith(m_text, cs)) {
-            rows.activateAndMark(row);
-            return;
-        }
+    const auto find = [&](int from) {
+        for (int row = from; row < rows.rowCount(); ++row)
+            if (rows.cellText(row, column).startsWith(m_text, cs)) {
+                rows.activateAndMark(row);
+                return true;
+            }
+        return false;
+    };
+    if (!find(start) && start > 0 && wrapsToTop())
+        find(0);
 }
 
 void clsExtendedMatching::ProcessKeypress(GridView &grid, int KeyAscii)
 {
-    int start = -1;
-    if (!collect(KeyAscii, grid.activeRow(), start))
+    int start = 0;
+    if (!collect(KeyAscii, grid.activeRow(), grid.rowCount(), start))
         return;
 
     m_column = grid.typeAheadColumn();
     if (m_column < 0)
         return;
     search(grid, start);
+    if (!m_found && start > 0 && wrapsToTop())
+        search(grid, 0);
     if (m_found || !grid.isLoading())
         return;
     // The row may be among those still to come. In the order they arrive, they come after the

@@ -11,7 +11,9 @@ class TypeAheadRows;
 
 // Type-ahead of the list grids: characters typed in quick succession are collected and the
 // first row whose text in the search column begins with them becomes the active row, marked
-// yellow. The search column is the column sorted on, else the first column the grid shows.
+// yellow. The search column is the column sorted on, else the grid's first column, shown or not.
+// SearchStyle 1 starts every new search at the top; 0 starts it after the active row, steps on
+// to the next row that begins with a key typed again, and wraps to the top.
 // While the grid's rows are still arriving, a search that found nothing is tried again as more
 // arrive, until a row matches, the load ends or another key is pressed.
 //
@@ -61,8 +63,10 @@ public:
 
 private:
     // Collects the typed character; false when the key only cleared the text. `start` is the
-    // row to search from (-1: the first).
-    bool collect(int KeyAscii, int activeRow, int &start);
+    // row to search from.
+    bool collect(int KeyAscii, int activeRow, int rowCount, int &start);
+    // A search that found nothing below its start is tried again from the top.
+    bool wrapsToTop() const;
     void search(GridView &grid, int start);
     void dropPending();
 

@@ -218,10 +218,15 @@ void frmSearch::rowActivated(int row)
 
 void frmSearch::openChosenRow()
 {
-    EntryForm *form = entryForm();
-    // A list without an entry form (the signed-in users) has nothing to open.
-    if (!form || m_row < 0)
+    if (m_row < 0 || !PassForm)
         return;
+    EntryForm *form = entryForm();
+    // A list whose entry form cannot open a record (the signed-in users name the main window)
+    // says so, as a form without those members always answered.
+    if (!form) {
+        dlg().inform(QStringLiteral("438 ' Object doesn't support this property or method"));
+        return;
+    }
     ui::showHourglass();
     QPointer<frmSearch> self(this);
     QCoreApplication::processEvents();
@@ -281,9 +286,8 @@ void frmSearch::find()
     const QString needle = text.toLower();
     QPointer<frmSearch> self(this);
     gridSearch->setFocus();
-    // A pass from the first row has looked at every row: without a match there, asking to
-    // start again would only find nothing again.
-    for (bool wholeList = row == 0;; wholeList = true) {
+    // Every pass that finds nothing offers to start again from the top, until the user says No.
+    for (;;) {
         ui::showHourglass();
         QCoreApplication::processEvents();
         if (!self) {
@@ -303,13 +307,6 @@ void frmSearch::find()
             }
         }
         ui::restorePointer();
-        if (wholeList) {
-            dlg().inform(QStringLiteral("\"%1\" was not found.").arg(text), windowTitle(),
-                         Dialogs::Icon::Information);
-            if (self)
-                gridSearch->setFocus();
-            return;
-        }
         if (!dlg().askYesNo(QStringLiteral("Do you want to start from the top? "))) {
             if (self)
                 gridSearch->setFocus();

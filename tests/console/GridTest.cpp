@@ -212,7 +212,13 @@ protected:
     void SetUp() override
     {
         settings::setConfigRoot(m_dir.path());
-        grid.setRecordset(agencies());
+        // The name first: an unsorted grid searches its first column.
+        grid.setRecordset(Recordset::fromRows(
+            {QStringLiteral("AgencyName"), QStringLiteral("AgencyID"), QStringLiteral("City")},
+            {{"Bethel Pantry", 1, "Avon"},
+             {"Alder Kitchen", 2, "Brill"},
+             {"Bethany House", 3, "Cole"},
+             {"Cedar Shelter", 4, "Avon"}}));
         grid.hideIdColumns();
     }
     void type(clsExtendedMatching &m, const QString &text, qint64 gap = 100)
@@ -224,7 +230,7 @@ protected:
     }
     QString active() const
     {
-        return grid.activeRow() < 0 ? QString() : grid.cellText(grid.activeRow(), 1);
+        return grid.activeRow() < 0 ? QString() : grid.cellText(grid.activeRow(), 0);
     }
 
     QTemporaryDir m_dir;

@@ -205,29 +205,40 @@ TEST_F(ListWindowDb, CtrlFFindsTheNextMatch)
     ctrlF(QStringLiteral("-2")); // the last row finds itself again
     EXPECT_EQ(activeMachine(w), QStringLiteral("LAB-2"));
 
-    // No match from the first row: said once, no question.
-    dialogs.clear();
-    ctrlF(QStringLiteral("zzz"));
-    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Find What?"),
-                                            QStringLiteral("\"zzz\" was not found.")}));
-    EXPECT_EQ(activeMachine(w), QStringLiteral("LAB-2"));
-
-    // A repeated find that passed the last match: asked to start from the top; Yes searches
-    // the whole list once, and no match there is said, not asked again.
+    // A find that matches nothing asks after every pass whether to start from the top; Yes
+    // searches again from the first row, No ends with the active row kept.
+    const QString top = QStringLiteral("Do you want to start from the top? ");
+    const struct
+    {
+        const char *what;
+        const char *text;
+        int yeses; // Yes answers before the No
+        const char *found;
+    } finds[] = {
+        {"nothing from the first row, No", "zzz", 0, "LAB-2"},
+        {"nothing, Yes twice, then No", "zzz", 2, "LAB-2"},
+    };
+    for (const auto &f : finds) {
+        SCOPED_TRACE(f.what);
+        dialogs.clear();
+        for (int i = 0; i < f.yeses; ++i)
+            dialogs.queueYes();
+        dialogs.queueNo();
+        ctrlF(QString::fromLatin1(f.text));
+        QStringList expected{QStringLiteral("Find What?")};
+        for (int i = 0; i <= f.yeses; ++i)
+            expected << top;
+        EXPECT_EQ(dialogs.texts(), expected);
+        EXPECT_EQ(activeMachine(w), QString::fromLatin1(f.found));
+    }
+    // A repeated find past the last match asks, and Yes finds it again from the top.
     ctrlF(QStringLiteral("PC-3"));
     EXPECT_EQ(activeMachine(w), QStringLiteral("PC-3"));
     dialogs.clear();
     dialogs.queueYes();
     ctrlF(QStringLiteral("PC-3"));
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Find What?"), top}));
     EXPECT_EQ(activeMachine(w), QStringLiteral("PC-3"));
-    EXPECT_EQ(dialogs.texts().count(QStringLiteral("Do you want to start from the top? ")), 1);
-    ctrlF(QStringLiteral("zzz"));
-    dialogs.clear();
-    dialogs.queueYes();
-    ctrlF(QStringLiteral("zzz")); // again, from the row after the active one
-    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Find What?"),
-                                            QStringLiteral("Do you want to start from the top? "),
-                                            QStringLiteral("\"zzz\" was not found.")}));
 
     // Cancel ends at once.
     dialogs.clear();
@@ -275,13 +286,12 @@ TEST_F(ListWindowDb, KeysReachTypeAheadUnlessCtrlOrAlt)
 {
     frmSearch w(test::consoleContext());
     usageList(w);
-    const int user = w.gridSearch->columnIndex("UserName");
-    w.gridSearch->horizontalHeader()->moveSection(
-        w.gridSearch->horizontalHeader()->visualIndex(user), 0);
-    QTest::keyClick(w.gridSearch, Qt::Key_C, Qt::ControlModifier);
-    QTest::keyClick(w.gridSearch, Qt::Key_C, Qt::AltModifier);
+    // Unsorted, the list's first column is searched, the hidden key.
+    ASSERT_TRUE(w.gridSearch->isColumnHidden(0));
+    QTest::keyClick(w.gridSearch, Qt::Key_3, Qt::ControlModifier);
+    QTest::keyClick(w.gridSearch, Qt::Key_3, Qt::AltModifier);
     EXPECT_EQ(w.gridSearch->activeRow(), -1);
-    QTest::keyClick(w.gridSearch, Qt::Key_C);
+    QTest::keyClick(w.gridSearch, Qt::Key_3);
     EXPECT_EQ(activeMachine(w), QStringLiteral("PC-3"));
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
@@ -321,15 +331,26 @@ TEST_F(ListWindowDb, OpensTheEntryFormForARowOrANewRecord)
     EXPECT_EQ(form.selected, Variant(QStringLiteral("NewUsage")));
 }
 
-TEST_F(ListWindowDb, AListWithoutEntryFormOpensNothing)
+// A list whose entry form cannot open a record (the signed-in users name the main window)
+// answers a double click with the error of the missing members; the new-record button says
+// nothing.
+TEST_F(ListWindowDb, AListWithoutEntryFormAnswersADoubleClick)
 {
     QWidget notAForm;
     frmSearch w(test::consoleContext());
     w.PassForm = &notAForm;
     usageList(w);
-    w.gridSearch->setActiveRow(0);
-    w.openChosenRow();
+    w.resize(800, 400);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QRect cell = w.gridSearch->visualRect(
+        w.gridSearch->model()->index(0, w.gridSearch->columnIndex("MachineName")));
+    QTest::mouseClick(w.gridSearch->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(w.gridSearch->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("438 ' Object doesn't support this property or method")});
+    EXPECT_EQ(w.rememberedKey(), Variant(1));
+    dialogs.clear();
     w.cmdAction_Click(4);
     EXPECT_TRUE(dialogs.shown().isEmpty());
-    EXPECT_EQ(w.rememberedKey(), Variant(1));
 }

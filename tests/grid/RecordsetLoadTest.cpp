@@ -158,9 +158,9 @@ TEST_F(Loading, TypeAheadFindsARowThatArrivesLater)
     clsExtendedMatching typeAhead;
     qint64 now = 0;
     typeAhead.setClock([&now] { return now; });
-    // The code column is the first one shown; the row wanted is far beyond the first page.
+    // The key, hidden, is the column searched; the row wanted is far beyond the first page.
     view.setColumnHidden(0, true);
-    for (const char ch : QByteArrayLiteral("N05432")) {
+    for (const char ch : QByteArrayLiteral("5432")) {
         typeAhead.ProcessKeypress(view, ch);
         now += 10;
     }
@@ -171,7 +171,7 @@ TEST_F(Loading, TypeAheadFindsARowThatArrivesLater)
 
     // A key that is not typing ends the wait for a row.
     view.setQuery(reader, kList);
-    for (const char ch : QByteArrayLiteral("N05999")) {
+    for (const char ch : QByteArrayLiteral("5999")) {
         typeAhead.ProcessKeypress(view, ch);
         now += 10;
     }

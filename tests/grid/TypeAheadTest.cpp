@@ -1,4 +1,5 @@
 #include "grid/GridView.h"
+#include "grid/TypeAheadRows.h"
 #include "grid/clsExtendedMatching.h"
 #include "platform/settings/Settings.h"
 
@@ -18,20 +19,21 @@ using namespace quiv::grid;
 
 namespace {
 
-// Names in both cases, repeated, accented and missing, beyond the first batch the view takes.
+// Names in both cases, repeated, accented and missing, beyond the first batch the view takes; the
+// name is the first column, the hidden key the second.
 Recordset names()
 {
     const QList<QList<Variant>> few{
-        {1, "Bethel Pantry", 40},      {2, "alder Kitchen", 7}, {3, "Bethany House", 12},
-        {4, "Cedar Shelter", 105},     {5, Variant::null(), 3}, {6, "bethany annex", 1},
-        {7, "Émile's Table", 19},      {8, "Zeta Mission", 10}, {9, "Alder Kitchen", 250},
-        {10, "beta", Variant::null()},
+        {"Bethel Pantry", 1, 40},      {"alder Kitchen", 2, 7}, {"Bethany House", 3, 12},
+        {"Cedar Shelter", 4, 105},     {Variant::null(), 5, 3}, {"bethany annex", 6, 1},
+        {"Émile's Table", 7, 19},      {"Zeta Mission", 8, 10}, {"Alder Kitchen", 9, 250},
+        {"beta", 10, Variant::null()},
     };
     QList<QList<Variant>> rows = few;
     for (int i = 1; i <= 3000; ++i)
-        rows.append({10 + i, QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0')), i % 13});
+        rows.append({QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0')), 10 + i, i % 13});
     return Recordset::fromRows(
-        {QStringLiteral("AgencyID"), QStringLiteral("AgencyName"), QStringLiteral("Amount")}, rows);
+        {QStringLiteral("AgencyName"), QStringLiteral("AgencyID"), QStringLiteral("Amount")}, rows);
 }
 
 // What the grid shows in view order, every row: the search of the old walker.
@@ -41,7 +43,7 @@ int walked(const Recordset &rs, int sortColumn, Qt::SortOrder order, const QStri
     GridView all;
     all.setRecordset(rs);
     if (!filter.isEmpty())
-        all.setColumnFilter(1, filter);
+        all.setColumnFilter(0, filter);
     if (sortColumn >= 0)
         all.sortByColumn(sortColumn, order);
     all.waitForLoad();
@@ -55,7 +57,7 @@ int walked(const Recordset &rs, int sortColumn, Qt::SortOrder order, const QStri
 struct Case
 {
     const char *what;
-    int sortColumn; // -1: as the rows came
+    int sortColumn; // -1: as the rows came, 0 the name, 2 the amount
     Qt::SortOrder order;
     const char *filter; // on the name, "" for none
     const char *typed;  // keys in quick succession
@@ -76,22 +78,22 @@ const Case kCases[] = {
      "Item 2650"},
     {"letter case kept", -1, Qt::AscendingOrder, "", "be", true, "bethany annex"},
     {"letter case kept, no match", -1, Qt::AscendingOrder, "", "BE", true, "Bethel Pantry"},
-    {"sorted on the name", 1, Qt::AscendingOrder, "", "bet", false, "beta"},
-    {"sorted on the name, upper case", 1, Qt::AscendingOrder, "", "BETHE", false, "Bethel Pantry"},
-    {"sorted on the name, descending", 1, Qt::DescendingOrder, "", "bet", false, "Bethel Pantry"},
-    {"sorted, descending, missing names first", 1, Qt::DescendingOrder, "", "a", false,
+    {"sorted on the name", 0, Qt::AscendingOrder, "", "bet", false, "beta"},
+    {"sorted on the name, upper case", 0, Qt::AscendingOrder, "", "BETHE", false, "Bethel Pantry"},
+    {"sorted on the name, descending", 0, Qt::DescendingOrder, "", "bet", false, "Bethel Pantry"},
+    {"sorted, descending, missing names first", 0, Qt::DescendingOrder, "", "a", false,
      "alder Kitchen"},
-    {"sorted, no match between two names", 1, Qt::AscendingOrder, "", "bf", false, "beta"},
-    {"sorted, past the last name", 1, Qt::AscendingOrder, "", "zz", false, "Zeta Mission"},
-    {"sorted, descending, past the first name", 1, Qt::DescendingOrder, "", "zz", false,
+    {"sorted, no match between two names", 0, Qt::AscendingOrder, "", "bf", false, "beta"},
+    {"sorted, past the last name", 0, Qt::AscendingOrder, "", "zz", false, "Zeta Mission"},
+    {"sorted, descending, past the first name", 0, Qt::DescendingOrder, "", "zz", false,
      "Zeta Mission"},
-    {"sorted, nothing begins so", 1, Qt::AscendingOrder, "", "q", false, ""},
-    {"sorted, the last rows", 1, Qt::DescendingOrder, "", "alder k", false, "alder Kitchen"},
-    {"sorted, letter case kept", 1, Qt::AscendingOrder, "", "Be", true, "Bethany House"},
+    {"sorted, nothing begins so", 0, Qt::AscendingOrder, "", "q", false, ""},
+    {"sorted, the last rows", 0, Qt::DescendingOrder, "", "alder k", false, "alder Kitchen"},
+    {"sorted, letter case kept", 0, Qt::AscendingOrder, "", "Be", true, "Bethany House"},
     {"sorted on a number: its text", 2, Qt::AscendingOrder, "", "1", false, "bethany annex"},
     {"sorted on a number, descending", 2, Qt::DescendingOrder, "", "10", false, "Cedar Shelter"},
     {"filtered", -1, Qt::AscendingOrder, "house", "b", false, "Bethany House"},
-    {"filtered and sorted", 1, Qt::DescendingOrder, "an", "b", false, "Bethel Pantry"},
+    {"filtered and sorted", 0, Qt::DescendingOrder, "an", "b", false, "Bethel Pantry"},
     {"filtered, the row filtered out", -1, Qt::AscendingOrder, "item", "b", false, ""},
 };
 
@@ -112,7 +114,7 @@ TEST_P(TypeAheadCases, FindTheRowTheWalkOfEveryRowFinds)
     grid.setRecordset(rs);
     grid.hideIdColumns();
     if (*c.filter)
-        grid.setColumnFilter(1, QString::fromUtf8(c.filter));
+        grid.setColumnFilter(0, QString::fromUtf8(c.filter));
     if (c.sortColumn >= 0)
         grid.sortByColumn(c.sortColumn, c.order);
     ASSERT_TRUE(grid.waitForLoad());
@@ -122,7 +124,7 @@ TEST_P(TypeAheadCases, FindTheRowTheWalkOfEveryRowFinds)
     qint64 now = 0;
     m.setClock([&now] { return now; });
     const QString typed = QString::fromUtf8(c.typed);
-    const int column = c.sortColumn >= 0 ? c.sortColumn : 1; // the first column shown
+    const int column = c.sortColumn >= 0 ? c.sortColumn : 0;
     const Qt::CaseSensitivity cs = c.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     // Key after key, each search starting where the walk of the old matcher started: at the top
     // for the first key, at the active row for the keys that extend it.
@@ -137,7 +139,7 @@ TEST_P(TypeAheadCases, FindTheRowTheWalkOfEveryRowFinds)
             active = expected;
         ASSERT_EQ(grid.activeRow(), active) << c.what << ", key " << k;
     }
-    EXPECT_EQ(active < 0 ? QString() : grid.cellText(active, 1), QString::fromUtf8(c.found))
+    EXPECT_EQ(active < 0 ? QString() : grid.cellText(active, 0), QString::fromUtf8(c.found))
         << c.what;
     if (active >= 0) {
         EXPECT_EQ(grid.rowMark(active), GridView::kMarkColour) << c.what;
@@ -161,6 +163,113 @@ std::string caseName(const ::testing::TestParamInfo<Case> &c)
 
 INSTANTIATE_TEST_SUITE_P(Table, TypeAheadCases, ::testing::ValuesIn(kCases), caseName);
 
+namespace {
+
+// The rows of a plain list of names, for the type-ahead of the grids that lay out their own.
+class NameRows final : public TypeAheadRows
+{
+public:
+    explicit NameRows(QStringList names) : m_names(std::move(names)) {}
+    int activeRow() const override { return m_active; }
+    int rowCount() const override { return int(m_names.size()); }
+    int searchColumn() const override { return 0; }
+    QString cellText(int row, int) const override { return m_names.value(row); }
+    void activateAndMark(int row) override { m_active = row; }
+
+private:
+    QStringList m_names;
+    int m_active = -1;
+};
+
+} // namespace
+
+// Style 0: a new search starts after the active row, the same key again steps to the next row
+// that begins with it whatever the pause, and a single key wraps to the top. Style 1 starts
+// every new search at the top and extends the text with a repeated key.
+TEST(TypeAhead, SearchStylesStepAndWrapAsTheyShould)
+{
+    QTemporaryDir dir;
+    settings::setConfigRoot(dir.path());
+    const QStringList names{QStringLiteral("Bethel Pantry"), QStringLiteral("Alder Kitchen"),
+                            QStringLiteral("Bethany House"), QStringLiteral("Cedar Shelter"),
+                            QStringLiteral("bravo"),         QStringLiteral("Birch")};
+    const struct Step
+    {
+        int style;
+        int gap; // milliseconds since the previous key
+        char key;
+        const char *found; // the active row afterwards
+    } steps[] = {
+        {0, 100, 'b', "Bethel Pantry"},  {0, 100, 'b', "Bethany House"},
+        {0, 1000, 'b', "bravo"},         {0, 100, 'b', "Birch"},
+        {0, 100, 'b', "Bethel Pantry"}, // after the last row: the first
+        {0, 100, 'e', "Bethel Pantry"},  {0, 100, 't', "Bethel Pantry"},
+        {0, 100, 'h', "Bethel Pantry"},  {0, 100, 'a', "Bethany House"},
+        {0, 1000, 'c', "Cedar Shelter"}, // a new search after the active row
+        {0, 1000, 'a', "Alder Kitchen"}, // none below: wraps to the top
+        {0, 1000, 'z', "Alder Kitchen"}, {0, 1000, 'b', "Bethany House"},
+        {1, 1000, 'b', "Bethel Pantry"}, {1, 100, 'b', "Bethel Pantry"}, // "bb" matches nothing
+        {1, 1000, 'b', "Bethel Pantry"}, {1, 1000, 'c', "Cedar Shelter"},
+        {1, 1000, 'b', "Bethel Pantry"},
+    };
+    QList<QList<Variant>> rows;
+    for (const QString &name : names)
+        rows.append({name});
+    GridView grid;
+    grid.setRecordset(Recordset::fromRows({QStringLiteral("AgencyName")}, rows));
+    ASSERT_TRUE(grid.waitForLoad());
+    NameRows list(names);
+    for (const bool onGrid : {true, false}) {
+        clsExtendedMatching m(QStringLiteral("quivtest"));
+        qint64 now = 0;
+        m.setClock([&now] { return now; });
+        int n = 0;
+        for (const Step &step : steps) {
+            now += step.gap;
+            m.SearchStyle = step.style;
+            if (onGrid)
+                m.ProcessKeypress(grid, step.key);
+            else
+                m.ProcessKeypress(list, step.key);
+            const int active = onGrid ? grid.activeRow() : list.activeRow();
+            EXPECT_EQ(names.value(active), QString::fromLatin1(step.found))
+                << (onGrid ? "grid" : "list") << ", step " << n;
+            ++n;
+        }
+    }
+}
+
+// Unsorted, the grid's first column is searched even when it is hidden; sorted, the column sorted
+// on.
+TEST(TypeAhead, AnUnsortedGridSearchesItsFirstColumnHiddenOrNot)
+{
+    QTemporaryDir dir;
+    settings::setConfigRoot(dir.path());
+    GridView grid;
+    grid.setRecordset(
+        Recordset::fromRows({QStringLiteral("AgencyID"), QStringLiteral("AgencyName")},
+                            {{31, "Bethel Pantry"}, {7, "Alder Kitchen"}, {12, "Bethany House"}}));
+    grid.hideIdColumns();
+    ASSERT_TRUE(grid.isColumnHidden(0));
+    ASSERT_TRUE(grid.waitForLoad());
+    clsExtendedMatching m(QStringLiteral("quivtest"));
+    qint64 now = 0;
+    m.setClock([&now] { return now; });
+    EXPECT_EQ(grid.typeAheadColumn(), 0);
+    m.ProcessKeypress(grid, '1');
+    ASSERT_GE(grid.activeRow(), 0);
+    EXPECT_EQ(grid.cellText(grid.activeRow(), 1), QStringLiteral("Bethany House"));
+    now += 1000;
+    m.ProcessKeypress(grid, 'a'); // no key begins with a letter
+    EXPECT_EQ(grid.cellText(grid.activeRow(), 1), QStringLiteral("Bethany House"));
+    grid.sortByColumn(1, Qt::AscendingOrder);
+    ASSERT_TRUE(grid.waitForLoad());
+    EXPECT_EQ(grid.typeAheadColumn(), 1);
+    now += 1000;
+    m.ProcessKeypress(grid, 'a');
+    EXPECT_EQ(grid.cellText(grid.activeRow(), 1), QStringLiteral("Alder Kitchen"));
+}
+
 TEST(TypeAhead, AnEmptyGridOrTextFindsNothing)
 {
     QTemporaryDir dir;
@@ -180,10 +289,10 @@ TEST(TypeAhead, AChangedCellIsFoundByItsNewText)
 {
     QTemporaryDir dir;
     settings::setConfigRoot(dir.path());
-    for (const int sort : {-1, 1}) {
+    for (const int sort : {-1, 0}) {
         GridView grid;
         grid.setRecordset(names());
-        const int name = 1;
+        const int name = 0;
         grid.recordsetModel()->setColumnEditable(name, true);
         if (sort >= 0)
             grid.sortByColumn(sort, Qt::AscendingOrder);
@@ -254,7 +363,7 @@ TEST(TypeAhead, KeysMadeAheadFollowCellsAndFormatsChangedMeanwhile)
 }
 
 // The grid makes the keys of the column type-ahead will search once rows are bound, and again
-// when a sort or a moved column makes another one that column.
+// when a sort makes another one that column; a moved column leaves the first one searched.
 TEST(TypeAhead, TheGridMakesTheKeysOfItsTypeAheadColumnAhead)
 {
     QList<QList<Variant>> rows;
@@ -272,7 +381,8 @@ TEST(TypeAhead, TheGridMakesTheKeysOfItsTypeAheadColumnAhead)
     };
     EXPECT_EQ(settle(0), many);
     grid.horizontalHeader()->moveSection(grid.horizontalHeader()->visualIndex(2), 0);
-    EXPECT_EQ(settle(2), many);
+    EXPECT_EQ(grid.typeAheadColumn(), 0);
+    EXPECT_EQ(settle(0), many);
     grid.sortByColumn(1, Qt::DescendingOrder);
     grid.waitForLoad();
     EXPECT_EQ(settle(1), many);
