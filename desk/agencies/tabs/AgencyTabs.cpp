@@ -245,9 +245,7 @@ void AgencyTabs::applySettings(int tab)
             g.setColumnCaption(0, QString::fromLatin1(c.column), QString::fromLatin1(c.caption));
             captioned.insert(QString::fromLatin1(c.column));
         }
-    // Groups change only through the user-defined field editor, inventory reports through
-    // their own window.
-    if (isReadOnlyTab(tab) || tab == kGroups || tab == kInventory)
+    if (isReadOnlyTab(tab))
         for (int band = 0; band < g.bandCount(); ++band)
             for (int c = 0; c < g.columnCount(band); ++c)
                 g.setColumnLocked(band, g.columnKey(band, c), true);
@@ -344,9 +342,9 @@ QDate AgencyTabs::statDateOf(const QModelIndex &row) const
 bool AgencyTabs::beforeCellUpdate(const QModelIndex &row, const QString &key,
                                   const Variant &value)
 {
-    // Groups and inventory reports change only through their windows, and the read-only tabs
-    // not at all.
-    if (m_tab == kGroups || m_tab == kInventory || isReadOnlyTab(m_tab))
+    // Group values change only through the user-defined field editor, and the read-only tabs
+    // not at all: a typed value is refused without a word. Inventory reports take what is typed.
+    if (m_tab == kGroups || isReadOnlyTab(m_tab))
         return false;
     if (m_tab == kContacts && isKey(key, "OnlineName") && !isNone(value)) {
         if (queries::onlineNameUsed(conn(), value.toString())) {

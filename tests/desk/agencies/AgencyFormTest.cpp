@@ -1256,11 +1256,70 @@ TEST_F(AgencyDetail, UserDefinedGroupsChangeOnlyThroughTheEditor)
     ASSERT_EQ(g.topRowCount(), 1) << "the agency's own link only";
     EXPECT_EQ(g.value(g.topRow(0), QStringLiteral("GroupName")).toString(),
               QStringLiteral("Hours"));
+    dialogs.clear();
     EXPECT_FALSE(
         g.editValue(g.topRow(0), QStringLiteral("GroupName"), Variant(QStringLiteral("x"))));
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << "refused without a word";
     ASSERT_TRUE(f.tabs().canAddRows());
     f.tabs().addRow(0);
     EXPECT_EQ(shown, QStringList{QStringLiteral("frmUserDefined")});
+}
+
+// The inventory tab is editable: a report's and a line's typed values are taken as they are and
+// written back; rows are never deleted there.
+TEST_F(AgencyDetail, InventoryReportsAndLinesTakeWhatIsTypedInTheTab)
+{
+    const qint64 id = agency(QStringLiteral("A1"));
+    const qint64 product = insert(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName) "
+                                                 "VALUES ('P1', 'Beans') RETURNING ProductID"));
+    const qint64 report = insert(QStringLiteral("INSERT INTO tblAgencyInv (AgencyID, ReportDate, "
+                                                "Comment) VALUES ($1, '2024-03-01', 'first') "
+                                                "RETURNING AgencyInvID"),
+                                 {id});
+    const qint64 line =
+        insert(QStringLiteral("INSERT INTO tblAgencyInvDet (AgencyInvID, ProductID, "
+                              "EndingCaseCount) VALUES ($1, $2, 3) "
+                              "RETURNING AgencyInvDetID"),
+               {report, product});
+    auto f = opened(id);
+    f->SSTab1_Click(17);
+    ASSERT_EQ(f->tabs().tab(), 17);
+    grid::EditableTreeModel &g = f->tabs().grid();
+    ASSERT_EQ(g.topRowCount(), 1);
+    const QModelIndex reportRow = g.topRow(0);
+    ASSERT_EQ(g.childRowCount(reportRow), 1);
+    const QModelIndex lineRow = g.childRow(reportRow, 0);
+    const struct
+    {
+        QModelIndex row;
+        const char *column;
+        Variant typed;
+        const char *stored; // read back from the table
+    } edits[] = {
+        {reportRow, "Comment", Variant(QStringLiteral("counted twice")),
+         "SELECT Comment FROM tblAgencyInv WHERE AgencyInvID = $1"},
+        {lineRow, "EndingCaseCount", Variant(-2),
+         "SELECT EndingCaseCount::text FROM tblAgencyInvDet WHERE AgencyInvDetID = $1"},
+    };
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.column);
+        g.setActiveRow(e.row);
+        const int band = g.bandOf(e.row);
+        const int at = int(g.visibleColumns(band).indexOf(g.columnIndex(band, e.column)));
+        ASSERT_GE(at, 0);
+        EXPECT_TRUE(g.flags(e.row.siblingAtColumn(at)).testFlag(Qt::ItemIsEditable));
+        ASSERT_TRUE(g.editValue(e.row, QLatin1String(e.column), e.typed));
+        ASSERT_TRUE(f->tabs().writeRow(e.row));
+        const qint64 key = e.row == reportRow ? report : line;
+        EXPECT_EQ(dataValue(QString::fromLatin1(e.stored), {key}).toString(), e.typed.toString());
+    }
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    g.setActiveRow(reportRow);
+    EXPECT_FALSE(f->tabs().deleteRows());
+    EXPECT_EQ(
+        dataValue(QStringLiteral("SELECT count(*) FROM tblAgencyInv WHERE AgencyID = $1"), {id})
+            .toLong(),
+        1);
 }
 
 TEST_F(AgencyDetail, AContactsWebPasswordIsAskedTwiceMaskedThroughTheDialogs)
