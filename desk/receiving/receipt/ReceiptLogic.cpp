@@ -776,14 +776,11 @@ void ReceiptLogic::dtpFields_Change(int index, const QDateTime &value)
 void ReceiptLogic::txtFields_LostFocus(int index)
 {
     if (index == kTotalFreight) {
-        if (const auto n =
-                numbers::money(m_h.txtFields[kTotalFreight], numbers::Sign::NotNegative)) {
+        // Any number, below 0 too, is shown with two decimals.
+        if (const auto n = numbers::money(m_h.txtFields[kTotalFreight], numbers::Sign::Any)) {
             m_h.txtFields[kTotalFreight] = text::fixedNumber(*n, 2);
         } else {
-            dlg().inform(negativeNumber(m_h.txtFields[kTotalFreight])
-                             ? QStringLiteral("Total Freight cannot be negative!")
-                             : QStringLiteral("Must be a number"),
-                         {}, Dialogs::Icon::None);
+            dlg().inform(QStringLiteral("Must be a number"), {}, Dialogs::Icon::None);
             requestFocus(kTxtName, kTotalFreight);
         }
     } else if (index == kComments) {

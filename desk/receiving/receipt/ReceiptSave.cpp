@@ -64,14 +64,14 @@ bool ReceiptLogic::checkHeader()
         return false;
     }
     // Number boxes refuse what is no number, never storing 0 or the leading digits, and none
-    // of them takes a number below 0; the counts take no decimals.
+    // of them but the freight takes a number below 0; the counts take no decimals.
     for (const auto &[box, caption] :
          {std::pair{4, "Total Freight"}, std::pair{15, "Barrels"}, std::pair{16, "Cans"},
           std::pair{17, "Boxes"}, std::pair{18, "Totes"}, std::pair{19, "Bags"},
           std::pair{20, "Money Box"}}) {
         const QString &typed = m_h.txtFields[box];
         if (typed.trimmed().isEmpty()
-            || (box == 4 ? numbers::money(typed, numbers::Sign::NotNegative).has_value()
+            || (box == 4 ? numbers::money(typed, numbers::Sign::Any).has_value()
                          : numbers::wholeNumber(typed, numbers::Sign::NotNegative).has_value()))
             continue;
         dlg().inform(QString::fromLatin1(caption)
@@ -156,9 +156,10 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
     const QString user = m_s.common.userName;
     clsDataServer &data = m_s.common.dataServer();
     const auto flag = [&](int i) { return Variant(m_h.chkFields[i] == 1 ? 1 : 0); };
-    // The checks passed: an amount box holds the amount read here, an empty one 0.
+    // The checks passed: an amount box holds the amount read here (below 0 only where the box
+    // takes it), an empty one 0.
     const auto amountOf = [](const QString &typed) {
-        return Variant(numbers::money(typed, numbers::Sign::NotNegative).value_or(0.0));
+        return Variant(numbers::money(typed, numbers::Sign::Any).value_or(0.0));
     };
     const auto whole = [&](int i) {
         return Variant(

@@ -535,8 +535,8 @@ TEST_F(ReceiptForm, HeaderNumberBoxesRefuseWhatIsNotTheirNumberAndStoreWhatWasTy
         {
             {4, "12,34", "", "", freight},
             {4, "123456789012345678", "", "", freight},
-            {4, "-3", "", "", QStringLiteral("Total Freight cannot be negative!")},
-            {4, "(3)", "", "", freight},
+            {4, "-3", "TotalFreight::text", "-3.0000", {}},
+            {4, "(3)", "TotalFreight::text", "-3.0000", {}},
             {4, "", "TotalFreight::text", "0.0000", {}},
             {4, "$1,250.5", "TotalFreight::text", "1250.5000", {}},
             {21, "0.12345", "", "", amount},
@@ -580,16 +580,29 @@ TEST_F(ReceiptForm, HeaderNumberBoxesRefuseWhatIsNotTheirNumberAndStoreWhatWasTy
         }
         ASSERT_TRUE(f->Form_Unload());
     }
-    // Leaving the freight box says so at once.
+    // Leaving the freight box rewrites any number with two decimals, below 0 too, and refuses
+    // at once what is none.
     auto f = form();
     ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
-    for (const auto &[typed, message] : {std::pair{"-5", "Total Freight cannot be negative!"},
-                                         std::pair{"nan", "Must be a number"}}) {
+    const struct
+    {
+        const char *typed;
+        const char *shown; // the box afterwards
+        const char *message;
+    } left[] = {
+        {"-5", "-5.00", ""},    {"1234.5", "1234.50", ""},          {"1,250", "1250.00", ""},
+        {"(2.5)", "-2.50", ""}, {"nan", "nan", "Must be a number"}, {"", "", "Must be a number"},
+    };
+    for (const auto &l : left) {
+        SCOPED_TRACE(l.typed);
         dialogs.clear();
-        f->txtFields_Change(4, QLatin1String(typed));
+        f->txtFields_Change(4, QLatin1String(l.typed));
         f->txtFields_LostFocus(4);
-        EXPECT_EQ(shown(), message);
-        EXPECT_EQ(f->takeFocusRequest().index, 4);
+        EXPECT_EQ(shown(), l.message);
+        EXPECT_EQ(f->header().txtFields[4], QLatin1String(l.shown));
+        if (*l.message) {
+            EXPECT_EQ(f->takeFocusRequest().index, 4);
+        }
     }
 }
 
