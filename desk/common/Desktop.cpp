@@ -48,9 +48,9 @@ bool Desktop::open(const QString &pathOrUrl)
 bool Desktop::composeMail(const QString &mailtoUrl) { return mail::composeMailTo(mailtoUrl); }
 
 bool Desktop::composeMail(const QStringList &to, const QString &subject, const QString &body,
-                          const QStringList &attachments)
+                          const QStringList &attachments, const QStringList &cc)
 {
-    return mail::composeMail(to, subject, body, attachments);
+    return mail::composeMail(to, subject, body, attachments, cc);
 }
 
 void Desktop::setClipboardText(const QString &text)

@@ -20,9 +20,9 @@ public:
     virtual bool open(const QString &pathOrUrl);
     // Opens a new message of the default mail client for a mailto: address (xdg-email).
     virtual bool composeMail(const QString &mailtoUrl);
-    // A new message with attachments (xdg-email --attach).
+    // A new message with attachments (xdg-email --attach) and copies to `cc`.
     virtual bool composeMail(const QStringList &to, const QString &subject, const QString &body,
-                             const QStringList &attachments);
+                             const QStringList &attachments, const QStringList &cc = {});
     virtual void setClipboardText(const QString &text);
 };
 

@@ -230,7 +230,9 @@ void SendReceiptEMail(const ReceiptServices &rs, long logID)
                                Dialogs::Icon::Warning);
             return;
         }
-        if (!s.desk().composeMail(addresses, subject, message, {pdf})) {
+        // Through the mail client the first contact is the addressee, the others copies; the
+        // client is given each address as it stands.
+        if (!s.desk().composeMail({addresses.first()}, subject, message, {pdf}, addresses.mid(1))) {
             s.dlg().inform(QStringLiteral("Orvindale cannot access email. Please try opening "
                                           "Outlook"),
                            QStringLiteral("EMail Order"), Dialogs::Icon::Critical);

@@ -23,15 +23,19 @@ public:
         mails.append(mailtoUrl);
         return true;
     }
-    bool composeMail(const QStringList &, const QString &, const QString &,
-                     const QStringList &) override
+    bool composeMail(const QStringList &to, const QString &, const QString &, const QStringList &,
+                     const QStringList &cc) override
     {
+        composedTo.append(to);
+        composedCc.append(cc);
         return true;
     }
     void setClipboardText(const QString &text) override { clipboard = text; }
 
     QStringList opened;
     QStringList mails;
+    // The addressees and the copies of each message with attachments, in the order composed.
+    QList<QStringList> composedTo, composedCc;
     QString clipboard;
     bool canOpen = true;
 };

@@ -248,6 +248,19 @@ TEST_F(ReceiptMail, WithoutContactsNothingIsExported)
     EXPECT_EQ(message, QStringLiteral("A PDF of Receipt R-'77 is attached."));
     EXPECT_TRUE(Export_ReceiptPDF(mailServices(), 999999, message).isEmpty());
     EXPECT_TRUE(message.isEmpty());
+
+    // Three contacts through the mail client: the first is the addressee, the other two copies,
+    // an address that is no address among them as it stands.
+    contact(QStringLiteral("Bob"), QStringLiteral("not an address"),
+            QStringLiteral("Receipt EMail"));
+    contact(QStringLiteral("Cy"), QStringLiteral("c@grocer.com"), QStringLiteral("Receipt EMail"));
+    desktop.composedTo.clear();
+    desktop.composedCc.clear();
+    SendReceiptEMail(mailServices(), log);
+    ASSERT_EQ(desktop.composedTo.size(), 1);
+    EXPECT_EQ(desktop.composedTo[0], QStringList{QStringLiteral("a@grocer.com")});
+    EXPECT_EQ(desktop.composedCc[0],
+              (QStringList{QStringLiteral("not an address"), QStringLiteral("c@grocer.com")}));
 }
 
 } // namespace
