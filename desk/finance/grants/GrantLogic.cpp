@@ -75,6 +75,12 @@ const QStringList &GrantLogic::excludeTypes()
 void GrantLogic::Form_Load()
 {
     PgConnection &c = m_s.common.dataServer().connection();
+    // A site that locks references takes grant references only from the counter: the box stays
+    // disabled for the whole run, whichever grant the form opens first.
+    const Recordset bank =
+        c.query(QStringLiteral("SELECT LockReferences, GrantRefBegin FROM tblFoodbank LIMIT 1"));
+    m_draft.refEnabled =
+        bank.eof() || bank.Fields(0).toLong() == 0 || bank.Fields(1).toLong() == -1;
     m_draft.glInUse = gl::ledgerInUse(c);
     m_draft.glAccounts.clear();
     if (!m_draft.glInUse)
@@ -168,10 +174,6 @@ void GrantLogic::AddNewGrant()
     editMode = common::EditMode::AddNew;
     LoadGrant();
     Variant ref;
-    const Recordset bank = m_s.common.dataServer().connection().query(
-        QStringLiteral("SELECT LockReferences, GrantRefBegin FROM tblFoodbank LIMIT 1"));
-    m_draft.refEnabled =
-        bank.eof() || bank.Fields(0).toLong() == 0 || bank.Fields(1).toLong() == -1;
     if (m_s.common.dataServer().Get_NewRef(QStringLiteral("GRANT"), ref))
         m_draft.txtFields[kRef] =
             ref.toString() == QLatin1String("NoRef") ? QString() : ref.toString();

@@ -806,6 +806,39 @@ TEST_F(GrantDesk, TheGrantWindowsKeepTheUsersLayouts)
 // Tab walks the header as it reads, left to right and row by row: reference, name, the three
 // boxes under them, first priority, both dates (here without one), expires priority, ledger
 // account, the amounts.
+// "Grant Ref" is disabled for the whole run on a site that locks references with numbering on,
+// whether the form first opens a stored grant or a new one.
+TEST_F(GrantDesk, ASiteThatLocksReferencesKeepsTheGrantRefDisabled)
+{
+    const struct
+    {
+        int lock;
+        int begin;
+        bool enabled;
+    } sites[] = {{1, 100, false}, {1, -1, true}, {0, 100, true}};
+    for (const auto &site : sites) {
+        for (const bool storedFirst : {true, false}) {
+            SCOPED_TRACE(std::to_string(site.lock) + " " + std::to_string(site.begin)
+                         + (storedFirst ? ", a stored grant first" : ", a new grant first"));
+            db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET LockReferences = $1, "
+                                                "GrantRefBegin = $2"),
+                                 {site.lock, site.begin});
+            frmGrant form(grantServices());
+            OpenRequest first, second;
+            first.selected = storedFirst ? Variant(grant) : Variant(QStringLiteral("NewGrant"));
+            second.selected = storedFirst ? Variant(QStringLiteral("NewGrant")) : Variant(grant);
+            auto *ref = form.findChild<QLineEdit *>(QStringLiteral("txtFields0"));
+            ASSERT_NE(ref, nullptr);
+            for (const OpenRequest &r : {first, second}) {
+                ASSERT_TRUE(form.open(r));
+                EXPECT_EQ(ref->isEnabled(), site.enabled);
+                EXPECT_EQ(form.logic().draft().refEnabled, site.enabled);
+            }
+            form.logic().Form_Unload();
+        }
+    }
+}
+
 TEST_F(GrantDesk, TabWalksTheGrantHeaderAsItReads)
 {
     auto form = openGrant(grantServices());
