@@ -264,7 +264,7 @@ void OrderCommands::invoice()
         if (a == Dialogs::Answer::Yes) {
             const QDate day = m_wf.PromptPickupDate(key());
             if (!day.isValid())
-                return; // cancelled or refused: nothing printed
+                return; // refused: nothing printed
             call(m_s.setPickupDate, day);
             o = order();
         }

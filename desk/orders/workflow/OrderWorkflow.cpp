@@ -134,8 +134,9 @@ QDate OrderWorkflow::PromptPickupDate(long orderID)
         const QString answer =
             dlg().input(QStringLiteral("Enter the new Pickup Date "),
                         QStringLiteral("Change Pickup Date"), text::paddedDate(now().date()));
+        // Only a date ends the box: an empty answer or Cancel brings it back.
         if (answer.trimmed().isEmpty())
-            return {};
+            continue;
         day = parseDate(answer).date();
         if (!day.isValid()) {
             // Asked again, and the clerk is told why.

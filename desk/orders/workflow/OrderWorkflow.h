@@ -113,9 +113,9 @@ public:
     Recordset settings();
     // The staging-tag rows of an order (tag type "OrderStorageTag").
     static QString stagingTagSql(long orderID);
-    // Asks for a new pickup date until a valid one, or the user cancels (empty answer); a date
-    // in the closed period needs the override right. Writes it (and the posting date when
-    // UseARConfirmedDate is 0) with the grants' ledger date. Null when cancelled or refused.
+    // Asks for a new pickup date until a valid one (an empty answer or Cancel asks again); a
+    // date in the closed period needs the override right. Writes it (and the posting date when
+    // UseARConfirmedDate is 0) with the grants' ledger date. Null when refused.
     QDate PromptPickupDate(long orderID);
 
     QDateTime now() const;

@@ -400,22 +400,24 @@ TEST_F(Steps, InvoicePickupDatePromptChecksThePeriodAndCancels)
                      {Variant(o)})
             .toString();
     };
-    // Cancel at the question, and cancel at the date box: nothing printed, nothing written.
+    // Cancel at the question: nothing printed, nothing written.
     dialogs.queueAnswer(Dialogs::Answer::Cancel);
-    OrderCommands(cmdServices(o)).run(OrderCommands::Invoice);
-    dialogs.queueAnswer(Dialogs::Answer::Yes);
-    dialogs.queueInput(QString());
     OrderCommands(cmdServices(o)).run(OrderCommands::Invoice);
     EXPECT_TRUE(reports.isEmpty());
     EXPECT_EQ(pickup(), QStringLiteral("1/-"));
 
-    // A date in the closed period is refused without the override right.
+    // An empty answer or Cancel at the date box brings the box back, with no word; a date in
+    // the closed period is then refused without the override right.
     dialogs.clear();
     dialogs.queueAnswer(Dialogs::Answer::Yes);
+    dialogs.queueInput(QString());
+    dialogs.queueInput(QStringLiteral("  "));
     dialogs.queueInput(QDate::currentDate().addDays(-5).toString(QStringLiteral("MM/dd/yyyy")));
     OrderCommands(cmdServices(o)).run(OrderCommands::Invoice);
     EXPECT_TRUE(reports.isEmpty());
     EXPECT_EQ(pickup(), QStringLiteral("1/-"));
+    EXPECT_EQ(dialogs.texts().filter(QStringLiteral("Enter the new Pickup Date")).size(), 3);
+    EXPECT_FALSE(dialogs.wasShown(QStringLiteral("This is not a valid date!")));
 
     // Not a date: asked again, saying why; then today is written with the posting date, and it
     // prints.
