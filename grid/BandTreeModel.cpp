@@ -551,7 +551,33 @@ QString BandTreeModel::text(const QModelIndex &row, int column) const
 {
     const Item *item = itemOf(row);
     const Column *c = item ? columnAt(item->band, column) : nullptr;
-    return c ? formatValue(valueAt(row, column), c->format) : QString();
+    return c ? shownText(*c, valueAt(row, column)) : QString();
+}
+
+void BandTreeModel::setCheckBoxColumn(const QString &key)
+{
+    m_checkBoxKeys.insert(key.toCaseFolded());
+    columnsTouched();
+}
+
+void BandTreeModel::setColumnValueList(const QString &key,
+                                       const QList<QPair<Variant, QString>> &items)
+{
+    if (items.isEmpty())
+        m_valueLists.remove(key.toCaseFolded());
+    else
+        m_valueLists.insert(key.toCaseFolded(), items);
+    columnsTouched();
+}
+
+QString BandTreeModel::shownText(const Column &column, const Variant &value) const
+{
+    const auto list = m_valueLists.constFind(column.key.toCaseFolded());
+    if (list != m_valueLists.cend() && !value.isNull())
+        for (const auto &[item, text] : *list)
+            if (item.toString() == value.toString())
+                return text;
+    return formatValue(value, column.format);
 }
 
 void BandTreeModel::setActiveRow(const QModelIndex &row)
@@ -660,9 +686,20 @@ QVariant BandTreeModel::data(const QModelIndex &index, int role) const
     case DataLine:
         break;
     }
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return column >= 0 ? formatValue(item->values.at(column), band.columns[column].format)
-                           : QString();
+    const bool checkBox =
+        column >= 0 && m_checkBoxKeys.contains(band.columns[column].key.toCaseFolded());
+    if (role == Qt::CheckStateRole && checkBox) {
+        const Variant &v = item->values.at(column);
+        const QString t = v.isNull() ? QString() : v.toString().trimmed();
+        const bool ticked = !t.isEmpty() && t != QLatin1String("0")
+                            && t.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+        return ticked ? Qt::Checked : Qt::Unchecked;
+    }
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        if (column < 0 || checkBox)
+            return QString();
+        return shownText(band.columns[column], item->values.at(column));
+    }
     if (role == Qt::TextAlignmentRole && column >= 0)
         return int(alignmentOf(band.columns[column].kind, band.columns[column].format));
     if (role == Qt::BackgroundRole && m_marked.isValid()

@@ -8,6 +8,7 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QPersistentModelIndex>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -68,6 +69,12 @@ public:
     void setColumnHidden(int band, const QString &key, bool hidden);
     void setColumnCaption(int band, const QString &key, const QString &caption);
     void setDisplayFormat(int band, int column, DisplayFormat format);
+    // Every column of this key, in every band and every binding, shows a check box, ticked for
+    // a true or non-zero value, and no text.
+    void setCheckBoxColumn(const QString &key);
+    // Every column of this key, in every band and every binding, shows the text of the item
+    // whose value equals its own (its own text when none does). An empty list ends it.
+    void setColumnValueList(const QString &key, const QList<QPair<Variant, QString>> &items);
     // Columns in display order, hidden ones included / left out.
     QList<int> columnOrder(int band) const;
     QList<int> visibleColumns(int band) const;
@@ -134,6 +141,8 @@ private:
     void sortUnder(Item *item, int band);
     void columnsTouched();
     void collect(const Item *item, QList<QModelIndex> &out, bool labels) const;
+    // A value as its column shows it: through the column's value list, else in its format.
+    QString shownText(const Column &column, const Variant &value) const;
 
     PgConnection *m_conn = nullptr;
     ShapeCommand m_shape;
@@ -142,6 +151,8 @@ private:
     QPersistentModelIndex m_active;
     QPersistentModelIndex m_marked;
     int m_generation = 0;
+    QSet<QString> m_checkBoxKeys;                                // case-folded
+    QHash<QString, QList<QPair<Variant, QString>>> m_valueLists; // by case-folded key
     int m_columnBatch = 0;
     bool m_columnsDirty = false;
 };

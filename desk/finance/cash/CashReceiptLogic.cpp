@@ -264,6 +264,9 @@ bool CashReceiptLogic::setAgency(const QString &reference)
         dlg().inform(QStringLiteral("Agency not on file!"), {}, Icon::Warning);
         return false;
     }
+    // Nothing edited since the check was loaded or balanced: the box applies nothing.
+    if (!m_draft.changed)
+        return true;
     return Show_Agency(key);
 }
 
@@ -640,8 +643,13 @@ bool CashReceiptLogic::Auto_Apply()
             QStringLiteral("Do you wish to automatically apply check to open orders?"),
             QStringLiteral("Automatic Application")))
         return false;
-    if (m_draft.agencyID == 0)
+    if (m_draft.agencyID == 0) {
+        // Nothing to apply to: the invoice list and the totals are shown again all the same.
+        if (m_grid->isBound())
+            Load_OrderGrid();
+        m_draft.changed = true;
         return false;
+    }
     if (!Validate_Check())
         return false;
     return writeRows([&] {

@@ -99,7 +99,8 @@ public:
     bool close();
 
     // Header. The agency by its reference (the shared agency look-up), "I" + an invoice
-    // reference or "?" (the pick list); false with the look-up's message.
+    // reference or "?" (the pick list); false with the look-up's message. A reference found
+    // while the check is unchanged (loaded or balanced, nothing typed since) applies nothing.
     bool setAgency(const QString &reference);
     // Shows the agency of a key as the check's agency; false after "Agency ID .. does not
     // exist.".
@@ -128,7 +129,9 @@ public:
     // row `paymentID`: `amount` 0 takes what the order and the remainder allow.
     bool applyToInvoice(const QString &typed, Money amount = 0, long paymentID = 0,
                         bool byKey = false);
-    // Spreads the remainder over the open invoices, oldest pickup first.
+    // Spreads the remainder over the open invoices, oldest pickup first; true when it wrote.
+    // A check without an agency has nothing applied, its invoice list read again and counts as
+    // changed.
     bool Auto_Apply();
     // The remainder as one misc-cash row (a check without agency).
     bool placeMiscCash(const QString &arAccount);
@@ -167,11 +170,14 @@ public:
     QString caption() const;
 
     const CashReceiptDraft &draft() const { return m_draft; }
-    // The header as the user typed it.
+    // The header as the user typed it. Another date, check number or amount changes the check;
+    // the deposit reference does not.
     void setDepositRef(const QString &ref) { m_draft.depositRef = ref; }
-    void setDepositDate(const QDate &date) { m_draft.depositDate = date; }
-    void setCheckNo(const QString &checkNo) { m_draft.checkNo = checkNo; }
-    void setCheckAmount(Money amount) { m_draft.checkAmount = amount; }
+    void setDepositDate(const QDate &date) { changeTo(m_draft.depositDate, date); }
+    void setCheckNo(const QString &checkNo) { changeTo(m_draft.checkNo, checkNo); }
+    void setCheckAmount(Money amount) { changeTo(m_draft.checkAmount, amount); }
+    // The agency box was typed in.
+    void markChanged() { m_draft.changed = true; }
     void setCashAccount(const QString &account) { m_draft.cashAccount = account; }
     // The check's agency by its key alone; its name and reference stay as they are.
     void setAgencyID(long agencyID) { m_draft.agencyID = agencyID; }
@@ -183,6 +189,14 @@ public:
     bool takeMissingAccounts();
 
 private:
+    template<class T>
+    void changeTo(T &field, const T &value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        m_draft.changed = true;
+    }
     PgConnection &c() const;
     // An account the warehouse lacks, asked for; empty when the user gave none.
     std::optional<QString> askAccount(const QString &title, const QString &kind);

@@ -1,3 +1,4 @@
+#include "dataserver/DataServerError.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/gl/GLLookups.h"
 #include "desk/common/ClientContext.h"
@@ -17,6 +18,7 @@
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
+#include "grid/BandTreeModel.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -54,6 +56,31 @@ QString cashReceiptsSQL(int tab, bool grantsProjects, const QDate &today)
                             "'Deposit No', 'Cash Account' TO 'Cash Account') AS Checks ");
 }
 
+} // namespace
+
+void lookOfCashReceipts(grid::BandTreeModel &tree, PgConnection &c)
+{
+    // A posted row shows a ticked box.
+    tree.setCheckBoxColumn(QStringLiteral("ARClosed"));
+    // The payment rows name their ledger grant and project, read afresh at every opening.
+    const bool grantsProjects = gl::Use_GLGrantsProjects(c);
+    for (const auto &[list, column] :
+         {std::pair{"GLGrants", "Grant"}, std::pair{"GLProjects", "Project"}}) {
+        QString name = QString::fromLatin1(list);
+        gl::ValueList items;
+        if (grantsProjects) {
+            try {
+                items = gl::ledgerValueList(c, name);
+            } catch (const DataServerError &) {
+                // A list that cannot be read leaves the keys shown.
+            }
+        }
+        tree.setColumnValueList(QString::fromLatin1(column), items);
+    }
+}
+
+namespace {
+
 void Show_CashReceipts(common::ClientContext &context)
 {
     const lists::SearchServices services = lists::searchServices(context);
@@ -82,6 +109,7 @@ void Show_CashReceipts(common::ClientContext &context)
         w->setAction(i, true, QString::fromLatin1(captions[i]));
     if (!w->parentWidget())
         services.registry().host(w);
+    lookOfCashReceipts(*w->treeModel(), services.dataServer().connection());
     common::showInFront(w, [w] { w->Setup_Grid(); });
     services.setPointer(false);
 }

@@ -92,6 +92,7 @@ frmARDeposit::frmARDeposit(common::ClientContext &context, CashServices s, QWidg
     header->addWidget(new QLabel(QStringLiteral("Check Amount"), this), 1, 4);
     header->addWidget(txtFields[kCheckAmount], 1, 5);
     m_agency->setToolTip(QStringLiteral("Type I + Invoice # to find Agency by Invoice"));
+    connect(m_agency, &QLineEdit::textEdited, this, [this] { m_logic.markChanged(); });
     connect(m_agency, &QLineEdit::returnPressed, this, [this] {
         ui::runCommand(QStringLiteral("frmARDeposit.Agency"), [&] { agencyLookup(); });
     });
@@ -288,6 +289,8 @@ void frmARDeposit::agencyLookup()
         // Refused: the user corrects the agency where it was typed.
         QTimer::singleShot(0, m_agency, [this] { m_agency->setFocus(); });
         return;
+    } else if (m_logic.draft().agencyID == 0) {
+        return; // the unchanged check took nothing from the box
     }
     showCheck();
     txtFields[kCheckNumber]->setFocus();

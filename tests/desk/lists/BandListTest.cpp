@@ -236,3 +236,50 @@ TEST_F(BandList, SortOrderAndHiddenColumnsOfEveryBandComeBackOnReopening)
 }
 
 } // namespace
+
+// A check-box column shows a box in every band it is in, ticked for a true value, and no text;
+// a column with a value list shows the item's text for its value, its own text for a value the
+// list lacks. Both hold over a new binding; an empty list shows the values again.
+TEST_F(BandList, CheckBoxAndValueListColumnsHoldInEveryBandAndBinding)
+{
+    const QString shape = QStringLiteral(
+        "SHAPE {SELECT DepositID, ARClosed FROM (VALUES (1, 1), (2, 0)) AS d(DepositID, ARClosed)}"
+        " AS Deposit APPEND ({SELECT DepositID, ARClosed, GrantID AS \"Grant\" FROM (VALUES "
+        "(1, 1, 7), (1, 0, 9), (2, NULL, NULL)) AS p(DepositID, ARClosed, GrantID)} AS Apply "
+        "RELATE 'DepositID' TO 'DepositID') AS Apply");
+    grid::BandTreeModel m;
+    m.setConnection(&db.data_db());
+    m.setCheckBoxColumn(QStringLiteral("arclosed"));
+    m.setColumnValueList(QStringLiteral("Grant"), {{Variant(7), QStringLiteral("Youth : G7")}});
+    for (int binding = 0; binding < 2; ++binding) {
+        SCOPED_TRACE(binding);
+        m.bind(shape);
+        ASSERT_EQ(m.topRowCount(), 2);
+        const struct
+        {
+            QModelIndex row;
+            Qt::CheckState closed;
+            const char *grant; // nullptr: the band has no such column
+        } rows[] = {
+            {m.topRow(0), Qt::Checked, nullptr},
+            {m.topRow(1), Qt::Unchecked, nullptr},
+            {m.childRow(m.topRow(0), 0), Qt::Checked, "Youth : G7"},
+            {m.childRow(m.topRow(0), 1), Qt::Unchecked, "9"},
+            {m.childRow(m.topRow(1), 0), Qt::Unchecked, ""},
+        };
+        for (const auto &r : rows) {
+            const QModelIndex closed = m.cellIndex(r.row, QStringLiteral("ARClosed"));
+            ASSERT_TRUE(closed.isValid());
+            EXPECT_EQ(closed.data(Qt::CheckStateRole).value<Qt::CheckState>(), r.closed);
+            EXPECT_EQ(closed.data().toString(), QString());
+            EXPECT_FALSE(m.flags(closed).testFlag(Qt::ItemIsUserCheckable)) << "read-only";
+            if (r.grant) {
+                EXPECT_EQ(m.cellIndex(r.row, QStringLiteral("Grant")).data().toString(),
+                          QLatin1String(r.grant));
+            }
+        }
+    }
+    m.setColumnValueList(QStringLiteral("Grant"), {});
+    EXPECT_EQ(m.cellIndex(m.childRow(m.topRow(0), 0), QStringLiteral("Grant")).data().toString(),
+              QStringLiteral("7"));
+}

@@ -1,6 +1,8 @@
-#include "desk/finance/cash/CashReceiptLogic.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/gl/CashPosting.h"
+#include "desk/finance/cash/CashReceiptLogic.h"
+#include "desk/finance/cash/Registration.h"
+#include "grid/BandTreeModel.h"
 #include "grid/EditableTreeModel.h"
 #include "reports/ReportComponent.h"
 #include "tests/desk/common/PublishedTables.h"
@@ -214,6 +216,82 @@ TEST_F(CashReceipt, TheAutomaticApplicationFollowsItsWorkedExamples)
     }
 }
 
+// A check without an agency has nothing to apply: the invoice list is read again, nothing is
+// written and the check counts as changed, so that it must balance before it is left.
+TEST_F(CashReceipt, AutoApplyWithoutAnAgencyReloadsTheInvoiceListAndChangesTheCheck)
+{
+    order(QStringLiteral("O100"), 100, QStringLiteral("2026-03-01"));
+    CashReceiptLogic form(services());
+    ASSERT_TRUE(form.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
+    form.setDepositRef(QStringLiteral("D1"));
+    form.setCashAccount(QStringLiteral("1000"));
+    form.setCheckNo(QStringLiteral("7"));
+    form.setCheckAmount(250000);
+    form.setMiscCash();
+    form.markUnchanged();
+    form.grid().removeValueList(QStringLiteral("Orders"));
+    shown.queueYes();
+    EXPECT_FALSE(form.Auto_Apply());
+    EXPECT_TRUE(form.draft().changed);
+    const grid::ValueList *list = form.grid().valueList(QStringLiteral("Orders"));
+    ASSERT_NE(list, nullptr) << "the invoice list was not read again";
+    ASSERT_EQ(list->items.size(), 1);
+    EXPECT_EQ(list->items[0].text(), QStringLiteral("Misc Cash"));
+    EXPECT_EQ(value("SELECT count(*) FROM tblOrderPayments").toLong(), 0);
+    EXPECT_FALSE(form.close()) << "a changed check that does not balance is not left";
+}
+
+// Leaving the agency box applies a reference only to a check edited since it was loaded or
+// balanced; the pick list applies what is chosen.
+TEST_F(CashReceipt, TheAgencyBoxAppliesNothingToAnUnchangedCheck)
+{
+    order(QStringLiteral("INV9"), 100, QStringLiteral("2026-03-01"), other);
+    const struct
+    {
+        const char *typed;
+        bool changed;
+        const char *applied; // the check's agency afterwards, "" for none
+    } cases[] = {
+        {"A1", false, ""},     {"A1", true, "A1"}, {"IINV9", false, ""},
+        {"IINV9", true, "B1"}, {"?", false, "A1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.changed ? ", changed" : ", unchanged"));
+        CashReceiptLogic form(services());
+        ASSERT_TRUE(form.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
+        form.setDepositRef(QStringLiteral("D1"));
+        form.setCheckNo(QStringLiteral("101"));
+        EXPECT_TRUE(form.draft().changed) << "a typed check number changes the check";
+        form.markUnchanged();
+        if (c.changed)
+            form.markChanged();
+        pick = agency;
+        EXPECT_TRUE(form.setAgency(QString::fromLatin1(c.typed)));
+        EXPECT_EQ(form.draft().agencyRef, QString::fromLatin1(c.applied));
+        EXPECT_EQ(form.draft().agencyID != 0, *c.applied != 0);
+    }
+}
+
+// The cash-receipts list shows "ARClosed" as a box in every level; without a ledger that keeps
+// several grants the payment rows show the grant's key as stored.
+TEST_F(CashReceipt, TheListShowsARClosedAsABox)
+{
+    grid::BandTreeModel tree;
+    tree.setConnection(&db.data_db());
+    lookOfCashReceipts(tree, db.data_db());
+    tree.bind(QStringLiteral(
+        "SHAPE {SELECT 'D1' AS \"Deposit No\", 1 AS ARClosed} AS Deposit APPEND ({SELECT "
+        "'D1' AS \"Deposit No\", 0 AS ARClosed, 4 AS \"Grant\"} AS Apply RELATE 'Deposit No' "
+        "TO 'Deposit No') AS Apply"));
+    ASSERT_EQ(tree.topRowCount(), 1);
+    const QModelIndex deposit = tree.topRow(0), row = tree.childRow(deposit, 0);
+    EXPECT_EQ(tree.cellIndex(deposit, QStringLiteral("ARClosed")).data(Qt::CheckStateRole),
+              QVariant(Qt::Checked));
+    EXPECT_EQ(tree.cellIndex(row, QStringLiteral("ARClosed")).data(Qt::CheckStateRole),
+              QVariant(Qt::Unchecked));
+    EXPECT_EQ(tree.cellIndex(row, QStringLiteral("Grant")).data().toString(), QStringLiteral("4"));
+}
+
 TEST_F(CashReceipt, APaidOrDeletedCheckTellsTheOrderAndReceivablesListsTheNewBalances)
 {
     // The receivables and order lists read the balances a check changed, not only the
@@ -281,6 +359,7 @@ TEST_F(CashReceipt, InvoiceRulesRefuseWhatIsNotTheChecksToPay)
     }
     // The agency found by one of its invoices: "I" and the reference.
     CashReceiptLogic byInvoice(services(QStringLiteral("bob")));
+    byInvoice.markChanged(); // typed into the agency box
     ASSERT_TRUE(byInvoice.setAgency(QStringLiteral("iK1")));
     EXPECT_EQ(byInvoice.draft().agencyID, other);
     ASSERT_TRUE(form.applyToInvoice(QString::number(foreign)));
@@ -460,6 +539,7 @@ TEST_F(CashReceipt, TheAgencyIsFoundByTheSharedLookUp)
         SCOPED_TRACE(c.typed);
         shown.clear();
         CashReceiptLogic form(services());
+        form.markChanged(); // typed into the agency box
         EXPECT_EQ(form.setAgency(QString::fromLatin1(c.typed)), c.agencyID != 0);
         EXPECT_EQ(form.draft().agencyID, c.agencyID);
         EXPECT_EQ(shown.texts(), c.messages);
@@ -514,10 +594,22 @@ TEST_F(CashReceipt, ANegativeRemainderIsPlacedAsANegativeRow)
 TEST_F(CashReceipt, TheDepositSlipPrintsTheDaysStagedLinesAndTheDepositPosts)
 {
     order(QStringLiteral("O1"), 30, QStringLiteral("2026-03-01"));
+    const long withDiscount = order(QStringLiteral("O2"), 65, QStringLiteral("2026-03-02"));
+    exec(QStringLiteral("UPDATE tblOrder SET DiscAmount = 2 WHERE OrderID = %1; UPDATE "
+                        "tblWarehouse SET GLDiscAcct = '4900'")
+             .arg(withDiscount));
     CashReceiptLogic form(services());
     newCheck(form, 300000);
     form.setDepositRef(QStringLiteral("D'1")); // an apostrophe stays part of the reference
     ASSERT_TRUE(form.applyToInvoice(QStringLiteral("O1")));
+    ASSERT_TRUE(form.Check_Balance());
+    // Check 1001 of 63.00 pays the 65.00 invoice with its discount of 2.00.
+    form.Add_NewCheck();
+    form.setCheckNo(QStringLiteral("1001"));
+    form.setCheckAmount(630000);
+    ASSERT_TRUE(form.setAgency(QStringLiteral("A1")));
+    ASSERT_TRUE(form.applyToInvoice(QStringLiteral("O2")));
+    EXPECT_EQ(payments().last(), QStringLiteral("O2:63.00:2.00"));
     ASSERT_TRUE(form.Check_Balance());
     // Misc cash of another deposit of the same day, and of this deposit the day after.
     exec("INSERT INTO tblOrderPayments (PayDate, CheckNo, DepositRef, OrderID, Amount, Discount, "
@@ -532,7 +624,11 @@ TEST_F(CashReceipt, TheDepositSlipPrintsTheDaysStagedLinesAndTheDepositPosts)
     // Staging every deposit of the day: the slip's selection takes this one's lines only.
     exec("INSERT INTO tblGLInterface (CompRef, RefNo, TranDate, GLDate, TranCode, Comment, "
          "AcctNo, Debit, Credit, Remark, GrantID, ProjectID) VALUES ('', 'D2', '2026-03-20', "
-         "'2026-03-20', 'CR', 'x', '1000', 7, 0, 'OTHER DEPOSIT', 0, 0)");
+         "'2026-03-20', 'CR', 'x', '1000', 7, 0, 'OTHER DEPOSIT', 0, 0); "
+         "INSERT INTO tblGLInterfaceSrc (CompRef, RefNo, TranDate, GLDate, TranCode, Comment, "
+         "DebitAcct, CreditAcct, SrcKind, SrcID, Amount) SELECT '', 'D2', '2026-03-20', "
+         "'2026-03-20', 'CR', 'x', '1000', '4000', 6, PaymentID, 7 FROM tblOrderPayments WHERE "
+         "DepositRef = 'D2'");
 
     QTemporaryDir dir;
     reports::ReportComponent slip;
@@ -550,10 +646,25 @@ TEST_F(CashReceipt, TheDepositSlipPrintsTheDaysStagedLinesAndTheDepositPosts)
     ASSERT_TRUE(reader.waitForFinished(30000));
     const QString text = QString::fromUtf8(reader.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QStringLiteral("Deposit: D'1"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("ann:Agy: A1 Ck: 101"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("OTHER DEPOSIT"))) << text.toStdString();
-    // The two lines, the deposit's total and the report's, each debit and credit.
-    EXPECT_EQ(int(text.count(QStringLiteral("30.00"))), 6) << text.toStdString();
+    // A line per check with its number and agency and what the bank receives; the deposit's
+    // total and the report's are the checks' 93.00, the discount in neither.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const auto lineWith = [&](const QString &check) {
+        for (const QString &l : lines)
+            if (l.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(check))
+                return l.simplified();
+        return QString();
+    };
+    EXPECT_TRUE(
+        lineWith(QStringLiteral("101")).endsWith(QStringLiteral("03/20/2026 1000 101 A1 30.00")))
+        << text.toStdString();
+    EXPECT_TRUE(
+        lineWith(QStringLiteral("1001")).endsWith(QStringLiteral("03/20/2026 1000 1001 A1 63.00")))
+        << text.toStdString();
+    EXPECT_EQ(int(text.count(QStringLiteral("93.00"))), 2) << text.toStdString();
+    for (const char *absent : {"OTHER DEPOSIT", "65.00", "2.00", "7.00", "Agy:", "Rem:"})
+        EXPECT_FALSE(text.contains(QLatin1String(absent))) << absent << text.toStdString();
+    exec("DELETE FROM tblGLInterfaceSrc WHERE RefNo = 'D2'");
 
     shown.clear();
     ASSERT_TRUE(gl::Post_CashReceiptsToGL(ds, shown, poster, deposit, false));
@@ -561,7 +672,7 @@ TEST_F(CashReceipt, TheDepositSlipPrintsTheDaysStagedLinesAndTheDepositPosts)
     EXPECT_EQ(value("SELECT string_agg(DepositRef || ':' || (Amount = PostedAmount)::text, ' ' "
                     "ORDER BY PaymentID) FROM tblOrderPayments")
                   .toString(),
-              QStringLiteral("D'1:true D2:false D'1:false"));
+              QStringLiteral("D'1:true D'1:true D2:false D'1:false"));
 }
 
 TEST_F(CashReceipt, HistoricalReceiptsAndClosedPeriodsDoNotOpen)
