@@ -30,9 +30,41 @@ QString numberedText(const std::exception &failure)
     return QStringLiteral("0 - ") + QString::fromUtf8(failure.what());
 }
 
+QString joinerText(Joiner joiner)
+{
+    switch (joiner) {
+    case Joiner::Dash:
+        break;
+    case Joiner::Quote:
+        return QStringLiteral(" ' ");
+    case Joiner::Comma:
+        return QStringLiteral(", ");
+    case Joiner::Colon:
+        return QStringLiteral(" : ");
+    case Joiner::Underscore:
+        return QStringLiteral(" _ ");
+    case Joiner::Blank:
+        return QStringLiteral(" ");
+    case Joiner::Hyphen:
+        return QStringLiteral("-");
+    }
+    return QStringLiteral(" - ");
+}
+
+QString numberedText(const DataServerError &e, Joiner joiner)
+{
+    return numberedText(e, joinerText(joiner));
+}
+
 void showError(Dialogs &dialogs, const DataServerError &e, Dialogs::Icon icon, const QString &title)
 {
-    dialogs.inform(e.display(), title, icon);
+    showError(dialogs, e, Joiner::Dash, icon, title);
+}
+
+void showError(Dialogs &dialogs, const DataServerError &e, Joiner joiner, Dialogs::Icon icon,
+               const QString &title)
+{
+    dialogs.inform(numberedText(e, joiner), title, icon);
 }
 
 } // namespace quiv

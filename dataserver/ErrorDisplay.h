@@ -26,8 +26,24 @@ QString numberedText(const DataServerError &e, const QString &separator);
 // Any other failure in the numbered form: its own text behind the number 0, "0 - <text>".
 QString numberedText(const std::exception &failure);
 
-// A data server failure told to the user, as every form tells one.
+// What a form's error message puts between the error number and the description.
+enum class Joiner {
+    Dash,       // " - ", the common one
+    Quote,      // " ' "
+    Comma,      // ", "
+    Colon,      // " : "
+    Underscore, // " _ "
+    Blank,      // " "
+    Hyphen,     // "-"
+};
+QString joinerText(Joiner joiner);
+QString numberedText(const DataServerError &e, Joiner joiner);
+
+// A data server failure told to the user as a form's error handler tells one: the error number,
+// the joiner and the description.
 void showError(Dialogs &dialogs, const DataServerError &e, Dialogs::Icon icon = Dialogs::Icon::None,
                const QString &title = {});
+void showError(Dialogs &dialogs, const DataServerError &e, Joiner joiner,
+               Dialogs::Icon icon = Dialogs::Icon::None, const QString &title = {});
 
 } // namespace quiv

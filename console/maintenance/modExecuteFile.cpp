@@ -1,6 +1,7 @@
 #include "console/maintenance/modExecuteFile.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
@@ -40,7 +41,7 @@ bool RunStatementFiles(clsDataServer &dataServer, Dialogs &dialogs, const QStrin
         }
         tx.commit();
     } catch (const DataServerError &e) {
-        dialogs.inform(e.display() + QStringLiteral("\r\n") + running
+        dialogs.inform(numberedText(e, Joiner::Dash) + QStringLiteral("\r\n") + running
                            + QStringLiteral("\r\n\r\nNo statement of the file was applied."),
                        {}, Dialogs::Icon::None);
         return false;

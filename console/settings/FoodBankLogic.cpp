@@ -528,7 +528,7 @@ bool FoodBankLogic::SaveFoodBank()
         write(counter);
         return true;
     } catch (const DataServerError &e) {
-        showError(dlg(), e);
+        showError(dlg(), e, Joiner::Quote);
     } catch (const secrets::SecretError &e) {
         dlg().inform(e.message(), {}, Dialogs::Icon::None);
     }

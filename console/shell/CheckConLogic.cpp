@@ -212,7 +212,9 @@ bool CheckConLogic::CheckConnection(bool quiet)
         else
             PgConnection::connect(connect, 5);
     } catch (const DataServerError &e) {
-        dlg().inform(e.display() + QStringLiteral("\rOpen DATA Database"), {}, Dialogs::Icon::None);
+        dlg().inform(QStringLiteral("CheckCon: %1 '%2'\rOpen DATA Database")
+                         .arg(QString::number(e.number()), e.description()),
+                     {}, Dialogs::Icon::None);
         return false;
     }
     if (!quiet)

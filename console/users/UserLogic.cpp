@@ -155,7 +155,7 @@ void UserLogic::LoadUser()
         }
         m_changed = false;
     } catch (const DataServerError &e) {
-        showError(dlg(), e);
+        showError(dlg(), e, Joiner::Hyphen);
     }
 }
 
@@ -359,7 +359,7 @@ void UserLogic::DeleteUser()
                   {name, qint64(m_s.sysID)});
         tx.commit();
     } catch (const DataServerError &e) {
-        showError(dlg(), e);
+        showError(dlg(), e, Joiner::Blank);
         return;
     }
 
@@ -370,7 +370,7 @@ void UserLogic::DeleteUser()
     try {
         OpenUserList();
     } catch (const DataServerError &e) {
-        showError(dlg(), e);
+        showError(dlg(), e, Joiner::Blank);
     }
     LoadUser();
 }

@@ -204,7 +204,7 @@ bool deleteRecord(const Services &s, const RecordDelete &d)
         return false;
     } catch (const DataServerError &e) {
         s.setPointer(false);
-        showError(s.dlg(), e);
+        showError(s.dlg(), e, Joiner::Comma);
         return false;
     }
     recordChanged(d.table, d.id);

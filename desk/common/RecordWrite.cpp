@@ -30,7 +30,7 @@ std::optional<qint64> writeRecord(const Services &s, const std::function<qint64(
             focus = reference.box;
         } else {
             // Nothing of the save stays: the form keeps its values and its mode.
-            showError(s.dlg(), e);
+            showError(s.dlg(), e, Joiner::Quote);
         }
     }
     return std::nullopt;

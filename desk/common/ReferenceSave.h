@@ -41,7 +41,7 @@ std::optional<std::invoke_result_t<Save &>> saveUnderReference(PgConnection &c,
     } catch (const DataServerError &e) {
         services.setPointer(false);
         if (e.kind() != ErrorKind::UniqueViolation) {
-            showError(services.dlg(), e);
+            showError(services.dlg(), e, Joiner::Quote);
             return std::nullopt;
         }
         Outcome refused;

@@ -111,7 +111,7 @@ void frmInquiry::Form_Load()
         if (m_logic.availableProducts())
             prepareAvailableProducts();
     } catch (const DataServerError &e) {
-        failLoad(e.display());
+        failLoad(numberedText(e, Joiner::Dash));
     } catch (const std::exception &e) {
         failLoad(numberedText(e));
     }

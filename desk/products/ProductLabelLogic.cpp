@@ -1,6 +1,7 @@
 #include "desk/products/ProductLabelLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -57,7 +58,7 @@ bool ProductLabelLogic::Pop_frmForm(long productID)
             return false;
         }
     } catch (const DataServerError &e) {
-        failed(e.display());
+        failed(numberedText(e, Joiner::Dash));
         return false;
     }
     Load_Label();
@@ -155,7 +156,7 @@ bool ProductLabelLogic::Save_Label()
              m_draft.detail2, b(LD2Address), b(LD2Transform), b(LD2Receipt),
              Variant(qint64(m_product))});
     } catch (const DataServerError &e) {
-        failed(e.display());
+        failed(numberedText(e, Joiner::Quote));
         return false;
     }
     booChanged = false;
@@ -189,7 +190,7 @@ bool ProductLabelLogic::command(int index)
             return false;
         }
     } catch (const DataServerError &e) {
-        failed(e.display());
+        failed(numberedText(e, Joiner::Comma));
         return false;
     }
 }

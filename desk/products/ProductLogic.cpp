@@ -835,7 +835,7 @@ bool ProductLogic::write(const Recordset &settings)
             m_draft.txtFields[kProductRef] = m_draft.strProductRef;
             return false;
         }
-        showError(dlg(), e);
+        showError(dlg(), e, Joiner::Quote);
         return false;
     }
 
@@ -934,7 +934,7 @@ bool ProductLogic::deleteProduct()
                 return false;
             }
     } catch (const DataServerError &e) {
-        showError(dlg(), e);
+        showError(dlg(), e, Joiner::Comma);
         return false;
     }
     if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Product?")))
@@ -942,7 +942,7 @@ bool ProductLogic::deleteProduct()
     try {
         perform(data().connection(), [&] { PQ::deleteProduct(data().connection(), id); });
     } catch (const DataServerError &e) {
-        showError(dlg(), e);
+        showError(dlg(), e, Joiner::Comma);
         return false;
     }
     common::recordChanged(kTable, id);

@@ -452,7 +452,7 @@ bool ContextCommands::runRecordCommand(const QString &key, ContextRoute route)
         try {
             m_s.applyMembershipFee(fee);
         } catch (const DataServerError &e) {
-            showError(m_s.dlg(), e, Icon::Critical);
+            showError(m_s.dlg(), e, Joiner::Quote);
             return true;
         }
         m_s.dlg().inform(QStringLiteral("Completed Apply Agency Membership Fee."), {},

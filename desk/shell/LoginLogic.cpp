@@ -2,6 +2,7 @@
 
 #include "dataserver/ConnectionSecurity.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PasswordRules.h"
 #include "desk/shell/SignInJobs.h"
 #include "desk/shell/Startup.h"
@@ -55,7 +56,7 @@ void LoginLogic::Form_Load()
         m_warehouses = LoginQueries::warehouses(*g().gDataServer, false);
         m_connections = LoginQueries::connections(*g().gSysServer);
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::Critical);
+        showError(dlg(), e, Dialogs::Icon::Critical);
     }
 
     // From here a failing step is passed over: the window opens in any case.
@@ -105,7 +106,7 @@ bool LoginLogic::cmbDatabase_Change(long sysID)
         g().gConnectData = g().gDataServer->Connect_String();
         m_warehouses = LoginQueries::warehouses(*g().gDataServer, true);
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::Critical);
+        showError(dlg(), e, Dialogs::Icon::Critical);
         return false;
     }
     m_selectedSysID = sysID;
@@ -220,7 +221,7 @@ LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &pas
         if (reminders.hasDueReminders() && m_s.showReminders)
             m_s.showReminders();
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Dialogs::Icon::Critical);
+        showError(dlg(), e, Dialogs::Icon::Critical);
         return Result::EndProgram;
     }
     return Result::SignedIn;

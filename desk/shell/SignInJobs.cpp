@@ -1,6 +1,7 @@
 #include "desk/shell/SignInJobs.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -215,7 +216,7 @@ int SignInJobs::Create_MonitoringReminders(const Recordset &settingsRow)
         t.commit();
         return int(rows.size());
     } catch (const DataServerError &e) {
-        dlg().inform(e.display() + QStringLiteral("\nSend Next Monitored"), {},
+        dlg().inform(numberedText(e, Joiner::Blank) + QStringLiteral("\nSend Next Monitored"), {},
                      Dialogs::Icon::None);
         return 0;
     }
@@ -241,7 +242,7 @@ int SignInJobs::Review_AgencyPickups()
         return int(written);
     } catch (const DataServerError &e) {
         // Rolled back: the claim is released and the next permitted sign-in runs the review.
-        dlg().inform(e.display() + QStringLiteral("\nReview Agency Pickups"), {},
+        dlg().inform(numberedText(e, Joiner::Dash) + QStringLiteral("\nReview Agency Pickups"), {},
                      Dialogs::Icon::None);
         return -1;
     }

@@ -3,6 +3,7 @@
 #include "dataserver/ConnectionSecurity.h"
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "desk/shell/LoginQueries.h"
 #include "desk/updater/UpdateLogic.h"
 #include "platform/dialogs/Dialogs.h"
@@ -143,7 +144,8 @@ StartResult startFailed(Globals &g, Dialogs &dialogs, const DataServerError &e)
         storeLocalConnection(dialogs, g.gConnectSys);
         return StartResult::EndProgram;
     }
-    dialogs.inform(e.display(), QStringLiteral("modMain"), Dialogs::Icon::Critical);
+    dialogs.inform(numberedText(e, Joiner::Quote), QStringLiteral("modMain"),
+                   Dialogs::Icon::Critical);
     return StartResult::EndProgram;
 }
 

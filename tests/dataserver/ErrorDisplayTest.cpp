@@ -82,17 +82,43 @@ TEST(ErrorDisplay, TheNumberedFormPutsTheNumberBeforeTheDescription)
     EXPECT_EQ(numberedText(std::logic_error("")), QStringLiteral("0 - "));
 }
 
-TEST(ErrorDisplay, ShowErrorTellsTheDescriptionWithTheIconAndTitleAsked)
+TEST(ErrorDisplay, ShowErrorTellsTheNumberAndDescriptionWithTheIconAndTitleAsked)
 {
     ScriptedDialogs dialogs;
     showError(dialogs, kRefused);
     showError(dialogs, kRefused, Dialogs::Icon::Critical, QStringLiteral("Copy RO"));
     ASSERT_EQ(dialogs.shown().size(), 2);
     EXPECT_EQ(dialogs.shown()[0].kind, ScriptedDialogs::Shown::Inform);
-    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("The order is posted."));
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("-2147217900 - The order is posted."));
     EXPECT_EQ(dialogs.shown()[0].title, QString());
     EXPECT_EQ(dialogs.shown()[0].icon, Dialogs::Icon::None);
-    EXPECT_EQ(dialogs.shown()[1].text, QStringLiteral("The order is posted."));
+    EXPECT_EQ(dialogs.shown()[1].text, QStringLiteral("-2147217900 - The order is posted."));
     EXPECT_EQ(dialogs.shown()[1].title, QStringLiteral("Copy RO"));
     EXPECT_EQ(dialogs.shown()[1].icon, Dialogs::Icon::Critical);
+}
+
+TEST(ErrorDisplay, EachJoinerStandsBetweenTheNumberAndTheDescription)
+{
+    const struct
+    {
+        Joiner joiner;
+        const char *shown;
+    } rows[] = {
+        {Joiner::Dash, "-2147217900 - The order is posted."},
+        {Joiner::Quote, "-2147217900 ' The order is posted."},
+        {Joiner::Comma, "-2147217900, The order is posted."},
+        {Joiner::Colon, "-2147217900 : The order is posted."},
+        {Joiner::Underscore, "-2147217900 _ The order is posted."},
+        {Joiner::Blank, "-2147217900 The order is posted."},
+        {Joiner::Hyphen, "-2147217900-The order is posted."},
+    };
+    for (const auto &row : rows) {
+        ScriptedDialogs dialogs;
+        showError(dialogs, kRefused, row.joiner, Dialogs::Icon::Warning, QStringLiteral("T"));
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_EQ(dialogs.shown()[0].text, QString::fromLatin1(row.shown));
+        EXPECT_EQ(dialogs.shown()[0].icon, Dialogs::Icon::Warning);
+        EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("T"));
+        EXPECT_EQ(numberedText(kRefused, row.joiner), QString::fromLatin1(row.shown));
+    }
 }

@@ -118,7 +118,7 @@ void AgencyInvDetLogic::productChosen(int index)
             m_v.saveEnabled = true;
         }
     } catch (const DataServerError &e) {
-        showError(dlg(), e);
+        showError(dlg(), e, Joiner::Comma);
     }
     booChanged = true;
 }
@@ -171,7 +171,7 @@ AgencyInvDetLogic::After AgencyInvDetLogic::cmdButton_Click(int index)
         try {
             queries::deleteLine(conn(), PassSelectedAgencyInvDet.toLong());
         } catch (const DataServerError &e) {
-            showError(dlg(), e);
+            showError(dlg(), e, Joiner::Comma);
             return After::Stay;
         }
         booChanged = false;
@@ -187,7 +187,7 @@ bool AgencyInvDetLogic::CanDeleteDetail()
     try {
         return !queries::hasInventory(conn(), PassSelectedAgencyInvDet.toLong());
     } catch (const DataServerError &e) {
-        showError(dlg(), e);
+        showError(dlg(), e, Joiner::Comma);
         return false;
     }
 }

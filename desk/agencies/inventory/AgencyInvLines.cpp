@@ -1,6 +1,7 @@
 #include "desk/agencies/inventory/AgencyInvLines.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "desk/agencies/inventory/AgencyInvQueries.h"
 #include "desk/common/Numbers.h"
@@ -138,7 +139,7 @@ bool AgencyInvLines::beforeCellUpdate(const QModelIndex &row, const QString &key
             return false;
         }
     } catch (const DataServerError &e) {
-        reportFailure(e.display());
+        reportFailure(numberedText(e, Joiner::Quote));
         return false;
     }
     // Written already: the grid only shows it.
@@ -181,7 +182,7 @@ bool AgencyInvLines::lookupProduct()
         // Another workstation put the product on the report meanwhile.
         const QString text = e.kind() == ErrorKind::UniqueViolation
                                  ? QStringLiteral("This product is already on this inventory.")
-                                 : e.display();
+                                 : numberedText(e, Joiner::Quote);
         reportFailure(text);
         return false;
     }
@@ -208,7 +209,7 @@ bool AgencyInvLines::deleteRows()
     try {
         queries::deleteLine(conn(), line);
     } catch (const DataServerError &e) {
-        reportFailure(e.display());
+        reportFailure(numberedText(e, Joiner::Quote));
         return false;
     }
     bind(m_report, m_agency, m_category);

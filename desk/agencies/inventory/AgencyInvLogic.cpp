@@ -222,7 +222,7 @@ AgencyInvLogic::Written AgencyInvLogic::addReport(bool withLines)
             dlg().inform(QStringLiteral("Error adding products to inventory."), {},
                          Dialogs::Icon::Critical);
         } else {
-            showError(dlg(), e, Dialogs::Icon::Critical);
+            showError(dlg(), e, Joiner::Comma, Dialogs::Icon::Critical);
             dlg().inform(QStringLiteral("Error creating inventory header"), {},
                          Dialogs::Icon::Critical);
         }
@@ -290,7 +290,7 @@ bool AgencyInvLogic::SaveAgencyInv()
                                                      "file."));
         } catch (const DataServerError &e) {
             m_s.common.setPointer(false);
-            showError(dlg(), e, Dialogs::Icon::Critical);
+            showError(dlg(), e, Joiner::Comma, Dialogs::Icon::Critical);
             dlg().inform(QStringLiteral("Error updating inventory header"), {},
                          Dialogs::Icon::Critical);
             return false;
@@ -311,7 +311,7 @@ bool AgencyInvLogic::SubmitAgencyInv()
             throw DataServerError(0, QStringLiteral("AgencyInventory"),
                                   QStringLiteral("The inventory report is no longer on file."));
     } catch (const DataServerError &e) {
-        showError(dlg(), e, Dialogs::Icon::Critical);
+        showError(dlg(), e, Joiner::Comma, Dialogs::Icon::Critical);
         return false;
     }
     booChanged = false;
@@ -332,7 +332,7 @@ AgencyInvLogic::After AgencyInvLogic::cmdAction_Click(int index)
         try {
             perform(conn(), [&] { queries::deleteReport(conn(), agencyInvID); });
         } catch (const DataServerError &e) {
-            showError(dlg(), e, Dialogs::Icon::Critical);
+            showError(dlg(), e, Joiner::Comma, Dialogs::Icon::Critical);
             return After::Stay;
         }
         booChanged = false;

@@ -312,7 +312,7 @@ bool LimitLogic::SaveLimit()
         }
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        showError(dlg(), e, Dialogs::Icon::Warning);
+        showError(dlg(), e, Joiner::Quote);
         return false;
     }
     booChanged = false;
@@ -451,7 +451,7 @@ LimitLogic::After LimitLogic::cmdAction_Click(int index)
         try {
             queries::deleteLimit(conn(), LimitID, ProductID, ProductCatID);
         } catch (const DataServerError &e) {
-            showError(dlg(), e, Dialogs::Icon::Warning);
+            showError(dlg(), e, Joiner::Comma);
             return After::Stay;
         }
         releaseLock();

@@ -216,7 +216,7 @@ bool StatLogic::SaveAgencyStat()
         });
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        showError(dlg(), e, Dialogs::Icon::Warning);
+        showError(dlg(), e, Joiner::Quote);
         return false;
     }
     booChanged = false;
@@ -247,7 +247,7 @@ StatLogic::After StatLogic::cmdAction_Click(int index)
                            keys);
         });
     } catch (const DataServerError &e) {
-        showError(dlg(), e, Dialogs::Icon::Warning);
+        showError(dlg(), e, Joiner::Comma);
         return After::Stay;
     }
     releaseLocks();

@@ -1,6 +1,7 @@
 #include "desk/agencies/schedule/ScheduleLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/schedule/ScheduleQueries.h"
 #include "desk/common/Lookups.h"
@@ -30,7 +31,9 @@ void reported(const ScheduleLogic::Services &s, const char *name, Step step)
         step();
     } catch (const DataServerError &e) {
         s.common.setPointer(false);
-        s.common.dlg().inform(QLatin1String(name) + QLatin1Char(' ') + e.display(), {}, Icon::None);
+        s.common.dlg().inform(QLatin1String(name) + QLatin1Char(' ')
+                                  + numberedText(e, Joiner::Quote),
+                              {}, Icon::None);
     }
 }
 

@@ -38,10 +38,10 @@ QString FoodDriveLogic::layoutFile() const
            + QStringLiteral(".ugd");
 }
 
-void FoodDriveLogic::failed(const DataServerError &e)
+void FoodDriveLogic::failed(const DataServerError &e, Joiner joiner)
 {
     m_s.common.setPointer(false);
-    showError(m_s.common.dlg(), e, Icon::Critical);
+    showError(m_s.common.dlg(), e, joiner, Icon::Critical);
 }
 
 // ------------------------------------------------------------------------------------ opening
@@ -105,7 +105,7 @@ void FoodDriveLogic::ShowFoodDrive()
         try {
             m_v.txtFields[kRef] = takeDriveRef(conn());
         } catch (const DataServerError &e) {
-            failed(e);
+            failed(e, Joiner::Dash);
         }
     }
     LoadFoodDriveGrid();
@@ -165,7 +165,7 @@ bool FoodDriveLogic::SaveFoodDrive()
         });
         m_drive = readDrive(c, saved);
     } catch (const DataServerError &e) {
-        failed(e);
+        failed(e, Joiner::Quote);
         return false;
     }
     m_driveID = saved;
@@ -279,7 +279,7 @@ bool FoodDriveLogic::setContainer(int row, const QString &column, const QString 
             return false;
         }
     } catch (const DataServerError &e) {
-        failed(e);
+        failed(e, Joiner::Dash);
         return false;
     }
     return true;

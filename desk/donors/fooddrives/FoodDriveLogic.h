@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
@@ -125,7 +126,7 @@ private:
     bool deleteDrive();
     // The answer to a numbered input box: the row it names (0-based), -1 for none.
     int chosenLine(const QList<NumberedChoice> &choices, const QString &title);
-    void failed(const DataServerError &e);
+    void failed(const DataServerError &e, Joiner joiner = Joiner::Comma);
     PgConnection &conn() const;
 
     Services m_s;

@@ -108,7 +108,7 @@ bool confirmDelete(const common::Services &s, const std::function<void(PgConnect
         perform(conn, [&] { remove(conn); });
     } catch (const DataServerError &e) {
         s.setPointer(false);
-        showError(s.dlg(), e);
+        showError(s.dlg(), e, Joiner::Comma);
         return false;
     }
     return true;
@@ -117,7 +117,7 @@ bool confirmDelete(const common::Services &s, const std::function<void(PgConnect
 void showSaveError(const common::Services &s, const DataServerError &e)
 {
     s.setPointer(false);
-    showError(s.dlg(), e);
+    showError(s.dlg(), e, Joiner::Quote);
 }
 
 } // namespace quiv::desk::donors::relations

@@ -804,7 +804,7 @@ bool CashReceiptLogic::writeOffSlip(const std::function<void()> &work)
         dlg().inform(r.text, {}, Icon::Warning);
         return false;
     } catch (const DataServerError &e) {
-        showError(dlg(), e, Icon::Critical);
+        showError(dlg(), e, Joiner::Comma, Icon::Critical);
         return false;
     }
     return true;

@@ -208,7 +208,7 @@ bool FinanceChargeLogic::drawNumbers(QList<Charge> &part)
         }
         return true;
     } catch (const DataServerError &e) {
-        showError(*m_s.dialogs, e);
+        showError(*m_s.dialogs, e, Joiner::Comma);
         return false;
     }
 }
@@ -387,7 +387,7 @@ int FinanceChargeLogic::Generate_FinanceCharges(const QDate &asOf)
                 try {
                     passed = chargeOne(ch, asOf);
                 } catch (const DataServerError &e) {
-                    showError(*m_s.dialogs, e);
+                    showError(*m_s.dialogs, e, Joiner::Quote);
                     stopped = true;
                     break;
                 }

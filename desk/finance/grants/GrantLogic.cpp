@@ -317,7 +317,7 @@ bool GrantLogic::SaveGrant()
                                         m_draft.initialEnabled, m_s.common.userName, nowLocal());
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        showError(dlg(), e);
+        showError(dlg(), e, Joiner::Quote);
         return false;
     }
     if (!saved.refusal.isEmpty())

@@ -172,7 +172,7 @@ bool OrderGrantLogic::SaveOrderGrant()
             {m_s.userName, nowLocal()});
     } catch (const DataServerError &e) {
         m_s.setPointer(false);
-        showError(dlg(), e);
+        showError(dlg(), e, Joiner::Quote);
         return false;
     }
     if (!refused.text.isEmpty())

@@ -268,7 +268,7 @@ bool frmGrantAgency::SaveGrantAgency()
     try {
         refused = quiv::grants::saveAllotment(m_s.dataServer(), a, isNew, m_s.userName);
     } catch (const DataServerError &e) {
-        showError(m_s.dlg(), e);
+        showError(m_s.dlg(), e, Joiner::Quote);
         return false;
     }
     if (!refused.isEmpty()) {

@@ -79,7 +79,7 @@ bool CreditLogic::ApplyCredits(long orderID)
                          order.Fields(QStringLiteral("AgencyID")).toLong(),
                          text(order, "OrderRef"));
     } catch (const DataServerError &e) {
-        showError(m_s.dlg(), e);
+        showError(m_s.dlg(), e, Joiner::Quote);
     } catch (const TypeMismatch &) {
         m_s.dlg().inform(common::kNotANumber, {}, Dialogs::Icon::None);
     } catch (const OtherAgency &) {

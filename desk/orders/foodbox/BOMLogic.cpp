@@ -101,7 +101,9 @@ PgConnection &BOMLogic::conn() const { return m_s.common.dataServer().connection
 void BOMLogic::failed(const std::exception &e) const
 {
     m_s.common.setPointer(false);
-    m_s.common.dlg().inform(failureText(e), {}, Dialogs::Icon::None);
+    const auto *dataError = dynamic_cast<const DataServerError *>(&e);
+    m_s.common.dlg().inform(dataError ? numberedText(*dataError, Joiner::Comma) : numberedText(e),
+                            {}, Dialogs::Icon::None);
 }
 
 // ---------------------------------------------------------------------------------- opening

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
@@ -137,7 +138,7 @@ private:
     void failed(const QString &text, Dialogs::Icon icon);
     // A step has ended well: the window shows the order as it stands, then the text.
     void done(const QString &text);
-    void failed(const DataServerError &e, Dialogs::Icon icon);
+    void failed(const DataServerError &e, Dialogs::Icon icon, Joiner joiner = Joiner::Dash);
 
     // What a command stored: the open lists of food-box orders read their rows again, and with
     // `stock` those of the stock and boxes it moved.

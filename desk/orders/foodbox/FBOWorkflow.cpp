@@ -25,10 +25,10 @@ void FBOLogic::done(const QString &text)
     m_s.common.dlg().inform(text, {}, Dialogs::Icon::None);
 }
 
-void FBOLogic::failed(const DataServerError &e, Dialogs::Icon icon)
+void FBOLogic::failed(const DataServerError &e, Dialogs::Icon icon, Joiner joiner)
 {
     m_s.common.setPointer(false);
-    showError(m_s.common.dlg(), e, icon);
+    showError(m_s.common.dlg(), e, joiner, icon);
 }
 
 bool FBOLogic::report(const QString &file)
@@ -61,7 +61,7 @@ bool FBOLogic::deleteFBO()
         ordered = long(stored.Fields(QStringLiteral("OrderQuantity")).toLong());
         shipped = long(stored.Fields(QStringLiteral("ShippedQuantity")).toLong());
     } catch (const DataServerError &e) {
-        failed(e, Dialogs::Icon::None);
+        failed(e, Dialogs::Icon::None, Joiner::Comma);
         return false;
     }
     Dialogs &dlg = m_s.common.dlg();
@@ -96,7 +96,7 @@ bool FBOLogic::deleteFBO()
         failed(kChangedElsewhere, Dialogs::Icon::Warning);
         return false;
     } catch (const DataServerError &e) {
-        failed(e, Dialogs::Icon::None);
+        failed(e, Dialogs::Icon::None, Joiner::Comma);
         return false;
     }
     tellChanged(true);
@@ -122,7 +122,7 @@ bool FBOLogic::build()
     try {
         status = perform(conn(), [&] { return Q::build(conn(), m_fboID); });
     } catch (const DataServerError &e) {
-        failed(e, Dialogs::Icon::None);
+        failed(e, Dialogs::Icon::None, Joiner::Comma);
         return false;
     }
     m_h.txtFields[kStatus] = status;
@@ -172,7 +172,7 @@ void FBOLogic::commit()
         if (e.number() == clsDataServer::kFoodBoxRefusal)
             failed(e.description(), Dialogs::Icon::Critical);
         else
-            failed(e, Dialogs::Icon::None);
+            failed(e, Dialogs::Icon::None, Joiner::Comma);
         return;
     }
     m_h.txtFields[kStatus] = QStringLiteral("3-Committed");
@@ -194,7 +194,7 @@ void FBOLogic::pickList()
         m_h.txtFields[kStatus] = perform(conn(), [&] { return Q::setPrinted(conn(), m_fboID); });
         tellChanged(false);
     } catch (const DataServerError &e) {
-        failed(e, Dialogs::Icon::None);
+        failed(e, Dialogs::Icon::None, Joiner::Comma);
     }
 }
 

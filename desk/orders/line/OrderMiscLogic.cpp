@@ -292,7 +292,7 @@ bool OrderMiscLogic::DeleteOrderMisc()
         return false;
     } catch (const DataServerError &e) {
         s.common.setPointer(false);
-        showError(dlg, e);
+        showError(dlg, e, Joiner::Comma);
         return false;
     }
     s.common.setPointer(false);

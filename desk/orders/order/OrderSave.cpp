@@ -338,7 +338,7 @@ bool OrderLogic::SaveOrder()
     } catch (const DataServerError &e) {
         m_h.lngWindowLocked = 0;
         setPointer(false);
-        showError(dlg(), e);
+        showError(dlg(), e, Joiner::Quote);
         return false;
     }
 }

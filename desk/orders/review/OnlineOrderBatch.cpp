@@ -77,7 +77,7 @@ bool OnlineOrderBatch::ReviewSelectedOOLOrders(const QList<Row> &rows)
         }
     } catch (const DataServerError &e) {
         cs.setPointer(false);
-        showError(cs.dlg(), e);
+        showError(cs.dlg(), e, Joiner::Underscore);
         return false;
     }
     cs.setPointer(false);

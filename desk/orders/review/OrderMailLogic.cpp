@@ -1,6 +1,7 @@
 #include "desk/orders/review/OrderMailLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/review/ConfirmationText.h"
@@ -150,7 +151,7 @@ bool OrderMailLogic::SendOOLEmail(long orderID, const QString &folder)
                 ? QStringLiteral("Please enter a valid Name in Agency Maintenance, Contacts")
             : e.number() == 32003
                 ? QStringLiteral("Orvindale cannot access email. Please try opening Outlook")
-                : e.display();
+                : numberedText(e, Joiner::Dash);
         m_s.dlg().inform(msg, kCaption, Dialogs::Icon::Critical);
         return false;
     }

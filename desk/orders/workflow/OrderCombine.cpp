@@ -217,7 +217,7 @@ bool OrderWorkflow::Combine_Orders(long sourceOrderID)
         }
         return true;
     } catch (const DataServerError &e) {
-        showError(dlg(), e, Icon::None, QStringLiteral("Combine_Orders"));
+        showError(dlg(), e, Joiner::Colon, Icon::None, QStringLiteral("Combine_Orders"));
         return false;
     }
 }

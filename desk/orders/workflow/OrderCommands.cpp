@@ -68,7 +68,7 @@ void OrderCommands::run(int index)
         dispatch(index);
     } catch (const DataServerError &e) {
         call(m_s.clearBusy);
-        showError(m_wf.dlg(), e);
+        showError(m_wf.dlg(), e, Joiner::Comma);
         m_s.workflow.common.setPointer(false);
     } catch (const std::exception &e) {
         call(m_s.clearBusy);

@@ -1,4 +1,5 @@
 #include "dataserver/DataServerError.h"
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/KeyArray.h"
 #include "dataserver/PostingLock.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -315,7 +316,8 @@ bool OrderWorkflow::ConfirmAnOrder(long agencyID, long orderID, const QDate &pic
         }
         return true;
     } catch (const DataServerError &e) {
-        dlg().inform(QStringLiteral("ConfirmAnOrder: ") + e.display(), {}, Icon::None);
+        dlg().inform(QStringLiteral("ConfirmAnOrder: ") + numberedText(e, Joiner::Dash), {},
+                     Icon::None);
         return false;
     }
 }
@@ -342,7 +344,8 @@ bool OrderWorkflow::prepareConfirmation(const Recordset &checks, const QDate &pi
         order.confirmDate = now();
         return confirmDateFor(facts, pickupDay, order.confirmDate, order.overridden);
     } catch (const DataServerError &e) {
-        dlg().inform(QStringLiteral("ConfirmAnOrder: ") + e.display(), {}, Icon::None);
+        dlg().inform(QStringLiteral("ConfirmAnOrder: ") + numberedText(e, Joiner::Dash), {},
+                     Icon::None);
         return false;
     }
 }

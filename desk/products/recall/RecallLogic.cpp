@@ -135,7 +135,7 @@ bool RecallLogic::Save_Recall()
         m_s.common.setPointer(false);
         // Another workstation saved the same UPC and day meanwhile: the index refused this one.
         if (e.kind() != ErrorKind::UniqueViolation) {
-            showError(dialogs(), e, Icon::Critical);
+            showError(dialogs(), e, Joiner::Quote, Icon::Critical);
             return false;
         }
     }
@@ -169,7 +169,7 @@ bool RecallLogic::cmdAction_Click(int index)
             try {
                 deleteRecall(m_s.common.dataServer().connection(), m_recallID);
             } catch (const DataServerError &e) {
-                showError(dialogs(), e, Icon::Critical);
+                showError(dialogs(), e, Joiner::Comma, Icon::Critical);
                 return false;
             }
             common::recordChanged(kTable, m_recallID);

@@ -437,7 +437,8 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
         return false;
     } catch (const DataServerError &e) {
         s.setPointer(false);
-        showError(dlg, e, Dialogs::Icon::Critical, QStringLiteral("Receipt to Order"));
+        showError(dlg, e, Joiner::Quote, Dialogs::Icon::Critical,
+                  QStringLiteral("Receipt to Order"));
         return false;
     }
 }

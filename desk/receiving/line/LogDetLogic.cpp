@@ -145,10 +145,10 @@ bool LogDetLogic::refuse(const QString &text, const QString &focus, Icon icon)
     return false;
 }
 
-void LogDetLogic::tellFailure(const DataServerError &e)
+void LogDetLogic::tellFailure(const DataServerError &e, Joiner joiner)
 {
     m_s.common.setPointer(false);
-    showError(dlg(), e);
+    showError(dlg(), e, joiner);
 }
 
 QString LogDetLogic::productRef(const Variant &key) const
@@ -671,7 +671,7 @@ bool LogDetLogic::deleteLine()
             return QString();
         });
     } catch (const DataServerError &e) {
-        tellFailure(e);
+        tellFailure(e, Joiner::Comma);
         return false;
     }
     if (!refusal.isEmpty()) {
@@ -716,7 +716,7 @@ bool LogDetLogic::printPalletTags()
         if (Save_frmLogDet())
             dlg().inform(QStringLiteral("Pallet tags printed!"), {}, Icon::None);
     } catch (const DataServerError &e) {
-        tellFailure(e);
+        tellFailure(e, Joiner::Comma);
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/common/EntryLogic.h"
@@ -197,7 +198,7 @@ private:
     void palletCount();
     void reReadLine();
     // A failure of the data server told to the user, the pointer back to normal.
-    void tellFailure(const DataServerError &e);
+    void tellFailure(const DataServerError &e, Joiner joiner = Joiner::Dash);
     // True, after telling the user, when a service fee is above the site's highest.
     bool aboveMaxServiceFee(double value);
     // A change of the fee or markup rows in one transaction with the location fees it moves

@@ -311,7 +311,7 @@ bool LogDetLogic::Save_frmLogDet()
         dlg().inform(common::kNotANumber, {}, Icon::None);
         return false;
     } catch (const DataServerError &e) {
-        tellFailure(e);
+        tellFailure(e, Joiner::Quote);
         return false;
     }
     return writeLine(plan);
@@ -403,7 +403,7 @@ bool LogDetLogic::writeLine(Plan &plan)
     } catch (const DataServerError &e) {
         m_line = lineBefore;
         booChanged = changedBefore;
-        tellFailure(e);
+        tellFailure(e, Joiner::Quote);
         return false;
     }
 

@@ -216,7 +216,7 @@ bool LogDetLogic::writeFeeChange(bool fees, const std::function<bool(PgConnectio
             Update_LocationServiceFees();
         tx.commit();
     } catch (const DataServerError &e) {
-        tellFailure(e);
+        tellFailure(e, Joiner::Comma);
         return false;
     }
     if (fees && truthy(m_log.Fields("PrintFlag")))

@@ -605,7 +605,7 @@ bool PlacementLogic::Save_frmLogDetDet()
         }
         if (e.source() == QLatin1String("PlacementLogic"))
             return refuse(e.description(), {}, 1);
-        showError(dialogs(), e);
+        showError(dialogs(), e, Joiner::Quote);
         return false;
     }
     if (adjustRefused)
@@ -820,7 +820,7 @@ bool PlacementLogic::Write_LogAdjust(double, double, const QString &reasonCode)
         perform(data().connection(), [&] { writeJournal(reasonCode); });
         return true;
     } catch (const DataServerError &e) {
-        showError(dialogs(), e);
+        showError(dialogs(), e, Joiner::Comma);
         return false;
     }
 }
@@ -873,7 +873,7 @@ bool PlacementLogic::deletePlacement()
             });
         }
     } catch (const DataServerError &e) {
-        showError(dialogs(), e);
+        showError(dialogs(), e, Joiner::Comma);
         return false;
     }
     tellStockChanged();

@@ -126,7 +126,7 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
         dlg().inform(changed.text, {}, Dialogs::Icon::Warning);
     } catch (const DataServerError &e) {
         busy = 0;
-        showError(dlg(), e);
+        showError(dlg(), e, Joiner::Comma);
         setPointer(false);
     }
     return after;

@@ -633,7 +633,7 @@ void ReceiptLogic::openLine(int row)
         Calc_LogTotals();
         Load_LogDetsGrid();
     } catch (const DataServerError &e) {
-        showError(dlg(), e);
+        showError(dlg(), e, Joiner::Quote);
     }
     busy = 0;
     setPointer(false);

@@ -323,7 +323,7 @@ bool ReceiptLogic::Save_frmLog()
         // Nothing of the save stays: the form keeps its mode and values and may save again.
         busy = 0;
         setPointer(false);
-        showError(dlg(), e);
+        showError(dlg(), e, Joiner::Quote);
         return false;
     }
     strLogSQL = queries::headerSql(key);

@@ -281,7 +281,7 @@ bool TransferLogic::Save_frmLogTransfer()
         }
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        showError(dialogs(), e);
+        showError(dialogs(), e, Joiner::Quote);
         return false;
     }
     common::recordChanged(QStringLiteral("tblLogTransfer"), transferID());

@@ -451,7 +451,8 @@ TEST_F(FoodBankSave, AFailedStepLeavesNoAuditRowAndNoSettingWritten)
     EXPECT_FALSE(logic->SaveFoodBank());
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].text,
-              QStringLiteral("A value is outside what its field allows; nothing was saved."));
+              QStringLiteral("-2147217900 ' A value is outside what its field allows; nothing was "
+                             "saved."));
     EXPECT_EQ(audits(), 0);
     EXPECT_EQ(text(QStringLiteral("Name")), QStringLiteral("Test"));
     EXPECT_TRUE(logic->changed());

@@ -420,7 +420,7 @@ TEST_F(ContextMenuTest, AFailedMembershipFeeRunShowsItsError)
     gl.gSelectedID = 4;
     dialogs.queueInput(QStringLiteral("25"));
     commands.run(QStringLiteral("mnuQueryAgencyMembershipFee"), ContextRoute::Interop);
-    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("There is no misc charge \"MEMFEE\"."));
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("5 ' There is no misc charge \"MEMFEE\"."));
     EXPECT_FALSE(dialogs.wasShown(QStringLiteral("Completed Apply Agency Membership Fee.")));
 }
 

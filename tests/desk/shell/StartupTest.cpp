@@ -344,7 +344,7 @@ TEST_F(StartupTest, AnUnreachableServerOffersALocalConnection)
     dialogs.queueNo();
     EXPECT_EQ(start(), StartResult::EndProgram);
     ASSERT_EQ(dialogs.shown().size(), 2);
-    EXPECT_FALSE(dialogs.shown().at(1).text.contains(QStringLiteral("-2147467259")));
+    EXPECT_TRUE(dialogs.shown().at(1).text.startsWith(QStringLiteral("-2147467259 ' ")));
     EXPECT_EQ(dialogs.shown().at(1).title, QStringLiteral("modMain"));
 }
 

@@ -58,7 +58,7 @@ TEST_F(ReminderCommands, ReminderEmailGoesToItsPartyAndIsLoggedOnceTaken)
     EXPECT_EQ(desktop.mails.size(), 3);
     EXPECT_EQ(logged(QStringLiteral("TRUE")), 2);
     EXPECT_EQ(dialogs.shown().last().text,
-              QStringLiteral("The default mail client could not be started."));
+              QStringLiteral("-2147467259 - The default mail client could not be started."));
 }
 
 TEST_F(ReminderCommands, EmailRefusals)

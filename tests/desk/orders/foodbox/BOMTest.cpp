@@ -301,7 +301,8 @@ TEST_F(Bom, SaveAndCloseThatCannotZeroTheBlanksSaysSoAndStaysOpen)
     ASSERT_FALSE(dialogs.shown().isEmpty());
     // Said plainly: the constraint's name is the database's, not the clerk's.
     EXPECT_EQ(dialogs.shown().last().text,
-              QStringLiteral("A value is outside what its field allows; nothing was saved."));
+              QStringLiteral("-2147217900, A value is outside what its field allows; nothing was "
+                             "saved."));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblBOMDet WHERE QuantityPer IS NULL AND "
                                    "ParentProductID = $1"),
                     {box}),

@@ -345,7 +345,7 @@ TEST_F(Steps, FrameGuardsAndInvoiceOfACreditMemo)
     };
     dialogs.clear();
     OrderCommands(s).run(OrderCommands::Confirm);
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Invalid procedure call")});
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("5, Invalid procedure call")});
 }
 
 TEST_F(Steps, BulkGuardCountsOnlyPickLocations)
