@@ -310,16 +310,16 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
                                         ? long(m_piecesModel->value(index.row(), 0).toLong())
                                         : 0);
             });
-    // Enter in the quantity box estimates the line's totals from the free stock, then saves the
-    // line and starts the next one at its product, as keyboard entry of an order goes.
+    // Enter in the quantity box estimates the line's totals from the free stock and moves on as
+    // Tab does; the line is saved by its buttons.
     connect(m_txt[kQuantity], &QLineEdit::returnPressed, this, [this] {
         bool goesOn = false;
         pull();
         step(QStringLiteral("frmOrderDet.txtFields_KeyPress"),
              [&] { goesOn = m_logic.quantityEntered(m_product->text().trimmed()); });
         refresh();
-        if (goesOn && m_logic.draft().productID != 0 && !m_logic.closeRequested())
-            cmdAction_Click(2);
+        if (goesOn && m_txt[kQuantity]->hasFocus())
+            focusNextChild();
     });
     connect(m_pieces, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (m_tabs->currentIndex() != 3 || !index.isValid())
@@ -393,25 +393,10 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
             m_logic.changed();
     });
     connect(m_product, &QLineEdit::editingFinished, this, [this] {
-        if (m_filling || !m_product->isModified())
-            return;
-        m_product->setModified(false);
-        const QString text = m_product->text().trimmed();
-        ui::runCommand(QStringLiteral("frmOrderDet.cmbFields_LostFocus"), [&] {
-            if (text.startsWith(QLatin1Char('Q'))) {
-                showQuickEntry(true);
-                return;
-            }
-            pull();
-            // A product with only a notice about it takes its quantity next all the same.
-            if (m_logic.enterProduct(text) || !m_logic.draft().box.notice.isEmpty())
-                m_txt[kQuantity]->setFocus();
-            refresh();
-            loadLines();
-        });
-        if (m_logic.closeRequested())
-            QWidget::close();
+        if (!m_filling && m_product->isModified())
+            productLeft();
     });
+    m_product->installEventFilter(this);
     // "?" opens the pick list "Available Products" (greyed while no pick list is wired).
     connect(m_pick, &QPushButton::clicked, this, [this] {
         step(QStringLiteral("frmOrderDet.PickProduct"), [&] {
@@ -529,6 +514,29 @@ void frmOrderDet::refresh()
     // box now, and none is left over for a later command.
     if (const auto refused = m_logic.takeFocusRequest())
         focusRefusedBox(*refused);
+}
+
+void frmOrderDet::productLeft()
+{
+    m_product->setModified(false);
+    const QString text = m_product->text().trimmed();
+    ui::runCommand(QStringLiteral("frmOrderDet.cmbFields_LostFocus"), [&] {
+        if (text.startsWith(QLatin1Char('Q'))) {
+            showQuickEntry(true);
+            return;
+        }
+        pull();
+        // A product with only a notice about it takes its quantity next all the same.
+        const bool entered = m_logic.enterProduct(text) || !m_logic.draft().box.notice.isEmpty();
+        refresh();
+        loadLines();
+        if (entered)
+            m_txt[kQuantity]->setFocus();
+        else if (!text.isEmpty() && !m_logic.closeRequested() && m_product->isEnabled())
+            m_product->setFocus(); // a text that brought no product is typed over
+    });
+    if (m_logic.closeRequested())
+        QWidget::close();
 }
 
 void frmOrderDet::focusRefusedBox(const OrderDetLogic::FocusRequest &refused)
@@ -832,6 +840,17 @@ bool frmOrderDet::eventFilter(QObject *watched, QEvent *event)
         if ((watched == m_quick || m_quick->isAncestorOf(qobject_cast<QWidget *>(watched)))
             && quickKey(key))
             return true;
+        // Enter in the product box goes on as Tab does: a text typed or scanned brings its
+        // product in, and the product already there sends the clerk on to its quantity.
+        if (watched == m_product && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (m_product->isModified())
+                productLeft();
+            else if (!m_product->text().trimmed().isEmpty() && m_logic.draft().productID != 0)
+                m_txt[kQuantity]->setFocus();
+            else
+                focusNextChild();
+            return true;
+        }
         if (watched == m_notes && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier)
                 m_notes->insertPlainText(QStringLiteral("\n"));

@@ -78,6 +78,8 @@ private:
     void activated() override;
     void loadLines();
     void openLine(long orderDetID);
+    // The product box left (or Enter in it): the typed or scanned text brings its product in.
+    void productLeft();
     // The quick-entry grid's steps; quickSave is false when a typed quantity was refused.
     bool quickSave(int row);
     void quickCellChanged(const QModelIndex &current, const QModelIndex &previous);

@@ -77,13 +77,10 @@ protected:
         dialogs.clear();
         return true;
     }
-    // The save asked for as a clerk asks: Save and Close, or Enter in the quantity box.
+    // The save asked for as a clerk asks: Save and Close, or New Detail.
     void askSave(bool byButton)
     {
-        if (byButton)
-            QTest::mouseClick(form->cmdAction(0), Qt::LeftButton);
-        else
-            QTest::keyClick(form->quantityBox(), Qt::Key_Return);
+        QTest::mouseClick(form->cmdAction(byButton ? 0 : 2), Qt::LeftButton);
         QApplication::processEvents();
     }
 
@@ -144,10 +141,10 @@ TEST_F(QuickEntry, CellsAndKeys)
     EXPECT_EQ(form->productBox()->text(), QStringLiteral("CORN"));
 }
 
-// Typed from the keyboard as a clerk does: product, Tab, quantity, Enter saves the line and the
-// next starts at its product. A product inactive in the warehouse is said on the form, so the
-// quantity typed after Tab still goes into its box.
-TEST_F(QuickEntry, TheKeyboardEntersALineAndEnterSavesIt)
+// Typed from the keyboard as a clerk does: product, Tab, quantity, Enter moves on, New Detail
+// saves the line and the next starts at its product. A product inactive in the warehouse is said
+// on the form, so the quantity typed after Tab still goes into its box.
+TEST_F(QuickEntry, TheKeyboardEntersALineAndNewDetailSavesIt)
 {
     const long corn = long(dataValue(QStringLiteral("SELECT ProductID FROM tblProduct WHERE "
                                                     "ProductRef = 'CORN'"))
@@ -166,6 +163,8 @@ TEST_F(QuickEntry, TheKeyboardEntersALineAndEnterSavesIt)
     };
     dialogs.clear();
     typeLine(QStringLiteral("BEANS"), QStringLiteral("4"));
+    EXPECT_TRUE(lines().isEmpty());
+    QTest::mouseClick(form->cmdAction(2), Qt::LeftButton);
     EXPECT_EQ(lines(), QStringLiteral("BEANS 4"));
     EXPECT_TRUE(form->productBox()->hasFocus());
     EXPECT_TRUE(form->productBox()->text().isEmpty());
@@ -209,9 +208,68 @@ TEST_F(QuickEntry, AQuantityAboveTheStockTakesTheClerkBackToItsBox)
     EXPECT_TRUE(lines().isEmpty());
 }
 
+// Enter in the product box goes on as Tab does and brings the typed product in; Enter in the
+// quantity box asks for a product first, refuses more than is free, and otherwise works out the
+// line's totals and moves on to the next box without saving the line.
+TEST_F(QuickEntry, EnterInTheProductAndQuantityBoxes)
+{
+    ASSERT_TRUE(activated());
+    enum Box { Product, Quantity };
+    const struct
+    {
+        const char *what;
+        const char *product; // typed over the product box first, when not null
+        const char *quantity;
+        Box box; // where Enter is pressed
+        const char *message;
+        Box focus;   // where the clerk is after it,
+        bool beyond; // or the box the clerk has moved on from
+    } cases[] = {
+        {"no product yet", nullptr, "5", Quantity, "Please enter a Product first!", Product, false},
+        {"an empty product box moves on", nullptr, nullptr, Product, nullptr, Product, true},
+        {"a product typed", "BEANS", nullptr, Product, nullptr, Quantity, false},
+        {"the product already there", nullptr, nullptr, Product, nullptr, Quantity, false},
+        {"more than is free", nullptr, "31", Quantity, "You cannot order more than is available!",
+         Quantity, false},
+        {"a quantity there is", nullptr, "30", Quantity, nullptr, Quantity, true},
+        {"a text no product has, no choice from the list", "NOSUCH", nullptr, Product, nullptr,
+         Product, false},
+    };
+    form->productBox()->setFocus();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.product) {
+            form->productBox()->setFocus();
+            form->productBox()->selectAll();
+            QTest::keyClicks(form->productBox(), QString::fromLatin1(c.product));
+        }
+        QLineEdit *box = c.box == Product ? form->productBox() : form->quantityBox();
+        if (c.quantity) {
+            form->quantityBox()->setFocus();
+            form->quantityBox()->selectAll();
+            QTest::keyClicks(form->quantityBox(), QString::fromLatin1(c.quantity));
+        }
+        box->setFocus();
+        dialogs.clear();
+        QTest::keyClick(box, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs.texts(),
+                  c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{});
+        QLineEdit *at = c.focus == Product ? form->productBox() : form->quantityBox();
+        if (c.beyond) {
+            EXPECT_NE(QApplication::focusWidget(), at);
+            EXPECT_NE(QApplication::focusWidget(), nullptr);
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), at);
+        }
+    }
+    EXPECT_EQ(form->quantityBox()->text(), QStringLiteral("30"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(lines().isEmpty());
+}
+
 // No to saving a quantity of zero takes the clerk back to the quantity box, which holds "0" with
-// its text selected, so that the quantity typed next replaces it; the same after Enter in the
-// box, where the focus already was.
+// its text selected, so that the quantity typed next replaces it; the same after New Detail.
 TEST_F(QuickEntry, AZeroQuantityDeclinedIsTypedOverAtOnce)
 {
     ASSERT_TRUE(activated());
