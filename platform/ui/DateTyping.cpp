@@ -49,6 +49,8 @@ private:
         QString text;
         bool tracking = true;
         QPointer<const QValidator> validator;
+        // Forgets the box when it is destroyed while being typed into.
+        QMetaObject::Connection gone;
     };
 
     static bool takesTyping(const QDateTimeEdit *edit)
@@ -116,9 +118,8 @@ private:
             t.validator = line->validator();
             line->setValidator(nullptr);
         }
+        t.gone = connect(edit, &QObject::destroyed, this, [this, edit] { m_typed.remove(edit); });
         m_typed.insert(edit, t);
-        connect(edit, &QObject::destroyed, this, [this, edit] { m_typed.remove(edit); },
-                Qt::UniqueConnection);
     }
 
     void add(QDateTimeEdit *edit, const QString &ch)
@@ -139,6 +140,7 @@ private:
     void end(QDateTimeEdit *edit)
     {
         const Typed t = m_typed.take(edit);
+        disconnect(t.gone);
         edit->setKeyboardTracking(t.tracking);
         if (QLineEdit *line = textOf(edit))
             line->setValidator(t.validator.data());

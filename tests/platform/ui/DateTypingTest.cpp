@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 using namespace quiv;
 
 namespace {
@@ -189,6 +191,35 @@ TEST_F(DateBoxForm, ABoxWithATimeOfDayKeepsItsTimeUnlessOneIsTyped)
     QTest::keyClick(clock, Qt::Key_Return);
     EXPECT_EQ(clock->date(), QDate(2026, 12, 19));
     EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+// A box closed while a date is being typed into it is forgotten, and watching it warns of nothing:
+// a box made later at the same place in memory starts its typing afresh.
+TEST_F(DateBoxForm, ABoxDestroyedWhileTypedIntoIsForgotten)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                warnings << text;
+        });
+    // Both boxes in one piece of memory, the second made where the first was destroyed.
+    alignas(QDateEdit) unsigned char place[sizeof(QDateEdit)];
+    auto *closing = new (place) QDateEdit(QDate(2026, 12, 19));
+    closing->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    QTest::keyClicks(closing, QStringLiteral("1"));
+    closing->~QDateEdit();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+
+    auto *again = new (place) QDateEdit(QDate(2026, 12, 19));
+    again->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    QTest::keyClicks(again, QStringLiteral("10152026"));
+    QTest::keyClick(again, Qt::Key_Return);
+    EXPECT_EQ(again->date(), QDate(2026, 10, 15));
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    again->~QDateEdit();
 }
 
 } // namespace
