@@ -263,10 +263,17 @@ void AgencyInvLogic::Command1_Click()
     }
     if (periodRefused())
         return;
+    const QString typed = m_v.comment;
     if (addReport(true) != Written::Done)
         return;
     booChanged = false;
     Pop_frmForm();
+    // The header is started without the comment; what the clerk typed stays in the box as a
+    // change that Save and Close (or the question at closing) stores.
+    if (!typed.isEmpty() && typed != m_v.comment) {
+        m_v.comment = typed;
+        booChanged = true;
+    }
 }
 
 bool AgencyInvLogic::SaveAgencyInv()

@@ -296,10 +296,13 @@ TEST_F(AgencyInventory, AddInventoryListsPickedUpAndCarriedProductsInOneTransact
     EXPECT_EQ(f->lines().grid().topRowCount(), 3);
 }
 
+// The report stays for products to be added by hand or for its deletion, as the message says; the
+// comment typed before Add Inventory is not lost but waits in the box to be saved.
 TEST_F(AgencyInventory, AReportWithoutProductsIsStoredAndSaysSo)
 {
     auto f = open(Variant(QStringLiteral("NewAgencyInv")));
     f->categoryChosen(indexOf(*f, produce));
+    f->commentChanged(QStringLiteral("Counted by Sue's team"));
     f->Command1_Click();
     EXPECT_EQ(dialogs.texts(),
               (QStringList{QStringLiteral("There is no prior agency inventory, please set "
@@ -309,6 +312,22 @@ TEST_F(AgencyInventory, AReportWithoutProductsIsStoredAndSaysSo)
     ASSERT_FALSE(f->isNew());
     EXPECT_EQ(f->report().status, QStringLiteral("NOT SUBMITTED"));
     EXPECT_EQ(f->lines().grid().topRowCount(), 0);
+    const QString stored =
+        QStringLiteral("SELECT Comment FROM tblAgencyInv WHERE AgencyInvID = $1");
+    EXPECT_EQ(dataValue(stored, {f->reportID()}).toString(), QString());
+    EXPECT_EQ(f->report().comment, QStringLiteral("Counted by Sue's team"));
+    EXPECT_TRUE(f->isChanged());
+    EXPECT_EQ(f->cmdAction_Click(0), AgencyInvLogic::After::Close);
+    EXPECT_EQ(dataValue(stored, {f->reportID()}).toString(),
+              QStringLiteral("Counted by Sue's team"));
+
+    // Without a typed comment nothing waits to be saved.
+    db.data_db().execute(QStringLiteral("DELETE FROM tblAgencyInv"));
+    auto g = open(Variant(QStringLiteral("NewAgencyInv")));
+    g->categoryChosen(indexOf(*g, produce));
+    g->Command1_Click();
+    ASSERT_FALSE(g->isNew());
+    EXPECT_FALSE(g->isChanged());
 }
 
 TEST_F(AgencyInventory, AFailureWhileLinesAreBuiltLeavesNeitherHeaderNorLine)
