@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quiv::reports {
 namespace {
@@ -82,6 +83,44 @@ QList<ReportColumn> exportColumns(const ReportDefinition &d, const Recordset &ro
         columns.append(c);
     }
     return columns + d.columns;
+}
+
+// The rows a file of the report holds: all but the ones that sum up others.
+QList<int> exportedRows(const ReportDefinition &d, const Recordset &rows)
+{
+    const int summary = d.summaryField.isEmpty() ? -1 : rows.fieldIndex(d.summaryField);
+    QList<int> kept;
+    for (int r = 0; r < rows.RecordCount(); ++r)
+        if (summary < 0 || !d.summaryValues.contains(rows.value(r, summary).toString()))
+            kept.append(r);
+    return kept;
+}
+
+// A figure as a file holds it for any spreadsheet to read: no thousands separator, a '.' before
+// the decimals, which the printed page's grouping would make a reader elsewhere take otherwise.
+QString fileCell(const Variant &value, const ReportColumn &column)
+{
+    if (!value.isNumeric() || value.isNull() || value.isEmpty())
+        return formatCell(value, column);
+    int decimals = -1;
+    switch (column.format) {
+    case ColumnFormat::Integer:
+        decimals = 0;
+        break;
+    case ColumnFormat::Number:
+        decimals = column.decimals;
+        break;
+    case ColumnFormat::Money:
+        decimals = 2;
+        break;
+    default:
+        return formatCell(value, column);
+    }
+    const double scale = std::pow(10.0, decimals);
+    double v = std::round(value.toDouble() * scale) / scale;
+    if (v == 0)
+        v = 0; // no "-0.00"
+    return QString::number(v, 'f', decimals);
 }
 
 void setUpPrinter(QPrinter &printer, const ReportDefinition &d, int copies)
@@ -360,7 +399,7 @@ void writeReportCsv(const QString &path, const ReportDefinition &d, const Record
     QList<int> index;
     for (const ReportColumn &c : columns)
         index.append(rows.fieldIndex(c.field));
-    for (int r = 0; r < rows.RecordCount(); ++r) {
+    for (int r : exportedRows(d, rows)) {
         line.clear();
         for (int c = 0; c < columns.size(); ++c) {
             if (index[c] < 0) {
@@ -368,7 +407,7 @@ void writeReportCsv(const QString &path, const ReportDefinition &d, const Record
                 continue;
             }
             const Variant value = rows.value(r, index[c]);
-            QString shown = formatCell(value, columns[c]);
+            QString shown = fileCell(value, columns[c]);
             // Stored text, not a figure of ours (a negative number keeps its sign): the
             // leading apostrophe makes a spreadsheet take it as text.
             if (value.type() == Variant::Type::String && startsLikeFormula(shown))
@@ -387,11 +426,13 @@ QString writeReportXlsx(const QString &path, const ReportDefinition &d, const Re
     QList<SheetColumn> columns;
     QList<int> index;
     for (const ReportColumn &c : exportColumns(d, rows)) {
-        columns.append({c.caption, c.format == ColumnFormat::Money});
+        columns.append({c.caption, c.format == ColumnFormat::Money,
+                        c.format == ColumnFormat::Number, c.format == ColumnFormat::Integer,
+                        c.decimals});
         index.append(rows.fieldIndex(c.field));
     }
     QList<QList<Variant>> values;
-    for (int r = 0; r < rows.RecordCount(); ++r) {
+    for (int r : exportedRows(d, rows)) {
         QList<Variant> row;
         for (int c = 0; c < columns.size(); ++c)
             row.append(index[c] < 0 ? Variant::null() : rows.value(r, index[c]));

@@ -111,6 +111,10 @@ ReportDefinition ReportDefinition::parse(const QByteArray &json, const QString &
         d.totals.append(t.toString());
     d.reportTotal = o.value(QLatin1String("reportTotal")).toBool(true);
     d.columnsUnderGroups = o.value(QLatin1String("columnsUnderGroups")).toBool(false);
+    const QJsonObject summary = o.value(QLatin1String("summaryRows")).toObject();
+    d.summaryField = summary.value(QLatin1String("field")).toString();
+    for (const QJsonValue &v : summary.value(QLatin1String("values")).toArray())
+        d.summaryValues.append(v.toVariant().toString());
     return d;
 }
 

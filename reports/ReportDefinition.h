@@ -66,6 +66,11 @@ struct ReportDefinition
     // whose groups are its head (the invoice's number, date and addressee) shows them first,
     // and a page that goes on with a group shows its headings again above the captions.
     bool columnsUnderGroups = false;
+    // Rows that sum up the others on the printed page (an invoice's total and balance due): the
+    // rows whose `summaryField` holds one of `summaryValues` are left out of a .csv or .xlsx
+    // file, so that a sum over one of its columns counts each figure once.
+    QString summaryField;
+    QStringList summaryValues;
 
     // Reads a definition; raises ReportError (BadDefinition, FileNotFound).
     static ReportDefinition load(const QString &path);

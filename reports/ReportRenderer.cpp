@@ -153,6 +153,9 @@ void ReportRenderer::setFonts(double scale)
 {
     QFont body(QStringLiteral("DejaVu Sans"));
     body.setPointSizeF(8.5 * scale);
+    // Letters drawn one by one, never joined into a ligature ("fi" as one sign), so that a
+    // reader of the PDF finds and copies "Springfield" as it was written.
+    body.setStyleStrategy(QFont::PreferNoShaping);
     QFont bold = body;
     bold.setBold(true);
     QFont title = body;

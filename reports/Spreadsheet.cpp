@@ -6,6 +6,7 @@
 #include <xlsxwriter.h>
 
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 
 namespace quiv::reports {
@@ -114,8 +115,18 @@ QString writeXlsx(const QString &path, const QString &sheetName, const QList<She
     x->setNumFormat(dateTime, "mm/dd/yyyy hh:mm");
     lxw_format *money = x->addFormat(book);
     x->setNumFormat(money, "#,##0.00");
-    lxw_format *weight = x->addFormat(book);
-    x->setNumFormat(weight, "#,##0.00");
+    QHash<int, lxw_format *> weights; // by the number of decimals
+    const auto weightFormat = [&](int decimals) {
+        decimals = qBound(0, decimals, 10);
+        lxw_format *&f = weights[decimals];
+        if (!f) {
+            f = x->addFormat(book);
+            const QByteArray code =
+                decimals == 0 ? QByteArray("#,##0") : "#,##0." + QByteArray(decimals, '0');
+            x->setNumFormat(f, code.constData());
+        }
+        return f;
+    };
     lxw_format *count = x->addFormat(book);
     x->setNumFormat(count, "#,##0");
 
@@ -144,9 +155,9 @@ QString writeXlsx(const QString &path, const QString &sheetName, const QList<She
             case Variant::Type::Currency:
                 x->writeNumber(sheet, row, col, v.toDouble(),
                                columns[c].money || v.type() == Variant::Type::Currency ? money
-                               : columns[c].weight                                     ? weight
-                               : columns[c].count                                      ? count
-                                                                                       : nullptr);
+                               : columns[c].weight ? weightFormat(columns[c].decimals)
+                               : columns[c].count  ? count
+                                                   : nullptr);
                 shown = int(v.toString().size()) + 2;
                 break;
             case Variant::Type::Date: {

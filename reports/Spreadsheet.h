@@ -15,8 +15,9 @@ struct SheetColumn
 {
     QString caption;
     bool money = false;  // shown with two decimals
-    bool weight = false; // shown with the weights' two decimals
+    bool weight = false; // a weight or other figure, shown with `decimals` decimals
     bool count = false;  // shown with digit grouping, no decimals
+    int decimals = 2;
 };
 
 // The most characters a spreadsheet cell holds.

@@ -6,6 +6,7 @@
 #include "reports/ReportRenderer.h"
 #include "reports/Spreadsheet.h"
 #include "tests/fixtures/BusinessSchema.h"
+#include "tests/fixtures/PdfText.h"
 #include "tests/fixtures/TestDatabase.h"
 #include "tests/fixtures/XlsxReader.h"
 
@@ -600,6 +601,30 @@ TEST(ReportLayout, PdfTextHasTheWholeTotal)
     EXPECT_EQ(text.count(QStringLiteral("12,345.50")), 3) << text.toStdString(); // row, group, report
 }
 
+// A reader searching or copying the PDF's text gets the letters as they were written: no "fi" or
+// "fl" joined into one sign, in the body, in bold or in the title.
+TEST(ReportLayout, PdfTextHasNoLigatures)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    ReportDefinition d = ReportDefinition::load(
+        QStringLiteral(QUIV_SOURCE_DIR "/reports/definitions/rptFoodDrive.rpt"));
+    d.title = QStringLiteral("Springfield office drives");
+    const Recordset rows =
+        Recordset::fromRows({"FoodDriveRef", "LogRef", "DonorName", "TotalPounds"},
+                            {{Variant("Springfield"), Variant("R-1"),
+                              Variant("Flour Office of Springfield"), Variant(10.0)}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drive.pdf"));
+    writeReportPdf(path, d, rows, QStringLiteral("ann"));
+    const QString text = pdfText(path);
+    EXPECT_GE(text.count(QStringLiteral("Springfield")), 3) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Springfield office drives"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Flour Office"))) << text.toStdString();
+    for (char32_t ligature : {U'\uFB00', U'\uFB01', U'\uFB02', U'\uFB03', U'\uFB04'})
+        EXPECT_FALSE(text.contains(QString::fromUcs4(&ligature, 1))) << text.toStdString();
+}
+
 // Stored text that a spreadsheet would run as a formula is written as text; figures keep their
 // sign. LibreOffice, reading the file, takes every such cell as text.
 TEST(ReportExport, CsvTextNeverBecomesAFormula)
@@ -689,6 +714,130 @@ TEST(ReportExport, XlsxSaysWhenItCutsAText)
     EXPECT_EQ(writeXlsx(path, QStringLiteral("Sheet"), {{QStringLiteral("A")}},
                         {{Variant(QString(kCellTextLimit, QLatin1Char('z')))}}),
               QString());
+}
+
+// LibreOffice, set to a German locale (a decimal comma, a '.' grouping digits), converts `file`
+// in `dir` to `to`; `csvLanguage` is the language a CSV is read in (empty: the locale's own).
+// Returns the converted file, or an empty text when LibreOffice is missing or fails.
+QString convertInGermanOffice(const QTemporaryDir &dir, const QString &file, const QString &to,
+                              const QString &csvLanguage = {})
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        return {};
+    const QString profile = dir.filePath(QStringLiteral("de-profile"));
+    QDir().mkpath(profile + QStringLiteral("/user"));
+    QFile xcu(profile + QStringLiteral("/user/registrymodifications.xcu"));
+    if (!xcu.exists() && xcu.open(QIODevice::WriteOnly))
+        xcu.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Setup/L10N"><prop oor:name="ooSetupSystemLocale" oor:op="fuse"><value>de-DE</value></prop></item>
+</oor:items>
+)");
+    xcu.close();
+    const QString out = dir.filePath(QStringLiteral("office"));
+    QStringList args{QStringLiteral("-env:UserInstallation=file://") + profile,
+                     QStringLiteral("--headless")};
+    if (!csvLanguage.isEmpty())
+        args << QStringLiteral("--infilter=CSV:44,34,76,1,,") + csvLanguage;
+    args << QStringLiteral("--convert-to") << to << QStringLiteral("--outdir") << out << file;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(office, args);
+    if (!p.waitForFinished(180000) || p.exitCode() != 0)
+        return {};
+    const QString made = QDir(out).filePath(QFileInfo(file).completeBaseName() + QLatin1Char('.')
+                                            + to.section(QLatin1Char(':'), 0, 0));
+    return QFileInfo::exists(made) ? made : QString();
+}
+
+// The invoice as files: its lines with plain figures that a spreadsheet in any locale reads as
+// they are (or, not told the file's language, as text, never as another number), the weights
+// and money formatted in the workbook, and the invoice's total and balance due left out so that
+// a sum of Amount counts each figure once.
+TEST(ReportExport, FilesHoldPlainFiguresAndNoSummaryRows)
+{
+    const ReportDefinition d = ReportDefinition::load(
+        QStringLiteral(QUIV_SOURCE_DIR "/reports/definitions/rptAgencyInvoice.rpt"));
+    const auto line = [](int kind, Variant lineID, const char *ref, const char *description,
+                         Variant quantity, Variant weight, Variant amount) {
+        return QList<Variant>{Variant("Invoice 1001"),
+                              Variant("Hope Pantry"),
+                              Variant(kind),
+                              lineID,
+                              Variant(ref),
+                              Variant(description),
+                              quantity,
+                              weight,
+                              Variant::null(),
+                              Variant::null(),
+                              amount};
+    };
+    const Recordset rows = Recordset::fromRows(
+        {"Heading", "BillTo", "Kind", "LineID", "Ref", "Description", "Quantity", "Weight", "Cost",
+         "Fee", "Amount"},
+        {line(1, Variant(1), "P-1", "Flour", Variant(1200), Variant(120000.5), Variant(1234.5)),
+         line(2, Variant(2), "DEL", "Delivery", Variant::null(), Variant::null(), Variant(10.0)),
+         line(3, Variant::null(), "", "Invoice total", Variant::null(), Variant(120000.5),
+              Variant(1244.5)),
+         line(4, Variant::null(), "G-1", "Grant County", Variant::null(), Variant::null(),
+              Variant(-44.5)),
+         line(6, Variant::null(), "", "Balance due", Variant::null(), Variant::null(),
+              Variant(1200.0))});
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("invoice.csv"));
+    writeReportCsv(csv, d, rows);
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+              (QStringList{
+                  QStringLiteral("Heading,Bill to,Line,Product,Description,Quantity,Weight,Cost,"
+                                 "Service Fee,Amount"),
+                  QStringLiteral("Invoice 1001,Hope Pantry,1,P-1,Flour,1200,120000.50,,,1234.50"),
+                  QStringLiteral("Invoice 1001,Hope Pantry,2,DEL,Delivery,,,,,10.00"),
+                  QStringLiteral("Invoice 1001,Hope Pantry,,G-1,Grant County,,,,,-44.50")}));
+
+    const QString xlsx = dir.filePath(QStringLiteral("invoice.xlsx"));
+    EXPECT_EQ(writeReportXlsx(xlsx, d, rows), QString());
+    const XlsxSheet sheet = readXlsx(xlsx);
+    ASSERT_TRUE(sheet.error.isEmpty()) << sheet.error.toStdString();
+    ASSERT_EQ(sheet.rows.size(), 4);
+    EXPECT_EQ(sheet.rows[1].mid(5), (QStringList{QStringLiteral("1200"), QStringLiteral("120000.5"),
+                                                 QString(), QString(), QStringLiteral("1234.5")}));
+
+    const QString read =
+        convertInGermanOffice(dir, csv, QStringLiteral("xlsx"), QStringLiteral("1033"));
+    if (read.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed or failed";
+    // Read as the file's language, the figures are the numbers written.
+    const XlsxSheet taken = readXlsx(read);
+    ASSERT_TRUE(taken.error.isEmpty()) << taken.error.toStdString();
+    ASSERT_EQ(taken.rows.size(), 4);
+    EXPECT_EQ(taken.rows[1].mid(5), (QStringList{QStringLiteral("1200"), QStringLiteral("120000.5"),
+                                                 QString(), QString(), QStringLiteral("1234.5")}));
+    // Read as German, a figure is never another number (120,000 would become 120).
+    QFile::remove(read);
+    const XlsxSheet german = readXlsx(convertInGermanOffice(dir, csv, QStringLiteral("xlsx")));
+    ASSERT_TRUE(german.error.isEmpty()) << german.error.toStdString();
+    for (const QString &cell : german.rows.value(1).mid(5))
+        EXPECT_TRUE(QStringList({QStringLiteral("1200"), QStringLiteral("120000.5"),
+                                 QStringLiteral("120000.50"), QStringLiteral("1234.5"),
+                                 QStringLiteral("1234.50"), QString()})
+                        .contains(cell))
+            << cell.toStdString();
+
+    // The workbook shows its weights and money with two decimals, its quantities whole, each
+    // grouped as the reader's locale groups them.
+    const QString shown = convertInGermanOffice(
+        dir, xlsx, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"));
+    ASSERT_FALSE(shown.isEmpty());
+    QFile s(shown);
+    ASSERT_TRUE(s.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(s.readAll()).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[1].trimmed().toStdString(),
+              "\"Invoice 1001\",\"Hope Pantry\",1,\"P-1\",\"Flour\",1.200,\"120.000,50\",,,"
+              "\"1.234,50\"");
 }
 
 } // namespace
