@@ -1,6 +1,7 @@
 #include "desk/lists/ReportGroups.h"
 
 #include "desk/common/ClientContext.h"
+#include "desk/common/ReportOutput.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/Registration.h"
 #include "desk/lists/ReminderLists.h"
@@ -13,7 +14,7 @@
 #include "reports/ReportError.h"
 #include "reports/ReportPreview.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 
 #include <utility>
@@ -64,7 +65,7 @@ struct Hourglass
 void Show_ReportPreview(const common::Services &s, const QString &reportGroup)
 {
     const Hourglass busy(s);
-    QCoreApplication::processEvents();
+    QApplication::processEvents();
     if (!s.report)
         throw reports::ReportError(reports::ReportError::FileNotFound,
                                    QStringLiteral("Crystal Reports 2008 Runtime is not properly "
@@ -91,19 +92,22 @@ QString reportGroupOfKey(const QString &key)
     return k ? QString::fromLatin1(k->group) : QString();
 }
 
-bool generateARStatements(const common::Services &s)
+bool generateARStatements(const common::Services &s, const common::ReportOutputServices &outputs)
 {
-    if (!common::Run_Report(s, QStringLiteral("Orvindale"), s.connectData, s.userName, 1,
-                            QStringLiteral("AR"), QStringLiteral("Export"),
-                            QStringLiteral("rptARStatements.rpt"), s.reportsPath,
-                            s.customReportsPath, QString(),
-                            QDir(reports::documentsFolder())
-                                .filePath(QStringLiteral("ARStatements.PDF"))))
+    const std::optional<common::ReportOutput> out = common::askReportOutput(
+        outputs, QStringLiteral("AR Statements"),
+        QDir(reports::documentsFolder()).filePath(QStringLiteral("ARStatements.PDF")));
+    if (!out)
         return false;
-    // The file goes to the user's documents, and the message says where.
-    s.dlg().inform(QStringLiteral("The AR statements were written to ")
-                       + QDir::toNativeSeparators(s.report->lastOutput()) + QLatin1Char('.'),
-                   QStringLiteral("Generate AR Statements"), Dialogs::Icon::Information);
+    if (!common::Run_Report(s, QStringLiteral("Orvindale"), s.connectData, s.userName, 1,
+                            QStringLiteral("AR"), out->mode, QStringLiteral("rptARStatements.rpt"),
+                            s.reportsPath, s.customReportsPath, QString(), out->exportFile))
+        return false;
+    // A file is said where it went.
+    if (out->mode == QLatin1String("Export"))
+        s.dlg().inform(QStringLiteral("The AR statements were written to ")
+                           + QDir::toNativeSeparators(s.report->lastOutput()) + QLatin1Char('.'),
+                       QStringLiteral("Generate AR Statements"), Dialogs::Icon::Information);
     return true;
 }
 
@@ -120,8 +124,11 @@ void registerReportGroups(common::ClientContext &context)
     commands.add(QStringLiteral("EditMyReports"), [&context] {
         Show_ReportPreview(context.services(), QStringLiteral("**My Reports"));
     });
-    commands.add(QStringLiteral("mnuGenerateARStatements"),
-                 [&context] { generateARStatements(context.services()); });
+    commands.add(QStringLiteral("mnuGenerateARStatements"), [&context] {
+        common::ReportOutputServices outputs;
+        outputs.parent = QApplication::activeWindow();
+        generateARStatements(context.services(), outputs);
+    });
     commands.add(QStringLiteral("mnuActionsInvWhseTrans"),
                  [&context] { Show_WarehouseTransfers(searchServices(context)); });
     commands.add(QStringLiteral("mnuActionsRemindersMaint"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/ReportOutput.h"
 #include "desk/common/Services.h"
 
 #include <QString>
@@ -15,8 +16,10 @@ void Show_ReportPreview(const common::Services &s, const QString &reportGroup);
 // The report group a Reports menu key previews; empty for another key.
 QString reportGroupOfKey(const QString &key);
 
-// The receivables statements, exported as "ARStatements.PDF" to the user's folder, which the
-// user is then told; false after the report routine's own message.
-bool generateARStatements(const common::Services &s);
+// The receivables statements, to the preview, a printer or a PDF file as the clerk chooses (the
+// file proposed as "ARStatements.PDF" in the user's documents, and the user told where it went);
+// false when the clerk cancelled or after the report routine's own message.
+bool generateARStatements(const common::Services &s,
+                          const common::ReportOutputServices &outputs = {});
 
 } // namespace quiv::desk::lists

@@ -3,6 +3,7 @@
 #include "desk/shell/MenuCommands.h"
 #include "reports/ReportComponent.h"
 #include "reports/ReportError.h"
+#include "reports/ReportPreview.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/desk/common/ProgramContext.h"
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -158,8 +160,38 @@ TEST_F(ReportGroups, TheStatementsListEveryOpenInvoiceOfEachAgencyAndSayWhereThe
                          : QString::fromLatin1(o.billTo)),
             {QString::fromLatin1(o.ref), o.agency, wh, o.pickedUp, o.isVoid, o.balance});
 
+    // The clerk is asked where they go: cancelled, nothing is written or told.
+    QStringList asked;
+    int button = -1;
+    QString proposed;
+    common::ReportOutputServices outputs;
+    outputs.exec = [&](common::frmReportOutput &w) {
+        asked << w.windowTitle();
+        if (button < 0)
+            w.cmdCancel->click();
+        else
+            w.cmdChoice[button]->click();
+    };
+    outputs.pdfFile = [&](const QString &p) { return proposed = p; };
     dialogs.clear();
-    ASSERT_TRUE(lists::generateARStatements(reportServices()));
+    EXPECT_FALSE(lists::generateARStatements(reportServices(), outputs));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("AR Statements")});
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(documents + QStringLiteral("/ARStatements.PDF")));
+
+    // To the preview, from which they print or export.
+    button = common::frmReportOutput::kPreview;
+    ASSERT_TRUE(lists::generateARStatements(reportServices(), outputs));
+    EXPECT_EQ(component.lastOutput(), QStringLiteral("preview"));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<reports::ReportPreview *>(w))
+            w->close();
+
+    // To a PDF file, proposed in the documents folder.
+    button = common::frmReportOutput::kPdf;
+    ASSERT_TRUE(lists::generateARStatements(reportServices(), outputs));
+    EXPECT_EQ(proposed, documents + QStringLiteral("/ARStatements.PDF"));
     const QString file = component.lastOutput();
     EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("ARStatements.PDF"));
     EXPECT_EQ(QFileInfo(file).absolutePath(), documents);

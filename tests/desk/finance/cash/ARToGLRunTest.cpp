@@ -7,6 +7,7 @@
 #include "tests/dataserver/gl/LedgerFixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
@@ -109,6 +110,23 @@ TEST(RegisterOutput, TheClerkChoosesThePreviewAPdfFileOrThePrinter)
                                     + QStringLiteral("-2026-03-31.pdf"));
         }
     }
+}
+
+// Without a folder of its own the register's PDF is proposed in the clerk's documents (or home),
+// never in the program's data folder.
+TEST(RegisterOutput, ThePdfIsProposedInTheClerksDocuments)
+{
+    QString proposed;
+    RegisterOutputServices s;
+    s.exec = [](frmRegisterOutput &w) { w.cmdChoice[frmRegisterOutput::kPdf]->click(); };
+    s.pdfFile = [&](const QString &p) {
+        proposed = p;
+        return QString();
+    };
+    EXPECT_FALSE(askRegisterOutput(s, QStringLiteral("rptARToGL.rpt"), {}, {}, QDate(2026, 3, 31)));
+    EXPECT_EQ(QFileInfo(proposed).absolutePath(), QDir(reports::documentsFolder()).absolutePath());
+    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("rptARToGL-2026-03-31.pdf"));
+    EXPECT_FALSE(proposed.contains(QStringLiteral(".local/share"))) << proposed.toStdString();
 }
 
 // On a workstation without a printer the clerk names a PDF for the detail register, says it
