@@ -176,9 +176,11 @@ const std::vector<MenuDef> &menuTable()
           {"mnuActionsSetPalletID", "Set Pallet IDs by Warehouse"},
           {"mnuZeroBalanceGrants", "Update SumInventory"},
           {"mnuUpdatetblProductXWH2", "Update tblProductXWH2", Later}}},
+        // Shown: it is the only way to the web-order exchange window, and every user of this
+        // program is an administrator.
         {"mnuWEB",
          "WE&B Ordering",
-         Hidden,
+         0,
          {{"mnuWEBProcessOrders", "&Process Orders"},
           {"mnuWebInventory", "&Inventory File", Disabled}}},
         {"mnuWindow",

@@ -172,7 +172,8 @@ TEST_F(MainWindow, MenusAreFixedAsDesigned)
             EXPECT_EQ(a->isEnabled(), r.enabled) << r.name;
         }
     }
-    EXPECT_FALSE(main.menu(QStringLiteral("mnuWEB"))->menuAction()->isVisible());
+    // The web-order exchange window is reached from a menu the administrator sees.
+    EXPECT_TRUE(main.menu(QStringLiteral("mnuWEB"))->menuAction()->isVisible());
     EXPECT_EQ(main.menuAction(QStringLiteral("mnuEditCut"))->shortcut(),
               QKeySequence(QStringLiteral("Ctrl+X")));
 
