@@ -8,6 +8,7 @@
 #include "desk/agencies/limits/LimitQueries.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/RecordCommands.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -315,6 +316,8 @@ bool LimitLogic::SaveLimit()
         showError(dlg(), e, Joiner::Quote);
         return false;
     }
+    // The open limit lists show the row as it was stored.
+    common::recordChanged(QStringLiteral("tblLimit"), LimitID);
     booChanged = false;
     editMode = common::EditMode::Update;
     m_s.common.setPointer(false);
@@ -329,6 +332,7 @@ void LimitLogic::ShowLimitCodes()
     m_d.addCodesEnabled = false;
     try {
         queries::addMissingAmounts(conn(), LimitID, ProductID, ProductCatID);
+        common::recordChanged(QStringLiteral("tblLimitDet"), LimitID);
         readAmounts();
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
@@ -454,6 +458,7 @@ LimitLogic::After LimitLogic::cmdAction_Click(int index)
             showError(dlg(), e, Joiner::Comma);
             return After::Stay;
         }
+        common::recordChanged(QStringLiteral("tblLimit"), LimitID);
         releaseLock();
         m_hasHeader = false;
         booChanged = false;
@@ -472,6 +477,12 @@ LimitLogic::After LimitLogic::cmdAction_Click(int index)
             m_s.showLimitList();
         return After::Stay;
     case kAddCodes:
+        // A new limit with nothing entered has no amounts yet: the button says what it needs.
+        if (editMode == common::EditMode::AddNew && !booChanged && m_d.limitType != kSystemOrder) {
+            dlg().inform(QStringLiteral("You must select an Item or a Category"), {},
+                         Dialogs::Icon::Warning);
+            return After::Stay;
+        }
         ShowLimitCodes();
         return After::Stay;
     default:

@@ -7,6 +7,8 @@
 #include "desk/agencies/limits/frmAgencyStat.h"
 #include "desk/agencies/limits/frmLimit.h"
 #include "desk/common/DatePicker.h"
+#include "desk/common/RecordChanges.h"
+#include "desk/common/RecordCommands.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
@@ -100,10 +102,13 @@ TEST_F(Limits, ACategoryLimitGetsOneAmountPerSizeCodeOnce)
     auto f = limitForm();
     ASSERT_TRUE(f->Pop_frmForm(newLimit()));
     EXPECT_EQ(f->draft().limitType, QStringLiteral("Period"));
-    // Nothing entered: "Add Codes" writes nothing.
+    // Nothing entered: "Add Codes" writes nothing and says what it needs.
     f->cmdAction_Click(6);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLimit")), 0);
     EXPECT_FALSE(f->draft().amountsBound);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("You must select an Item or a Category")});
+    dialogs.clear();
 
     f->categoryChosen(category);
     f->cmdAction_Click(6);
@@ -150,6 +155,57 @@ TEST_F(Limits, ACategoryLimitGetsOneAmountPerSizeCodeOnce)
                   .toDouble(),
               12.0);
     delete list;
+}
+
+// An open list of limits follows the limit window: a limit saved and closed, its amounts and its
+// deletion are shown without the list's button being pressed.
+TEST_F(Limits, TheOpenListsFollowTheLimitWindow)
+{
+    QTemporaryDir config, layouts;
+    settings::setConfigRoot(config.path());
+    FormRegistry registry;
+    desk::lists::SearchServices s = listServicesOn(services(), db, layouts, registry);
+    desk::lists::frmSearch *all = ShowLimitList(s, QString(), 0);
+    all->gridSearch->waitForLoad();
+    ASSERT_EQ(all->gridSearch->rowCount(), 0);
+    const auto shown = [&] {
+        desk::common::RecordChanges::instance().flush();
+        QCoreApplication::processEvents();
+        all->gridSearch->waitForLoad();
+        return all->gridSearch->rowCount();
+    };
+
+    auto f = limitForm();
+    ASSERT_TRUE(f->Pop_frmForm(newLimit()));
+    f->categoryChosen(category);
+    EXPECT_EQ(f->cmdAction_Click(0), LimitLogic::After::Hide);
+    EXPECT_EQ(shown(), 1);
+
+    // The agency's view lists a limit once it has amounts.
+    desk::lists::frmSearch *forAgency =
+        ShowLimitList(s, QStringLiteral("AgencyLimits"), long(agency));
+    forAgency->gridSearch->waitForLoad();
+    EXPECT_EQ(forAgency->gridSearch->rowCount(), 0);
+    auto g = limitForm();
+    OpenRequest r;
+    r.pass.insert(QStringLiteral("PassSelectedRow"),
+                  QVariantMap{{QStringLiteral("LimitID"),
+                               dataValue(QStringLiteral("SELECT LimitID FROM tblLimit")).toLong()},
+                              {QStringLiteral("ProductID"), 0},
+                              {QStringLiteral("ProductCatID"), category}});
+    ASSERT_TRUE(g->Pop_frmForm(r));
+    desk::common::RecordChanges::instance().flush();
+    QCoreApplication::processEvents();
+    forAgency->gridSearch->waitForLoad();
+    EXPECT_EQ(forAgency->gridSearch->rowCount(), 1);
+
+    dialogs.queueYes();
+    EXPECT_EQ(g->cmdAction_Click(desk::common::kDelete), LimitLogic::After::Hide);
+    desk::common::RecordChanges::instance().flush();
+    QCoreApplication::processEvents();
+    forAgency->gridSearch->waitForLoad();
+    EXPECT_EQ(forAgency->gridSearch->rowCount(), 0);
+    delete forAgency;
 }
 
 // An agency receives the amount of its pantry size plus that of its on-site size (the order
