@@ -473,6 +473,12 @@ void EditableTreeView::moveToNextCell()
     QModelIndex next = indexBelow(cell.sibling(cell.row(), 0));
     while (next.isValid() && m_model->isHeaderLine(next))
         next = indexBelow(next);
+    // A row of a child band goes on only to the next row under the same parent: at the last
+    // one the cursor stays, so that the rows typed next still come under that parent.
+    if (next.isValid() && band > 0
+        && (m_model->bandOf(next) != band
+            || m_model->parentRow(next) != m_model->parentRow(cell.sibling(cell.row(), 0))))
+        return;
     if (next.isValid())
         setCurrentIndex(next.sibling(next.row(), 0));
 }

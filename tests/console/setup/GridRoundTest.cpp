@@ -17,6 +17,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -416,6 +418,122 @@ void typeAtWindow(QWidget *window, const QString &text)
 {
     for (const QChar c : text)
         QTest::keyClick(window->windowHandle(), c.toLatin1());
+}
+
+// Codes typed one after another from the keyboard stay under the type they were entered for:
+// Enter at the end of a new code's row does not go on into the next type, the next "New Code"
+// comes under the same type, and a code refused as taken keeps the name typed in its row.
+TEST_F(SetupKeyboard, NewCodesStayUnderTheTypeTheyWereEnteredFor)
+{
+    frmCode *form = openForm("General");
+    ASSERT_NE(form, nullptr);
+    grid::EditableTreeModel &grid = model(form);
+    const QModelIndex type =
+        rowWhere(grid, 0, QStringLiteral("CodeTypeID"), QStringLiteral("OrdShipVia"));
+    ASSERT_TRUE(type.isValid());
+    ASSERT_TRUE(grid.topRow(grid.topRowCount() - 1) != type); // another type follows it
+    const auto typeOfActive = [&] {
+        const QModelIndex row = grid.activeRow();
+        return grid.bandOf(row) == 1
+                   ? grid.value(row, QStringLiteral("CodeTypeID")).toString()
+                   : QStringLiteral("band 0: ")
+                         + grid.value(row, QStringLiteral("CodeTypeID")).toString();
+    };
+    grid.setActiveRow(type);
+    for (const char *code : {"TRUCK", "VAN"}) {
+        SCOPED_TRACE(code);
+        click(form, 4); // New Code
+        ASSERT_EQ(typeOfActive(), QStringLiteral("OrdShipVia"));
+        typeInto(form, QStringLiteral("CodeID"), QString::fromLatin1(code));
+        QWidget *name = QApplication::focusWidget();
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, QStringLiteral("Our ") + QString::fromLatin1(code).toLower());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        // Enter again at the row's end: the row stays under its type.
+        QTest::keyClick(form->gridCode, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(typeOfActive(), QStringLiteral("OrdShipVia"));
+    }
+    click(form, 4);
+    EXPECT_EQ(typeOfActive(), QStringLiteral("OrdShipVia"));
+    // The name first, then a code another row holds: refused, the name stays for the next try.
+    typeInto(form, QStringLiteral("CodeName"), QStringLiteral("Another van"));
+    dialogs.clear();
+    typeInto(form, QStringLiteral("CodeID"), QStringLiteral("van"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Already on File!\n\n\"van\" is used "
+                                                          "by another row. Enter another one.")});
+    EXPECT_EQ(grid.value(grid.activeRow(), QStringLiteral("CodeName")).toString(),
+              QStringLiteral("Another van"));
+    if (form->gridCode->isEditing())
+        form->gridCode->discardEdit();
+    typeInto(form, QStringLiteral("CodeID"), QStringLiteral("VAN2"));
+    click(form, 0); // Save and Close
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCode WHERE CodeTypeID = 'OrdShipVia' "
+                                   "AND CodeID IN ('TRUCK', 'VAN', 'VAN2') AND CodeName IN "
+                                   "('Our truck', 'Our van', 'Another van')")),
+              3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCode WHERE CodeID IN ('TRUCK', "
+                                   "'VAN', 'VAN2') AND CodeTypeID <> 'OrdShipVia'")),
+              0);
+}
+
+// A click on a category's check box takes it while the category's description is being typed:
+// the description is kept and the box changes.
+TEST_F(SetupKeyboard, ACheckBoxTakesTheClickWhileAnotherCellIsEdited)
+{
+    exec(QStringLiteral("INSERT INTO tblProductCat (ProductCatRef, ProductCatName) VALUES "
+                        "('DRY', 'Dry')"));
+    frmCode *form = openForm("ProdCat");
+    ASSERT_NE(form, nullptr);
+    grid::EditableTreeModel &grid = model(form);
+    grid::EditableTreeView *view = form->gridCode;
+    const QPersistentModelIndex row = grid.topRow(0);
+    grid.setActiveRow(row);
+    for (const bool expected : {true, false}) {
+        SCOPED_TRACE(expected);
+        QWidget *editor = editCell(form, QStringLiteral("ProductCatName"));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QStringLiteral("x"));
+        ASSERT_TRUE(view->isEditing());
+        const QModelIndex check = grid.cellIndex(row, QStringLiteral("ChargeServiceFee"));
+        ASSERT_TRUE(check.isValid());
+        view->scrollTo(check);
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.rect = view->visualRect(check);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box =
+            view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+        QApplication::processEvents();
+        EXPECT_EQ(grid.value(row, QStringLiteral("ChargeServiceFee")).toLong() != 0, expected);
+    }
+    EXPECT_EQ(grid.value(row, QStringLiteral("ProductCatName")).toString(),
+              QStringLiteral("Dryxx"));
+
+    // The same on a new category whose description is being typed.
+    click(form, 2);
+    const QPersistentModelIndex added = grid.activeRow();
+    ASSERT_NE(added, row);
+    typeInto(form, QStringLiteral("ProductCatRef"), QStringLiteral("FRZ"));
+    QWidget *editor = editCell(form, QStringLiteral("ProductCatName"));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Frozen"));
+    const QModelIndex check = grid.cellIndex(added, QStringLiteral("ChargeServiceFee"));
+    view->scrollTo(check);
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.rect = view->visualRect(check);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box =
+        view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    QApplication::processEvents();
+    EXPECT_NE(grid.value(added, QStringLiteral("ChargeServiceFee")).toLong(), 0);
+    EXPECT_EQ(grid.value(added, QStringLiteral("ProductCatName")).toString(),
+              QStringLiteral("Frozen"));
 }
 
 // A printer's description typed at once after F2, after a click on the selected row's cell, or
