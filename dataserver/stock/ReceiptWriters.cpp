@@ -67,23 +67,36 @@ double DataServerStock::Data_tblLog(const QString &strEditMode, long intLogID, l
                 Get_NewRef(QStringLiteral("RECEIPT"), ref);
                 const Recordset d =
                     c.query(QStringLiteral("SELECT City, DefDeliveryMethodID, ReceiptTypeID, "
-                                           "DefRecDonationType FROM tblDonor WHERE DonorID = $1"),
+                                           "DefRecDonationType, DonorRef, DonorName FROM tblDonor "
+                                           "WHERE DonorID = $1"),
                             {Variant(intDonorID)});
                 if (d.eof())
                     throw DataServerError(
                         err::NoCurrentRecord, kSource,
                         QStringLiteral("Donor %1 does not exist.").arg(intDonorID));
-                // A donor without its four defaults cannot number a receipt: nothing is written.
+                // A donor without its four defaults cannot number a receipt: nothing is written,
+                // and the clerk is told which donor lacks what, by the donor's reference and name.
                 for (int i = 0; i < 4; ++i)
-                    if (d.Fields(i).isNull())
+                    if (d.Fields(i).isNull()) {
+                        const QString donorRef =
+                            d.Fields(4).isNull() ? QString() : d.Fields(4).toString();
+                        const QString name =
+                            d.Fields(5).isNull() ? QString() : d.Fields(5).toString();
+                        const QString donor = donorRef.isEmpty() ? name
+                                              : name.isEmpty()
+                                                  ? donorRef
+                                                  : donorRef + QStringLiteral(" - ") + name;
                         throw DataServerError(
                             err::InvalidUseOfNull, kSource,
-                            QStringLiteral("Donor %1 has no %2.")
-                                .arg(intDonorID)
+                            QStringLiteral("The donor %1 has no %2. Set it on the donor's record, "
+                                           "then try again.")
+                                .arg(donor.isEmpty() ? QString::number(intDonorID)
+                                                     : QLatin1Char('"') + donor + QLatin1Char('"'))
                                 .arg(QStringList{QStringLiteral("city"),
                                                  QStringLiteral("default delivery method"),
                                                  QStringLiteral("receipt type"),
                                                  QStringLiteral("default donation type")}[i]));
+                    }
                 city = d.Fields(0);
                 method = d.Fields(1);
                 type = d.Fields(2);

@@ -65,14 +65,32 @@ TEST_F(ReceiptWriters, HeaderWithoutReferenceIsNumberedAndTakesTheDonorsDefaults
     // A donor without one of its defaults fails the header before anything is written (the
     // table keeps the delivery method and donation type from being empty).
     const long headers = number(QStringLiteral("SELECT count(*) FROM tblLog"));
-    for (const char *column : {"City", "ReceiptTypeID"}) {
+    exec(QStringLiteral("UPDATE tblDonor SET DonorRef = 'D100', DonorName = 'Acme Foods' "
+                        "WHERE DonorID = %1")
+             .arg(donor));
+    const struct
+    {
+        const char *column;
+        const char *said; // names the donor as the clerk knows it
+    } missing[] = {
+        {"City", "The donor \"D100 - Acme Foods\" has no city. Set it on the donor's record, "
+                 "then try again."},
+        {"ReceiptTypeID", "The donor \"D100 - Acme Foods\" has no receipt type. Set it on the "
+                          "donor's record, then try again."},
+    };
+    for (const auto &[column, said] : missing) {
         exec(QStringLiteral("UPDATE tblDonor SET City = 'Oakton', DefDeliveryMethodID = 'Truck', "
                             "ReceiptTypeID = 3, DefRecDonationType = 'Retail' WHERE DonorID = %1")
                  .arg(donor));
         exec(QStringLiteral("UPDATE tblDonor SET %1 = NULL WHERE DonorID = %2")
                  .arg(QLatin1String(column))
                  .arg(donor));
-        EXPECT_THROW(header(QString(), donor), DataServerError) << column;
+        try {
+            header(QString(), donor);
+            ADD_FAILURE() << column << " was not refused";
+        } catch (const DataServerError &e) {
+            EXPECT_EQ(e.description(), QString::fromUtf8(said)) << column;
+        }
         EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLog")), headers) << column;
     }
     EXPECT_EQ(counter(), QStringLiteral("1501"));
