@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/Numbers.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/RecordCommands.h"
 #include "platform/dialogs/Dialogs.h"
@@ -282,6 +283,33 @@ bool FoodDriveLogic::setContainer(int row, const QString &column, const QString 
         failed(e, Joiner::Dash);
         return false;
     }
+    return true;
+}
+
+bool FoodDriveLogic::setTotalPounds(int row, const QString &text)
+{
+    if (row < 0 || row >= m_rows.size())
+        return false;
+    const std::optional<double> pounds = common::typedNumber(text.trimmed());
+    if (!pounds || *pounds < 0 || *pounds > 999999999.99
+        || std::abs(*pounds * 100 - std::round(*pounds * 100)) > 1e-6) {
+        m_s.common.dlg().inform(QStringLiteral("Please enter a weight of 0 or more, with at most "
+                                               "two decimals."),
+                                {}, Icon::Warning);
+        return false;
+    }
+    try {
+        if (!fooddrives::setTotalPounds(conn(), m_rows[row].logID, *pounds)) {
+            m_s.common.dlg().inform(QStringLiteral("This receipt is no longer on file, or it has "
+                                                   "lines whose weight it shows."),
+                                    {}, Icon::Warning);
+            return false;
+        }
+    } catch (const DataServerError &e) {
+        failed(e);
+        return false;
+    }
+    m_rows[row].totalPounds = *pounds;
     return true;
 }
 

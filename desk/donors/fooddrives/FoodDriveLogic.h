@@ -88,6 +88,9 @@ public:
     // A container count typed in the grid (row of receipts(), column key); false when refused
     // (the cell keeps its value).
     bool setContainer(int row, const QString &column, const QString &text);
+    // The receipt's total weight typed into its row while the drive has no lines yet: a number
+    // of 0 or more, with at most two decimals.
+    bool setTotalPounds(int row, const QString &text);
     // The grid's row double click; -1 for no active row.
     void openReceipt(int row);
     // The window became the active one again: its receipts are read anew, so that counts and

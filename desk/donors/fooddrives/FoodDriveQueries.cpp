@@ -145,6 +145,15 @@ bool setContainerCount(PgConnection &conn, long logID, const QString &column, in
            > 0;
 }
 
+bool setTotalPounds(PgConnection &conn, long logID, double pounds)
+{
+    return conn.execute(QStringLiteral("UPDATE tblLog SET TotalPounds = $2 WHERE LogID = $1 "
+                                       "AND NOT EXISTS (SELECT 1 FROM tblLogDet "
+                                       "WHERE tblLogDet.LogID = tblLog.LogID)"),
+                        {qint64(logID), pounds})
+           > 0;
+}
+
 void tieToDrive(PgConnection &conn, long logID, long driveID, const QDate &begin,
                 const QDate &end)
 {

@@ -66,6 +66,9 @@ bool lockDriveForLines(PgConnection &conn, long driveID);
 const QStringList &containerColumns();
 // Writes one container count of a receipt; false when the receipt is gone.
 bool setContainerCount(PgConnection &conn, long logID, const QString &column, int count);
+// The receipt's total weight, which "Add Details" puts on its food-drive line; false when the
+// receipt is gone or already has lines (its weight is then theirs).
+bool setTotalPounds(PgConnection &conn, long logID, double pounds);
 
 // Ties a new receipt to a drive with the dates shown.
 void tieToDrive(PgConnection &conn, long logID, long driveID, const QDate &begin,

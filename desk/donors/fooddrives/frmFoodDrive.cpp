@@ -50,18 +50,20 @@ FoodDriveLogic::Services programServices(common::ClientContext &context)
 
 const QColor kLockedText{0x00, 0x00, 0xFF};
 
-// The container cells take whole numbers from 0, each written as it is entered; the other
-// cells are shown as locked.
+// The container cells take whole numbers from 0, and the weight cell a weight while the drive
+// has no lines, each written as it is entered; the other cells are shown as locked.
 class ReceiptsDelegate : public QStyledItemDelegate
 {
 public:
     explicit ReceiptsDelegate(frmFoodDrive *form) : QStyledItemDelegate(form), m_form(form) {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                          const QModelIndex &) const override
+                          const QModelIndex &index) const override
     {
         auto *box = new QLineEdit(parent);
-        box->setValidator(new QIntValidator(0, 999999999, box));
+        // A weight takes its decimals; the logic says what it refuses.
+        if (!m_form->isWeightColumn(index.column()))
+            box->setValidator(new QIntValidator(0, 999999999, box));
         return box;
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model,
@@ -178,7 +180,17 @@ void frmFoodDrive::edited()
 
 bool frmFoodDrive::isContainerColumn(int column) const
 {
-    return containerColumns().contains(gridFoodDrive->columnKey(column), Qt::CaseInsensitive);
+    return containerColumns().contains(gridFoodDrive->columnKey(column), Qt::CaseInsensitive)
+           || isWeightColumn(column);
+}
+
+bool frmFoodDrive::isWeightColumn(int column) const
+{
+    // The receipts' weights are typed here until "Add Details" has put them on lines.
+    return m_logic.boxes().detailsEnabled
+           && gridFoodDrive->columnKey(column).compare(QLatin1String("TotalPounds"),
+                                                       Qt::CaseInsensitive)
+                  == 0;
 }
 
 bool frmFoodDrive::writeContainer(int viewRow, int column, const QString &text)
@@ -186,8 +198,10 @@ bool frmFoodDrive::writeContainer(int viewRow, int column, const QString &text)
     const int row = gridFoodDrive->sourceRow(viewRow);
     const QString key = gridFoodDrive->columnKey(column);
     bool written = false;
-    step(QStringLiteral("frmFoodDrive.gridFoodDrive_AfterCellUpdate"),
-         [&] { written = m_logic.setContainer(row, key, text); });
+    step(QStringLiteral("frmFoodDrive.gridFoodDrive_AfterCellUpdate"), [&] {
+        written = isWeightColumn(column) ? m_logic.setTotalPounds(row, text)
+                                         : m_logic.setContainer(row, key, text);
+    });
     return written;
 }
 
@@ -244,8 +258,8 @@ void frmFoodDrive::refresh()
         gridFoodDrive->spellCaptions(receiptsQuery(0));
         gridFoodDrive->loadLayout(l.layoutFile());
         gridFoodDrive->hideIdColumns();
-        styleGrid();
     }
+    styleGrid(); // the weights stay open while the drive has no lines
 
     const QString f = m_logic.takeFocusRequest();
     if (f == QLatin1String("txtFields(1)"))

@@ -28,7 +28,8 @@ public:
     // A container count typed into a cell of the grid (view row, model column); false when it
     // was refused and the cell keeps its value.
     bool writeContainer(int viewRow, int column, const QString &text);
-    bool isContainerColumn(int column) const;
+    bool isContainerColumn(int column) const; // a container count or an open weight
+    bool isWeightColumn(int column) const;
 
     std::array<QLineEdit *, 2> txtFields{};
     std::array<common::DatePicker *, 2> DTPFields{};

@@ -581,6 +581,51 @@ TEST_F(FoodDriveDb, WindowListsTheReceiptsWithOnlyTheContainersEditableAndAsksOn
     EXPECT_EQ(count(QStringLiteral("tblFoodDrive"), QStringLiteral("name = 'Spring Drive'")), 1);
 }
 
+// The weight "Add Details" asks for is typed where it asks: in the receipt's row of the drive,
+// while the drive has no lines; a bad weight is refused in plain words, and once the lines are
+// added the weight is theirs and locked.
+TEST_F(FoodDriveDb, TheWeightAddDetailsAsksForIsTypedInTheReceiptsRow)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    insert(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName, ProductCatID, "
+                          "UnitWeight, isFoodDrive) VALUES ('FD', 'Food drive mix', $1, 1, 1) "
+                          "RETURNING ProductID"),
+           {qint64(cat)});
+    const long id = drive(QStringLiteral("201"), QStringLiteral("Spring"));
+    receipt(id, QStringLiteral("R1"), donorA, 0);
+    frmFoodDrive form(driveServices());
+    ASSERT_TRUE(shown(form, id));
+    grid::GridView *g = form.gridFoodDrive;
+    const int weight = g->columnIndex(QStringLiteral("TotalPounds"));
+    ASSERT_GE(weight, 0);
+    EXPECT_TRUE(g->recordsetModel()->isColumnEditable(weight));
+
+    dialogs.clear();
+    form.cmdAction(fd::kAddDetails)->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Please enter a total weight for "
+                                                          "receipt R1 OR delete this receipt!")});
+    for (const char *bad : {"-1", "abc", "1.234"}) {
+        dialogs.clear();
+        EXPECT_FALSE(form.writeContainer(0, weight, QString::fromLatin1(bad))) << bad;
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Please enter a weight of 0 or "
+                                                              "more, with at most two decimals.")})
+            << bad;
+    }
+    EXPECT_TRUE(form.writeContainer(0, weight, QStringLiteral("42.5")));
+    EXPECT_EQ(count(QStringLiteral("tblLog"), QStringLiteral("TotalPounds = 42.5")), 1);
+
+    dialogs.clear();
+    dialogs.queueInput(QStringLiteral("1"));
+    form.cmdAction(fd::kAddDetails)->click();
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Receipt Details Added!"));
+    EXPECT_EQ(count(QStringLiteral("tblLogDet"), QStringLiteral("QuantityReceived = 42")), 1);
+    EXPECT_FALSE(g->recordsetModel()->isColumnEditable(weight));
+    // A receipt with lines keeps the weight they give it.
+    EXPECT_FALSE(form.logic().setTotalPounds(0, QStringLiteral("50")));
+    EXPECT_EQ(count(QStringLiteral("tblLog"), QStringLiteral("TotalPounds = 50")), 0);
+}
+
 TEST_F(FoodDriveDb, TheGridShowsWhatTheReceiptsHoldNowAndADoubleClickOnACountEditsIt)
 {
     QTemporaryDir home;
