@@ -63,7 +63,18 @@ QString DocumentLogic::caption() const
     return QStringLiteral("Select ") + PassType + QStringLiteral(" merge document");
 }
 
-QString DocumentLogic::folderLabel() const { return QStringLiteral("Documents in ") + PassPath; }
+QString DocumentLogic::folderLabel() const
+{
+    const QString label = QStringLiteral("Documents in ") + PassPath;
+    if (!files().isEmpty())
+        return label;
+    // A new site has no letter yet: the window says where one goes.
+    return label
+           + QStringLiteral("\n\nThere is no merge document in this folder yet. Write the "
+                            "letter in LibreOffice Writer with the merge fields of the "
+                            "data file (DonorName, Addr1, City, ...), save it as an .odt "
+                            "document in this folder, and it is listed here.");
+}
 
 QStringList DocumentLogic::files() const
 {

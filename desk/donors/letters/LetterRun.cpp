@@ -10,14 +10,15 @@
 #include "desk/donors/relations/RelationsCommands.h"
 #include "grid/ColumnCaptions.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/settings/Paths.h"
+#include "platform/text/TextFormats.h"
+#include "reports/ReportPreview.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 namespace quiv::desk::donors::letters {
 namespace {
@@ -232,15 +233,21 @@ bool Run_WordMerge(const common::Services &s, const QString &document, const QSt
     QString output;
     try {
         const MergeData data = readMergeFile(dataFile);
-        QTemporaryFile file(QDir(paths::tempDir())
-                                .filePath(QFileInfo(document).completeBaseName()
-                                          + QStringLiteral(" letters XXXXXX.odt")));
-        file.setAutoRemove(false);
-        if (!file.open())
-            throw DataServerError(
-                75, QStringLiteral("Run_WordMerge"),
-                QStringLiteral("Cannot make a file in '%1'.").arg(paths::tempDir()));
-        output = file.fileName();
+        // The letters go to the user's documents under a name that says what and when they
+        // are, where the clerk finds them again to print more.
+        const QDir folder(reports::documentsFolder());
+        const QString base = QFileInfo(document).completeBaseName() + QStringLiteral(" letters ")
+                             + text::fileStamp(QDateTime::currentDateTime());
+        output = folder.filePath(base + QStringLiteral(".odt"));
+        for (int n = 2; QFileInfo::exists(output); ++n)
+            output = folder.filePath(base + QStringLiteral(" (%1).odt").arg(n));
+        QFile file(output);
+        if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly)) {
+            const QString where = folder.absolutePath();
+            output.clear();
+            throw DataServerError(75, QStringLiteral("Run_WordMerge"),
+                                  QStringLiteral("Cannot make a file in '%1'.").arg(where));
+        }
         file.close();
         mergeLetters(document, data, output);
     } catch (const DataServerError &e) {

@@ -5,12 +5,15 @@
 #include "desk/shell/ContextCommands.h"
 #include "desk/windows/ProgramServices.h"
 #include "platform/settings/Settings.h"
+#include "reports/ReportPreview.h"
 #include "tests/desk/common/ProgramContext.h"
 #include "tests/desk/donors/letters/LettersFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -46,7 +49,14 @@ TEST_F(LetterWindows, DocumentWindowRemembersTheChoice)
         Choose_Document(letterServices(), QStringLiteral("Reminder Letter"), [&](QDialog &d) {
             auto &form = static_cast<frmDocument &>(d);
             EXPECT_EQ(form.windowTitle(), QStringLiteral("Select Reminder Letter merge document"));
-            EXPECT_EQ(form.Label1->text(), QStringLiteral("Documents in ") + lettersDir());
+            // A new site without a letter is told where one goes.
+            EXPECT_EQ(form.Label1->text(),
+                      QStringLiteral("Documents in ") + lettersDir()
+                          + QStringLiteral("\n\nThere is no merge document in this folder yet. "
+                                           "Write the letter in LibreOffice Writer with the merge "
+                                           "fields of the data file (DonorName, Addr1, City, "
+                                           "...), save it as an .odt document in this folder, "
+                                           "and it is listed here."));
             EXPECT_EQ(form.File1->count(), 0);
             EXPECT_TRUE(form.txtDocument->text().isEmpty());
             EXPECT_FALSE(form.chkFields[0]->isVisible());
@@ -68,6 +78,7 @@ TEST_F(LetterWindows, DocumentWindowRemembersTheChoice)
         form.show();
         QApplication::processEvents();
         ASSERT_EQ(form.File1->count(), 2);
+        EXPECT_EQ(form.Label1->text(), QStringLiteral("Documents in ") + lettersDir());
         EXPECT_EQ(form.File1->item(0)->text(), QStringLiteral("Appeal.odt"));
         EXPECT_TRUE(form.txtDocument->text().isEmpty());
         EXPECT_TRUE(form.File1->selectedItems().isEmpty());
@@ -226,6 +237,12 @@ TEST_F(LetterWindows, ReminderLetterFromItsCommandToTheLog)
     desk::donors::relations::FollowUp_Popup_Action(c, QStringLiteral("PopUpFollowUpLetter"),
                                                    long(id));
     ASSERT_EQ(desktop.opened.size(), 1) << shown();
+    // The letters are opened from the user's documents, named after their template and time.
+    EXPECT_EQ(QFileInfo(desktop.opened[0]).absolutePath(),
+              QDir(reports::documentsFolder()).absolutePath());
+    EXPECT_TRUE(
+        QFileInfo(desktop.opened[0]).fileName().startsWith(QStringLiteral("Thanks letters ")))
+        << desktop.opened[0].toStdString();
     const QString letters = QString::fromUtf8(zipEntry(desktop.opened[0], "content.xml"));
     EXPECT_TRUE(letters.contains(QStringLiteral("Dear Acme Foods"))) << letters.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCorrespondence WHERE DonorID = $1 AND "
