@@ -444,6 +444,29 @@ void GridView::checkColumnsFirst()
             header->moveSection(header->visualIndex(c), place++);
 }
 
+void GridView::placeColumnSecond(const QString &key)
+{
+    const int column = columnIndex(key);
+    if (column < 0)
+        return;
+    QHeaderView *header = horizontalHeader();
+    // The first column a reader sees: not hidden, not a key column ("...ID") that lists hide.
+    const auto unseen = [&](int visual) {
+        const int logical = header->logicalIndex(visual);
+        return header->isSectionHidden(logical)
+               || caption(logical).right(2).toUpper() == QLatin1String("ID");
+    };
+    int first = 0;
+    while (first < header->count() && unseen(first))
+        ++first;
+    if (first >= header->count() || header->logicalIndex(first) == column)
+        return;
+    ++m_applying;
+    const auto done = qScopeGuard([this] { --m_applying; });
+    const int from = header->visualIndex(column);
+    header->moveSection(from, from < first ? first : first + 1);
+}
+
 int GridView::addBlankColumn(const QString &key, const QString &caption)
 {
     return m_model->addBlankColumn(key, caption);

@@ -109,6 +109,10 @@ public:
     // A check-box column of the program's own after the query's columns; -1 when the key is
     // taken. The user ticks it with a click when it is editable.
     int addCheckColumn(const QString &key, const QString &caption, bool editable = true);
+    // Shows the column right after the first one a reader sees (key columns "...ID" left
+    // aside), so that a wide list opens with it in view; not a change of the user's layout.
+    // Nothing when the grid has no such column.
+    void placeColumnSecond(const QString &key);
     // An empty column of the program's own after the others on screen, read-only; -1 when the
     // key is taken.
     int addBlankColumn(const QString &key, const QString &caption);

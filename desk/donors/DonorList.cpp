@@ -51,6 +51,20 @@ QList<long> shownDonors(lists::frmSearch &w)
     return keys;
 }
 
+// The donors of the list's selected rows, in the list's order.
+QList<long> selectedDonors(lists::frmSearch &w)
+{
+    QList<long> keys;
+    if (w.showsBands())
+        return keys;
+    grid::GridView &grid = *w.gridSearch;
+    const int column = grid.columnIndex(QStringLiteral("DonorID"));
+    for (int r : grid.selectedRows())
+        if (column >= 0)
+            keys << long(grid.cellValue(r, column).toString().toLongLong());
+    return keys;
+}
+
 // A row's menu in the donor list is the donor strip of the main window: its commands act on
 // the donor under the pointer, which the list has just made the selected record, whether or
 // not a donor form is open.
@@ -68,7 +82,10 @@ void donorRowMenu(const QPointer<lists::frmSearch> &w)
     const QAction *chosen = menu.exec(QCursor::pos());
     if (!chosen || !w)
         return;
+    // A letter goes to every donor selected with the one under the pointer.
+    gl.gSelectedIDs = selectedDonors(*w);
     InteropMenuStrip(chosen->data().toString());
+    g().gSelectedIDs.clear();
     ui::restorePointer();
 }
 
@@ -154,6 +171,7 @@ void setDonorListProperties(lists::SearchLogic &logic, clsDataServer &data,
                  suspendedDonorsSQL(), inactiveDonorsSQL()};
     l.PassConnect = connectData;
     l.PassForm = QStringLiteral("frmDonor");
+    l.leadColumn = QStringLiteral("DonorName");
     logic.setList(std::move(l));
 }
 

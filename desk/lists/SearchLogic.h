@@ -120,6 +120,9 @@ struct ListProperties
     // Tables the list reads that its statements do not name (through a function or a view):
     // a change to one of them reads the rows again, as a change to a named table does.
     QStringList followTables;
+    // The column shown right after the record's reference while the user has no layout of the
+    // list: the name a clerk looks for, in view when a wide list opens.
+    QString leadColumn;
 };
 
 // The logic of the standard list window, without widgets: the list protocol, the query shown,

@@ -316,6 +316,8 @@ void frmSearch::showQuery(const QString &sql, bool withLayout)
     const QString path = withLayout ? layoutFilePath() : QString();
     if (!path.isEmpty() && QFileInfo::exists(path))
         gridSearch->loadLayout(path);
+    else if (!m_logic.list().leadColumn.isEmpty())
+        gridSearch->placeColumnSecond(m_logic.list().leadColumn);
     // The replenishment list comes up with the orders chosen before ticked.
     if (m_logic.list().PassName == QLatin1String("Replenish") && m_logic.queryIndex() == 0)
         SearchLogic::checksFromSelected(*m_rows);

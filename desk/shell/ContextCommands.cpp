@@ -363,10 +363,21 @@ bool ContextCommands::runDonorCommand(const QString &key, ContextRoute route)
         const QString kind = QLatin1String(p->kind);
         const long party = selectedID();
         switch (p->action) {
-        case 'L':
-            m_s.sendCorrespondenceLetter(
-                kind, QStringLiteral("tbl%1.%1ID = %2").arg(kind, sql::number(qint64(party))));
+        case 'L': {
+            // One run merges the letter to every party selected with the one under the pointer.
+            const QList<long> &chosen = m_s.globals->gSelectedIDs;
+            if (chosen.size() > 1 && chosen.contains(party)) {
+                QStringList keys;
+                for (long id : chosen)
+                    keys << sql::number(qint64(id));
+                m_s.sendCorrespondenceLetter(kind, QStringLiteral("tbl%1.%1ID IN (%2)")
+                                                       .arg(kind, keys.join(QStringLiteral(", "))));
+            } else {
+                m_s.sendCorrespondenceLetter(
+                    kind, QStringLiteral("tbl%1.%1ID = %2").arg(kind, sql::number(qint64(party))));
+            }
             break;
+        }
         case 'E':
             m_s.sendEmailCorrespondence(party, kind);
             break;

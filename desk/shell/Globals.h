@@ -39,6 +39,9 @@ struct Globals
 
     // Context state of the context menus: what is under the pointer.
     long gSelectedID = 0;
+    // The records of the rows selected with it in the list the menu came from (several when the
+    // clerk selected several); empty otherwise. Set for the one command chosen.
+    QList<long> gSelectedIDs;
     long gSelectedLogID = 0; // the receipt of a "Location/Receipt" choice
     long gSelectedDetailID = 0;
     QString gSelectedCodeID;

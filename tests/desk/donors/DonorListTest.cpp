@@ -17,6 +17,7 @@
 #include "tests/fixtures/StockRows.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -143,6 +144,27 @@ TEST_F(DonorList, OneWindowForTheRunItsButtonsAndTheInquiry)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Active Donors"));
     EXPECT_EQ(w->gridSearch->rowCount(), 1);
     EXPECT_TRUE(dialogs.shown().isEmpty()) << shown();
+}
+
+// Every view of the list opens with the donor's name right after the reference, in view
+// however wide the other columns are, until the user keeps a layout of his own.
+TEST_F(DonorList, TheListOpensWithTheDonorsNameInView)
+{
+    lists::frmSearch *w = show();
+    for (int view = 0; view < 4; ++view) {
+        if (view == 1)
+            continue; // the receipts view shows donors and receipts in bands
+        w->cmdAction[size_t(view)]->click();
+        w->gridSearch->waitForLoad();
+        grid::GridView &g = *w->gridSearch;
+        QHeaderView *header = g.horizontalHeader();
+        QStringList shown;
+        for (int v = 0; v < header->count() && shown.size() < 2; ++v)
+            if (!header->isSectionHidden(header->logicalIndex(v)))
+                shown << g.columnKey(header->logicalIndex(v)).toLower();
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("donorref"), QStringLiteral("donorname")}))
+            << w->windowTitle().toStdString();
+    }
 }
 
 // The main window's Open gives the list window the focus and sends it Enter: the list opens

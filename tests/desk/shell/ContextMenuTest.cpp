@@ -355,6 +355,34 @@ TEST_F(ContextMenuTest, InteropGuardAndRecordKeys)
                      }));
 }
 
+// A letter chosen on one of several selected rows of a list goes to every selected party in one
+// run; a selection that leaves out the row under the pointer is not the clerk's choice.
+TEST_F(ContextMenuTest, ALetterGoesToEverySelectedParty)
+{
+    ContextCommands commands(allThere());
+    const struct
+    {
+        long pointer;
+        QList<long> selected;
+        const char *key;
+        const char *call;
+    } cases[] = {
+        {7, {}, "PopUpDCorrespondLetter", "letter Donor tblDonor.DonorID = 7"},
+        {7, {7}, "PopUpDCorrespondLetter", "letter Donor tblDonor.DonorID = 7"},
+        {7, {3, 7, 9}, "PopUpDCorrespondLetter", "letter Donor tblDonor.DonorID IN (3, 7, 9)"},
+        {5, {3, 7}, "PopUpDCorrespondLetter", "letter Donor tblDonor.DonorID = 5"},
+        {4, {2, 4}, "PopUpACorrespondLetter", "letter Agency tblAgency.AgencyID IN (2, 4)"},
+    };
+    for (const auto &c : cases) {
+        calls.clear();
+        gl.gSelectedID = c.pointer;
+        gl.gSelectedIDs = c.selected;
+        commands.run(QLatin1String(c.key), ContextRoute::Interop);
+        EXPECT_EQ(calls, QStringList{QLatin1String(c.call)});
+    }
+    gl.gSelectedIDs.clear();
+}
+
 TEST_F(ContextMenuTest, InteropStripOffersTheListsOptionsUnderItsOwnKeys)
 {
     const auto strip = [](ContextMenuLogic &menu, const char *list, const char *keyColumn) {
