@@ -52,6 +52,20 @@ void clearFlags(PgConnection &c, const LineKeys &k)
                queries::keyArray(k.categories)});
 }
 
+// The receipts with pallets whose tags have not printed, and how to print them.
+QString unprintedPalletsHint(PgConnection &c)
+{
+    const Recordset r = c.query(QStringLiteral(
+        "SELECT COUNT(*), string_agg(DISTINCT tblLog.LogRef, ', ') FROM tblPallet "
+        "INNER JOIN tblLog ON tblPallet.LogID = tblLog.LogID WHERE tblPallet.Printed = 0"));
+    if (r.eof() || r.Fields(0).toLong() == 0)
+        return {};
+    return QStringLiteral("\n\nThe tags of %1 pallet(s) have not printed yet (receipts %2): open "
+                          "the receipt and press \"Print Pallet Tags\" to print them.")
+        .arg(r.Fields(0).toLong())
+        .arg(r.Fields(1).toString());
+}
+
 QString massPickupQuery(bool retail)
 {
     return QStringLiteral(
@@ -105,11 +119,15 @@ lists::frmSearch *List_PrintPalletTags(const BatchServices &s, QWidget *parent)
     def.layoutFile = QStringLiteral("PrintPalletTag0.ugd");
     def.hideConfirmed = true;
     // The receipt line's box that flags the line, as its form captions it.
+    const bool barcode = queries::isOn(queries::settings(conn(s)), "UseBarcode");
     def.emptyHint = QStringLiteral("There are no pallet tags to print. A receipt line is listed "
                                    "here when it has pallets and its box \"%1\" is ticked.")
-                        .arg(queries::isOn(queries::settings(conn(s)), "UseBarcode")
-                                 ? QStringLiteral("Pallet Tags Printed")
-                                 : QStringLiteral("Check to Print Pallet Tag"));
+                        .arg(barcode ? QStringLiteral("Pallet Tags Printed")
+                                     : QStringLiteral("Check to Print Pallet Tag"));
+    // With bar coding the tags are printed by the receipt itself and a line's box is ticked
+    // once they printed: pallets whose print failed are named, with the way to print them.
+    if (barcode)
+        def.emptyHint += unprintedPalletsHint(conn(s));
     return openBatchList(def, s.list, parent);
 }
 

@@ -425,11 +425,10 @@ void ReceiptLogic::printPalletTags()
     QString type = QStringLiteral("PalletTag");
     const bool printed = data.Print_Label(user, type, tags);
     setPointer(false);
-    if (!printed) {
-        dlg().inform(QStringLiteral("Labels failed to print!"), {}, Dialogs::Icon::Warning);
-    } else {
+    // A failed job has told why in its own box; its pallets stay unprinted, the lines' boxes
+    // unticked, and the next run prints them.
+    if (printed)
         perform(c, [&] { queries::setPalletsPrinted(c, key, inJob); });
-    }
     // The header's pallet count shows the pallets the stock now lies on.
     Calc_LogTotals();
     if (automatic)

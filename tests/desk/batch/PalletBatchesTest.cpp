@@ -145,6 +145,24 @@ TEST_F(PalletTags, AnEmptyListSaysWhichBoxOfTheReceiptLineListsIt)
                                              "is ticked.")
                                   .arg(QLatin1String(c.box))});
     }
+    // With bar coding, pallets whose tags failed to print are named with the way to print them.
+    const long failed = rows.receipt(wh, QStringLiteral("T-9"), QStringLiteral("Receipt"), donor);
+    db.data_db().execute(QStringLiteral("INSERT INTO tblPallet (PalletID, LogID, ProductID, "
+                                        "ProductCatID, WarehouseID) VALUES (100001, $1, 0, 0, $2), "
+                                        "(100002, $1, 0, 0, $2)"),
+                         {Variant(failed), Variant(wh)});
+    forgetBatchLists(listWindows);
+    dialogs.clear();
+    {
+        QPointer<lists::frmSearch> w = List_PrintPalletTags(batchServices(), &host);
+        ASSERT_TRUE(w);
+        w->gridSearch->waitForLoad();
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_TRUE(dialogs.texts().value(0).endsWith(
+            QStringLiteral("The tags of 2 pallet(s) have not printed yet (receipts T-9): open the "
+                           "receipt and press \"Print Pallet Tags\" to print them.")))
+            << dialogs.texts().value(0).toStdString();
+    }
     // A list with rows says nothing.
     flaggedLine(rows.receipt(wh, QStringLiteral("T-1"), QStringLiteral("Receipt"), donor),
                 QStringLiteral("A"));

@@ -634,14 +634,18 @@ TEST_F(PalletTags, MissingPalletsAreMadeAndMarkedPrintedOnlyWhenTheJobPrinted)
                                         "(8001, $1, $2, $3, $4, 1)"),
                          {log, product, category, warehouse});
 
-    // The printer fails: the pallets are made but stay unprinted, and the clerk is told.
+    // The printer fails: the pallets are made but stay unprinted, the line's box unticked, and
+    // the clerk is told once, by the job's reason.
     printCommand(false);
     auto f = form();
     ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
     f->cmdAction_Click(8);
-    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Labels failed to print!"))) << shown();
+    ASSERT_EQ(dialogs.texts().size(), 1) << shown();
+    EXPECT_TRUE(dialogs.texts().value(0).contains(QStringLiteral("print command"))) << shown();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblPallet WHERE LogID = $1"), {log}), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblPallet WHERE Printed = 0")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT PrintPalletTag FROM tblLogDet WHERE LogID = $1"), {log}),
+              0);
 
     // The next run makes nothing new and prints both in one job.
     printCommand(true);
