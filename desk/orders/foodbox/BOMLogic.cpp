@@ -20,6 +20,12 @@ namespace Q = BOMQueries;
 
 namespace {
 
+// How a site gets a box product that takes a bill of materials.
+const QString kParentOnReceipts = QStringLiteral(
+    "Make the bill of materials of a new box product (Maintenance › Product) before any receipt "
+    "holds it; a finished good is put on a receipt once its bill is made. A product of the "
+    "product category \"FOOD BOX\" takes a bill whatever its receipts.");
+
 const QString kProduct = QStringLiteral("Product");
 const QString kMakeFrom = QStringLiteral("Make From Product");
 const QString kQuantityPer = QStringLiteral("QuantityPer");
@@ -156,9 +162,11 @@ void BOMLogic::New_BOM()
                                 {}, warn);
         return;
     case Q::ParentCheck::OnReceipts:
-        m_s.common.dlg().inform(QStringLiteral("This product is a has receipts and cannot be used "
-                                               "as a Bill of Materials!"),
-                                {}, warn);
+        m_s.common.dlg().inform(
+            QStringLiteral("This product is a has receipts and cannot be used as a Bill of "
+                           "Materials!\n\n")
+                + kParentOnReceipts,
+            {}, warn);
         return;
     case Q::ParentCheck::Fine:
         break;

@@ -15,6 +15,9 @@ namespace Q = FBOQueries;
 
 namespace {
 
+// The receipts a finished good's question offers.
+constexpr int kOfferedReceipts = 10;
+
 // The step cannot be done; the operation is rolled back, then the text is shown.
 struct Refusal
 {
@@ -199,13 +202,38 @@ void FBOLogic::complete()
 bool FBOLogic::completeFinishedGood(const Recordset &order)
 {
     Dialogs &dlg = m_s.common.dlg();
-    const QString logRef = dlg.input(QStringLiteral("Enter the Log Ref to place this finished "
-                                                    "product on."),
-                                     QStringLiteral("Food Box Order Finish"));
-    if (logRef.isEmpty())
-        return false;
     const long product = long(order.Fields(QStringLiteral("ParentProductID")).toLong());
     const long warehouse = long(order.Fields(QStringLiteral("WarehouseID")).toLong());
+    // The receipts that can take the goods are offered; where none can, the clerk is told what
+    // to set up instead of being asked for a reference that cannot fit.
+    const QString setUp = QStringLiteral(
+        "A finished good is received onto a receipt of the order's warehouse that has the box "
+        "product as a line: add the box product to a receipt (Maintenance › Receipts) once its "
+        "bill of materials is made, then Complete again. A box product of the product category "
+        "\"FOOD BOX\" needs no receipt: its boxes become finished-box stock.");
+    QStringList receipts;
+    try {
+        receipts = Q::finishedGoodReceipts(conn(), product, warehouse, kOfferedReceipts);
+    } catch (const DataServerError &e) {
+        failed(e, Dialogs::Icon::Critical);
+        return false;
+    }
+    if (receipts.isEmpty()) {
+        dlg.inform(QStringLiteral("No receipt of this warehouse has the food box product as a "
+                                  "line.\n\n")
+                       + setUp,
+                   QStringLiteral("Food Box Order Finish"), Dialogs::Icon::Warning);
+        return false;
+    }
+    const QString logRef =
+        dlg.input(QStringLiteral("Enter the Log Ref to place this finished product on.\n\n"
+                                 "Receipts of this warehouse with the box product, newest "
+                                 "first: ")
+                      + receipts.join(QStringLiteral(", ")),
+                  QStringLiteral("Food Box Order Finish"), receipts.first())
+            .trimmed();
+    if (logRef.isEmpty())
+        return false;
     Recordset line;
     try {
         line = Q::finishedGoodLine(conn(), logRef, product, warehouse);
@@ -214,7 +242,7 @@ bool FBOLogic::completeFinishedGood(const Recordset &order)
         return false;
     }
     if (line.eof()) {
-        dlg.inform(QStringLiteral("The food box product is not on this receipt!"), {},
+        dlg.inform(QStringLiteral("The food box product is not on this receipt!\n\n") + setUp, {},
                    Dialogs::Icon::None);
         return false;
     }

@@ -190,6 +190,20 @@ Recordset finishedGoodLine(PgConnection &conn, const QString &logRef, long produ
                       {logRef, productID, warehouseID});
 }
 
+QStringList finishedGoodReceipts(PgConnection &conn, long productID, long warehouseID, int limit)
+{
+    QStringList refs;
+    for (Recordset r = conn.query(QStringLiteral("SELECT g.LogRef FROM tblLog g "
+                                                 "WHERE g.LogType = 'Receipt' AND g.WarehouseID = $2 "
+                                                 "AND EXISTS (SELECT 1 FROM tblLogDet d WHERE "
+                                                 "d.LogID = g.LogID AND d.ProductID = $1) "
+                                                 "ORDER BY g.LogID DESC LIMIT $3"),
+                                  {productID, warehouseID, limit});
+         !r.eof(); r.MoveNext())
+        refs << r.Fields(0).toString();
+    return refs;
+}
+
 Recordset transformRows(PgConnection &conn, long fboID)
 {
     return conn.query(

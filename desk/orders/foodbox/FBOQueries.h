@@ -64,6 +64,9 @@ Recordset finishing(PgConnection &conn, long fboID);
 // ProductCatID); no row when there is none.
 Recordset finishedGoodLine(PgConnection &conn, const QString &logRef, long productID,
                            long warehouseID);
+// The references of the receipts of the warehouse that have a line of the product, newest
+// first, at most `limit`.
+QStringList finishedGoodReceipts(PgConnection &conn, long productID, long warehouseID, int limit);
 // The bulk stock committed to the order's lines, by receipt, each paired with the first
 // component choice (by priority, none counted as 99) of the line's own bill-of-materials line
 // that is made from it.

@@ -227,7 +227,10 @@ TEST_F(Bom, NewBillFromThePickList)
         {"a make-from product", bulk,
          "This product is a make from component in another Bill of Materials!"},
         {"a product on receipts", cans,
-         "This product is a has receipts and cannot be used as a Bill of Materials!"},
+         "This product is a has receipts and cannot be used as a Bill of Materials!\n\nMake "
+         "the bill of materials of a new box product (Maintenance › Product) before any receipt "
+         "holds it; a finished good is put on a receipt once its bill is made. A product of the "
+         "product category \"FOOD BOX\" takes a bill whatever its receipts."},
         {"a food box on receipts", boxOnReceipt, nullptr},
         {"a product with lines", withLines, nullptr},
         {"a fresh product", fresh, nullptr},
@@ -241,7 +244,7 @@ TEST_F(Bom, NewBillFromThePickList)
         EXPECT_EQ(f.open(Variant(BOMLogic::kNewVerb)), opens) << c.what;
         EXPECT_EQ(f.productID(), opens ? c.chosen : 0) << c.what;
         EXPECT_EQ(dialogs.texts(),
-                  c.message ? QStringList{QLatin1String(c.message)} : QStringList())
+                  c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList())
             << c.what;
     }
     EXPECT_EQ(lines(withLines), 1); // its own bill, opened as it is
@@ -397,7 +400,7 @@ TEST_F(Bom, CopyToAnotherProduct)
         EXPECT_FALSE(f->cmdAction_Click(6));
         // After the input box, the refusal.
         EXPECT_EQ(dialogs.texts().mid(1),
-                  c.message ? QStringList{QLatin1String(c.message)} : QStringList())
+                  c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList())
             << c.answer;
     }
 

@@ -16,7 +16,15 @@ namespace {
 
 using namespace desk::orders::foodbox;
 
-const QString kAsk = QStringLiteral("Enter the Log Ref to place this finished product on.");
+// The question offers the receipts that have the box product: here R1.
+const QString kAsk = QStringLiteral("Enter the Log Ref to place this finished product on.\n\n"
+                                    "Receipts of this warehouse with the box product, newest "
+                                    "first: R1");
+const QString kSetUp = QStringLiteral(
+    "A finished good is received onto a receipt of the order's warehouse that has the box "
+    "product as a line: add the box product to a receipt (Maintenance › Receipts) once its bill "
+    "of materials is made, then Complete again. A box product of the product category \"FOOD "
+    "BOX\" needs no receipt: its boxes become finished-box stock.");
 
 class FboFinish : public FoodBoxDb
 {
@@ -377,7 +385,7 @@ TEST_F(FinishedGood, AnswersThatEndTheStepChangeNothing)
         const char *message; // nullptr: none
     } cases[] = {
         {"", nullptr},
-        {"R9", "The food box product is not on this receipt!"},
+        {"R9", "The food box product is not on this receipt!\n\n"},
         {"R1", "A TI-HI must be entered for this finished good."},
     };
     auto f = form(id);
@@ -389,11 +397,25 @@ TEST_F(FinishedGood, AnswersThatEndTheStepChangeNothing)
         f->cmdAction_Click(kComplete);
         QStringList expected{kAsk};
         if (c.message)
-            expected << QLatin1String(c.message);
+            expected << QString::fromUtf8(c.message)
+                            + (QByteArray(c.message).endsWith("\n") ? kSetUp : QString());
         EXPECT_EQ(dialogs.texts(), expected);
         EXPECT_EQ(state(), before);
         EXPECT_TRUE(f->header().cmdEnabled[kComplete]);
     }
+    // With the box product on no receipt of the warehouse nothing is asked: the clerk is told
+    // what to set up, and nothing changes.
+    exec(QStringLiteral("DELETE FROM tblLogDetDet WHERE ProductID = $1"), {kit});
+    exec(QStringLiteral("DELETE FROM tblLogDet WHERE ProductID = $1"), {kit});
+    dialogs.clear();
+    const QString before = state();
+    f->cmdAction_Click(kComplete);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("No receipt of this warehouse has the food box product "
+                                         "as a line.\n\n")
+                          + kSetUp});
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(f->header().cmdEnabled[kComplete]);
 }
 
 TEST_F(FinishedGood, CompleteReceivesTheGoodsOnPalletsAndSweepsTheComponents)

@@ -280,9 +280,15 @@ TEST_F(FboWorkflow, TheReportDefinitionsRead)
     EXPECT_TRUE(analysis.contains(QLatin1String("Beans,2,20,20,10,0,0"))) << analysis.toStdString();
     EXPECT_TRUE(analysis.contains(QLatin1String("Rice,3,30,30,10,0,0"))) << analysis.toStdString();
     EXPECT_FALSE(analysis.contains(QLatin1String("90001"))) << analysis.toStdString();
-    // The pick list: the committed rows by location.
+    // The pick list: the committed rows by location, a row on no pallet with a blank pallet,
+    // each quantity in its product's unit beside its weight.
+    exec(QStringLiteral("INSERT INTO tblUnitMeasure (UnitMeasureRef, UnitMeasureName) VALUES "
+                        "('CS', 'Case')"));
+    exec(QStringLiteral("UPDATE tblProduct SET UnitMeasureID = (SELECT UnitMeasureID FROM "
+                        "tblUnitMeasure WHERE UnitMeasureRef = 'CS') WHERE ProductID = $1"),
+         {beans});
     const QString picks = run(QStringLiteral("rptFBOPickList.rpt"));
-    EXPECT_TRUE(picks.contains(QLatin1String("B1,0,BEANS,beans product,Rice,R1,30")))
+    EXPECT_TRUE(picks.contains(QLatin1String("B1,,BEANS,beans product,Rice,R1,Case,30,60")))
         << picks.toStdString();
 }
 
