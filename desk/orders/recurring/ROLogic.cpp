@@ -424,6 +424,7 @@ ROLogic::Outcome ROLogic::chkFields_Click(int index, bool ticked)
 ROLogic::Outcome ROLogic::linesStep()
 {
     // The header (a new batch's above all) is stored before it gets lines.
+    const bool wasNew = editMode == common::EditMode::AddNew;
     if (!SaveRO()) {
         offerAgain(kLinesBox);
         return Outcome::Stay;
@@ -442,13 +443,20 @@ ROLogic::Outcome ROLogic::linesStep()
         warn(kGone);
         return Outcome::Stay;
     case ROSteps::Lines::Outcome::NoAgencies:
+    case ROSteps::Lines::Outcome::NoProducts: {
         offerAgain(kLinesBox);
-        warn(QStringLiteral("There are no Agencies with recurring orders set!"));
+        // A batch stored only for its lines is not left behind empty.
+        if (wasNew)
+            discardEmptyBatch();
+        const bool agencies = made.outcome == ROSteps::Lines::Outcome::NoAgencies;
+        warn(agencies ? QStringLiteral("There are no Agencies with recurring orders set!\n\n"
+                                       "An agency takes part when its box \"Recurring Order\" "
+                                       "is ticked: Maintenance › Agency, tab \"Status 3\".")
+                      : QStringLiteral("There are no Products with recurring orders set!\n\n"
+                                       "A product takes part when its box \"Recurring Orders\" "
+                                       "is ticked: Maintenance › Product, tab \"General 2\"."));
         return Outcome::Close;
-    case ROSteps::Lines::Outcome::NoProducts:
-        offerAgain(kLinesBox);
-        warn(QStringLiteral("There are no Products with recurring orders set!"));
-        return Outcome::Close;
+    }
     case ROSteps::Lines::Outcome::HadLines:
     case ROSteps::Lines::Outcome::Created:
         break;
@@ -716,6 +724,29 @@ bool ROLogic::deleteBatch()
         warn(refusal);
         return false;
     }
+    forgetBatch();
+    return true;
+}
+
+void ROLogic::discardEmptyBatch()
+{
+    try {
+        perform(conn(), [&] {
+            if (conn()
+                    .query(QStringLiteral("SELECT 1 FROM tblRODet WHERE ROID = $1 LIMIT 1"), {m_roID})
+                    .eof())
+                Q::deleteBatch(conn(), m_roID);
+        });
+    } catch (const DataServerError &) {
+        // The empty batch stays; it can be deleted from its window.
+        return;
+    }
+    forgetBatch();
+}
+
+// The window holds no batch any more: the deleted one is told to the lists.
+void ROLogic::forgetBatch()
+{
     common::recordChanged(kTable, m_roID);
     releaseLock(m_roID);
     editMode = common::EditMode::None;
@@ -723,7 +754,6 @@ bool ROLogic::deleteBatch()
     m_record = Recordset();
     m_crossTab->clear();
     booChanged = false;
-    return true;
 }
 
 void ROLogic::hardCopy()

@@ -140,6 +140,8 @@ private:
     void stepFailed(std::exception_ptr failure);
     QDateTime now() const;
     bool deleteBatch();
+    void discardEmptyBatch();
+    void forgetBatch();
     void hardCopy();
     void copyBatch();
     void warn(const QString &text, const QString &focus = {});

@@ -184,7 +184,7 @@ TEST_F(RecurringSteps, BatchLinesAreFlaggedAgenciesByFlaggedProductsOnce)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1"), {other}), 6);
 }
 
-TEST_F(RecurringSteps, WithoutFlaggedAgenciesOrProductsTheFormClosesAndTheBatchHasNoLines)
+TEST_F(RecurringSteps, WithoutFlaggedAgenciesOrProductsTheFormClosesAndLeavesNoEmptyBatch)
 {
     const struct
     {
@@ -192,24 +192,24 @@ TEST_F(RecurringSteps, WithoutFlaggedAgenciesOrProductsTheFormClosesAndTheBatchH
         const char *message;
     } cases[] = {
         {"UPDATE tblProduct SET RecurringOrders = 1",
-         "There are no Agencies with recurring orders set!"},
+         "There are no Agencies with recurring orders set!\n\nAn agency takes part when its box "
+         "\"Recurring Order\" is ticked: Maintenance › Agency, tab \"Status 3\"."},
         {"UPDATE tblAgency SET RecurringOrders = 1",
-         "There are no Products with recurring orders set!"},
+         "There are no Products with recurring orders set!\n\nA product takes part when its box "
+         "\"Recurring Orders\" is ticked: Maintenance › Product, tab \"General 2\"."},
     };
     for (const auto &c : cases) {
         exec(QStringLiteral("UPDATE tblAgency SET RecurringOrders = 0"));
         exec(QStringLiteral("UPDATE tblProduct SET RecurringOrders = 0"));
         exec(QString::fromLatin1(c.flags));
         dialogs.clear();
+        const qint64 before = count(QStringLiteral("SELECT count(*) FROM tblRO"));
         auto f = opened(Variant(ROLogic::kNewVerb));
         EXPECT_EQ(f->chkFields_Click(kLinesBox, true), ROLogic::Outcome::Close) << c.message;
-        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromLatin1(c.message)});
-        ASSERT_NE(f->roID(), 0);
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRO WHERE ROID = $1"), {f->roID()}),
-                  1);
-        EXPECT_EQ(
-            count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1"), {f->roID()}), 0);
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.message)});
         EXPECT_TRUE(f->Form_Unload());
+        // Closing the window stores nothing either.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRO")), before);
     }
 }
 
