@@ -20,8 +20,29 @@ using Icon = Dialogs::Icon;
 
 const QString kPickup = QStringLiteral("Pickup");
 const QString kDelivery = QStringLiteral("Delivery");
+// Where a site sets up what the schedule needs.
+const QString kWhereSetUp = QStringLiteral(
+    "The schedule locations of each warehouse, by type (Pickup or Delivery), are set up in "
+    "quivconsole, Setup › Schedule Locations; the appointment hours in quivconsole, Setup › "
+    "Foodbank, page \"Scheduling\".");
 
 long keyOf(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.toLong()); }
+
+// The appointment settings row as the day view uses it.
+AppointmentHours appointmentHours(PgConnection &c)
+{
+    const Recordset r = queries::appointmentHours(c);
+    AppointmentHours h;
+    if (!r.eof()) {
+        h.first = clockMinutes(r[QStringLiteral("FirstAppointment")]);
+        h.last = clockMinutes(r[QStringLiteral("LastAppointment")]);
+        h.lunchStart = clockMinutes(r[QStringLiteral("LunchStart")]);
+        h.afterLunch = clockMinutes(r[QStringLiteral("AfterLunch")]);
+        h.openSaturdays = keyOf(r[QStringLiteral("OpenSaturdays")]) != 0;
+        h.openSundays = keyOf(r[QStringLiteral("OpenSundays")]) != 0;
+    }
+    return h;
+}
 
 // A routine of the redisplay that fails reports it and lets the next one run.
 template<typename Step>
@@ -51,16 +72,47 @@ ScheduleLogic::ScheduleLogic(Services services) : m_s(std::move(services))
 
 PgConnection &ScheduleLogic::conn() const { return m_s.common.dataServer().connection(); }
 
-long ScheduleLogic::chooseAgency(const common::Services &s)
+long ScheduleLogic::chooseAgency(const common::Services &s, const PickList &pick)
 {
     const QString reference =
         s.dlg()
-            .input(QStringLiteral("Enter the Agency Ref to schedule."), QStringLiteral("Schedule"))
+            .input(pick ? QStringLiteral("Enter the Agency Ref to schedule, or ? to choose from "
+                                         "the list of agencies.")
+                        : QStringLiteral("Enter the Agency Ref to schedule."),
+                   QStringLiteral("Schedule"))
             .trimmed();
+    if (pick && reference == QLatin1String("?"))
+        return pick(QStringLiteral("Agencies"), agencyListSql());
     long agency = 0;
     if (reference.isEmpty() || !common::Find_Agency(s, reference, agency))
         return 0;
     return agency;
+}
+
+QString ScheduleLogic::agencyListSql()
+{
+    // The agencies the reference would find: active, not a warehouse.
+    return QStringLiteral("SELECT AgencyID AS ReturnID, AgencyRef AS \"Agency Ref\", AgencyName "
+                          "AS \"Agency Name\" FROM tblAgency WHERE COALESCE(Inactive, 0) = 0 AND "
+                          "COALESCE(IsWarehouse, 0) = 0 ORDER BY AgencyRef");
+}
+
+QString ScheduleLogic::notReady(PgConnection &c, long warehouseID)
+{
+    if (queries::locationsOfType(c, warehouseID, kPickup).eof()
+        && queries::locationsOfType(c, warehouseID, kDelivery).eof())
+        return QStringLiteral("There are no Locations to Schedule to!\n\n") + kWhereSetUp;
+    if (!appointmentHours(c).usable())
+        return QStringLiteral("QAC Scheduling tab must be filled in!\n\n") + kWhereSetUp;
+    return {};
+}
+
+long ScheduleLogic::warehouseOf(const common::Services &s, long orderID)
+{
+    if (orderID == 0)
+        return s.warehouseID;
+    const Recordset o = queries::order(s.dataServer().connection(), orderID);
+    return o.eof() ? 0 : keyOf(o[QStringLiteral("WarehouseID")]);
 }
 
 void ScheduleLogic::setOpening(long agencyID, long orderID, const QDateTime &schedDate)
@@ -92,7 +144,8 @@ void ScheduleLogic::Form_Load()
     }
 
     if (!readHours()) {
-        dlg().inform(QStringLiteral("QAC Scheduling tab must be filled in!"), {}, Icon::Critical);
+        dlg().inform(QStringLiteral("QAC Scheduling tab must be filled in!\n\n") + kWhereSetUp, {},
+                     Icon::Critical);
         return;
     }
     redisplay();
@@ -119,16 +172,7 @@ void ScheduleLogic::readBooker(bool first)
 
 bool ScheduleLogic::readHours()
 {
-    const Recordset r = queries::appointmentHours(conn());
-    AppointmentHours h;
-    if (!r.eof()) {
-        h.first = clockMinutes(r[QStringLiteral("FirstAppointment")]);
-        h.last = clockMinutes(r[QStringLiteral("LastAppointment")]);
-        h.lunchStart = clockMinutes(r[QStringLiteral("LunchStart")]);
-        h.afterLunch = clockMinutes(r[QStringLiteral("AfterLunch")]);
-        h.openSaturdays = keyOf(r[QStringLiteral("OpenSaturdays")]) != 0;
-        h.openSundays = keyOf(r[QStringLiteral("OpenSundays")]) != 0;
-    }
+    const AppointmentHours h = appointmentHours(conn());
     m_hours = h;
     m_hoursRead = h.usable();
     return m_hoursRead;
@@ -174,8 +218,8 @@ void ScheduleLogic::List1_Click(int index)
         // The type goes back to the one the lists and the day still show.
         if (m_locationsListed)
             m_v.List1[kTypeList].index = int(m_v.List1[kTypeList].items.indexOf(m_listedType));
-        dlg().inform(QStringLiteral("There are no Locations to Schedule to!"), {},
-                     Icon::Information);
+        dlg().inform(QStringLiteral("There are no Locations to Schedule to!\n\n") + kWhereSetUp,
+                     {}, Icon::Information);
         return;
     }
     ListBox &locations = m_v.List1[kLocationList];

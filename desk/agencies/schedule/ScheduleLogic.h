@@ -82,8 +82,16 @@ public:
     static constexpr int kDayOn = 4;   // ">"
 
     // The agency the menu's Schedule is for: its reference asked for and looked up (with the
-    // look-up's own refusals); 0 when none was chosen.
-    static long chooseAgency(const common::Services &s);
+    // look-up's own refusals), or "?" for the list of agencies that `pick` shows (name and
+    // query, the key chosen back, 0 for none); 0 when none was chosen.
+    using PickList = std::function<long(const QString &name, const QString &sql)>;
+    static long chooseAgency(const common::Services &s, const PickList &pick = {});
+    static QString agencyListSql();
+    // Why a schedule of the warehouse cannot be shown (no schedule location at all, or no
+    // appointment hours), with where it is set up; empty when it can.
+    static QString notReady(PgConnection &c, long warehouseID);
+    // The warehouse the window shows for the agency alone or for the order.
+    static long warehouseOf(const common::Services &s, long orderID);
 
     explicit ScheduleLogic(Services services);
     const Services &services() const { return m_s; }

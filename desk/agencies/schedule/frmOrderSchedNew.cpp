@@ -1,8 +1,10 @@
 #include "desk/agencies/schedule/frmOrderSchedNew.h"
 
 #include "client/Twips.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/schedule/Registration.h"
 #include "desk/common/ClientContext.h"
+#include "desk/lists/PickList.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
 #include "platform/dialogs/Dialogs.h"
@@ -494,11 +496,20 @@ QWidget *ownerOf(const common::ClientContext &context, const OpenRequest &reques
 // Opened modally with PassAgencyID, PassOrderID (0: the agency alone) and PassSchedDate.
 QWidget *openSchedule(common::ClientContext &context, const OpenRequest &request)
 {
+    const QVariantMap &p = request.pass;
+    const long orderID = long(p.value(QStringLiteral("PassOrderID")).toLongLong());
+    // A site without schedule locations or appointment hours is told where they are set up,
+    // instead of being shown an empty day.
+    const common::Services &s = context.services();
+    const QString missing =
+        ScheduleLogic::notReady(s.dataServer().connection(), ScheduleLogic::warehouseOf(s, orderID));
+    if (!missing.isEmpty()) {
+        s.dlg().inform(missing, {}, Dialogs::Icon::Information);
+        return nullptr;
+    }
     auto *form = new frmOrderSchedNew(programServices(context), ownerOf(context, request));
     ScheduleLogic &l = form->logic();
-    const QVariantMap &p = request.pass;
-    l.setOpening(long(p.value(QStringLiteral("PassAgencyID")).toLongLong()),
-                 long(p.value(QStringLiteral("PassOrderID")).toLongLong()),
+    l.setOpening(long(p.value(QStringLiteral("PassAgencyID")).toLongLong()), orderID,
                  p.value(QStringLiteral("PassSchedDate")).toDateTime());
     return form;
 }
@@ -530,7 +541,12 @@ void registerScheduleWindow(common::ClientContext &context)
               [&context](const OpenRequest &r) { return showAgencySchedule(context, r); });
     // Actions > Order Processing > Schedule: an agency's bookings without opening its form.
     MenuCommands::instance().add(QStringLiteral("mnuActionsOPSchedule"), [&context] {
-        const long agency = ScheduleLogic::chooseAgency(context.services());
+        const long agency = ScheduleLogic::chooseAgency(
+            context.services(), [](const QString &name, const QString &sql) -> long {
+                if (!FormRegistry::instance().has(QStringLiteral("frmInquiry")))
+                    return 0;
+                return lists::ShowPickList(name, sql);
+            });
         if (agency == 0)
             return;
         OpenRequest request;

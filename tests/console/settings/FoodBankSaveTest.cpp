@@ -143,6 +143,11 @@ TEST_F(FoodBankSave, ANewSitesSettingsPassTheirChecks)
         EXPECT_TRUE(logic->SaveFoodBank());
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
         EXPECT_EQ(logic->record().DTPicker1[0], QTime(8, 0));
+        // The hours shown are stored with the first save, so the schedule can cut its day.
+        EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(FirstAppointment || '-' || "
+                                           "LastAppointment, ',') FROM tblFoodbankPortal"))
+                      .toString(),
+                  QStringLiteral("08:00-15:30"));
     }
 }
 

@@ -11,6 +11,13 @@ using namespace quiv::desk::agencies::schedule;
 
 namespace {
 
+// Where the messages send a site that lacks what the schedule needs.
+const QString kWhere = QStringLiteral(
+    "The schedule locations of each warehouse, by type (Pickup or Delivery), are set up in "
+    "quivconsole, Setup › Schedule Locations; the appointment hours in quivconsole, Setup › "
+    "Foodbank, page \"Scheduling\".");
+const QString kNoLocations = QStringLiteral("There are no Locations to Schedule to!\n\n") + kWhere;
+
 class ScheduleWindow : public ScheduleDb
 {
 protected:
@@ -164,7 +171,7 @@ TEST_F(ScheduleWindow, WithoutAppointmentHoursNothingCanBeBooked)
         dialogs.clear();
         const auto l = open(hope, 0, monday);
         EXPECT_EQ(dialogs.texts(),
-                  QStringList{QStringLiteral("QAC Scheduling tab must be filled in!")})
+                  QStringList{QStringLiteral("QAC Scheduling tab must be filled in!\n\n") + kWhere})
             << r.why;
         ASSERT_FALSE(dialogs.shown().isEmpty());
         EXPECT_EQ(dialogs.shown().last().icon, Dialogs::Icon::Critical);
@@ -184,7 +191,7 @@ TEST_F(ScheduleWindow, ATypeWithoutLocationsLeavesTheListsAndTheDayAsTheyWere)
     dialogs.clear();
     l->selectType(QStringLiteral("Delivery"));
     EXPECT_EQ(dialogs.texts(),
-              QStringList{QStringLiteral("There are no Locations to Schedule to!")});
+              QStringList{kNoLocations});
     EXPECT_EQ(dialogs.shown().last().icon, Dialogs::Icon::Information);
     EXPECT_EQ(l->view().List1[0].text(), QStringLiteral("Pickup"));
     EXPECT_EQ(l->view().List1[1].items, QStringList{QStringLiteral("Dock")});
@@ -195,7 +202,7 @@ TEST_F(ScheduleWindow, ATypeWithoutLocationsLeavesTheListsAndTheDayAsTheyWere)
     dialogs.clear();
     const auto empty = open(hope, 0, monday);
     EXPECT_EQ(dialogs.texts(),
-              QStringList{QStringLiteral("There are no Locations to Schedule to!")});
+              QStringList{kNoLocations});
     EXPECT_TRUE(empty->view().List1[1].items.isEmpty());
     EXPECT_TRUE(empty->view().blocks.isEmpty());
 }
@@ -367,6 +374,39 @@ TEST_F(ScheduleWindow, TheMenusScheduleAsksForTheAgencyItIsFor)
         EXPECT_EQ(dialogs.texts(),
                   QStringList{QStringLiteral("Enter the Agency Ref to schedule.")} + c.said);
     }
+    // With a list to choose from, "?" shows it: the active agencies that are not warehouses.
+    exec(QStringLiteral("UPDATE tblAgency SET Inactive = 1 WHERE AgencyID = $1"),
+         {Variant(qint64(agency(QStringLiteral("99998"), QStringLiteral("Closed Pantry"))))});
+    QStringList listed;
+    const auto pick = [&](const QString &name, const QString &sql) -> long {
+        EXPECT_EQ(name, QStringLiteral("Agencies"));
+        for (Recordset r = db.data_db().query(sql); !r.eof(); r.MoveNext())
+            listed << r.Fields(2).toString();
+        return hope;
+    };
+    dialogs.clear();
+    dialogs.queueInput(QStringLiteral("?"));
+    EXPECT_EQ(ScheduleLogic::chooseAgency(scheduleServices().common, pick), hope);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Enter the Agency Ref to schedule, or ? "
+                                                          "to choose from the list of agencies.")});
+    EXPECT_TRUE(listed.contains(QStringLiteral("Hope Pantry"))) << listed.join('|').toStdString();
+    EXPECT_FALSE(listed.contains(QStringLiteral("Closed Pantry")));
+    // A typed reference still finds the agency without the list.
+    dialogs.queueInput(ref);
+    EXPECT_EQ(ScheduleLogic::chooseAgency(scheduleServices().common, pick), hope);
+}
+
+// A warehouse without schedule locations, or a site without appointment hours, gets no empty
+// window: the opening is told where to set them up.
+TEST_F(ScheduleWindow, WhatTheScheduleLacksIsToldBeforeTheWindowOpens)
+{
+    PgConnection &c = db.data_db();
+    EXPECT_EQ(ScheduleLogic::notReady(c, warehouse), kNoLocations);
+    location(QStringLiteral("Door"), QStringLiteral("Delivery"));
+    EXPECT_EQ(ScheduleLogic::notReady(c, warehouse), QString());
+    exec(QStringLiteral("DELETE FROM tblFoodbankPortal"));
+    EXPECT_EQ(ScheduleLogic::notReady(c, warehouse),
+              QStringLiteral("QAC Scheduling tab must be filled in!\n\n") + kWhere);
 }
 
 } // namespace

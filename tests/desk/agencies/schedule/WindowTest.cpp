@@ -144,7 +144,11 @@ TEST_F(ScheduleForm, TheButtonsListsAndWheelMoveTheDay)
     dialogs.clear();
     form->List1[0]->setCurrentRow(0);
     EXPECT_EQ(dialogs.texts(),
-              QStringList{QStringLiteral("There are no Locations to Schedule to!")});
+              QStringList{QStringLiteral("There are no Locations to Schedule to!\n\nThe schedule "
+                                         "locations of each warehouse, by type (Pickup or "
+                                         "Delivery), are set up in quivconsole, Setup › Schedule "
+                                         "Locations; the appointment hours in quivconsole, Setup "
+                                         "› Foodbank, page \"Scheduling\".")});
     EXPECT_EQ(form->List1[0]->currentRow(), 1);
 
     // The wheel over the day scrolls it as a scroll bar does.
