@@ -361,12 +361,16 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
         const Variant firstWarehouse =
             admin.query(QStringLiteral("SELECT min(WarehouseID) FROM %1.tblWarehouse").arg(biz))
                 .Fields(0);
+        // The first administrator holds every right of User Maintenance: prices, service
+        // fees and donor values changed, receipt details deleted, closed dates overridden.
         if (!user.isEmpty())
             admin.execute(
                 QStringLiteral("INSERT INTO %1.tblUser (UserName, SysID, GroupID, "
                                "FullName, HashPassword, PasswordChangeRequired, "
-                               "WarehouseID) VALUES ($1, $2, 'ADMINISTRATOR', "
-                               "'Administrator', $3, $4, $5)")
+                               "WarehouseID, TransDatesOverride, UserAllowChangePrice, "
+                               "UserAllowChangeSFee, UserAllowChangeDV, UserAllowDeleteLogDet) "
+                               "VALUES ($1, $2, 'ADMINISTRATOR', 'Administrator', $3, $4, $5, "
+                               "1, 1, 1, 1, 1)")
                     .arg(sys),
                 {user, qint64(st.sysID), passwordHash(password), madeUp ? 1 : 0, firstWarehouse});
         // Administrators of an earlier first run that made no warehouse get this one.

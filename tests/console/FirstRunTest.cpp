@@ -158,6 +158,13 @@ TEST_F(FirstRunTest, MakesTheDatabasesTheWarehouseAndTheTypedAdministratorOnce)
               PasswordMatch::Right);
     EXPECT_EQ(user.Fields(2).toLong(), 0);
     EXPECT_EQ(user.Fields(3).toLong(), w.Fields(0).toLong());
+    // Every rights box of User Maintenance is ticked for it; the account is not disabled.
+    EXPECT_EQ(query(QStringLiteral("SELECT concat_ws(',', TransDatesOverride, "
+                                   "UserAllowChangePrice, UserAllowChangeSFee, UserAllowChangeDV, "
+                                   "UserAllowDeleteLogDet, COALESCE(UserDisabled, 0)) FROM tblUser"))
+                  .Fields(0)
+                  .toString(),
+              QStringLiteral("1,1,1,1,1,0"));
     EXPECT_EQ(count(db.sys_db(), QStringLiteral("SELECT count(*) FROM tblMenuGroup WHERE GroupID "
                                                 "= 'ADMINISTRATOR'")),
               count(db.sys_db(), QStringLiteral("SELECT count(*) FROM tblMenu")));
