@@ -69,4 +69,26 @@ bool isCertificateFailure(const DataServerError &e)
            || text.contains(QLatin1String("SSL was required"), Qt::CaseInsensitive);
 }
 
+bool isRefusedWithoutTls(const DataServerError &e)
+{
+    // The server's words: "no pg_hba.conf entry for host ..., no encryption" or "pg_hba.conf
+    // rejects connection for host ..., no encryption".
+    return e.number() == err::ConnectionFailed
+           && e.description().contains(QLatin1String("no encryption"), Qt::CaseInsensitive);
+}
+
+QString refusedWithoutTlsText(const DataServerError &e)
+{
+    QString reason = e.description().trimmed();
+    const qsizetype fatal = reason.indexOf(QLatin1String("FATAL:"));
+    if (fatal >= 0)
+        reason = reason.mid(fatal + 6).trimmed();
+    return QStringLiteral("The database server refused the connection because it was made "
+                          "without TLS: the server lets the site in only over TLS.\nAsk your "
+                          "administrator for a connection with sslmode=verify-full and the "
+                          "site's CA (sslrootcert) in the connection file.\n\nThe server "
+                          "said: ")
+           + reason.section(QLatin1Char('\n'), 0, 0);
+}
+
 } // namespace quiv

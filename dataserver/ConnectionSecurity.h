@@ -29,4 +29,11 @@ void warnOfPlainText(Dialogs &dialogs, const QList<const PgConnection *> &connec
 // offered none. The user sees libpq's reason; no other, less checked way to the server is tried.
 bool isCertificateFailure(const DataServerError &e);
 
+// A connection the server refused because it was made without TLS (its pg_hba.conf lets the
+// site's user in only over TLS).
+bool isRefusedWithoutTls(const DataServerError &e);
+// What a user is told of such a refusal: the cause and the setting that mends it, then the
+// server's reason.
+QString refusedWithoutTlsText(const DataServerError &e);
+
 } // namespace quiv

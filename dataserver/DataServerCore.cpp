@@ -224,8 +224,9 @@ bool DataServerCore::OpenCon_Data()
         return true;
     noteNoRecord();
     // A server whose certificate does not verify may be another's: no other source, which may
-    // check less, gets a try, and libpq's reason is what the caller shows.
-    if (isCertificateFailure(failure))
+    // check less, gets a try, and libpq's reason is what the caller shows. A server that wants
+    // TLS is told as such, not as the failure of a source tried after it.
+    if (isCertificateFailure(failure) || isRefusedWithoutTls(failure))
         throw failure;
 
     // The program's own file: beside it in a build tree, in the user's config folder when it is
@@ -238,7 +239,7 @@ bool DataServerCore::OpenCon_Data()
         if (readFirstLine(file, line) && !line.isEmpty()
             && attempt(QStringLiteral("App Path"), line, &failure))
             return true;
-        if (isCertificateFailure(failure))
+        if (isCertificateFailure(failure) || isRefusedWithoutTls(failure))
             throw failure;
         noteNoRecord();
         break;

@@ -4,6 +4,7 @@
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
+#include "dataserver/PgConnection.h"
 #include "desk/shell/LoginQueries.h"
 #include "desk/updater/UpdateLogic.h"
 #include "platform/dialogs/Dialogs.h"
@@ -22,6 +23,22 @@
 #include <memory>
 
 namespace quiv::desk {
+
+QString movedToServer(const QString &recordConnect, const QString &failed, const QString &server)
+{
+    const auto hostOf = [](const QString &text) {
+        for (const auto &[key, value] : ConnectionString(text).libpqParams(0))
+            if (key == "host")
+                return QString::fromUtf8(value).trimmed();
+        return QString();
+    };
+    const QString was = hostOf(failed);
+    if (recordConnect.trimmed().isEmpty() || was.isEmpty()
+        || hostOf(recordConnect).compare(was, Qt::CaseInsensitive) != 0)
+        return {};
+    return ConnectionString::withServer(recordConnect, server);
+}
+
 namespace {
 
 const QString kDataServerApp = QStringLiteral("QUIVDataServer");
@@ -55,7 +72,7 @@ QString firstLine(const QString &path)
 // the user, in place of the server of the connection that failed. Every other setting of that
 // connection (TLS mode, CA, user, port, catalog) stays, so the new one is checked as the old one
 // was. Only a plain host name is taken.
-bool storeLocalConnection(Dialogs &dialogs, const QString &failed)
+bool storeLocalConnection(Dialogs &dialogs, const QString &failed, long sysID)
 {
     const QString server =
         dialogs
@@ -63,8 +80,36 @@ bool storeLocalConnection(Dialogs &dialogs, const QString &failed)
             .trimmed();
     if (paths::serverPath(server, {}).isEmpty())
         return false;
-    settings::saveSetting(kDataServerApp, kSettings, kSysDBPath,
-                          ConnectionString::withServer(failed, server));
+    const QString local = ConnectionString::withServer(failed, server);
+    settings::saveSetting(kDataServerApp, kSettings, kSysDBPath, local);
+    // The site's record names the business database by the same server: it moves too, or the
+    // next start fails on it and asks again.
+    QString notMoved;
+    try {
+        const auto sys = PgConnection::connect(local, 10);
+        const Recordset record = sys->query(
+            QStringLiteral("SELECT FileDSNPath, ClientFileDSNPath FROM tblSystem1 WHERE SysID = $1"),
+            {qint64(sysID)});
+        if (!record.eof()) {
+            const QString business = movedToServer(record.Fields(0).toString(), failed, server);
+            const QString client = movedToServer(record.Fields(1).toString(), failed, server);
+            if (!business.isEmpty() || !client.isEmpty())
+                sys->execute(QStringLiteral("UPDATE tblSystem1 SET FileDSNPath = COALESCE($2, "
+                                            "FileDSNPath), ClientFileDSNPath = COALESCE($3, "
+                                            "ClientFileDSNPath) WHERE SysID = $1"),
+                             {qint64(sysID), business.isEmpty() ? Variant::null() : Variant(business),
+                              client.isEmpty() ? Variant::null() : Variant(client)});
+        }
+    } catch (const DataServerError &e) {
+        notMoved = e.description();
+    }
+    if (!notMoved.isEmpty())
+        dialogs.inform(QStringLiteral("This workstation now reaches the system database on %1, "
+                                      "but the site's connection record could not be changed "
+                                      "to it (%2).\nAn administrator sets the server of the "
+                                      "record in quivconsole; then start the program again.")
+                           .arg(server, notMoved.section(QLatin1Char('\n'), 0, 0)),
+                       QStringLiteral("Run DataServer Local"), Dialogs::Icon::Warning);
     return true;
 }
 
@@ -78,10 +123,11 @@ void startSelfUpdate(Globals &g, Dialogs &dialogs, const StartEnv &env, const QS
         env.packageOwner
         && !env.packageOwner(QDir(env.programDir).filePath(kClientProgram)).isEmpty();
     if (packaged)
-        dialogs.inform(QStringLiteral("There is a new version of the %1 available (%2) and it "
-                                      "will be installed on your computer now from the site's "
-                                      "packages, with an administrator's consent.\nWait for the "
-                                      "message box that tells you to restart the %1!")
+        dialogs.inform(QStringLiteral("There is a new version of the %1 available (%2). It is "
+                                      "installed from the site's packages only where an "
+                                      "administrator consents, with the rights to install "
+                                      "programs on this computer.\nWait for the message box "
+                                      "that tells you whether it was installed.")
                            .arg(kProduct, storedRev),
                        {}, Dialogs::Icon::Critical);
     else
@@ -137,11 +183,17 @@ bool tellMissingConnectionRecord(const Globals &g, Dialogs &dialogs, const DataS
 // anything else is shown as it is. The program ends either way.
 StartResult startFailed(Globals &g, Dialogs &dialogs, const DataServerError &e)
 {
+    // A server that refused a session without TLS was reached: it is not offered as a local one.
+    if (isRefusedWithoutTls(e)) {
+        dialogs.inform(refusedWithoutTlsText(e), QStringLiteral("modMain"),
+                       Dialogs::Icon::Critical);
+        return StartResult::EndProgram;
+    }
     // A certificate that does not verify is shown as libpq gives it; a local connection, which
     // would not check the server, is not offered in its place.
     if (e.number() == err::ConnectionFailed && !isCertificateFailure(e)
         && dialogs.askYesNo(QStringLiteral("Set to run dataserver locally?"))) {
-        storeLocalConnection(dialogs, g.gConnectSys);
+        storeLocalConnection(dialogs, g.gConnectSys, g.gSysID);
         return StartResult::EndProgram;
     }
     dialogs.inform(numberedText(e, Joiner::Quote), QStringLiteral("modMain"),

@@ -79,4 +79,8 @@ void checkReportsWhenSignInShows(Globals &g, Dialogs &dialogs);
 // The path of `file` in the shared program folder, whether or not the folder ends with a slash.
 QString sharedFile(const QString &storedPath, const QString &file);
 
+// A connection of the site's record moved to `server` when it names the server of the failed
+// system connection (the record's other settings stay); empty when it names another server.
+QString movedToServer(const QString &recordConnect, const QString &failed, const QString &server);
+
 } // namespace quiv::desk

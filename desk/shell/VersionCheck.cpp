@@ -113,8 +113,9 @@ bool VersionCheck::store(const QByteArray &body)
 QString VersionCheck::status() const
 {
     QFile f(m_path);
+    // Without a server set nothing is checked: there is nothing to be unable to check.
     if (!f.open(QIODevice::ReadOnly))
-        return kDefaultStatus;
+        return m_s.host.isEmpty() ? QString() : kDefaultStatus;
     const QStringList lines = linesOf(f.readAll());
     // Whatever stands in the file must be a version before it is compared as one.
     if (lines.isEmpty() || !isVersion(lines[0]))

@@ -187,7 +187,7 @@ void frmLogin::showVersionStatus(const QString &text)
 {
     const bool upToDate = text.startsWith(kUpToDate);
     QPalette pal = palette();
-    if (!upToDate)
+    if (!upToDate && !text.isEmpty())
         pal.setColor(QPalette::Text, Qt::red);
     txtVersion->setPalette(pal);
     txtVersion->setPlainText(text);

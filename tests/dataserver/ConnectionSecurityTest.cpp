@@ -77,6 +77,48 @@ TEST(ConnectionSecurity, CertificateFailuresAreToldFromOtherRefusals)
             << r.text;
 }
 
+// A server that lets the site in only over TLS refuses a session without it in words of its own;
+// the user is told that cause, not that the server could not be reached.
+TEST(ConnectionSecurity, ARefusalForWantOfTlsIsToldAsSuch)
+{
+    const struct
+    {
+        long number;
+        const char *text;
+        bool refused;
+    } rows[] = {
+        {err::ConnectionFailed,
+         "connection to server at \"db\" (10.0.0.5), port 5432 failed: FATAL:  no pg_hba.conf "
+         "entry for host \"10.0.0.7\", user \"quiv\", database \"quiv\", no encryption",
+         true},
+        {err::ConnectionFailed,
+         "FATAL:  pg_hba.conf rejects connection for host \"10.0.0.7\", user \"quiv\", database "
+         "\"quiv\", no encryption",
+         true},
+        {err::ConnectionFailed,
+         "FATAL:  no pg_hba.conf entry for host \"10.0.0.7\", user \"quiv\", database \"quiv\", "
+         "SSL encryption",
+         false},
+        {err::ConnectionFailed, "could not connect to server: Connection refused", false},
+        {err::ConnectionFailed, "fe_sendauth: no password supplied", false},
+        {err::StatementFailed, "no encryption", false},
+    };
+    for (const auto &r : rows) {
+        const DataServerError e(r.number, kProviderSource, QLatin1String(r.text));
+        EXPECT_EQ(isRefusedWithoutTls(e), r.refused) << r.text;
+    }
+    const QString told = refusedWithoutTlsText(
+        DataServerError(err::ConnectionFailed, kProviderSource, QLatin1String(rows[1].text)));
+    EXPECT_TRUE(told.startsWith(QStringLiteral("The database server refused the connection "
+                                               "because it was made without TLS")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("sslmode=verify-full")));
+    EXPECT_TRUE(told.endsWith(QStringLiteral("The server said: pg_hba.conf rejects connection for "
+                                             "host \"10.0.0.7\", user \"quiv\", database "
+                                             "\"quiv\", no encryption")))
+        << told.toStdString();
+}
+
 TEST(ConnectionSecurity, TheTestClustersSocketIsLocalAndTheSignInSaysNothing)
 {
     test::TestSchemas db;

@@ -226,9 +226,10 @@ TEST_F(StartupTest, ANewerDatabaseHandsOverToTheUpdaterAndAnOlderOneIsRefused)
          "Rirurada!"},
         // A packaged program is installed from the site's packages, not copied over.
         {"1.00.0001", true, true,
-         "There is a new version of the Dazi Dive Rirurada available (1.00.0001) and it will be "
-         "installed on your computer now from the site's packages, with an administrator's "
-         "consent."},
+         "There is a new version of the Dazi Dive Rirurada available (1.00.0001). It is "
+         "installed from the site's packages only where an administrator consents, with the "
+         "rights to install programs on this computer.\nWait for the message box that tells you "
+         "whether it was installed."},
         {"2.00.0000", true, true, "available (2.00.0000)"},
         // A program newer than its database waits for quivconsole, whoever installed it.
         {"0.99.0000", false, false,
@@ -346,6 +347,29 @@ TEST_F(StartupTest, AnUnreachableServerOffersALocalConnection)
     ASSERT_EQ(dialogs.shown().size(), 2);
     EXPECT_TRUE(dialogs.shown().at(1).text.startsWith(QStringLiteral("-2147467259 ' ")));
     EXPECT_EQ(dialogs.shown().at(1).title, QStringLiteral("modMain"));
+}
+
+// Answering the local offer moves the site's record too, where it names the server that failed.
+TEST(LocalConnection, TheRecordsConnectionsMoveOnlyFromTheServerThatFailed)
+{
+    const QString failed = QStringLiteral("host=old.lan;port=5432;User ID=quiv;sslmode=verify-full;"
+                                          "Initial Catalog=quivsystem");
+    const struct
+    {
+        const char *record;
+        const char *moved; // empty: left as it is
+    } rows[] = {
+        {"host=old.lan;port=5432;sslmode=verify-full;sslrootcert=/etc/quiv/root.crt",
+         "host=db.lan;port=5432;sslmode=verify-full;sslrootcert=/etc/quiv/root.crt"},
+        {"Data Source=OLD.lan;User ID=quiv", "host=db.lan;User ID=quiv"},
+        {"host=other.lan;port=5432", ""},
+        {"", ""},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(desk::movedToServer(QString::fromLatin1(r.record), failed,
+                                      QStringLiteral("db.lan")),
+                  QString::fromLatin1(r.moved))
+            << r.record;
 }
 
 TEST_F(StartupTest, AMissingConnectionRecordIsNamedToTheAdministrator)

@@ -116,6 +116,18 @@ TEST_F(VersionCheckTest, FetchedAtMostOnceADay)
     EXPECT_EQ(urls.size(), 2);
 }
 
+// Without a copy at hand the status says the check failed only where a server is set.
+TEST_F(VersionCheckTest, WithoutAServerNoFailedCheckIsShown)
+{
+    ok = false;
+    EXPECT_EQ(check(shared), QStringLiteral("Unable to check date of latest version available "
+                                            "online!"));
+    services.host.clear();
+    urls.clear();
+    EXPECT_EQ(check(shared), QString());
+    EXPECT_TRUE(urls.isEmpty());
+}
+
 TEST_F(VersionCheckTest, AFolderThatWillNotDoGivesWayToTheUsersOwn)
 {
     served = "1.11.0049\n2024-01-15\n";
