@@ -980,8 +980,29 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
         f.Form_Load();
         ASSERT_TRUE(f.Pop_frmForm(request(Variant(pre)))) << shown();
         f.show();
+        // The label printer is off: the pallets are numbered, the clerk told once why nothing
+        // printed, and the line's tags stay to be printed.
+        printer.setWorks(false);
+        dialogs.clear();
         dialogs.queueYes();      // put the stock on no pallet on the new pallets
         f.cmdAction(8)->click(); // Print Pallet Tags
+        ASSERT_EQ(dialogs.texts().size(), 2) << shown(); // the question, one failure
+        EXPECT_TRUE(dialogs.texts().value(1).contains(QStringLiteral("print command")))
+            << shown();
+        EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblPallet WHERE LogID = $1 AND "
+                                        "Printed = 0"),
+                         {pre}),
+                  2);
+        EXPECT_EQ(number(QStringLiteral("SELECT SUM(PrintPalletTag) FROM tblLogDet WHERE LogID = "
+                                        "$1"),
+                         {pre}),
+                  0);
+        // Printed again once it is on: the same two pallets, nothing asked.
+        printer.setWorks(true);
+        printer.clear();
+        dialogs.clear();
+        f.cmdAction(8)->click(); // Print Pallet Tags
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << shown();
         picture(&f, QStringLiteral("09-pallet-tags"));
         dialogs.queueYes(); // receive
         dialogs.queueInput(QDate::currentDate().toString(QStringLiteral("M/d/yyyy")));
