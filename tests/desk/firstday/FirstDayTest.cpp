@@ -1,11 +1,13 @@
 // A new site's first day from its first product to what is left on the shelf, driven through the
 // logic classes of the windows a clerk uses, in the order docs/first-day shows them.
+#include "console/settings/FoodBankLogic.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/AgencyFields.h"
 #include "desk/agencies/AgencyLogic.h"
 #include "desk/agencies/frmAgency.h"
 #include "desk/agencies/lists/AgencyLists.h"
+#include "desk/agencies/schedule/ScheduleLogic.h"
 #include "desk/agencies/tabs/AgencyTabs.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/donors/DonorFields.h"
@@ -1204,6 +1206,55 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
                          {c.product}),
                   QString::fromUtf8(c.left).section(QLatin1Char(','), 0, 0).toLongLong());
     }
+
+    // The schedule: without schedule locations the agency's Schedule says where they are set up
+    // and opens no empty day.
+    using agencies::schedule::ScheduleLogic;
+    db.data_db().execute(QStringLiteral("DELETE FROM tblFoodbankPortal"));
+    EXPECT_TRUE(ScheduleLogic::notReady(db.data_db(), warehouse)
+                    .startsWith(QStringLiteral("There are no Locations to Schedule to!")));
+    // Setup › Foodbank saved once stores the appointment hours it shows (08:00 to 15:30), and
+    // Setup › Schedule Locations gives the warehouse its pickup door.
+    {
+        console::FoodBankLogic setup({data.get(), sys.get(), &dialogs, QStringLiteral("admin"), {}});
+        setup.Form_Load();
+        ASSERT_TRUE(setup.Pop_frmForm()) << shown();
+        setup.setChanged();
+        EXPECT_TRUE(setup.cmdAction_Click(0)) << shown();
+    }
+    const qint64 door = insert(QStringLiteral("INSERT INTO tblSchedLocat (SchedLocatRef, "
+                                              "SchedLocatName, WarehouseID, Type, Duration) "
+                                              "VALUES ('DOOR', 'Dock door', $1, 'Pickup', 15) "
+                                              "RETURNING SchedLocatID"),
+                               {warehouse});
+    EXPECT_EQ(ScheduleLogic::notReady(db.data_db(), warehouse), QString());
+    // Hope Pantry's pickup booked next Monday at 8:15 on a click of the block.
+    {
+        const QDate monday = QDate::currentDate().addDays(8 - QDate::currentDate().dayOfWeek());
+        ScheduleLogic::Services ss;
+        ss.common = clerk();
+        ss.common.warehouseID = warehouse;
+        ScheduleLogic l(ss);
+        l.setOpening(long(agency), 0, QDateTime(monday, QTime(0, 0)));
+        dialogs.clear();
+        l.Form_Load();
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << shown();
+        int block = -1;
+        for (int i = 0; i < l.view().blocks.size(); ++i)
+            if (const auto &tag = l.view().blocks[i].tag;
+                tag && tag->location == door && tag->start == 8 * 60 + 15)
+                block = i;
+        ASSERT_GE(block, 0);
+        dialogs.queueYes();
+        l.Click(block);
+        EXPECT_EQ(dataValue(QStringLiteral("SELECT to_char(BeginDate, 'HH24:MI') FROM tblSchedule "
+                                           "WHERE AgencyID = $1 AND SchedLocatID = $2"),
+                            {agency, door})
+                      .toString(),
+                  QStringLiteral("08:15"))
+            << shown();
+    }
+    test::expectPlainMessages(dialogs, "schedule");
 }
 
 } // namespace
