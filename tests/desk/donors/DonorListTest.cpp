@@ -334,6 +334,30 @@ TEST_F(DonorList, ARowsMenuActsOnTheDonorUnderThePointer)
     // The group e-mail of the strip reaches the donors the list shows.
     EXPECT_EQ(desk::g().gInteropFilter,
               QStringLiteral("tblDonor.DonorID IN (%1,%2)").arg(acme).arg(baker));
+
+    // A letter chosen on one of several selected rows goes to every selected donor in one run.
+    QStringList letters;
+    c.sendCorrespondenceLetter = [&letters](const QString &kind, const QString &condition) {
+        letters << kind + QLatin1Char(' ') + condition;
+    };
+    grid.selectAll();
+    QTimer::singleShot(0, [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *a : menu->actions())
+            if (a->data().toString() == QLatin1String("PopUpDCorrespondLetter"))
+                menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(grid.viewport(), Qt::RightButton, {},
+                      grid.visualRect(grid.proxyModel()->index(rowOf("D200"), ref)).center());
+    const qint64 first = rowOf("D100") < rowOf("D200") ? acme : baker;
+    const qint64 second = first == acme ? baker : acme;
+    EXPECT_EQ(
+        letters,
+        QStringList{QStringLiteral("Donor tblDonor.DonorID IN (%1, %2)").arg(first).arg(second)});
+    EXPECT_TRUE(desk::g().gSelectedIDs.isEmpty());
 }
 
 } // namespace
