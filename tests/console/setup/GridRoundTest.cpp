@@ -478,8 +478,8 @@ TEST_F(SetupKeyboard, NewCodesStayUnderTheTypeTheyWereEnteredFor)
               0);
 }
 
-// A click on a category's check box takes it while the category's description is being typed:
-// the description is kept and the box changes.
+// A click on a category's check box takes it while the category's description is being typed,
+// on a stored category and on a new one: the description is kept and the box changes.
 TEST_F(SetupKeyboard, ACheckBoxTakesTheClickWhileAnotherCellIsEdited)
 {
     exec(QStringLiteral("INSERT INTO tblProductCat (ProductCatRef, ProductCatName) VALUES "
@@ -488,16 +488,16 @@ TEST_F(SetupKeyboard, ACheckBoxTakesTheClickWhileAnotherCellIsEdited)
     ASSERT_NE(form, nullptr);
     grid::EditableTreeModel &grid = model(form);
     grid::EditableTreeView *view = form->gridCode;
-    const QPersistentModelIndex row = grid.topRow(0);
-    grid.setActiveRow(row);
-    for (const bool expected : {true, false}) {
-        SCOPED_TRACE(expected);
-        QWidget *editor = editCell(form, QStringLiteral("ProductCatName"));
+    const QString fee = QStringLiteral("ChargeServiceFee");
+    // Types into the description of the active row, then clicks the row's service-fee box where
+    // the style draws it.
+    const auto typeThenTick = [&](const QString &text) {
+        QWidget *editor = editCell(form, QStringLiteral("Description"));
         ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_End);
-        QTest::keyClicks(editor, QStringLiteral("x"));
+        QTest::keyClicks(editor, text);
         ASSERT_TRUE(view->isEditing());
-        const QModelIndex check = grid.cellIndex(row, QStringLiteral("ChargeServiceFee"));
+        const QModelIndex check = grid.cellIndex(grid.activeRow(), fee);
         ASSERT_TRUE(check.isValid());
         view->scrollTo(check);
         QStyleOptionViewItem option;
@@ -508,32 +508,24 @@ TEST_F(SetupKeyboard, ACheckBoxTakesTheClickWhileAnotherCellIsEdited)
             view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
         QApplication::processEvents();
-        EXPECT_EQ(grid.value(row, QStringLiteral("ChargeServiceFee")).toLong() != 0, expected);
+    };
+    const QPersistentModelIndex row = grid.topRow(0);
+    grid.setActiveRow(row);
+    for (const bool expected : {true, false}) {
+        SCOPED_TRACE(expected);
+        typeThenTick(QStringLiteral("x"));
+        EXPECT_EQ(grid.value(row, fee).toLong() != 0, expected);
     }
-    EXPECT_EQ(grid.value(row, QStringLiteral("ProductCatName")).toString(),
-              QStringLiteral("Dryxx"));
+    EXPECT_EQ(grid.value(row, QStringLiteral("Description")).toString(), QStringLiteral("xx"));
 
-    // The same on a new category whose description is being typed.
     click(form, 2);
     const QPersistentModelIndex added = grid.activeRow();
     ASSERT_NE(added, row);
     typeInto(form, QStringLiteral("ProductCatRef"), QStringLiteral("FRZ"));
-    QWidget *editor = editCell(form, QStringLiteral("ProductCatName"));
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, QStringLiteral("Frozen"));
-    const QModelIndex check = grid.cellIndex(added, QStringLiteral("ChargeServiceFee"));
-    view->scrollTo(check);
-    QStyleOptionViewItem option;
-    option.initFrom(view->viewport());
-    option.rect = view->visualRect(check);
-    option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box =
-        view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
-    QApplication::processEvents();
-    EXPECT_NE(grid.value(added, QStringLiteral("ChargeServiceFee")).toLong(), 0);
-    EXPECT_EQ(grid.value(added, QStringLiteral("ProductCatName")).toString(),
-              QStringLiteral("Frozen"));
+    typeThenTick(QStringLiteral("Freezer goods"));
+    EXPECT_NE(grid.value(added, fee).toLong(), 0);
+    EXPECT_EQ(grid.value(added, QStringLiteral("Description")).toString(),
+              QStringLiteral("Freezer goods"));
 }
 
 // A printer's description typed at once after F2, after a click on the selected row's cell, or
