@@ -16,12 +16,17 @@
 #include "desk/donors/frmDonor.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
+#include "desk/orders/foodbox/FBOFields.h"
+#include "desk/orders/foodbox/FBOLogic.h"
+#include "desk/orders/foodbox/Registration.h"
 #include "desk/orders/line/OrderDetLogic.h"
 #include "desk/orders/line/frmOrderDet.h"
 #include "desk/orders/lists/OrderLists.h"
 #include "desk/orders/order/OrderFields.h"
 #include "desk/orders/order/OrderLogic.h"
 #include "desk/orders/order/frmOrder.h"
+#include "desk/orders/recurring/ROFields.h"
+#include "desk/orders/recurring/ROLogic.h"
 #include "desk/orders/workflow/OrderCommands.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/products/ProductFields.h"
@@ -45,6 +50,7 @@
 #include "grid/ShapeCommand.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/desk/common/ListServices.h"
+#include "tests/desk/common/ProgramContext.h"
 #include "tests/fixtures/FakePrintCommand.h"
 #include "tests/fixtures/PlainMessages.h"
 
@@ -1255,6 +1261,106 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
             << shown();
     }
     test::expectPlainMessages(dialogs, "schedule");
+
+    // Food boxes by recurring order. Setup › Product Categories adds "Food Box"; the box is made
+    // in the product window in that category, 10 a layer and 2 layers, flagged for recurring
+    // orders; its bill (Maintenance › Food Box BOM) holds 2 cases of beans.
+    const qint64 boxCategory = insert(QStringLiteral("INSERT INTO tblProductCat (ProductCatRef, "
+                                                     "ProductCatName) VALUES ('FB', 'Food Box') "
+                                                     "RETURNING ProductCatID"));
+    qint64 box = 0;
+    {
+        products::ProductLogic f(formServices<products::ProductLogic>());
+        f.Form_Load();
+        f.setSelected(Variant(QStringLiteral("NewProduct")));
+        ASSERT_TRUE(f.Pop_frmForm()) << shown();
+        f.txtFields_Change(products::kProductName, QStringLiteral("Family box"));
+        f.txtFields_Change(products::kUnitWeight, QStringLiteral("50"));
+        f.txtFields_Change(products::kQtyPerPallet, QStringLiteral("10"));
+        f.txtFields_Change(products::kHi, QStringLiteral("2"));
+        f.cmbFields_Click(products::kCategory, Variant(boxCategory));
+        f.chkFields_Click(products::kRecurringOrders, true);
+        dialogs.queueYes(); // "Are the Unit Weight and Product Category correct?"
+        ASSERT_TRUE(f.Save_Product()) << shown();
+        box = f.selected().toLong();
+    }
+    ASSERT_EQ(number(QStringLiteral("SELECT ProductCatID FROM tblProduct WHERE ProductID = $1"),
+                     {box}),
+              boxCategory);
+    const qint64 bill = insert(QStringLiteral("INSERT INTO tblBOMDet (ParentProductID, "
+                                              "Description, QuantityPer) VALUES ($1, 'Beans', 2) "
+                                              "RETURNING BOMDetID"),
+                               {box});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblBOMDetDet (BOMDetID, ProductID, "
+                                        "ProductCatID, Priority) SELECT $1, ProductID, "
+                                        "ProductCatID, 1 FROM tblProduct WHERE ProductID = $2"),
+                         {bill, beans});
+    // Hope Pantry takes part: its box "Recurring Order" ticked in the agency window.
+    {
+        agencies::AgencyLogic f(formServices<agencies::AgencyLogic>());
+        f.Form_Load();
+        ASSERT_TRUE(f.Pop_frmForm(request(Variant(agency)))) << shown();
+        f.chkFields_Click(agencies::kRecurringOrder, true);
+        ASSERT_TRUE(f.SaveAgency()) << shown();
+        f.Form_Unload();
+    }
+    // Actions › Recurring Orders, a new batch: its lines, 3 boxes for Hope, its food-box order.
+    qint64 boxOrder = 0;
+    {
+        orders::recurring::ROLogic::Services batch;
+        batch.common = clerk();
+        batch.printReport = [](const QString &, const QString &) {};
+        orders::recurring::ROLogic f(batch);
+        f.Form_Load();
+        ASSERT_TRUE(f.open(Variant(orders::recurring::ROLogic::kNewVerb))) << shown();
+        f.chkFields_Click(orders::recurring::kLinesBox, true);
+        ASSERT_TRUE(f.setQuantity(f.crossTab().rowOfAgency(long(agency)),
+                                  f.crossTab().columnOfProduct(long(box)), QStringLiteral("3")))
+            << shown();
+        dialogs.clear();
+        dialogs.queueYes(); // "Do you want to create the necessary food box orders?"
+        f.chkFields_Click(orders::recurring::kFBOsBox, true);
+        EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Food Box Orders created!"))) << shown();
+        EXPECT_TRUE(f.Form_Unload());
+        boxOrder = number(QStringLiteral("SELECT FBOID FROM tblFBO WHERE ParentProductID = $1"),
+                          {box});
+    }
+    ASSERT_GT(boxOrder, 0) << shown();
+    test::expectPlainMessages(dialogs, "recurring batch");
+    // Maintenance › Food Box Orders takes it from built to completed: 6 cases of beans
+    // committed, its pick list, no transform needed, 3 boxes in stock on a tagged pallet.
+    orders::foodbox::registerFoodBoxStock(test::programContext());
+    {
+        orders::foodbox::FBOLogic::Services fs;
+        fs.common = clerk();
+        fs.runReport = [](const QString &, const QString &) { return true; };
+        orders::foodbox::FBOLogic f(fs);
+        f.Form_Load();
+        ASSERT_TRUE(f.open(Variant(boxOrder))) << shown();
+        printer.clear();
+        for (const auto &[step, status] :
+             {std::pair{orders::foodbox::kCommit, "3-Committed"},
+              std::pair{orders::foodbox::kPickList, "4-Printed"},
+              std::pair{orders::foodbox::kTransform, "5-Transformed"},
+              std::pair{orders::foodbox::kComplete, "6-Completed"}}) {
+            SCOPED_TRACE(status);
+            f.cmdAction_Click(step);
+            EXPECT_EQ(dataValue(QStringLiteral("SELECT Status FROM tblFBO WHERE FBOID = $1"),
+                                {boxOrder})
+                          .toString(),
+                      QLatin1String(status))
+                << shown();
+        }
+    }
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity) FROM tblFoodBoxInv WHERE FBOID = $1"),
+                     {boxOrder}),
+              3)
+        << shown();
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE ProductID = $1 "
+                                    "AND FBODetID > 0"),
+                     {beans}),
+              6);
+    test::expectPlainMessages(dialogs, "food box");
 }
 
 } // namespace
