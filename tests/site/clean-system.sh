@@ -338,7 +338,7 @@ as clerk quivdesk
 "${cmd[@]}" >"$work/desk.log" 2>&1 &
 desk=$!
 box quivdesk
-expect "There is a new version of the Dazi Dive Rirurada available ($ahead) and it will be installed" "ahead"
+expect "There is a new version of the Dazi Dive Rirurada available ($ahead). It is installed from the site's packages only where an administrator consents" "ahead"
 box quivupdater
 expect "This workstation has quiv-desk $version; the site's database is at version $ahead." "updater"
 expect "The shared program folder /usr/local/share/quiv/programs does not hold quiv-common_${next}_all.deb" "updater"
@@ -392,7 +392,7 @@ DISPLAY=$display chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:
   DEBIAN_FRONTEND=noninteractive DISPLAY="$display" quivdesk >"$work/desk.log" 2>&1 &
 desk=$!
 box quivdesk
-expect "will be installed on your computer now from the site's packages" "next"
+expect "It is installed from the site's packages only where an administrator consents" "next"
 box quivupdater 600
 expect "has been updated to version $next. Please restart" "next"
 out=$(as_root dpkg-query -W -f='${Package} ${Version}\n' 'quiv-*')
