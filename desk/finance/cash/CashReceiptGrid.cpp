@@ -317,13 +317,14 @@ bool CashReceiptLogic::setField(long paymentID, const QString &key, const Varian
             if (orderID != 0)
                 m_s.data->LockOrderForWrite(orderID);
             const Money discount = grants::moneyOf(v);
-            // What the order owes without this row's discount.
+            // What the order owes without this row: a discount may be typed before the row's
+            // amount is lowered to what is paid, but never above the invoice.
             const Money owed =
                 grants::moneyOf(
                     c().query(QStringLiteral("SELECT Balance FROM tblOrder WHERE OrderID = $1"),
                               {qint64(orderID)})
                         .Fields(0))
-                + grants::moneyOf(r.Fields(2));
+                + grants::moneyOf(r.Fields(1)) + grants::moneyOf(r.Fields(2));
             if (discount < 0 || discount > std::max<Money>(owed, 0))
                 throw DataServerError(err::RowChanged, QStringLiteral("Cash Receipt"),
                                       QStringLiteral("The discount cannot be below 0 or more "

@@ -369,3 +369,65 @@ TEST_F(CashForms, TheFinanceChargeEnterKeyMovesOnAndOpensAGeneratedOrder)
 }
 
 } // namespace
+
+// A discount typed into a stored row is taken or refused as the cell is left, before its amount
+// is lowered too; what the cell shows afterwards is what is stored.
+TEST_F(CashForms, ADiscountIsTakenOrRefusedAsItsCellIsLeft)
+{
+    const struct
+    {
+        const char *typed;
+        const char *message; // "" for none
+        const char *stored;  // discount and amount once the amount is lowered to 63
+        const char *shown;   // the discount cell afterwards
+    } cases[] = {
+        {"2", "", "2.00:63.00", "$2.00"},
+        {"70", "The discount cannot be below 0 or more than the order owes (65.00).", "0.00:63.00",
+         "$0.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        exec("DELETE FROM tblOrderPayments; DELETE FROM tblOrder");
+        const long o = order(QStringLiteral("O2"), 65, QStringLiteral("2026-03-01"));
+        // Check 1001 of 65.00 paid the invoice in full.
+        exec(QStringLiteral("INSERT INTO tblOrderPayments (PayDate, CheckNo, DepositRef, OrderID, "
+                            "Amount, Discount, GLAcctID, GLARAcct, CreditRecord, PostedAmount, "
+                            "PostedDiscount) VALUES ('2026-03-20', '1001', 'D1', %1, 65, 0, "
+                            "'1000', '1100', 0, 0, 0); UPDATE tblOrder SET SumPayments = 65, "
+                            "Balance = 0 WHERE OrderID = %1")
+                 .arg(o));
+        frmARDeposit form(test::programContext(), services());
+        openAndShow(form, QStringLiteral("D1"),
+                    QVariantMap{{"ARClosed", 0},
+                                {"Deposit Date", QDate(2026, 3, 20)},
+                                {"Deposit No", "D1"},
+                                {"Check No", "1001"},
+                                {"Amount", 65.0},
+                                {"AgencyID", qint64(agency)},
+                                {"Agency Name", "Pantry"},
+                                {"Cash Account", "1000"}});
+        auto *gridOpen = form.findChild<grid::EditableTreeView *>(QStringLiteral("gridOpen"));
+        grid::EditableTreeModel &g = form.logic().grid();
+        ASSERT_EQ(g.topRowCount(), 1);
+        const auto typeInto = [&](const QString &column, const QString &text) {
+            gridOpen->setFocus();
+            gridOpen->setCurrentIndex(g.cellIndex(g.topRow(0), column));
+            for (const QChar ch : text)
+                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+        shown.clear();
+        typeInto(QStringLiteral("Discount"), QString::fromLatin1(c.typed));
+        EXPECT_EQ(shown.texts().join(u'|'), QLatin1String(c.message));
+        EXPECT_EQ(g.cellIndex(g.topRow(0), QStringLiteral("Discount")).data().toString(),
+                  QLatin1String(c.shown));
+        typeInto(QStringLiteral("Amount"), QStringLiteral("63"));
+        EXPECT_EQ(value("SELECT Discount::numeric(19,2) || ':' || Amount::numeric(19,2) FROM "
+                        "tblOrderPayments")
+                      .toString(),
+                  QLatin1String(c.stored));
+        EXPECT_EQ(g.cellIndex(g.topRow(0), QStringLiteral("Discount")).data().toString(),
+                  QLatin1String(c.shown));
+    }
+}
