@@ -43,6 +43,14 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         QCoreApplication::processEvents();
     }
+    // The list's row of check `checkNo` of deposit D1 of 20 March, from agency A1.
+    QVariantMap checkRow(const char *checkNo, double amount) const
+    {
+        return {{"ARClosed", 0},           {"Deposit Date", QDate(2026, 3, 20)},
+                {"Deposit No", "D1"},      {"Check No", checkNo},
+                {"Amount", amount},        {"AgencyID", qint64(agency)},
+                {"Agency Name", "Pantry"}, {"Cash Account", "1000"}};
+    }
 };
 
 TEST_F(CashForms, ACheckTypedIntoTheWindowIsAppliedAndBalances)
@@ -173,15 +181,7 @@ TEST_F(CashForms, DInTheDiscountColumnAsksAndPaysWhatIsLeftAfterTheDiscount)
         {&ds, &shown, QStringLiteral("ann"), warehouse, false, QDate(2026, 3, 20), {}});
     OpenRequest request;
     request.selected = Variant(QStringLiteral("D1"));
-    request.pass.insert(QStringLiteral("PassSelectedRow"),
-                        QVariantMap{{"ARClosed", 0},
-                                    {"Deposit Date", QDate(2026, 3, 20)},
-                                    {"Deposit No", "D1"},
-                                    {"Check No", "101"},
-                                    {"Amount", 150.0},
-                                    {"AgencyID", qint64(agency)},
-                                    {"Agency Name", "Pantry"},
-                                    {"Cash Account", "1000"}});
+    request.pass.insert(QStringLiteral("PassSelectedRow"), checkRow("101", 150.0));
     ASSERT_TRUE(form.Pop_frmForm(request));
     form.show();
     auto *gridOpen = form.findChild<grid::EditableTreeView *>(QStringLiteral("gridOpen"));
@@ -397,15 +397,7 @@ TEST_F(CashForms, ADiscountIsTakenOrRefusedAsItsCellIsLeft)
                             "Balance = 0 WHERE OrderID = %1")
                  .arg(o));
         frmARDeposit form(test::programContext(), services());
-        openAndShow(form, QStringLiteral("D1"),
-                    QVariantMap{{"ARClosed", 0},
-                                {"Deposit Date", QDate(2026, 3, 20)},
-                                {"Deposit No", "D1"},
-                                {"Check No", "1001"},
-                                {"Amount", 65.0},
-                                {"AgencyID", qint64(agency)},
-                                {"Agency Name", "Pantry"},
-                                {"Cash Account", "1000"}});
+        openAndShow(form, QStringLiteral("D1"), checkRow("1001", 65.0));
         auto *gridOpen = form.findChild<grid::EditableTreeView *>(QStringLiteral("gridOpen"));
         grid::EditableTreeModel &g = form.logic().grid();
         ASSERT_EQ(g.topRowCount(), 1);
