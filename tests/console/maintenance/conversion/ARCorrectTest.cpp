@@ -314,9 +314,9 @@ TEST_F(ARCorrect, TheWindowListsOrdersForQuestionMarkAndAPickFillsTheReference)
     ASSERT_TRUE(form.gridFrame->isVisible());
     ASSERT_TRUE(form.gridOrders->waitForLoad());
     EXPECT_EQ(form.gridOrders->rowCount(), 2);
-    // Type-ahead on the agency reference, Enter picks.
+    // Type-ahead on the unsorted grid's first column, the hidden agency key; Enter picks.
     form.gridOrders->setFocus();
-    QTest::keyClicks(form.gridOrders, QStringLiteral("A2"));
+    QTest::keyClicks(form.gridOrders, QStringLiteral("2"));
     QTest::keyClick(form.gridOrders, Qt::Key_Return);
     EXPECT_FALSE(form.gridFrame->isVisible());
     EXPECT_EQ(ref->text(), QStringLiteral("ORD-2"));
