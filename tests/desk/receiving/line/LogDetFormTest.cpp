@@ -14,6 +14,25 @@ namespace {
 using desk::receiving::frmLogDet;
 using desk::receiving::LogDetLogic;
 
+// The window opened on a receipt's line of a product, shown; null when it did not open.
+frmLogDet *openWindow(desk::common::Services common, long log, long product, long category)
+{
+    LogDetLogic::Services s;
+    s.common = std::move(common);
+    s.hasForm = [](const QString &) { return false; };
+    auto *form = new frmLogDet(s);
+    desk::OpenRequest request;
+    request.selected = Variant(qint64(log));
+    request.pass.insert(QStringLiteral("PassSelectedProductID"), qint64(product));
+    request.pass.insert(QStringLiteral("PassSelectedProductCatID"), qint64(category));
+    if (!form->open(request)) {
+        delete form;
+        return nullptr;
+    }
+    form->show();
+    return form;
+}
+
 TEST_F(LogDetDb, FormShowsTheLineAndSaveAndCloseGivesTheLockBack)
 {
     const long log = receipt(QStringLiteral("R1"));
@@ -22,16 +41,8 @@ TEST_F(LogDetDb, FormShowsTheLineAndSaveAndCloseGivesTheLockBack)
     db.data_db().execute(QStringLiteral("UPDATE tblProduct SET ProductName = $1 WHERE ProductID "
                                         "= $2"),
                          {name, qint64(p1)});
-    LogDetLogic::Services s;
-    s.common = services();
-    s.hasForm = [](const QString &) { return false; };
-    auto *form = new frmLogDet(s);
-    desk::OpenRequest request;
-    request.selected = Variant(qint64(log));
-    request.pass.insert(QStringLiteral("PassSelectedProductID"), qint64(p1));
-    request.pass.insert(QStringLiteral("PassSelectedProductCatID"), qint64(category));
-    ASSERT_TRUE(form->open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
-    form->show();
+    frmLogDet *form = openWindow(services(), log, p1, category);
+    ASSERT_TRUE(form) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(form->txtFields(0)->text(), QStringLiteral("R1"));
     EXPECT_EQ(form->txtFields(12)->text(), QStringLiteral("10"));
     EXPECT_EQ(form->cmbFields(0)->currentText(), QStringLiteral("P1"));
@@ -59,6 +70,32 @@ TEST_F(LogDetDb, FormShowsTheLineAndSaveAndCloseGivesTheLockBack)
     EXPECT_EQ(count("SELECT QuantityReceived FROM tblLogDet WHERE LogID = $1", {qint64(log)}), 15);
     EXPECT_EQ(rows.units(QStringLiteral("LogID = %1").arg(log)), 15);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblRecordLocks"), 0);
+    delete alive.data();
+}
+
+// The window closed over a changed quantity, the save question answered No: nothing is saved,
+// the lock goes, and another workstation opens the line.
+TEST_F(LogDetDb, ClosingTheWindowWithoutSavingGivesTheLockBack)
+{
+    const long log = receipt(QStringLiteral("R1"));
+    receivedLine(log, p1, 10);
+    frmLogDet *form = openWindow(services(), log, p1, category);
+    ASSERT_TRUE(form) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    form->txtFields(12)->setFocus();
+    form->txtFields(12)->selectAll();
+    QTest::keyClicks(form->txtFields(12), QStringLiteral("15"));
+    dialogs.clear();
+    dialogs.queueNo();
+    QPointer<frmLogDet> alive(form);
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Do you want to save changes?")});
+    EXPECT_EQ(count("SELECT QuantityReceived FROM tblLogDet WHERE LogID = $1", {qint64(log)}), 10);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblRecordLocks"), 0);
+    frmLogDet *bob = openWindow(services(QStringLiteral("bob")), log, p1, category);
+    EXPECT_TRUE(bob) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    delete bob;
     delete alive.data();
 }
 

@@ -52,6 +52,52 @@ TEST_F(LogDetDb, OpeningTakesTheLineLockAndRefusesOthersAndInactiveWarehouses)
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblRecordLocks"), 0);
 }
 
+// Closing a changed line asks to save: Yes saves and No drops the edits, and either gives the
+// line's lock back, so another workstation opens the line; Cancel keeps the form and its lock.
+TEST_F(LogDetDb, ClosingAChangedLineGivesItsLockBackUnlessCancelled)
+{
+    const long log = receipt(QStringLiteral("R1"));
+    receivedLine(log, p1, 10);
+    struct Case
+    {
+        Dialogs::Answer answer;
+        bool closes;
+        int typed;   // the received quantity typed
+        long stored; // and the one on file afterwards
+    };
+    const Case cases[] = {
+        {Dialogs::Answer::No, true, 11, 10},
+        {Dialogs::Answer::Yes, true, 12, 12},
+        {Dialogs::Answer::Cancel, false, 13, 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        dialogs.clear();
+        auto ann = opened(log, p1);
+        ann->txtFields_Change(12, QString::number(c.typed));
+        ann->txtFields_LostFocus(12);
+        dialogs.queueAnswer(c.answer);
+        EXPECT_EQ(ann->Form_Unload(), c.closes);
+        EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Do you want to save changes?"));
+        EXPECT_EQ(count("SELECT QuantityReceived FROM tblLogDet WHERE LogID = $1", {qint64(log)}),
+                  c.stored);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM tblRecordLocks"), c.closes ? 0 : 1);
+        auto bob = form(QStringLiteral("bob"));
+        EXPECT_EQ(bob->Pop_frmForm({Variant(qint64(log)), Variant(qint64(p1)),
+                                    Variant(qint64(category))}),
+                  c.closes);
+        if (c.closes)
+            EXPECT_TRUE(bob->Form_Unload());
+        else
+            EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Record locked by ann.")));
+        if (!c.closes) {
+            ann->dropEdits();
+            EXPECT_TRUE(ann->Form_Unload());
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblRecordLocks"), 0);
+}
+
 TEST_F(LogDetDb, FieldEventsWorkOutWeightAndValuePerPound)
 {
     const long log = receipt(QStringLiteral("R1"));
