@@ -4,6 +4,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/batch/BatchQueries.h"
 #include "desk/batch/BatchRun.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/orders/lists/OrderListSQL.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
@@ -168,6 +169,12 @@ QList<SliceItem> confirmSlice(BatchWorker &w, const Recordset &settings, bool as
         for (const PickupMove &m : moves)
             if (done->contains(long(m.orderID)))
                 movePickupDate(w, m);
+    } catch (const common::SettingsChanged &changed) {
+        // The period closed or a switch changed since the run read the settings: the run ends
+        // at the first order to write, nothing of the slice written.
+        w.dlg().inform(changed.text, {}, Dialogs::Icon::Warning);
+        items.resize(readyAt.first() + 1);
+        items.last() = {ItemOutcome::Stop, {}};
     } catch (...) {
         for (const qsizetype at : readyAt)
             items[at] = {ItemOutcome::Failed, std::current_exception()};

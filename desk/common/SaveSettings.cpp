@@ -25,6 +25,13 @@ void SaveSettings::read(PgConnection &c, Since since)
     m_read = true;
 }
 
+void SaveSettings::adopt(const Recordset &row, Since since)
+{
+    m_row = row;
+    m_since = since;
+    m_read = true;
+}
+
 QList<PgConnection::Statement> SaveSettings::holdStatements() const
 {
     return {settingsSharedLock(), {m_select, {}}};

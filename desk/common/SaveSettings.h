@@ -34,6 +34,9 @@ public:
     // Reads the columns as they stand now; a missing settings row reads as every column null.
     void read(PgConnection &c, Since since = Since::Save);
     bool isRead() const { return m_read; }
+    // Goes by a settings row read before, as if read() had found it (a run that reads the row
+    // once for all its saves).
+    void adopt(const Recordset &row, Since since = Since::Save);
 
     // The statements that take the settings lock and read the columns again, for a round trip
     // of the save's transaction; confirm() takes the rows of the last of them.

@@ -3,6 +3,7 @@
 #include "dataserver/KeyArray.h"
 #include "dataserver/PostingLock.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/orders/workflow/WorkflowSql.h"
 #include "platform/dialogs/Dialogs.h"
@@ -77,6 +78,27 @@ QList<PgConnection::Statement> heldPostingGate()
 bool heldPostingGateOpen(const QList<Recordset> &rows)
 {
     return rows.at(0).Fields(0).toBool() && !rows.at(1).Fields(0).toBool();
+}
+
+// The settings a confirmation decides on: the period, the switches of its checks and of what it
+// writes. It holds them while it writes (common::SaveSettings): a period closed or a switch
+// changed after its checks refuses it.
+const QStringList kConfirmSettings{
+    QStringLiteral("TransCloseDate"), QStringLiteral("AllowPickConfirmDuringPhysical"),
+    QStringLiteral("UsePickingOrders"), QStringLiteral("UseBarcode"),
+    QStringLiteral("UseARConfirmedDate")};
+
+// Takes the settings lock and throws common::SettingsChanged when the settings differ from
+// those of any of `decided`, each the row a confirmation was decided on.
+void holdConfirmSettings(PgConnection &c, const QList<Recordset> &decided)
+{
+    const common::SaveSettings reader(kConfirmSettings);
+    const Recordset again = c.queryPreparedEach(reader.holdStatements()).last();
+    for (const Recordset &row : decided) {
+        common::SaveSettings held(kConfirmSettings);
+        held.adopt(row);
+        held.confirm(again);
+    }
 }
 
 QString isoStamp(const QDateTime &t)
@@ -241,6 +263,7 @@ bool OrderWorkflow::ConfirmAnOrder(long agencyID, long orderID, const QDate &pic
         clsDataServer &ds = m_s.common.dataServer();
         const Outcome outcome = perform(c(), [&]() -> Outcome {
             pallets.clear();
+            holdConfirmSettings(c(), {fb});
             // Held, not only looked at: a posting cannot start while this confirmation runs.
             // The flag is read after the lock is taken, in the same round trip.
             if (!heldPostingGateOpen(c().queryPreparedEach(heldPostingGate())))
@@ -315,6 +338,9 @@ bool OrderWorkflow::ConfirmAnOrder(long agencyID, long orderID, const QDate &pic
                 dlg().inform(QStringLiteral("Label failed to print!"), {}, Icon::None);
         }
         return true;
+    } catch (const common::SettingsChanged &changed) {
+        dlg().inform(changed.text, kConfirmTitle, Icon::Warning);
+        return false;
     } catch (const DataServerError &e) {
         dlg().inform(QStringLiteral("ConfirmAnOrder: ") + numberedText(e, Joiner::Dash), {},
                      Icon::None);
@@ -342,6 +368,7 @@ bool OrderWorkflow::prepareConfirmation(const Recordset &checks, const QDate &pi
         order.agencyID = long(checks[QStringLiteral("AgencyID")].toLong());
         order.pickupDay = pickupDay;
         order.confirmDate = now();
+        order.settings = facts.settings;
         return confirmDateFor(facts, pickupDay, order.confirmDate, order.overridden);
     } catch (const DataServerError &e) {
         dlg().inform(QStringLiteral("ConfirmAnOrder: ") + numberedText(e, Joiner::Dash), {},
@@ -355,13 +382,15 @@ std::optional<QList<long>> OrderWorkflow::confirmMany(const QList<PreparedConfir
     if (orders.isEmpty())
         return QList<long>{};
     const QString user = m_s.common.userName;
-    const bool glOnPickup = !flagOf(settings(), "UseARConfirmedDate");
+    const bool glOnPickup = !flagOf(orders.first().settings, "UseARConfirmedDate");
     const QDateTime stamp = now();
     QList<qint64> keys;
+    QList<Recordset> decided;
     QJsonArray rows;
     for (qsizetype n = 0; n < orders.size(); ++n) {
         const PreparedConfirm &o = orders[n];
         keys.append(o.orderID);
+        decided.append(o.settings);
         rows.append(QJsonObject{
             {QStringLiteral("o"), qint64(o.orderID)},
             {QStringLiteral("a"), qint64(o.agencyID)},
@@ -478,6 +507,7 @@ std::optional<QList<long>> OrderWorkflow::confirmMany(const QList<PreparedConfir
 
     std::optional<QList<long>> confirmed;
     confirmed = perform(c(), [&]() -> std::optional<QList<long>> {
+        holdConfirmSettings(c(), decided);
         QList<PgConnection::Statement> first = heldPostingGate();
         first.append({{lockAgencies, {all}}, {lockOrders, {all}}});
         const QList<Recordset> locked = c().queryPreparedEach(first);

@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Reports.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/orders/workflow/WorkflowSql.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/TextFormats.h"
@@ -158,18 +159,30 @@ QDate OrderWorkflow::PromptPickupDate(long orderID)
         fb.Fields(QStringLiteral("GrantPostDate")).toString() == QLatin1String("PickupDate");
     const bool postDateToo = !flagOf(fb, "UseARConfirmedDate");
     const QDateTime when = day.startOfDay();
-    perform(c(), [&] {
-        c().execute(QStringLiteral("UPDATE tblOrder SET PickUpDate = $2, PostToGLDate = CASE "
-                                   "WHEN $3 = 1 THEN $2 ELSE PostToGLDate END WHERE OrderID = $1"),
-                    {Variant(orderID), Variant(when), Variant(postDateToo ? 1 : 0)});
-        if (glOnPickup)
-            grantDate(c(), orderID, when);
-        if (overridden)
-            orderAudit(c(), m_s.common.userName, now(), QStringLiteral("Pickup Date Override"),
-                       orderID,
-                       QStringLiteral("Pickup date ") + text::paddedDate(day)
-                           + QStringLiteral(" in a closed period"));
-    });
+    // The write holds what the date was allowed by: the period closed or the dating switched
+    // while the date was asked refuses it.
+    common::SaveSettings held({QStringLiteral("TransCloseDate"), QStringLiteral("GrantPostDate"),
+                               QStringLiteral("UseARConfirmedDate")});
+    held.adopt(fb);
+    try {
+        perform(c(), [&] {
+            held.hold(c());
+            c().execute(QStringLiteral("UPDATE tblOrder SET PickUpDate = $2, PostToGLDate = CASE "
+                                       "WHEN $3 = 1 THEN $2 ELSE PostToGLDate END WHERE OrderID = "
+                                       "$1"),
+                        {Variant(orderID), Variant(when), Variant(postDateToo ? 1 : 0)});
+            if (glOnPickup)
+                grantDate(c(), orderID, when);
+            if (overridden)
+                orderAudit(c(), m_s.common.userName, now(), QStringLiteral("Pickup Date Override"),
+                           orderID,
+                           QStringLiteral("Pickup date ") + text::paddedDate(day)
+                               + QStringLiteral(" in a closed period"));
+        });
+    } catch (const common::SettingsChanged &changed) {
+        dlg().inform(changed.text, QStringLiteral("Change Pickup Date"), Icon::Warning);
+        return {};
+    }
     return day;
 }
 

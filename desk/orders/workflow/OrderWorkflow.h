@@ -81,6 +81,7 @@ public:
         QDate pickupDay;
         QDateTime confirmDate;
         bool overridden = false; // confirmed in the closed period by the override right
+        Recordset settings;      // the settings row the confirmation was decided on
     };
     // ConfirmAnOrder's refusals and questions for the order on the current row of `checks`,
     // with its notices, before anything is written: false when it is refused.

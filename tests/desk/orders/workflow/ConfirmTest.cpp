@@ -1,5 +1,6 @@
 #include "dataserver/PostingLock.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/orders/line/OrderDetLogic.h"
 #include "tests/desk/orders/workflow/WorkflowFixture.h"
 
@@ -13,6 +14,19 @@ using namespace quiv::desk::orders;
 using namespace quiv::test;
 
 namespace {
+
+// Answers a date question, another workstation's change made while it is asked.
+struct ChangingDialogs : ScriptedDialogs
+{
+    std::function<void()> meanwhile;
+    QString input(const QString &prompt, const QString &title,
+                  const QString &defaultValue) override
+    {
+        if (meanwhile)
+            meanwhile();
+        return ScriptedDialogs::input(prompt, title, defaultValue);
+    }
+};
 
 class Confirm : public WorkflowDb
 {
@@ -147,6 +161,109 @@ TEST_F(Confirm, RefusalsWriteNothing)
                         {Variant(o)})
                       .toLong(),
                   0);
+    }
+}
+
+// The settings changed on another workstation while the clerk types the confirm date of a
+// pickup in the closed period: the confirmation goes by the settings it asked by or by none.
+// The period closed further or a switch of its checks changed refuses it, nothing written, as a
+// confirmation that began after the change would have been refused or asked otherwise.
+TEST_F(Confirm, SettingsChangedWhileTheDateIsAskedRefuseTheConfirmation)
+{
+    const long p = product(QStringLiteral("P-1"));
+    struct Case
+    {
+        const char *change; // none: nothing changes
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {nullptr, true},
+        {"TransCloseDate = CURRENT_DATE", false},
+        {"UsePickingOrders = 1", false},
+        {"UseARConfirmedDate = 1", false},
+        // A setting the confirmation does not decide on is no change to it.
+        {"MaxPrice = 12", true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change ? c.change : "nothing");
+        exec(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = CURRENT_DATE - 1, "
+                            "UsePickingOrders = 0, UseARConfirmedDate = 0"));
+        const long o = order(QStringLiteral("D-%1").arg(++n));
+        commit(line(o, p, 5), p, 5);
+        ChangingDialogs asked;
+        asked.meanwhile = [&] {
+            if (c.change)
+                exec(QStringLiteral("UPDATE tblFoodBank SET ") + QString::fromLatin1(c.change));
+        };
+        asked.queueInput(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
+        OrderWorkflow::Services s = wfServices();
+        s.common.dialogs = &asked;
+        s.transDatesOverride = true;
+        EXPECT_EQ(OrderWorkflow(s).ConfirmAnOrder(agency, o, QDate::currentDate().addDays(-1)),
+                  c.confirmed);
+        const QStringList told{QStringLiteral("Enter the new Confirm Date ")};
+        EXPECT_EQ(asked.texts(), c.confirmed ? told
+                                             : told + QStringList{desk::common::
+                                                                      kSettingsChangedWhileSaving});
+        EXPECT_EQ(value(QStringLiteral("SELECT PickedUp::int FROM tblOrder WHERE OrderID = $1"),
+                        {Variant(o)})
+                      .toLong(),
+                  c.confirmed ? 1 : 0);
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tblOrderAudit WHERE OrderID = $1 "
+                                       "AND EditMode = 'Confirm Override'"),
+                        {Variant(o)})
+                      .toLong(),
+                  c.confirmed ? 1 : 0);
+    }
+}
+
+// The same for a new pickup date typed in the closed period with the override right: the period
+// closed further or the dating of grants switched while it is typed refuses the change, nothing
+// written and no override audited; unchanged, the date and its audit row are written.
+TEST_F(Confirm, SettingsChangedWhileAPickupDateIsTypedRefuseIt)
+{
+    struct Case
+    {
+        const char *change; // none: nothing changes
+        bool written;
+    };
+    const Case cases[] = {
+        {nullptr, true},
+        {"TransCloseDate = CURRENT_DATE", false},
+        {"GrantPostDate = 'PickupDate'", false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change ? c.change : "nothing");
+        exec(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = CURRENT_DATE - 1, "
+                            "GrantPostDate = 'ConfirmDate'"));
+        const long o = order(QStringLiteral("E-%1").arg(++n));
+        ChangingDialogs asked;
+        asked.meanwhile = [&] {
+            if (c.change)
+                exec(QStringLiteral("UPDATE tblFoodBank SET ") + QString::fromLatin1(c.change));
+        };
+        const QDate typed = QDate::currentDate().addDays(-1);
+        asked.queueInput(typed.toString(QStringLiteral("MM/dd/yyyy")));
+        OrderWorkflow::Services s = wfServices();
+        s.common.dialogs = &asked;
+        s.transDatesOverride = true;
+        EXPECT_EQ(OrderWorkflow(s).PromptPickupDate(o), c.written ? typed : QDate());
+        const QStringList told{QStringLiteral("Enter the new Pickup Date ")};
+        EXPECT_EQ(asked.texts(), c.written ? told
+                                           : told + QStringList{desk::common::
+                                                                    kSettingsChangedWhileSaving});
+        EXPECT_EQ(value(QStringLiteral("SELECT (PickUpDate::date = $2::date)::int FROM tblOrder "
+                                       "WHERE OrderID = $1"),
+                        {Variant(o), Variant(typed.startOfDay())})
+                      .toLong(),
+                  c.written ? 1 : 0);
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tblOrderAudit WHERE OrderID = $1 "
+                                       "AND EditMode = 'Pickup Date Override'"),
+                        {Variant(o)})
+                      .toLong(),
+                  c.written ? 1 : 0);
     }
 }
 
