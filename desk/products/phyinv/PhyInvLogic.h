@@ -184,7 +184,7 @@ private:
     void varianceRegister();
     void toggleNoEntries();
     std::optional<QDate> askPostingDate();
-    bool closeDateAllows(const QDate &postingDay, bool &overridden);
+    bool closeDateAllows(const QDate &postingDay, common::SaveSettings &period, bool &overridden);
     bool stockMovedAccepted();
     void postSelection(const PhyInvPosting::Posting &how,
                        const QList<PhyInvPosting::CountRow> &rows);

@@ -13,6 +13,13 @@
 namespace quiv::desk::products::phyinv::PhyInvPosting {
 namespace {
 
+// The period the run was allowed by, held in the running transaction (see Posting::period).
+void holdPeriod(PgConnection &c, const Posting &p)
+{
+    if (p.period.isRead())
+        p.period.confirm(c.queryPreparedEach(p.period.holdStatements()).last());
+}
+
 long asLong(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.toLong()); }
 double asDouble(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : v.toDouble(); }
 
@@ -152,6 +159,7 @@ RowOutcome postInPlace(clsDataServer &data, const Posting &p, const CountRow &re
             // The stock locks before the row, as a slice takes them: no shipment or move of the
             // product changes its places between the reading below and the adjustment.
             if (!found) {
+                holdPeriod(c, p);
                 skipCompiling(c);
                 if (read.foodBox)
                     data.lockFoodBoxStock(read.fboID);
@@ -371,6 +379,7 @@ QList<RowResult> postSlice(clsDataServer &data, const Posting &p, const QList<Co
     perform(c, [&] {
         results = QList<RowResult>(rows.size());
         DataServerStock::LineSumsByCaller later(data);
+        holdPeriod(c, p);
         skipCompiling(c);
         // Every product's stock before any row: the sums at the end lock receipts and lines of
         // all of them, which come after the stock locks.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/ServersFwd.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/products/phyinv/PhyInvQueries.h"
 
 #include <QDateTime>
@@ -58,6 +59,10 @@ struct Posting
     QDateTime postDate; // the date the adjustments carry
     bool debugMode = false;
     FoodBoxAdjust foodBoxAdjust;
+    // The transaction period the posting date was allowed by, when read: every transaction of
+    // the run holds it, and one that finds it changed (the period closed meanwhile) is refused
+    // with common::SettingsChanged, nothing of it written.
+    common::SaveSettings period;
 };
 
 // The selection (category 0: every category), shortages first.

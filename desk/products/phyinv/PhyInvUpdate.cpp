@@ -72,7 +72,8 @@ void PhyInvLogic::Update_Inventory()
     if (!date)
         return;
     bool overridden = false;
-    if (!closeDateAllows(*date, overridden))
+    common::SaveSettings period;
+    if (!closeDateAllows(*date, period, overridden))
         return;
 
     const Recordset wrong = Q::mixedMismatch(c, m_draft.warehouse);
@@ -94,6 +95,7 @@ void PhyInvLogic::Update_Inventory()
     how.comment = overridden ? QStringLiteral("OR - Physical Inventory Adjustment")
                              : QStringLiteral("Physical Inventory Adjustment");
     how.postDate = date->startOfDay();
+    how.period = period;
     how.debugMode = Q::postingSettings(c).Fields(QStringLiteral("DebugMode")).toLong() != 0;
     how.foodBoxAdjust = m_s.foodBoxAdjust;
     if (!how.foodBoxAdjust)
@@ -133,14 +135,18 @@ std::optional<QDate> PhyInvLogic::askPostingDate()
     }
 }
 
-bool PhyInvLogic::closeDateAllows(const QDate &postingDay, bool &overridden)
+bool PhyInvLogic::closeDateAllows(const QDate &postingDay, common::SaveSettings &period,
+                                  bool &overridden)
 {
     overridden = false;
-    // Read now: another workstation may have closed the period since sign-in.
-    const Variant close = Q::postingSettings(conn()).Fields(QStringLiteral("TransCloseDate"));
-    if (close.isNull() || close.isEmpty())
+    // Read now (another workstation may have closed the period since sign-in), and held by
+    // every transaction of the posting.
+    period = common::SaveSettings({QStringLiteral("TransCloseDate")});
+    period.read(conn());
+    const QDateTime close = period.date(QStringLiteral("TransCloseDate"));
+    if (!close.isValid())
         return true;
-    const QDate closeDate = close.toDate().date();
+    const QDate closeDate = close.date();
     if (postingDay > closeDate)
         return true;
     dialogs().inform(QStringLiteral("The date you entered is less than the close date of ")
@@ -173,6 +179,7 @@ void PhyInvLogic::postSelection(const P::Posting &how, const QList<P::CountRow> 
     QList<P::CountRow> posted;
     int failed = 0;
     int changed = 0;
+    QString settingsChanged; // why the run stopped before its end, when the settings changed
     const qsizetype total = rows.size();
     const ui::RunOutcome outcome =
         ui::runLong(kTitle, QStringLiteral("Updating inventory ..."), [&](ui::RunProgress &p) {
@@ -197,13 +204,18 @@ void PhyInvLogic::postSelection(const P::Posting &how, const QList<P::CountRow> 
                     break;
                 }
             };
-            P::postAll(
-                *data, how, rows,
-                [&](qsizetype next) {
-                    p.checkpoint();
-                    p.setValue(next);
-                },
-                told);
+            try {
+                P::postAll(
+                    *data, how, rows,
+                    [&](qsizetype next) {
+                        p.checkpoint();
+                        p.setValue(next);
+                    },
+                    told);
+            } catch (const common::SettingsChanged &stopped) {
+                // The period closed meanwhile: what was committed before stays.
+                settingsChanged = stopped.text;
+            }
             p.setValue(total);
         });
     // What was posted is cleaned up whatever ended the run.
@@ -225,6 +237,11 @@ void PhyInvLogic::postSelection(const P::Posting &how, const QList<P::CountRow> 
         return;
     case ui::RunOutcome::Status::Done:
         break;
+    }
+    if (!settingsChanged.isEmpty()) {
+        window.inform(settingsChanged, kTitle, Icon::Warning);
+        window.inform(left, kTitle, Icon::Information);
+        return;
     }
     if (changed > 0) {
         window.inform(QStringLiteral("%1 rows were counted again on another workstation while "

@@ -1,3 +1,5 @@
+#include "dataserver/SettingsLock.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/products/phyinv/PhyInvPosting.h"
 #include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/products/phyinv/PhyInvFixture.h"
@@ -908,6 +910,63 @@ TEST_F(PhyInvUpdate, AClerkCommittingCountedStockWhileTheCountPostsIsTakenOnce)
     EXPECT_EQ(unbalanced(db.data_db()), 0);
     EXPECT_EQ(fileRows(), 0);
     EXPECT_EQ(history(), kPallets);
+}
+
+// The period closed on another workstation while the count posts: the rows posted before the
+// close stay posted, the next row's transaction finds the period it was allowed by gone and the
+// run stops there with the refusal, the rest still in the file; unclosed, every row posts.
+TEST_F(PhyInvUpdate, APeriodClosedWhileTheCountPostsStopsTheRunAtTheNextRow)
+{
+    const long boxCat = rows.category(QStringLiteral("Food Box"));
+    const long box = rows.product(QStringLiteral("BOX"), boxCat, 10);
+    for (const bool closedMeanwhile : {false, true}) {
+        SCOPED_TRACE(closedMeanwhile);
+        db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = NULL; "
+                                            "DELETE FROM tblLogPhyInv; DELETE FROM "
+                                            "tblLogPhyInvHist; DELETE FROM tblLogPhyInvAudit; "
+                                            "DELETE FROM tblFoodBoxInv; DELETE FROM tblFBO"));
+        boxOrder(box, "FB1", 5, bulk);
+        boxOrder(box, "FB2", 5, bulk);
+        PhyInvLogic::Services s = piServices();
+        // Each row of boxes posts alone; the first one's transaction is still open when the
+        // close comes, which waits for it.
+        std::thread closer;
+        int calls = 0;
+        s.foodBoxAdjust = [&](clsDataServer &, long, long, long, QString &) {
+            if (closedMeanwhile && ++calls == 1) {
+                closer = std::thread([&] {
+                    PgConnection &period = db.data_db();
+                    perform(period, [&] {
+                        lockSettingsAlone(period);
+                        period.execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = "
+                                                      "CURRENT_DATE"));
+                    });
+                });
+                db.awaitLockWaiters();
+            }
+            return true;
+        };
+        auto f = std::make_unique<PhyInvLogic>(s);
+        f->Form_Load();
+        add(*f, pi::kByCategory, pi::kHowSelected, QStringLiteral("Food Box"));
+        ASSERT_EQ(fileRows(), 2);
+        db.data_db().execute(QStringLiteral("UPDATE tblLogPhyInv SET PhysicalCount = 3, "
+                                            "PrintedEntered = 2"));
+        dialogs.clear();
+        dialogs.queueInput(today());
+        f->cmdAction_Click(pi::kUpdateInventory);
+        if (closer.joinable())
+            closer.join();
+        const QStringList told =
+            closedMeanwhile
+                ? QStringList{kPrompt, desk::common::kSettingsChangedWhileSaving,
+                              QStringLiteral("1 of 2 rows were posted; the others are still in "
+                                             "the file.")}
+                : QStringList{kPrompt, kUpdated};
+        EXPECT_EQ(dialogs.texts(), told);
+        EXPECT_EQ(history(), closedMeanwhile ? 1 : 2);
+        EXPECT_EQ(fileRows(), closedMeanwhile ? 1 : 0);
+    }
 }
 
 } // namespace
