@@ -8,6 +8,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/Desktop.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/receiving/common/ReceiptToOrder.h"
 #include "desk/receiving/import/PickupsAtOnce.h"
 #include "platform/dialogs/Dialogs.h"
@@ -293,10 +294,11 @@ bool ImportMealConnect(const MealConnectServices &ms)
         return false;
     }
 
-    Recordset bank = foodBankRow(s);
-    const Variant closeValue =
-        bank.eof() ? Variant::null() : bank.Fields(QStringLiteral("TransCloseDate"));
-    const QDate closeDate = closeValue.isNull() ? QDate() : closeValue.toDate().date();
+    // The close date the pickups are dated by, held by every step: a step that finds it changed
+    // (the period closed meanwhile) is refused, and the import stops there.
+    common::SaveSettings period({QStringLiteral("TransCloseDate")});
+    period.read(program.connection());
+    const QDate closeDate = period.date(QStringLiteral("TransCloseDate")).date();
     dlg.inform(
         QStringLiteral("The current close date is ")
             + (closeDate.isValid() ? closeDate.toString(Qt::ISODate) : QStringLiteral("not set"))
@@ -586,6 +588,7 @@ bool ImportMealConnect(const MealConnectServices &ms)
                     ++end;
                 p.checkpoint();
                 perform(c, [&] {
+                    period.confirm(c.queryPreparedEach(period.holdStatements()).last());
                     // A step run again tells only what its last run said.
                     gathered.take();
                     QStringList records;
@@ -698,6 +701,8 @@ bool ImportMealConnect(const MealConnectServices &ms)
             std::rethrow_exception(outcome.failure);
         } catch (const DataServerError &e) {
             why = e.display();
+        } catch (const common::SettingsChanged &changed) {
+            why = changed.text;
         } catch (...) {
             why = ui::describeFailure(outcome.failure);
         }

@@ -1,7 +1,9 @@
 // The MealConnect import: the file parser, refused files and a good file's receipts and orders.
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SettingsLock.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/receiving/import/MealConnect.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/desk/common/HeardChanges.h"
@@ -455,6 +457,50 @@ TEST_F(MealConnect, AStopPartWayKeepsWholeOrdersAndTheNextImportDoesTheRest)
                                   "l.LogDate) FROM tblLog l JOIN tblLogDet d ON d.LogID = "
                                   "l.LogID")),
               QStringLiteral("1,2,3,4,5,6"));
+}
+
+// The period closed on another workstation while a file imports: the steps committed before
+// stay, the next step finds the close date its pickups were dated by gone and the import stops
+// there, as a failure would; importing the file again dates the rest by the new close date.
+TEST_F(MealConnect, APeriodClosedWhileAFileImportsStopsItAtTheNextStep)
+{
+    perStep = 2;
+    std::thread closer;
+    duringStep = [&](clsDataServer &) {
+        if (closer.joinable())
+            return;
+        // The close waits for the first step, which holds the period it was dated by.
+        closer = std::thread([&] {
+            PgConnection &period = db.data_db();
+            perform(period, [&] {
+                lockSettingsAlone(period);
+                period.execute(
+                    QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = '2024-06-12'"));
+            });
+        });
+        db.awaitLockWaiters();
+    };
+    const QString path = write(pickups(4));
+    EXPECT_FALSE(import(path));
+    if (closer.joinable())
+        closer.join();
+    EXPECT_EQ(dialogs.texts().last(),
+              desk::common::kSettingsChangedWhileSaving
+                  + QStringLiteral("\n\n2 of the file's 4 pickups are imported; importing the "
+                                   "file again imports the rest."));
+    EXPECT_TRUE(QFile::exists(path));
+    expectWholePickups(2);
+
+    duringStep = nullptr;
+    dialogs.clear();
+    ASSERT_TRUE(import(path)) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(dialogs.texts().value(0),
+              QStringLiteral("The current close date is 2024-06-12. Pickups dated on or before "
+                             "it are received on the day after it."));
+    expectWholePickups(4);
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(LogDate::date::text, ',' ORDER BY LogID) "
+                                  "FROM tblLog")),
+              QStringLiteral("2024-06-10,2024-06-11,2024-06-13,2024-06-13"));
 }
 
 // What the import stores is the same whether a step writes its pickups at once or each pickup
