@@ -8,6 +8,7 @@
 #include "desk/batch/OrderRunQueries.h"
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/dialogs/Dialogs.h"
@@ -439,10 +440,12 @@ int Apply_MembershipFee(const BatchServices &s, const QList<long> &agencies, dou
         refuseFee(QStringLiteral("There is no misc charge \"MEMFEE\"."));
     const Variant chargeID = charge.Fields(0);
     const QDateTime now = s.currentTime();
-    // The orders are dated today: the open period, read afresh, must hold today.
-    const Recordset fb = queries::settings(db);
-    const Variant close = fb.Fields(QStringLiteral("TransCloseDate"));
-    const Variant end = fb.Fields(QStringLiteral("TransEndDate"));
+    // The orders are dated today: the open period, read afresh, must hold today, and the run's
+    // transaction holds it (a period closed while the run draws its numbers refuses it).
+    common::SaveSettings period({QStringLiteral("TransCloseDate"), QStringLiteral("TransEndDate")});
+    period.read(db);
+    const Variant close = period.value(QStringLiteral("TransCloseDate"));
+    const Variant end = period.value(QStringLiteral("TransEndDate"));
     const bool closed = (!close.isNull() && now.date() <= close.toDate().date())
                         || (!end.isNull() && now.date() > end.toDate().date());
     if (closed && !s.transDatesOverride)
@@ -471,6 +474,11 @@ int Apply_MembershipFee(const BatchServices &s, const QList<long> &agencies, dou
         // The whole run or nothing: a failure at any agency charges none of them, so the clerk
         // can run it again without charging an agency twice.
         perform(db, [&] {
+            try {
+                period.hold(db);
+            } catch (const common::SettingsChanged &changed) {
+                refuseFee(changed.text + QStringLiteral(" Membership Fee Not Applied!"));
+            }
             // The agencies and their parents, whose balances the fees change, in key order
             // as every writer locks them.
             db.query(QStringLiteral("SELECT AgencyID FROM tblAgency WHERE AgencyID IN (%1) OR "

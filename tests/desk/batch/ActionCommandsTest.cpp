@@ -2,6 +2,7 @@
 // membership-fee orders and the receipt print runs.
 #include "dataserver/DataServerError.h"
 #include "desk/batch/ActionCommands.h"
+#include "desk/common/SaveSettings.h"
 #include "tests/desk/batch/BatchFixture.h"
 
 #include <QThread>
@@ -226,6 +227,50 @@ TEST_F(Actions, MembershipFeesMakeOneWholeOrderPerAgency)
     db.data_db().execute(QStringLiteral("DELETE FROM tblMiscCharge"));
     EXPECT_THROW(Apply_MembershipFee(permitted(), {agency}, 5), DataServerError);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder")), before);
+}
+
+// The period closed on another workstation while the run draws its order numbers: the run's
+// transaction finds the period it was allowed by gone and charges nobody, as a run after the
+// close is refused; a change of another setting is none to it.
+TEST_F(Actions, APeriodClosedWhileTheMembershipFeeRunsChargesNobody)
+{
+    db.data_db().execute(QStringLiteral("INSERT INTO tblMiscCharge (MiscChargeRef) "
+                                        "VALUES ('MEMFEE')"));
+    struct Case
+    {
+        const char *change;
+        bool charged;
+    };
+    const Case cases[] = {
+        {"TransCloseDate = CURRENT_DATE", false},
+        {"TransEndDate = CURRENT_DATE - 1", false},
+        {"MaxPrice = 12", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        db.data_db().execute(
+            QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = NULL, TransEndDate = NULL"));
+        const long before = number(QStringLiteral("SELECT COUNT(*) FROM tblOrder"));
+        BatchServices s = permitted();
+        s.list.pointer = [&](bool busy) {
+            if (busy)
+                db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET ")
+                                     + QString::fromLatin1(c.change));
+        };
+        if (c.charged) {
+            EXPECT_EQ(Apply_MembershipFee(s, {agency}, 5), 1);
+        } else {
+            try {
+                Apply_MembershipFee(s, {agency}, 5);
+                ADD_FAILURE() << "charged in the closed period";
+            } catch (const DataServerError &e) {
+                EXPECT_EQ(e.description(), desk::common::kSettingsChangedWhileSaving
+                                               + QStringLiteral(" Membership Fee Not Applied!"));
+            }
+        }
+        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder")),
+                  before + (c.charged ? 1 : 0));
+    }
 }
 
 // The run checks the right to charge agencies itself, whatever window asked for it: without it
