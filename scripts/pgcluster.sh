@@ -98,7 +98,9 @@ pg_create_database() {
   pg_sql "$1" "CREATE EXTENSION IF NOT EXISTS citext"
 }
 
-# A fresh cluster tuned for speed, not safety, and database quiv_test; exports PG*.
+# A fresh cluster tuned for speed, not safety, and database quiv_test; exports PG*. A crash of
+# it may lose commits it confirmed: the tests that stop a server abruptly make a durable cluster
+# of their own (tests/soak/restart.sh).
 # The caller removes it with pg_throwaway_down (trap it on EXIT before calling this).
 pg_throwaway_up() {
   PG_BIN=$(pg_bindir)

@@ -114,6 +114,7 @@ public:
         m_sinceLedger.start();
         while (clock.elapsed() < qint64(m_run.seconds) * 1000) {
             m_dialogs.clear();
+            m_kept.clear();
             bool threw = false;
             QString thrown;
             try {
@@ -144,6 +145,8 @@ public:
                           .replace(QLatin1Char('\n'), QLatin1Char(' ')));
             } else if (!m_dialogs.texts().isEmpty()) {
                 ++m_refused;
+            } else if (!m_kept.isEmpty()) {
+                say(QStringLiteral("KEPT ") + m_kept);
             }
         }
         QStringList pace;
@@ -336,9 +339,12 @@ private:
         long qty = free > 40 || pick(4) == 0 ? -2 : 5;
         double weight = double(qty);
         QString error;
-        m_data.Master_Inv_Adj(m_warehouse, product, category, logID, location, 0,
-                              QStringLiteral("ann"), QStringLiteral("99"), QStringLiteral("Soak"),
-                              qty, weight, error, QDateTime::currentDateTime());
+        const QString comment = QStringLiteral("Soak %1-%2").arg(m_run.clerk).arg(++m_adjustments);
+        if (m_data.Master_Inv_Adj(m_warehouse, product, category, logID, location, 0,
+                                  QStringLiteral("ann"), QStringLiteral("99"), comment, qty,
+                                  weight, error, QDateTime::currentDateTime())
+            && error.isEmpty())
+            m_kept = QStringLiteral("adjustment ") + comment;
         return true;
     }
 
@@ -506,7 +512,8 @@ private:
             return true;
         form.setDepositRef(depositRef());
         form.setCashAccount(QStringLiteral("1000"));
-        form.setCheckNo(QStringLiteral("C%1-%2").arg(m_run.clerk).arg(++m_checks));
+        const QString checkNo = QStringLiteral("C%1-%2").arg(m_run.clerk).arg(++m_checks);
+        form.setCheckNo(checkNo);
         // Cents of the balance, at most half of it.
         const qint64 cents = std::max<qint64>(
             1, std::llround(owed.Fields(2).toDouble() * 100) / 2 - pick(3));
@@ -518,11 +525,15 @@ private:
             for (const desk::finance::cash::PaymentRow &r : form.rows())
                 distributed += r.amount;
             form.setCheckAmount(distributed);
-            if (form.Check_Balance())
+            if (form.Check_Balance()) {
                 m_depositChecks += 1;
+                m_kept = QStringLiteral("check %1 %2").arg(checkNo).arg(distributed);
+            }
         }
-        if (!form.close())
+        if (!form.close()) {
+            m_kept.clear();
             form.deleteCheck();
+        }
         return true;
     }
 
@@ -580,10 +591,13 @@ private:
     long m_warehouse = 0;
     int m_ops = 0, m_refused = 0, m_failed = 0;
     QList<int> m_pace; // operations ended in each kPaceMs of the run
-    int m_checks = 0, m_deposit = 1, m_depositChecks = 0;
+    int m_checks = 0, m_deposit = 1, m_depositChecks = 0, m_adjustments = 0;
     QString m_reportMode;
     QElapsedTimer m_sinceLedger;
     QString m_what; // the operation under way, named in its failure
+    // What the operation stored that the server confirmed, when it ends without a message:
+    // "adjustment <comment>" or "check <number> <amount in ten-thousandths>".
+    QString m_kept;
 };
 
 } // namespace

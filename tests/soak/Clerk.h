@@ -19,8 +19,9 @@ struct ClerkRun
 // run are printed at its end ("PACE n,n,...").
 extern const int kPaceMs;
 
-// The clerk's loop; prints one line per failure ("FAIL <text>"), then its pace and a summary
-// line ("RESULT ops=N refused=N failed=N intx=N"). Returns the process's exit code.
+// The clerk's loop; prints one line per failure ("FAIL <text>"), one per adjustment or check the
+// server confirmed ("KEPT adjustment <comment>", "KEPT check <number> <amount>"), then its pace
+// and a summary line ("RESULT ops=N refused=N failed=N intx=N"). Returns the process's exit code.
 int runClerk(const ClerkRun &run);
 
 // The command-line form of a run, and back; false when the arguments are not a clerk's.
