@@ -3,6 +3,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/batch/BatchQueries.h"
 #include "desk/batch/OrderBatches.h"
+#include "desk/common/SaveSettings.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/desk/batch/BatchFixture.h"
 
@@ -197,6 +198,43 @@ protected:
             {c.tag, Variant(c.wh)});
     }
 };
+
+// The period closed or a switch of the confirmation changed on another workstation after the
+// run read the settings: its slice confirms nothing and ends the run with the refusal; a run
+// begun after the change confirms the orders.
+TEST_F(ConfirmSlices, ASliceRefusesSettingsChangedSinceTheRunReadThem)
+{
+    for (const char *change :
+         {"TransCloseDate = '2024-06-20'", "UseARConfirmedDate = 1", "UseBarcode = 1"}) {
+        SCOPED_TRACE(change);
+        db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = NULL, "
+                                            "UseARConfirmedDate = 0, UseBarcode = 0"));
+        const Copy c = copy(QString::fromLatin1(change).left(6));
+        const QList<long> orders{
+            order(c, QStringLiteral("1"), c.standalone, 1, {{c.plain, 2, 2, 4}}),
+            order(c, QStringLiteral("2"), c.head, 2, {{c.plain, 3, 3, 6}})};
+        ScriptedDialogs answers;
+        BatchWorker w = worker(answers);
+        const Recordset settings = queries::settings(w.c());
+        db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET ")
+                             + QString::fromLatin1(change));
+        const QList<SliceItem> items = confirmSlice(w, settings, false, ticked(orders));
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items[0].outcome, ItemOutcome::Stop);
+        EXPECT_EQ(answers.texts(), QStringList{desk::common::kSettingsChangedWhileSaving});
+        const QString confirmed = QStringLiteral("SELECT count(*) FROM tblOrder WHERE OrderID = "
+                                                 "ANY ($1::integer[]) AND PickedUp <> 0");
+        const Variant keys(QStringLiteral("{%1,%2}").arg(orders[0]).arg(orders[1]));
+        EXPECT_EQ(number(confirmed, {keys}), 0);
+
+        const QList<SliceItem> again =
+            confirmSlice(w, queries::settings(w.c()), false, ticked(orders));
+        ASSERT_EQ(again.size(), 2);
+        EXPECT_EQ(again[0].outcome, ItemOutcome::Done);
+        EXPECT_EQ(again[1].outcome, ItemOutcome::Done);
+        EXPECT_EQ(number(confirmed, {keys}), 2);
+    }
+}
 
 TEST_F(ConfirmSlices, ASliceStoresWhatConfirmingOneByOneStores)
 {
