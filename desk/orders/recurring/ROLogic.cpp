@@ -588,26 +588,35 @@ void ROLogic::agencyStep()
                         ROSteps::releaseReview(c, orderID);
                         return false;
                     };
-                    for (long orderID : ROSteps::unreviewedOrders(c, roID)) {
-                        p.checkpoint();
-                        if (!reviewed(orderID)) {
-                            stopped = true;
-                            return;
+                    try {
+                        for (long orderID : ROSteps::unreviewedOrders(c, roID)) {
+                            p.checkpoint();
+                            if (!reviewed(orderID)) {
+                                stopped = true;
+                                return;
+                            }
                         }
-                    }
-                    const QList<long> agencies = ROSteps::agenciesWithoutOrder(c, roID);
-                    p.setMaximum(agencies.size());
-                    for (qsizetype i = 0; i < agencies.size(); ++i) {
-                        p.checkpoint();
-                        p.setValue(i);
-                        const long orderID =
-                            ROSteps::createAgencyOrder(worker, roID, agencies[i], user, at);
-                        if (orderID != 0 && !reviewed(orderID)) {
-                            stopped = true;
-                            return;
+                        const QList<long> agencies = ROSteps::agenciesWithoutOrder(c, roID);
+                        p.setMaximum(agencies.size());
+                        for (qsizetype i = 0; i < agencies.size(); ++i) {
+                            p.checkpoint();
+                            p.setValue(i);
+                            const long orderID =
+                                ROSteps::createAgencyOrder(worker, roID, agencies[i], user, at);
+                            if (orderID != 0 && !reviewed(orderID)) {
+                                stopped = true;
+                                return;
+                            }
                         }
+                    } catch (const common::SettingsChanged &changed) {
+                        // The grants switched since the run read them: the order in hand stays
+                        // to be reviewed, by the settings as they stand, when the box is ticked
+                        // again.
+                        ask.inform(changed.text, kStepTitle, Dialogs::Icon::Warning);
+                        stopped = true;
+                        return;
                     }
-                    p.setValue(agencies.size());
+                    p.setValue(p.state().maximum);
                     done = ROSteps::storeOrdersDone(c, roID);
                 });
     // Whatever ended the run, the orders it made stay: the open lists of orders and of the

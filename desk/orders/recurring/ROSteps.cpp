@@ -243,21 +243,26 @@ long createAgencyOrder(clsDataServer &ds, long roID, long agencyID, const QStrin
 
 GrantSettings grantSettings(PgConnection &c)
 {
-    const Recordset settings = c.query(QStringLiteral("SELECT AutoApplyGrants, GrantPostDate FROM "
-                                                      "tblFoodBank LIMIT 1"));
     GrantSettings g;
-    g.automatic = !settings.eof() && settings.Fields(0).toLong() != 0;
-    g.glOnPickup = !settings.eof() && settings.Fields(1).toString() == QLatin1String("PickupDate");
+    g.held = common::SaveSettings({QStringLiteral("AutoApplyGrants"), QStringLiteral("GrantPostDate")});
+    g.held.read(c);
+    g.automatic = g.held.on(QStringLiteral("AutoApplyGrants"));
+    g.glOnPickup = g.held.value(QStringLiteral("GrantPostDate")).toString()
+                   == QLatin1String("PickupDate");
     return g;
 }
 
 void applyGrants(clsDataServer &ds, const GrantSettings &settings, long orderID,
                  const QString &user, const QDateTime &now)
 {
-    if (!settings.automatic)
-        return;
     PgConnection &c = ds.connection();
     perform(c, [&] {
+        // Off as well as on: an order reviewed without grants once they were switched on is
+        // refused as one given them after they were switched off.
+        if (settings.held.isRead())
+            settings.held.confirm(c.queryPreparedEach(settings.held.holdStatements()).last());
+        if (!settings.automatic)
+            return;
         const Recordset order =
             c.query(QStringLiteral("SELECT AgencyID FROM tblOrder WHERE OrderID = $1"), {orderID});
         if (order.eof())

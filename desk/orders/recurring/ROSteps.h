@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desk/common/SaveSettings.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -57,11 +59,13 @@ QList<long> agenciesWithoutOrder(PgConnection &c, long roID);
 long createAgencyOrder(clsDataServer &ds, long roID, long agencyID, const QString &user,
                        const QDateTime &now);
 // Whether grants are applied to a reviewed order (AutoApplyGrants) and when their ledger rows
-// are dated; read once for a run.
+// are dated; read once for a run, and held by each order's application (changed by another
+// workstation meanwhile, the application is refused with common::SettingsChanged).
 struct GrantSettings
 {
     bool automatic = false;
     bool glOnPickup = false;
+    common::SaveSettings held;
 };
 GrantSettings grantSettings(PgConnection &c);
 // Applies the agency's grants to each line of a reviewed order when the settings apply grants

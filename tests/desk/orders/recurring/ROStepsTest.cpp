@@ -3,6 +3,7 @@
 #include "desk/orders/recurring/ROSteps.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/SaveSettings.h"
 #include "desk/orders/line/OrderDetLogic.h"
 #include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/orders/recurring/RecurringFixture.h"
@@ -467,6 +468,53 @@ TEST_F(RecurringSteps, AReviewThatStopsKeepsTheOrdersMadeAndARerunGoesOnFromTher
               5);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder WHERE ReviewedDate IS NULL")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 1);
+}
+
+// The automatic grants switched on another workstation while the run reviews its orders: the
+// order in hand is made but left unreviewed, without grants by the old switch, and the run stops
+// with the refusal; ticking the box again reviews it by the switch as it stands.
+TEST_F(RecurringSteps, GrantsSwitchedDuringTheRunStopItAtTheOrderInHand)
+{
+    for (const bool switchedOn : {true, false}) {
+        SCOPED_TRACE(switchedOn);
+        exec(QStringLiteral("UPDATE tblFoodBank SET AutoApplyGrants = $1"),
+             {qint64(switchedOn ? 0 : 1)});
+        const long id = batch(switchedOn ? QStringLiteral("12") : QStringLiteral("13"),
+                              QStringLiteral("FBOsDone = 1"));
+        lines(id, {a1, a2, a3}, {p1});
+        int reviews = 0;
+        ROLogic::Services s = roServices();
+        s.reviewOrder = [&](clsDataServer &, Dialogs &, long) {
+            if (++reviews == 2)
+                exec(QStringLiteral("UPDATE tblFoodBank SET AutoApplyGrants = $1"),
+                     {qint64(switchedOn ? 1 : 0)});
+            return true;
+        };
+        auto f = std::make_unique<ROLogic>(s);
+        f->Form_Load();
+        ASSERT_TRUE(f->open(Variant(id)));
+        dialogs.clear();
+        dialogs.queueYes();
+        f->chkFields_Click(kOrdersBox, true);
+        EXPECT_EQ(dialogs.texts(),
+                  (QStringList{QStringLiteral("Do you want to create the Agency Orders?"),
+                               desk::common::kSettingsChangedWhileSaving}));
+        const QString unreviewed = QStringLiteral(
+            "SELECT count(*) FROM tblOrder o WHERE o.ReviewedDate IS NULL AND o.OrderID IN "
+            "(SELECT OrderID FROM tblRODet WHERE ROID = $1)");
+        EXPECT_EQ(count(unreviewed, {id}), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 0);
+
+        dialogs.clear();
+        dialogs.queueYes();
+        f->chkFields_Click(kOrdersBox, true);
+        EXPECT_EQ(dialogs.texts().last(), kOrdersCreated);
+        EXPECT_EQ(count(unreviewed, {id}), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT OrderID) FROM tblRODet WHERE ROID = "
+                                       "$1"),
+                        {id}),
+                  3);
+    }
 }
 
 TEST_F(RecurringSteps, AnOrderUnderReviewAtAnotherWorkstationIsLeftToIt)
