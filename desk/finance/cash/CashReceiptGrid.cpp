@@ -326,11 +326,10 @@ bool CashReceiptLogic::setField(long paymentID, const QString &key, const Varian
                         .Fields(0))
                 + grants::moneyOf(r.Fields(1)) + grants::moneyOf(r.Fields(2));
             if (discount < 0 || discount > std::max<Money>(owed, 0))
-                throw DataServerError(err::RowChanged, QStringLiteral("Cash Receipt"),
-                                      QStringLiteral("The discount cannot be below 0 or more "
-                                                     "than the order owes (")
-                                          + grants::moneyShown(std::max<Money>(owed, 0))
-                                          + QStringLiteral(")."));
+                throw Refused{QStringLiteral("The discount cannot be below 0 or more than the "
+                                             "order owes (")
+                              + grants::moneyShown(std::max<Money>(owed, 0))
+                              + QStringLiteral(").")};
             c().execute(QStringLiteral("UPDATE tblOrderPayments SET Discount = $2::numeric "
                                        "WHERE PaymentID = $1"),
                         {qint64(paymentID), grants::moneyText(discount)});

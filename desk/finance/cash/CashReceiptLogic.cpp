@@ -34,12 +34,6 @@ void paymentsChanged()
 
 bool startsNew(const QString &s) { return s.size() >= 3 && s.startsWith(QLatin1String("New")); }
 
-// A write the check's state refuses: its message, told once the transaction is over.
-struct Refused
-{
-    QString text;
-};
-
 // The check's own rows: its deposit, check number and agency (none: misc cash).
 const char *const kCheckRows =
     "FROM tblOrderPayments p LEFT JOIN tblOrder o ON o.OrderID = p.OrderID "

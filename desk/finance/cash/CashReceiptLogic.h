@@ -189,6 +189,12 @@ public:
     bool takeMissingAccounts();
 
 private:
+    // A write the check's state refuses: its message, told once the transaction is over.
+    struct Refused
+    {
+        QString text;
+    };
+
     template<class T>
     void changeTo(T &field, const T &value)
     {
