@@ -56,6 +56,19 @@ QString numberedText(const DataServerError &e, Joiner joiner)
     return numberedText(e, joinerText(joiner));
 }
 
+QString numberedText(std::exception_ptr failure, Joiner joiner)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DataServerError &e) {
+        return numberedText(e, joiner);
+    } catch (const std::exception &e) {
+        return QStringLiteral("0") + joinerText(joiner) + QString::fromUtf8(e.what());
+    } catch (...) {
+        return failureText(std::current_exception());
+    }
+}
+
 void showError(Dialogs &dialogs, const DataServerError &e, Dialogs::Icon icon, const QString &title)
 {
     showError(dialogs, e, Joiner::Dash, icon, title);

@@ -38,6 +38,9 @@ enum class Joiner {
 };
 QString joinerText(Joiner joiner);
 QString numberedText(const DataServerError &e, Joiner joiner);
+// Any failure so: a data server error's number, another exception's 0 before its own text, the
+// plain sentence of failureText for anything else.
+QString numberedText(std::exception_ptr failure, Joiner joiner);
 
 // A data server failure told to the user as a form's error handler tells one: the error number,
 // the joiner and the description.

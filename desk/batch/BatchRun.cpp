@@ -58,7 +58,7 @@ void tell(Dialogs &dlg, const BatchRunDef &def, const BatchResult &r)
                    def.title, Dialogs::Icon::Information);
         break;
     case BatchResult::End::Failed:
-        dlg.inform(failureText(r.failure), {}, Dialogs::Icon::None);
+        dlg.inform(numberedText(r.failure, def.failureJoiner), {}, Dialogs::Icon::None);
         if (r.done > 0)
             dlg.inform(QStringLiteral("The run stopped at ") + r.stoppedAt + QStringLiteral(". ")
                            + doneBefore,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/ErrorDisplay.h"
 #include "dataserver/ServersFwd.h"
 #include "desk/batch/BatchFrame.h"
 #include "desk/common/Services.h"
@@ -67,6 +68,8 @@ struct BatchRunDef
     // An item that fails (raises): the run goes on with the next and names the failures at the
     // end, or it ends there and the failure is reported as the shared error display words it.
     bool goOnAfterFailure = false;
+    // What the message of a failure that ended the run puts between its number and description.
+    Joiner failureJoiner = Joiner::Quote;
     // At most this many rows a run (kRowLimit for the runs that print one report for all);
     // 0: no limit. More are refused before anything is done (withinRowLimit).
     int rowLimit = 0;

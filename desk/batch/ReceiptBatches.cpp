@@ -108,6 +108,7 @@ bool Run_ReceivePreReceipts(const BatchServices &s, lists::frmSearch &list)
     def.title = QStringLiteral("Receive Pre-Receipts");
     def.doing = QStringLiteral("Receiving pre-receipt");
     def.records = QStringLiteral("Pre-Receipts");
+    def.failureJoiner = Joiner::Underscore;
     std::mutex keep;
     QList<qint64> received;
     const BatchResult r = runBatch(

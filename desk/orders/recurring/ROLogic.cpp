@@ -392,7 +392,8 @@ bool ROLogic::stepRan(const ui::RunOutcome &run, const QString &cancelled)
 void ROLogic::stepFailed(std::exception_ptr failure)
 {
     m_s.common.setPointer(false);
-    m_s.common.dlg().inform(failureText(failure), kStepSource, Dialogs::Icon::Critical);
+    m_s.common.dlg().inform(numberedText(failure, Joiner::Dash), kStepSource,
+                            Dialogs::Icon::Critical);
 }
 
 ROLogic::Outcome ROLogic::chkFields_Click(int index, bool ticked)

@@ -89,6 +89,7 @@ TEST_F(BatchFrame, ItemsRunOnTheirOwnConnectionAndTheUserIsToldWhatWasNotDone)
         int done;
         QStringList written; // a failed item's writing is rolled back
         QStringList shown;
+        Joiner joiner = Joiner::Quote; // of the message of a failure that ends the run
     };
     const QString leftAlone = QStringLiteral(
         "These Rows were changed on another workstation since the list was made, or are being "
@@ -108,8 +109,16 @@ TEST_F(BatchFrame, ItemsRunOnTheirOwnConnectionAndTheUserIsToldWhatWasNotDone)
          BatchResult::End::Failed,
          1,
          {"R-1"},
-         {"broken",
+         {"5 ' broken",
           "The run stopped at R-2. 1 of 3 Rows were done; the others were left as they were."}},
+        {"a failure ends a run that joins its number with an underscore",
+         "fd",
+         false,
+         BatchResult::End::Failed,
+         0,
+         {},
+         {"5 _ broken"},
+         Joiner::Underscore},
         {"a refusal ends the run",
          "dxd",
          false,
@@ -124,8 +133,10 @@ TEST_F(BatchFrame, ItemsRunOnTheirOwnConnectionAndTheUserIsToldWhatWasNotDone)
         SCOPED_TRACE(c.name);
         db.data_db().execute(QStringLiteral("DELETE FROM test_items"));
         dialogs.clear();
-        const BatchResult r = runBatch(batchServices(), def(c.goOn), rowsNamed(int(c.how.size())),
-                                       item(c.how));
+        BatchRunDef d = def(c.goOn);
+        d.failureJoiner = c.joiner;
+        const BatchResult r =
+            runBatch(batchServices(), d, rowsNamed(int(c.how.size())), item(c.how));
         EXPECT_EQ(r.end, c.end);
         EXPECT_EQ(r.done, c.done);
         EXPECT_EQ(written(), c.written);

@@ -578,7 +578,8 @@ TEST_F(RecurringSteps, AnAgencyOrBatchGoneDuringTheRunStopsItWithAMessageAndKeep
     dialogs.queueYes();
     f.chkFields_Click(kOrdersBox, true);
     EXPECT_EQ(dialogs.texts(),
-              (QStringList{QStringLiteral("Do you want to create the Agency Orders?"), gone}));
+              (QStringList{QStringLiteral("Do you want to create the Agency Orders?"),
+                           QStringLiteral("3021 - ") + gone}));
     EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("Recurring Orders chkFields_Click"));
     EXPECT_EQ(dialogs.shown().last().icon, Dialogs::Icon::Critical);
     EXPECT_EQ(reviews, 1);
