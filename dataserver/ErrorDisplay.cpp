@@ -27,6 +27,8 @@ QString numberedText(const DataServerError &e, const QString &separator)
 
 QString numberedText(const std::exception &failure)
 {
+    if (const auto *e = dynamic_cast<const DataServerError *>(&failure))
+        return numberedText(*e, Joiner::Dash);
     return QStringLiteral("0 - ") + QString::fromUtf8(failure.what());
 }
 

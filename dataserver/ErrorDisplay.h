@@ -23,7 +23,8 @@ QString failureText(const std::exception &failure);
 // The failure with its error number in front, as the messages that keep the number spell it:
 // "number<separator>description".
 QString numberedText(const DataServerError &e, const QString &separator);
-// Any other failure in the numbered form: its own text behind the number 0, "0 - <text>".
+// Any failure in the numbered form with " - ": a data server error's number, any other failure's
+// own text behind the number 0, "0 - <text>".
 QString numberedText(const std::exception &failure);
 
 // What a form's error message puts between the error number and the description.

@@ -87,7 +87,7 @@ QString ClosedDatesLogic::usedMessage() const
 
 void ClosedDatesLogic::report(const std::exception &failure)
 {
-    dlg().inform(failureText(failure), {}, Dialogs::Icon::Critical);
+    dlg().inform(numberedText(failure), {}, Dialogs::Icon::Critical);
 }
 
 void ClosedDatesLogic::endCommand()

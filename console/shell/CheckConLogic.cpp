@@ -114,7 +114,7 @@ QString CheckConLogic::keyText() const { return sql::number(m_key); }
 
 void CheckConLogic::report(const std::exception &e) const
 {
-    dlg().inform(failureText(e), {}, Dialogs::Icon::Critical);
+    dlg().inform(numberedText(e), {}, Dialogs::Icon::Critical);
 }
 
 bool CheckConLogic::Pop_frmForm()

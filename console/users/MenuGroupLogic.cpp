@@ -53,7 +53,7 @@ clsSYSServer &MenuGroupLogic::sys() const { return client::systemServer(m_s.sys)
 
 void MenuGroupLogic::report(const std::exception &e) const
 {
-    dlg().inform(failureText(e), {}, Dialogs::Icon::Critical);
+    dlg().inform(numberedText(e), {}, Dialogs::Icon::Critical);
 }
 
 QString MenuGroupLogic::itemText(const QString &menuID, const QString &description)

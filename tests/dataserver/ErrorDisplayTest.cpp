@@ -80,6 +80,14 @@ TEST(ErrorDisplay, TheNumberedFormPutsTheNumberBeforeTheDescription)
     // Any other failure keeps its own text behind the number 0.
     EXPECT_EQ(numberedText(std::runtime_error("Disk full")), QStringLiteral("0 - Disk full"));
     EXPECT_EQ(numberedText(std::logic_error("")), QStringLiteral("0 - "));
+    // A data server error caught as any exception keeps its own number.
+    const std::exception &caughtAsAny = kRefused;
+    EXPECT_EQ(numberedText(caughtAsAny), QStringLiteral("-2147217900 - The order is posted."));
+    // A run's failure: its number, or 0 before another exception's text.
+    EXPECT_EQ(numberedText(caught([] { throw kRefused; }), Joiner::Underscore),
+              QStringLiteral("-2147217900 _ The order is posted."));
+    EXPECT_EQ(numberedText(caught([] { throw std::runtime_error("Disk full"); }), Joiner::Quote),
+              QStringLiteral("0 ' Disk full"));
 }
 
 TEST(ErrorDisplay, ShowErrorTellsTheNumberAndDescriptionWithTheIconAndTitleAsked)
