@@ -136,7 +136,7 @@ public:
     // A fee or markup row of a tab grid: write it (oldRow -1: a new row), or delete it. True
     // when done; false leaves the table as it was (the message was shown).
     bool Save_ServiceFeeRow(const QString &table, int oldRow, long levelID, const QString &amount);
-    bool Delete_ServiceFeeRow(const QString &table, int row);
+    bool Delete_ServiceFeeRow(const QString &table, int row, int selected = 1);
     void Update_LocationServiceFees();
     // Right button over the fee (or markup) grid on a row: saves, then that grid's menu.
     void gridRightClick(bool markup, int row);

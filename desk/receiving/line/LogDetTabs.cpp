@@ -172,8 +172,13 @@ bool LogDetLogic::Save_ServiceFeeRow(const QString &table, int oldRow, long leve
     });
 }
 
-bool LogDetLogic::Delete_ServiceFeeRow(const QString &table, int row)
+bool LogDetLogic::Delete_ServiceFeeRow(const QString &table, int row, int selected)
 {
+    if (selected > 1) {
+        dlg().inform(QStringLiteral("You cannot delete more than one row at a time!"), {},
+                     Icon::Warning);
+        return false;
+    }
     const bool fees = table == QLatin1String("tblLogSFee");
     const Recordset &rows = fees ? m_fees : m_markups;
     if (row < 0 || row >= rows.RecordCount())

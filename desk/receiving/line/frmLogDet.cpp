@@ -554,7 +554,7 @@ void frmLogDet::feeCommand(bool markup, int what)
         else if (what == 1 && row >= 0)
             m_logic.Save_ServiceFeeRow(table, row, level, m_amount[k]->text());
         else if (what == 2 && row >= 0)
-            m_logic.Delete_ServiceFeeRow(table, row);
+            m_logic.Delete_ServiceFeeRow(table, row, int(view->selectedRows().size()));
     });
 }
 

@@ -770,6 +770,33 @@ TEST_F(LogDetDb, FeeLimitFoodBoxesAndDisposition)
     EXPECT_EQ(d->line().dtpFields[3], QDate(2024, 3, 31));
 }
 
+// A fee row is deleted one at a time, after the question; several rows chosen delete none.
+TEST_F(LogDetDb, AFeeRowIsDeletedOneAtATime)
+{
+    const long log = receipt(QStringLiteral("R1"));
+    receivedLine(log, p1, 10);
+    db.data_db().execute(QStringLiteral("UPDATE tblProductCat SET ChargeServiceFee = 1"));
+    const long level = insert(QStringLiteral("INSERT INTO tblServiceFee (ServiceFeeName, "
+                                             "DefaultAmount) VALUES ('Std', 1) "
+                                             "RETURNING ServiceFeeID"));
+    auto f = opened(log, p1);
+    const QString table = QStringLiteral("tblLogSFee");
+    ASSERT_TRUE(f->Save_ServiceFeeRow(table, -1, level, QStringLiteral("2")));
+    dialogs.clear();
+    EXPECT_FALSE(f->Delete_ServiceFeeRow(table, 0, 2));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("You cannot delete more than one row at a time!")});
+    dialogs.clear();
+    dialogs.queueNo();
+    EXPECT_FALSE(f->Delete_ServiceFeeRow(table, 0));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Do you want to delete this service fee?")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogSFee"), 1);
+    dialogs.queueYes();
+    EXPECT_TRUE(f->Delete_ServiceFeeRow(table, 0));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogSFee"), 0);
+}
+
 // A fee saved on the line renews the fee of every placement of the receipt's product in its
 // warehouse that no agency order line holds: those of the product's other category and those a
 // food-box line holds too; the stock an order took keeps the fee it was committed with.
