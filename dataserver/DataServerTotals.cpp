@@ -448,11 +448,9 @@ bool DataServerCore::Update_Sum_OrderDet(long OrderID, long OrderDetID)
                   [&](PgConnection &c) { sumOrderDet(c, OrderID, OrderDetID, {}); });
 }
 
-QList<Recordset>
-DataServerCore::sumOrderDetThen(long OrderID, long OrderDetID,
-                                const QList<PgConnection::Statement> &then,
-                                const std::optional<PgConnection::Statement> &availability,
-                                const OrderOfSums &order)
+QList<Recordset> DataServerCore::sumOrderDetThen(
+    long OrderID, long OrderDetID, const QList<PgConnection::Statement> &then,
+    const std::optional<PgConnection::Statement> &availability, const OrderOfSums &order)
 {
     PgConnection &c = connection();
     Transaction tx(c);
@@ -628,11 +626,9 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
 
 } // namespace
 
-QList<Recordset>
-DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
-                            const QList<PgConnection::Statement> &then,
-                            const std::optional<PgConnection::Statement> &availability,
-                            const OrderOfSums &shape)
+QList<Recordset> DataServerCore::sumOrderDet(
+    PgConnection &c, long OrderID, long OrderDetID, const QList<PgConnection::Statement> &then,
+    const std::optional<PgConnection::Statement> &availability, const OrderOfSums &shape)
 {
     // The order is $1, the one line to recompute $2 (0: every line). Which statements apply
     // (a credit memo's, a web order's pricing) is decided by the order's row in each of them, so
@@ -667,10 +663,11 @@ DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
 namespace {
 
 // sumOrdersDet's round trip, with the agency lock before the orders' statements and the
-// agencies' figures after them, where given.
+// agencies' figures after them, where given; the products' availability left out where the
+// caller refreshes it itself.
 void sumOrders(DataServerCore &ds, const QList<qint64> &OrderIDs,
                const std::optional<PgConnection::Statement> &lockAgencies,
-               const std::optional<PgConnection::Statement> &agencies)
+               const std::optional<PgConnection::Statement> &agencies, bool availability = true)
 {
     if (OrderIDs.isEmpty())
         return;
@@ -689,10 +686,10 @@ void sumOrders(DataServerCore &ds, const QList<qint64> &OrderIDs,
     batch.append(
         {{texts.at(0), keys},
          {texts.at(1), keys},
-         {kStampPickedUpOrders, {keys.at(0), QDate::currentDate().toString(Qt::ISODate)}},
-         {texts.at(2), keys},
-         {texts.at(3), keys},
-         {totals, keys}});
+         {kStampPickedUpOrders, {keys.at(0), QDate::currentDate().toString(Qt::ISODate)}}});
+    if (availability)
+        batch.append({texts.at(2), keys});
+    batch.append({{texts.at(3), keys}, {totals, keys}});
     if (agencies)
         batch.append(*agencies);
     runAll(c, batch);
@@ -716,12 +713,12 @@ void sumOrdersSettling(DataServerCore &ds, const QList<qint64> &OrderIDs,
     static const QString lockAgencies = agencyLocksText(kAgencyKeys);
     static const QString agencies = agencyBalancesText(kAgencyKeys);
     if (AgencyIDs.isEmpty()) {
-        sumOrders(ds, OrderIDs, std::nullopt, std::nullopt);
+        sumOrders(ds, OrderIDs, std::nullopt, std::nullopt, false);
         return;
     }
     const Variant keys = sql::keyArray(AgencyIDs);
     sumOrders(ds, OrderIDs, PgConnection::Statement{lockAgencies, {keys}},
-              PgConnection::Statement{agencies, {keys}});
+              PgConnection::Statement{agencies, {keys}}, false);
 }
 
 QList<PgConnection::Statement>

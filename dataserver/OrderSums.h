@@ -9,7 +9,9 @@ class DataServerCore;
 // DataServerCore::sumOrdersDet for a caller that settles the agencies itself: every line of the
 // orders `OrderIDs` recomputed in one round trip with the same figures, then the balance and
 // last payment of the agencies `AgencyIDs` (and their families' heads) only, whatever orders
-// they have among these; no agency's when it is empty. Raises on failure.
+// they have among these; no agency's when it is empty. The availability of the orders'
+// products is left to the caller, who refreshes each product once after many such calls.
+// Raises on failure.
 void sumOrdersSettling(DataServerCore &ds, const QList<qint64> &OrderIDs,
                        const QList<qint64> &AgencyIDs);
 

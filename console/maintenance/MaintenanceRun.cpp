@@ -73,16 +73,47 @@ void MaintenanceRun::forEachSlice(qsizetype rows, qsizetype slice,
                                   const std::function<void(qsizetype, qsizetype)> &work,
                                   const std::function<void(qsizetype)> &done)
 {
-    slice = qMax<qsizetype>(slice, 1);
+    forEachSlice(sliceEnds(rows, qMax<qsizetype>(slice, 1)), work, done);
+}
+
+void MaintenanceRun::forEachSlice(const QList<qsizetype> &ends,
+                                  const std::function<void(qsizetype, qsizetype)> &work,
+                                  const std::function<void(qsizetype)> &done)
+{
     PgConnection &c = connection();
-    for (qsizetype first = 0; first < rows; first += slice) {
+    qsizetype first = 0;
+    for (const qsizetype end : ends) {
         m_progress.checkpoint();
-        const qsizetype count = qMin(slice, rows - first);
-        perform(c, [&] { work(first, count); });
+        perform(c, [&] { work(first, end - first); });
         if (done)
-            done(first + count);
+            done(end);
+        first = end;
     }
     m_progress.checkpoint();
+}
+
+QList<qsizetype> sliceEnds(qsizetype rows, qsizetype slice, const QList<qint64> &weights,
+                           qint64 budget)
+{
+    QList<qsizetype> ends;
+    if (slice > 0 || weights.size() != rows) {
+        slice = qMax<qsizetype>(slice, 1);
+        for (qsizetype first = 0; first < rows; first += slice)
+            ends.append(qMin(first + slice, rows));
+        return ends;
+    }
+    qint64 weight = 0;
+    for (qsizetype i = 0; i < rows; ++i) {
+        const qint64 w = qMax<qint64>(weights.at(i), 1);
+        if (weight > 0 && weight + w > budget) {
+            ends.append(i);
+            weight = 0;
+        }
+        weight += w;
+    }
+    if (rows > 0)
+        ends.append(rows);
+    return ends;
 }
 
 QString MaintenanceRun::lastNotice() const { return m_notices->last(); }

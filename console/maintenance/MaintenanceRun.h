@@ -43,6 +43,11 @@ public:
     void forEachSlice(qsizetype rows, qsizetype slice,
                       const std::function<void(qsizetype first, qsizetype count)> &work,
                       const std::function<void(qsizetype end)> &done = {});
+    // The same over slices that end where `ends` says (ascending; the last is the number of
+    // rows), such as sliceEnds gives.
+    void forEachSlice(const QList<qsizetype> &ends,
+                      const std::function<void(qsizetype first, qsizetype count)> &work,
+                      const std::function<void(qsizetype end)> &done = {});
 
     // The last notice a member of the worker's data server gave: the failure it reported
     // and passed over.
@@ -68,6 +73,12 @@ void journalFailure(const QString &what, std::exception_ptr failure, const QStri
 
 // Keys as one parameter, for "= ANY($n::integer[])".
 Variant keyArray(const QList<qint64> &keys, qsizetype first = 0, qsizetype count = -1);
+
+// Where the slices of a driving list end: `slice` rows each when it is above 0; else as many
+// consecutive rows each as weigh `budget` together (`weights`, such as an order's number of
+// lines; a row weighs at least 1), one row at least.
+QList<qsizetype> sliceEnds(qsizetype rows, qsizetype slice, const QList<qint64> &weights = {},
+                           qint64 budget = 0);
 
 // For a driving list sorted by group: element `end` is the number of groups that still have
 // rows after the first `end` rows (the agencies whose orders are not all done yet).

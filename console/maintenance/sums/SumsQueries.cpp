@@ -11,6 +11,20 @@ const QString kStepDatesDue = QStringLiteral(
     "(AgencyID = ANY (%1::integer[]) AND PickedUp <> 0 AND (ConfirmedDate IS NULL "
     "OR PickedCompleteDate IS NULL OR ReleasedDate IS NULL OR ReviewedDate IS NULL))");
 
+// The rows of `table` dated (`date`) since $1 with a `group`, by group and `key`: the group, the
+// key and the number of rows of `lines` with that key.
+QString datedWithLines(const char *table, const char *group, const char *key, const char *date,
+                       const char *lines)
+{
+    return QStringLiteral(R"(
+SELECT h.%2, h.%3, (SELECT count(*) FROM %5 d WHERE d.%3 = h.%3) AS Lines
+  FROM %1 h
+ WHERE h.%4 >= $1::timestamp AND h.%2 IS NOT NULL
+ ORDER BY h.%2, h.%3)")
+        .arg(QLatin1String(table), QLatin1String(group), QLatin1String(key), QLatin1String(date),
+             QLatin1String(lines));
+}
+
 } // namespace
 
 const QString kAgencies = QStringLiteral("SELECT AgencyID FROM tblAgency ORDER BY AgencyID");
@@ -35,8 +49,7 @@ UPDATE tblAgency a
  WHERE a.AgencyID = s.AgencyID)");
 
 const QString kOrders =
-    QStringLiteral("SELECT AgencyID, OrderID FROM tblOrder WHERE EnteredDate >= $1::timestamp "
-                   "AND AgencyID IS NOT NULL ORDER BY AgencyID, OrderID");
+    datedWithLines("tblOrder", "AgencyID", "OrderID", "EnteredDate", "tblOrderDet");
 
 QList<PgConnection::Statement> lockOrders(const Variant &orders, const Variant &stepAgencies)
 {
@@ -50,7 +63,7 @@ SELECT 1 FROM tblAgency
    FOR NO KEY UPDATE)");
     static const QString ordersAndDue = QStringLiteral(R"(
 SELECT 1 FROM tblOrder WHERE OrderID = ANY ($1::integer[]) OR %1 ORDER BY OrderID FOR UPDATE)")
-        .arg(kStepDatesDue.arg(QStringLiteral("$2")));
+                                            .arg(kStepDatesDue.arg(QStringLiteral("$2")));
     static const QString stock = QStringLiteral(R"(
 SELECT count(pg_advisory_xact_lock(s.k))
   FROM (SELECT DISTINCT o.WarehouseID, d.ProductID, Get_StockLockKey(o.WarehouseID, d.ProductID) AS k
@@ -123,9 +136,7 @@ const QString kDonorDefaultType =
     QStringLiteral("UPDATE tblDonor SET ReceiptTypeID = $1 "
                    "WHERE ReceiptTypeID = 0 OR ReceiptTypeID IS NULL");
 
-const QString kReceipts =
-    QStringLiteral("SELECT DonorID, LogID FROM tblLog WHERE LogDate >= $1::timestamp "
-                   "AND DonorID IS NOT NULL ORDER BY DonorID, LogID");
+const QString kReceipts = datedWithLines("tblLog", "DonorID", "LogID", "LogDate", "tblLogDet");
 
 const QList<QString> kLockReceipts = {QStringLiteral(R"(
 SELECT count(pg_advisory_xact_lock(s.k))
@@ -133,23 +144,36 @@ SELECT count(pg_advisory_xact_lock(s.k))
           FROM tblLog l JOIN tblLogDet d ON d.LogID = l.LogID
          WHERE l.LogID = ANY ($1::integer[]) AND l.WarehouseID <> 0 AND d.ProductID <> 0
          ORDER BY l.WarehouseID, d.ProductID) s)"),
-                                       QStringLiteral(R"(
+                                      QStringLiteral(R"(
 SELECT 1 FROM tblLog WHERE LogID = ANY ($1::integer[]) ORDER BY LogID FOR NO KEY UPDATE)")};
 
-QString receiptSums(const QString &keyArrayLiteral)
-{
-    return QStringLiteral("DO $quiv$ DECLARE k integer; BEGIN "
-                          "FOREACH k IN ARRAY %1::integer[] LOOP "
-                          "CALL procUpdateSumLogDet(k); END LOOP; END $quiv$")
-        .arg(keyArrayLiteral);
-}
+// Every line of a product, with no product's donor value taken from its weight; the lines
+// come in one call, whatever receipts they belong to.
+const QList<QString> kReceiptSums = {QStringLiteral(R"(
+SELECT procUpdateSumLogDetLines(array_agg(d.LogID), array_agg(d.ProductID), 0, '{}'::integer[])
+  FROM (SELECT DISTINCT LogID, ProductID FROM tblLogDet
+         WHERE LogID = ANY ($1::integer[]) AND ProductID <> 0) d)"),
+                                     QStringLiteral(R"(
+UPDATE tblLog l SET TotalPounds = 0
+ WHERE l.LogID = ANY ($1::integer[]) AND l.TotalPounds IS DISTINCT FROM 0
+   AND NOT EXISTS (SELECT 1 FROM tblLogDet d WHERE d.LogID = l.LogID))")};
 
-// The procedure leaves the availability of a receipt recomputed whole to its caller.
-const QString kReceiptAvailability = QStringLiteral(R"(
-SELECT procUpdateAvailableSet(array_agg(a.WarehouseID), array_agg(a.ProductID), 1)
-  FROM (SELECT DISTINCT l.WarehouseID, d.ProductID
-          FROM tblLog l JOIN tblLogDet d ON d.LogID = l.LogID
-         WHERE l.LogID = ANY ($1::integer[])) a)");
+// A credit memo's lines hold no stock: the order sums refresh no product of theirs.
+const QString kOrderProducts = QStringLiteral(R"(
+SELECT DISTINCT o.WarehouseID, d.ProductID
+  FROM tblOrder o JOIN tblOrderDet d ON d.OrderID = o.OrderID
+ WHERE o.OrderID = ANY ($1::integer[]) AND o.OrderType IS DISTINCT FROM 'CreditMemo'
+   AND o.WarehouseID IS NOT NULL AND d.ProductID IS NOT NULL
+ ORDER BY o.WarehouseID, d.ProductID)");
+
+const QString kReceiptProducts = QStringLiteral(R"(
+SELECT DISTINCT l.WarehouseID, d.ProductID
+  FROM tblLog l JOIN tblLogDet d ON d.LogID = l.LogID
+ WHERE l.LogID = ANY ($1::integer[]) AND l.WarehouseID IS NOT NULL AND d.ProductID IS NOT NULL
+ ORDER BY l.WarehouseID, d.ProductID)");
+
+const QString kAvailability =
+    QStringLiteral("SELECT procUpdateAvailableSet($1::integer[], $2::integer[], $3::integer)");
 
 const QString kGrants = QStringLiteral("SELECT GrantID FROM tblGrant ORDER BY GrantID");
 

@@ -20,7 +20,8 @@ extern const QString kLockAgencies;
 // without such orders keeps what it has.
 extern const QString kAgencyDates;
 
-// Orders entered since the start date ($1) with an agency, by agency.
+// Orders entered since the start date ($1) with an agency, by agency, with their number of
+// lines.
 extern const QString kOrders;
 // The first locks of the order slice `orders`, in the order every writer of an order takes
 // them: its orders' agencies and their heads, then the orders, with those whose step dates the
@@ -45,15 +46,21 @@ extern const QString kDefaultReceiptType;
 // Every donor still without a type gets the default ($1).
 extern const QString kDonorDefaultType;
 
-// Receipts dated since the start date ($1) with a donor, by donor.
+// Receipts dated since the start date ($1) with a donor, by donor, with their number of lines.
 extern const QString kReceipts;
 // The first locks of a receipt slice, as every stock writer takes them: the stock lock of each
 // product of the receipts' lines in the receipt's warehouse, then the receipts, by key.
 extern const QList<QString> kLockReceipts;
-// The stock sums of the receipts of a slice, one receipt after the other, in one statement.
-QString receiptSums(const QString &keyArrayLiteral);
-// The availability of the products of the slice's receipts in their warehouses.
-extern const QString kReceiptAvailability;
+// The stock sums of every line of the receipts $1 and their total pounds (0 for a receipt
+// without lines), all receipts at once.
+extern const QList<QString> kReceiptSums;
+
+// The (warehouse, product) pairs whose availability the slices of the orders $1 and of the
+// receipts $1 leave to the end of their routine; by warehouse and product.
+extern const QString kOrderProducts;
+extern const QString kReceiptProducts;
+// The availability of the pairs $1 (warehouses) and $2 (products), as action $3 refreshes it.
+extern const QString kAvailability;
 
 // Every grant.
 extern const QString kGrants;

@@ -22,12 +22,16 @@ using text::kCrLf;
 
 // Rows of a slice per transaction. A slice that locks rows clerks write (agencies, orders,
 // stock, receipts, grants) is small, so that a clerk waits on the run no longer than on a
-// colleague; the others are single statements over a slice of rows no clerk locks.
+// colleague; the others are single statements over a slice of rows no clerk locks. Orders and
+// receipts are sliced by their lines, what their work grows with: a slice holds as many of them
+// as have about that many lines together (one at least).
 constexpr qsizetype kAgencySlice = 25;
-constexpr qsizetype kOrderSlice = 20;
+constexpr qint64 kOrderLines = 1000;
 constexpr qsizetype kKeySlice = 1000;
-constexpr qsizetype kReceiptSlice = 20;
+constexpr qint64 kReceiptLines = 1000;
 constexpr qsizetype kGrantSlice = 10;
+// (Warehouse, product) pairs whose availability one transaction refreshes.
+constexpr qsizetype kPairSlice = 500;
 
 qsizetype sliceOr(qsizetype slice, qsizetype fallback) { return slice > 0 ? slice : fallback; }
 
@@ -39,11 +43,13 @@ struct PassedOver
     QString statement;
 };
 
-// A driving list: its keys, and the group of each (the first column) when it has two.
+// A driving list: its keys, the group of each (the first column) when it has two, and the
+// weight of each (the third column, its number of lines) when it has three.
 struct DrivingList
 {
     QList<qint64> keys;
     QList<qint64> groups;
+    QList<qint64> weights;
 };
 
 DrivingList read(PgConnection &c, QString &statement, const QString &sql,
@@ -54,10 +60,13 @@ DrivingList read(PgConnection &c, QString &statement, const QString &sql,
     DrivingList list;
     const bool grouped = r.FieldCount() > 1;
     list.keys.reserve(r.RecordCount());
+    const bool weighed = r.FieldCount() > 2;
     for (; !r.eof(); r.MoveNext()) {
         list.keys.append(r.Fields(grouped ? 1 : 0).toLong());
         if (grouped)
             list.groups.append(r.Fields(0).toLong());
+        if (weighed)
+            list.weights.append(r.Fields(2).toLong());
     }
     return list;
 }
@@ -94,9 +103,9 @@ qint64 execute(PgConnection &c, QString &statement, const QString &sql,
     return c.executePrepared(sql, params);
 }
 
-// A slice's first locks, in the lock order, in one round trip.
-void lockFirst(PgConnection &c, QString &statement, const QList<QString> &locks,
-               const Variant &keys)
+// Statements over the same keys in one round trip, such as a slice's first locks in the lock
+// order.
+void together(PgConnection &c, QString &statement, const QList<QString> &locks, const Variant &keys)
 {
     QList<PgConnection::Statement> batch;
     for (const QString &sql : locks)
@@ -134,20 +143,22 @@ QList<qint64> groupsEnding(const DrivingList &list, qsizetype first, qsizetype c
     return groups;
 }
 
-// The count-down of a driving list of groups: the groups not wholly done.
+// The count-down of a driving list of groups: the groups not wholly done. The slices are
+// `slice` rows each, or when it is 0 as many rows as weigh `lines` together.
 // `committed` runs after each slice's transaction has committed, with the rows done.
 void countGroups(MaintenanceRun &run, const DrivingList &list, const QString &prefix,
                  const std::function<void(qsizetype, qsizetype)> &work, qsizetype slice,
-                 const std::function<void(qsizetype)> &committed = {})
+                 qint64 lines, const std::function<void(qsizetype)> &committed = {})
 {
     const QList<qsizetype> left = groupsLeft(list.groups);
     run.progress().setMaximum(list.keys.size());
-    run.forEachSlice(list.keys.size(), slice, work, [&](qsizetype end) {
-        if (committed)
-            committed(end);
-        run.progress().setValue(end);
-        run.status(prefix + QString::number(left.at(end)));
-    });
+    run.forEachSlice(sliceEnds(list.keys.size(), slice, list.weights, lines), work,
+                     [&](qsizetype end) {
+                         if (committed)
+                             committed(end);
+                         run.progress().setValue(end);
+                         run.status(prefix + QString::number(left.at(end)));
+                     });
 }
 
 // The count-down of a driving list of single keys.
@@ -233,6 +244,44 @@ qsizetype executeSlices(MaintenanceRun &run, PgConnection &c, QString &statement
     return changed;
 }
 
+// The availability a routine's slices leave to its end: of the pairs `pairsSql` gives for the
+// keys of the slices that committed, each pair once, refreshed as `action` does it
+// (procUpdateAvailableSet), kPairSlice pairs per transaction.
+void refreshAvailability(PgConnection &c, QString &statement, const QString &pairsSql,
+                         const QList<qint64> &keys, int action)
+{
+    if (keys.isEmpty())
+        return;
+    statement = pairsSql;
+    QList<qint64> warehouses;
+    QList<qint64> products;
+    for (Recordset r = c.query(pairsSql, {keyArray(keys)}); !r.eof(); r.MoveNext()) {
+        warehouses.append(r.Fields(0).toLong());
+        products.append(r.Fields(1).toLong());
+    }
+    for (qsizetype first = 0; first < products.size(); first += kPairSlice) {
+        const QList<Variant> pairs{keyArray(warehouses, first, kPairSlice),
+                                   keyArray(products, first, kPairSlice), qint64(action)};
+        perform(c, [&] { execute(c, statement, queries::kAvailability, pairs); });
+    }
+}
+
+// The same for a routine that stopped: what it left is refreshed, a failure of that journalled
+// (the next run refreshes it) and the stop reported as it was.
+void refreshAvailabilityAtStop(PgConnection &c, const QString &pairsSql, const QList<qint64> &keys,
+                               int action)
+{
+    QString statement;
+    try {
+        refreshAvailability(c, statement, pairsSql, keys, action);
+    } catch (const DataServerError &) {
+        journalFailure(QStringLiteral("Update Summary Fields left the availability of %1 "
+                                      "products to the next run")
+                           .arg(keys.size()),
+                       std::current_exception(), statement);
+    }
+}
+
 } // namespace
 
 RoutineFailed::RoutineFailed(QString message)
@@ -252,7 +301,7 @@ Changed UpdateAgencySums(MaintenanceRun &run, qsizetype slice)
                     run, list, QStringLiteral("Agency "),
                     [&](qsizetype first, qsizetype count) {
                         const Variant keys = keyArray(list.keys, first, count);
-                        lockFirst(c, statement, {queries::kLockAgencies}, keys);
+                        together(c, statement, {queries::kLockAgencies}, keys);
                         execute(c, statement, queries::kAgencyDates, {keys});
                         // The balances and last payments of the slice's agencies and their
                         // families' heads, each once.
@@ -330,13 +379,15 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
                                 sliceChanged.insert(r.Fields(0).toLong());
                         differing(before, printsOf(after.last()), sliceChanged);
                     },
-                    sliceOr(slice, kOrderSlice),
+                    slice, kOrderLines,
                     [&](qsizetype end) {
                         changed.unite(sliceChanged);
                         pickedUp.unite(slicePickedUp);
                         done = end;
                     });
             } catch (...) {
+                // The stock the slices done stamped shipped leaves their products' shelves.
+                refreshAvailabilityAtStop(c, queries::kOrderProducts, list.keys.mid(0, done), 2);
                 // A run that stops between an agency's orders leaves the agency's figures as its
                 // orders are now, in a transaction of its own; the stop is reported as it was.
                 if (done > 0 && done < list.keys.size()
@@ -357,6 +408,7 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
                 }
                 throw;
             }
+            refreshAvailability(c, statement, queries::kOrderProducts, list.keys, 2);
             qsizetype others = 0; // orders of other dates whose step dates were filled
             for (const qint64 order : std::as_const(changed))
                 others += listed.contains(order) ? 0 : 1;
@@ -395,20 +447,28 @@ Changed UpdateReceiptSums(MaintenanceRun &run, const QDate &start, qsizetype sli
         {startOf(start)}, [&](PgConnection &c, QString &statement, const DrivingList &list) {
             QSet<qint64> changed;
             QSet<qint64> sliceChanged;
-            countGroups(
-                run, list, QStringLiteral("Receipt "),
-                [&](qsizetype first, qsizetype count) {
-                    sliceChanged.clear();
-                    // Receipts by key, as every writer of receipt lines goes.
-                    const Variant keys = sortedKeys(list.keys, first, count);
-                    lockFirst(c, statement, queries::kLockReceipts, keys);
-                    compared(c, statement, queries::kReceiptPrints, keys, sliceChanged, [&] {
-                        statement = queries::receiptSums(sql::text(keys.toString()));
-                        c.execute(statement);
-                        execute(c, statement, queries::kReceiptAvailability, {keys});
+            qsizetype done = 0; // rows of the list whose slices have committed
+            try {
+                countGroups(
+                    run, list, QStringLiteral("Receipt "),
+                    [&](qsizetype first, qsizetype count) {
+                        sliceChanged.clear();
+                        // Receipts by key, as every writer of receipt lines goes.
+                        const Variant keys = sortedKeys(list.keys, first, count);
+                        together(c, statement, queries::kLockReceipts, keys);
+                        compared(c, statement, queries::kReceiptPrints, keys, sliceChanged,
+                                 [&] { together(c, statement, queries::kReceiptSums, keys); });
+                    },
+                    slice, kReceiptLines,
+                    [&](qsizetype end) {
+                        changed.unite(sliceChanged);
+                        done = end;
                     });
-                },
-                sliceOr(slice, kReceiptSlice), [&](qsizetype) { changed.unite(sliceChanged); });
+            } catch (...) {
+                refreshAvailabilityAtStop(c, queries::kReceiptProducts, list.keys.mid(0, done), 1);
+                throw;
+            }
+            refreshAvailability(c, statement, queries::kReceiptProducts, list.keys, 1);
             return Changed{list.keys.size(), changed.size()};
         });
 }

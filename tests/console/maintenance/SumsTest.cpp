@@ -68,6 +68,31 @@ private:
     QTimer m_user;
 };
 
+// Slices of a fixed number of rows, or of rows that weigh a budget together (one row at least).
+TEST(SliceEnds, FixedOrByWeight)
+{
+    const struct
+    {
+        qsizetype rows;
+        qsizetype slice;
+        QList<qint64> weights;
+        qint64 budget;
+        QList<qsizetype> ends;
+    } cases[] = {
+        {0, 3, {}, 0, {}},
+        {7, 3, {}, 0, {3, 6, 7}},
+        {6, 3, {}, 0, {3, 6}},
+        {4, 3, {5, 5, 5, 5}, 10, {3, 4}}, // a fixed slice wins over the weights
+        {5, 0, {4, 4, 4, 1, 1}, 10, {2, 5}},
+        {4, 0, {20, 1, 0, 30}, 10, {1, 3, 4}}, // a heavy row alone; an empty one weighs 1
+        {3, 0, {0, 0, 0}, 2, {2, 3}},
+        {0, 0, {}, 10, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sliceEnds(c.rows, c.slice, c.weights, c.budget), c.ends)
+            << c.rows << " rows, slice " << c.slice << ", budget " << c.budget;
+}
+
 // "changed of visited", as the closing message words a routine's counts.
 std::string counts(const Changed &c)
 {
@@ -218,6 +243,66 @@ INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, Quantity)
     EXPECT_EQ(counts(changed), "0 of 1");
 }
 
+// All the receipts of a slice at once give each the figures its own recompute gives it: lines
+// of several products and locations, a pre-receipt, a mixed product, stock held, committed and
+// shipped, a receipt without lines; then the availability of their products from the shelves.
+TEST_F(Sums, ReceiptsRecomputedTogetherAreWhatEachOnItsOwnGives)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblDonor (DonorID, DonorRef) VALUES (1, 'D1'), (2, 'D2');
+INSERT INTO tblProduct (ProductID, ProductRef, MixedProduct) VALUES (1, 'P1', 0), (2, 'P2', 0),
+  (3, 'MIX', 1);
+INSERT INTO tblLocation (LocationID, WarehouseID, LocationType, OnHold) VALUES
+  (1, 1, 'RECV', 0), (2, 1, 'BULK', 0), (3, 1, 'PICK', 1), (4, 2, 'BULK', 0);
+INSERT INTO tblLog (LogID, LogType, WarehouseID, DonorID, LogDate) VALUES
+  (1, 'Receipt', 1, 1, '2024-02-01'), (2, 'PreReceipt', 1, 1, '2024-02-02'),
+  (3, 'Receipt', 2, 2, '2024-02-03'), (4, 'Receipt', 1, 2, '2024-02-04'),
+  (5, 'Receipt', 1, 1, '2024-02-05');
+INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, QuantityRequested, QuantityReceived, Weight,
+  ReceivedWeight, OriginalWeight, DVPerPound, OnHold) VALUES
+  (1, 1, 1, 10, 10, 1.5, 1, 1, 0, 0), (1, 2, 1, 4, 4, 2.25, 1, 1, 0, 1),
+  (1, 3, 1, 2, 2, 0, 7.5, 7.5, 0.8, 0), (2, 1, 1, 5, 5, 1.5, 1, 1, 0, 0),
+  (2, 3, 1, 1, 1, 0, 3, 3, 1.2, 0), (3, 2, 1, 6, 6, 2.25, 1, 1, 0, 0),
+  (5, 1, 1, 3, 3, 1.5, 1, 1, 0, 0);
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, LocationID, Quantity,
+  Weight, OrderDetID, OnHold, PickedUp) VALUES
+  (1, 1, 1, 1, 1, 4, 1.5, 0, 0, NULL), (1, 1, 1, 1, 2, 3, 1.5, 7, 0, NULL),
+  (1, 1, 1, 1, 3, 2, 1.5, 0, 0, NULL), (1, 1, 1, 1, 2, 1, 1.5, 8, 0, '2024-03-01'),
+  (1, 2, 1, 1, 2, 4, 2.25, 0, 1, NULL), (1, 3, 1, 1, 1, 2, 3.75, 0, 0, NULL),
+  (2, 1, 1, 1, 1, 7, 1.5, 0, 0, NULL), (2, 3, 1, 1, 2, 2, 1.5, 0, 0, NULL),
+  (3, 2, 1, 2, 4, 6, 2.25, 9, 0, NULL);
+UPDATE tblLog SET TotalPounds = 50;
+)"));
+    const QString scramble = QStringLiteral(
+        "UPDATE tblLogDet SET SumOnHand = 99, SumInRecv = 99, SumInBulk = 99, SumInPick = 99, "
+        "SumOnHold = 99, SumCommitted = 99, SumAvailable = 99, SumWeight = 999; "
+        "UPDATE tblLogDet SET ReceivedWeight = 999 WHERE ProductID <> 3; "
+        "UPDATE tblLog SET TotalPounds = 999; DELETE FROM tblProductXWH2");
+    const QString figures = QStringLiteral(
+        "SELECT (SELECT string_agg(ROW(d.*)::text, '|' ORDER BY d.LogID, d.ProductID) "
+        "FROM tblLogDet d) || '#' || (SELECT string_agg(l.LogID || ':' || l.TotalPounds, ' ' "
+        "ORDER BY l.LogID) FROM tblLog l)");
+    exec(scramble);
+    exec(QStringLiteral("DO $$ DECLARE k integer; BEGIN FOR k IN SELECT LogID FROM tblLog "
+                        "ORDER BY LogID LOOP CALL procUpdateSumLogDet(k); END LOOP; END $$"));
+    const QString own = text(figures);
+    ASSERT_FALSE(own.contains(QStringLiteral("99"))) << own.toStdString();
+    // Slices by lines, and two receipts a slice.
+    for (const qsizetype slice : {qsizetype(0), qsizetype(2)}) {
+        SCOPED_TRACE(slice);
+        exec(scramble);
+        Changed changed;
+        run([&](MaintenanceRun &r) { changed = UpdateReceiptSums(r, kStart, slice); });
+        EXPECT_EQ(counts(changed), "5 of 5");
+        EXPECT_EQ(text(figures), own);
+        EXPECT_EQ(text(QStringLiteral(
+                      "SELECT string_agg(WarehouseID || '/' || ProductID || ':' || OnHand || ',' "
+                      "|| OnHold || ',' || Committed, ' ' ORDER BY WarehouseID, ProductID) "
+                      "FROM tblProductXWH2")),
+                  QStringLiteral("1/1:9,2,3 1/2:4,4,0 1/3:2,0,0 2/2:6,0,6"));
+    }
+}
+
 TEST_F(Sums, GrantsAreTheirAmountLessEveryApplicationReversalsWithTheirSign)
 {
     exec(QStringLiteral(R"(
@@ -307,6 +392,8 @@ INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, Quantity,
   PurchCost, ServiceFee, OrderDetID)
   SELECT 1, d.ProductID, 1, 1, d.Quantity, 1.5, 0.8, 0.02, d.OrderDetID
   FROM tblOrderDet d WHERE d.OrderID % 2 = 0;
+INSERT INTO tblProductXWH2 (ProductID, WarehouseID, OnHand, OnHold, OnOrderNC, Committed, OnAlloc,
+  QtyAvailable) VALUES (1, 1, 999, 0, 0, 999, 0, 0);
 )"));
     run([&](MaintenanceRun &r) { UpdateAgencySums(r, 2); });
     run([&](MaintenanceRun &r) { UpdateOrderSums(r, kStart, 3); });
@@ -373,6 +460,12 @@ INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, Quantity,
          QStringLiteral("SELECT count(*) FROM tblLogDetDet s JOIN tblOrderDet d ON d.OrderDetID = "
                         "s.OrderDetID JOIN tblOrder o ON o.OrderID = d.OrderID WHERE "
                         "(o.PickedUp <> 0) <> (s.PickedUp IS NOT NULL)")},
+        {"a product's availability is not its stock on the shelves",
+         QStringLiteral("SELECT count(*) FROM (SELECT ProductID, WarehouseID, SUM(Quantity) "
+                        "FILTER (WHERE PickedUp IS NULL) AS q FROM tblLogDetDet GROUP BY "
+                        "ProductID, WarehouseID) s LEFT JOIN tblProductXWH2 x ON x.ProductID = "
+                        "s.ProductID AND x.WarehouseID = s.WarehouseID WHERE (x.OnHand, "
+                        "x.Committed) IS DISTINCT FROM (COALESCE(s.q, 0), COALESCE(s.q, 0))")},
     };
     for (const auto &r : rules)
         EXPECT_EQ(number(r.wrong), 0) << r.what;
@@ -563,7 +656,15 @@ INSERT INTO tblOrder (OrderID, AgencyID, WarehouseID, OrderType, EnteredDate, Pi
   FROM generate_series(1, 8) g, LATERAL (SELECT DATE '2024-03-01' + g AS d) s;
 INSERT INTO tblOrderMisc (OrderMiscID, OrderID, LineID, MiscCost)
   SELECT g, g, 1, g FROM generate_series(1, 8) g;
+INSERT INTO tblLog (LogID, LogType, WarehouseID) VALUES (1, 'Receipt', 1);
+INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductID, ProductCatID, Quantity)
+  SELECT g, g, 2, g, 1, 1 FROM generate_series(1, 8) g;
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, Quantity, Weight,
+  PurchCost, ServiceFee, OrderDetID) SELECT 1, g, 1, 1, 1, 0, 0, 0, g FROM generate_series(1, 8) g;
 )"));
+    // Each product's stock on hand as its availability has it (a product of order g is g).
+    const QString onHand = QStringLiteral("SELECT string_agg(ProductID || ':' || OnHand, ' ' "
+                                          "ORDER BY ProductID) FROM tblProductXWH2");
     // The agencies whose balance is not their picked-up orders' (a head's: its family's).
     const QString wrong = QStringLiteral(
         "SELECT string_agg(a.AgencyID::text, ',' ORDER BY a.AgencyID) FROM tblAgency a "
@@ -577,8 +678,9 @@ INSERT INTO tblOrderMisc (OrderMiscID, OrderID, LineID, MiscCost)
     // Two a slice: orders 1 to 4 are written, then the fifth's slice stops.
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "cancelled" : "failed");
-        exec(QStringLiteral(
-            "UPDATE tblOrder SET Balance = 999; UPDATE tblAgency SET Balance = 999"));
+        exec(
+            QStringLiteral("UPDATE tblOrder SET Balance = 999; UPDATE tblAgency SET Balance = 999; "
+                           "UPDATE tblLogDetDet SET PickedUp = NULL; DELETE FROM tblProductXWH2"));
         ui::RunOutcome stopped;
         if (cancel) {
             // A clerk holds the fifth order; the user cancels while the run waits on it.
@@ -604,10 +706,13 @@ INSERT INTO tblOrderMisc (OrderMiscID, OrderID, LineID, MiscCost)
         // its head's the same.
         EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblAgency WHERE AgencyID = 1")), 2006);
         EXPECT_EQ(text(wrong), QStringLiteral("2")); // its orders not reached yet
+        // The stock the orders written shipped has left the shelves (the second is open).
+        EXPECT_EQ(text(onHand), QStringLiteral("1:0 2:1 3:0 4:0"));
     }
 
     run([&](MaintenanceRun &r) { UpdateOrderSums(r, kStart, 2); });
     EXPECT_EQ(text(wrong), QString());
+    EXPECT_EQ(text(onHand), QStringLiteral("1:0 2:1 3:0 4:0 5:0 6:0 7:0 8:0"));
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(AgencyID || ':' || Balance::integer, ' ' "
                                   "ORDER BY AgencyID) FROM tblAgency")),
               QStringLiteral("1:19 2:15 3:19"));
