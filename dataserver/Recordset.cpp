@@ -101,6 +101,46 @@ qint64 daysSince1970(int year, int month, int day)
     return qint64(era) * 146097 + dayOfEra - 719468;
 }
 
+// The fields of a date text of the server ("2024-05-06 07:08:09.123"), at least 10 bytes.
+struct DateParts
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+
+    // A date of the Gregorian calendar from year 1 on and a clock time of the day.
+    bool usual() const
+    {
+        return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month)
+               && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60
+               && msec >= 0 && msec < 1000;
+    }
+    // Milliseconds since 1970 of a usual date and time, read as UTC.
+    qint64 msecs() const
+    {
+        return daysSince1970(year, month, day) * kMsecsPerDay
+               + ((hour * 60 + minute) * 60 + second) * 1000 + msec;
+    }
+};
+
+DateParts dateParts(const char *s, int len)
+{
+    DateParts t;
+    t.year = digits(s, 4);
+    t.month = digits(s + 5, 2);
+    t.day = digits(s + 8, 2);
+    if (len >= 19) {
+        t.hour = digits(s + 11, 2);
+        t.minute = digits(s + 14, 2);
+        t.second = digits(s + 17, 2);
+        // The server drops a fraction's trailing zeros (half a second is ".5") and may give up
+        // to six digits: those beyond the millisecond are cut off. An offset after them is the
+        // session's own, whose clock the digits before it show.
+        if (len > 20 && s[19] == '.')
+            for (int i = 20, scale = 100; i < len && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10)
+                t.msec += (s[i] - '0') * scale;
+    }
+    return t;
+}
+
 // Money text of the database ("-12.3400") into ten-thousandths, exactly.
 qint64 parseScaled(const char *s, int len)
 {
@@ -133,55 +173,47 @@ qint64 parseScaled(const char *s, int len)
     return neg ? -v : v;
 }
 
+long long longOf(const char *s, int len)
+{
+    long long v = 0;
+    std::from_chars(s, s + len, v);
+    return v;
+}
+
+double doubleOf(const char *s, int len)
+{
+    if (len == 3 && std::memcmp(s, "NaN", 3) == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    double v = 0;
+    std::from_chars(s, s + len, v);
+    return v;
+}
+
+bool booleanOf(const char *s, int len) { return len > 0 && s[0] == 't'; }
+
 Variant convert(const char *s, int len, Recordset::FieldKind kind)
 {
     switch (kind) {
-    case Recordset::FieldKind::Long: {
-        long long v = 0;
-        std::from_chars(s, s + len, v);
-        return Variant(v);
-    }
-    case Recordset::FieldKind::Double: {
-        double v = 0;
-        if (len == 3 && std::memcmp(s, "NaN", 3) == 0)
-            return Variant(std::numeric_limits<double>::quiet_NaN());
-        std::from_chars(s, s + len, v);
-        return Variant(v);
-    }
+    case Recordset::FieldKind::Long:
+        return Variant(longOf(s, len));
+    case Recordset::FieldKind::Double:
+        return Variant(doubleOf(s, len));
     case Recordset::FieldKind::Currency:
         return Variant::currencyFromScaled(parseScaled(s, len));
     case Recordset::FieldKind::Boolean:
-        return Variant(len > 0 && s[0] == 't');
+        return Variant(booleanOf(s, len));
     case Recordset::FieldKind::Date: {
         if (len < 10)
             return Variant(QString::fromUtf8(s, len));
-        const int year = digits(s, 4), month = digits(s + 5, 2), day = digits(s + 8, 2);
-        int hour = 0, minute = 0, second = 0, msec = 0;
-        if (len >= 19) {
-            hour = digits(s + 11, 2);
-            minute = digits(s + 14, 2);
-            second = digits(s + 17, 2);
-            // The server drops a fraction's trailing zeros (half a second is ".5") and may
-            // give up to six digits: those beyond the millisecond are cut off. An offset after
-            // them is the session's own, whose clock the digits before it show.
-            if (len > 20 && s[19] == '.')
-                for (int i = 20, scale = 100; i < len && s[i] >= '0' && s[i] <= '9';
-                     ++i, scale /= 10)
-                    msec += (s[i] - '0') * scale;
-        }
+        const DateParts t = dateParts(s, len);
         // The usual date and clock time straight to their moment; anything else through
         // QDate and QTime, which say what they make of it.
-        if (year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month)
-            && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60
-            && msec >= 0 && msec < 1000)
-            return Variant(QDateTime::fromMSecsSinceEpoch(
-                daysSince1970(year, month, day) * kMsecsPerDay
-                    + ((hour * 60 + minute) * 60 + second) * 1000 + msec,
-                Qt::UTC));
-        QTime t(0, 0);
+        if (t.usual())
+            return Variant(QDateTime::fromMSecsSinceEpoch(t.msecs(), Qt::UTC));
+        QTime clock(0, 0);
         if (len >= 19)
-            t = QTime(hour, minute, second, msec);
-        return Variant(QDateTime(QDate(year, month, day), t, Qt::UTC));
+            clock = QTime(t.hour, t.minute, t.second, t.msec);
+        return Variant(QDateTime(QDate(t.year, t.month, t.day), clock, Qt::UTC));
     }
     default:
         return Variant(QString::fromUtf8(s, len));
@@ -348,6 +380,40 @@ struct ColumnWriter
             break;
         }
     }
+    // A number or date of the database's text (`kind` no String), as put() would write the
+    // value it reads as: the usual forms without making that value.
+    void cell(qsizetype row, const char *s, int len, Recordset::FieldKind kind)
+    {
+        switch (kind) {
+        case Recordset::FieldKind::Long:
+            number(row, Variant::Type::Long, detail::longOf(s, len));
+            return;
+        case Recordset::FieldKind::Double: {
+            const double f = detail::doubleOf(s, len);
+            qint64 bits;
+            std::memcpy(&bits, &f, sizeof bits);
+            number(row, Variant::Type::Double, bits);
+            return;
+        }
+        case Recordset::FieldKind::Currency:
+            number(row, Variant::Type::Currency, detail::parseScaled(s, len));
+            return;
+        case Recordset::FieldKind::Boolean:
+            number(row, Variant::Type::Boolean, detail::booleanOf(s, len) ? 1 : 0);
+            return;
+        case Recordset::FieldKind::Date:
+            if (len >= 10) {
+                if (const detail::DateParts t = detail::dateParts(s, len); t.usual()) {
+                    number(row, Variant::Type::Date, t.msecs());
+                    return;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+        put(row, detail::convert(s, len, kind));
+    }
     // Called after each row.
     void ended(qsizetype row)
     {
@@ -386,6 +452,17 @@ RecordsetColumn Recordset::column(int index) const
         // Bytes of another encoding: as their values read them, with replacement characters.
         c.text.clear();
         c.ends.clear();
+    }
+    if (r && d->kinds[index] != FieldKind::String && d->kinds[index] != FieldKind::Other) {
+        // Numbers and dates from the database's text straight into the column.
+        const FieldKind kind = d->kinds[index];
+        for (int i = 0; i < rows; ++i) {
+            const int len = PQgetlength(r, i, index);
+            if (len != 0 || !PQgetisnull(r, i, index))
+                out.cell(i, PQgetvalue(r, i, index), len, kind);
+            out.ended(i);
+        }
+        return c;
     }
     for (int i = 0; i < rows; ++i) {
         out.put(i, value(i, index));

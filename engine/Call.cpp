@@ -110,7 +110,8 @@ Call &Call::outVariant(const Variant &v)
 
 Call &Call::outRecordset(const Recordset &v)
 {
-    return add(QVariant::fromValue(WireRecordset{v}), kRecordsetSignature, wireSize(v));
+    const WireRecordset w = wireRecordset(v);
+    return add(QVariant::fromValue(w), kRecordsetSignature, wireSize(w));
 }
 
 Call &Call::outVariants(const QList<Variant> &v)

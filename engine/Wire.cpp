@@ -100,36 +100,94 @@ bool quickDate(const Char *p, qsizetype n, QDate &date, QTime &time)
     return true;
 }
 
+constexpr qint64 kDayMs = 86400000;
+constexpr qint64 kJulianDayOf1970 = 2440588;
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar from year 1 on.
+qint64 daysFromCivil(int year, int month, int day)
+{
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint64(era) * 146097 + dayOfEra - 719468;
+}
+
+// quickDate's forms straight to milliseconds since 1970, by arithmetic alone (a column of dates
+// is read without a calendar look-up a row); false where quickDate is false.
+bool quickMsecs(const char *p, qsizetype n, qint64 &ms)
+{
+    if ((n != 10 && n != 19 && n != 23) || p[4] != '-' || p[7] != '-')
+        return false;
+    const int year = number(p, 4), month = number(p + 5, 2), day = number(p + 8, 2);
+    constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > (month == 2 && leap ? 29 : days[month - 1]))
+        return false;
+    int clock = 0;
+    if (n > 10) {
+        if (!(p[10] == 'T' || (p[10] == ' ' && n == 19)) || p[13] != ':' || p[16] != ':'
+            || (n == 23 && p[19] != '.'))
+            return false;
+        const int h = number(p + 11, 2), mi = number(p + 14, 2), sec = number(p + 17, 2);
+        const int milli = n == 23 ? number(p + 20, 3) : 0;
+        if (h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59 || milli < 0)
+            return false;
+        clock = ((h * 60 + mi) * 60 + sec) * 1000 + milli;
+    }
+    ms = daysFromCivil(year, month, day) * kDayMs + clock;
+    return true;
+}
+
 // yyyy-MM-ddTHH:mm:ss, with .zzz when there are milliseconds: the length written (19 or 23).
 // The year is 1 to 9999.
 template<typename Char>
-qsizetype writeDate(const QDate &date, const QTime &time, Char *p)
+qsizetype writeDate(int year, int month, int day, int msecOfDay, Char *p)
 {
     Char *start = p;
-    put(p, date.year(), 4);
+    put(p, year, 4);
     *p++ = Char('-');
-    put(p, date.month(), 2);
+    put(p, month, 2);
     *p++ = Char('-');
-    put(p, date.day(), 2);
+    put(p, day, 2);
     *p++ = Char('T');
-    put(p, time.hour(), 2);
+    put(p, msecOfDay / 3600000, 2);
     *p++ = Char(':');
-    put(p, time.minute(), 2);
+    put(p, msecOfDay / 60000 % 60, 2);
     *p++ = Char(':');
-    put(p, time.second(), 2);
-    if (time.msec()) {
+    put(p, msecOfDay / 1000 % 60, 2);
+    if (msecOfDay % 1000) {
         *p++ = Char('.');
-        put(p, time.msec(), 3);
+        put(p, msecOfDay % 1000, 3);
     }
     return p - start;
 }
 
-constexpr qint64 kDayMs = 86400000;
-constexpr qint64 kJulianDayOf1970 = 2440588;
-
-qint64 msecsOf(const QDate &date, const QTime &time)
+template<typename Char>
+qsizetype writeDate(const QDate &date, const QTime &time, Char *p)
 {
-    return (date.toJulianDay() - kJulianDayOf1970) * kDayMs + time.msecsSinceStartOfDay();
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    return writeDate(year, month, day, time.msecsSinceStartOfDay(), p);
+}
+
+// The date of the proleptic Gregorian calendar `days` days after 1970-01-01, by arithmetic
+// alone (a column of dates is written without a calendar look-up a row).
+void civilFromDays(qint64 days, int &year, int &month, int &day)
+{
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shifted = (5 * dayOfYear + 2) / 153; // months from March
+    day = int(dayOfYear - (153 * shifted + 2) / 5 + 1);
+    month = int(shifted < 10 ? shifted + 3 : shifted - 9);
+    year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
 } // namespace
@@ -328,13 +386,15 @@ WireColumn toWireColumn(RecordsetColumn c)
                 rest += kDayMs;
                 --day;
             }
-            const QDate date = QDate::fromJulianDay(kJulianDayOf1970 + day);
-            const QTime time = QTime::fromMSecsSinceStartOfDay(int(rest));
-            if (date.year() >= 1 && date.year() <= 9999) {
+            int year = 0, month = 0, dayOfMonth = 0;
+            civilFromDays(day, year, month, dayOfMonth);
+            if (year >= 1 && year <= 9999) {
                 char text[23];
-                length = quint32(writeDate(date, time, text));
+                length = quint32(writeDate(year, month, dayOfMonth, int(rest), text));
                 w.text.append(text, length);
             } else {
+                const QDate date = QDate::fromJulianDay(kJulianDayOf1970 + day);
+                const QTime time = QTime::fromMSecsSinceStartOfDay(int(rest));
                 const QByteArray text = dateText(naiveDateTime(date, time)).toUtf8();
                 length = quint32(text.size());
                 w.text.append(text);
@@ -450,17 +510,13 @@ void fromWireColumn(RecordsetColumn &c, qsizetype rows, const QString &name)
             continue;
         const char *p = text + c.start(i);
         const qsizetype n = c.end(i) - c.start(i);
-        QDate date;
-        QTime time;
         qint64 ms = 0;
         if (n == 0) {
             c.types[i] = char(Null); // the empty text is no date
             kinds = c.types.constData();
             continue;
         }
-        if (quickDate(p, n, date, time))
-            ms = msecsOf(date, time);
-        else
+        if (!quickMsecs(p, n, ms))
             ms = parseDateText(QString::fromUtf8(p, n)).toMSecsSinceEpoch();
         qToLittleEndian(ms, c.values.data() + i * 8);
     }
@@ -468,18 +524,33 @@ void fromWireColumn(RecordsetColumn &c, qsizetype rows, const QString &name)
 
 } // namespace
 
-qint64 wireSize(const Recordset &r)
+WireRecordset wireRecordset(const Recordset &r)
+{
+    auto columns = std::make_shared<QList<WireColumn>>();
+    columns->reserve(r.FieldCount());
+    for (int i = 0; i < r.FieldCount(); ++i)
+        columns->append(toWireColumn(r.column(i)));
+    return {r, std::move(columns)};
+}
+
+qint64 wireSize(const WireRecordset &w)
 {
     // A column is its name among the names and a structure of a kind and four byte arrays:
-    // alignment and lengths take less than 32 bytes; its kinds take a byte a row, its values
-    // and lengths 8 and 4 bytes a row, its texts their UTF-8 and, for a date, at most the 23
-    // characters of its text.
+    // alignment and lengths take less than 32 bytes; then its arrays as they are.
+    const Recordset &r = w.rows;
     qint64 bytes = 0;
     for (int i = 0; i < r.FieldCount(); ++i) {
-        bytes += 8 + r.FieldName(i).toUtf8().size();
-        const RecordsetColumn c = r.column(i);
-        const qint64 rows = c.types.size();
-        bytes += 32 + rows * (1 + 8 + 4) + c.text.size() + 23 * c.types.count(char(Date));
+        bytes += 8 + r.FieldName(i).toUtf8().size() + 32;
+        if (w.columns && i < w.columns->size()) {
+            const WireColumn &c = w.columns->at(i);
+            bytes += c.kinds.size() + c.values.size() + c.lengths.size() + c.text.size();
+        } else {
+            // Its kinds take a byte a row, its values and lengths 8 and 4 bytes a row, its texts
+            // their UTF-8 and, for a date, at most the 23 characters of its text.
+            const RecordsetColumn c = r.column(i);
+            const qint64 rows = c.types.size();
+            bytes += rows * (1 + 8 + 4) + c.text.size() + 23 * c.types.count(char(Date));
+        }
     }
     return bytes;
 }
@@ -495,8 +566,13 @@ QDBusArgument &operator<<(QDBusArgument &arg, const WireRecordset &w)
     arg.beginStructure();
     arg << names << qint32(r.RecordCount());
     arg.beginArray(QMetaType::fromType<WireColumn>());
-    for (int c = 0; c < columns; ++c)
-        arg << toWireColumn(r.column(c));
+    const bool made = w.columns && w.columns->size() == columns;
+    for (int c = 0; c < columns; ++c) {
+        if (made)
+            arg << w.columns->at(c);
+        else
+            arg << toWireColumn(r.column(c));
+    }
     arg.endArray();
     arg.endStructure();
     return arg;

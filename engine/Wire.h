@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 
 namespace quiv::engine {
@@ -69,7 +70,12 @@ struct WireColumn
 struct WireRecordset
 {
     Recordset rows;
+    // Its columns as they travel, when made before the answer was sized (wireRecordset): then
+    // written as they are, each made once; else made from `rows` as they are written.
+    std::shared_ptr<const QList<WireColumn>> columns = {};
 };
+// A recordset with its columns made for the bus, once.
+WireRecordset wireRecordset(const Recordset &r);
 
 // The most bytes the out arguments of one answer may take: a bus daemon takes no message over
 // 32 MiB unless it is told otherwise, and drops a program that sends one (the D-Bus library
@@ -77,7 +83,7 @@ struct WireRecordset
 // is left.
 inline constexpr qint64 kMaxAnswerBytes = (qint64(32) << 20) - (qint64(1) << 16);
 // How many bytes the columns of `r` take on the bus, at most.
-qint64 wireSize(const Recordset &r);
+qint64 wireSize(const WireRecordset &r);
 
 // The D-Bus types above, registered once before the bus is used.
 void registerWireTypes();

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -49,6 +50,10 @@ bool membersMatchInterfaces()
 
 int main(int argc, char **argv)
 {
+    // An answer's columns take blocks of up to megabytes, answer after answer: the memory an
+    // answer freed is kept for the next one, not given back to the system and faulted in anew.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quivengine"));
     const QStringList args = app.arguments().mid(1);

@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVirtualObject>
 #include <QEventLoop>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ public:
         try {
             const Recordset rows =
                 readRecordset(message.arguments().value(0).value<QDBusArgument>());
-            connection.send(message.createReply(QVariant::fromValue(WireRecordset{rows})));
+            connection.send(message.createReply(QVariant::fromValue(wireRecordset(rows))));
         } catch (const BadArgument &e) {
             connection.send(message.createErrorReply(QDBusError::InvalidArgs, e.message()));
         }
@@ -273,6 +274,50 @@ TEST_F(Wire, TheArraysAreWrittenAsTheInterfaceSays)
     EXPECT_TRUE(gone.values.isEmpty());
     EXPECT_TRUE(gone.lengths.isEmpty());
     EXPECT_TRUE(gone.text.isEmpty());
+}
+
+// Dates across the calendar are written as the calendar names them: leap days, century years,
+// the first and last day of the years the form holds, before and after 1970; and read back as
+// the days they are.
+TEST_F(Wire, EveryDayIsWrittenAsTheCalendarNamesIt)
+{
+    QList<QList<Variant>> rows;
+    QStringList expected;
+    const auto add = [&](const QDate &day, const QTime &time) {
+        rows.append({Variant(naiveDateTime(day, time))});
+        expected.append(day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
+                        + time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz")
+                                                    : QStringLiteral("HH:mm:ss")));
+    };
+    const QTime clocks[] = {QTime(0, 0), QTime(23, 59, 59, 999), QTime(12, 0, 0, 5)};
+    int step = 0;
+    for (qint64 jd = QDate(1, 1, 1).toJulianDay(); jd <= QDate(9999, 12, 31).toJulianDay();
+         jd += 997)
+        add(QDate::fromJulianDay(jd), clocks[step++ % 3]);
+    for (const QDate &day : {QDate(1, 1, 1), QDate(1600, 2, 29), QDate(1700, 3, 1),
+                             QDate(1900, 2, 28), QDate(1969, 12, 31), QDate(1970, 1, 1),
+                             QDate(2000, 2, 29), QDate(2100, 3, 1), QDate(9999, 12, 31)})
+        for (const QTime &time : clocks)
+            add(day, time);
+    const QDBusMessage reply = echo(
+        QVariant::fromValue(WireRecordset{Recordset::fromRows({QStringLiteral("Day")}, rows)}));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    Crafted wire;
+    reply.arguments().value(0).value<QDBusArgument>() >> wire;
+    ASSERT_EQ(wire.columns.size(), 1);
+    const WireColumn &c = wire.columns[0];
+    ASSERT_EQ(c.lengths.size(), expected.size() * 4);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const quint32 length = qFromLittleEndian<quint32>(c.lengths.constData() + i * 4);
+        EXPECT_EQ(QString::fromLatin1(c.text.mid(from, length)), expected[i]) << "row " << i;
+        from += length;
+    }
+    // And read back as the days they are.
+    const Recordset back = readRecordset(reply.arguments().value(0).value<QDBusArgument>());
+    ASSERT_EQ(back.RecordCount(), rows.size());
+    for (int i = 0; i < back.RecordCount(); ++i)
+        EXPECT_EQ(back.value(i, 0).toDate(), rows[i][0].toDate()) << expected[i].toStdString();
 }
 
 TEST_F(Wire, NoRowsAndNoColumnsComeBackToo)
