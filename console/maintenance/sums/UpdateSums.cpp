@@ -268,16 +268,18 @@ void refreshAvailability(PgConnection &c, QString &statement, const QString &pai
 
 // The same for a routine that stopped: what it left is refreshed, a failure of that journalled
 // (the next run refreshes it) and the stop reported as it was.
+// `rows` names the keys ("orders").
 void refreshAvailabilityAtStop(PgConnection &c, const QString &pairsSql, const QList<qint64> &keys,
-                               int action)
+                               int action, const char *rows)
 {
     QString statement;
     try {
         refreshAvailability(c, statement, pairsSql, keys, action);
     } catch (const DataServerError &) {
-        journalFailure(QStringLiteral("Update Summary Fields left the availability of %1 "
-                                      "products to the next run")
-                           .arg(keys.size()),
+        journalFailure(QStringLiteral("Update Summary Fields left the availability of the "
+                                      "products of %1 %2 to the next run")
+                           .arg(keys.size())
+                           .arg(QLatin1String(rows)),
                        std::current_exception(), statement);
     }
 }
@@ -387,7 +389,8 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
                     });
             } catch (...) {
                 // The stock the slices done stamped shipped leaves their products' shelves.
-                refreshAvailabilityAtStop(c, queries::kOrderProducts, list.keys.mid(0, done), 2);
+                refreshAvailabilityAtStop(c, queries::kOrderProducts, list.keys.mid(0, done), 2,
+                                          "orders");
                 // A run that stops between an agency's orders leaves the agency's figures as its
                 // orders are now, in a transaction of its own; the stop is reported as it was.
                 if (done > 0 && done < list.keys.size()
@@ -465,7 +468,8 @@ Changed UpdateReceiptSums(MaintenanceRun &run, const QDate &start, qsizetype sli
                         done = end;
                     });
             } catch (...) {
-                refreshAvailabilityAtStop(c, queries::kReceiptProducts, list.keys.mid(0, done), 1);
+                refreshAvailabilityAtStop(c, queries::kReceiptProducts, list.keys.mid(0, done), 1,
+                                          "receipts");
                 throw;
             }
             refreshAvailability(c, statement, queries::kReceiptProducts, list.keys, 1);

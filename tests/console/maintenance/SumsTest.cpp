@@ -718,8 +718,9 @@ INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, Quantity,
               QStringLiteral("1:19 2:15 3:19"));
 }
 
-// The figures of the agency a failed slice left half done are written after the stop; when that
-// write fails too, the journal says so, and the user still reads only the stop, in plain words.
+// The figures of the agency a failed slice left half done, and the availability of the products
+// of the orders written, are written after the stop; when those writes fail too, the journal
+// says so, and the user still reads only the stop, in plain words.
 TEST_F(Sums, AFailedWriteOfTheFiguresLeftAtAStopIsJournalled)
 {
     exec(QStringLiteral(R"(
@@ -728,8 +729,14 @@ INSERT INTO tblOrder (OrderID, AgencyID, WarehouseID, OrderType, EnteredDate, Pi
   SELECT g, 1, 1, 'Order', DATE '2024-02-01' + g, 1, 999 FROM generate_series(1, 4) g;
 INSERT INTO tblOrderMisc (OrderMiscID, OrderID, LineID, MiscCost)
   SELECT g, g, 1, g FROM generate_series(1, 4) g;
+INSERT INTO tblLog (LogID, LogType, WarehouseID) VALUES (1, 'Receipt', 1);
+INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductID, ProductCatID, Quantity)
+  SELECT g, g, 2, g, 1, 1 FROM generate_series(1, 4) g;
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, Quantity, Weight,
+  PurchCost, ServiceFee, OrderDetID) SELECT 1, g, 1, 1, 1, 0, 0, 0, g FROM generate_series(1, 4) g;
 ALTER TABLE tblOrder ADD CONSTRAINT refused CHECK (OrderID <> 3 OR Balance = 999);
 ALTER TABLE tblAgency ADD CONSTRAINT kept CHECK (Balance = 999);
+ALTER TABLE tblProductXWH2 ADD CONSTRAINT stale CHECK (OnHand = 999);
 )"));
     // Two orders a slice: the second slice fails, between the agency's orders.
     UpdateDataLogic logic(services(2));
@@ -752,6 +759,13 @@ ALTER TABLE tblAgency ADD CONSTRAINT kept CHECK (Balance = 999);
     ASSERT_NE(left, lines.cend()) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(left->contains(QStringLiteral("UPDATE tblAgency"))) << left->toStdString();
     EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblAgency")), 999);
+    // So is the availability of the products of the orders written before the stop.
+    const auto stale = std::find_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.startsWith(QStringLiteral("Update Summary Fields left the availability of "
+                                              "the products of 2 orders to the next run: "));
+    });
+    ASSERT_NE(stale, lines.cend()) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(stale->contains(QStringLiteral("procUpdateAvailableSet"))) << stale->toStdString();
 }
 
 // A clerk's save takes its order, then its products' stock. The run fills the step dates of
