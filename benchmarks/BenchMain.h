@@ -6,7 +6,23 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <vector>
+
 namespace quiv::bench {
+
+// For a benchmark of one long iteration (->Apply(spread)): it runs three times, with the least,
+// median and most of each figure among its aggregates, a figure with its spread.
+inline void spread(benchmark::internal::Benchmark *b)
+{
+    b->Repetitions(3)
+        ->ComputeStatistics(
+            "min",
+            [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics("max", [](const std::vector<double> &v) {
+            return *std::max_element(v.begin(), v.end());
+        });
+}
 
 // The benchmarks the command line names, under the application object the caller made.
 inline int runSpecifiedBenchmarks(int &argc, char **argv)

@@ -1,8 +1,10 @@
 // Opens a 100,000-row list in the client's standard list window and times its first screen
 // (Setup_Grid until the rows of the window are drawn, the rest still arriving) and a type-ahead
-// jump (keys typed in quick succession until the matching row deep in the list is active).
+// jump (keys typed in quick succession until the matching row deep in the list is active), each
+// with its least, median and most over the iterations.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
 #include "benchmarks/Headless.h"
+#include "benchmarks/Pairs.h"
 #include "dataserver/PgConnection.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/frmSearch.h"
@@ -16,6 +18,8 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <vector>
 
 namespace {
 
@@ -66,6 +70,7 @@ Fixture &fixture()
 void BM_ListWindowFirstScreen(benchmark::State &state)
 {
     auto &f = fixture();
+    std::vector<double> ms;
     for (auto _ : state) {
         auto w = f.open();
         QElapsedTimer clock;
@@ -77,14 +82,17 @@ void BM_ListWindowFirstScreen(benchmark::State &state)
         if (w->gridSearch->rowCount() < 30)
             state.SkipWithError("no first screen");
         state.SetIterationTime(seconds);
+        ms.push_back(seconds * 1000);
         w->gridSearch->cancelLoad();
     }
+    quiv::bench::Pairs::spread(state, "first_screen_ms", ms);
 }
 
 // From the first screen: the user types the name of a row near the end of the list.
 void BM_ListWindowTypeAheadJump(benchmark::State &state)
 {
     auto &f = fixture();
+    std::vector<double> ms;
     for (auto _ : state) {
         state.PauseTiming();
         auto w = f.open();
@@ -103,8 +111,10 @@ void BM_ListWindowTypeAheadJump(benchmark::State &state)
         if (g.activeRow() < 0 || g.cellText(g.activeRow(), 0) != QLatin1String("Agency 098760"))
             state.SkipWithError("type-ahead did not reach the row");
         state.SetIterationTime(seconds);
+        ms.push_back(seconds * 1000);
         g.cancelLoad();
     }
+    quiv::bench::Pairs::spread(state, "jump_ms", ms);
 }
 
 } // namespace

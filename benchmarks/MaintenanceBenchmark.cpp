@@ -1,10 +1,11 @@
 // The maintenance runs over a site's history: 100,000 picked-up orders of 10 lines each
 // (1,000,000 lines) with their stock, payments, charges and bookings, on 10,000 receipts, every
 // order's stored figures wrong. The order recomputation of Update Summary Fields over all of
-// them, then the whole of Update Summary Fields, every row ticked (goal: under 200 s), then the
+// them, then the whole of Update Summary Fields, every row ticked (goal: under 120 s), then the
 // purge of all of them (with the receipts their stock came from); each reports rows per second.
 // The history is filled once and kept; every run of any of them starts from a fresh copy of it,
-// so a repetition (--benchmark_repetitions) does the same work again. QUIV_BENCH_ORDERS sets
+// so a repetition does the same work again: each runs three times, its figures with their least,
+// median and most. QUIV_BENCH_ORDERS sets
 // another number of orders. Run with scripts/bench.sh, which starts a throwaway cluster.
 #include "benchmarks/BenchMain.h"
 #include "console/maintenance/MaintenanceRun.h"
@@ -224,8 +225,20 @@ void BM_PurgeDatabase(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_UpdateOrderSums)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_UpdateSummaryFields)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_PurgeDatabase)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_UpdateOrderSums)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Apply(quiv::bench::spread);
+BENCHMARK(BM_UpdateSummaryFields)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Apply(quiv::bench::spread);
+BENCHMARK(BM_PurgeDatabase)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Apply(quiv::bench::spread);
 
 int main(int argc, char **argv) { return quiv::bench::runBenchmarks(argc, argv); }

@@ -15,6 +15,8 @@
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/CoreTables.h"
 
+#include "benchmarks/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -185,7 +187,12 @@ void BM_MealConnectImport(benchmark::State &state)
     if (counting)
         state.counters["statements_per_pickup"] = double(sent) / pickups;
 }
-BENCHMARK(BM_MealConnectImport)->Arg(300)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MealConnectImport)
+    ->Arg(300)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->Apply(quiv::bench::spread);
 
 } // namespace
 

@@ -1,29 +1,27 @@
 // What a site with years of history does at month end, beside a set-based reference on the same
 // cluster, each round running both, in turn first (Pairs), so that both see the same machine:
-// - a new order number on a site of 400,000 orders (goal: under 1 ms), beside a look-up of one
-//   order by its key;
-// - Post AR To GL of 1, 10, 100 and 1,000 invoices (an order line's purchase cost and a misc
-//   charge each, so two journal entries) into a ledger holding the history's entries and the
-//   earlier runs, beside one statement that writes the same ledger rows and marks the same
-//   amounts posted, kept by the session as the run's own statements are (goal: at most 5x per
-//   invoice at 1,000, and per-invoice time flat from 10 to 1,000). The flatness has a benchmark
-//   of its own: runs of 10 and of 1,000 invoices in turn, each round's per-invoice time at 10
-//   over that at 1,000 ("x_flat", the median of the rounds; "x_flat_ref" the reference's), so
-//   that both sizes see the same machine, back to back and with the tables vacuumed before each
-//   run;
-// - the finance charges of 1, 10, 100 and 1,000 agencies (each owing on old orders), as the clerk
-//   generates them after the calculation, beside one statement writing the same orders, lines
-//   and agency balances (goal: at most 5x per agency at 1,000, flat from 10 to 1,000);
-// - the batch confirmation of 1, 10, 100 and 1,000 orders of ten agencies (a line of stock
+// - a new order number on a site of 400,000 orders of three lines each and 500 agencies (goal:
+//   under 1 ms), beside a look-up of one order by its key;
+// - Post AR To GL of 1, 10, 100, 1,000 and 10,000 invoices (an order line's purchase cost and a
+//   misc charge each, so two journal entries) into a ledger holding the history's entries and the
+//   earlier runs, beside one statement that writes the same ledger rows and marks the same amounts
+//   posted, kept by the session as the run's own statements are (goal: at most 5x per invoice from
+//   10 to 10,000, and per-invoice time flat from 10 to 1,000). The flatness has a benchmark of its
+//   own: runs of 10 and of 1,000 invoices in turn, each round's per-invoice time at 10 over that at
+//   1,000 ("x_flat", the median of the rounds; "x_flat_ref" the reference's), so that both sizes
+//   see the same machine, back to back and with the tables vacuumed before each run;
+// - the finance charges of 1, 10, 100, 1,000 and 10,000 agencies (each owing on old orders), as the
+//   clerk generates them after the calculation, beside one statement writing the same orders, lines
+//   and agency balances (goal: at most 5x per agency from 10 to 10,000);
+// - the batch confirmation of 1, 10, 100, 1,000 and 10,000 orders of ten agencies (a line of stock
 //   committed from a receipt of its own each), slice by slice as the Confirm Orders run does,
-//   beside statements that confirm as many at once and store what the run stores: the orders,
-//   their stock stamped, the receipt lines, the stock and ordered figures of the products, the
-//   last shipments, the orders' and agencies' balances and last pickups (goal: at most 5x per
-//   order at 1,000, flat from 10 to 1,000);
-// Each reports ms per item for both and "x_ref", the median of the per-pair ratios; the pairs
-// of a run alternate which of the two goes first. The confirmation also reports its statements
-// per order.
-// QUIV_BENCH_ORDERS sets another number of history orders. Run with scripts/bench.sh, which
+//   beside statements that confirm as many at once and store what the run stores: the orders, their
+//   stock stamped, the receipt lines, the stock and ordered figures of the products, the last
+//   shipments, the orders' and agencies' balances and last pickups (goal: at most 5x per order from
+//   10 to 10,000);
+// Each reports ms per item for both and "x_ref", the median of the per-pair ratios; the pairs of a
+// run alternate which of the two goes first. The confirmation also reports its statements per
+// order. QUIV_BENCH_ORDERS sets another number of history orders. Run with scripts/bench.sh, which
 // starts a throwaway cluster.
 #include "benchmarks/BenchSite.h"
 #include "benchmarks/Pairs.h"
@@ -45,19 +43,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
 qint64 historyOrders() { return quiv::bench::envCount("QUIV_BENCH_ORDERS", 400000); }
 
-// The history: orders numbered 1 to $1, picked up and posted, with a line each.
+// The history: orders numbered 1 to $1 of the 500 history agencies, picked up and posted, with
+// three lines each (the first of order g is line g, the others numbered after the last order).
 const char *const kHistory = R"(
 INSERT INTO tblOrder (OrderID, OrderRef, AgencyID, WarehouseID, OrderType, PickedUp, PickUpDate,
   PostToGLDate, PostedARTrans)
-  SELECT g, g::text, 1, 1, 'Order', 1, DATE '2015-01-01' + g / 200, DATE '2015-01-01' + g / 200, 1
+  SELECT g, g::text, 20001 + g % 500, 1, 'Order', 1, DATE '2015-01-01' + g / 200,
+    DATE '2015-01-01' + g / 200, 1
   FROM generate_series(1, $1::integer) g;
 INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductCatID, SumPCost, PostedCost)
-  SELECT g, g, 1, 1, 5, 5 FROM generate_series(1, $1::integer) g;
+  SELECT CASE WHEN k = 1 THEN g ELSE $1::integer + (g - 1) * 2 + k - 1 END, g, k, 1, 5, 5
+  FROM generate_series(1, $1::integer) g, generate_series(1, 3) k;
 )";
 
 // The ledger's side of that history: each history order's purchase cost posted as a run posts
@@ -71,8 +73,8 @@ WITH h AS (
     FROM generate_series(1, $1::integer) g
   RETURNING EntryID)
 INSERT INTO %1.tblGLDailyDet (CoID, EntryID, AcctID, Debit, Credit, Remark)
-  SELECT 1, h.EntryID, a.AcctID, CASE WHEN a.AcctNo = '1100' THEN 5 ELSE 0 END,
-         CASE WHEN a.AcctNo = '4000' THEN 5 ELSE 0 END, 'hist'
+  SELECT 1, h.EntryID, a.AcctID, CASE WHEN a.AcctNo = '1100' THEN 15 ELSE 0 END,
+         CASE WHEN a.AcctNo = '4000' THEN 15 ELSE 0 END, 'hist'
     FROM h CROSS JOIN %1.tblGLAcct a WHERE a.CoID = 1 AND a.AcctNo IN ('1100', '4000')
 )";
 
@@ -132,7 +134,9 @@ struct Fixture
         c.execute(QStringLiteral(
             "INSERT INTO tblWarehouse (WarehouseID, WarehouseName, GLARAcct, GLCashAcct) VALUES "
             "(1, 'Main', '1100', '1000'); INSERT INTO tblAgency (AgencyID, AgencyRef) VALUES "
-            "(1, 'A1'); INSERT INTO tblProductCat (ProductCatID, ProductCatName, GLPurchCost) "
+            "(1, 'A1'); INSERT INTO tblAgency (AgencyID, AgencyRef) SELECT 20000 + g, 'H' || g "
+            "FROM generate_series(1, 500) g; INSERT INTO tblProductCat (ProductCatID, "
+            "ProductCatName, GLPurchCost) "
             "VALUES (1, 'Dry', '4000'); INSERT INTO tblMiscCharge (MiscChargeID, MiscChargeRef, "
             "GLAcctID) VALUES (1, 'FC', '4100')"));
         quiv::bench::runScript(c, kHistory, {historyOrders()});
@@ -349,21 +353,27 @@ void BM_PostARToGLFlat(benchmark::State &state)
     }
     // Per invoice: the rounds' times over their sizes.
     runs.report(state, "ms_per_item_10", "ms_per_item_1000", "x_flat");
-    state.counters["ms_per_item_10"] = state.counters["ms_per_item_10"] / kFew;
-    state.counters["ms_per_item_1000"] = state.counters["ms_per_item_1000"] / kMany;
-    state.counters["x_flat"] = state.counters["x_flat"] * kMany / kFew;
-    state.counters["x_flat_ref"] = references.medianRatio() * kMany / kFew;
+    references.report(state, "ref_ms_10", "ref_ms_1000", "x_flat_ref");
+    const auto scaled = [&](const std::string &name, double by) {
+        for (const char *end : {"", "_min", "_max"})
+            state.counters[name + end] = state.counters[name + end] * by;
+    };
+    scaled("ms_per_item_10", 1.0 / kFew);
+    scaled("ms_per_item_1000", 1.0 / kMany);
+    scaled("x_flat", double(kMany) / kFew);
+    scaled("x_flat_ref", double(kMany) / kFew);
 }
 
-// The agencies a finance-charge run may charge: 1,000 of them, none charged late fees until a
-// round picks its own, each owing on three old orders (one of them a credit).
+// The agencies a finance-charge run may charge: 10,000 of them (1001 on), none charged late fees
+// until a round picks its own, each owing on three old orders (one of them a credit).
+constexpr int kChargeableAgencies = 10000;
 const char *const kChargeable = R"(
 INSERT INTO tblAgency (AgencyID, AgencyRef, AgencyName, LateCharge)
-  SELECT 1000 + g, 'F' || lpad(g::text, 4, '0'), 'Pantry ' || g, 0 FROM generate_series(1, 1000) g;
+  SELECT 1000 + g, 'F' || lpad(g::text, 5, '0'), 'Pantry ' || g, 0 FROM generate_series(1, 10000) g;
 INSERT INTO tblOrder (OrderRef, AgencyID, WarehouseID, OrderType, PickedUp, PickUpDate, Balance)
   SELECT 'F' || a || '-' || k, 1000 + a, 1, 'Order', 1, DATE '2026-01-15' + k,
          CASE k WHEN 1 THEN 120.50 + a % 7 WHEN 2 THEN 80 ELSE -15 END
-  FROM generate_series(1, 1000) a, generate_series(1, 3) k;
+  FROM generate_series(1, 10000) a, generate_series(1, 3) k;
 UPDATE tblAgency a SET Balance = (SELECT SUM(o.Balance) FROM tblOrder o WHERE o.AgencyID = a.AgencyID)
   WHERE a.AgencyID > 1000
 )";
@@ -415,8 +425,10 @@ void BM_FinanceCharges(benchmark::State &state)
     const auto chargeable = [&](bool first) {
         f.db.data_db().execute(
             QStringLiteral("UPDATE tblAgency SET LateCharge = CASE WHEN AgencyID BETWEEN $1 AND "
-                           "$2 THEN 1 ELSE 0 END WHERE AgencyID > 1000 OR LateCharge <> 0"),
-            {first ? 1001 : 2001 - items, first ? 1000 + items : 2000});
+                           "$2 THEN 1 ELSE 0 END WHERE AgencyID BETWEEN 1001 AND $3 "
+                           "OR LateCharge <> 0"),
+            {first ? 1001 : 1001 + kChargeableAgencies - items,
+             first ? 1000 + items : 1000 + kChargeableAgencies, 1000 + kChargeableAgencies});
     };
     QDate asOf;
     bool ok = true;
@@ -450,10 +462,10 @@ void BM_FinanceCharges(benchmark::State &state)
                                        {referenceDay, qint64(fc.miscChargeID())});
             });
         if (!ok) {
-            state.SkipWithError(("the run did not charge every agency: "
-                                 + f.shown.texts().join(QLatin1Char('|')))
-                                    .toStdString()
-                                    .c_str());
+            state.SkipWithError(
+                ("the run did not charge every agency: " + f.shown.texts().join(QLatin1Char('|')))
+                    .toStdString()
+                    .c_str());
             return;
         }
         state.SetIterationTime(ms / 1000.0);
@@ -593,10 +605,10 @@ void BM_ConfirmOrders(benchmark::State &state)
     state.counters["statements_per_item"] = double(sent) / double(rounds * items);
 }
 
-// A month-end run at 1, 10, 100 and 1,000 items, five rounds each.
+// A month-end run at 1, 10, 100, 1,000 and 10,000 items, five rounds each.
 void monthEndSizes(benchmark::internal::Benchmark *b)
 {
-    b->Arg(1)->Arg(10)->Arg(100)->Arg(1000);
+    b->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 }
 

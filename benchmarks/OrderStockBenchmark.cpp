@@ -5,6 +5,7 @@
 // latency: the cluster's pace swings within a run, and a reference taken once moved the ratio
 // with it. Run by scripts/bench.sh (a throwaway cluster); pgbench comes from the server's own
 // folder (pg_config --bindir).
+#include "benchmarks/BenchMain.h"
 #include "benchmarks/Headless.h"
 #include "benchmarks/Pairs.h"
 #include "benchmarks/Pgbench.h"
@@ -82,8 +83,8 @@ bool saveLines(const Services &services, long order, int first, int count, const
 
 // 50 products of a category the agency may order, each with 8 receipts of 5 free units; orders
 // and pre-receipts are made per iteration and the stock put back afterwards. The history site
-// adds 40,000 confirmed orders of 20 lines (800,000 lines) and 208,000 shipped placement rows,
-// spread over 400 agencies and donors and 2,050 products.
+// adds 400,000 confirmed orders of 5 lines (2,000,000 lines) and 208,000 shipped placement rows,
+// spread over 2,000 agencies and donors and 2,050 products.
 struct Site
 {
     Site()
@@ -137,27 +138,27 @@ CREATE TABLE bench_stock AS SELECT * FROM tblLogDetDet;
     {
         if (!wanted || m_historyOrder != 0)
             return;
-        // Spread as on a real site: 400 more agencies and donors, 2,000 more products; the
+        // Spread as on a real site: 2,000 more agencies and donors, 2,000 more products; the
         // benchmark's agency, donor and products hold their share.
         db.data_db().execute(QStringLiteral(R"(
 INSERT INTO tblAgency (AgencyID, AgencyRef, AgencyName)
-  SELECT 1000 + g, 'H' || g, 'H' || g FROM generate_series(1, 400) g;
+  SELECT 1000 + g, 'H' || g, 'H' || g FROM generate_series(1, 2000) g;
 INSERT INTO tblDonor (DonorID, DonorRef, DonorName)
-  SELECT 1000 + g, 'H' || g, 'H' || g FROM generate_series(1, 400) g;
+  SELECT 1000 + g, 'H' || g, 'H' || g FROM generate_series(1, 2000) g;
 INSERT INTO tblProduct (ProductID, ProductRef, ProductName, ProductCatID, UnitWeight)
   SELECT 1000 + g, 'H' || g, 'History ' || g, 1, 1 FROM generate_series(1, 2000) g;
 CREATE FUNCTION pg_temp.bench_product(x integer) RETURNS integer LANGUAGE sql IMMUTABLE
   AS 'SELECT CASE WHEN x % 2050 < %1 THEN 1 + x % 2050 ELSE 951 + x % 2050 END';
 INSERT INTO tblOrder (AgencyID, WarehouseID, OrderType, EntryComplete, PickedUp, PickUpDate,
   ReviewedDate, ReleasedDate)
-  SELECT CASE WHEN g % 401 = 0 THEN 1 ELSE 1000 + g % 401 END, 1, 'Order', 1, 1,
+  SELECT CASE WHEN g % 2001 = 0 THEN 1 ELSE 1000 + g % 2001 END, 1, 'Order', 1, 1,
   DATE '2020-01-01' + g % 2000, DATE '2020-01-01' + g % 2000, DATE '2020-01-01' + g % 2000
-  FROM generate_series(1, 40000) g;
+  FROM generate_series(1, 400000) g;
 INSERT INTO tblOrderDet (OrderID, LineID, ProductID, ProductCatID, Quantity, SumWeight)
   SELECT o.OrderID, l, pg_temp.bench_product(o.OrderID * 7 + l), 1, 3, 3
-  FROM tblOrder o CROSS JOIN generate_series(1, 20) l;
+  FROM tblOrder o CROSS JOIN generate_series(1, 5) l;
 INSERT INTO tblLog (LogID, LogRef, LogType, WarehouseID, DonorID, LogDate)
-  SELECT 10000 + g, 'H' || g, 'Receipt', 1, CASE WHEN g % 401 = 0 THEN 1 ELSE 1000 + g % 401
+  SELECT 10000 + g, 'H' || g, 'Receipt', 1, CASE WHEN g % 2001 = 0 THEN 1 ELSE 1000 + g % 2001
   END, DATE '2020-01-01' + g % 2000 FROM generate_series(1, 4160) g;
 INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, UnitCost, QuantityRequested,
   QuantityReceived, ReceivedDate, SumOnHand, SumCommitted)
@@ -289,8 +290,8 @@ public:
     void report(benchmark::State &state) const
     {
         state.counters["ms_each"] = m_count ? m_total / double(m_count) : 0;
-        state.counters["pgbench_ms"] = quiv::bench::Pairs::median(m_pgbench);
-        state.counters["x_pgbench"] = quiv::bench::Pairs::median(m_ratios);
+        quiv::bench::Pairs::spread(state, "pgbench_ms", m_pgbench);
+        quiv::bench::Pairs::spread(state, "x_pgbench", m_ratios);
     }
 
 private:
@@ -599,6 +600,9 @@ int runClerk(const QString &setup)
     return 0;
 }
 
+// The clerks' agencies, one each, after the history's.
+constexpr int kFirstClerkAgency = 5001;
+
 // Wall-clock milliseconds of `clerks` clerks each saving kRounds orders; 0 when one failed.
 double clerksMs(Site &s, int clerks)
 {
@@ -609,7 +613,7 @@ double clerksMs(Site &s, int clerks)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QUIV_BENCH_CLERK"), QStringLiteral("%1|%2|%3")
                                                            .arg(s.db.configDir())
-                                                           .arg(2001 + c)
+                                                           .arg(kFirstClerkAgency + c)
                                                            .arg(1 + c * kClerkProducts));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -641,10 +645,14 @@ void BM_OrderLineSaveClerks(benchmark::State &state)
     s.history(true);
     static bool agencies = false;
     if (!agencies) {
-        s.db.data_db().execute(QStringLiteral(
-            "INSERT INTO tblAgency (AgencyID, AgencyRef, AgencyName) SELECT 2000 + g, 'C' || g, "
-            "'C' || g FROM generate_series(1, 8) g; INSERT INTO tblAgencyXProdCat (AgencyID, "
-            "ProductCatID) SELECT 2000 + g, 1 FROM generate_series(1, 8) g"));
+        s.db.data_db().execute(
+            QStringLiteral("INSERT INTO tblAgency (AgencyID, AgencyRef, AgencyName) SELECT "
+                           "$1::integer - 1 + g, 'C' || g, 'C' || g FROM generate_series(1, 8) g"),
+            {kFirstClerkAgency});
+        s.db.data_db().execute(
+            QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) SELECT "
+                           "$1::integer - 1 + g, 1 FROM generate_series(1, 8) g"),
+            {kFirstClerkAgency});
         agencies = true;
     }
     const int clerks = int(state.range(0));
@@ -697,7 +705,8 @@ BENCHMARK(BM_OrderLineSaveClerks)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Apply(quiv::bench::spread);
 
 } // namespace
 

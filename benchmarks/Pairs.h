@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace quiv::bench {
@@ -75,13 +76,27 @@ public:
     double medianRatio() const { return median(m_ratios); }
 
     // The counters: each side's median in milliseconds (per item, of `items` a round) and the
-    // median of the rounds' ratios.
+    // median of the rounds' ratios, each with the least and the most of the rounds beside it
+    // (the name with "_min" and "_max"): a figure with its spread.
     void report(benchmark::State &state, const char *subject, const char *reference,
                 const char *ratio, double items = 1) const
     {
-        state.counters[subject] = median(m_subject) / items;
-        state.counters[reference] = median(m_reference) / items;
-        state.counters[ratio] = medianRatio();
+        spread(state, subject, m_subject, items);
+        spread(state, reference, m_reference, items);
+        spread(state, ratio, m_ratios, 1);
+    }
+
+    // The median of `v` as the counter `name`, its least and most as name_min and name_max,
+    // each divided by `items`.
+    static void spread(benchmark::State &state, const std::string &name,
+                       const std::vector<double> &v, double items = 1)
+    {
+        state.counters[name] = median(v) / items;
+        if (v.empty())
+            return;
+        const auto [least, most] = std::minmax_element(v.begin(), v.end());
+        state.counters[name + "_min"] = *least / items;
+        state.counters[name + "_max"] = *most / items;
     }
 
 private:
