@@ -379,7 +379,7 @@ for user in clerk2 clerk; do
     box quivdesk
     fail "$user was asked: $out"
   fi
-  kill "$desk"
+  kill "$desk" 2>/dev/null || fail "$user: quivdesk ended by itself at the sign-in window: $(tail -n 5 "$work/desk.log")"
   wait "$desk" 2>/dev/null || true
 done
 unchanged "sign-in"
