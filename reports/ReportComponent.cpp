@@ -5,6 +5,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
 #include "platform/ui/WindowPlace.h"
+#include "reports/PagePrinter.h"
 #include "reports/ReportError.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportRenderer.h"
@@ -20,7 +21,6 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
@@ -234,13 +234,7 @@ void ReportComponent::run()
     }
     if (mode == QLatin1String("Preview")) {
         const Recordset rows = readRows(d);
-        auto *w = new ReportPreview(d, rows, userName, messages(), previewParent);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        ui::placeOnScreen(w);
-        w->show();
-        m_lastPages = w->pageCount();
-        m_lastOutput = QStringLiteral("preview");
-        return;
+        return openPreview(d, rows);
     }
     if (mode == QLatin1String("Print with Dialog"))
         return print(d, readRows(d), true);
@@ -279,14 +273,32 @@ void ReportComponent::exportTo(const ReportDefinition &d, const Recordset &rows,
     m_lastOutput = file;
 }
 
+QStringList ReportComponent::labelQueues()
+{
+    if (connection.trimmed().isEmpty())
+        return {};
+    try {
+        return reports::labelQueues(db(connection));
+    } catch (const ReportError &) {
+        return {}; // no connection: the report run itself says so
+    }
+}
+
 void ReportComponent::print(const ReportDefinition &d, const Recordset &rows, bool withDialog)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!withDialog && QPrinterInfo::defaultPrinter().isNull())
-        throw ReportError(ReportError::OutputFailed,
-                          QStringLiteral("No printer is set up on this computer."));
+    printer.setDocName(d.title);
+    // A page report never goes to a label printer unless the clerk picks it in the dialog.
+    const QList<PrintQueue> queues = printQueues ? printQueues() : installedQueues();
+    const QStringList labels = labelQueues();
+    const bool paper = offerPagePrinter(printer, queues, labels);
+    if (!withDialog && !paper)
+        throw ReportError(ReportError::OutputFailed, noPagePrinterText(queues, labels));
     setUpPrinter(printer, d, copies);
     if (withDialog) {
+        if (!paper)
+            messages().inform(noPagePrinterText(queues, labels), d.title,
+                              Dialogs::Icon::Warning);
         QPrintDialog dialog(&printer, previewParent);
         dialog.setWindowTitle(d.title);
         // Not printed is not a run that went well: the caller must not mark the papers printed.
@@ -302,7 +314,8 @@ void ReportComponent::print(const ReportDefinition &d, const Recordset &rows, bo
             ReportError::OutputFailed,
             QStringLiteral("The printer %1 could not be used.").arg(printer.printerName()));
     m_lastPages = r.pageCount();
-    m_lastOutput = printer.printerName();
+    m_lastOutput = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
+                                                                 : printer.printerName();
 }
 
 void ReportComponent::displayDocument()
@@ -513,8 +526,13 @@ void ReportComponent::previewGroupReport(const QString &file)
 {
     const ReportDefinition d = ReportDefinition::load(findReport(file));
     // Each report of a group stands alone: another report's formula would not fit it.
-    const Recordset rows = readRows(d, QString());
+    openPreview(d, readRows(d, QString()));
+}
+
+void ReportComponent::openPreview(const ReportDefinition &d, const Recordset &rows)
+{
     auto *w = new ReportPreview(d, rows, userName, messages(), previewParent);
+    w->setPrintQueues(printQueues, labelQueues());
     w->setAttribute(Qt::WA_DeleteOnClose);
     ui::placeOnScreen(w);
     w->show();

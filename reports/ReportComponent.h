@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "reports/PagePrinter.h"
 #include "reports/ReportDefinition.h"
 
 #include <QList>
@@ -72,6 +73,8 @@ public:
     Dialogs *dialogs = nullptr;
     // The file to store as a document; empty when the user cancelled. Default: a file dialog.
     std::function<QString()> chooseDocument;
+    // The workstation's print queues. Default: the print system's.
+    std::function<QList<PrintQueue>()> printQueues;
     // Opens a stored document's copy. Default: the desktop's program for it (xdg-open).
     std::function<bool(const QString &path)> openDocument;
 
@@ -105,6 +108,9 @@ private:
     PgConnection &db(const QString &connectionText);
     void exportTo(const ReportDefinition &d, const Recordset &rows, const QString &file);
     void print(const ReportDefinition &d, const Recordset &rows, bool withDialog);
+    // The queues the label printer setup names (empty without that setup).
+    QStringList labelQueues();
+    void openPreview(const ReportDefinition &d, const Recordset &rows);
     void displayDocument();
     void addDocument();
     void showGroup();

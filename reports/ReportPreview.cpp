@@ -98,11 +98,22 @@ void ReportPreview::updatePageLabel()
 void ReportPreview::printReport()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(m_printer->pageLayout());
     printer.setDocName(m_def.title);
+    const QList<PrintQueue> queues = m_queues ? m_queues() : installedQueues();
+    if (!offerPagePrinter(printer, queues, m_labelQueues))
+        m_dialogs.inform(noPagePrinterText(queues, m_labelQueues), windowTitle(),
+                         Dialogs::Icon::Warning);
+    printer.setPageLayout(m_printer->pageLayout());
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
         ReportRenderer(m_def, m_rows, m_user).render(&printer);
+}
+
+void ReportPreview::setPrintQueues(std::function<QList<PrintQueue>()> queues,
+                                   const QStringList &labels)
+{
+    m_queues = std::move(queues);
+    m_labelQueues = labels;
 }
 
 bool ReportPreview::exportTo(const QString &path)

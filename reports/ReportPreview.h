@@ -1,9 +1,12 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "reports/PagePrinter.h"
 #include "reports/ReportDefinition.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPrintPreviewWidget;
@@ -38,6 +41,9 @@ public:
     // The export command for a chosen file (by its extension); false after a message when it
     // could not be written.
     bool exportTo(const QString &path);
+    // The queues its print dialog chooses a page printer from (default: the print system's)
+    // and the label queues of the setup, which it never offers.
+    void setPrintQueues(std::function<QList<PrintQueue>()> queues, const QStringList &labels);
 
 private:
     void paint(QPrinter *printer);
@@ -52,6 +58,8 @@ private:
     QPrinter *m_printer;
     QPrintPreviewWidget *m_view;
     QLabel *m_page;
+    std::function<QList<PrintQueue>()> m_queues;
+    QStringList m_labelQueues;
 };
 
 } // namespace quiv::reports

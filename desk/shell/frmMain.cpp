@@ -6,6 +6,7 @@
 #include "client/Twips.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/FormMnemonics.h"
 #include "platform/ui/UpdateLock.h"
 #include "platform/ui/WindowPlace.h"
+#include "reports/PagePrinter.h"
 #include "reports/ReportComponent.h"
 
 #include <QAction>
@@ -805,6 +807,13 @@ void frmMain::printGrid(grid::GridView &grid, bool preview)
         dialog.exec();
         return;
     }
+    // A printed list goes to a page printer, never by default to a label queue.
+    const QList<reports::PrintQueue> queues = reports::installedQueues();
+    const QStringList labels =
+        m_s.logic.data ? reports::labelQueues(m_s.logic.data->connection()) : QStringList();
+    if (!reports::offerPagePrinter(printer, queues, labels))
+        m_s.logic.dialogs->inform(reports::noPagePrinterText(queues, labels), {},
+                                  Dialogs::Icon::Warning);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted && !print.print(printer))
         m_s.logic.dialogs->inform(QStringLiteral("The list could not be printed."), {},

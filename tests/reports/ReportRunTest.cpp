@@ -1,5 +1,6 @@
 #include "dataserver/SqlLiteral.h"
 #include "platform/dialogs/ScriptedDialogs.h"
+#include "reports/PagePrinter.h"
 #include "reports/ReportComponent.h"
 #include "reports/ReportError.h"
 #include "reports/ReportPreview.h"
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QPrintPreviewWidget>
@@ -169,6 +172,11 @@ TEST_F(ReportRun, ACancelledPrintDialogIsNoPrint)
 {
     c.outputMode = QStringLiteral("Print with Dialog");
     c.selectionFormula.clear();
+    ScriptedDialogs dialogs;
+    c.dialogs = &dialogs;
+    c.printQueues = [] {
+        return QList<PrintQueue>{{QStringLiteral("office"), QStringLiteral("HP LaserJet"), true}};
+    };
     bool seen = false;
     QTimer::singleShot(0, [&seen] {
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
@@ -184,6 +192,86 @@ TEST_F(ReportRun, ACancelledPrintDialogIsNoPrint)
     }
     EXPECT_TRUE(seen);
     EXPECT_EQ(c.lastOutput(), QStringLiteral("cancelled"));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// A page report is offered a page printer: never by default a label queue (a raw queue, or one
+// the label printer setup names), even when it is the workstation's default or only queue.
+TEST(PagePrinter, NeverOffersALabelQueue)
+{
+    const PrintQueue office{QStringLiteral("office"), QStringLiteral("HP LaserJet 4"), false};
+    const PrintQueue zebra{QStringLiteral("zebra"), QStringLiteral("Local Raw Printer"), true};
+    const PrintQueue rawQueue{QStringLiteral("dock"), QStringLiteral("Raw Queue"), false};
+    const PrintQueue driven{QStringLiteral("ZEBRA-ZPL"), QStringLiteral("Zebra ZPL Label"), true};
+    const PrintQueue drawer{QStringLiteral("drawer"), QStringLiteral("Rawlings 200"), true};
+    const QStringList setup{QStringLiteral("zebra-zpl")};
+    struct Row
+    {
+        QList<PrintQueue> queues;
+        const char *offered;
+    };
+    const Row rows[] = {
+        {{zebra}, ""},                    // the only queue takes labels
+        {{zebra, office}, "office"},      // the default takes labels: the page printer
+        {{rawQueue, zebra}, ""},          // two label queues
+        {{driven, office}, "office"},     // a label queue with a driver, named by the setup
+        {{office, drawer}, "drawer"},     // "Rawlings" is no raw queue: the default stands
+        {{}, ""},                         // no queue at all
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.offered);
+        EXPECT_EQ(pagePrinter(r.queues, setup), QString::fromLatin1(r.offered));
+    }
+    EXPECT_EQ(noPagePrinterText({zebra, rawQueue}, setup),
+              QStringLiteral("No page printer is set up on this computer (zebra, dock are for "
+                             "labels only). To print on paper, add a page printer in this "
+                             "computer's printer settings (for CUPS: http://localhost:631) and "
+                             "print again; until then a report can be kept as a PDF file."));
+}
+
+// Where every queue takes labels, the print dialog says so and opens on a PDF file, and a print
+// without the dialog is refused with the same words instead of spending labels.
+TEST_F(ReportRun, APageReportIsNotOfferedTheLabelPrinter)
+{
+    db.data_db().execute(QStringLiteral(
+        "CREATE TABLE tblServerPrinter (QueueName citext); "
+        "CREATE TABLE tblUserXBCPrinter (QueueName citext); "
+        "INSERT INTO tblServerPrinter VALUES ('labels'); "
+        "INSERT INTO tblUserXBCPrinter VALUES ('labels2'), ('')"));
+    ScriptedDialogs dialogs;
+    c.dialogs = &dialogs;
+    c.selectionFormula.clear();
+    c.printQueues = [] {
+        return QList<PrintQueue>{{QStringLiteral("labels"), QStringLiteral("Zebra ZPL"), true},
+                                 {QStringLiteral("labels2"), QStringLiteral("Zebra ZPL"), false}};
+    };
+    const QString text =
+        noPagePrinterText(c.printQueues(), {QStringLiteral("labels"), QStringLiteral("labels2")});
+    ASSERT_TRUE(text.contains(QLatin1String("(labels, labels2 are for labels only)")));
+
+    c.outputMode = QStringLiteral("Printer No Dialog");
+    try {
+        c.run();
+        ADD_FAILURE() << "a page report went to a label queue";
+    } catch (const ReportError &e) {
+        EXPECT_EQ(e.number(), ReportError::OutputFailed);
+        EXPECT_EQ(e.description(), text);
+    }
+
+    c.outputMode = QStringLiteral("Print with Dialog");
+    QString offered;
+    bool toFile = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+            offered = dialog->printer()->outputFileName();
+            toFile = dialog->printer()->outputFormat() == QPrinter::PdfFormat;
+            dialog->reject();
+        }
+    });
+    EXPECT_THROW(c.run(), ReportError);
+    EXPECT_EQ(dialogs.texts(), QStringList{text});
+    EXPECT_TRUE(toFile);
+    EXPECT_TRUE(offered.endsWith(QLatin1String("/Receipts.pdf"))) << offered.toStdString();
 }
 
 TEST_F(ReportRun, PreviewShowsThePages)
