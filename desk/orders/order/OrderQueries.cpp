@@ -358,10 +358,13 @@ QString tabSource(int tab, long orderID, const QString &customerType)
                    "::numeric(19,4) AS \"Total\", tblOrderDet.PickedCompleteDate, tblOrderDet.PickedCompleteBy "
                    "FROM tblOrder JOIN tblOrderDet ON tblOrderDet.OrderID = tblOrder.OrderID "
                    "JOIN tblProduct ON tblProduct.ProductID = tblOrderDet.ProductID "
-                   "JOIN tblProductCat ON tblProductCat.ProductCatID = tblOrderDet.ProductCatID "
-                   "JOIN tblCode c1 ON c1.CodeID = tblProduct.SecHarvType "
+                   // Every billed line shows, also one whose product lacks a category,
+                   // type or storage code (converted data): those columns stay empty.
+                   "LEFT JOIN tblProductCat "
+                   "ON tblProductCat.ProductCatID = tblOrderDet.ProductCatID "
+                   "LEFT JOIN tblCode c1 ON c1.CodeID = tblProduct.SecHarvType "
                    "AND c1.CodeTypeID = 'PrSecHar' "
-                   "JOIN tblCode c2 ON c2.CodeID = tblProduct.StorageID AND c2.CodeTypeID = "
+                   "LEFT JOIN tblCode c2 ON c2.CodeID = tblProduct.StorageID AND c2.CodeTypeID = "
                    "'PrStr' "
                    "WHERE tblOrder.OrderID = %2 ORDER BY tblOrderDet.LineID")
             .arg(typeCaption, id);

@@ -51,16 +51,22 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QApplication::processEvents();
     }
+    // The type DRY ("Dry goods"), the storage AMB ("Ambient") and the category "Grocery",
+    // whose key it gives.
+    long groceries()
+    {
+        db.data_db().execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) "
+                                            "VALUES ('PrSecHar', 'DRY', 'Dry goods'), "
+                                            "('PrStr', 'AMB', 'Ambient')"));
+        return long(insert(QStringLiteral("INSERT INTO tblProductCat (ProductCatName) "
+                                          "VALUES ('Grocery') RETURNING ProductCatID")));
+    }
     QList<int> commands;
 };
 
 TEST_F(OrderForm, ShowsAnOrderWithItsLinesPaymentsAndTotals)
 {
-    db.data_db().execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) "
-                                        "VALUES ('PrSecHar', 'DRY', 'Dry goods'), "
-                                        "('PrStr', 'AMB', 'Ambient')"));
-    const long category = long(insert(QStringLiteral("INSERT INTO tblProductCat (ProductCatName) "
-                                                     "VALUES ('Grocery') RETURNING ProductCatID")));
+    const long category = groceries();
     const long product = long(insert(
         QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName, ProductCatID, "
                        "SecHarvType, StorageID, UnitWeight) VALUES ('P100', 'Canned beans', $1, "
@@ -140,6 +146,62 @@ TEST_F(OrderForm, ShowsAnOrderWithItsLinesPaymentsAndTotals)
     EXPECT_EQ(f->txtFields(5)->text(), QString());
     f->close();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
+}
+
+// Every billed line is on the Product tab, also one whose product lacks its type or storage
+// code, or whose codes are of another type: the missing codes show empty.
+TEST_F(OrderForm, TheProductTabShowsLinesWhoseProductLacksACode)
+{
+    const long category = groceries();
+    db.data_db().execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) "
+                                        "VALUES ('AgTyp', 'ODD', 'Odd')"));
+    struct Row
+    {
+        const char *type, *storage;
+        long catID; // 0: a line without a category
+        const char *shownType, *shownStorage, *shownCategory;
+    };
+    const Row rows[] = {
+        {"DRY", "AMB", category, "Dry goods", "Ambient", "Grocery"},
+        {"", "AMB", category, "", "Ambient", "Grocery"},
+        {"DRY", "", category, "Dry goods", "", "Grocery"},
+        {"ODD", "ODD", category, "", "", "Grocery"},
+        {"DRY", "AMB", 0, "Dry goods", "Ambient", ""},
+    };
+    const long id = order();
+    int line = 0;
+    for (const Row &r : rows) {
+        ++line;
+        const long product = long(insert(
+            QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName, ProductCatID, "
+                           "SecHarvType, StorageID, UnitWeight) VALUES ($1, $1, $2, "
+                           "NULLIF($3, ''), NULLIF($4, ''), 2) RETURNING ProductID"),
+            {QStringLiteral("P%1").arg(line), category, QString::fromLatin1(r.type),
+             QString::fromLatin1(r.storage)}));
+        db.data_db().execute(QStringLiteral("INSERT INTO tblOrderDet (OrderID, LineID, ProductID, "
+                                            "ProductCatID, Quantity, SumWeight, SumPCost) "
+                                            "VALUES ($1, $2, $3, $4, 1, 2, 5)"),
+                             {id, line, product, r.catID});
+    }
+
+    auto f = window(false);
+    desk::OpenRequest request;
+    request.selected = Variant(qint64(id));
+    ASSERT_TRUE(f->open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    f->show();
+    f->SSTab1()->setCurrentIndex(2);
+    const grid::EditableTreeModel &g = f->logic().gridModel();
+    ASSERT_EQ(g.topRowCount(), int(std::size(rows)));
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        SCOPED_TRACE(i);
+        const QModelIndex row = g.topRow(i);
+        EXPECT_EQ(g.text(row, QStringLiteral("ProductRef")), QStringLiteral("P%1").arg(i + 1));
+        EXPECT_EQ(g.text(row, QStringLiteral("FA Type")), QString::fromLatin1(rows[i].shownType));
+        EXPECT_EQ(g.text(row, QStringLiteral("Storage")),
+                  QString::fromLatin1(rows[i].shownStorage));
+        EXPECT_EQ(g.text(row, QStringLiteral("Product Category")),
+                  QString::fromLatin1(rows[i].shownCategory));
+    }
 }
 
 TEST_F(OrderForm, WorkflowButtonsGoThroughTheHookAndNewOrderStartsEmpty)
