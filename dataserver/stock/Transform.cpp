@@ -354,6 +354,7 @@ private:
         if (m_createLine)
             createToLine();
 
+        m_toRowPallet = m_out.toPalletID;
         if (m_r.toQty() > 0) {
             if (!mergeIntoToRow())
                 insertToRow();
@@ -366,7 +367,7 @@ private:
                       : moveComment();
         m_ds.Execute_SQL(stock::savedAdjustments(
             {{m_toRow, 0, m_r.toQty(), transform ? double(m_r.toQty()) * m_r.toUnitWeight : 0.0,
-              m_out.toPalletID}},
+              m_toRowPallet}},
             {0, comment, m_fromName, m_toName,
              transform ? adjreason::kTransformIn : adjreason::kLocationMove, m_r.userName}));
     }
@@ -455,6 +456,7 @@ private:
         if (done.RecordCount() != 1)
             throw stock::stockChanged(QStringLiteral("transformed"));
         m_toRow = id;
+        m_toRowPallet = pallet;
         return true;
     }
 
@@ -490,6 +492,7 @@ private:
                 + QStringLiteral(") RETURNING LogDetDetID"),
             ins);
         m_toRow = ins.Fields(0).toLong();
+        m_toRowPallet = long(pallet);
         m_createdRow = m_toRow;
     }
 
@@ -500,7 +503,7 @@ private:
             return;
         QList<stock::SavedAdjustment> journal;
         for (const Taken &t : m_taken)
-            journal.append({m_toRow, t.quantity, -t.taken, 0.0, m_out.toPalletID});
+            journal.append({m_toRow, t.quantity, -t.taken, 0.0, m_toRowPallet});
         m_ds.Execute_SQL(
             stock::savedAdjustments(journal, {0, moveComment(), m_fromName, m_toName,
                                               adjreason::kLocationMove, m_r.userName}));
@@ -514,6 +517,9 @@ private:
     bool m_barcode = false;
     bool m_createLine = false;
     bool m_drewPallet = false;
+    // The pallet the TO row stands on: its journal rows name that pallet. Without pallet
+    // identifiers a new row keeps the pallet of the stock it came from.
+    long m_toRowPallet = 0;
     QString m_fromName;
     QString m_toName;
     QList<Taken> m_taken;

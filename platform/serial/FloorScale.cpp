@@ -165,12 +165,20 @@ ScaleReading parseScaleAnswer(const QString &scaleType, const QString &cleaned)
 }
 
 std::optional<QByteArray> exchange(const PortSettings &port, const QByteArray &request,
-                                   int firstWaitMs, int silenceMs)
+                                   int firstWaitMs, int silenceMs, ExchangeFailure *failure,
+                                   QString *detail)
 {
+    const auto failed = [&](ExchangeFailure why, const QString &text = {}) {
+        if (failure)
+            *failure = why;
+        if (detail)
+            *detail = text;
+        return std::nullopt;
+    };
     const std::optional<LineSettings> line = parseSettings(port.settings);
     const QString device = portDevice(port.port);
     if (!line || device.isEmpty())
-        return std::nullopt;
+        return failed(ExchangeFailure::BadSettings);
     QSerialPort serial(device);
     serial.setBaudRate(line->baud);
     serial.setParity(line->parity);
@@ -178,21 +186,23 @@ std::optional<QByteArray> exchange(const PortSettings &port, const QByteArray &r
     serial.setStopBits(line->stop);
     serial.setFlowControl(QSerialPort::NoFlowControl);
     if (!serial.open(QIODevice::ReadWrite))
-        return std::nullopt;
+        return failed(ExchangeFailure::NotOpened, serial.errorString());
     serial.clear();
     if (serial.write(request) != request.size() || !serial.waitForBytesWritten(1000))
-        return std::nullopt;
+        return failed(ExchangeFailure::NotOpened, serial.errorString());
     QByteArray answer;
     // The first character is awaited, then the answer ends when the line goes quiet.
     if (!serial.waitForReadyRead(firstWaitMs))
-        return std::nullopt;
+        return failed(ExchangeFailure::NoAnswer);
     answer += serial.readAll();
     while (serial.waitForReadyRead(silenceMs))
         answer += serial.readAll();
     answer += serial.readAll();
     serial.close();
     if (answer.isEmpty())
-        return std::nullopt;
+        return failed(ExchangeFailure::NoAnswer);
+    if (failure)
+        *failure = ExchangeFailure::None;
     return answer;
 }
 

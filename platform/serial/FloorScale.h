@@ -51,11 +51,21 @@ struct ScaleReading
 // The weight in a cleaned answer of a scale type, rounded up to a whole number.
 ScaleReading parseScaleAnswer(const QString &scaleType, const QString &cleaned);
 
+// Why an exchange gave nothing.
+enum class ExchangeFailure {
+    None,
+    BadSettings, // the settings or the port are no valid values
+    NotOpened,   // the port could not be opened or written
+    NoAnswer,    // nothing came back within the wait
+};
+
 // Sends the request and collects the answer: the first character is awaited at most
 // `firstWaitMs`, then the answer ends after `silenceMs` without a new character. Nothing when
-// the port cannot be opened or written, or nothing came.
+// the port cannot be opened or written, or nothing came; `failure` then says which, and
+// `detail` the port's own error text.
 std::optional<QByteArray> exchange(const PortSettings &port, const QByteArray &request,
-                                   int firstWaitMs = 3000, int silenceMs = 100);
+                                   int firstWaitMs = 3000, int silenceMs = 100,
+                                   ExchangeFailure *failure = nullptr, QString *detail = nullptr);
 
 // A whole reading of the scale type on the port.
 ScaleReading readScale(const PortSettings &port, const QString &scaleType);

@@ -150,7 +150,16 @@ void TransformLogic::setBound(Combo &combo, const Variant &value)
 void TransformLogic::typeText(Combo &combo, const QString &text)
 {
     combo.text = text;
-    const int row = rowWith(combo, combo.listField, text);
+    int row = rowWith(combo, combo.listField, text);
+    // A location list shows names; a clerk types (or scans) the location's reference.
+    const int refColumn = combo.list.isOpen() ? combo.list.fieldIndex(QStringLiteral("LocationRef"))
+                                              : -1;
+    for (int r = 0; row < 0 && refColumn >= 0 && !text.trimmed().isEmpty()
+                    && r < combo.list.RecordCount();
+         ++r)
+        if (combo.list.value(r, refColumn).toString().compare(text.trimmed(), Qt::CaseInsensitive)
+            == 0)
+            row = r;
     combo.bound =
         row < 0 ? Variant() : combo.list.value(row, combo.list.fieldIndex(combo.boundField));
 }
@@ -293,11 +302,7 @@ bool TransformLogic::Pop_FromInfo(long productID)
             summary[QStringLiteral("ProductName")].toString();
         m_draft.txtFields[kFromUnit].text = summary[QStringLiteral("UnitMeasureName")].toString();
         m_draft.txtFields[kFromPacking].text = summary[QStringLiteral("Packing")].toString();
-        m_draft.txtFields[kFromAvailable].text = available[QStringLiteral("Available")].toString();
-        double weight = available[QStringLiteral("AvailableWeight")].toDouble();
-        if (weight == 0)
-            weight = summary[QStringLiteral("AvailableWeight")].toDouble();
-        m_draft.txtFields[kFromAvailableWeight].text = printed(weight);
+        showFromAvailable(available, summary);
         const bool mixed = flagOn(summary[QStringLiteral("MixedProduct")]);
         m_draft.chkFields[kFromMixed].checked = mixed;
         m_draft.txtFields[kFromUnitWeight].text =
@@ -314,6 +319,28 @@ bool TransformLogic::Pop_FromInfo(long productID)
         reportFailure(dlg(), QStringLiteral("Pop_FromInfo"));
         return false;
     }
+}
+
+void TransformLogic::showFromAvailable(const Recordset &available, const Recordset &summary)
+{
+    const bool none = !available.isOpen() || available.eof();
+    m_draft.txtFields[kFromAvailable].text =
+        none ? QStringLiteral("0") : available[QStringLiteral("Available")].toString();
+    double weight = none ? 0 : available[QStringLiteral("AvailableWeight")].toDouble();
+    if (weight == 0 && summary.isOpen() && !summary.eof())
+        weight = summary[QStringLiteral("AvailableWeight")].toDouble();
+    m_draft.txtFields[kFromAvailableWeight].text = printed(weight);
+}
+
+void TransformLogic::refreshFromSide()
+{
+    const long product = boundKey(m_draft.cmbFields2[kFromProduct]);
+    if (!m_hasFromProduct || product == 0 || m_draft.cmbFields2[kFromProduct].text.isEmpty())
+        return;
+    const long wh = warehouse();
+    showFromAvailable(queries::availability(db(), product, wh, sameProductTexts() ? 1 : 0),
+                      queries::receiptsSummary(db(), product, wh));
+    Load_FromLocations();
 }
 
 bool TransformLogic::Pop_TOInfo(long productID)
@@ -874,7 +901,8 @@ bool TransformLogic::Check_Transform(QString &overrideMark)
     if (m_draft.cmbFields2[kFromProduct].text.isEmpty())
         return refuse(QStringLiteral("Please enter a Product to transform from!"),
                       QStringLiteral("cmbFields2(2)"), Dialogs::Icon::Warning);
-    Read_Scale();
+    if (!Read_Scale())
+        return false;
     const auto quantityRefused = [&](int box) {
         const std::optional<double> v = checkedNumber(text(box));
         return text(box).isEmpty() || !v || *v <= 0;
@@ -1019,25 +1047,38 @@ void TransformLogic::Set_PortSettings()
                      {}, Dialogs::Icon::None);
 }
 
-void TransformLogic::Read_Scale()
+bool TransformLogic::Read_Scale()
 {
     const Combo &scale = m_draft.cmbFields[kScaleType];
     if (scale.text.isEmpty() || !scaleChosen())
-        return;
+        return true;
     if (boundKey(m_draft.cmbFields2[kFromProduct]) == boundKey(m_draft.cmbFields[kToProduct]))
-        return;
+        return true;
     if (!m_draft.txtFields[kFromQuantity].text.isEmpty()
         || !m_draft.txtFields[kToQuantity].text.isEmpty())
-        return;
+        return true;
     if (!flagOn(m_toProduct[QStringLiteral("MixedProduct")]))
-        return;
+        return true;
     const QString type = scale.bound.toString();
     serial::ScaleReading reading;
     const QByteArray request = serial::scaleRequest(type);
     if (request.isEmpty()) {
         reading = serial::parseScaleAnswer(type, {});
-    } else if (const auto answer = serial::exchange(m_port, request, m_s.scaleWaitMs)) {
-        reading = serial::parseScaleAnswer(type, serial::cleanScaleText(*answer));
+    } else {
+        serial::ExchangeFailure failure = serial::ExchangeFailure::None;
+        QString detail;
+        const auto answer =
+            serial::exchange(m_port, request, m_s.scaleWaitMs, 100, &failure, &detail);
+        if (answer) {
+            reading = serial::parseScaleAnswer(type, serial::cleanScaleText(*answer));
+        } else if (failure == serial::ExchangeFailure::NotOpened
+                   || failure == serial::ExchangeFailure::NoAnswer) {
+            // The port settings may well be right: say what happened, once, and stop the
+            // command; the "Set" button is there when the port is wrong.
+            dlg().inform(scaleSilentText(failure, detail), kCommandTitle, Dialogs::Icon::Warning);
+            m_focus = QStringLiteral("cmdAction(0)");
+            return false;
+        }
     }
     if (reading.kind == serial::ScaleReading::Kind::WrongUnit) {
         dlg().inform(QStringLiteral("We read from the scale but the value returned is incorrect. "
@@ -1046,11 +1087,11 @@ void TransformLogic::Read_Scale()
                                     "Returned Value: ")
                          + reading.cleaned,
                      {}, Dialogs::Icon::Critical);
-        return;
+        return true;
     }
     if (reading.kind == serial::ScaleReading::Kind::Failed) {
         Set_PortSettings();
-        return;
+        return true;
     }
     const QString weight = QString::number(reading.weight);
     m_draft.txtFields[kFromWeight].text = weight;
@@ -1058,12 +1099,29 @@ void TransformLogic::Read_Scale()
         numbers::weight(m_draft.txtFields[kFromUnitWeight].text, numbers::Sign::Any);
     if (!unit || *unit == 0) {
         Set_PortSettings();
-        return;
+        return true;
     }
     m_draft.txtFields[kFromQuantity].text = printed(reading.weight / *unit);
     m_draft.txtFields[kToQuantity].text = QStringLiteral("1");
     m_draft.txtFields[kToUnitWeight].text = weight;
     m_draft.txtFields[kToWeight].text = weight;
+    return true;
+}
+
+QString TransformLogic::scaleSilentText(serial::ExchangeFailure failure,
+                                        const QString &detail) const
+{
+    const QString where = QStringLiteral("%1 (%2)").arg(serial::portDevice(m_port.port),
+                                                        m_port.settings);
+    const QString what =
+        failure == serial::ExchangeFailure::NoAnswer
+            ? QStringLiteral("The floor scale on port %1 did not answer within %2 seconds.")
+                  .arg(where, QString::number(m_s.scaleWaitMs / 1000.0, 'g', 3))
+            : QStringLiteral("The floor scale's port %1 could not be opened%2.")
+                  .arg(where, detail.isEmpty() ? QString() : QStringLiteral(": ") + detail);
+    return what + QStringLiteral(" Check that the scale is switched on and connected to this "
+                                 "port, or set the port with the \"Set\" button, then try "
+                                 "again; nothing was transformed.");
 }
 
 } // namespace quiv::desk::products::transform

@@ -184,7 +184,9 @@ public:
     void Update_TIHI();
     void Set_PortSettings();
     // Weighs a mixed TO product when no quantity is typed and a scale is chosen.
-    void Read_Scale();
+    // False when the scale did not answer (or its port would not open): the clerk was told, the
+    // command ends.
+    bool Read_Scale();
     const serial::PortSettings &port() const { return m_port; }
 
     // A combo's typed text: the bound value of the list row that shows it, else none.
@@ -214,6 +216,13 @@ private:
     bool lookUp(Combo &combo, const QString &field, long &key);
 
     QString portFile() const;
+    // The FROM side's available quantity and weight, from the availability row (the weight
+    // from the receipts summary where that row gives none).
+    void showFromAvailable(const Recordset &available, const Recordset &summary);
+    // After a run that keeps the FROM product: its availability and source list as they are
+    // now.
+    void refreshFromSide();
+    QString scaleSilentText(serial::ExchangeFailure failure, const QString &detail) const;
     bool refuse(const QString &text, const QString &field, Dialogs::Icon icon = Dialogs::Icon::None,
                 const QString &title = {});
 

@@ -68,18 +68,20 @@ QString fromSources(int mode, long productID, long warehouseID)
                              "AND d.OrderDetID = 0 AND d.FBODetID = 0 AND l.LogType = 'Receipt' "
                              "AND d.Quantity > 0 ")
                              .arg(product, warehouse);
+    // The location's reference rides along, so a scanned or typed reference finds its row.
     const QString sums = QStringLiteral("SUM(d.Quantity) AS Quantity, "
                                         "ROUND(SUM(d.Quantity * d.Weight)::numeric) AS Weight, "
-                                        "loc.LocationName AS ReturnName ");
+                                        "loc.LocationName AS ReturnName, loc.LocationRef ");
     if (mode == 1)
         return QStringLiteral("SELECT d.LocationID AS ReturnID, loc.LocationName, "
                               "MIN(d.TransDate) AS TransDate, ")
-            + sums + rows + QStringLiteral("GROUP BY d.LocationID, loc.LocationName");
+            + sums + rows
+            + QStringLiteral("GROUP BY d.LocationID, loc.LocationName, loc.LocationRef");
     return QStringLiteral("SELECT d.LocationID AS ReturnID, l.LogRef, l.LogID, loc.LocationName, "
                           "d.TransDate, ")
         + sums + rows
         + QStringLiteral("GROUP BY d.LocationID, l.LogRef, l.LogID, loc.LocationName, "
-                         "d.TransDate");
+                         "loc.LocationRef, d.TransDate");
 }
 
 bool beingCounted(PgConnection &c, long productID, long warehouseID)
@@ -138,7 +140,8 @@ Recordset toProduct(PgConnection &c, long productID)
 
 Recordset toLocations(PgConnection &c, long warehouseID)
 {
-    return c.query(QStringLiteral("SELECT loc.LocationID, loc.LocationName, w.DefaultLocationID "
+    return c.query(QStringLiteral("SELECT loc.LocationID, loc.LocationName, loc.LocationRef, "
+                                  "w.DefaultLocationID "
                                   "FROM tblLocation loc JOIN tblWarehouse w "
                                   "ON w.WarehouseID = loc.WarehouseID WHERE loc.WarehouseID = $1 "
                                   "AND COALESCE(loc.LocationName, '') <> '' AND loc.Inactive = 0 "

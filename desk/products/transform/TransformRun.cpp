@@ -164,6 +164,11 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
         if (n && *n > 0)
             paperTags = *n;
     }
+    // With a scale the labels print without a question; where no printer takes them there is
+    // nothing to print, and no notice about a printer the clerk never asked for.
+    if (!move && toMixed && labelMode == 2 && scale
+        && ds.Get_BCPrinter(wh, user, QStringLiteral("MixedProductTag"), false).isEmpty())
+        labelMode = 3;
     const bool printMixed = !move && toMixed && labelMode == 2;
     // The engine prints nothing inside the transaction: the labels follow the commit.
     short engineLabelMode = printMixed ? 3 : labelMode;
@@ -390,6 +395,7 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
     }
     for (int i : {kToUnitWeight, kFromQuantity, kFromWeight, kToWeight, kToQuantity})
         m_draft.txtFields[size_t(i)].text.clear();
+    refreshFromSide();
     if (m_draft.txtFields[kFromQuantity].enabled)
         m_focus = QStringLiteral("txtFields(8)");
     if (scale || m_draft.chkFields[kLockFrom].checked) {

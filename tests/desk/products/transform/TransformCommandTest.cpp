@@ -265,11 +265,46 @@ TEST_F(TransformCommand, TheFloorScaleWeighsAMixedToProduct)
                                          "are incorrect!\r\n\r\nReturned Value: 12.2LB")});
     EXPECT_TRUE(f->draft().txtFields[kFromWeight].text.isEmpty());
 
-    // Silence: the port settings are asked again and kept in Port.ini.
+    // Silence: one message naming the port, and the command stops there (no port prompts,
+    // no question about the quantity nobody typed).
+    dialogs.clear();
+    const QString silent = QStringLiteral(
+        "The floor scale on port %1 (9600,n,8,1) did not answer within 0.3 seconds. Check that "
+        "the scale is switched on and connected to this port, or set the port with the \"Set\" "
+        "button, then try again; nothing was transformed.")
+                               .arg(scale.device());
+    EXPECT_FALSE(f->Read_Scale());
+    EXPECT_EQ(dialogs.texts(), QStringList{silent});
+    bool passed = true;
+    EXPECT_EQ(check(*f, &passed), QStringList{silent});
+    EXPECT_FALSE(passed);
+    EXPECT_TRUE(f->draft().txtFields[kFromWeight].text.isEmpty());
+
+    // A port that is not there: the same one message, with the port's own reason.
+    {
+        TransformLogic::Services s = transformServices();
+        s.portFile = portDir.filePath(QStringLiteral("Missing.ini"));
+        serial::writePortFile(s.portFile, QStringLiteral("9600,n,8,1"),
+                              portDir.filePath(QStringLiteral("no-such-tty")));
+        s.scaleWaitMs = 300;
+        auto g = entered(QStringLiteral("BEANS"), QStringLiteral("MIX"), std::move(s));
+        g->bindCombo(kScaleType, Variant(QStringLiteral("SPM110")));
+        dialogs.clear();
+        EXPECT_FALSE(g->Read_Scale());
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_TRUE(dialogs.texts()[0].startsWith(
+            QStringLiteral("The floor scale's port %1 (9600,n,8,1) could not be opened: ")
+                .arg(portDir.filePath(QStringLiteral("no-such-tty")))))
+            << dialogs.texts()[0].toStdString();
+    }
+
+    // An answer without a number: the port settings are asked again and kept in Port.ini.
     dialogs.clear();
     dialogs.queueInput(QStringLiteral("4800,e,7,1"));
     dialogs.queueInput(QStringLiteral("/dev/ttyUSB3"));
-    f->Read_Scale();
+    f->bindCombo(kScaleType, Variant(QStringLiteral("SPM110")));
+    scale.answer(QByteArray("\x02" "A\r\n"));
+    EXPECT_TRUE(f->Read_Scale());
     EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Enter New Settings"),
                                             QStringLiteral("Enter Serial Port Number")}));
     QFile file(portDir.filePath(QStringLiteral("Port.ini")));

@@ -136,6 +136,80 @@ TEST_F(TransformRun, ATransformSharesTheToQuantityOverTheRows)
     EXPECT_EQ(placed(salt), QString());
 }
 
+// The FROM location typed by its reference (the list shows names) is the one the stock comes
+// from; the new stock's row and its journal row name the same pallet (without pallet
+// identifiers, the pallet of the stock it came from); a window that keeps the FROM product shows
+// what is left of it.
+TEST_F(TransformRun, ATypedLocationIsTakenAndTheWindowShowsWhatIsLeft)
+{
+    const long shelf = long(dataValue(QStringLiteral(
+        "INSERT INTO tblLocation (WarehouseID, LocationRef, LocationName, LocationType) VALUES "
+        "($1, 'B-07', 'Back shelf 7', 'BULK') RETURNING LocationID"), {qint64(wh)}).toLong());
+    const long flour = rows.product(QStringLiteral("FLOUR"), cat, 1);
+    const long bags = rows.product(QStringLiteral("BAGS"), cat, 2);
+    // The shelf's row comes first: the new stock takes its place and pallet from it.
+    stock(r2, flour, shelf, 20);
+    exec(QStringLiteral("UPDATE tblLogDetDet SET PalletID = 100001 WHERE ProductID = $1"),
+         {qint64(flour)});
+    stock(r2, flour, dock, 10);
+    auto f = entered(QStringLiteral("FLOUR"), QStringLiteral("BAGS"));
+    EXPECT_EQ(f->draft().txtFields[kFromAvailableWeight].text, QStringLiteral("30"));
+    f->Option1_Click(kByLocation);
+    for (const QString &typed : {QStringLiteral("b-07"), QStringLiteral("B-07")}) {
+        f->typeCombo(kFromSource, typed);
+        EXPECT_EQ(f->draft().cmbFields[kFromSource].bound.toLong(), shelf) << typed.toStdString();
+    }
+    f->setChecked(kLockFrom, true);
+    f->chkFields_Click(kLockFrom);
+    ASSERT_TRUE(f->draft().chkFields[kLockFrom].checked) << dialogs.texts().join('|').toStdString();
+    f->setText(kFromQuantity, QStringLiteral("8"));
+    f->setText(kToQuantity, QStringLiteral("4"));
+    f->cmdAction_Click(0);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Transformed 8 of FLOUR into 4 of BAGS at DOCK.")});
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT Quantity FROM tblLogDetDet WHERE ProductID = $1 "
+                                       "AND LocationID = $2"),
+                        {qint64(flour), qint64(shelf)})
+                  .toLong(),
+              12);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(d.PalletID || '=' || a.PalletID, ',') "
+                                       "FROM tblLogAdjust a JOIN tblLogDetDet d "
+                                       "ON d.LogDetDetID = a.LogDetDetID "
+                                       "WHERE a.AdjReasonID = '**TIn**' AND d.ProductID = $1"),
+                        {qint64(bags)})
+                  .toString(),
+              QStringLiteral("100001=100001"));
+    // The FROM side stays (locked): its available quantity and weight are what is left now, and
+    // the location list counts what is left there.
+    EXPECT_EQ(f->draft().cmbFields2[2].text, QStringLiteral("FLOUR"));
+    EXPECT_EQ(f->draft().txtFields[kFromAvailableWeight].text, QStringLiteral("22"));
+    const Recordset &sources = f->draft().cmbFields[kFromSource].list;
+    bool seen = false;
+    for (int r = 0; r < sources.RecordCount(); ++r)
+        if (sources.value(r, sources.fieldIndex(QStringLiteral("ReturnID"))).toLong() == shelf) {
+            seen = true;
+            EXPECT_EQ(sources.value(r, sources.fieldIndex(QStringLiteral("Quantity"))).toLong(), 12);
+        }
+    EXPECT_TRUE(seen);
+}
+
+// With a scale the mixed-product labels print without a question; where no printer takes
+// them, the run says nothing about labels the clerk never asked for.
+TEST_F(TransformRun, AScaleRunWithoutALabelPrinterSaysNothingOfLabels)
+{
+    const long mix = rows.product(QStringLiteral("MIXT"), cat, 0, true);
+    auto f = entered(QStringLiteral("BEANS"), QStringLiteral("MIXT"));
+    f->bindCombo(kScaleType, Variant(QStringLiteral("TEST")));
+    f->setText(kFromQuantity, QStringLiteral("10"));
+    f->setText(kToQuantity, QStringLiteral("1"));
+    f->setText(kToUnitWeight, QStringLiteral("20"));
+    f->setText(kToWeight, QStringLiteral("20"));
+    f->cmdAction_Click(0);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Transformed 10 of BEANS into 1 of MIXT at DOCK.")});
+    EXPECT_EQ(placed(mix), QStringLiteral("R1:1"));
+}
+
 TEST_F(TransformRun, ALeftoverWeightIsWrittenOff)
 {
     const long mixed = rows.product(QStringLiteral("MIXF"), cat, 0, true);
