@@ -399,6 +399,23 @@ QModelIndex BOMLogic::addChoice()
     return m_grid->addRow(1, line);
 }
 
+bool BOMLogic::escapeInRow()
+{
+    grid::EditableTreeModel &g = grid();
+    const QModelIndex row = g.activeRow();
+    if (!row.isValid() || (!g.isPending(row) && !g.isNewRow(row)))
+        return false;
+    if (g.isNewRow(row) && !g.isBlankNewRow(row)
+        && !m_s.common.dlg().askYesNo(
+            g.bandOf(row) == 0
+                ? QStringLiteral("Discard this new line? What was typed into it is not saved.")
+                : QStringLiteral("Discard this new product? What was typed into it is not "
+                                 "saved.")))
+        return false;
+    g.cancelRowUpdate(row);
+    return true;
+}
+
 bool BOMLogic::deleteRow()
 {
     grid::EditableTreeModel &g = *m_grid;

@@ -83,6 +83,9 @@ public:
     bool leaveRow();
     // The delete key: the active row after its checks and the grid's confirmation.
     bool deleteRow();
+    // Escape in a cell (whose edit the grid has undone): the row's pending changes go; a new row
+    // that holds something typed goes only when the user says so. True when the row went.
+    bool escapeInRow();
     // The user resized a column: the layout is kept in the user's folder.
     void saveLayout();
     QString layoutFile() const;

@@ -94,7 +94,7 @@ frmBOM::frmBOM(BOMLogic::Services services, QWidget *parent)
         step(QStringLiteral("frmBOM.gridBOM_BeforeRowsDeleted"), [this] { m_logic.deleteRow(); });
     });
     connect(gridBOM, &grid::EditableTreeView::escapeInEdit, this,
-            [this] { m_logic.grid().cancelRowUpdate(m_logic.grid().activeRow()); });
+            [this] { m_logic.escapeInRow(); });
     connect(gridBOM, &grid::EditableTreeView::listPicked, this,
             [this](const QModelIndex &) { gridBOM->moveToNextCell(); });
     connect(gridBOM->header(), &QHeaderView::sectionResized, this,

@@ -72,6 +72,19 @@ protected:
             out.append(r.Fields(0).toString());
         return out;
     }
+    // The form on the box's bill, shown and active as a clerk has it; null when it is not.
+    std::unique_ptr<desk::orders::foodbox::frmBOM> shownBill()
+    {
+        auto form = std::make_unique<desk::orders::foodbox::frmBOM>(bomServices());
+        form->resize(900, 500);
+        form->show();
+        form->activateWindow();
+        desk::OpenRequest request;
+        request.selected = Variant(box);
+        if (!QTest::qWaitForWindowActive(form.get()) || !form->Pop_frmForm(request))
+            return nullptr;
+        return form;
+    }
     void onReceipt(long productID)
     {
         const long log = rows.receipt(warehouse, QStringLiteral("R%1").arg(productID));
@@ -455,14 +468,9 @@ TEST_F(Bom, PrintSelectsTheBillByTheReferenceShown)
 
 TEST_F(Bom, ANewRowIsTypedFromItsFirstCell)
 {
-    desk::orders::foodbox::frmBOM form(bomServices());
-    form.resize(900, 500);
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    desk::OpenRequest request;
-    request.selected = Variant(box);
-    ASSERT_TRUE(form.Pop_frmForm(request));
+    const auto shown = shownBill();
+    ASSERT_TRUE(shown);
+    desk::orders::foodbox::frmBOM &form = *shown;
     const auto type = [](const QString &text) {
         QWidget *editor = QApplication::focusWidget();
         ASSERT_TRUE(editor);
@@ -493,6 +501,45 @@ TEST_F(Bom, ANewRowIsTypedFromItsFirstCell)
     h.setActiveColumn(QStringLiteral("Comment"));
     ASSERT_TRUE(f->addChoice().isValid());
     EXPECT_EQ(h.activeColumn(), QStringLiteral("Product"));
+}
+
+// Escape in a new line that holds what was typed asks before the line goes; a line with nothing
+// typed goes at once.
+TEST_F(Bom, EscapeAsksBeforeANewLineWithTypingGoes)
+{
+    const auto shown = shownBill();
+    ASSERT_TRUE(shown);
+    desk::orders::foodbox::frmBOM &form = *shown;
+    grid::EditableTreeModel &g = form.logic().grid();
+    const int before = g.topRowCount();
+    const qint64 stored = lines(box);
+    const auto key = [](auto k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    form.cmdAddLine->click();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Rice"));
+    key(Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+    dialogs.clear();
+    dialogs.queueNo();
+    key(Qt::Key_Escape);
+    const QString question =
+        QStringLiteral("Discard this new line? What was typed into it is not saved.");
+    EXPECT_EQ(dialogs.texts(), QStringList{question});
+    ASSERT_EQ(g.topRowCount(), before + 1);
+    EXPECT_EQ(g.value(g.topRow(before), QStringLiteral("Description")).toString(),
+              QStringLiteral("Rice"));
+    form.gridBOM->editActiveCell();
+    dialogs.clear();
+    dialogs.queueYes();
+    key(Qt::Key_Escape);
+    EXPECT_EQ(dialogs.texts(), QStringList{question});
+    EXPECT_EQ(g.topRowCount(), before);
+    EXPECT_EQ(lines(box), stored);
+
+    dialogs.clear();
+    form.cmdAddLine->click();
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(g.topRowCount(), before);
 }
 
 TEST_F(Bom, SaveAndCloseWarnsWhenTheBoxWeighsOtherThanItsBill)
