@@ -7,5 +7,6 @@ namespace quiv::grid {
 class EditableTreeModel;
 class EditableTreeView;
 class GridView;
+class FrozenColumns;
 class clsExtendedMatching;
 } // namespace quiv::grid

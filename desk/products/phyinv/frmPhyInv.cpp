@@ -13,6 +13,7 @@
 #include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/EnterMovesOnDelegate.h"
+#include "grid/FrozenColumns.h"
 #include "grid/GridView.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -207,6 +208,9 @@ frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
                               | QAbstractItemView::AnyKeyPressed);
     gridOpen->setSelectionBehavior(QAbstractItemView::SelectItems);
     gridOpen->setSelectionMode(QAbstractItemView::SingleSelection);
+    // By pixels, so that a cell comes out beside the product kept at the left edge.
+    gridOpen->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_frozen = new grid::FrozenColumns(gridOpen);
     connect(gridOpen->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &frmPhyInv::gridCellChanged);
     gridOpen->installEventFilter(this);
@@ -395,6 +399,8 @@ int frmPhyInv::bindGrid(const QString &query, bool editable)
         gridOpen->loadLayout(layoutFile());
     // Entry grids end in an empty column, so the last real one keeps its own width.
     gridOpen->addBlankColumn(QStringLiteral("ExtraColumn"), QStringLiteral("  "));
+    m_frozen->setColumns({gridOpen->columnIndex(QStringLiteral("ProductRef")),
+                          gridOpen->columnIndex(QStringLiteral("ProductName"))});
     return int(rows.RecordCount());
 }
 
@@ -495,6 +501,7 @@ void frmPhyInv::gridCellChanged(const QModelIndex &current, const QModelIndex &p
         m_enteredStored = !previous.isValid() || m_startingCell;
         m_startingCell = false;
         m_logic.cellEntered(kind, gridOpen->cellValue(current.row(), current.column()));
+        keepProductInView(current);
         return;
     }
     // Other cells pass the focus on, in the direction the user went, once the click or key
@@ -519,6 +526,13 @@ void frmPhyInv::gridCellChanged(const QModelIndex &current, const QModelIndex &p
         m_startingCell = false;
         gridOpen->scrollTo(next);
     });
+}
+
+void frmPhyInv::keepProductInView(const QModelIndex &cell)
+{
+    // The counter reads the product while typing its count: its columns stay at the grid's left
+    // edge when the count is scrolled to, and a count cell never hides under them.
+    m_frozen->reveal(cell);
 }
 
 QModelIndex frmPhyInv::nextInputCell(const QModelIndex &from, bool forward) const

@@ -56,6 +56,7 @@ private:
     void showStored(int viewRow, const PhyInvLogic::Stored &stored);
     void gridCellChanged(const QModelIndex &current, const QModelIndex &previous);
     QModelIndex nextInputCell(const QModelIndex &from, bool forward) const;
+    void keepProductInView(const QModelIndex &cell);
     bool gridKey(QKeyEvent *key);
     bool previewReport(const QString &file, const QString &formula);
     void toWidgets();
@@ -65,6 +66,7 @@ private:
 
     PhyInvLogic m_logic;
     QWidget *m_selection = nullptr; // everything above the grid's button row
+    grid::FrozenColumns *m_frozen = nullptr; // the product, kept in view beside its count
     QString m_user;
     QString m_program;
     bool m_filling = false;

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 namespace quiv::test {
@@ -373,6 +375,56 @@ TEST_F(PhyInvCount, GridTakesInputOnlyInCountCellsAndFinds)
     EXPECT_EQ(g->cellText(g->activeRow(), g->columnIndex(QStringLiteral("ProductRef"))),
               QStringLiteral("RICE"));
     EXPECT_EQ(g->rowMark(g->activeRow()), grid::GridView::kMarkColour);
+}
+
+// The grid is wider than the window: a count cell is entered with the product it counts in view
+// beside it, at the start and from row to row.
+TEST_F(PhyInvCount, TheCountIsTypedWithItsProductInView)
+{
+    for (int i = 0; i < 3; ++i)
+        counted(peas, 10 + i, 2.5);
+    pi::frmPhyInv w(piServices());
+    w.resize(760, 500);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.cmdAction[pi::kCountEntry]->click();
+    QCoreApplication::processEvents();
+    grid::GridView *g = w.gridOpen;
+    ASSERT_TRUE(g->isVisible());
+    ASSERT_GT(g->horizontalScrollBar()->maximum(), 0) << "the grid fits: nothing to show";
+    const int ref = g->columnIndex(QStringLiteral("ProductRef"));
+    const int count = g->columnIndex(QStringLiteral("PhysicalCount"));
+    auto *kept = g->findChild<QTableView *>(QStringLiteral("frozenColumns"));
+    ASSERT_TRUE(kept);
+    const auto inView = [&](int column) {
+        const int left = g->columnViewportPosition(column);
+        return left >= 0 && left + g->columnWidth(column) <= g->viewport()->width();
+    };
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(g->currentIndex().column(), count);
+        EXPECT_TRUE(inView(count));
+        // The product: in the grid itself, or kept at its left edge, on the count's row, with
+        // the count beside it rather than under it.
+        if (!inView(ref)) {
+            ASSERT_TRUE(kept->isVisible());
+            EXPECT_EQ(kept->geometry().left(), g->viewport()->geometry().left());
+            EXPECT_FALSE(kept->isColumnHidden(ref));
+            EXPECT_GE(kept->columnWidth(ref), g->columnWidth(ref));
+            EXPECT_GE(g->columnViewportPosition(count), kept->width());
+            const QRect shown = kept->visualRect(kept->model()->index(g->currentIndex().row(), ref));
+            const QRect counted = g->visualRect(g->currentIndex());
+            EXPECT_EQ(shown.top(), counted.top());
+            EXPECT_EQ(kept->model()->index(g->currentIndex().row(), ref).data().toString(),
+                      QStringLiteral("PEAS"));
+        }
+        if (step < 2)
+            type(g, QString::number(20 + step));
+    }
+    // Back at the start, the grid shows the product itself and nothing lies over it.
+    g->horizontalScrollBar()->setValue(0);
+    EXPECT_FALSE(kept->isVisible());
 }
 
 } // namespace
