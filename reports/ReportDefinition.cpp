@@ -24,6 +24,8 @@ ColumnFormat formatOf(const QString &name, int &decimals)
     }
     if (f == QLatin1String("integer"))
         return ColumnFormat::Integer;
+    if (f == QLatin1String("key"))
+        return ColumnFormat::Key;
     if (f == QLatin1String("money"))
         return ColumnFormat::Money;
     if (f == QLatin1String("date"))
@@ -96,6 +98,7 @@ ReportDefinition ReportDefinition::parse(const QByteArray &json, const QString &
         col.format = formatOf(c.value(QLatin1String("format")).toString(), col.decimals);
         const QString align = c.value(QLatin1String("align")).toString();
         const bool numeric = col.format == ColumnFormat::Integer
+                             || col.format == ColumnFormat::Key
                              || col.format == ColumnFormat::Number
                              || col.format == ColumnFormat::Money;
         col.align = align == QLatin1String("right")    ? Qt::AlignRight

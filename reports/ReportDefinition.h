@@ -10,6 +10,7 @@ namespace quiv::reports {
 enum class ColumnFormat {
     Text,
     Integer,  // 1,234
+    Key,      // 100001: a pallet, line or other number that names something, never grouped
     Number,   // 1,234.56 with `decimals`
     Money,    // 1,234.56
     Date,     // 03/05/2024

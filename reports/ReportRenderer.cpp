@@ -26,6 +26,9 @@ QString formatCell(const Variant &value, const ReportColumn &column)
     case ColumnFormat::Integer:
         return value.isNumeric() ? en.toString(qint64(std::llround(value.toDouble())))
                                  : value.toString();
+    case ColumnFormat::Key:
+        return value.isNumeric() ? QString::number(qint64(std::llround(value.toDouble())))
+                                 : value.toString();
     case ColumnFormat::Number:
         return value.isNumeric() ? text::groupedNumber(value.toDouble(), column.decimals)
                                  : value.toString();

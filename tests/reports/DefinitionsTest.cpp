@@ -4,10 +4,12 @@
 #include "reports/ReportComponent.h"
 #include "reports/ReportDefinition.h"
 #include "reports/ReportError.h"
+#include "reports/ReportRenderer.h"
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/TestDatabase.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -90,6 +92,48 @@ const FormulaRun kRuns[] = {
     {"rptItemHardCopy.rpt", "{tblProduct.ProductRef} = 'A'"},
     {"rptGrantHardCopy.rpt", "{tblGrant.GrantRef} = 'A'"},
 };
+
+// A pallet or line number names something: every paper prints it as it is scanned and typed,
+// never with a thousands separator (100,001 is no pallet anyone can find).
+TEST(ShippedDefinitions, KeysPrintWithoutSeparators)
+{
+    const QRegularExpression key(QStringLiteral("^(PalletID|LineID|Pallet)$"),
+                                 QRegularExpression::CaseInsensitiveOption);
+    int keys = 0;
+    for (const QString &file : shipped()) {
+        const ReportDefinition d = ReportDefinition::load(kFolder + QLatin1Char('/') + file);
+        for (const ReportColumn &c : d.columns) {
+            if (!key.match(c.field).hasMatch())
+                continue;
+            ++keys;
+            EXPECT_EQ(formatCell(Variant(qint64(100001)), c), QStringLiteral("100001"))
+                << file.toStdString() << " " << c.field.toStdString();
+            EXPECT_FALSE(d.totals.contains(c.field, Qt::CaseInsensitive)) << file.toStdString();
+        }
+    }
+    EXPECT_GE(keys, 12);
+
+    // The pick list as its reader sees it: pdftotext, nothing folded.
+    const ReportDefinition pick =
+        ReportDefinition::load(kFolder + QStringLiteral("/rptPickingList1a.rpt"));
+    const Recordset rows = Recordset::fromRows(
+        {"OrderRef", "Heading", "LocationRef", "PalletID", "ProductRef", "ProductName", "Unit",
+         "Quantity", "Weight", "ExpireDate"},
+        {{Variant(QStringLiteral("5001")), Variant(QStringLiteral("Order 5001")),
+          Variant(QStringLiteral("A-01")), Variant(qint64(100001)), Variant(QStringLiteral("P1")),
+          Variant(QStringLiteral("Beans")), Variant(QStringLiteral("CS")), Variant(qint64(1200)),
+          Variant(2400.0), Variant::null()}});
+    QTemporaryDir out;
+    const QString pdf = out.path() + QStringLiteral("/pick.pdf");
+    writeReportPdf(pdf, pick, rows, QStringLiteral("ann"));
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QLatin1String("100001"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("100,001"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("1,200"))) << "quantities keep their separators";
+}
 
 TEST(ShippedDefinitions, TheProgramsFormulasReadAndRun)
 {
