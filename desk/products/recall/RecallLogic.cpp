@@ -17,7 +17,8 @@ using Icon = Dialogs::Icon;
 const QString kDuplicate =
     QStringLiteral("There is already a recall on file for this UPC and Production Date");
 const QString kSaveFirst = QStringLiteral(
-    "This recall is not saved yet. Save it before scanning: a scan checks the recalls on file.");
+    "This recall is not saved yet, and a scan checks the recalls on file. Save it now, before "
+    "the scan?");
 
 QDate dateOf(const Recordset &r, const QString &column)
 {
@@ -229,17 +230,17 @@ void RecallLogic::Process()
     if (code.isEmpty())
         return;
     // The check reads the recalls on file: the one typed here would not be among them, and the
-    // scan of its own UPC would show GOOD.
-    if (booChanged) {
+    // scan of its own UPC would show GOOD. The form stays open for the scan after the save.
+    if (booChanged && dialogs().askYesNo(kSaveFirst) && !Save_Recall()) {
         resetScan();
-        dialogs().inform(kSaveFirst, {}, Icon::Warning);
         return;
     }
     PgConnection &conn = m_s.common.dataServer().connection();
-    bool stock = false;
+    QStringList stock;
     try {
         const bool recalled = activeRecallOfUPC(conn, code);
-        stock = recalled && stockOnHandOfUPC(conn, code);
+        if (recalled)
+            stock = stockOnHandOfUPC(conn, code);
         m_result = recalled ? Result::Recall : Result::Good;
         m_draft.txtFields[kResult] = recalled ? QStringLiteral("RECALL") : QStringLiteral("GOOD");
     } catch (...) {
@@ -250,8 +251,11 @@ void RecallLogic::Process()
     }
     if (m_showNow)
         m_showNow();
-    if (stock)
-        dialogs().inform(QStringLiteral("There is inventory for this product!"), {}, Icon::Warning);
+    // How much there is and where: the clerk goes to pull it.
+    if (!stock.isEmpty())
+        dialogs().inform(QStringLiteral("There is inventory for this product!\n")
+                             + stock.join(QLatin1Char('\n')),
+                         {}, Icon::Warning);
     dialogs().inform(QStringLiteral("Enter to continue."), {}, Icon::None);
     resetScan();
     m_focusRequest = QStringLiteral("txtFields(5)");

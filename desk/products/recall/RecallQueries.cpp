@@ -222,17 +222,36 @@ bool activeRecallOfUPC(PgConnection &conn, const QString &upc)
         key);
 }
 
-bool stockOnHandOfUPC(PgConnection &conn, const QString &upc)
+QStringList stockOnHandOfUPC(PgConnection &conn, const QString &upc)
 {
     const QString key = upcKey(upc);
-    return anyOfSameCode(
-        conn.queryPrepared(QStringLiteral("SELECT p.UPC FROM tblProduct p WHERE ")
-                               + kSameCode.arg(QStringLiteral("p.UPC"))
-                               + QStringLiteral(" AND EXISTS (SELECT 1 FROM tblProductXWH2 x "
-                                                "WHERE x.ProductID = p.ProductID "
-                                                "AND x.OnHand > 0)"),
-                           sameCodeArguments(upc, key)),
-        key);
+    Recordset r = conn.queryPrepared(
+        QStringLiteral(
+            "SELECT p.UPC, p.ProductRef, p.ProductName, w.WarehouseName, x.OnHand, "
+            "(SELECT string_agg(loc.LocationName || ' ' || s.q, ', ' "
+            "ORDER BY s.q DESC, loc.LocationName) FROM (SELECT d.LocationID, SUM(d.Quantity) AS q "
+            "FROM tblLogDetDet d WHERE d.ProductID = p.ProductID "
+            "AND d.WarehouseID = x.WarehouseID AND d.PickedUp IS NULL AND d.Quantity > 0 "
+            "GROUP BY d.LocationID) s JOIN tblLocation loc ON loc.LocationID = s.LocationID) "
+            "AS Places "
+            "FROM tblProduct p JOIN tblProductXWH2 x ON x.ProductID = p.ProductID "
+            "AND x.OnHand > 0 LEFT JOIN tblWarehouse w ON w.WarehouseID = x.WarehouseID WHERE ")
+            + kSameCode.arg(QStringLiteral("p.UPC"))
+            + QStringLiteral(" ORDER BY p.ProductRef, w.WarehouseName"),
+        sameCodeArguments(upc, key));
+    QStringList lines;
+    for (; !r.eof(); r.MoveNext()) {
+        if (upcKey(r.Fields(0).toString()).compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString places = r.Fields(5).toString();
+        lines.append(QStringLiteral("%1 %2: %3 on hand at %4%5")
+                         .arg(r.Fields(1).toString(), r.Fields(2).toString(),
+                              QString::number(r.Fields(4).toLong()), r.Fields(3).toString(),
+                              places.isEmpty() ? QString()
+                                               : QStringLiteral(" (") + places
+                                                     + QLatin1Char(')')));
+    }
+    return lines;
 }
 
 } // namespace quiv::desk::products::recall

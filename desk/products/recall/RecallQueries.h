@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace quiv::desk::products::recall {
 
@@ -48,8 +49,10 @@ void deleteRecall(PgConnection &conn, long recallID);
 QString upcKey(const QString &text);
 
 // The scan check's two look-ups: an active recall, and stock on hand, of a UPC that is the
-// same code as the scanned one (upcKey).
+// same code as the scanned one (upcKey). The stock is a line per product and warehouse with
+// stock on hand: "P100 Canned beans: 40 on hand at Main (BULK 30, DOCK 10)"; none when there
+// is none.
 bool activeRecallOfUPC(PgConnection &conn, const QString &upc);
-bool stockOnHandOfUPC(PgConnection &conn, const QString &upc);
+QStringList stockOnHandOfUPC(PgConnection &conn, const QString &upc);
 
 } // namespace quiv::desk::products::recall

@@ -242,6 +242,16 @@ TEST_F(RecallDb, ScanShowsGoodOrRecallAndWarnsOfStock)
     product("P1", "100", 5);
     product("P2", "200", 0);
     product("P3", "300", 7);
+    // Where P3 stands: the warning says how much and where.
+    db.data_db().execute(QStringLiteral("INSERT INTO tblLocation (WarehouseID, LocationRef, "
+                                        "LocationName) VALUES ($1, 'D', 'DOCK'), ($1, 'B', 'BULK')"),
+                         {wh});
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblLogDetDet (ProductID, ProductCatID, WarehouseID, LogID, LocationID, "
+        "Quantity, Weight, OrderDetID, FBODetID, PalletID) SELECT p.ProductID, 0, $1, 0, "
+        "l.LocationID, q, 1, 0, 0, 0 FROM tblProduct p, tblLocation l, (VALUES ('DOCK', 3), "
+        "('DOCK', 2), ('BULK', 2)) v(n, q) WHERE p.ProductRef = 'P3' AND l.LocationName = v.n"),
+        {wh});
     // One code in the forms a scanner, a spreadsheet or a recall notice gives it.
     stored(QStringLiteral("012345678905"), kDay);
     stored(QStringLiteral("0-72250-01130"), kDay); // typed without its check digit
@@ -255,25 +265,26 @@ TEST_F(RecallDb, ScanShowsGoodOrRecallAndWarnsOfStock)
     {
         const char *scan;
         const char *shown;
-        bool warned;
+        const char *stock; // the stock the warning names; none without one
         const char *why;
     } cases[] = {
-        {"100", "GOOD", false, "only an inactive recall, though in stock"},
-        {"999", "GOOD", false, "no recall"},
-        {"200", "RECALL", false, "active recall, nothing on hand"},
-        {"300", "RECALL", true, "active recall of any production day, stock on hand"},
-        {"O'Brien 123", "RECALL", false, "typed text looked up as it stands"},
-        {"0012345678905", "RECALL", true, "EAN-13 of the recalled UPC-A"},
-        {"12345678905", "RECALL", true, "its leading zero dropped"},
-        {" 012345678905 ", "RECALL", true, "blanks around the scan"},
-        {"01234567890", "RECALL", true, "scanned without its check digit"},
-        {"072250011303", "RECALL", false, "a recall typed without its check digit"},
-        {"123456789050", "GOOD", false, "another product's valid UPC"},
-        {"012345678906", "GOOD", false, "another check digit"},
-        {"04252614", "RECALL", false, "the UPC-E of a recalled UPC-A"},
-        {"04252615", "GOOD", false, "no UPC-E: its check digit is wrong"},
-        {"01234565", "RECALL", false, "a UPC-E scan of a recall stored in UPC-E"},
-        {"012345000065", "RECALL", false, "the UPC-A of a recall stored in UPC-E"},
+        {"100", "GOOD", nullptr, "only an inactive recall, though in stock"},
+        {"999", "GOOD", nullptr, "no recall"},
+        {"200", "RECALL", nullptr, "active recall, nothing on hand"},
+        {"300", "RECALL", "P3 P3: 7 on hand at Main (DOCK 5, BULK 2)",
+         "active recall of any production day, stock on hand"},
+        {"O'Brien 123", "RECALL", nullptr, "typed text looked up as it stands"},
+        {"0012345678905", "RECALL", "P4 P4: 4 on hand at Main", "EAN-13 of the recalled UPC-A"},
+        {"12345678905", "RECALL", "P4 P4: 4 on hand at Main", "its leading zero dropped"},
+        {" 012345678905 ", "RECALL", "P4 P4: 4 on hand at Main", "blanks around the scan"},
+        {"01234567890", "RECALL", "P4 P4: 4 on hand at Main", "scanned without its check digit"},
+        {"072250011303", "RECALL", nullptr, "a recall typed without its check digit"},
+        {"123456789050", "GOOD", nullptr, "another product's valid UPC"},
+        {"012345678906", "GOOD", nullptr, "another check digit"},
+        {"04252614", "RECALL", nullptr, "the UPC-E of a recalled UPC-A"},
+        {"04252615", "GOOD", nullptr, "no UPC-E: its check digit is wrong"},
+        {"01234565", "RECALL", nullptr, "a UPC-E scan of a recall stored in UPC-E"},
+        {"012345000065", "RECALL", nullptr, "the UPC-A of a recall stored in UPC-E"},
     };
     auto f = opened(Variant(RecallLogic::kNewVerb));
     for (const auto &c : cases) {
@@ -290,7 +301,10 @@ TEST_F(RecallDb, ScanShowsGoodOrRecallAndWarnsOfStock)
         EXPECT_EQ(result, shown == QLatin1String("GOOD") ? RecallLogic::Result::Good
                                                          : RecallLogic::Result::Recall)
             << c.why;
-        EXPECT_EQ(dialogs.texts(), (c.warned ? QStringList{stock, enter} : QStringList{enter}))
+        EXPECT_EQ(dialogs.texts(),
+                  (c.stock ? QStringList{stock + QLatin1Char('\n') + QString::fromLatin1(c.stock),
+                                         enter}
+                           : QStringList{enter}))
             << c.why;
         EXPECT_EQ(f->draft().txtFields[rc::kResult], QString()) << c.why;
         EXPECT_EQ(f->draft().txtFields[rc::kScan], QString()) << c.why;
@@ -338,31 +352,49 @@ TEST(RecallUPC, OneCodeInEveryFormHasOneKey)
         EXPECT_EQ(rc::upcKey(QString::fromLatin1(c.text)), QString::fromLatin1(c.key)) << c.why;
 }
 
-TEST_F(RecallDb, ScanIsRefusedWhileTheRecallShownIsNotSaved)
+// A recall typed but not saved is offered its save before a scan (the form stays open for the
+// scan); unsaved, the scan checks the recalls on file as they are.
+TEST_F(RecallDb, AScanOffersToSaveTheRecallShownFirst)
 {
-    const QString refused = QStringLiteral(
-        "This recall is not saved yet. Save it before scanning: a scan checks the recalls on "
-        "file.");
+    const QString question = QStringLiteral(
+        "This recall is not saved yet, and a scan checks the recalls on file. Save it now, before "
+        "the scan?");
+    const QString enter = QStringLiteral("Enter to continue.");
     auto f = typed(QStringLiteral("012345678905"), kDay);
-    bool shownAtAll = false;
-    f->setShowNow([&] { shownAtAll = true; });
-    f->setText(rc::kScan, QStringLiteral("012345678905"));
-    f->Process();
-    EXPECT_FALSE(shownAtAll) << "neither GOOD nor RECALL for a recall not on file";
-    EXPECT_EQ(dialogs.texts(), QStringList{refused});
-    EXPECT_EQ(f->result(), RecallLogic::Result::Idle);
-    EXPECT_EQ(f->draft().txtFields[rc::kScan], QString());
-    EXPECT_EQ(f->focusRequest(), QStringLiteral("txtFields(5)"));
-    EXPECT_TRUE(f->isChanged()) << "the typed recall stays to be saved";
-
-    // Saved, the same scan finds it.
-    ASSERT_TRUE(f->Save_Recall());
-    dialogs.clear();
     QString shown;
     f->setShowNow([&] { shown = f->draft().txtFields[rc::kResult]; });
+    dialogs.queueNo();
+    f->setText(rc::kScan, QStringLiteral("012345678905"));
+    f->Process();
+    EXPECT_EQ(shown, QStringLiteral("GOOD")) << "not on file: the file has no recall of it";
+    EXPECT_EQ(dialogs.texts(), (QStringList{question, enter}));
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(f->isChanged()) << "the typed recall stays to be saved";
+
+    // Saved at the question, the same scan finds it, and the form is still there for the next.
+    dialogs.clear();
+    dialogs.queueYes();
     f->setText(rc::kScan, QStringLiteral("0012345678905"));
     f->Process();
     EXPECT_EQ(shown, QStringLiteral("RECALL"));
+    EXPECT_EQ(dialogs.texts(), (QStringList{question, enter}));
+    EXPECT_EQ(count(), 1);
+    EXPECT_FALSE(f->isChanged());
+    EXPECT_EQ(f->draft().txtFields[rc::kScan], QString());
+    EXPECT_EQ(f->focusRequest(), QStringLiteral("txtFields(5)"));
+
+    // A save that is refused (no production date) leaves the scan undone.
+    auto g = typed(QStringLiteral("99"), QDate());
+    dialogs.clear();
+    dialogs.queueYes();
+    shown.clear();
+    g->setShowNow([&] { shown = g->draft().txtFields[rc::kResult]; });
+    g->setText(rc::kScan, QStringLiteral("99"));
+    g->Process();
+    EXPECT_EQ(shown, QString());
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{question, QStringLiteral("Production Date must be filled in!")}));
+    EXPECT_TRUE(g->isChanged());
 
     // An empty scan looks nothing up and shows nothing.
     dialogs.clear();
@@ -435,16 +467,26 @@ TEST_F(RecallDb, LockScreenLeavesOnlyTheScanBoxAndEnterRunsTheCheck)
     EXPECT_TRUE(form.logic().isChanged());
 
     form.chkFields[rc::kLockScreen]->click();
-    // The recall typed is not on file yet: a scan now would check without it.
+    // The recall typed is not on file yet: the scan offers its save (the tool bar with its
+    // Save is locked away); declined, the scan checks the file without it.
     dialogs.clear();
     QTest::keyClicks(form.txtFields[rc::kScan], QStringLiteral("777"));
     QTest::keyClick(form.txtFields[rc::kScan], Qt::Key_Return);
-    ASSERT_EQ(dialogs.texts().size(), 1);
-    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("This recall is not saved yet.")));
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("This recall is not saved yet,")));
     EXPECT_EQ(form.txtFields[rc::kScan]->text(), QString());
     EXPECT_TRUE(form.txtFields[rc::kScan]->hasFocus());
+    EXPECT_TRUE(form.logic().isChanged());
+    // Accepted, the recall is saved and the station goes on scanning.
+    dialogs.clear();
+    dialogs.queueYes();
+    QTest::keyClicks(form.txtFields[rc::kScan], QStringLiteral("777"));
+    QTest::keyClick(form.txtFields[rc::kScan], Qt::Key_Return);
+    EXPECT_FALSE(form.logic().isChanged());
+    EXPECT_EQ(count(QStringLiteral("UPCCode = '777'")), 1);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.txtFields[rc::kScan]->hasFocus());
     form.chkFields[rc::kLockScreen]->click();
-    ASSERT_TRUE(form.logic().Save_Recall());
     form.chkFields[rc::kLockScreen]->click();
     EXPECT_FALSE(form.toolBar->isEnabled());
     for (int i : {rc::kUPC, rc::kDescription, rc::kManufacturer, rc::kEmail})
