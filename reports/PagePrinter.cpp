@@ -4,7 +4,9 @@
 #include "dataserver/PgConnection.h"
 #include "reports/ReportPreview.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -90,6 +92,20 @@ bool offerPagePrinter(QPrinter &printer, const QList<PrintQueue> &queues,
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QDir(documentsFolder()).filePath(name + QStringLiteral(".pdf")));
     return false;
+}
+
+void openOnPdfFile(QPrintDialog &dialog, const QString &file)
+{
+    // Made, the dialog has set its printer to the default queue; shown, it adds its file entry
+    // and stands on it for a printer that writes a PDF file.
+    QPrinter *printer = dialog.printer();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    // Where the entry is there already (a workstation without queues), it is chosen now.
+    if (auto *queues = dialog.findChild<QComboBox *>(QStringLiteral("printers"));
+        queues && queues->count() > 0
+        && queues->itemText(queues->count() - 1).contains(QLatin1String("PDF")))
+        queues->setCurrentIndex(queues->count() - 1);
 }
 
 } // namespace quiv::reports

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPrintDialog;
 class QPrinter;
 
 namespace quiv {
@@ -44,5 +45,10 @@ QString noPagePrinterText(const QList<PrintQueue> &queues, const QStringList &la
 // a page printer was found.
 bool offerPagePrinter(QPrinter &printer, const QList<PrintQueue> &queues,
                       const QStringList &labelQueues);
+
+// Qt's print dialog starts on the workstation's default queue whatever its printer names: where
+// offerPagePrinter found no page printer, this turns it to its PDF file entry, writing `file`,
+// before it shows.
+void openOnPdfFile(QPrintDialog &dialog, const QString &file);
 
 } // namespace quiv::reports

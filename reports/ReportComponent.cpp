@@ -299,8 +299,11 @@ void ReportComponent::print(const ReportDefinition &d, const Recordset &rows, bo
         if (!paper)
             messages().inform(noPagePrinterText(queues, labels), d.title,
                               Dialogs::Icon::Warning);
+        const QString file = printer.outputFileName(); // the PDF offered without a page printer
         QPrintDialog dialog(&printer, previewParent);
         dialog.setWindowTitle(d.title);
+        if (!paper)
+            openOnPdfFile(dialog, file);
         // Not printed is not a run that went well: the caller must not mark the papers printed.
         if (dialog.exec() != QDialog::Accepted) {
             m_lastOutput = QStringLiteral("cancelled");

@@ -100,11 +100,15 @@ void ReportPreview::printReport()
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_def.title);
     const QList<PrintQueue> queues = m_queues ? m_queues() : installedQueues();
-    if (!offerPagePrinter(printer, queues, m_labelQueues))
+    const bool paper = offerPagePrinter(printer, queues, m_labelQueues);
+    if (!paper)
         m_dialogs.inform(noPagePrinterText(queues, m_labelQueues), windowTitle(),
                          Dialogs::Icon::Warning);
     printer.setPageLayout(m_printer->pageLayout());
+    const QString file = printer.outputFileName(); // the PDF offered without a page printer
     QPrintDialog dialog(&printer, this);
+    if (!paper)
+        openOnPdfFile(dialog, file);
     if (dialog.exec() == QDialog::Accepted)
         ReportRenderer(m_def, m_rows, m_user).render(&printer);
 }

@@ -811,10 +811,14 @@ void frmMain::printGrid(grid::GridView &grid, bool preview)
     const QList<reports::PrintQueue> queues = reports::installedQueues();
     const QStringList labels =
         m_s.logic.data ? reports::labelQueues(m_s.logic.data->connection()) : QStringList();
-    if (!reports::offerPagePrinter(printer, queues, labels))
+    const bool paper = reports::offerPagePrinter(printer, queues, labels);
+    if (!paper)
         m_s.logic.dialogs->inform(reports::noPagePrinterText(queues, labels), {},
                                   Dialogs::Icon::Warning);
+    const QString file = printer.outputFileName(); // the PDF offered without a page printer
     QPrintDialog dialog(&printer, this);
+    if (!paper)
+        reports::openOnPdfFile(dialog, file);
     if (dialog.exec() == QDialog::Accepted && !print.print(printer))
         m_s.logic.dialogs->inform(QStringLiteral("The list could not be printed."), {},
                                   Dialogs::Icon::Warning);

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -261,16 +262,22 @@ TEST_F(ReportRun, APageReportIsNotOfferedTheLabelPrinter)
     c.outputMode = QStringLiteral("Print with Dialog");
     QString offered;
     bool toFile = false;
+    bool onFileEntry = false;
     QTimer::singleShot(0, [&] {
         if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
             offered = dialog->printer()->outputFileName();
             toFile = dialog->printer()->outputFormat() == QPrinter::PdfFormat;
+            // The list of queues the dialog shows stands on its file entry, its last.
+            if (auto *queues = dialog->findChild<QComboBox *>(QStringLiteral("printers")))
+                onFileEntry = queues->currentIndex() == queues->count() - 1
+                              && queues->currentText().contains(QLatin1String("PDF"));
             dialog->reject();
         }
     });
     EXPECT_THROW(c.run(), ReportError);
     EXPECT_EQ(dialogs.texts(), QStringList{text});
     EXPECT_TRUE(toFile);
+    EXPECT_TRUE(onFileEntry);
     EXPECT_TRUE(offered.endsWith(QLatin1String("/Receipts.pdf"))) << offered.toStdString();
 }
 
