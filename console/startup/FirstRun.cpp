@@ -138,14 +138,7 @@ void printSignInHint(QTextStream &out, const SiteState &st, const QString &user,
 
 FirstRun::FirstRun(Options options) : m_options(std::move(options)) {}
 
-QString FirstRun::randomPassword()
-{
-    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
-    QString pw;
-    for (int i = 0; i < 16; ++i)
-        pw += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet) - 1)]);
-    return pw;
-}
+QString FirstRun::randomPassword() { return quiv::randomPassword(16); }
 
 QString FirstRun::askTerminal(const QString &prompt, bool secret)
 {

@@ -107,8 +107,8 @@ bool LoginLogic::systemOpen() const { return m_g.gSysServer != nullptr; }
 Recordset LoginLogic::findUser(const QString &userName, long sysID)
 {
     return m_g.gSysServer->connection().query(
-        QStringLiteral("SELECT UserName, GroupID, UserDisabled, PasswordChangeRequired, "
-                       "HashPassword FROM tblUser WHERE UserName = $1 AND SysID = $2"),
+        QStringLiteral("SELECT UserName, GroupID, UserDisabled, PasswordChangeRequired "
+                       "FROM tblUser WHERE UserName = $1 AND SysID = $2"),
         {userName, qint64(sysID)});
 }
 
@@ -122,12 +122,12 @@ std::optional<LoginLogic::Result> LoginLogic::checkBeforePassword(const Recordse
     return Result::RetryUserName;
 }
 
-bool LoginLogic::passwordMatches(const Recordset &user, const QString &userName, long sysID,
+bool LoginLogic::passwordMatches(const Recordset &user, const QString &, long sysID,
                                  const QString &password)
 {
-    return verifyAndUpgradePassword(m_g.gSysServer->connection(), userName, sysID,
-                                    user.Fields(QStringLiteral("HashPassword")).toString(),
-                                    password);
+    return signInPasswordMatches(m_g.gSysServer->connection(),
+                                 user.Fields(QStringLiteral("UserName")).toString(), sysID,
+                                 password);
 }
 
 std::optional<LoginLogic::Result> LoginLogic::passwordChangeRequired(const QString &userName,

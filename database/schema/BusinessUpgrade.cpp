@@ -1,6 +1,7 @@
 #include "database/schema/Definitions.h"
 #include "database/schema/PortalLogin.h"
 #include "database/schema/QueryRole.h"
+#include "database/schema/SiteRoles.h"
 #include "database/schema/Stage.h"
 #include "database/schema/TypedKeys.h"
 #include "database/schema/Upgrade.h"
@@ -810,6 +811,7 @@ bool BusinessUpgrade::closingSteps()
     r.run(QStringLiteral("web update login rights"),
           [this](Stage &s) { grantPortalLoginRights(s, m_options.webUpdateLogin); });
     r.run(QStringLiteral("user query rights"), [](Stage &s) { grantQueryRoleRights(s); });
+    r.run(QStringLiteral("site login rights"), [](Stage &s) { grantBusinessRights(s); });
     // The web portal's database user may run the routines.
     r.run(QStringLiteral("web portal rights"), [](Stage &s) {
         if (!s.query(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = 'webbrowser'")).eof())

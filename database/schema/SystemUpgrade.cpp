@@ -1,5 +1,7 @@
 #include "database/schema/Definitions.h"
 #include "database/schema/MenuCatalogue.h"
+#include "database/schema/SignInFunctions.h"
+#include "database/schema/SiteRoles.h"
 #include "database/schema/Stage.h"
 #include "database/schema/Upgrade.h"
 
@@ -126,6 +128,29 @@ void setCaption(Stage &s, const QString &id, const QString &caption)
     s.exec(QStringLiteral("UPDATE tblMenu SET Description = $2 WHERE MenuID = $1 "
                           "AND Description::text IS DISTINCT FROM $2"),
            {id, caption});
+}
+
+// procGetPermission: the menu rights of a user's group, none for a disabled user (once the
+// column has arrived). The body is bound to this schema's tables when it is created; names of
+// menus and users compare without regard to letter case.
+void createPermissionFunction(Stage &s)
+{
+    s.exec(QStringLiteral("DROP FUNCTION IF EXISTS procGetPermission(text, text, integer)"));
+    const bool disabled =
+        s.target().hasColumn(QStringLiteral("tblUser"), QStringLiteral("UserDisabled"));
+    s.exec(QStringLiteral(R"(
+CREATE FUNCTION procGetPermission(strMenu text, strUser text, intSysID integer DEFAULT 1)
+RETURNS TABLE (MenuName citext)
+LANGUAGE sql STABLE
+BEGIN ATOMIC
+  SELECT m.MenuName
+  FROM tblMenu m
+  JOIN tblMenuGroup g ON g.MenuID = m.MenuID
+  JOIN tblUser u ON u.GroupID = g.GroupID
+  WHERE m.MenuName = strMenu::citext AND u.UserName = strUser::citext
+    AND u.SysID = intSysID AND g.SysID = intSysID%1;
+END)")
+               .arg(disabled ? QStringLiteral(" AND u.UserDisabled = 0") : QString()));
 }
 
 class SystemUpgrade
@@ -286,23 +311,7 @@ FROM old)"));
         ids << QStringLiteral("960");
         insertMenu(s, ids);
     });
-    r.run(QStringLiteral("permission function"), [](Stage &s) {
-        s.exec(QStringLiteral("DROP FUNCTION IF EXISTS procGetPermission(text, text, integer)"));
-        // The body is bound to this schema's tables when it is created; names of menus and
-        // users compare without regard to letter case.
-        s.exec(QStringLiteral(R"(
-CREATE FUNCTION procGetPermission(strMenu text, strUser text, intSysID integer DEFAULT 1)
-RETURNS TABLE (MenuName citext)
-LANGUAGE sql STABLE
-BEGIN ATOMIC
-  SELECT m.MenuName
-  FROM tblMenu m
-  JOIN tblMenuGroup g ON g.MenuID = m.MenuID
-  JOIN tblUser u ON u.GroupID = g.GroupID
-  WHERE m.MenuName = strMenu::citext AND u.UserName = strUser::citext
-    AND u.SysID = intSysID AND g.SysID = intSysID;
-END)"));
-    });
+    r.run(QStringLiteral("permission function"), createPermissionFunction);
     r.run(QStringLiteral("order and agency tabs"), [](Stage &s) {
         if (hasRow(s, QStringLiteral("8182")))
             return;
@@ -481,6 +490,12 @@ void SystemUpgrade::userSteps(StageRunner &r)
                               "AND Description::text IS DISTINCT FROM 'FA MealConnect'"));
     });
 
+    r.run(QStringLiteral("site logins"), [](Stage &s) {
+        createPermissionFunction(s);
+        createSignInFunctions(s.connection(), s.schema());
+        ensureSiteLogins(s);
+        grantSystemRights(s);
+    });
     r.run(QStringLiteral("web portal rights"), [](Stage &s) {
         if (!s.query(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = 'webbrowser'")).eof())
             s.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO webbrowser; "

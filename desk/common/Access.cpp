@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
+#include "platform/startup/ProgramEnd.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +25,19 @@ bool Check_Permission(const Services &s, const QString &key, bool showMessage)
     }
     if (!granted.eof())
         return true;
+    // A user disabled since the sign-in holds no right any more: the program says so and ends,
+    // as the sign-in of a disabled user does.
+    const Recordset user = s.sysServer().connection().query(
+        QStringLiteral("SELECT UserDisabled FROM tblUser WHERE UserName = $1 AND SysID = $2"),
+        {s.userName, qint64(s.sysID)});
+    if (!user.eof() && user.Fields(0).toBool()) {
+        s.setPointer(false);
+        s.dlg().inform(QStringLiteral("Your account is disabled. Please see your system "
+                                      "Administrator"),
+                       {}, Dialogs::Icon::None);
+        endProgram();
+        return false;
+    }
     if (showMessage)
         s.dlg().inform(QStringLiteral("You do not have permission to access this function!"), {},
                        Dialogs::Icon::None);

@@ -280,7 +280,12 @@ LoginLogic::ChangeResult LoginLogic::confirmPasswordChange(const QString &userNa
             return ChangeResult::Refused;
         }
 
-        LoginQueries::storePassword(*g().gSysServer, userName, key, newPassword, now().date());
+        if (!LoginQueries::storePassword(*g().gSysServer, userName, key, oldPassword, newPassword,
+                                         now().date())) {
+            dlg().inform(QStringLiteral("OLD Password is incorrect! Please try again."), {},
+                         Dialogs::Icon::Warning);
+            return ChangeResult::Refused;
+        }
     } catch (const DataServerError &) {
         loginFailed();
         return ChangeResult::EndProgram;

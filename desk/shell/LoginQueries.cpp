@@ -60,26 +60,22 @@ Recordset userRow(clsSYSServer &sys, const QString &userName, long sysID)
         QStringLiteral("SELECT UserName, GroupID, WarehouseID, AllocateOnOrder, Email, FullName, "
                        "SysID, TransDatesOverride, UserDisabled, UserAllowChangePrice, "
                        "UserAllowChangeSFee, UserAllowDeleteLogDet, UserAllowChangeDV, "
-                       "UserHideSetToZero, PasswordChangeRequired, LastPasswordChange, "
-                       "HashPassword FROM tblUser WHERE UserName = $1 AND SysID = $2"),
+                       "UserHideSetToZero, PasswordChangeRequired, LastPasswordChange "
+                       "FROM tblUser WHERE UserName = $1 AND SysID = $2"),
         {userName, qint64(sysID)});
 }
 
 bool passwordMatches(clsSYSServer &sys, const Recordset &user, const QString &password)
 {
-    return verifyAndUpgradePassword(
-        sys.connection(), user.Fields(QStringLiteral("UserName")).toString(),
-        user.Fields(QStringLiteral("SysID")).toLong(),
-        user.Fields(QStringLiteral("HashPassword")).toString(), password);
+    return signInPasswordMatches(sys.connection(),
+                                 user.Fields(QStringLiteral("UserName")).toString(),
+                                 user.Fields(QStringLiteral("SysID")).toLong(), password);
 }
 
-void storePassword(clsSYSServer &sys, const QString &userName, long sysID, const QString &password,
-                   const QDate &today)
+bool storePassword(clsSYSServer &sys, const QString &userName, long sysID,
+                   const QString &oldPassword, const QString &password, const QDate &today)
 {
-    sys.connection().execute(QStringLiteral("UPDATE tblUser SET HashPassword = $1, "
-                                            "LastPasswordChange = $2, PasswordChangeRequired = 0 "
-                                            "WHERE UserName = $3 AND SysID = $4"),
-                             {passwordHash(password), today, userName, qint64(sysID)});
+    return changeSignInPassword(sys.connection(), userName, sysID, oldPassword, password, today);
 }
 
 Recordset settingsRow(clsDataServer &data)

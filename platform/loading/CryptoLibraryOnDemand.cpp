@@ -26,6 +26,20 @@
     X(int, crypto_pwhash_str_needs_rehash,                                                         \
       (const char str[crypto_pwhash_STRBYTES], unsigned long long opslimit, size_t memlimit),      \
       (str, opslimit, memlimit))                                                                   \
+    X(int, crypto_pwhash,                                                                          \
+      (unsigned char *const out, unsigned long long outlen, const char *const passwd,              \
+       unsigned long long passwdlen, const unsigned char *const salt, unsigned long long opslimit, \
+       size_t memlimit, int alg),                                                                  \
+      (out, outlen, passwd, passwdlen, salt, opslimit, memlimit, alg))                             \
+    X(int, sodium_base642bin,                                                                      \
+      (unsigned char *const bin, const size_t bin_maxlen, const char *const b64,                   \
+       const size_t b64_len, const char *const ignore, size_t *const bin_len,                      \
+       const char **const b64_end, const int variant),                                             \
+      (bin, bin_maxlen, b64, b64_len, ignore, bin_len, b64_end, variant))                          \
+    X(char *, sodium_bin2base64,                                                                   \
+      (char *const b64, const size_t b64_maxlen, const unsigned char *const bin,                   \
+       const size_t bin_len, const int variant),                                                   \
+      (b64, b64_maxlen, bin, bin_len, variant))                                                    \
     X(int, crypto_secretbox_easy,                                                                  \
       (unsigned char *c, const unsigned char *m, unsigned long long mlen, const unsigned char *n,  \
        const unsigned char *k),                                                                    \

@@ -254,8 +254,17 @@ Recordset adjustments(PgConnection &c, long logID, long productID, long warehous
 
 Recordset user(PgConnection &system, const QString &userName, long sysID)
 {
-    return system.query(QStringLiteral("SELECT * FROM tblUser WHERE UserName = $1 AND SysID = $2"),
-                        {userName, qint64(sysID)});
+    // A disabled user holds none of the rights.
+    return system.query(
+        QStringLiteral("SELECT UserName, GroupID, UserDisabled, "
+                       "CASE WHEN UserDisabled = 0 THEN TransDatesOverride ELSE 0 END "
+                       "AS TransDatesOverride, "
+                       "CASE WHEN UserDisabled = 0 THEN UserAllowDeleteLogDet ELSE 0 END "
+                       "AS UserAllowDeleteLogDet, "
+                       "CASE WHEN UserDisabled = 0 THEN UserAllowChangeDV ELSE 0 END "
+                       "AS UserAllowChangeDV "
+                       "FROM tblUser WHERE UserName = $1 AND SysID = $2"),
+        {userName, qint64(sysID)});
 }
 
 QString unbalancedLineFilter(long logID, long productID, long productCatID)

@@ -1,4 +1,5 @@
 #include "desk/common/Access.h"
+#include "platform/startup/ProgramEnd.h"
 #include "tests/desk/common/CommonFixture.h"
 
 #include <QDir>
@@ -55,6 +56,19 @@ TEST_F(Access, PermissionComesFromTheUsersGroup)
     EXPECT_FALSE(Check_Permission(s, QStringLiteral("x' OR '1'='1"), true));
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("You do not have permission to access this function!")});
+}
+
+TEST_F(Access, AUserDisabledSinceTheSignInIsStoppedAtTheNextCommand)
+{
+    Services s = services(QStringLiteral("ann"));
+    ASSERT_TRUE(Check_Permission(s, QStringLiteral("mnuMaintReceipt"), true));
+    db.sys_db().execute(
+        QStringLiteral("UPDATE tblUser SET UserDisabled = 1 WHERE UserName = 'ann'"));
+    EXPECT_FALSE(Check_Permission(s, QStringLiteral("mnuMaintReceipt"), false));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Your account is disabled. Please see "
+                                                          "your system Administrator")});
+    EXPECT_TRUE(programEnding());
+    resetProgramEnd();
 }
 
 TEST_F(Access, RecordLocks)
