@@ -231,6 +231,19 @@ QString ConnectionString::withServer(const QString &text, const QString &server)
     return out;
 }
 
+QString ConnectionString::withUserOf(const QString &text, const QString &workstation)
+{
+    const ConnectionString own(workstation);
+    QString user;
+    for (const char *key : {"User ID", "UID", "user"})
+        if (user.isEmpty())
+            user = own.value(QLatin1String(key));
+    if (user.isEmpty() || user.contains(QLatin1Char(';')))
+        return text;
+    // The last item of a kind wins.
+    return text + QStringLiteral(";User ID=") + user;
+}
+
 QString ConnectionString::masked(const QString &text)
 {
     // Everything after "=" goes, quotes and what they enclose included.

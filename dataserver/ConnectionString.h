@@ -31,6 +31,12 @@ public:
     // stands. A port written as "Data Source=host,port" is kept as a "port=" item.
     static QString withServer(const QString &text, const QString &server);
 
+    // A connection of the shared connection record as this workstation's own login makes it:
+    // the database user that `workstation` (the workstation's system connection) names takes the
+    // place of the record's, so that each program signs in to the server as its own login. The
+    // text as it stands when `workstation` names none.
+    static QString withUserOf(const QString &text, const QString &workstation);
+
     // The text with the value of every password item (Password, PWD, sslpassword; quoted or not)
     // replaced whole, for logs and screens.
     static QString masked(const QString &text);

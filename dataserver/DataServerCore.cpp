@@ -188,10 +188,12 @@ bool DataServerCore::attempt(const QString &label, const QString &connect, DataS
                                                  "tblSystem1.")
                                       .arg(m_sysID));
         m_provider = textOf(m_work, QStringLiteral("Provider"));
-        m_businessConnect = businessConnectOf(m_work);
-        m_clientConnect = nullAsEmpty(m_work, QStringLiteral("ClientFileDSNPath"))
-                          + QLatin1Char(';') + nullAsEmpty(m_work, QStringLiteral("ClientDBPath"))
-                          + QLatin1Char(';') + m_provider;
+        m_businessConnect = ConnectionString::withUserOf(businessConnectOf(m_work), connect);
+        m_clientConnect = ConnectionString::withUserOf(
+            nullAsEmpty(m_work, QStringLiteral("ClientFileDSNPath")) + QLatin1Char(';')
+                + nullAsEmpty(m_work, QStringLiteral("ClientDBPath")) + QLatin1Char(';')
+                + m_provider,
+            connect);
         m_storedPath = textOf(m_work, QStringLiteral("EXEPath"));
         m_storedRev = textOf(m_work, QStringLiteral("CurrentVersion"));
         m_handed = std::make_unique<HandedSystemRecord>(
@@ -283,7 +285,10 @@ void DataServerCore::openAhead(const QString &systemConnect, const StartUpReads 
                 g_recordAhead = HandedSystemRecord{scope, systemConnect, 1, record};
             }
             return record.eof() ? QList<AheadSession>()
-                                : QList<AheadSession>{{businessConnectOf(record), business}};
+                                : QList<AheadSession>{
+                                      {ConnectionString::withUserOf(businessConnectOf(record),
+                                                                    systemConnect),
+                                       business}};
         });
 }
 

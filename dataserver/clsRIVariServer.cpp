@@ -1,5 +1,6 @@
 #include "dataserver/clsRIVariServer.h"
 
+#include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/PutRst.h"
@@ -67,10 +68,11 @@ bool clsRIVariServer::OpenCon_Data()
         throw DataServerError(err::NoCurrentRecord, kSource,
                               QStringLiteral("There is no connection record 1 in tblSystem1."));
     m_provider = m_record.Fields(QStringLiteral("Provider")).toString();
-    m_clientConnect = m_record.Fields(QStringLiteral("ClientFileDSNPath")).toString()
-                      + QLatin1Char(';')
-                      + m_record.Fields(QStringLiteral("ClientDBPath")).toString()
-                      + QLatin1Char(';') + m_provider;
+    m_clientConnect = ConnectionString::withUserOf(
+        m_record.Fields(QStringLiteral("ClientFileDSNPath")).toString() + QLatin1Char(';')
+            + m_record.Fields(QStringLiteral("ClientDBPath")).toString() + QLatin1Char(';')
+            + m_provider,
+        m_systemConnect);
     m_storedPath = m_record.Fields(QStringLiteral("EXEPath")).toString();
     m_storedRev = m_record.Fields(QStringLiteral("CurrentVersion")).toString();
     sys.close();

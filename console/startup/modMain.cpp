@@ -5,6 +5,7 @@
 #include "console/startup/modConnect.h"
 #include "console/upgrade/SystemDatabase.h"
 #include "console/upgrade/modUpgrades.h"
+#include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
@@ -79,9 +80,10 @@ bool OpenSystemDatabase(Globals &g, Dialogs &dialogs, const QString &programDir)
                                   QStringLiteral("No current record (connection %1 is not in "
                                                  "tblSystem1)")
                                       .arg(g.gSysID));
-        g.gConnectDataAdmin = textOrEmpty(row, "FileDSNPath") + QLatin1Char(';')
-                              + textOrEmpty(row, "DBPath") + QLatin1Char(';')
-                              + textOrEmpty(row, "Provider");
+        g.gConnectDataAdmin = ConnectionString::withUserOf(
+            textOrEmpty(row, "FileDSNPath") + QLatin1Char(';') + textOrEmpty(row, "DBPath")
+                + QLatin1Char(';') + textOrEmpty(row, "Provider"),
+            g.gConnectSys);
         g.gReportsPathAdmin = textOrEmpty(row, "ReportsPath");
         g.gEXEPath = textOrEmpty(row, "EXEPath");
     } catch (const DataServerError &e) {

@@ -85,7 +85,10 @@ void UserLogic::Form_Load()
 
 void UserLogic::OpenUserList()
 {
-    sys().GetRst_SYS(QStringLiteral("Select * From tblUser where SysID=%1 Order by UserName")
+    sys().GetRst_SYS(QStringLiteral("Select u.*, COALESCE(a.Failures, 0) AS SignInFailures "
+                                    "From tblUser u LEFT JOIN tblSignInAttempt a "
+                                    "ON a.UserName = u.UserName AND a.SysID = u.SysID "
+                                    "where u.SysID=%1 Order by u.UserName")
                          .arg(sql::number(qint64(m_s.sysID))),
                      m_users);
     m_userNames.clear();
@@ -116,6 +119,7 @@ void UserLogic::clearValues()
     m_r.txtFullName.clear();
     m_r.txtEmail.clear();
     m_r.chkFields.fill(false);
+    m_r.signInFailures = 0;
 }
 
 void UserLogic::LoadUser()
@@ -149,6 +153,7 @@ void UserLogic::LoadUser()
                     m_r.cmbWarehouse = Variant(w.id);
             m_r.txtFullName = m_original[2].toString();
             m_r.txtEmail = m_original[3].toString();
+            m_r.signInFailures = int(m_users.Fields(QStringLiteral("SignInFailures")).toLong());
             for (int i = 0; i < kFlags; ++i)
                 m_r.chkFields[i] =
                     !m_original[kValues + i].isNull() && m_original[kValues + i].toDouble() != 0;
@@ -355,7 +360,10 @@ void UserLogic::DeleteUser()
             dlg().inform(lastAdmin, {}, Dialogs::Icon::Critical);
             return;
         }
+        // Its failures go with it: a new user of the same name starts afresh.
         c.execute(QStringLiteral("DELETE FROM tblUser WHERE UserName = $1 AND SysID = $2"),
+                  {name, qint64(m_s.sysID)});
+        c.execute(QStringLiteral("DELETE FROM tblSignInAttempt WHERE UserName = $1 AND SysID = $2"),
                   {name, qint64(m_s.sysID)});
         tx.commit();
     } catch (const DataServerError &e) {

@@ -26,6 +26,7 @@ struct UserRecord
     QString txtFullName;
     QString txtEmail;
     std::array<bool, kFlags> chkFields{};
+    int signInFailures = 0; // wrong passwords in a row since the last right one; shown only
 };
 
 // "User Maintenance" without its widgets: the users of the current connection, one shown at a

@@ -123,6 +123,10 @@ void frmUser::build()
         chkFields[i] = c;
         form->addRow(QString(), c);
     }
+
+    lblSignInFailures = new QLabel(body);
+    lblSignInFailures->setObjectName(QStringLiteral("lblSignInFailures"));
+    form->addRow(QStringLiteral("Failed Sign-ins"), lblSignInFailures);
     layout->addWidget(body, 1);
 }
 
@@ -150,6 +154,7 @@ void frmUser::display()
     txtEmail->setText(user.txtEmail);
     for (int i = 0; i < UserLogic::kFlags; ++i)
         chkFields[i]->setChecked(user.chkFields[i]);
+    lblSignInFailures->setText(QString::number(user.signInFailures));
     if (m_logic.wantsUserNameFocus())
         txtUserName->setFocus();
     else if (m_logic.wantsGroupFocus())

@@ -43,6 +43,7 @@ public:
     QComboBox *cmbWarehouse = nullptr;
     QLineEdit *txtFullName = nullptr;
     QLineEdit *txtEmail = nullptr;
+    QLabel *lblSignInFailures = nullptr; // wrong passwords in a row, set back by a right one
     std::array<QCheckBox *, UserLogic::kFlags> chkFields{};
     std::array<QAction *, 4> cmdAction{};
 

@@ -1,12 +1,29 @@
 #include "database/schema/PortalLogin.h"
 
 #include "database/schema/Stage.h"
+#include "dataserver/PasswordHash.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 
 namespace quiv::schema {
 
-void ensurePortalLogin(Stage &stage, const QString &login, const QString &password)
+namespace {
+
+const QString kLoginPrefix = QStringLiteral("User ID=%1;Password=");
+
+// The password of the login that the portal's settings row holds, or empty.
+QString storedPassword(Stage &stage, const QString &login)
+{
+    const Recordset r = stage.query(
+        QStringLiteral("SELECT OWWUser::text FROM tblFoodbankPortal WHERE OWWUser::text LIKE $1 "
+                       "LIMIT 1"),
+        {kLoginPrefix.arg(login) + QLatin1Char('%')});
+    return r.eof() ? QString() : r.Fields(0).toString().mid(kLoginPrefix.arg(login).size());
+}
+
+} // namespace
+
+void ensurePortalLogin(Stage &stage, const QString &login, const QString &givenPassword)
 {
     if (login.isEmpty())
         return;
@@ -18,20 +35,41 @@ void ensurePortalLogin(Stage &stage, const QString &login, const QString &passwo
                                    "WHERE rolname = current_user)"),
                     {login});
     bool exists = r.Fields(0).toBool();
-    if (!exists) {
-        if (!r.Fields(1).toBool()) {
+    const bool mayCreate = r.Fields(1).toBool();
+    // The password given to the upgrade, else the one this site's portal holds, else a new one
+    // made for the site: no two sites share it, and none is written in the program.
+    QString password = givenPassword;
+    bool renew = false;
+    if (password.isEmpty()) {
+        password = storedPassword(stage, login);
+        if (password.isEmpty()) {
+            password = randomPassword(24);
+            renew = exists;
+        }
+    }
+    if (!exists || renew) {
+        if (!mayCreate) {
             stage.warn(QStringLiteral("login %1: the upgrade's database user may not create "
-                                      "roles")
+                                      "roles or give them a password")
                            .arg(login));
             return;
         }
         const QString verifier = stage.connection().encryptRolePassword(login, password);
-        exists = stage.tolerate(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2")
-                                    .arg(sql::identifier(login), sql::text(verifier)),
-                                QStringLiteral("login %1").arg(login));
+        const bool made =
+            stage.tolerate(QStringLiteral("%1 ROLE %2 LOGIN PASSWORD %3")
+                               .arg(exists ? QStringLiteral("ALTER") : QStringLiteral("CREATE"),
+                                    sql::identifier(login), sql::text(verifier)),
+                           QStringLiteral("login %1").arg(login));
+        if (!made)
+            return;
+        exists = true;
     }
-    if (exists)
-        grantPortalLoginRights(stage, login);
+    // The portal reads the login from its settings row (kept out of the column's default,
+    // which every role may read in the catalogue).
+    stage.exec(QStringLiteral("UPDATE tblFoodbankPortal SET OWWUser = $1 "
+                              "WHERE OWWUser::text IS DISTINCT FROM $1"),
+               {kLoginPrefix.arg(login) + password});
+    grantPortalLoginRights(stage, login);
 }
 
 void grantPortalLoginRights(Stage &stage, const QString &login)

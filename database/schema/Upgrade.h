@@ -40,7 +40,7 @@ struct UpgradeOptions
     // Built-in credentials of the original, kept as settings of the upgrade. Empty: the setting
     // ("quivconsole", "Upgrade", "WebUpdatePassword" / "ConversionPassword") or its default.
     QString webUpdateLogin = QStringLiteral("owwupdate");
-    QString webUpdatePassword;                     // default filled from the upgrade's setting
+    QString webUpdatePassword; // the upgrade's setting; none: the site's own (see PortalLogin.h)
     QString conversionPassword;                    // default filled from the upgrade's setting
     std::function<void(const QString &)> progress; // splash text, may be empty
     // For tests, with the stage's name: beforeStage is called before a stage begins, outside

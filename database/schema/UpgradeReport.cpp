@@ -39,8 +39,8 @@ UpgradeOptions resolvedOptions(const UpgradeOptions &options)
     const QString section = QStringLiteral("Upgrade");
     UpgradeOptions o = options;
     if (o.webUpdatePassword.isEmpty())
-        o.webUpdatePassword = settings::getSetting(
-            app, section, QStringLiteral("WebUpdatePassword"), QStringLiteral("Hv4$Nq8Ze!Tu"));
+        o.webUpdatePassword =
+            settings::getSetting(app, section, QStringLiteral("WebUpdatePassword"), QString());
     if (o.conversionPassword.isEmpty())
         o.conversionPassword = settings::getSetting(
             app, section, QStringLiteral("ConversionPassword"), QStringLiteral("Plov"));

@@ -318,6 +318,25 @@ TEST_F(Users, TheAdministratorAccountCannotBeDeleted)
               1);
 }
 
+TEST_F(Users, TheWindowShowsEachUsersFailedSignInsAndADeletedUserTakesThemAlong)
+{
+    db.sys_db().execute(QStringLiteral("INSERT INTO tblSignInAttempt (UserName, SysID, Failures) "
+                                       "VALUES ('amy', 1, 7), ('zed', 2, 3)"));
+    UserLogic logic = open();
+    const QList<QPair<const char *, int>> rows = {{"amy", 7}, {"zed", 0}, {"admin", 0}};
+    for (const auto &[user, failures] : rows) {
+        SCOPED_TRACE(user);
+        logic.cmbUserName_Click(QString::fromLatin1(user));
+        EXPECT_EQ(logic.record().signInFailures, failures);
+    }
+    logic.cmbUserName_Click(QStringLiteral("amy"));
+    dialogs.queueYes();
+    logic.cmdAction_Click(1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1.tblSignInAttempt WHERE SysID = 1")
+                        .arg(db.sys())),
+              0);
+}
+
 TEST_F(Users, DeletionAsksAndKeepsAnAdministrator)
 {
     const QString users = QStringLiteral(

@@ -428,6 +428,32 @@ TEST(ConnectionStrings, MaskHidesEveryPasswordValueWhole)
               QStringLiteral("q"));
 }
 
+TEST(ConnectionStrings, TheRecordsConnectionSignsInAsTheWorkstationsOwnLogin)
+{
+    const QString record = QStringLiteral(
+        "host=db.lan;User ID=quiv;sslmode=verify-full;;Initial Catalog=quivdata;Provider=x");
+    const struct
+    {
+        const char *workstation;
+        const char *user; // libpq's user
+    } rows[] = {
+        {"host=db.lan;User ID=quiv_staff;Initial Catalog=quivsystem", "quiv_staff"},
+        {"host=db.lan;UID=quiv_admin;Initial Catalog=quivsystem", "quiv_admin"},
+        {"host=db.lan;user=clerk1;Initial Catalog=quivsystem", "clerk1"},
+        // None named: the record's stands.
+        {"host=db.lan;Initial Catalog=quivsystem", "quiv"},
+    };
+    for (const auto &r : rows) {
+        QMap<QByteArray, QByteArray> params;
+        for (const auto &[k, v] :
+             ConnectionString(ConnectionString::withUserOf(record, QLatin1String(r.workstation)))
+                 .libpqParams(0))
+            params.insert(k, v);
+        EXPECT_EQ(params.value("user"), QByteArray(r.user)) << r.workstation;
+        EXPECT_EQ(params.value("sslmode"), QByteArray("verify-full")) << r.workstation;
+    }
+}
+
 TEST(ConnectionStrings, AnotherServerKeepsEverySettingButTheServer)
 {
     const struct

@@ -2,8 +2,9 @@
 # A site of several workstations on one PostgreSQL server over TLS, set up step by step as the
 # README's "A site with several workstations" says: the server (a CA and a certificate made here,
 # the README's pg_hba.conf lines before Debian's, listening on 127.0.0.1), the first run from one workstation with the
-# installed quivconsole, then clerks at two workstations with verify-full: one receives stock, the
-# other sees it and commits it to an order. A workstation given another CA is refused before
+# installed quivconsole under the owner's login, then clerks at two workstations with verify-full
+# under the staff login: one receives stock, the other sees it and commits it to an order. The
+# staff login reads no password hash and writes no user or right. A workstation given another CA is refused before
 # anything is sent; plain text is refused from the server's own host too; a workstation that
 # answers "Set to run dataserver locally?" reaches the server over TLS again.
 #
@@ -43,6 +44,8 @@ expect() { grep -qF -- "$1" <<<"$out" || fail "$2: no \"$1\" in:"$'\n'"$out"; }
 refuse() { ! grep -qF -- "$1" <<<"$out" || fail "$2: \"$1\" in:"$'\n'"$out"; }
 
 dbpass=site-$RANDOM-$RANDOM
+staffpass=staff-$RANDOM-$RANDOM
+adminpass=admin-$RANDOM-$RANDOM
 newpass=Clerk-$RANDOM-Pw1
 
 step "the server's certificate, signed by the site's CA"
@@ -65,7 +68,7 @@ if ((EUID == 0)); then chown postgres: "$site/data/server.key" "$site/data/serve
 # only TLS with the site's user reaches the site's database, from the server's host too.
 {
   echo "hostssl all $(pg_owner) 127.0.0.1/32 scram-sha-256"
-  printf '%s\n' 'hostssl quiv  quiv      all        scram-sha-256' \
+  printf '%s\n' 'hostssl quiv  quiv,quiv_admin,quiv_staff  all  scram-sha-256' \
     'local   quiv  all                  reject' 'host    quiv  all       all        reject'
   printf '%s\n' 'local   all             postgres                                peer' \
     'local   all             all                                     peer' \
@@ -90,22 +93,27 @@ admin_sql "CREATE ROLE quiv LOGIN PASSWORD '$dbpass'"
 admin_sql "CREATE DATABASE quiv OWNER quiv"
 admin_sql "CREATE EXTENSION citext" quiv
 admin_sql "CREATE ROLE quiv_query NOLOGIN; GRANT quiv_query TO quiv"
+# The administrators' and the workstations' logins, each with a password of the site's own.
+admin_sql "CREATE ROLE quiv_admin LOGIN PASSWORD '$adminpass'"
+admin_sql "CREATE ROLE quiv_staff LOGIN PASSWORD '$staffpass'"
+admin_sql "GRANT quiv_query TO quiv_admin, quiv_staff"
 
 step "the programs, as the packages install them"
 for component in common console; do
   cmake --install "$build" --prefix "$site/usr" --component "$component" >/dev/null
 done
 
-# workstation NAME ETC CA [HOST [SSLMODE]]: a workstation's connection file and CA in ETC (its
-# /etc/quiv) and an account with the database password in its libpq password file.
+# workstation NAME ETC CA [HOST [SSLMODE [LOGIN PASSWORD]]]: a workstation's connection file and
+# CA in ETC (its /etc/quiv) and an account with its login's password in its libpq password file.
 workstation() {
   local name=$1 etc=$2 ca=$3 host=${4:-localhost} sslmode=${5:-verify-full}
+  local login=${6:-quiv_staff} pass=${7:-$staffpass}
   mkdir -p "$site/$name" "$etc"
   mkdir -m 700 "$site/$name/.run"
   install -m 644 "$ca" "$etc/root.crt"
-  echo "host=$host;port=$port;User ID=quiv;dbname=quiv;Initial Catalog=quivsystem;sslmode=$sslmode;sslrootcert=$etc/root.crt" \
+  echo "host=$host;port=$port;User ID=$login;dbname=quiv;Initial Catalog=quivsystem;sslmode=$sslmode;sslrootcert=$etc/root.crt" \
     >"$etc/quivconsole.ini"
-  echo "*:$port:quiv:quiv:$dbpass" >"$site/$name/.pgpass"
+  echo "*:$port:quiv:$login:$pass" >"$site/$name/.pgpass"
   chmod 600 "$site/$name/.pgpass"
 }
 # at NAME ETC COMMAND...: runs a program at a workstation, as its account.
@@ -118,7 +126,10 @@ at() {
     PGPASSFILE="$site/$name/.pgpass" \
     QT_QPA_PLATFORM=offscreen "$@" </dev/null 2>&1
 }
-# Two workstations set up alike, as the README does it for each one, and one given another CA.
+# The administrator's account, whose connection names the owner for the first run and upgrades;
+# two clerks' workstations set up alike under the staff login, as the README does it for each
+# one, and one given another CA.
+workstation admin "$site/admin-etc/quiv" root.crt localhost verify-full quiv "$dbpass"
 workstation office "$site/etc/quiv" root.crt
 workstation dock "$site/etc/quiv" root.crt
 workstation stray "$site/stray-etc/quiv" other.crt
@@ -126,12 +137,13 @@ workstation stray "$site/stray-etc/quiv" other.crt
 workstation moved "$site/moved-etc/quiv" root.crt 127.0.0.2
 workstation plain "$site/plain-etc/quiv" root.crt 127.0.0.1 disable
 
-step "the first run from the office workstation, over TCP"
-out=$(at office "$site/etc/quiv" "$site/usr/bin/quivconsole" --first-run) ||
+step "the first run from the administrator's account, over TCP"
+out=$(at admin "$site/admin-etc/quiv" "$site/usr/bin/quivconsole" --first-run) ||
   fail "first run: $out"
 sed 's/^/  /' <<<"$out"
 expect "Created the system schema quivsystem" "first run"
 refuse "may not create roles" "first run"
+refuse "the server's administrator creates it" "first run"
 password=$(sed -n 's/^Password (shown only this once[^:]*): //p' <<<"$out")
 [[ -n $password ]] || fail "first run printed no password: $out"
 record=$(admin_sql "SELECT FileDSNPath FROM quivsystem.tblSystem1 ORDER BY SysID LIMIT 1" quiv)
@@ -184,6 +196,27 @@ committed=$(admin_sql "SELECT COALESCE(SUM(p.Quantity), 0) FROM quivdata.tblLogD
 free=$(admin_sql "SELECT SUM(Quantity) FROM quivdata.tblLogDetDet WHERE OrderDetID = 0" quiv)
 [[ $committed == 5 && $free == 7 ]] || fail "committed $committed and free $free, not 5 and 7"
 
+step "the clerks' own database login reads no password hash and changes no user or right"
+staff_sql() {
+  PGPASSWORD=$staffpass "$PG_BIN/psql" -X -q -A -t -v ON_ERROR_STOP=1 \
+    "host=localhost port=$port user=quiv_staff dbname=quiv sslmode=verify-full \
+     sslrootcert=$site/root.crt" -c "$1" 2>&1
+}
+for sql in "SELECT HashPassword FROM quivsystem.tblUser" \
+  "UPDATE quivsystem.tblUser SET GroupID = 'ADMINISTRATOR'" \
+  "INSERT INTO quivsystem.tblMenuGroup (GroupID, MenuID, SysID) VALUES ('X', '1', 1)" \
+  "UPDATE quivsystem.tblSystem1 SET PasswordMinChars = 0" \
+  "SELECT OWWUser FROM quivdata.tblFoodbankPortal" \
+  "CREATE TABLE quivdata.tblMine (a integer)"; do
+  if out=$(staff_sql "$sql"); then fail "the staff login ran: $sql"; fi
+  expect "permission denied" "staff login: $sql"
+done
+out=$(staff_sql "SELECT count(*) FROM quivsystem.tblSignInAudit" || true)
+expect "permission denied" "staff login reading the sign-in audit"
+audited=$(admin_sql "SELECT count(*) FROM quivsystem.tblSignInAudit WHERE LoginName = 'quiv_staff'
+  AND Succeeded = 1" quiv)
+((audited >= 2)) || fail "the clerks' sign-ins are not in the audit ($audited)"
+
 step "a workstation with another CA is refused before anything is sent"
 authorized=$(grep -c "connection authorized" "$site/data/server.log" || true)
 if out=$(at stray "$site/stray-etc/quiv" "$client" signin admin "$newpass"); then
@@ -217,7 +250,7 @@ step "\"Set to run dataserver locally?\" keeps the site's TLS, CA and user"
 out=$(at moved "$site/moved-etc/quiv" "$client" local localhost) || fail "local: $out"
 grep -E '^(question: |message: |stored=)' <<<"$out" || true
 expect "question: Set to run dataserver locally?" "local"
-expect "stored=host=localhost;port=$port;User ID=quiv;dbname=quiv;Initial Catalog=quivsystem;sslmode=verify-full;sslrootcert=$site/moved-etc/quiv/root.crt" \
+expect "stored=host=localhost;port=$port;User ID=quiv_staff;dbname=quiv;Initial Catalog=quivsystem;sslmode=verify-full;sslrootcert=$site/moved-etc/quiv/root.crt" \
   "local"
 out=$(at moved "$site/moved-etc/quiv" "$client" signin admin "$newpass") ||
   fail "sign-in over the local connection: $out"

@@ -274,6 +274,37 @@ TEST_F(BusinessUpgrade, TheWebUpdatePasswordStaysOutOfTheTables)
     }
 }
 
+TEST_F(BusinessUpgrade, WithoutAGivenPasswordTheWebUpdateLoginGetsOneMadeForTheSite)
+{
+    if (!get(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user"))
+             .toBool())
+        GTEST_SKIP() << "the upgrade's user may not give roles a password";
+    schema::UpgradeOptions options = upgradeOptions(db);
+    options.webUpdatePassword.clear();
+    expectCompleted(schema::UpgradeBusinessDatabase(conn(), options));
+    // The settings row written later, by the settings editor, without the login: a site whose
+    // login was made before its password was kept anywhere.
+    conn().execute(QStringLiteral("DELETE FROM tblFoodbankPortal; "
+                                  "INSERT INTO tblFoodbankPortal (AllowSubmitOrder) VALUES (0)"));
+    const QString verifier =
+        QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = 'owwupdate'");
+    const QString before = get(verifier).toString();
+    expectCompleted(schema::UpgradeBusinessDatabase(conn(), options));
+    const QString made = get(QStringLiteral("SELECT OWWUser FROM tblFoodbankPortal")).toString();
+    ASSERT_TRUE(made.startsWith(QLatin1String("User ID=owwupdate;Password="))) << made.toStdString();
+    EXPECT_EQ(made.size(), QStringLiteral("User ID=owwupdate;Password=").size() + 24);
+    EXPECT_NE(get(verifier).toString(), before);
+    // Kept by the next upgrade, which has it from the row.
+    const QString kept = get(verifier).toString();
+    expectCompleted(schema::UpgradeBusinessDatabase(conn(), options));
+    EXPECT_EQ(get(QStringLiteral("SELECT OWWUser FROM tblFoodbankPortal")).toString(), made);
+    EXPECT_EQ(get(verifier).toString(), kept);
+    // Another site (an emptied row) gets another.
+    conn().execute(QStringLiteral("UPDATE tblFoodbankPortal SET OWWUser = ''"));
+    expectCompleted(schema::UpgradeBusinessDatabase(conn(), options));
+    EXPECT_NE(get(QStringLiteral("SELECT OWWUser FROM tblFoodbankPortal")).toString(), made);
+}
+
 TEST_F(BusinessUpgrade, FinishedFoodBoxesBecomeBoxStockWhenItsTableArrives)
 {
     expectCompleted(upgrade());
