@@ -38,15 +38,17 @@ void ensurePortalLogin(Stage &stage, const QString &login, const QString &givenP
     const bool mayCreate = r.Fields(1).toBool();
     // The password given to the upgrade, else the one this site's portal holds, else a new one
     // made for the site: no two sites share it, and none is written in the program.
-    QString password = givenPassword;
-    bool renew = false;
-    if (password.isEmpty()) {
-        password = storedPassword(stage, login);
-        if (password.isEmpty()) {
-            password = randomPassword(24);
-            renew = exists;
-        }
-    }
+    // A login whose password the settings row does not hold (or holds another than the one
+    // given) is given the one the row will hold; without a row there is nothing to change yet.
+    const QString stored = storedPassword(stage, login);
+    QString password = givenPassword.isEmpty() ? stored : givenPassword;
+    if (password.isEmpty())
+        password = randomPassword(24);
+    const bool hasRow =
+        stage.query(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblFoodbankPortal)"))
+            .Fields(0)
+            .toBool();
+    const bool renew = exists && hasRow && password != stored;
     if (!exists || renew) {
         if (!mayCreate) {
             stage.warn(QStringLiteral("login %1: the upgrade's database user may not create "

@@ -211,7 +211,8 @@ QList<MenuEntry> MainLogic::buildMenus() const
             "AND tblMenuGroup.SysID = $1 "
             "INNER JOIN tblUser ON tblMenuGroup.GroupID = tblUser.GroupID "
             "AND tblMenuGroup.SysID = tblUser.SysID "
-            "WHERE tblUser.UserName = $2 AND tblMenu.Description IS NOT NULL"),
+            "WHERE tblUser.UserName = $2 AND tblUser.UserDisabled = 0 "
+            "AND tblMenu.Description IS NOT NULL"),
         {qint64(m_s.sysID), m_s.userName});
     const Recordset catalogue =
         m_s.sys->connection().query(QStringLiteral("SELECT MenuID FROM tblMenu"));

@@ -21,6 +21,7 @@ const QString kMenuRows =
                    "JOIN tblUser ON tblMenuGroup.GroupID = tblUser.GroupID "
                    "AND tblMenuGroup.SysID = tblUser.SysID "
                    "WHERE tblUser.UserName = $1 AND tblMenuGroup.SysID = $2 "
+                   "AND tblUser.UserDisabled = 0 "
                    "AND length(tblMenu.MenuID) BETWEEN 1 AND 4 "
                    "AND tblMenu.MenuID <> '154' AND tblMenu.MenuID <> '181' "
                    "ORDER BY tblMenu.MenuID");

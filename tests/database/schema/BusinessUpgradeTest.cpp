@@ -288,17 +288,15 @@ TEST_F(BusinessUpgrade, WithoutAGivenPasswordTheWebUpdateLoginGetsOneMadeForTheS
                                   "INSERT INTO tblFoodbankPortal (AllowSubmitOrder) VALUES (0)"));
     const QString verifier =
         QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = 'owwupdate'");
-    const QString before = get(verifier).toString();
     expectCompleted(schema::UpgradeBusinessDatabase(conn(), options));
     const QString made = get(QStringLiteral("SELECT OWWUser FROM tblFoodbankPortal")).toString();
     ASSERT_TRUE(made.startsWith(QLatin1String("User ID=owwupdate;Password="))) << made.toStdString();
     EXPECT_EQ(made.size(), QStringLiteral("User ID=owwupdate;Password=").size() + 24);
-    EXPECT_NE(get(verifier).toString(), before);
-    // Kept by the next upgrade, which has it from the row.
-    const QString kept = get(verifier).toString();
+    EXPECT_TRUE(get(verifier).toString().startsWith(QLatin1String("SCRAM-SHA-256$")));
+    // Kept by the next upgrade, which has it from the row. (The role is the cluster's: other
+    // tests' upgrades give it their own meanwhile, so only the row is compared.)
     expectCompleted(schema::UpgradeBusinessDatabase(conn(), options));
     EXPECT_EQ(get(QStringLiteral("SELECT OWWUser FROM tblFoodbankPortal")).toString(), made);
-    EXPECT_EQ(get(verifier).toString(), kept);
     // Another site (an emptied row) gets another.
     conn().execute(QStringLiteral("UPDATE tblFoodbankPortal SET OWWUser = ''"));
     expectCompleted(schema::UpgradeBusinessDatabase(conn(), options));

@@ -43,6 +43,8 @@ const QDate kSunday(2024, 6, 30);
 class BackOfficeWeek : public BatchDb
 {
 protected:
+    bool staffLogin() const override { return true; }
+
     void SetUp() override
     {
         BatchDb::SetUp();
@@ -189,10 +191,12 @@ protected:
 TEST_F(BackOfficeWeek,
        OrdersGrantsChargesPaymentsAndTheLedgerRunLeaveEachAgencyOwingWhatItsStatementSays)
 {
-    // Monday: Setup › Foodbank switches the delivery step on.
+    // Monday: Setup › Foodbank switches the delivery step on, in the administration program
+    // under the administrators' login.
     {
-        console::FoodBankLogic setup(
-            {data.get(), sys.get(), &dialogs, QStringLiteral("admin"), [] { return kSunday; }});
+        const Servers admin = serversAs(QStringLiteral("quiv_admin"));
+        console::FoodBankLogic setup({admin.data.get(), admin.sys.get(), &dialogs,
+                                      QStringLiteral("admin"), [] { return kSunday; }});
         setup.Form_Load();
         ASSERT_TRUE(setup.Pop_frmForm()) << shown();
         setup.chkFields_Click(30, true);

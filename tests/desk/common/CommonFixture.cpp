@@ -5,18 +5,65 @@
 
 namespace quiv::test {
 
+namespace {
+
+// The test cluster lets the test in as its owner only; the session then takes on the role,
+// whose rights decide every statement: the registry's connection and the connection record's.
+void takeRole(TestSchemas &db, const QString &role)
+{
+    const QString option =
+        role.isEmpty() ? QString() : QStringLiteral(";options='-c role=%1'").arg(role);
+    db.sys_db().execute(
+        QStringLiteral("UPDATE tblSystem1 SET "
+                       "FileDSNPath = regexp_replace(COALESCE(FileDSNPath, ''), ';options=.*$', "
+                       "'') || $1, ClientFileDSNPath = regexp_replace(COALESCE("
+                       "ClientFileDSNPath, ''), ';options=.*$', '') || $1"),
+        {option});
+    db.setRegistry(db.sysConnect() + option);
+}
+
+ProgramServers openServers(ScriptedDialogs &dialogs, const QString &role)
+{
+    ProgramServers s;
+    s.sys = std::make_unique<clsSYSServer>();
+    s.sys->Set_SysID(1);
+    s.sys->OpenCon_SYS();
+    s.data = std::make_unique<clsDataServer>();
+    s.data->setDialogs(&dialogs);
+    s.data->Set_SysID(1);
+    s.data->OpenCon_Data();
+    if (!role.isEmpty())
+        for (PgConnection *c : {&s.sys->connection(), &s.data->connection()})
+            if (c->query(QStringLiteral("SELECT current_user")).Fields(0).toString() != role)
+                throw std::runtime_error("the servers are not on the login asked for");
+    return s;
+}
+
+} // namespace
+
 void CommonDb::SetUp()
 {
     createBusinessSchema(db);
     createConnectionRecord(db);
-    db.setRegistry(db.sysConnect());
-    sys = std::make_unique<clsSYSServer>();
-    sys->Set_SysID(1);
-    sys->OpenCon_SYS();
-    data = std::make_unique<clsDataServer>();
-    data->setDialogs(&dialogs);
-    data->Set_SysID(1);
-    data->OpenCon_Data();
+    const QString role = staffLogin() ? QStringLiteral("quiv_staff") : QString();
+    if (staffLogin())
+        takeRole(db, role);
+    else
+        db.setRegistry(db.sysConnect());
+    Servers s = openServers(dialogs, role);
+    sys = std::move(s.sys);
+    data = std::move(s.data);
+}
+
+CommonDb::Servers CommonDb::serversAs(const QString &role)
+{
+    takeRole(db, role);
+    Servers s = openServers(dialogs, role);
+    if (staffLogin())
+        takeRole(db, QStringLiteral("quiv_staff"));
+    else
+        takeRole(db, {});
+    return s;
 }
 
 desk::common::Services CommonDb::services(const QString &user)

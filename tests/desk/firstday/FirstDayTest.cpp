@@ -74,6 +74,8 @@ namespace {
 class FirstDay : public test::CommonDb
 {
 protected:
+    bool staffLogin() const override { return true; }
+
     void SetUp() override
     {
         CommonDb::SetUp();
