@@ -23,18 +23,22 @@ RETURN interval '1 second')"));
     c.execute(QStringLiteral(R"(
 CREATE OR REPLACE FUNCTION fnSignInWait(intFailures integer) RETURNS interval
 LANGUAGE sql STABLE %1
-RETURN CASE WHEN intFailures < 5 THEN interval '0'
+AS $fn$
+SELECT CASE WHEN intFailures < 5 THEN interval '0'
   ELSE least(interval '60 seconds',
-             fnSignInDelayBase() * power(2, least(intFailures - 5, 30))::double precision) END)")
+             fnSignInDelayBase() * power(2, least(intFailures - 5, 30))::double precision) END
+$fn$)")
                .arg(path));
     c.execute(QStringLiteral(R"(
 CREATE OR REPLACE FUNCTION procSignInSalt(strUser text, intSysID integer) RETURNS text
 LANGUAGE sql STABLE SECURITY DEFINER %1
-RETURN (SELECT CASE WHEN u.HashPassword::text ~ '^0x[0-9A-Fa-f]{40}$' THEN '0x'
-                    WHEN u.HashPassword::text LIKE '$argon2id$%' THEN
-                      substring(u.HashPassword::text FROM '^(.*\$)[^$]*$')
-                    ELSE '' END
-        FROM tblUser u WHERE u.UserName = strUser::citext AND u.SysID = intSysID))")
+AS $fn$
+SELECT CASE WHEN u.HashPassword::text ~ '^0x[0-9A-Fa-f]{40}$' THEN '0x'
+            WHEN u.HashPassword::text LIKE '$argon2id$%' THEN
+              substring(u.HashPassword::text FROM '^(.*\$)[^$]*$')
+            ELSE '' END
+FROM tblUser u WHERE u.UserName = strUser::citext AND u.SysID = intSysID
+$fn$)")
                .arg(path));
     c.execute(QStringLiteral(R"(
 CREATE OR REPLACE FUNCTION procSignInSubmit(strUser text, intSysID integer, strProof text)
