@@ -446,12 +446,15 @@ void SystemUpgrade::userSteps(StageRunner &r)
     });
 
     // Clear-text passwords become hashes, computed here; a user without one gets the
-    // conversion password.
+    // conversion password the site set for the upgrade. Without that setting such a user gets
+    // no password at all, so nobody signs in with one every copy of the program would know,
+    // and the report names who waits for an administrator to give one.
     r.run(QStringLiteral("password hashes"), [this](Stage &s) {
         if (s.target().hasColumn(QStringLiteral("tblUser"), QStringLiteral("HashPassword")))
             return;
         s.addColumn(QStringLiteral("tblUser"), QStringLiteral("HashPassword"));
-        Recordset users = s.query(QStringLiteral("SELECT UserName, SysID, Password FROM tblUser"));
+        Recordset users = s.query(QStringLiteral(
+            "SELECT UserName, SysID, Password FROM tblUser ORDER BY UserName, SysID"));
         QStringList names, keys, hashes;
         auto arrayOf = [](const QStringList &items) {
             QStringList quoted;
@@ -462,12 +465,24 @@ void SystemUpgrade::userSteps(StageRunner &r)
                               + QLatin1Char('"');
             return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
         };
+        QStringList withoutPassword;
         for (; !users.eof(); users.MoveNext()) {
             const QString password = users.Fields(2).toString();
             names << users.Fields(0).toString();
             keys << users.Fields(1).toString();
-            hashes << passwordHash(password.isEmpty() ? m_options.conversionPassword : password);
+            if (!password.isEmpty())
+                hashes << passwordHash(password);
+            else if (!m_options.conversionPassword.isEmpty())
+                hashes << passwordHash(m_options.conversionPassword);
+            else {
+                hashes << QString();
+                withoutPassword << users.Fields(0).toString();
+            }
         }
+        if (!withoutPassword.isEmpty())
+            s.warn(QStringLiteral("These users had no password and cannot sign in until an "
+                                  "administrator gives them one in User Maintenance: ")
+                   + withoutPassword.join(QStringLiteral(", ")) + QLatin1Char('.'));
         if (!names.isEmpty())
             s.exec(QStringLiteral(
                        "UPDATE tblUser u SET HashPassword = v.hash, Password = '' "

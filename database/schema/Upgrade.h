@@ -37,11 +37,11 @@ struct UpgradeOptions
     QString masterFileName = QStringLiteral("QUIVMaster.mdb");
     QString programDir; // the administration program's folder (FADonorIDs.txt etc.)
     routines::RoutineContext routines;
-    // Built-in credentials of the original, kept as settings of the upgrade. Empty: the setting
-    // ("quivconsole", "Upgrade", "WebUpdatePassword" / "ConversionPassword") or its default.
+    // Credentials the site may give the upgrade as its settings ("quivconsole", "Upgrade",
+    // "WebUpdatePassword" / "ConversionPassword"); none is built in.
     QString webUpdateLogin = QStringLiteral("owwupdate");
     QString webUpdatePassword; // the upgrade's setting; none: the site's own (see PortalLogin.h)
-    QString conversionPassword;                    // default filled from the upgrade's setting
+    QString conversionPassword; // the upgrade's setting; none: users without one get none
     std::function<void(const QString &)> progress; // splash text, may be empty
     // For tests, with the stage's name: beforeStage is called before a stage begins, outside
     // any transaction; stageHook at its end, inside its transaction, and raising fails the stage.

@@ -42,8 +42,8 @@ UpgradeOptions resolvedOptions(const UpgradeOptions &options)
         o.webUpdatePassword =
             settings::getSetting(app, section, QStringLiteral("WebUpdatePassword"), QString());
     if (o.conversionPassword.isEmpty())
-        o.conversionPassword = settings::getSetting(
-            app, section, QStringLiteral("ConversionPassword"), QStringLiteral("Plov"));
+        o.conversionPassword =
+            settings::getSetting(app, section, QStringLiteral("ConversionPassword"), QString());
     if (o.routines.upgradeDate.isNull())
         o.routines.upgradeDate = QDate::currentDate();
     if (o.routines.programDir.isEmpty())

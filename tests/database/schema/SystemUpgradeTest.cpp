@@ -252,3 +252,39 @@ TEST_F(SystemUpgrade, AnOldSystemDatabaseIsBroughtForwardOnce)
                                   "WHERE UserName = 'ann'")),
               QStringLiteral("0x010"));
 }
+
+// No conversion password is built into the program: without the site's setting, a user who had
+// no password gets none, cannot sign in, and the report names who waits for one.
+TEST_F(SystemUpgrade, WithoutAConversionPasswordAUserWithoutOneGetsNone)
+{
+    conn().execute(QString::fromUtf8(kOldSystem));
+    EXPECT_TRUE(schema::UpgradeBusinessDatabase(db.data_db(), upgradeOptions(db)).stage.isEmpty());
+    conn().execute(QStringLiteral("INSERT INTO tblSystem1 (SysID, ClientDBPath, Inactive) VALUES "
+                                  "(1, $1, 0)"),
+                   {db.businessDBPath() + QLatin1Char(';')});
+    conn().execute(QStringLiteral("INSERT INTO tblUser (UserName, Password, GroupID, SysID) VALUES "
+                                  "('ann', 'secret', 'CLERKS', 1), ('bob', '', 'BOSS', 1), "
+                                  "('cy', NULL, 'CLERKS', 1)"));
+    settings::saveSetting(QStringLiteral("quivconsole"), QStringLiteral("Upgrade"),
+                          QStringLiteral("ConversionPassword"), QString());
+
+    const schema::UpgradeReport report = upgrade();
+    expectCompleted(report);
+
+    EXPECT_EQ(matchPassword(text(QStringLiteral("SELECT HashPassword FROM tblUser "
+                                                "WHERE UserName = 'ann'")),
+                            QStringLiteral("secret")),
+              PasswordMatch::Right);
+    for (const char *name : {"bob", "cy"}) {
+        SCOPED_TRACE(name);
+        const QString hash = text(QStringLiteral("SELECT COALESCE(HashPassword, '') FROM tblUser "
+                                                 "WHERE UserName = $1"),
+                                  {QString::fromLatin1(name)});
+        EXPECT_TRUE(hash.isEmpty()) << hash.toStdString();
+        EXPECT_NE(matchPassword(hash, QStringLiteral("Plov")), PasswordMatch::Right);
+    }
+    EXPECT_TRUE(report.warnings.contains(
+        QStringLiteral("These users had no password and cannot sign in until an administrator "
+                       "gives them one in User Maintenance: bob, cy.")))
+        << report.describe().toStdString();
+}
