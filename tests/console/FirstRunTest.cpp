@@ -7,10 +7,10 @@
 #include "dataserver/PasswordHash.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/console/ProgramContext.h"
+#include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/TestDatabase.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -39,15 +39,7 @@ class FirstRunTest : public ::testing::Test
 protected:
     FirstRunTest()
     {
-        QFile ini(programDir.path() + QStringLiteral("/quivconsole.ini"));
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(db.sysConnect().toUtf8() + '\n');
-        ini.close();
-        // The national donor lists that a first upgrade reads beside the program.
-        for (const char *list : {"FADonorIDs.txt", "FADonorChanges.txt"}) {
-            QFile f(programDir.path() + QLatin1Char('/') + QLatin1String(list));
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        }
+        writeFirstRunFolder(programDir.path(), db.sysConnect());
         options.programDir = programDir.path();
         options.businessSchema = db.data();
         options.masterDir = QStringLiteral(QUIV_SOURCE_DIR "/database/querytool");

@@ -22,7 +22,7 @@ void takeRole(TestSchemas &db, const QString &role)
     db.setRegistry(db.sysConnect() + option);
 }
 
-ProgramServers openServers(ScriptedDialogs &dialogs, const QString &role)
+ProgramServers openProgramServers(ScriptedDialogs &dialogs, const QString &role)
 {
     ProgramServers s;
     s.sys = std::make_unique<clsSYSServer>();
@@ -45,12 +45,17 @@ void CommonDb::SetUp()
 {
     createBusinessSchema(db);
     createConnectionRecord(db);
+    openServers();
+}
+
+void CommonDb::openServers()
+{
     const QString role = staffLogin() ? QStringLiteral("quiv_staff") : QString();
     if (staffLogin())
         takeRole(db, role);
     else
         db.setRegistry(db.sysConnect());
-    Servers s = openServers(dialogs, role);
+    Servers s = openProgramServers(dialogs, role);
     sys = std::move(s.sys);
     data = std::move(s.data);
 }
@@ -58,7 +63,7 @@ void CommonDb::SetUp()
 CommonDb::Servers CommonDb::serversAs(const QString &role)
 {
     takeRole(db, role);
-    Servers s = openServers(dialogs, role);
+    Servers s = openProgramServers(dialogs, role);
     if (staffLogin())
         takeRole(db, QStringLiteral("quiv_staff"));
     else

@@ -28,6 +28,8 @@ class CommonDb : public ::testing::Test
 {
 protected:
     void SetUp() override;
+    // The servers of a signed-in client opened on connection record 1, as SetUp leaves them.
+    void openServers();
 
     desk::common::Services services(const QString &user = QStringLiteral("ann"));
 

@@ -1,11 +1,15 @@
 // A new site's first day from its first product to what is left on the shelf, driven through the
 // logic classes of the windows a clerk uses, in the order docs/first-day shows them.
 #include "console/settings/FoodBankLogic.h"
+#include "console/setup/CodeFormLogic.h"
+#include "console/setup/SetupCatalogue.h"
+#include "console/startup/FirstRun.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/AgencyFields.h"
 #include "desk/agencies/AgencyLogic.h"
 #include "desk/agencies/frmAgency.h"
+#include "desk/agencies/limits/LimitLogic.h"
 #include "desk/agencies/lists/AgencyLists.h"
 #include "desk/agencies/schedule/ScheduleLogic.h"
 #include "desk/agencies/tabs/AgencyTabs.h"
@@ -16,6 +20,7 @@
 #include "desk/donors/frmDonor.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
+#include "desk/orders/foodbox/BOMLogic.h"
 #include "desk/orders/foodbox/FBOFields.h"
 #include "desk/orders/foodbox/FBOLogic.h"
 #include "desk/orders/foodbox/Registration.h"
@@ -51,6 +56,7 @@
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/desk/common/ListServices.h"
 #include "tests/desk/common/ProgramContext.h"
+#include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/FakePrintCommand.h"
 #include "tests/fixtures/PlainMessages.h"
 
@@ -63,6 +69,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -137,7 +144,7 @@ protected:
 
     common::Services clerk()
     {
-        common::Services s = services(QStringLiteral("ann"));
+        common::Services s = services(clerkName);
         s.warehouseID = warehouse;
         return s;
     }
@@ -312,6 +319,7 @@ protected:
         return dataValue(sql, params).toLong();
     }
 
+    QString clerkName = QStringLiteral("ann");
     qint64 warehouse = 0, dock = 0, aisle1 = 0, aisle2 = 0;
     test::FakePrintCommand printer;
 };
@@ -698,6 +706,170 @@ TEST_F(ListsBesideForms, EveryOpenListShowsWhatItsFormsSavedDeletedAndReceived)
 class FirstWeek : public ListsBesideForms
 {
 protected:
+    // A new site as the first run makes it, set up in quivconsole as the README's list of codes
+    // tells, and its first administrator at the staff client.
+    void SetUp() override
+    {
+        firstRun();
+        if (HasFatalFailure())
+            return;
+        clerkName = console::FirstRun::kDefaultAdministrator;
+        warehouse = number(QStringLiteral("SELECT min(WarehouseID) FROM tblWarehouse"));
+        dock = number(QStringLiteral("SELECT DefaultLocationID FROM tblWarehouse WHERE "
+                                     "WarehouseID = $1"),
+                      {warehouse});
+        ASSERT_GT(dock, 0);
+        setUpCodes();
+        aisle1 = number(QStringLiteral("SELECT LocationID FROM tblLocation WHERE LocationRef = "
+                                       "'A-01'"));
+        aisle2 = number(QStringLiteral("SELECT LocationID FROM tblLocation WHERE LocationRef = "
+                                       "'A-02'"));
+    }
+
+    // `./quiv run`'s first run on the empty databases with nobody at the terminal: the schemas
+    // through the upgrades, the connection record, the first warehouse with its dock, the
+    // administrator "admin" and the pallet counter.
+    void firstRun()
+    {
+        test::writeFirstRunFolder(programDir.path(), db.sysConnect());
+        if (HasFatalFailure())
+            return;
+        console::FirstRun::Options options;
+        options.programDir = programDir.path();
+        options.businessSchema = db.data();
+        options.masterDir = QStringLiteral(QUIV_SOURCE_DIR "/database/querytool");
+        options.dataDir = programDir.path();
+        QString out, err;
+        {
+            QTextStream o(&out), e(&err);
+            ASSERT_EQ(console::FirstRun(options).run(o, e), 0) << err.toStdString();
+        }
+        openServers();
+    }
+
+    console::setup::SetupServices setupServices()
+    {
+        console::setup::SetupServices s;
+        s.data = data.get();
+        s.dialogs = &dialogs;
+        s.userName = console::FirstRun::kDefaultAdministrator;
+        s.printers = [] { return QStringList{QStringLiteral("dock")}; };
+        s.journal = [](const QString &) {};
+        return s;
+    }
+
+    // A row added in a window of quivconsole's Setup menu (its catalogue key): "New", or "New
+    // Code" under the row whose `parentColumn` holds `parent`; its cells typed, then saved.
+    void addInSetup(const QString &key, const QList<std::pair<QString, Variant>> &cells,
+                    const QString &parentColumn = {}, const QString &parent = {})
+    {
+        SCOPED_TRACE(key.toStdString());
+        console::setup::CodeFormLogic form(setupServices());
+        ASSERT_TRUE(console::setup::configureCodeForm(form, key));
+        grid::EditableTreeModel &g = form.grid();
+        if (parentColumn.isEmpty()) {
+            form.cmdAction_Click(2);
+        } else {
+            QModelIndex under;
+            for (const QModelIndex &row : g.allRows())
+                if (g.bandOf(row) == 0
+                    && g.value(row, parentColumn).toString().compare(parent, Qt::CaseInsensitive)
+                           == 0)
+                    under = row;
+            ASSERT_TRUE(under.isValid()) << parent.toStdString();
+            g.setActiveRow(under);
+            g.setSelectedRows({under});
+            form.cmdAction_Click(4);
+        }
+        const QModelIndex row = g.activeRow();
+        ASSERT_TRUE(row.isValid()) << shown();
+        for (const auto &[column, value] : cells)
+            EXPECT_TRUE(g.editValue(row, column, value)) << column.toStdString() << shown();
+        EXPECT_TRUE(form.saveStep()) << shown();
+        EXPECT_FALSE(form.writeFailed()) << shown();
+    }
+
+    // Setup › Foodbank opened, changed by `edit`, saved.
+    void saveFoodBank(const std::function<void(console::FoodBankLogic &)> &edit)
+    {
+        console::FoodBankLogic setup(
+            {data.get(), sys.get(), &dialogs, console::FirstRun::kDefaultAdministrator, {}});
+        setup.Form_Load();
+        ASSERT_TRUE(setup.Pop_frmForm()) << shown();
+        edit(setup);
+        setup.setChanged();
+        EXPECT_TRUE(setup.cmdAction_Click(0)) << shown();
+    }
+
+    // The README's codes to set up before the first product, receipt and order, each in its
+    // Setup window from the top of the menu.
+    void setUpCodes()
+    {
+        saveFoodBank([](console::FoodBankLogic &f) {
+            f.txtFields_Change(1, QStringLiteral("Valley Food Bank"));
+        });
+        const QString code = QStringLiteral("CodeID"), name = QStringLiteral("CodeName");
+        const struct
+        {
+            const char *type, *id, *name;
+        } general[] = {
+            {"AGSiz", "S1", "Small"},        {"AgPsz", "P1", "Pantry"},
+            {"AgSsz", "O1", "On site"},      {"AgTyp", "CH", "Church"},
+            {"AgCounty", "KEN", "Kent"},     {"OrdShipVia", "PU", "Pick up"},
+            {"PrStr", "DRY", "Dry storage"},
+        };
+        for (const auto &c : general)
+            addInSetup(QStringLiteral("General"),
+                       {{code, QString::fromUtf8(c.id)}, {name, QString::fromUtf8(c.name)}},
+                       QStringLiteral("CodeTypeID"), QString::fromUtf8(c.type));
+        const auto text = [](const char *t) { return Variant(QString::fromUtf8(t)); };
+        const QString warehouseKey = QString::number(warehouse);
+        const struct
+        {
+            const char *window;
+            QList<std::pair<QString, Variant>> cells;
+            const char *under = nullptr; // New Code under the warehouse
+        } rows[] = {
+            {"FATypes", {{"Code", text("GR")}, {"Description", text("Grocery")}}},
+            {"AdjReason", {{"Code", text("DMG")}, {"Description", text("Damaged")}}},
+            {"ProdCat",
+             {{"ProductCatRef", text("DRY")},
+              {"ProductCatName", text("Dry Goods")},
+              {"ChargeServiceFee", Variant(1)}}},
+            {"Warehouse",
+             {{"LocationRef", text("A-01")}, {"LocationName", text("A-01")}},
+             "WarehouseID"},
+            {"Warehouse",
+             {{"LocationRef", text("A-02")}, {"LocationName", text("A-02")}},
+             "WarehouseID"},
+            {"UM", {{"UnitMeasureRef", text("CS")}, {"UnitMeasureName", text("Case")}}},
+            {"ServiceFee",
+             {{"ServiceFeeRef", text("STD")},
+              {"ServiceFeeName", text("Standard")},
+              {"DefaultAmount", Variant(0.04)}}},
+            {"Markup", {{"MarkupName", text("NONE")}}},
+            {"ReceiptType",
+             {{"ReceiptTypeName", text("Donated")}, {"QPRGroup", text("1 Donated")}}},
+            {"A2HPCs",
+             {{"A2HProdCatRef", text("GRO")},
+              {"A2HProdCatName", text("Grocery")},
+              {"QPRGroup", text("1 Donated")}}},
+            {"ServerPrinters",
+             {{"QueueName", text("dock")},
+              {"WarehouseID", Variant(warehouse)},
+              {"PrinterLingo", Variant(2)}, // ZPL
+              {"PalletLabels", Variant(1)}}},
+        };
+        for (const auto &r : rows)
+            addInSetup(QString::fromUtf8(r.window), r.cells,
+                       r.under == nullptr ? QString() : QString::fromUtf8(r.under),
+                       r.under == nullptr ? QString() : warehouseKey);
+        test::expectPlainMessages(dialogs, "set-up");
+        dialogs.clear();
+    }
+
+    QTemporaryDir programDir;
+
     // Writes the window as it stands to the pictures' folder, when one is named.
     static void picture(QWidget *w, const QString &name)
     {
@@ -814,13 +986,6 @@ TEST(ClerkMessages, InternalsAreToldApartFromPlainWords)
 
 TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
 {
-    // The administration program's Setup: an adjustment reason, the service fee at 4 cents a
-    // pound, charged on the product category.
-    db.data_db().execute(QStringLiteral(
-        "INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES ('AdjReason', 'DMG', "
-        "'Damaged') ON CONFLICT DO NOTHING; UPDATE tblServiceFee SET DefaultAmount = 0.04; "
-        "UPDATE tblProductCat SET ChargeServiceFee = 1"));
-
     // The lists a clerk keeps open, empty on a new site.
     const OpenLists open = openLists();
     grid::GridView &receiptList = *keep(receiving::Show_ReceiptSearch(listServices()))->gridSearch;
@@ -954,7 +1119,7 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
     // Setup › Foodbank turns bar coding on: "New Receipt" sends the clerk to a pre-receipt,
     // whose pallet tags put its stock on pallets numbered on from the counter, and "Receive"
     // makes it a receipt.
-    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET UseBarCode = 1"));
+    saveFoodBank([](console::FoodBankLogic &f) { f.chkFields_Click(35, true); }); // Use Bar Coding
     qint64 pre = 0;
     {
         receiving::frmReceipt f(rs);
@@ -1061,16 +1226,36 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
 
     // Maintenance › Agency Limits: 20 a pantry size and 10 an on-site size, 30 in all for the
     // category. The site reviews, releases and picks its orders.
-    const qint64 limit = insert(QStringLiteral("INSERT INTO tblLimit (LimitType, ProductID, "
-                                               "ProductCatID) VALUES ('Period', 0, $1) "
-                                               "RETURNING LimitID"),
-                                {category()});
-    db.data_db().execute(QStringLiteral("INSERT INTO tblLimitDet (LimitID, CodeTypeID, CodeID, "
-                                        "Amount) VALUES ($1, 'AgPsz', 'P1', 20), "
-                                        "($1, 'AgSsz', 'O1', 10)"),
-                         {limit});
-    db.data_db().execute(
-        QStringLiteral("UPDATE tblFoodBank SET UseReleaseOrders = 1, UsePickingOrders = 1"));
+    {
+        agencies::limits::LimitLogic::Services ls;
+        ls.common = clerk();
+        agencies::limits::LimitLogic f(ls);
+        f.Form_Load();
+        ASSERT_TRUE(f.Pop_frmForm(request(Variant(QStringLiteral("NewLimit"))))) << shown();
+        f.categoryChosen(category());
+        f.cmdAction_Click(6); // Add Codes: one amount per size code
+        const struct
+        {
+            const char *type, *code, *amount;
+        } amounts[] = {{"AgPsz", "P1", "20"}, {"AgSsz", "O1", "10"}};
+        for (const auto &c : amounts) {
+            int row = -1;
+            for (int i = 0; i < f.draft().amounts.size(); ++i)
+                if (f.draft().amounts[i].typeID.compare(QLatin1String(c.type), Qt::CaseInsensitive)
+                        == 0
+                    && f.draft().amounts[i].codeID == QLatin1String(c.code))
+                    row = i;
+            ASSERT_GE(row, 0) << c.code << shown();
+            EXPECT_TRUE(f.setAmount(row, QString::fromUtf8(c.amount))) << shown();
+        }
+        f.cmdAction_Click(0); // Save and Close
+        f.Form_Unload();
+    }
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Amount) FROM tblLimitDet")), 30) << shown();
+    saveFoodBank([](console::FoodBankLogic &f) {
+        f.chkFields_Click(28, true); // Use Release Orders Process
+        f.chkFields_Click(29, true); // Use Pick Orders Process
+    });
 
     // Maintenance › Orders, "New Order" for agency 1: more beans than there are, then more
     // than the limit, then 12; then rice over what the limit leaves, then 10. Its command bar
@@ -1218,23 +1403,17 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
     // The schedule: without schedule locations the agency's Schedule says where they are set up
     // and opens no empty day.
     using agencies::schedule::ScheduleLogic;
-    db.data_db().execute(QStringLiteral("DELETE FROM tblFoodbankPortal"));
     EXPECT_TRUE(ScheduleLogic::notReady(db.data_db(), warehouse)
                     .startsWith(QStringLiteral("There are no Locations to Schedule to!")));
-    // Setup › Foodbank saved once stores the appointment hours it shows (08:00 to 15:30), and
-    // Setup › Schedule Locations gives the warehouse its pickup door.
-    {
-        console::FoodBankLogic setup({data.get(), sys.get(), &dialogs, QStringLiteral("admin"), {}});
-        setup.Form_Load();
-        ASSERT_TRUE(setup.Pop_frmForm()) << shown();
-        setup.setChanged();
-        EXPECT_TRUE(setup.cmdAction_Click(0)) << shown();
-    }
-    const qint64 door = insert(QStringLiteral("INSERT INTO tblSchedLocat (SchedLocatRef, "
-                                              "SchedLocatName, WarehouseID, Type, Duration) "
-                                              "VALUES ('DOOR', 'Dock door', $1, 'Pickup', 15) "
-                                              "RETURNING SchedLocatID"),
-                               {warehouse});
+    // The first save of Setup › Foodbank stored the appointment hours it shows (08:00 to
+    // 15:30); Setup › Schedule Locations gives the warehouse its pickup door.
+    addInSetup(QStringLiteral("SchedLocat"),
+               {{QStringLiteral("SchedLocatRef"), QStringLiteral("DOOR")},
+                {QStringLiteral("SchedLocatName"), QStringLiteral("Dock door")},
+                {QStringLiteral("WarehouseID"), Variant(warehouse)},
+                {QStringLiteral("Type"), QStringLiteral("Pickup")}});
+    const qint64 door = number(QStringLiteral("SELECT SchedLocatID FROM tblSchedLocat WHERE "
+                                              "SchedLocatRef = 'DOOR' AND Duration = 15"));
     EXPECT_EQ(ScheduleLogic::notReady(db.data_db(), warehouse), QString());
     // Hope Pantry's pickup booked next Monday at 8:15 on a click of the block.
     {
@@ -1267,9 +1446,11 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
     // Food boxes by recurring order. Setup › Product Categories adds "Food Box"; the box is made
     // in the product window in that category, 10 a layer and 2 layers, flagged for recurring
     // orders; its bill (Maintenance › Food Box BOM) holds 2 cases of beans.
-    const qint64 boxCategory = insert(QStringLiteral("INSERT INTO tblProductCat (ProductCatRef, "
-                                                     "ProductCatName) VALUES ('FB', 'Food Box') "
-                                                     "RETURNING ProductCatID"));
+    addInSetup(QStringLiteral("ProdCat"),
+               {{QStringLiteral("ProductCatRef"), QStringLiteral("FB")},
+                {QStringLiteral("ProductCatName"), QStringLiteral("Food Box")}});
+    const qint64 boxCategory = number(QStringLiteral("SELECT ProductCatID FROM tblProductCat "
+                                                     "WHERE ProductCatRef = 'FB'"));
     qint64 box = 0;
     {
         products::ProductLogic f(formServices<products::ProductLogic>());
@@ -1286,17 +1467,39 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
         ASSERT_TRUE(f.Save_Product()) << shown();
         box = f.selected().toLong();
     }
-    ASSERT_EQ(number(QStringLiteral("SELECT ProductCatID FROM tblProduct WHERE ProductID = $1"),
-                     {box}),
-              boxCategory);
-    const qint64 bill = insert(QStringLiteral("INSERT INTO tblBOMDet (ParentProductID, "
-                                              "Description, QuantityPer) VALUES ($1, 'Beans', 2) "
-                                              "RETURNING BOMDetID"),
-                               {box});
-    db.data_db().execute(QStringLiteral("INSERT INTO tblBOMDetDet (BOMDetID, ProductID, "
-                                        "ProductCatID, Priority) SELECT $1, ProductID, "
-                                        "ProductCatID, 1 FROM tblProduct WHERE ProductID = $2"),
-                         {bill, beans});
+    ASSERT_EQ(
+        number(QStringLiteral("SELECT ProductCatID FROM tblProduct WHERE ProductID = $1"), {box}),
+        boxCategory);
+    {
+        orders::foodbox::BOMLogic::Services bs;
+        bs.common = clerk();
+        // "BOM Parent": the clerk picks the box from the products it offers.
+        bs.pickList = [this, box](const QString &, const QString &sql) {
+            for (Recordset r = db.data_db().query(sql); !r.eof(); r.MoveNext())
+                if (r.Fields(QStringLiteral("ReturnID")).toLong() == box)
+                    return long(box);
+            return 0L;
+        };
+        bs.printReport = [](const QString &, const QString &) {};
+        orders::foodbox::BOMLogic f(bs);
+        ASSERT_TRUE(f.open(Variant(orders::foodbox::BOMLogic::kNewVerb))) << shown();
+        ASSERT_EQ(f.productID(), box) << shown();
+        grid::EditableTreeModel &g = f.grid();
+        const QModelIndex line = f.addLine();
+        EXPECT_TRUE(g.editValue(line, QStringLiteral("Description"), QStringLiteral("Beans")));
+        EXPECT_TRUE(g.editValue(line, QStringLiteral("QuantityPer"), QStringLiteral("2")));
+        ASSERT_TRUE(f.leaveRow()) << shown();
+        const QModelIndex choice = f.addChoice();
+        EXPECT_TRUE(g.editValue(choice, QStringLiteral("Product"), Variant(beans)));
+        ASSERT_TRUE(f.leaveRow()) << shown();
+        EXPECT_TRUE(f.cmdAction_Click(0)) << shown(); // Save and Close
+    }
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT concat_ws(',', b.QuantityPer, d.ProductID) FROM "
+                                       "tblBOMDet b JOIN tblBOMDetDet d USING (BOMDetID) WHERE "
+                                       "b.ParentProductID = $1"),
+                        {box})
+                  .toString(),
+              QStringLiteral("2,%1").arg(beans));
     // Hope Pantry takes part: its box "Recurring Order" ticked in the agency window.
     {
         agencies::AgencyLogic f(formServices<agencies::AgencyLogic>());
