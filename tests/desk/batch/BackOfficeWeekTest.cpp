@@ -21,6 +21,7 @@
 #include "reports/ReportError.h"
 #include "tests/desk/batch/BatchFixture.h"
 #include "tests/desk/common/ProgramContext.h"
+#include "tests/desk/common/SetupRows.h"
 #include "tests/fixtures/PdfText.h"
 #include "tests/fixtures/PlainMessages.h"
 
@@ -29,6 +30,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+
+#include <tuple>
 
 using namespace quiv;
 using namespace quiv::desk;
@@ -65,16 +68,31 @@ protected:
             "UPDATE tblWarehouse SET GLARAcct = '1100', GLCashAcct = '1000', "
             "GLDiscAcct = '4200'; "
             "UPDATE tblProductCat SET GLPurchCost = '4000', GLSharedMaint = '4050'; "
-            "UPDATE tblProduct SET CoveredByGrant = 1; "
-            "INSERT INTO tblMiscCharge (MiscChargeRef, MiscChargeName, GLAcctID, CalcMethod, "
-            "Rate) VALUES ('FC', 'Finance Charge', '4100', 'Fixed', 0.015), "
-            "('DEL', 'Delivery', '4100', 'Fixed', 0)"));
-        // The dock's printer takes case labels, so releasing an order prints its shipping
-        // labels from their shipped definition.
-        db.data_db().execute(QStringLiteral("INSERT INTO tblServerPrinter (QueueName, "
-                                            "WarehouseID, PrinterLingo, CaseLabels) VALUES "
-                                            "('dock', $1, 2, 1)"),
-                             {Variant(qint64(wh))});
+            "UPDATE tblProduct SET CoveredByGrant = 1"));
+        // Setup › Misc Charge: the finance charge and the delivery charge.
+        const auto text = [](const char *t) { return Variant(QString::fromUtf8(t)); };
+        for (const auto &[ref, name, rate] :
+             {std::tuple{"FC", "Finance Charge", 0.015}, std::tuple{"DEL", "Delivery", 0.0}})
+            addInSetup(*data, dialogs, QStringLiteral("MiscCharge"),
+                       {{QStringLiteral("MiscChargeRef"), text(ref)},
+                        {QStringLiteral("MiscChargeName"), text(name)},
+                        {QStringLiteral("GLAcctID"), text("4100")},
+                        {QStringLiteral("CalcMethod"), text("Fixed")},
+                        {QStringLiteral("Rate"), Variant(rate)}});
+        // Setup › Bar Code Printers: the dock's printer takes case labels, so releasing an order
+        // prints its shipping labels from their shipped definition.
+        addInSetup(*data, dialogs, QStringLiteral("ServerPrinters"),
+                   {{QStringLiteral("QueueName"), text("dock")},
+                    {QStringLiteral("WarehouseID"), Variant(qint64(wh))},
+                    {QStringLiteral("PrinterLingo"), Variant(2)}, // ZPL
+                    {QStringLiteral("CaseLabels"), Variant(1)}});
+        ASSERT_EQ(dataValue(QStringLiteral("SELECT string_agg(concat_ws(':', MiscChargeRef, "
+                                           "GLAcctID, CalcMethod, Rate), ',' ORDER BY "
+                                           "MiscChargeRef) FROM tblMiscCharge"))
+                      .toString(),
+                  QStringLiteral("DEL:4100:Fixed:0,FC:4100:Fixed:0.015"))
+            << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        dialogs.clear();
         // Grants post on their order's pickup day. The county's grant covers service fees: 40.00 left to Grace, 30.00 to Hope.
         grant = insert(QStringLiteral(
             "INSERT INTO tblGrant (GrantRef, GrantName, Active, InitialGrant, Balance, "

@@ -1,8 +1,6 @@
 // A new site's first day from its first product to what is left on the shelf, driven through the
 // logic classes of the windows a clerk uses, in the order docs/first-day shows them.
 #include "console/settings/FoodBankLogic.h"
-#include "console/setup/CodeFormLogic.h"
-#include "console/setup/SetupCatalogue.h"
 #include "console/startup/FirstRun.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -56,6 +54,7 @@
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/desk/common/ListServices.h"
 #include "tests/desk/common/ProgramContext.h"
+#include "tests/desk/common/SetupRows.h"
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/FakePrintCommand.h"
 #include "tests/fixtures/PlainMessages.h"
@@ -747,46 +746,10 @@ protected:
         openServers();
     }
 
-    console::setup::SetupServices setupServices()
-    {
-        console::setup::SetupServices s;
-        s.data = data.get();
-        s.dialogs = &dialogs;
-        s.userName = console::FirstRun::kDefaultAdministrator;
-        s.printers = [] { return QStringList{QStringLiteral("dock")}; };
-        s.journal = [](const QString &) {};
-        return s;
-    }
-
-    // A row added in a window of quivconsole's Setup menu (its catalogue key): "New", or "New
-    // Code" under the row whose `parentColumn` holds `parent`; its cells typed, then saved.
     void addInSetup(const QString &key, const QList<std::pair<QString, Variant>> &cells,
                     const QString &parentColumn = {}, const QString &parent = {})
     {
-        SCOPED_TRACE(key.toStdString());
-        console::setup::CodeFormLogic form(setupServices());
-        ASSERT_TRUE(console::setup::configureCodeForm(form, key));
-        grid::EditableTreeModel &g = form.grid();
-        if (parentColumn.isEmpty()) {
-            form.cmdAction_Click(2);
-        } else {
-            QModelIndex under;
-            for (const QModelIndex &row : g.allRows())
-                if (g.bandOf(row) == 0
-                    && g.value(row, parentColumn).toString().compare(parent, Qt::CaseInsensitive)
-                           == 0)
-                    under = row;
-            ASSERT_TRUE(under.isValid()) << parent.toStdString();
-            g.setActiveRow(under);
-            g.setSelectedRows({under});
-            form.cmdAction_Click(4);
-        }
-        const QModelIndex row = g.activeRow();
-        ASSERT_TRUE(row.isValid()) << shown();
-        for (const auto &[column, value] : cells)
-            EXPECT_TRUE(g.editValue(row, column, value)) << column.toStdString() << shown();
-        EXPECT_TRUE(form.saveStep()) << shown();
-        EXPECT_FALSE(form.writeFailed()) << shown();
+        test::addInSetup(*data, dialogs, key, cells, parentColumn, parent);
     }
 
     // Setup › Foodbank opened, changed by `edit`, saved.
