@@ -52,15 +52,37 @@ protected:
     {
         BatchDb::SetUp();
         grace = shipViaAgency(QStringLiteral("G1"));
+        // Setup › Foodbank: the food bank's name and address, orders released and picked, the
+        // release report, the closed and end dates and grants posted on the pickup day; its
+        // first save stores the appointment hours it shows (08:00 to 15:30).
+        {
+            console::FoodBankLogic setup({data.get(), sys.get(), &dialogs,
+                                          QStringLiteral("admin"), [] { return kSunday; }});
+            setup.Form_Load();
+            ASSERT_TRUE(setup.Pop_frmForm()) << shown();
+            const std::pair<int, const char *> texts[] = {
+                {1, "Riverside Food Bank"}, {2, "1 Dock Road"}, {4, "Riverside"},
+                {5, "12345"}, {47, "rptPickingList1a.rpt"}};
+            for (const auto &[box, value] : texts)
+                setup.txtFields_Change(box, QString::fromUtf8(value));
+            setup.cmbFields1_Change(0, QStringLiteral("ST"));
+            setup.cmbFields1_Change(3, QStringLiteral("PickupDate"));
+            setup.chkFields_Click(28, true); // Use Release Orders Process
+            setup.chkFields_Click(29, true); // Use Pick Orders Process
+            setup.dtpFields_Change(0, QDateTime(QDate(2024, 1, 31), QTime(0, 0)));
+            setup.dtpFields_Change(1, QDateTime(QDate(2024, 12, 31), QTime(0, 0)));
+            setup.setChanged();
+            ASSERT_TRUE(setup.cmdAction_Click(0)) << shown();
+        }
+        ASSERT_EQ(dataValue(QStringLiteral("SELECT concat_ws(',', Name, Addr1, City, State, Zip, "
+                                           "UseReleaseOrders, UsePickingOrders, PrintOnRelease, "
+                                           "TransCloseDate::date, TransEndDate::date, "
+                                           "GrantPostDate) FROM tblFoodBank"))
+                      .toString(),
+                  QStringLiteral("Riverside Food Bank,1 Dock Road,Riverside,ST,12345,1,1,"
+                                 "rptPickingList1a.rpt,2024-01-31,2024-12-31,PickupDate"))
+            << shown();
         exec(QStringLiteral(
-            "UPDATE tblFoodBank SET Name = 'Riverside Food Bank', Addr1 = '1 Dock Road', "
-            "City = 'Riverside', State = 'ST', Zip = '12345', UseReleaseOrders = 1, "
-            "PrintOnRelease = 'rptPickingList1a.rpt', UsePickingOrders = 1, "
-            "UseDeliverOrders = 0, ZARNGLInuse = 0, TransCloseDate = '2024-01-31', "
-            "TransEndDate = '2024-12-31', CreditApplyPrompt = '0', DaysBetweenStats = '0', "
-            "SMTPPort = '25', GrantPostDate = 'PickupDate'; "
-            "DELETE FROM tblFoodbankPortal; INSERT INTO tblFoodbankPortal (FirstAppointment, "
-            "LastAppointment) VALUES ('08:00', '15:30'); "
             "UPDATE tblAgency SET AgencyName = 'Hope Pantry', Addr1 = '4 Hill Street', "
             "City = 'Riverside', LateCharge = 1 WHERE AgencyRef = 'A1'; "
             "UPDATE tblAgency SET AgencyName = 'Grace Church Pantry', Addr1 = '12 Elm Street', "
@@ -91,7 +113,7 @@ protected:
                                            "MiscChargeRef) FROM tblMiscCharge"))
                       .toString(),
                   QStringLiteral("DEL:4100:Fixed:0,FC:4100:Fixed:0.015"))
-            << dialogs.texts().join(QLatin1Char('|')).toStdString();
+            << shown();
         dialogs.clear();
         // Grants post on their order's pickup day. The county's grant covers service fees: 40.00 left to Grace, 30.00 to Hope.
         grant = insert(QStringLiteral(
