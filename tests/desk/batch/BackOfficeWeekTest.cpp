@@ -87,12 +87,27 @@ protected:
             "City = 'Riverside', LateCharge = 1 WHERE AgencyRef = 'A1'; "
             "UPDATE tblAgency SET AgencyName = 'Grace Church Pantry', Addr1 = '12 Elm Street', "
             "City = 'Springfield', LateCharge = 0 WHERE AgencyRef = 'G1'; "
-            "UPDATE tblWarehouse SET GLARAcct = '1100', GLCashAcct = '1000', "
-            "GLDiscAcct = '4200'; "
-            "UPDATE tblProductCat SET GLPurchCost = '4000', GLSharedMaint = '4050'; "
             "UPDATE tblProduct SET CoveredByGrant = 1"));
-        // Setup › Misc Charge: the finance charge and the delivery charge.
+        // Setup › Warehouse-Locations and Product Categories: the ledger accounts.
         const auto text = [](const char *t) { return Variant(QString::fromUtf8(t)); };
+        changeInSetup(*data, dialogs, QStringLiteral("Warehouse"), QStringLiteral("WarehouseID"),
+                      QString::number(wh),
+                      {{QStringLiteral("GLARAcct"), text("1100")},
+                       {QStringLiteral("GLCashAcct"), text("1000")},
+                       {QStringLiteral("GLDiscAcct"), text("4200")}});
+        changeInSetup(*data, dialogs, QStringLiteral("ProdCat"), QStringLiteral("ProductCatID"),
+                      QString::number(cat),
+                      {{QStringLiteral("GLPurchCost"), text("4000")},
+                       {QStringLiteral("GLSharedMaint"), text("4050")}});
+        ASSERT_EQ(dataValue(QStringLiteral("SELECT concat_ws(',', w.GLARAcct, w.GLCashAcct, "
+                                           "w.GLDiscAcct, c.GLPurchCost, c.GLSharedMaint) FROM "
+                                           "tblWarehouse w, tblProductCat c WHERE w.WarehouseID "
+                                           "= $1 AND c.ProductCatID = $2"),
+                            {Variant(qint64(wh)), Variant(qint64(cat))})
+                      .toString(),
+                  QStringLiteral("1100,1000,4200,4000,4050"))
+            << shown();
+        // Setup › Misc Charge: the finance charge and the delivery charge.
         for (const auto &[ref, name, rate] :
              {std::tuple{"FC", "Finance Charge", 0.015}, std::tuple{"DEL", "Delivery", 0.0}})
             addInSetup(*data, dialogs, QStringLiteral("MiscCharge"),

@@ -18,4 +18,9 @@ void addInSetup(clsDataServer &data, ScriptedDialogs &dialogs, const QString &ke
                 const QList<std::pair<QString, Variant>> &cells, const QString &parentColumn = {},
                 const QString &parent = {});
 
+// The first-band row whose `column` holds `value` changed in such a window, then saved.
+void changeInSetup(clsDataServer &data, ScriptedDialogs &dialogs, const QString &key,
+                   const QString &column, const QString &value,
+                   const QList<std::pair<QString, Variant>> &cells);
+
 } // namespace quiv::test
