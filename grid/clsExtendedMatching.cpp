@@ -50,7 +50,7 @@ void clsExtendedMatching::ProcessKeycode(int keyCode)
     }
 }
 
-bool clsExtendedMatching::collect(int KeyAscii, int activeRow, int rowCount, int &start)
+bool clsExtendedMatching::collect(int KeyAscii, Start &start)
 {
     dropPending();
     if (KeyAscii == vbKeyBack || KeyAscii == vbKeyEscape) {
@@ -62,19 +62,31 @@ bool clsExtendedMatching::collect(int KeyAscii, int activeRow, int rowCount, int
     const qint64 now = m_clock();
     const bool quick = m_lastKey >= 0 && now - m_lastKey <= Threshold && !m_text.isEmpty();
     m_lastKey = now;
-    const bool hasNext = activeRow >= 0 && activeRow + 1 < rowCount;
     if (SearchStyle == 0 && m_text == ch) {
         // The same key again steps to the next row that begins with it.
-        start = hasNext ? activeRow + 1 : 0;
+        start = Start::AfterActive;
     } else if (quick) {
         // A longer text that still fits the active row keeps it.
         m_text += ch;
-        start = activeRow < 0 ? 0 : activeRow;
+        start = Start::AtActive;
     } else {
         m_text = ch;
-        start = SearchStyle == 0 && hasNext ? activeRow + 1 : 0;
+        start = SearchStyle == 0 ? Start::AfterActive : Start::Top;
     }
     return true;
+}
+
+int clsExtendedMatching::startRow(Start start, int activeRow, int rowCount)
+{
+    switch (start) {
+    case Start::Top:
+        return 0;
+    case Start::AtActive:
+        return activeRow < 0 ? 0 : activeRow;
+    case Start::AfterActive:
+        return activeRow >= 0 && activeRow + 1 < rowCount ? activeRow + 1 : 0;
+    }
+    return 0;
 }
 
 bool clsExtendedMatching::wrapsToTop() const
@@ -84,9 +96,10 @@ bool clsExtendedMatching::wrapsToTop() const
 
 void clsExtendedMatching::ProcessKeypress(TypeAheadRows &rows, int KeyAscii)
 {
-    int start = 0;
-    if (!collect(KeyAscii, rows.activeRow(), rows.rowCount(), start))
+    Start where = Start::Top;
+    if (!collect(KeyAscii, where))
         return;
+    const int start = startRow(where, rows.activeRow(), rows.rowCount());
     const int column = rows.searchColumn();
     if (column < 0)
         return;
@@ -105,48 +118,71 @@ void clsExtendedMatching::ProcessKeypress(TypeAheadRows &rows, int KeyAscii)
 
 void clsExtendedMatching::ProcessKeypress(GridView &grid, int KeyAscii)
 {
-    int start = 0;
-    if (!collect(KeyAscii, grid.activeRow(), grid.rowCount(), start))
+    // Keys typed while an earlier one waits for rows join its keys; otherwise the keys start
+    // afresh from the active row.
+    const bool waiting = m_pending;
+    Start start = Start::Top;
+    if (!collect(KeyAscii, start))
         return;
-
-    m_column = grid.typeAheadColumn();
-    if (m_column < 0)
+    if (!waiting) {
+        m_keys.clear();
+        m_anchor = grid.sourceRow(grid.activeRow());
+    }
+    m_keys.append({m_text, start, wrapsToTop()});
+    search(grid);
+    if (!grid.isLoading())
         return;
-    search(grid, start);
-    if (!m_found && start > 0 && wrapsToTop())
-        search(grid, 0);
-    if (m_found || !grid.isLoading())
-        return;
-    // The row may be among those still to come. In the order they arrive, they come after the
-    // rows searched.
-    const auto arrived = [&grid] {
-        return grid.proxyModel()->inArrivalOrder() ? grid.totalRowCount() : 0;
-    };
-    const auto retry = [this, &grid, start, arrived, searched = arrived()]() mutable {
-        search(grid, qMax(start, searched));
-        searched = arrived();
-        if (m_found || !grid.isLoading())
+    // The rows still to come may hold an earlier match, or move the rows found (a sorted list
+    // ranks them as they arrive): the keys are searched again as rows come and once every row
+    // has its place, so that they land where they land on the whole list.
+    m_pending = true;
+    const auto again = [this, &grid] {
+        search(grid);
+        if (!grid.isLoading())
             dropPending();
     };
-    m_pendingRows = connect(&grid, &GridView::rowsLoaded, this, retry);
-    m_pendingEnd = connect(&grid, &GridView::loadFinished, this, retry);
+    m_pendingRows = connect(&grid, &GridView::rowsLoaded, this, again);
+    m_pendingEnd = connect(&grid, &GridView::loadFinished, this, again);
+    m_pendingSort = connect(&grid, &GridView::sortSettled, this, again);
+    m_pendingReset = connect(grid.recordsetModel(), &QAbstractItemModel::modelAboutToBeReset, this,
+                             [this] { dropPending(); });
 }
 
-void clsExtendedMatching::search(GridView &grid, int start)
+void clsExtendedMatching::search(GridView &grid)
 {
-    const int row = grid.findRowBeginning(
-        m_column, m_text, CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive, start);
-    m_found = row >= 0;
-    if (!m_found)
+    const int column = grid.typeAheadColumn();
+    if (column < 0)
         return;
-    grid.setActiveRow(row);
-    grid.markRow(row);
+    const Qt::CaseSensitivity cs = CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // In the order they came, the rows that have arrived but are not in the view yet are rows
+    // after the active one too.
+    const int rows = grid.proxyModel()->inArrivalOrder() ? grid.totalRowCount() : grid.rowCount();
+    int active = grid.proxyModel()->rowOf(m_anchor);
+    bool found = false;
+    for (const Key &key : std::as_const(m_keys)) {
+        const int start = startRow(key.start, active, rows);
+        int row = grid.findRowBeginning(column, key.text, cs, start);
+        // A search that found nothing below its start is tried again from the top.
+        if (row < 0 && start > 0 && key.wraps)
+            row = grid.findRowBeginning(column, key.text, cs, 0);
+        if (row >= 0) {
+            active = row;
+            found = true;
+        }
+    }
+    if (found && (grid.activeRow() != active || !grid.rowMark(active).isValid())) {
+        grid.setActiveRow(active);
+        grid.markRow(active);
+    }
 }
 
 void clsExtendedMatching::dropPending()
 {
+    m_pending = false;
     disconnect(m_pendingRows);
     disconnect(m_pendingEnd);
+    disconnect(m_pendingSort);
+    disconnect(m_pendingReset);
 }
 
 int clsExtendedMatching::keyCodeOf(int qtKey)

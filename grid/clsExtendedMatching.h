@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -14,8 +16,9 @@ class TypeAheadRows;
 // yellow. The search column is the column sorted on, else the grid's first column, shown or not.
 // SearchStyle 1 starts every new search at the top; 0 starts it after the active row, steps on
 // to the next row that begins with a key typed again, and wraps to the top.
-// While the grid's rows are still arriving, a search that found nothing is tried again as more
-// arrive, until a row matches, the load ends or another key is pressed.
+// While the grid's rows are still arriving, the keys typed are searched again as more arrive and
+// once every row has its sorted place, until the load ends or a key that is not typing is
+// pressed: they land on the row they land on in the whole list, the window never waiting.
 //
 // A key costs the window a search of the grid's prepared, case-folded texts of the column (see
 // GridView::findRowBeginning), not a walk that shows every row: on a list of 100,000 rows a clerk
@@ -62,19 +65,32 @@ public:
     static int keyCodeOf(int qtKey);
 
 private:
-    // Collects the typed character; false when the key only cleared the text. `start` is the
-    // row to search from.
-    bool collect(int KeyAscii, int activeRow, int rowCount, int &start);
+    // Where a key's search starts: the top, the active row, or the row after it (the top when
+    // there is none).
+    enum class Start { Top, AtActive, AfterActive };
+    // Collects the typed character; false when the key only cleared the text.
+    bool collect(int KeyAscii, Start &start);
+    static int startRow(Start start, int activeRow, int rowCount);
     // A search that found nothing below its start is tried again from the top.
     bool wrapsToTop() const;
-    void search(GridView &grid, int start);
+    // The keys since the one that started them, searched from the row active then.
+    void search(GridView &grid);
     void dropPending();
 
-    int m_column = -1;
+    struct Key
+    {
+        QString text; // collected so far
+        Start start;
+        bool wraps;
+    };
     QString m_text;
-    bool m_found = false;
+    QList<Key> m_keys;
+    int m_anchor = -1; // the model row active before the first of m_keys, -1 for none
+    bool m_pending = false;
     QMetaObject::Connection m_pendingRows;
     QMetaObject::Connection m_pendingEnd;
+    QMetaObject::Connection m_pendingSort;
+    QMetaObject::Connection m_pendingReset;
     qint64 m_lastKey = -1;
     std::function<qint64()> m_clock;
 };

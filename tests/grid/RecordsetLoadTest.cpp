@@ -6,15 +6,16 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QSortFilterProxyModel>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <string>
 
 using namespace quiv;
 using namespace quiv::grid;
@@ -320,3 +321,96 @@ TEST_F(Loading, ASortChosenWhenManyRowsHaveArrivedSettlesOnceTheLastHasItsPlace)
         ASSERT_LE(view.cellText(row - 1, 1), view.cellText(row, 1)) << row;
     expectConnectionFree();
 }
+
+namespace {
+
+// 30,000 trees whose names ("Ash 03820", "Birch 07919" ...), the first column, come in no order
+// of their own, and a shelf number shared by many.
+const QString kTrees =
+    QStringLiteral("SELECT (ARRAY['Ash', 'Birch', 'Cedar'])[1 + g % 3] || ' ' || "
+                   "lpad(((g * 7919) % 10007)::text, 5, '0') AS Name, g AS TreeID, g % 7 AS Shelf "
+                   "FROM generate_series(1, 30000) g ORDER BY g");
+
+struct WhileLoading
+{
+    const char *what;
+    int style;
+    int sortColumn; // -1: as the rows came
+    Qt::SortOrder order;
+    const char *typed; // keys in quick succession, '|' a pause
+};
+
+const WhileLoading kWhileLoading[] = {
+    {"a name among the last rows", 1, -1, Qt::AscendingOrder, "cedar 0999"},
+    {"a new search from the top", 1, -1, Qt::AscendingOrder, "ash 03820|a"},
+    {"after the last of its kind, on from the top", 0, -1, Qt::AscendingOrder, "ash 03820|a"},
+    {"a key again steps on", 0, -1, Qt::AscendingOrder, "b|b|b"},
+    {"sorted on the name", 1, 0, Qt::AscendingOrder, "birch 05"},
+    {"sorted, a new search after the row", 0, 0, Qt::AscendingOrder, "cedar 01|c"},
+    {"sorted, a key again steps on", 0, 0, Qt::AscendingOrder, "b|b"},
+    {"sorted descending", 1, 0, Qt::DescendingOrder, "ash 1"},
+    {"sorted on a shared number", 0, 2, Qt::AscendingOrder, "3|3"},
+    {"sorted on a shared number, descending", 1, 2, Qt::DescendingOrder, "5"},
+};
+
+class TypeAheadWhileLoading : public Loading, public ::testing::WithParamInterface<WhileLoading>
+{
+protected:
+    // The keys of the case, 10 ms apart and 5 s at a pause.
+    static void type(GridView &view, const WhileLoading &c)
+    {
+        clsExtendedMatching *m = new clsExtendedMatching(QStringLiteral("quivtest"), &view);
+        m->SearchStyle = c.style;
+        auto now = std::make_shared<qint64>(0);
+        m->setClock([now] { return *now; });
+        for (const char *k = c.typed; *k; ++k) {
+            *now += *k == '|' ? 5000 : 10;
+            if (*k != '|')
+                m->ProcessKeypress(view, *k);
+        }
+    }
+};
+
+} // namespace
+
+TEST_P(TypeAheadWhileLoading, LandsWhereItLandsOnTheWholeList)
+{
+    const WhileLoading &c = GetParam();
+    GridView loading;
+    loading.setQuery(reader, kTrees);
+    if (c.sortColumn >= 0)
+        loading.sortByColumn(c.sortColumn, c.order);
+    type(loading, c);
+    EXPECT_TRUE(loading.isLoading()) << "typed before the rows arrived";
+    ASSERT_TRUE(loading.waitForLoad());
+    QCoreApplication::processEvents();
+
+    GridView whole;
+    whole.setQuery(reader, kTrees);
+    ASSERT_TRUE(whole.waitForLoad());
+    if (c.sortColumn >= 0) {
+        whole.sortByColumn(c.sortColumn, c.order);
+        ASSERT_TRUE(whole.waitForLoad());
+    }
+    type(whole, c);
+
+    ASSERT_GE(whole.activeRow(), 0) << c.what;
+    EXPECT_EQ(loading.activeRow(), whole.activeRow()) << c.what;
+    EXPECT_EQ(loading.cellText(loading.activeRow(), 0), whole.cellText(whole.activeRow(), 0))
+        << c.what;
+    EXPECT_TRUE(loading.rowMark(loading.activeRow()).isValid()) << c.what;
+    // A sort chosen while the rows arrived orders them as a sort of the whole list does, rows
+    // of equal keys in the order they came.
+    ASSERT_EQ(loading.totalRowCount(), whole.totalRowCount());
+    if (c.sortColumn >= 0) {
+        ASSERT_EQ(loading.rowCount(), whole.rowCount());
+        for (int row = 0; row < whole.rowCount(); ++row)
+            ASSERT_EQ(loading.cellText(row, 1), whole.cellText(row, 1)) << c.what << ", " << row;
+    }
+    expectConnectionFree();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TypeAheadWhileLoading, ::testing::ValuesIn(kWhileLoading),
+                         [](const ::testing::TestParamInfo<WhileLoading> &param) {
+                             return "Case" + std::to_string(param.index);
+                         });
