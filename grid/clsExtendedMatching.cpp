@@ -137,13 +137,16 @@ void clsExtendedMatching::ProcessKeypress(GridView &grid, int KeyAscii)
     // has its place, so that they land where they land on the whole list.
     m_pending = true;
     const auto again = [this, &grid] {
+        // Rows that wait for their sorted places are searched once they have them.
+        if (grid.isLoading() && grid.proxyModel()->isSortPending())
+            return;
         search(grid);
         if (!grid.isLoading())
             dropPending();
     };
     m_pendingRows = connect(&grid, &GridView::rowsLoaded, this, again);
     m_pendingEnd = connect(&grid, &GridView::loadFinished, this, again);
-    m_pendingSort = connect(&grid, &GridView::sortSettled, this, again);
+    m_pendingSort = connect(grid.proxyModel(), &GridRows::sortSettled, this, again);
     m_pendingReset = connect(grid.recordsetModel(), &QAbstractItemModel::modelAboutToBeReset, this,
                              [this] { dropPending(); });
 }
@@ -156,15 +159,34 @@ void clsExtendedMatching::search(GridView &grid)
     const Qt::CaseSensitivity cs = CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     // In the order they came, the rows that have arrived but are not in the view yet are rows
     // after the active one too.
-    const int rows = grid.proxyModel()->inArrivalOrder() ? grid.totalRowCount() : grid.rowCount();
+    const bool arrival = grid.proxyModel()->inArrivalOrder();
+    const int rows = arrival ? grid.totalRowCount() : grid.rowCount();
+    // In the order they came, rows only join at the end: what a key's search found below its
+    // start stays, and a search that found nothing goes on from the rows it had looked at.
+    const bool kept = arrival && m_searchedColumn == column;
+    m_searchedColumn = arrival ? column : -1;
     int active = grid.proxyModel()->rowOf(m_anchor);
     bool found = false;
-    for (const Key &key : std::as_const(m_keys)) {
+    for (Key &key : m_keys) {
         const int start = startRow(key.start, active, rows);
-        int row = grid.findRowBeginning(column, key.text, cs, start);
-        // A search that found nothing below its start is tried again from the top.
-        if (row < 0 && start > 0 && key.wraps)
-            row = grid.findRowBeginning(column, key.text, cs, 0);
+        if (!kept || key.from != start) {
+            key.from = start;
+            key.searched = start;
+            key.row = -1;
+            key.top = -2;
+        }
+        if (key.row < 0 && key.searched < rows) {
+            key.row = grid.findRowBeginning(column, key.text, cs, key.searched);
+            key.searched = rows;
+        }
+        int row = key.row;
+        // A search that found nothing below its start is tried again from the top; the rows
+        // above it are there for good.
+        if (row < 0 && start > 0 && key.wraps) {
+            if (key.top == -2)
+                key.top = grid.findRowBeginning(column, key.text, cs, 0);
+            row = key.top;
+        }
         if (row >= 0) {
             active = row;
             found = true;

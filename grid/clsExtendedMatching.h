@@ -82,10 +82,17 @@ private:
         QString text; // collected so far
         Start start;
         bool wraps;
+        // The last search in the order the rows came: its start, the rows it looked at, the
+        // row it found (-1 none) and the one from the top (-1 none, -2 not looked for).
+        int from = -1;
+        int searched = 0;
+        int row = -1;
+        int top = -2;
     };
     QString m_text;
     QList<Key> m_keys;
-    int m_anchor = -1; // the model row active before the first of m_keys, -1 for none
+    int m_anchor = -1;         // the model row active before the first of m_keys, -1 for none
+    int m_searchedColumn = -1; // of the keys' last searches when they hold, else -1
     bool m_pending = false;
     QMetaObject::Connection m_pendingRows;
     QMetaObject::Connection m_pendingEnd;
