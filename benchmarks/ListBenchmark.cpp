@@ -9,6 +9,7 @@
 #include "benchmarks/Headless.h"
 #include "benchmarks/Pairs.h"
 #include "benchmarks/RawRead.h"
+#include "benchmarks/StallMeter.h"
 #include "dataserver/PgConnection.h"
 #include "grid/GridView.h"
 #include "grid/clsExtendedMatching.h"
@@ -20,11 +21,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QHeaderView>
 #include <QPixmap>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <memory>
 
@@ -88,46 +87,8 @@ void readFirstPageRaw(PGconn *conn)
     PQclear(PQexec(conn, "ROLLBACK"));
 }
 
-// The longest gap between the ticks of a 5 ms timer on the window's thread while it runs: how
-// long the window was kept from its events.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_tick.setInterval(5);
-        QObject::connect(&m_tick, &QTimer::timeout,
-                         [this] { m_longest = qMax(m_longest, m_gap.restart()); });
-        m_gap.start();
-        m_tick.start();
-    }
-    // A gap still open counts too.
-    qint64 longest() const { return qMax(m_longest, m_gap.elapsed()); }
-    void restart()
-    {
-        m_longest = 0;
-        m_gap.restart();
-    }
-
-private:
-    QTimer m_tick;
-    QElapsedTimer m_gap;
-    qint64 m_longest = 0;
-};
-
-// Lets events run until `done` holds or half a minute has gone; false on the timeout.
-template<class Done>
-bool runUntil(Done &&done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 30000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using quiv::bench::runUntil;
+using quiv::bench::StallMeter;
 
 void BM_ListFirstScreen(benchmark::State &state)
 {
@@ -193,6 +154,7 @@ void BM_ListSortedWhileLoading(benchmark::State &state)
     auto &f = fixture();
     double all = 0, call = 0;
     qint64 longestStall = 0;
+    quiv::bench::Spread stalls;
     int arrivedAtSort = 0;
     for (auto _ : state) {
         quiv::grid::GridView view;
@@ -214,6 +176,7 @@ void BM_ListSortedWhileLoading(benchmark::State &state)
             state.SkipWithError("the list did not load whole");
         const double seconds = clock.nsecsElapsed() / 1e9;
         longestStall = qMax(longestStall, stall.longest());
+        stalls.add(double(stall.longest()));
         all += seconds;
         state.SetIterationTime(seconds);
         if (!sortedOnMemo(view))
@@ -224,6 +187,7 @@ void BM_ListSortedWhileLoading(benchmark::State &state)
     state.counters["sort_call_ms"] = call / n;
     state.counters["rows_at_sort"] = arrivedAtSort;
     state.counters["longest_stall_ms"] = double(longestStall);
+    stalls.report(state, "stall_ms");
 }
 
 // A click on the header of a text column of a list whose 100,000 rows are all there.

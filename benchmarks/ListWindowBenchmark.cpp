@@ -1,10 +1,14 @@
 // Opens a 100,000-row list in the client's standard list window and times its first screen
-// (Setup_Grid until the rows of the window are drawn, the rest still arriving) and a type-ahead
-// jump (keys typed in quick succession until the matching row deep in the list is active), each
-// with its least, median and most over the iterations.
-// Run with scripts/bench.sh, which starts a throwaway cluster.
+// (Setup_Grid until the rows of the window are drawn, the rest still arriving); a type-ahead
+// jump right after the first screen (keys typed in quick succession until the matching row deep
+// in the list is active), with the longest key; and the longest the window's thread is kept
+// from its events while the rest of the rows arrive, with and without a sort asked for at the
+// first screen. Every figure with its minimum, median and maximum over the rounds.
+// Run with scripts/bench.sh, which starts a throwaway cluster and runs these offscreen and on an
+// X server (Xvfb) too.
 #include "benchmarks/Headless.h"
 #include "benchmarks/Pairs.h"
+#include "benchmarks/StallMeter.h"
 #include "dataserver/PgConnection.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/frmSearch.h"
@@ -82,7 +86,6 @@ void BM_ListWindowFirstScreen(benchmark::State &state)
         if (w->gridSearch->rowCount() < 30)
             state.SkipWithError("no first screen");
         state.SetIterationTime(seconds);
-        ms.push_back(seconds * 1000);
         w->gridSearch->cancelLoad();
     }
     quiv::bench::Pairs::spread(state, "first_screen_ms", ms);
@@ -92,34 +95,95 @@ void BM_ListWindowFirstScreen(benchmark::State &state)
 void BM_ListWindowTypeAheadJump(benchmark::State &state)
 {
     auto &f = fixture();
-    std::vector<double> ms;
+    quiv::bench::Spread jump, longestKey, longestHold;
+    const QString typed = QStringLiteral("agency 09876");
+    const QLatin1String wanted("Agency 098760");
     for (auto _ : state) {
         state.PauseTiming();
         auto w = f.open();
         w->Setup_Grid();
         quiv::grid::GridView &g = *w->gridSearch;
+        const auto there = [&] {
+            return g.activeRow() >= 0 && g.cellText(g.activeRow(), 0) == wanted;
+        };
         state.ResumeTiming();
+        quiv::bench::StallMeter stall;
         QElapsedTimer clock;
         clock.start();
-        QTest::keyClicks(&g, QStringLiteral("agency 09876"));
+        double longest = 0;
+        for (const QChar key : typed) {
+            QElapsedTimer one;
+            one.start();
+            QTest::keyClick(&g, key.toLatin1());
+            longest = qMax(longest, one.nsecsElapsed() / 1e6);
+        }
+        // From the last key until the row is shown.
+        QElapsedTimer afterLast;
+        afterLast.start();
         // Whether it got there is checked below, where the row is read again.
-        static_cast<void>(QTest::qWaitFor([&] {
-            return g.activeRow() >= 0
-                   && g.cellText(g.activeRow(), 0) == QLatin1String("Agency 098760");
-        }));
+        static_cast<void>(quiv::bench::runUntil(there));
+        const QPixmap screen = g.viewport()->grab(); // the row, drawn
+        benchmark::DoNotOptimize(screen.cacheKey());
         const double seconds = clock.nsecsElapsed() / 1e9;
-        if (g.activeRow() < 0 || g.cellText(g.activeRow(), 0) != QLatin1String("Agency 098760"))
+        jump.add(afterLast.nsecsElapsed() / 1e6);
+        longestKey.add(longest);
+        longestHold.add(double(stall.longest()));
+        if (!there())
             state.SkipWithError("type-ahead did not reach the row");
         state.SetIterationTime(seconds);
-        ms.push_back(seconds * 1000);
         g.cancelLoad();
     }
-    quiv::bench::Pairs::spread(state, "jump_ms", ms);
+    jump.report(state, "after_last_key_ms");
+    longestKey.report(state, "longest_key_ms");
+    longestHold.report(state, "longest_hold_ms");
+}
+
+// From the first screen until every row is there (and, with a sort asked for at the first
+// screen, in its place): the longest the window was kept from its events, and the sort's call.
+void BM_ListWindowHoldWhileLoading(benchmark::State &state)
+{
+    const bool sorted = state.range(0) != 0;
+    auto &f = fixture();
+    quiv::bench::Spread hold, sortCall;
+    for (auto _ : state) {
+        auto w = f.open();
+        w->Setup_Grid();
+        quiv::grid::GridView &g = *w->gridSearch;
+        if (!g.isLoading()) {
+            state.SkipWithError("the list loaded before the first screen was shown");
+            break;
+        }
+        quiv::bench::StallMeter stall;
+        QElapsedTimer clock;
+        clock.start();
+        if (sorted) {
+            const int memo = g.columnIndex(QStringLiteral("Memo"));
+            QElapsedTimer call;
+            call.start();
+            g.sortByColumn(memo, Qt::AscendingOrder);
+            sortCall.add(call.nsecsElapsed() / 1e6);
+        }
+        if (!quiv::bench::runUntil([&] { return !g.isLoading(); }) || g.totalRowCount() != 100000)
+            state.SkipWithError("the list did not load whole");
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        hold.add(double(stall.longest()));
+    }
+    hold.report(state, "longest_hold_ms");
+    sortCall.report(state, "sort_call_ms");
 }
 
 } // namespace
 
 BENCHMARK(BM_ListWindowFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_ListWindowTypeAheadJump)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ListWindowTypeAheadJump)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_ListWindowHoldWhileLoading)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 int main(int argc, char **argv) { return quiv::bench::runWindowBenchmarks(argc, argv); }

@@ -29,7 +29,9 @@ GOALS = [
     ("list_bench", r"", "longest_stall_ms", 50.0, True),
     ("list_bench", r"", "longest_key_ms", 50.0, True),
     ("list_bench", r"", "sort_call_ms", 50.0, True),
-    ("list_window_bench", r"TypeAhead", "jump_ms", 50.0, True),
+    ("list_window_bench", r"TypeAhead", "after_last_key_ms", 50.0, True),
+    ("list_window_bench", r"", "longest_key_ms", 50.0, True),
+    ("list_window_bench", r"", "longest_hold_ms", 50.0, True),
 ]
 
 
