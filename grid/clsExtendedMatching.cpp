@@ -149,6 +149,11 @@ void clsExtendedMatching::ProcessKeypress(GridView &grid, int KeyAscii)
     m_pendingSort = connect(grid.proxyModel(), &GridRows::sortSettled, this, again);
     m_pendingReset = connect(grid.recordsetModel(), &QAbstractItemModel::modelAboutToBeReset, this,
                              [this] { dropPending(); });
+    // A row the user makes active meanwhile stays so.
+    m_pendingMove = connect(&grid, &GridView::activeRowChanged, this, [this] {
+        if (!m_activating)
+            dropPending();
+    });
 }
 
 void clsExtendedMatching::search(GridView &grid)
@@ -193,7 +198,9 @@ void clsExtendedMatching::search(GridView &grid)
         }
     }
     if (found && (grid.activeRow() != active || !grid.rowMark(active).isValid())) {
+        m_activating = true;
         grid.setActiveRow(active);
+        m_activating = false;
         grid.markRow(active);
     }
 }
@@ -205,6 +212,7 @@ void clsExtendedMatching::dropPending()
     disconnect(m_pendingEnd);
     disconnect(m_pendingSort);
     disconnect(m_pendingReset);
+    disconnect(m_pendingMove);
 }
 
 int clsExtendedMatching::keyCodeOf(int qtKey)

@@ -179,6 +179,22 @@ TEST_F(Loading, TypeAheadFindsARowThatArrivesLater)
     typeAhead.ProcessKeycode(clsExtendedMatching::vbKeyDown);
     view.waitForLoad();
     EXPECT_NE(view.cellText(view.activeRow(), 1), QStringLiteral("N05999"));
+
+    // So does a row the user makes active meanwhile, in a sorted list too.
+    for (const int sort : {-1, 1}) {
+        view.setQuery(reader, kList);
+        view.sortByColumn(sort, Qt::AscendingOrder);
+        now += 5000;
+        for (const char ch : QByteArrayLiteral("N05998")) {
+            typeAhead.ProcessKeypress(view, ch);
+            now += 10;
+        }
+        ASSERT_TRUE(view.isLoading());
+        view.setActiveRow(3);
+        const QString chosen = view.cellText(3, 1);
+        view.waitForLoad();
+        EXPECT_EQ(view.cellText(view.activeRow(), 1), chosen) << sort;
+    }
 }
 
 TEST(SortRanks, FollowTheSortOrderWithEqualKeysSharingARank)
