@@ -52,11 +52,13 @@ protected:
     {
         BatchDb::SetUp();
         grace = shipViaAgency(QStringLiteral("G1"));
+        // The set-up windows are the administration program's, under the administrators' login.
+        const Servers admin = serversAs(QStringLiteral("quiv_admin"));
         // Setup › Foodbank: the food bank's name and address, orders released and picked, the
         // release report, the closed and end dates and grants posted on the pickup day; its
         // first save stores the appointment hours it shows (08:00 to 15:30).
         {
-            console::FoodBankLogic setup({data.get(), sys.get(), &dialogs,
+            console::FoodBankLogic setup({admin.data.get(), admin.sys.get(), &dialogs,
                                           QStringLiteral("admin"), [] { return kSunday; }});
             setup.Form_Load();
             ASSERT_TRUE(setup.Pop_frmForm()) << shown();
@@ -90,12 +92,12 @@ protected:
             "UPDATE tblProduct SET CoveredByGrant = 1"));
         // Setup › Warehouse-Locations and Product Categories: the ledger accounts.
         const auto text = [](const char *t) { return Variant(QString::fromUtf8(t)); };
-        changeInSetup(*data, dialogs, QStringLiteral("Warehouse"), QStringLiteral("WarehouseID"),
+        changeInSetup(*admin.data, dialogs, QStringLiteral("Warehouse"), QStringLiteral("WarehouseID"),
                       QString::number(wh),
                       {{QStringLiteral("GLARAcct"), text("1100")},
                        {QStringLiteral("GLCashAcct"), text("1000")},
                        {QStringLiteral("GLDiscAcct"), text("4200")}});
-        changeInSetup(*data, dialogs, QStringLiteral("ProdCat"), QStringLiteral("ProductCatID"),
+        changeInSetup(*admin.data, dialogs, QStringLiteral("ProdCat"), QStringLiteral("ProductCatID"),
                       QString::number(cat),
                       {{QStringLiteral("GLPurchCost"), text("4000")},
                        {QStringLiteral("GLSharedMaint"), text("4050")}});
@@ -110,7 +112,7 @@ protected:
         // Setup › Misc Charge: the finance charge and the delivery charge.
         for (const auto &[ref, name, rate] :
              {std::tuple{"FC", "Finance Charge", 0.015}, std::tuple{"DEL", "Delivery", 0.0}})
-            addInSetup(*data, dialogs, QStringLiteral("MiscCharge"),
+            addInSetup(*admin.data, dialogs, QStringLiteral("MiscCharge"),
                        {{QStringLiteral("MiscChargeRef"), text(ref)},
                         {QStringLiteral("MiscChargeName"), text(name)},
                         {QStringLiteral("GLAcctID"), text("4100")},
@@ -118,7 +120,7 @@ protected:
                         {QStringLiteral("Rate"), Variant(rate)}});
         // Setup › Bar Code Printers: the dock's printer takes case labels, so releasing an order
         // prints its shipping labels from their shipped definition.
-        addInSetup(*data, dialogs, QStringLiteral("ServerPrinters"),
+        addInSetup(*admin.data, dialogs, QStringLiteral("ServerPrinters"),
                    {{QStringLiteral("QueueName"), text("dock")},
                     {QStringLiteral("WarehouseID"), Variant(qint64(wh))},
                     {QStringLiteral("PrinterLingo"), Variant(2)}, // ZPL

@@ -746,17 +746,20 @@ protected:
         openServers();
     }
 
+    // The set-up windows are the administration program's, under the administrators' login.
     void addInSetup(const QString &key, const QList<std::pair<QString, Variant>> &cells,
                     const QString &parentColumn = {}, const QString &parent = {})
     {
-        test::addInSetup(*data, dialogs, key, cells, parentColumn, parent);
+        const Servers admin = serversAs(QStringLiteral("quiv_admin"));
+        test::addInSetup(*admin.data, dialogs, key, cells, parentColumn, parent);
     }
 
     // Setup › Foodbank opened, changed by `edit`, saved.
     void saveFoodBank(const std::function<void(console::FoodBankLogic &)> &edit)
     {
-        console::FoodBankLogic setup(
-            {data.get(), sys.get(), &dialogs, console::FirstRun::kDefaultAdministrator, {}});
+        const Servers admin = serversAs(QStringLiteral("quiv_admin"));
+        console::FoodBankLogic setup({admin.data.get(), admin.sys.get(), &dialogs,
+                                      console::FirstRun::kDefaultAdministrator, {}});
         setup.Form_Load();
         ASSERT_TRUE(setup.Pop_frmForm()) << shown();
         edit(setup);
