@@ -211,11 +211,16 @@ QString zeroSumGroups(const QString &keys, const QString &filter)
         known << k.trimmed() + QStringLiteral(" IS NOT NULL");
     if (!filter.isEmpty())
         known << filter;
-    return QStringLiteral("SrcRowID IN (SELECT SrcRowID FROM (SELECT SrcRowID, SUM(Amount) OVER w "
-                          "AS Total, MAX(StageAlways) OVER w AS Always FROM tblGLInterfaceSrc "
-                          "WHERE %1 WINDOW w AS (PARTITION BY %2, COALESCE(DebitAcct, ''), "
-                          "COALESCE(CreditAcct, ''))) z WHERE Total = 0 AND Always = 0)")
-        .arg(known.join(QStringLiteral(" AND ")), keys);
+    // The groups are summed once, before any row is removed, whatever the plan: a statement
+    // planned when the staging held a few rows and run on thousands must not sum every group
+    // again for each row it looks at (a join would, with a window below it).
+    return drivenBy(QStringLiteral("SrcRowID"),
+                    QStringLiteral("SELECT SrcRowID FROM (SELECT SrcRowID, SUM(Amount) OVER w "
+                                   "AS Total, MAX(StageAlways) OVER w AS Always FROM "
+                                   "tblGLInterfaceSrc WHERE %1 WINDOW w AS (PARTITION BY %2, "
+                                   "COALESCE(DebitAcct, ''), COALESCE(CreditAcct, ''))) z WHERE "
+                                   "Total = 0 AND Always = 0")
+                        .arg(known.join(QStringLiteral(" AND ")), keys));
 }
 
 QString markSourcesText(const QString &condition, SourceKinds kinds)

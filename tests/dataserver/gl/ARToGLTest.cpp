@@ -1,8 +1,14 @@
 #include "dataserver/PostingLock.h"
+#include "dataserver/gl/ARToGLStaging.h"
 #include "dataserver/gl/GLStaging.h"
 #include "tests/dataserver/gl/LedgerFixture.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -630,6 +636,158 @@ TEST_F(ARToGL, OnlyTheGrantRowsThatNetToZeroAreMarkedWithoutALine)
                   0);
         EXPECT_EQ(staged(), 0);
     }
+}
+
+// The staged rows of purchase cost and service fee whose group (reference, dates, code, comment
+// and both accounts) comes to nothing are marked posted and removed; every other row stays, its
+// line's posted cost as it was. Each row is of a line of its own, posted 1.00 before.
+TEST_F(ARToGL, TheStagedGroupsThatComeToNothingAreFoundByTheirWholeKey)
+{
+    struct Row
+    {
+        const char *ref, *day, *debit, *credit; // nullptr: Null
+        int kind;
+        double amount;
+        int always;
+    };
+    struct Case
+    {
+        const char *name;
+        QList<Row> rows;
+        const char *gone; // the rows removed, by their place in `rows`
+    };
+    const Case cases[] = {
+        {"a line and its return",
+         {{"R1", "03-10", "1100", "4000", 1, 5, 0}, {"R1", "03-10", "1100", "4000", 1, -5, 0}},
+         "0 1"},
+        {"three rows of two kinds",
+         {{"R1", "03-10", "1100", "4000", 1, 5, 0},
+          {"R1", "03-10", "1100", "4000", 2, -3, 0},
+          {"R1", "03-10", "1100", "4000", 1, -2, 0}},
+         "0 1 2"},
+        {"a row of nothing alone",
+         {{"R1", "03-10", "1100", "4000", 1, 0, 0}, {"R1", "03-10", "1100", "4100", 1, 2.5, 0}},
+         "0"},
+        {"two credit accounts",
+         {{"R1", "03-10", "1100", "4000", 1, 5, 0}, {"R1", "03-10", "1100", "4100", 1, -5, 0}},
+         ""},
+        {"a missing account and a blank one",
+         {{"R1", "03-10", nullptr, "4000", 1, 5, 0}, {"R1", "03-10", "", "4000", 1, -5, 0}},
+         "0 1"},
+        {"a reference in either case",
+         {{"r1", "03-10", "1100", "4000", 1, 5, 0}, {"R1", "03-10", "1100", "4000", 1, -5, 0}},
+         "0 1"},
+        {"two days",
+         {{"R1", "03-10", "1100", "4000", 1, 5, 0}, {"R1", "03-11", "1100", "4000", 1, -5, 0}},
+         ""},
+        {"two references",
+         {{"R1", "03-10", "1100", "4000", 1, 5, 0}, {"R2", "03-10", "1100", "4000", 1, -5, 0}},
+         ""},
+        {"a row staged whatever it comes to",
+         {{"R1", "03-10", "1100", "4000", 1, 5, 1}, {"R1", "03-10", "1100", "4000", 1, -5, 0}},
+         ""},
+        {"a kind always staged", {{"R1", "03-10", "1100", "4100", 3, 0, 0}}, ""},
+        {"no reference", {{nullptr, "03-10", "1100", "4000", 1, 0, 0}}, ""},
+    };
+    const long o = key(QStringLiteral("INSERT INTO tblOrder (OrderRef, AgencyID, WarehouseID, "
+                                      "OrderType) VALUES ('R1', %1, %2, 'Order') RETURNING "
+                                      "OrderID")
+                           .arg(agency)
+                           .arg(warehouse));
+    QList<long> lines;
+    for (int i = 0; i < 3; ++i)
+        lines << key(QStringLiteral("INSERT INTO tblOrderDet (OrderID, PostedCost, "
+                                    "PostedServiceFee) VALUES (%1, 1, 1) RETURNING OrderDetID")
+                         .arg(o));
+    auto text = [](const char *v) {
+        return v ? QLatin1Char('\'') + QString::fromLatin1(v) + QLatin1Char('\'')
+                 : QStringLiteral("NULL");
+    };
+    PgConnection &c = db.data_db();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        exec("DELETE FROM tblGLInterfaceSrc; UPDATE tblOrderDet SET PostedCost = 1, "
+             "PostedServiceFee = 1");
+        for (qsizetype i = 0; i < k.rows.size(); ++i) {
+            const Row &r = k.rows.at(i);
+            exec(QStringLiteral("INSERT INTO tblGLInterfaceSrc (CompRef, RefNo, TranDate, GLDate, "
+                                "TranCode, Comment, DebitAcct, CreditAcct, SrcKind, SrcID, "
+                                "Amount, StageAlways, Remark) VALUES ('001', %1, '2026-%2', "
+                                "'2026-%2', 'AR', 'Post AR To GL', %3, %4, %5, %6, %7, %8, '%9')")
+                     .arg(text(r.ref), QLatin1String(r.day), text(r.debit), text(r.credit))
+                     .arg(r.kind)
+                     .arg(lines.at(i))
+                     .arg(r.amount)
+                     .arg(r.always)
+                     .arg(i));
+        }
+        perform(c, [&] {
+            gl::markSourcesWhere(
+                c,
+                gl::zeroSumGroups(QStringLiteral("RefNo, TranDate, GLDate, TranCode, Comment"),
+                                  QStringLiteral("SrcKind IN (1, 2)")),
+                {});
+        });
+        QStringList gone, twins;
+        for (qsizetype i = 0; i < k.rows.size(); ++i) {
+            const Row &r = k.rows.at(i);
+            const bool left = number(QStringLiteral("SELECT count(*) FROM tblGLInterfaceSrc "
+                                                    "WHERE Remark = '%1'")
+                                         .arg(i))
+                              > 0;
+            if (!left)
+                gone << QString::number(i);
+            // A removed row's amount is added to its twin; a row left has its twin as it was.
+            const QString column =
+                r.kind == 2 ? QStringLiteral("PostedServiceFee") : QStringLiteral("PostedCost");
+            const double expected = left || r.kind == 3 ? 1 : 1 + r.amount;
+            EXPECT_EQ(number(QStringLiteral("SELECT %1 FROM tblOrderDet WHERE OrderDetID = %2")
+                                 .arg(column)
+                                 .arg(lines.at(i))),
+                      expected)
+                << "row " << i;
+        }
+        EXPECT_EQ(gone.join(QLatin1Char(' ')), QLatin1String(k.gone));
+    }
+}
+
+// The pass over what comes to nothing, planned while the staging held one row (as a session
+// keeps the plan of its first run) and run on a thousand: each group is summed once, not once
+// for every staged row.
+TEST_F(ARToGL, TheGroupsThatComeToNothingAreSummedOnceHoweverManyRowsCameSinceThePlan)
+{
+    const QString pass = gl::markSourcesText(
+        gl::zeroSumGroups(QStringLiteral("RefNo, TranDate, GLDate, TranCode, Comment"),
+                          QStringLiteral("SrcKind IN (1, 2)")),
+        (1u << 1) | (1u << 2));
+    const QString fill = QStringLiteral(
+        "INSERT INTO tblGLInterfaceSrc (RefNo, TranDate, GLDate, TranCode, Comment, DebitAcct, "
+        "CreditAcct, SrcKind, SrcID, Amount) SELECT g::text, '2026-03-10', '2026-03-10', 'AR', "
+        "'Post AR To GL', '1100', '4000', k, g, CASE WHEN g % 100 = 0 THEN 0 ELSE 5 END FROM "
+        "generate_series(1, %1) g, generate_series(1, %2) k");
+    exec(fill.arg(1).arg(1));
+    exec("ANALYZE tblGLInterfaceSrc");
+    exec(QStringLiteral("PREPARE zero_sum AS ") + pass);
+    exec("EXECUTE zero_sum; DELETE FROM tblGLInterfaceSrc");
+    exec(fill.arg(500).arg(2));
+    const QString plan = value("EXPLAIN (ANALYZE, FORMAT JSON) EXECUTE zero_sum").toString();
+    exec("DEALLOCATE zero_sum");
+    // Every window over the staged rows ran once.
+    const QJsonDocument json = QJsonDocument::fromJson(plan.toUtf8());
+    ASSERT_TRUE(json.isArray()) << plan.toStdString();
+    int windows = 0;
+    std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
+        if (node.value(QStringLiteral("Node Type")).toString() == QLatin1String("WindowAgg")) {
+            ++windows;
+            EXPECT_EQ(node.value(QStringLiteral("Actual Loops")).toInt(), 1);
+        }
+        for (const QJsonValue &child : node.value(QStringLiteral("Plans")).toArray())
+            walk(child.toObject());
+    };
+    walk(json.array().first().toObject().value(QStringLiteral("Plan")).toObject());
+    EXPECT_EQ(windows, 1);
+    // The rows of nothing (one line of a hundred, both kinds) are gone; the rest stay.
+    EXPECT_EQ(number("SELECT count(*) FROM tblGLInterfaceSrc"), 1000 - 10);
 }
 
 // Runs of every size write the same ledger lines and mark the same rows, order for order: each
