@@ -339,9 +339,13 @@ bool PostARToGL(ARToGLContext &ctx)
     auto held = [&c, &holder, &heldSession] {
         // The staging and posting statements are kept by the session but their rows differ
         // from run to run by orders of magnitude: each is planned for the rows it is given,
-        // never with a plan made for another run's.
+        // never with a plan made for another run's. None is compiled to machine code: the
+        // planner takes the few unposted rows found through a partial index for a table's
+        // worth, and on a site of years of orders compiling would cost more than the run.
         if (c.transactionDepth() > 0)
-            c.executeWithNext(QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
+            c.executeWithNext(QStringLiteral("SELECT set_config('plan_cache_mode', "
+                                             "'force_custom_plan', true), set_config('jit', "
+                                             "'off', true)"));
         if (c.sessionNumber() == heldSession)
             return;
         if (!postingStillHeld(c, holder))
