@@ -186,21 +186,33 @@ QString orderBalanceText(BalanceOf of)
         : of == BalanceOf::ManyStoredTotals
             ? QStringLiteral("WHERE o.OrderID = ANY ($1::integer[]) ")
             : QStringLiteral("WHERE o.OrderID = $1 ");
-    return QStringLiteral("UPDATE tblOrder o SET ")
-           + (fromLines ? QStringLiteral("SumWeight = COALESCE(t.w, 0), "
-                                         "SumPCost = COALESCE(t.c, 0), "
-                                         "SumSFee = COALESCE(t.f, 0), ")
-                        : QString())
-           + QStringLiteral("Balance = ROUND((COALESCE(%1, 0) + COALESCE(%2, 0) + "
-                            "COALESCE(o.SumMiscCost, 0)) - (COALESCE(o.SumPCostGrant, 0) "
-                            "+ COALESCE(o.SumSFeeGrant, 0) + COALESCE(o.SumMiscCostGrant, 0) + "
-                            "COALESCE(o.SumPayments, 0)), 2), "
-                            "LastPayment = COALESCE((SELECT date_trunc('day', MAX(p.PayDate)) "
-                            "FROM tblOrderPayments p WHERE p.OrderID = o.OrderID "
-                            "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0), "
-                            "o.LastPayment) ")
-                 .arg(cost, fee)
+    const QString number = QStringLiteral("numeric(19,4)");
+    QList<sql::Assignment> set;
+    if (fromLines)
+        set = {{QStringLiteral("SumWeight"), QStringLiteral("COALESCE(t.w, 0)"),
+                QStringLiteral("double precision")},
+               {QStringLiteral("SumPCost"), QStringLiteral("COALESCE(t.c, 0)"), number},
+               {QStringLiteral("SumSFee"), QStringLiteral("COALESCE(t.f, 0)"), number}};
+    set.append({QStringLiteral("Balance"),
+                QStringLiteral("ROUND((COALESCE(%1, 0) + COALESCE(%2, 0) + "
+                               "COALESCE(o.SumMiscCost, 0)) - (COALESCE(o.SumPCostGrant, 0) "
+                               "+ COALESCE(o.SumSFeeGrant, 0) + COALESCE(o.SumMiscCostGrant, 0) + "
+                               "COALESCE(o.SumPayments, 0)), 2)")
+                    .arg(cost, fee),
+                number});
+    set.append({QStringLiteral("LastPayment"),
+                QStringLiteral("COALESCE((SELECT date_trunc('day', MAX(p.PayDate)) "
+                               "FROM tblOrderPayments p WHERE p.OrderID = o.OrderID "
+                               "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0), "
+                               "o.LastPayment)"),
+                QStringLiteral("timestamp(3)")});
+    // Many orders' rows already right are left as they are; one order's row is written
+    // whatever it holds, its figures read back below.
+    return QStringLiteral("UPDATE tblOrder o SET ") + sql::assignments(set) + QLatin1Char(' ')
            + totals
+           + (many ? QStringLiteral("AND ") + sql::changes(QStringLiteral("o"), set)
+                         + QLatin1Char(' ')
+                   : QString())
            + QStringLiteral(
                "RETURNING COALESCE(o.PickedUp, 0) AS PickedUp, "
                "COALESCE(o.AgencyID, 0) AS AgencyID, "
@@ -478,17 +490,23 @@ const QString kLineStock = QStringLiteral("SUM(s.Quantity * s.Weight) AS w, "
 QString stockLineSumText(const DataServerCore &core)
 {
     const QString money = QStringLiteral("Money");
-    return QStringLiteral("UPDATE tblOrderDet d SET SumWeight = COALESCE(st.w, 0), SumPCost = ")
-           + core.SQLFormat(QStringLiteral("COALESCE(st.c, 0)"), money)
-           + QStringLiteral(", SumSFee = ")
-           + core.SQLFormat(QStringLiteral("COALESCE(st.f, 0)"), money)
+    const QString number = QStringLiteral("numeric(19,4)");
+    const QList<sql::Assignment> sums{
+        {QStringLiteral("SumWeight"), QStringLiteral("COALESCE(st.w, 0)"),
+         QStringLiteral("double precision")},
+        {QStringLiteral("SumPCost"), core.SQLFormat(QStringLiteral("COALESCE(st.c, 0)"), money),
+         number},
+        {QStringLiteral("SumSFee"), core.SQLFormat(QStringLiteral("COALESCE(st.f, 0)"), money),
+         number}};
+    return QStringLiteral("UPDATE tblOrderDet d SET ") + sql::assignments(sums)
            // The line's rows found through its key as a value the plan cannot see: on a site
            // whose placement rows are all free, a plan for the key itself looks far cheaper
            // than the one the statement keeps, and would be made again at every save.
            + QStringLiteral(" FROM tblOrder o, (SELECT ") + kLineStock
            + QStringLiteral(" WHERE s.OrderDetID = (SELECT $2::integer)) st WHERE d.OrderID = $1 "
                             "AND d.OrderDetID = $2 AND o.OrderID = d.OrderID "
-                            "AND o.OrderType IS DISTINCT FROM 'CreditMemo'");
+                            "AND o.OrderType IS DISTINCT FROM 'CreditMemo' AND ")
+           + sql::changes(QStringLiteral("d"), sums);
 }
 
 // The texts of Update_Sum_OrderDet's statements before the orders' totals and balances: the
@@ -501,10 +519,17 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
                                                           : QStringLiteral("= $1");
 
     // Every line of a memo, from its stored price and fee; mixed products keep their weight.
+    // Here and below, a line whose figures come out as they are is not written (its indexes
+    // hold the sums).
+    const QString number = QStringLiteral("numeric(19,4)");
+    const QList<sql::Assignment> memoSums{
+        {QStringLiteral("SumWeight"), QStringLiteral("w.SumWeight"),
+         QStringLiteral("double precision")},
+        {QStringLiteral("SumPCost"), QStringLiteral("d.Quantity * d.SellPrice"), number},
+        {QStringLiteral("SumSFee"), QStringLiteral("w.SumWeight * d.ServiceFee"), number}};
     texts.append(
-        QStringLiteral("UPDATE tblOrderDet d SET SumWeight = w.SumWeight, "
-                       "SumPCost = d.Quantity * d.SellPrice, SumSFee = w.SumWeight * d.ServiceFee "
-                       "FROM (SELECT d2.OrderDetID, CASE WHEN p.ProductID IS NOT NULL "
+        QStringLiteral("UPDATE tblOrderDet d SET ") + sql::assignments(memoSums)
+        + QStringLiteral(" FROM (SELECT d2.OrderDetID, CASE WHEN p.ProductID IS NOT NULL "
                        "AND p.MixedProduct = 0 THEN d2.Quantity * COALESCE(p.UnitWeight, 0) "
                        "ELSE d2.SumWeight END AS SumWeight FROM tblOrder o "
                        "JOIN tblOrderDet d2 ON d2.OrderID = o.OrderID "
@@ -512,7 +537,8 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
                        "WHERE o.OrderID ")
         + orderIs
         + QStringLiteral(" AND o.OrderType = 'CreditMemo') w "
-                         "WHERE d.OrderDetID = w.OrderDetID"));
+                         "WHERE d.OrderDetID = w.OrderDetID AND ")
+        + sql::changes(QStringLiteral("d"), memoSums));
 
     // The other orders' lines. One text for one line and one for the whole order: a filter
     // that served both would be planned again at every call, its kept plan unable to find the
@@ -535,6 +561,42 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
             .arg(QLatin1String(level));
     };
     const QString money = QStringLiteral("Money");
+    const QList<sql::Assignment> lineSums{
+        {QStringLiteral("SumWeight"),
+         QStringLiteral("CASE WHEN c.HasStock THEN COALESCE(st.w, 0) "
+                        "WHEN NOT c.Mixed THEN d.Quantity * c.UnitWeight "
+                        "WHEN c.Web THEN d.Quantity * c.gw ELSE d.SumWeight END"),
+         QStringLiteral("double precision")},
+        {QStringLiteral("SumPCost"),
+         QStringLiteral("CASE WHEN c.HasStock THEN ")
+             + core.SQLFormat(QStringLiteral("COALESCE(st.c, 0)"), money)
+             + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN "
+                              "d.SellPrice * d.Quantity WHEN %1 THEN ")
+                   .arg(priced)
+             + core.SQLFormat(QStringLiteral("d.Quantity * c.p"), money)
+             + QStringLiteral(" ELSE d.SellPrice * d.Quantity END"),
+         number},
+        {QStringLiteral("SellPrice"),
+         QStringLiteral("CASE WHEN c.HasStock THEN d.SellPrice "
+                        "WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN d.SellPrice "
+                        "WHEN %1 THEN c.p ELSE d.SellPrice END")
+             .arg(priced),
+         number},
+        {QStringLiteral("SumSFee"),
+         QStringLiteral("CASE WHEN c.HasStock THEN ")
+             + core.SQLFormat(QStringLiteral("COALESCE(st.f, 0)"), money)
+             + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSFee <> 0 THEN "
+                              "d.ServiceFee * (d.Quantity * c.UnitWeight) WHEN NOT c.Mixed THEN ")
+             + core.SQLFormat(QStringLiteral("d.Quantity * c.UnitWeight * c.f"), money)
+             + QStringLiteral(" WHEN c.Web THEN ROUND(CAST(d.Quantity * c.gw * c.f AS NUMERIC), 2)"
+                              " ELSE d.ServiceFee * d.SumWeight END"),
+         number},
+        {QStringLiteral("ServiceFee"),
+         QStringLiteral("CASE WHEN c.HasStock THEN d.ServiceFee "
+                        "WHEN NOT c.Mixed AND d.ChangedSFee <> 0 THEN d.ServiceFee "
+                        "WHEN %1 THEN c.f ELSE d.ServiceFee END")
+             .arg(priced),
+         number}};
     const QString statement =
         QStringLiteral("WITH l AS (SELECT d.OrderDetID, d.ProductID, d.ProductCatID, "
                        "COALESCE(a.MarkupID, 0) AS MarkupID, COALESCE(a.ServiceFeeID, 0) AS "
@@ -559,35 +621,11 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
                          "Get_Weight(l.ProductID, l.WarehouseID) END AS gw "
                          "FROM l LEFT JOIN cost pc ON pc.k = l.OrderDetID "
                          "LEFT JOIN fee sf ON sf.k = l.OrderDetID) "
-                         "UPDATE tblOrderDet d SET SumWeight = CASE "
-                         "WHEN c.HasStock THEN COALESCE(st.w, 0) "
-                         "WHEN NOT c.Mixed THEN d.Quantity * c.UnitWeight "
-                         "WHEN c.Web THEN d.Quantity * c.gw "
-                         "ELSE d.SumWeight END, SumPCost = CASE WHEN c.HasStock THEN ")
-        + core.SQLFormat(QStringLiteral("COALESCE(st.c, 0)"), money)
-        + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN "
-                         "d.SellPrice * d.Quantity WHEN %1 THEN ")
-              .arg(priced)
-        + core.SQLFormat(QStringLiteral("d.Quantity * c.p"), money)
-        + QStringLiteral(" ELSE d.SellPrice * d.Quantity END, "
-                         "SellPrice = CASE WHEN c.HasStock THEN d.SellPrice "
-                         "WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN d.SellPrice "
-                         "WHEN %1 THEN c.p ELSE d.SellPrice END, "
-                         "SumSFee = CASE WHEN c.HasStock THEN ")
-              .arg(priced)
-        + core.SQLFormat(QStringLiteral("COALESCE(st.f, 0)"), money)
-        + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSFee <> 0 THEN "
-                         "d.ServiceFee * (d.Quantity * c.UnitWeight) "
-                         "WHEN NOT c.Mixed THEN ")
-        + core.SQLFormat(QStringLiteral("d.Quantity * c.UnitWeight * c.f"), money)
-        + QStringLiteral(" WHEN c.Web THEN ROUND(CAST(d.Quantity * c.gw * c.f AS NUMERIC), 2)"
-                         " ELSE d.ServiceFee * d.SumWeight END, "
-                         "ServiceFee = CASE WHEN c.HasStock THEN d.ServiceFee "
-                         "WHEN NOT c.Mixed AND d.ChangedSFee <> 0 THEN d.ServiceFee "
-                         "WHEN %1 THEN c.f ELSE d.ServiceFee END "
-                         "FROM calc c LEFT JOIN stock st ON st.OrderDetID = c.OrderDetID "
-                         "WHERE d.OrderDetID = c.OrderDetID")
-              .arg(priced);
+                         "UPDATE tblOrderDet d SET ")
+        + sql::assignments(lineSums) + QStringLiteral(
+            " FROM calc c LEFT JOIN stock st ON st.OrderDetID = c.OrderDetID "
+            "WHERE d.OrderDetID = c.OrderDetID AND ")
+        + sql::changes(QStringLiteral("d"), lineSums);
     texts.append(statement);
 
     // Availability of the products of the lines recomputed (orders), in one call.
@@ -601,16 +639,25 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
 
     // Food-box lines of the whole order: weight from the unit weight, and the product's
     // override cost and fee where it has them.
+    const QList<sql::Assignment> boxSums{
+        {QStringLiteral("SumWeight"), QStringLiteral("d.Quantity * f.UnitWeight"),
+         QStringLiteral("double precision")},
+        {QStringLiteral("SumPCost"),
+         QStringLiteral("CASE WHEN f.UseOverrideUnitCost <> 0 THEN ")
+             + core.SQLFormat(QStringLiteral("d.Quantity * COALESCE(f.OverrideUnitCost, 0)"),
+                              money)
+             + QStringLiteral(" ELSE d.SumPCost END"),
+         number},
+        {QStringLiteral("SumSFee"),
+         QStringLiteral("CASE WHEN f.UseOverride <> 0 THEN ")
+             + core.SQLFormat(QStringLiteral("(d.Quantity * f.UnitWeight) * "
+                                             "COALESCE(f.OverrideAmount, 0)"),
+                              money)
+             + QStringLiteral(" ELSE d.SumSFee END"),
+         number}};
     texts.append(
-        QStringLiteral("UPDATE tblOrderDet d SET SumWeight = d.Quantity * f.UnitWeight, "
-                       "SumPCost = CASE WHEN f.UseOverrideUnitCost <> 0 THEN ")
-        + core.SQLFormat(QStringLiteral("d.Quantity * COALESCE(f.OverrideUnitCost, 0)"), money)
-        + QStringLiteral(" ELSE d.SumPCost END, "
-                         "SumSFee = CASE WHEN f.UseOverride <> 0 THEN ")
-        + core.SQLFormat(QStringLiteral("(d.Quantity * f.UnitWeight) * "
-                                        "COALESCE(f.OverrideAmount, 0)"),
-                         money)
-        + QStringLiteral(" ELSE d.SumSFee END FROM (SELECT d2.OrderDetID, "
+        QStringLiteral("UPDATE tblOrderDet d SET ") + sql::assignments(boxSums)
+        + QStringLiteral(" FROM (SELECT d2.OrderDetID, "
                          "COALESCE(p.UnitWeight, 0) AS UnitWeight, p.UseOverrideUnitCost, "
                          "p.OverrideUnitCost, x.UseOverride, x.OverrideAmount FROM tblOrderDet d2 "
                          "JOIN tblOrder o ON o.OrderID = d2.OrderID "
@@ -620,7 +667,8 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
                          "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
                          "LEFT JOIN tblProductXServFee x ON x.ProductID = d2.ProductID "
                          "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID ")
-        + orderIs + notMemo + QStringLiteral(") f WHERE d.OrderDetID = f.OrderDetID"));
+        + orderIs + notMemo + QStringLiteral(") f WHERE d.OrderDetID = f.OrderDetID AND ")
+        + sql::changes(QStringLiteral("d"), boxSums));
     return texts;
 }
 
@@ -915,21 +963,33 @@ bool DataServerCore::grantSums(long GrantID, long AgencyID)
         // What a grant applied, on every agency's orders; what it applied on the orders of an
         // allotment's agency, through their lines and charges: one statement per scope, the
         // totals kept on the rows set to the sums, so the writers' deltas go on from them.
+        // A row already right is left as it is.
+        const auto sums = [](const QString &row) {
+            const QString number = QStringLiteral("numeric(19,4)");
+            return QList<sql::Assignment>{
+                {QStringLiteral("SumApplied"), QStringLiteral("s.Applied"), number},
+                {QStringLiteral("Balance"),
+                 QStringLiteral("COALESCE(%1.InitialGrant, 0) + COALESCE(%1.AccumInterest, 0) "
+                                "- s.Applied")
+                     .arg(row),
+                 number}};
+        };
+        static const QList<sql::Assignment> grant = sums(QStringLiteral("g"));
+        static const QList<sql::Assignment> allotment = sums(QStringLiteral("x"));
         batch.append(
-            {QStringLiteral(
-                 "UPDATE tblGrant g SET SumApplied = s.Applied, Balance = "
-                 "COALESCE(g.InitialGrant, 0) + COALESCE(g.AccumInterest, 0) - s.Applied "
-                 "FROM (SELECT g2.GrantID, (COALESCE((SELECT SUM(a.Applied) FROM "
+            {QStringLiteral("UPDATE tblGrant g SET ") + sql::assignments(grant)
+                 + QStringLiteral(
+                 " FROM (SELECT g2.GrantID, (COALESCE((SELECT SUM(a.Applied) FROM "
                  "tblOrderDetGrant a WHERE a.GrantID = g2.GrantID), 0) + COALESCE((SELECT "
                  "SUM(a.Applied) FROM tblOrderMiscGrant a WHERE a.GrantID = g2.GrantID), 0))"
                  "::numeric(19,4) AS Applied FROM tblGrant g2 WHERE ($1::integer = 0 OR "
-                 "g2.GrantID = $1)) s WHERE g.GrantID = s.GrantID"),
+                 "g2.GrantID = $1)) s WHERE g.GrantID = s.GrantID AND ")
+                 + sql::changes(QStringLiteral("g"), grant),
              {qint64(GrantID)}});
         batch.append(
-            {QStringLiteral(
-                 "UPDATE tblGrantXAgency x SET SumApplied = s.Applied, Balance = "
-                 "COALESCE(x.InitialGrant, 0) + COALESCE(x.AccumInterest, 0) - s.Applied "
-                 "FROM (SELECT x2.GrantID, x2.AgencyID, (COALESCE((SELECT SUM(a.Applied) "
+            {QStringLiteral("UPDATE tblGrantXAgency x SET ") + sql::assignments(allotment)
+                 + QStringLiteral(
+                 " FROM (SELECT x2.GrantID, x2.AgencyID, (COALESCE((SELECT SUM(a.Applied) "
                  "FROM tblOrderDetGrant a JOIN tblOrderDet d ON d.OrderDetID = a.OrderDetID "
                  "JOIN tblOrder o ON o.OrderID = d.OrderID WHERE a.GrantID = x2.GrantID AND "
                  "o.AgencyID = x2.AgencyID), 0) + COALESCE((SELECT SUM(a.Applied) FROM "
@@ -938,7 +998,8 @@ bool DataServerCore::grantSums(long GrantID, long AgencyID)
                  "o.AgencyID = x2.AgencyID), 0))::numeric(19,4) AS Applied FROM "
                  "tblGrantXAgency x2 WHERE ($1::integer = 0 OR x2.GrantID = $1) AND "
                  "($2::integer = 0 OR x2.AgencyID = $2)) s WHERE x.GrantID = s.GrantID AND "
-                 "x.AgencyID = s.AgencyID"),
+                 "x.AgencyID = s.AgencyID AND ")
+                 + sql::changes(QStringLiteral("x"), allotment),
              {qint64(GrantID), qint64(AgencyID)}});
         c.queryPreparedEach(batch);
         tx.commit();

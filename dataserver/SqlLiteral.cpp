@@ -70,4 +70,26 @@ QString identifier(const QString &name)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
+QString assignments(const QList<Assignment> &set)
+{
+    QStringList parts;
+    for (const Assignment &a : set)
+        parts.append(a.column + QLatin1String(" = ") + a.value);
+    return parts.join(QLatin1String(", "));
+}
+
+QString changes(const QString &alias, const QList<Assignment> &set)
+{
+    QStringList columns;
+    QStringList values;
+    for (const Assignment &a : set) {
+        columns.append(alias + QLatin1Char('.') + a.column);
+        values.append(QLatin1String("CAST(") + a.value + QLatin1String(" AS ") + a.type
+                      + QLatin1Char(')'));
+    }
+    return QLatin1Char('(') + columns.join(QLatin1String(", "))
+           + QLatin1String(") IS DISTINCT FROM (") + values.join(QLatin1String(", "))
+           + QLatin1Char(')');
+}
+
 } // namespace quiv::sql

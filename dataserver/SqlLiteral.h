@@ -3,6 +3,7 @@
 #include "dataserver/Variant.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 // Literals for statement text. Every value from outside that is pasted into SQL goes through
@@ -33,5 +34,19 @@ int flagValue(const Variant &value);
 QString flag(const Variant &value);
 // "ident", with embedded double quotes doubled.
 QString identifier(const QString &name);
+
+// A column an UPDATE sets: its name, the expression of its new value and the column's type.
+struct Assignment
+{
+    QString column;
+    QString value;
+    QString type;
+};
+// "c1 = v1, c2 = v2, ...", for after SET.
+QString assignments(const QList<Assignment> &set);
+// The condition that the assignments change the row of `alias`: some value, as the column
+// stores it, differs from the column (a Null as a value of its own). An UPDATE that adds it to
+// its WHERE leaves a row already right as it is, its indexes untouched.
+QString changes(const QString &alias, const QList<Assignment> &set);
 
 } // namespace quiv::sql

@@ -73,14 +73,30 @@ SELECT count(pg_advisory_xact_lock(s.k))
     return {{agencies, {orders}}, {ordersAndDue, {orders, stepAgencies}}, {stock, {orders}}};
 }
 
+namespace {
+
+// The misc, grant and payment sums of an order (k) from its rows, as kOrderSums sets them.
+const QList<sql::Assignment> kOrderRowSums{
+    {QStringLiteral("SumMiscCost"), QStringLiteral("COALESCE(s.MiscCost, 0)"),
+     QStringLiteral("numeric(19,4)")},
+    {QStringLiteral("SumPCostGrant"), QStringLiteral("COALESCE(s.PCostGrant, 0)"),
+     QStringLiteral("numeric(19,4)")},
+    {QStringLiteral("SumSFeeGrant"), QStringLiteral("COALESCE(s.SFeeGrant, 0)"),
+     QStringLiteral("numeric(19,4)")},
+    {QStringLiteral("SumMiscCostGrant"), QStringLiteral("COALESCE(s.MiscCostGrant, 0)"),
+     QStringLiteral("numeric(19,4)")},
+    {QStringLiteral("SumPayments"), QStringLiteral("COALESCE(s.Payments, 0)"),
+     QStringLiteral("numeric(19,4)")},
+    {QStringLiteral("LastPayment"), QStringLiteral("s.LastPayment"),
+     QStringLiteral("timestamp(3)")}};
+
+} // namespace
+
+// An order whose sums are right already is not written; every order of $1 is given back.
 const QString kOrderSums = QStringLiteral(R"(
+WITH written AS (
 UPDATE tblOrder o
-   SET SumMiscCost = COALESCE(s.MiscCost, 0),
-       SumPCostGrant = COALESCE(s.PCostGrant, 0),
-       SumSFeeGrant = COALESCE(s.SFeeGrant, 0),
-       SumMiscCostGrant = COALESCE(s.MiscCostGrant, 0),
-       SumPayments = COALESCE(s.Payments, 0),
-       LastPayment = s.LastPayment
+   SET %1
   FROM (SELECT k.OrderID,
                (SELECT SUM(m.MiscCost) FROM tblOrderMisc m WHERE m.OrderID = k.OrderID)
                  AS MiscCost,
@@ -101,8 +117,13 @@ UPDATE tblOrder o
                  FROM tblOrderPayments
                 WHERE OrderID = k.OrderID AND COALESCE(Amount, 0) + COALESCE(Discount, 0) <> 0
                HAVING COUNT(*) > 0) p ON TRUE) s
- WHERE o.OrderID = s.OrderID
-RETURNING o.AgencyID, COALESCE(o.PickedUp, 0) AS PickedUp)");
+ WHERE o.OrderID = s.OrderID AND %2
+RETURNING o.OrderID)
+SELECT o.AgencyID, COALESCE(o.PickedUp, 0) AS PickedUp
+  FROM tblOrder o
+ WHERE o.OrderID = ANY ($1::integer[]))")
+                                .arg(sql::assignments(kOrderRowSums),
+                                     sql::changes(QStringLiteral("o"), kOrderRowSums));
 
 const QString kOrderStepDates = QStringLiteral(R"(
 UPDATE tblOrder

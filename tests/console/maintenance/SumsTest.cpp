@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 
@@ -473,6 +474,84 @@ INSERT INTO tblProductXWH2 (ProductID, WarehouseID, OnHand, OnHold, OnOrderNC, C
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblOrder WHERE 999 IN (SumPCost, "
                                     "SumMiscCost, SumPayments, Balance)")),
               0);
+}
+
+// A run over rows some of which are right already: the wrong ones take their figures, the right
+// ones are not written at all (their row versions stay), an order whose line alone was wrong
+// included.
+TEST_F(Sums, ARunWritesTheWrongRowsOnlyAndLeavesTheRightOnesAsTheyAre)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblProductCat (ProductCatID, ProductCatName) VALUES (1, 'Dry');
+INSERT INTO tblProduct (ProductID, ProductRef, ProductCatID, UnitWeight) VALUES
+  (1, 'P1', 1, 1.5), (2, 'P2', 1, 2);
+INSERT INTO tblAgency (AgencyID, AgencyRef) VALUES (1, 'A1'), (2, 'A2');
+INSERT INTO tblOrder (OrderID, AgencyID, WarehouseID, OrderType, EnteredDate, PickedUp,
+  PickUpDate) VALUES
+  (1, 1, 1, 'Order', '2024-02-01', 1, '2024-02-02'), (2, 1, 1, 'Order', '2024-02-03', 0, NULL),
+  (3, 2, 1, 'CreditMemo', '2024-02-04', 0, NULL), (4, 2, 1, 'Order', '2024-02-05', 0, NULL);
+INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductID, ProductCatID, Quantity, SellPrice,
+  ChangedSellPrice, ServiceFee, ChangedSFee)
+  SELECT o * 10 + k, o, k, k, 1, o + k, 1.25, 1, 0.1, 1
+  FROM generate_series(1, 4) o, generate_series(1, 2) k;
+INSERT INTO tblOrderMisc (OrderMiscID, OrderID, LineID, MiscCost) VALUES (1, 2, 3, 0.5),
+  (2, 4, 3, 1.5);
+INSERT INTO tblGrant (GrantID, InitialGrant, AccumInterest, Balance) VALUES
+  (1, 100, 7, 0), (2, 50, 2.5, 0);
+INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, CostType, Applied) VALUES
+  (21, 1, 'Purchase Cost', 0.75), (41, 2, 'Service Fee', 0.25);
+INSERT INTO tblOrderPayments (OrderID, Amount, Discount, PayDate, Comment) VALUES
+  (2, 3, 0.5, '2024-04-01 10:00', ''), (4, 1, 0, '2024-04-02', '');
+INSERT INTO tblLog (LogID, LogType, WarehouseID) VALUES (1, 'Receipt', 1);
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, Quantity, Weight,
+  PurchCost, ServiceFee, OrderDetID)
+  SELECT 1, ProductID, 1, 1, Quantity, 1.5, 0.8, 0.02, OrderDetID FROM tblOrderDet
+   WHERE OrderID = 1;
+)"));
+    const auto recompute = [&] {
+        Changed orders;
+        run([&](MaintenanceRun &r) { orders = UpdateOrderSums(r, kStart, 2); });
+        run([&](MaintenanceRun &r) { UpdateGrantSums(r, 1); });
+        return orders;
+    };
+    // Every figure the routines write, and each row's version, by table and key.
+    const QString figures = QStringLiteral(
+        "SELECT concat_ws(' ', (SELECT string_agg(concat_ws('/', OrderDetID, SumWeight, SumPCost, "
+        "SellPrice, SumSFee, ServiceFee), ' ' ORDER BY OrderDetID) FROM tblOrderDet), "
+        "(SELECT string_agg(concat_ws('/', OrderID, SumWeight, SumPCost, SumSFee, SumMiscCost, "
+        "SumPCostGrant, SumSFeeGrant, SumMiscCostGrant, SumPayments, Balance, LastPayment), ' ' "
+        "ORDER BY OrderID) FROM tblOrder), (SELECT string_agg(concat_ws('/', GrantID, SumApplied, "
+        "Balance), ' ' ORDER BY GrantID) FROM tblGrant))");
+    const QString versions = QStringLiteral(
+        "SELECT string_agg(k || '=' || v, ',') FROM (SELECT 'line ' || OrderDetID AS k, "
+        "xmin::text AS v FROM tblOrderDet UNION ALL SELECT 'order ' || OrderID, xmin::text "
+        "FROM tblOrder UNION ALL SELECT 'grant ' || GrantID, xmin::text FROM tblGrant) r");
+    const auto versionsNow = [&] {
+        QMap<QString, QString> v;
+        for (const QString &row : text(versions).split(QLatin1Char(',')))
+            v.insert(row.section(QLatin1Char('='), 0, 0), row.section(QLatin1Char('='), 1));
+        return v;
+    };
+    recompute();
+    const QString right = text(figures);
+    exec(QStringLiteral(R"(
+UPDATE tblOrderDet SET SumWeight = 999 WHERE OrderDetID = 21;
+UPDATE tblOrderDet SET SumPCost = 999 WHERE OrderDetID = 31;
+UPDATE tblOrderDet SET SumPCost = 99 WHERE OrderDetID = 12;
+UPDATE tblOrder SET SumPayments = 999 WHERE OrderID = 4;
+UPDATE tblGrant SET Balance = 999 WHERE GrantID = 2;
+)"));
+    const QMap<QString, QString> before = versionsNow();
+    EXPECT_EQ(counts(recompute()), "4 of 4");
+    QStringList written;
+    const QMap<QString, QString> after = versionsNow();
+    for (auto i = after.cbegin(); i != after.cend(); ++i)
+        if (before.value(i.key()) != i.value())
+            written.append(i.key());
+    EXPECT_EQ(written, (QStringList{QStringLiteral("grant 2"), QStringLiteral("line 12"),
+                                    QStringLiteral("line 21"), QStringLiteral("line 31"),
+                                    QStringLiteral("order 4")}));
+    EXPECT_EQ(text(figures), right);
 }
 
 TEST_F(Sums, TheRunSaysHowManyRowsEachRoutineChangedAndASecondRunChangesNone)
