@@ -246,8 +246,20 @@ SELECT p.OrderID,
                           FROM tblOrderDet d WHERE d.OrderID = p.OrderID), ''))
   FROM tblOrder p
  WHERE p.OrderID = ANY ($1::integer[]))");
-const QString kReceiptPrints =
-    prints("tblLog", "LogID", "tblLogDet", "d.ProductID, d.ProductCatID");
+// The same for a receipt: its run writes its total pounds and its lines' sums and quantities
+// alone, under the stock locks of their products.
+const QString kReceiptPrints = QStringLiteral(R"(
+SELECT p.LogID,
+       md5(ROW(p.TotalPounds)::text
+           || COALESCE((SELECT string_agg(ROW(d.SumOnHand, d.SumInRecv, d.SumInBulk, d.SumInPick,
+                                              d.SumOnHold, d.SumCommitted, d.SumAvailable,
+                                              d.QuantityRequested, d.QuantityReceived,
+                                              d.ReceivedWeight, d.OriginalWeight, d.DonorValue,
+                                              d.SumWeight, d.LastShipDate)::text,
+                                          '|' ORDER BY d.ProductID, d.ProductCatID)
+                          FROM tblLogDet d WHERE d.LogID = p.LogID), ''))
+  FROM tblLog p
+ WHERE p.LogID = ANY ($1::integer[]))");
 const QString kGrantPrints = prints("tblGrant", "GrantID", "tblGrantXAgency", "d.AgencyID");
 
 // Columns of the types "timestamp(0)" and "timestamp(3)" (the original's two date types) of
