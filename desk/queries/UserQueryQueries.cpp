@@ -1,10 +1,9 @@
 #include "desk/queries/UserQueryQueries.h"
 
-#include "database/schema/QueryRole.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PagedQuery.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/SqlLiteral.h"
+#include "dataserver/UserQueryFrame.h"
 #include "platform/settings/Settings.h"
 
 namespace quiv::desk::queries {
@@ -169,15 +168,7 @@ std::optional<QDateTime> readStoredDate(const QString &text, bool *hasTime)
 
 QStringList readOnlyFrame(PgConnection &conn, int timeoutSeconds)
 {
-    QStringList frame{QStringLiteral("SET TRANSACTION READ ONLY"),
-                      QStringLiteral("SET LOCAL statement_timeout = %1")
-                          .arg(qint64(qMax(timeoutSeconds, 1)) * 1000)};
-    const Recordset role = conn.query(QStringLiteral("SELECT pg_has_role(oid, 'MEMBER') "
-                                                     "FROM pg_roles WHERE rolname = $1"),
-                                      {schema::kQueryRole});
-    if (!role.eof() && role.Fields(0).toBool())
-        frame.append(QStringLiteral("SET LOCAL ROLE ") + sql::identifier(schema::kQueryRole));
-    return frame;
+    return userQueryFrame(conn, timeoutSeconds);
 }
 
 Recordset readOnly(PgConnection &conn, const QString &sql, int timeoutSeconds)
