@@ -137,6 +137,9 @@ public:
 private:
     bool tables();
     bool conversionsAndRepairs();
+    void settingsAndDonorConversions(StageRunner &r);
+    void countAndStockConversions(StageRunner &r);
+    void laterConversions(StageRunner &r);
     bool closingSteps();
 
     PgConnection &m_conn;
@@ -165,7 +168,7 @@ bool BusinessUpgrade::tables()
     // A physical-count table without its present key is rebuilt whole by its own stage.
     if (m_catalogs.target.hasTable(QStringLiteral("tblLogPhyInv"))
         && !m_catalogs.target.hasConstraint(QStringLiteral("tblLogPhyInv"),
-                                              QStringLiteral("PK_tblLogPhyInv_1")))
+                                            QStringLiteral("PK_tblLogPhyInv_1")))
         owned.tables << QStringLiteral("tbllogphyinv");
     return m_runner->run(QStringLiteral("tables"), [&](Stage &s) { syncTables(s, owned); })
            && m_runner->run(QStringLiteral("unique numbers and codes"), makeTypedKeysUnique);
@@ -174,7 +177,15 @@ bool BusinessUpgrade::tables()
 bool BusinessUpgrade::conversionsAndRepairs()
 {
     StageRunner &r = *m_runner;
+    settingsAndDonorConversions(r);
+    countAndStockConversions(r);
+    laterConversions(r);
+    return !r.failed();
+}
 
+// Settings, accounts, allocation groups, the national donor list and the period dates.
+void BusinessUpgrade::settingsAndDonorConversions(StageRunner &r)
+{
     r.run(QStringLiteral("settings values"), [](Stage &s) {
         s.exec(
             QStringLiteral("UPDATE tblFoodBank SET CurrentValue = 0 WHERE CurrentValue IS NULL"));
@@ -308,7 +319,11 @@ bool BusinessUpgrade::conversionsAndRepairs()
                               "TransEndDate = '2039-01-01'"));
         s.conversion(QStringLiteral("transaction close and end dates"));
     });
+}
 
+// The physical count's key and history, and the stock tables' first rows.
+void BusinessUpgrade::countAndStockConversions(StageRunner &r)
+{
     // The physical-count table gets its present key by being built anew with its rows.
     r.run(QStringLiteral("physical count key"), [](Stage &s) {
         const QString table = QStringLiteral("tblLogPhyInv");
@@ -533,7 +548,11 @@ ORDER BY 1, 2)"));
                               "AND c.ProductCatName = 'Food Box'"));
         s.conversion(QStringLiteral("finished food boxes entered as box stock"));
     });
+}
 
+// Flags, receipts, retired objects, queries, defaults and the totals summed once.
+void BusinessUpgrade::laterConversions(StageRunner &r)
+{
     // The rescue flag OFR of agencies, donors and products becomes RP, once.
     r.run(QStringLiteral("agency pick-up flags"), [](Stage &s) {
         if (s.target().hasTable(QStringLiteral("tblAgencyXDonor")))
@@ -721,8 +740,6 @@ WHERE COALESCE(d.%1, '') = '')")
             s.tolerate(gl::ledgerLookupIndex(s.connection()),
                        QStringLiteral("index of the ledger's journal entries"));
     });
-
-    return !r.failed();
 }
 
 bool BusinessUpgrade::closingSteps()
