@@ -100,6 +100,29 @@ AgencyLogic::Services withWindows(AgencyLogic::Services s)
     return s;
 }
 
+const QString kDateFormat = QStringLiteral("MM/dd/yyyy");
+
+// A tab page's grid.
+QGridLayout *grid(QWidget *page)
+{
+    auto *g = new QGridLayout(page);
+    g->setContentsMargins(10, 10, 10, 10);
+    g->setHorizontalSpacing(10);
+    g->setVerticalSpacing(6);
+    return g;
+}
+
+void pair(QGridLayout *g, int row, int col, QLabel *l, QWidget *w, int span = 1)
+{
+    g->addWidget(l, row, col * 2);
+    g->addWidget(w, row, col * 2 + 1, 1, span);
+}
+
+void checks(QGridLayout *g, int row, int columns, std::initializer_list<QWidget *> boxes)
+{
+    g->addWidget(common::sideBySide(boxes, 16), row, 0, 1, columns);
+}
+
 } // namespace
 
 // ---- frmAgency
@@ -140,79 +163,67 @@ void frmAgency::build()
         commandBar(recordCommands(QStringLiteral("&New Agency"), NewAt::First) << hardCopyCommand(),
                    BarStyle::ToolBar));
 
-    auto line = [this](int i, int width = 0) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QStringLiteral("txtFields_%1").arg(i));
-        if (const int limit = AgencyLogic::maxLength(i))
-            e->setMaxLength(limit);
-        if (width)
-            e->setMinimumWidth(e->fontMetrics().averageCharWidth() * width);
-        txtFields[i] = e;
-        watchBox(e);
-        connect(e, &QLineEdit::textEdited, this,
-                [this, i](const QString &t) { m_logic.txtFields_Change(i, t); });
-        return e;
-    };
-    auto multi = [this](int i) {
-        auto *e = new QPlainTextEdit(this);
-        e->setObjectName(QStringLiteral("txtFields_%1").arg(i));
-        e->setTabChangesFocus(true);
-        e->setMinimumHeight(e->fontMetrics().lineSpacing() * 3 + 10);
-        txtFields[i] = e;
-        watchBox(e);
-        connect(e, &QPlainTextEdit::textChanged, this, [this, i, e] {
-            if (!m_showing)
-                m_logic.txtFields_Change(i, e->toPlainText());
-        });
-        return e;
-    };
-    auto check = [this](int i, const QString &caption) {
-        auto *c = new QCheckBox(caption, this);
-        c->setObjectName(QStringLiteral("chkFields_%1").arg(i));
-        chkFields[i] = c;
-        watchBox(c, EnterMovesOn);
-        connect(c, &QCheckBox::clicked, this, [this, i](bool on) {
-            step(QStringLiteral("frmAgency.chkFields_Click"),
-                 [&] { m_logic.chkFields_Click(i, on); });
-        });
-        return c;
-    };
-    auto combo = [this](int i) {
-        auto *c = new QComboBox(this);
-        c->setObjectName(QStringLiteral("cmbFields_%1").arg(i));
-        c->setMinimumContentsLength(14);
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        cmbFields[i] = c;
-        watchBox(c, EnterMovesOn);
-        connect(c, &QComboBox::activated, this, [this, i, c](int row) {
-            const QString k = c->itemData(row).toString();
-            step(QStringLiteral("frmAgency.cmbFields_Click"),
-                 [&] { m_logic.cmbFields_Click(i, k); });
-        });
-        return c;
-    };
-    auto masked = [this](int i) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QStringLiteral("mskFields_%1").arg(i));
-        e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 15);
-        mskFields[i] = e;
-        watchBox(e, EnterMovesOn);
-        connect(e, &QLineEdit::textEdited, this,
-                [this, i](const QString &t) { m_logic.mskFields_Change(i, t); });
-        return e;
-    };
-    auto picker = [this](int i, const QString &format) {
-        auto *p = new DatePicker(format, this);
-        p->setObjectName(QStringLiteral("dtpFields_%1").arg(i));
-        dtpFields[i] = p;
-        watchBox(p->edit, EnterMovesOn);
-        connect(p, &DatePicker::edited, this,
-                [this, i](const QDateTime &v) { m_logic.dtpFields_Change(i, v); });
-        return p;
-    };
-    const QString dateFormat = QStringLiteral("MM/dd/yyyy");
+    layout->addWidget(buildHeader());
 
-    // Header.
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setUsesScrollButtons(true);
+    watchRightClick(SSTab1->tabBar());
+    const QStringList captions = {
+        "General &1 ",          "General &2 ", "Status &3 ",       "&Hours ",
+        "&Contacts ",           "Addr&esses ", "&Memo ",           "Product Categor&y ",
+        "A&lternates ",         "Gran&ts ",    "Use&r Defined ",   "Statistics &4 ",
+        "Programs &5",          "Acc&ounting", "Recurring Orders", "Actions",
+        "&User Defined Groups", "Inventory",   "Documents",        "Agency Pickup Donors",
+        "Misc Charges",         "County"};
+    std::array<QWidget *, AgencyLogic::kTabs> pages{};
+    for (int t = 0; t < AgencyLogic::kTabs; ++t) {
+        pages[t] = new QWidget;
+        SSTab1->addTab(pages[t], captions[t]);
+        // Tabs whose lists are not built yet stay greyed.
+        SSTab1->setTabEnabled(t, AgencyLogic::isShownTab(t));
+    }
+    m_grants = new tabs::AgencyGrantsTab(m_logic.entryServices(), pages[AgencyLogic::kGrantsTab]);
+    (new QVBoxLayout(pages[AgencyLogic::kGrantsTab]))->addWidget(m_grants);
+    buildGeneral1(pages[kGeneral1Tab]);
+    buildGeneral2(pages[kGeneral2Tab]);
+    buildStatus3(pages[kStatus3Tab]);
+    buildHours(pages[kHoursTab]);
+    buildAccounting(pages[kAccountingTab]);
+    // The statistics tab's "Stat Group", shown in that tab's frame (buildGrid): it decides the
+    // categories of the agency's new surveys.
+    m_statGroupLabel = label(QStringLiteral("Stat Group"), kCmb, kStatGroup);
+    combo(kStatGroup);
+
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (m_showing)
+            return;
+        // The page chosen shows once the change is allowed (the refresh after the step shows
+        // it): a refusal's message stands over the page left, so nothing of a tab the user may
+        // not open is drawn.
+        if (const int left = m_logic.record().currentTab;
+            left != tab && left >= 0 && left < SSTab1->count()) {
+            const QScopedValueRollback quiet(m_showing, true);
+            SSTab1->setCurrentIndex(left);
+        }
+        step(QStringLiteral("frmAgency.SSTab1_Click"), [&] {
+            m_logic.SSTab1_Click(tab);
+            // Entered with its right (a refusal went back to the tab before).
+            if (tab == AgencyLogic::kGrantsTab && m_logic.record().currentTab == tab
+                && m_logic.agencyID() != 0)
+                m_grants->ShowAgencyGrants(m_logic.agencyID());
+        });
+    });
+    layout->addWidget(SSTab1, 1);
+    buildGrid();
+
+    for (int index : {0, 1, 2, 3, 4, 5, 11})
+        cmdAction(index)->setEnabled(m_logic.commandAvailable(index));
+    resize(980, 640);
+}
+
+QWidget *frmAgency::buildHeader()
+{
     auto *header = new QWidget(this);
     auto *h = new QGridLayout(header);
     h->setContentsMargins(8, 4, 8, 4);
@@ -254,273 +265,288 @@ void frmAgency::build()
     h->setColumnStretch(3, 2);
     h->setColumnStretch(5, 1);
     line(kStateAsTyped)->setParent(m_hidden); // the state as typed on older rows; never shown
-    layout->addWidget(header);
+    return header;
+}
 
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1->setUsesScrollButtons(true);
-    watchRightClick(SSTab1->tabBar());
-    const QStringList captions = {
-        "General &1 ",          "General &2 ", "Status &3 ",       "&Hours ",
-        "&Contacts ",           "Addr&esses ", "&Memo ",           "Product Categor&y ",
-        "A&lternates ",         "Gran&ts ",    "Use&r Defined ",   "Statistics &4 ",
-        "Programs &5",          "Acc&ounting", "Recurring Orders", "Actions",
-        "&User Defined Groups", "Inventory",   "Documents",        "Agency Pickup Donors",
-        "Misc Charges",         "County"};
-    std::array<QWidget *, AgencyLogic::kTabs> pages{};
-    for (int t = 0; t < AgencyLogic::kTabs; ++t) {
-        pages[t] = new QWidget;
-        SSTab1->addTab(pages[t], captions[t]);
-        // Tabs whose lists are not built yet stay greyed.
-        SSTab1->setTabEnabled(t, AgencyLogic::isShownTab(t));
-    }
-    m_grants = new tabs::AgencyGrantsTab(m_logic.entryServices(), pages[AgencyLogic::kGrantsTab]);
-    (new QVBoxLayout(pages[AgencyLogic::kGrantsTab]))->addWidget(m_grants);
-    auto grid = [](QWidget *page) {
-        auto *g = new QGridLayout(page);
-        g->setContentsMargins(10, 10, 10, 10);
-        g->setHorizontalSpacing(10);
-        g->setVerticalSpacing(6);
-        return g;
-    };
-    auto pair = [](QGridLayout *g, int row, int col, QLabel *l, QWidget *w, int span = 1) {
-        g->addWidget(l, row, col * 2);
-        g->addWidget(w, row, col * 2 + 1, 1, span);
-    };
-    auto checks = [](QGridLayout *g, int row, int columns, std::initializer_list<QWidget *> boxes) {
-        g->addWidget(common::sideBySide(boxes, 16), row, 0, 1, columns);
-    };
+QLineEdit *frmAgency::line(int i, int width)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(QStringLiteral("txtFields_%1").arg(i));
+    if (const int limit = AgencyLogic::maxLength(i))
+        e->setMaxLength(limit);
+    if (width)
+        e->setMinimumWidth(e->fontMetrics().averageCharWidth() * width);
+    txtFields[i] = e;
+    watchBox(e);
+    connect(e, &QLineEdit::textEdited, this,
+            [this, i](const QString &t) { m_logic.txtFields_Change(i, t); });
+    return e;
+}
 
-    // Tab 0 "General 1".
-    {
-        QGridLayout *g = grid(pages[kGeneral1Tab]);
-        pair(g, 0, 0, label(QStringLiteral("Service Fee"), kCmb, kServiceFee), combo(kServiceFee));
-        pair(g, 0, 1, label(QStringLiteral("Markup"), kCmb, kMarkup), combo(kMarkup));
-        pair(g, 1, 0, label(QStringLiteral("Agency Size"), kCmb, kAgencySize), combo(kAgencySize));
-        pair(g, 1, 1, label(QStringLiteral("Pantry Size"), kCmb, kPantrySize), combo(kPantrySize));
-        pair(g, 2, 0, label(QStringLiteral("On Site Size"), kCmb, kOnSiteSize), combo(kOnSiteSize));
-        pair(g, 2, 1, label(QStringLiteral("Group ID"), kCmb, kGroup), combo(kGroup));
-        pair(g, 3, 0, label(QStringLiteral("Type ID"), kCmb, kType), combo(kType));
-        pair(g, 3, 1, label(QStringLiteral("Locales Served"), kTxt, kLocalesServed),
-             line(kLocalesServed));
-        pair(g, 4, 0, label(QStringLiteral("Def Ship Via"), kCmb, kDefaultShipVia),
-             combo(kDefaultShipVia));
-        pair(g, 4, 1, label(QStringLiteral("Def. WHSE"), kCmb, kDefaultWarehouse),
-             combo(kDefaultWarehouse));
-        pair(g, 5, 0, label(QStringLiteral("Def. Pickup"), kCmb, kDefaultPickup),
-             combo(kDefaultPickup));
-        QLabel *project = label(QStringLiteral("Def. Project"), kCmb, kDefaultProject);
-        pair(g, 5, 1, project, combo(kDefaultProject));
-        project->hide();
-        cmbFields[kDefaultProject]->hide();
-        checks(g, 6, 4,
-               {check(kFoodRescue, QStringLiteral("Food Rescue")),
-                check(kRetailPickup, QStringLiteral("Retail Pickup")),
-                check(kAgencyPickup, QStringLiteral("Agency Pickup"))});
-        checks(g, 7, 4,
-               {check(kDefaultRetailPickup, QStringLiteral("Default Retail Pickup")),
-                check(kDefaultMobilePantryDrop, QStringLiteral("Default Mobile Pantry Drop"))});
-        g->setColumnStretch(1, 1);
-        g->setColumnStretch(3, 1);
-        g->setRowStretch(8, 1);
-    }
-    // Tab 1 "General 2".
-    {
-        QGridLayout *g = grid(pages[kGeneral2Tab]);
-        pair(g, 0, 0, label(QStringLiteral("Carrier Route"), kTxt, kCarrierRoute),
-             line(kCarrierRoute, 6));
-        auto *password = line(kPortalPassword);
-        password->setEchoMode(QLineEdit::Password);
-        password->setContextMenuPolicy(Qt::NoContextMenu);
-        pair(g, 0, 1, label(QStringLiteral("On Line Password"), kTxt, kPortalPassword), password);
-        pair(g, 1, 0, label(QStringLiteral("City Code"), kCmb, kCityCode), combo(kCityCode));
-        pair(g, 1, 1, label(QStringLiteral("County Code"), kCmb, kCountyCode), combo(kCountyCode));
-        pair(g, 2, 0, label(QStringLiteral("State District"), kCmb, kStateDistrict),
-             combo(kStateDistrict));
-        pair(g, 2, 1, label(QStringLiteral("Fed Distict"), kCmb, kFedDistrict),
-             combo(kFedDistrict));
-        pair(g, 3, 0, label(QStringLiteral("State Senator"), kCmb, kStateSenator),
-             combo(kStateSenator));
-        pair(g, 3, 1, label(QStringLiteral("Activity"), kCmb, kActivity), combo(kActivity));
-        pair(g, 4, 0, label(QStringLiteral("Assigned To"), kCmb, kAssignedTo), combo(kAssignedTo));
-        pair(g, 4, 1, label(QStringLiteral("City Rep"), kCmb, kCityRep), combo(kCityRep));
-        pair(g, 5, 0, label(QStringLiteral("County Rep"), kCmb, kCountyRep), combo(kCountyRep));
-        g->addWidget(check(kIsWarehouse, QStringLiteral("Agency Is a Warehouse")), 5, 2, 1, 2);
-        auto *comments = new QWidget;
-        auto *c = new QVBoxLayout(comments);
-        c->setContentsMargins(0, 0, 0, 0);
-        c->addWidget(label(QStringLiteral("Order Comments:"), kTxt, kOrderComments));
-        auto *hint = new QLabel(QStringLiteral("(CTRL + Enter for a new line)"));
-        hint->setEnabled(false);
-        c->addWidget(hint);
-        c->addStretch(1);
-        g->addWidget(comments, 6, 0);
-        g->addWidget(multi(kOrderComments), 6, 1, 1, 3);
-        QAbstractButton *schedule = commandButton(
-            {11, QStringLiteral("Schedule"), QStyle::SP_FileDialogInfoView}, BarStyle::ToolBar);
-        g->addWidget(schedule, 7, 0);
-        g->setColumnStretch(1, 1);
-        g->setColumnStretch(3, 1);
-        g->setRowStretch(6, 1);
-    }
-    // Tab 2 "Status 3".
-    {
-        QGridLayout *g = grid(pages[kStatus3Tab]);
-        g->addWidget(check(kSuspended, QStringLiteral("Suspended")), 0, 0);
-        auto *reason = line(kSuspendReason);
-        reason->setPlaceholderText(QStringLiteral("Reason"));
-        g->addWidget(reason, 0, 1, 1, 3);
-        g->addWidget(label(QStringLiteral("on Date"), kDtp, kSuspendedOn), 0, 4);
-        g->addWidget(picker(kSuspendedOn, dateFormat), 0, 5);
-        checks(g, 1, 6,
-               {check(kInactive, QStringLiteral("Inactive")),
-                check(kOnSite, QStringLiteral("On Site")),
-                check(kOffSite, QStringLiteral("Off Site")),
-                check(kFreeFoodOnly, QStringLiteral("Free Food Only"))});
-        checks(g, 2, 6,
-               {check(kCashAndCarryOnly, QStringLiteral("C and C  Only")),
-                check(kStatisticsRequired, QStringLiteral("Statistics Required")),
-                check(kRecurringOrder, QStringLiteral("Recurring Order"))});
-        pair(g, 3, 0, label(QStringLiteral("Sched Pickup"), kTxt, kSchedPickup),
-             line(kSchedPickup));
-        cmbFields2[kRecurringPickupDay] = new QComboBox(this);
-        cmbFields2[kRecurringOffsetDays] = new QComboBox(this);
-        cmbFields2[kRecurringPickupDay]->addItems(AgencyLogic::pickupDays());
-        cmbFields2[kRecurringOffsetDays]->addItem(QString());
-        cmbFields2[kRecurringOffsetDays]->addItems(AgencyLogic::offsetDays());
-        for (int i = 0; i < 2; ++i) {
-            cmbFields2[i]->setObjectName(QStringLiteral("cmbFields2_%1").arg(i));
-            QComboBox *c = cmbFields2[i];
-            connect(c, &QComboBox::activated, this,
-                    [this, i, c](int row) { m_logic.cmbFields2_Click(i, c->itemText(row)); });
-        }
-        pair(g, 3, 1, label(QStringLiteral("Pickup Day"), QStringLiteral("cmbFields2"), 0),
-             cmbFields2[kRecurringPickupDay]);
-        pair(g, 3, 2, label(QStringLiteral("Pickup Time"), kDtp, kPickupTime),
-             picker(kPickupTime, QStringLiteral("hh:mm AP")));
-        pair(g, 4, 0, label(QStringLiteral("Last Pickup"), kDtp, kLastPickup),
-             picker(kLastPickup, dateFormat));
-        pair(g, 4, 1, label(QStringLiteral("Next Monitored"), kDtp, kNextMonitored),
-             picker(kNextMonitored, dateFormat));
-        pair(g, 4, 2, label(QStringLiteral("Last Monitored"), kDtp, kLastMonitored),
-             picker(kLastMonitored, dateFormat));
-        pair(g, 5, 0, label(QStringLiteral("Last Site Visit"), kDtp, kLastSiteVisit),
-             picker(kLastSiteVisit, dateFormat));
-        pair(g, 5, 1, label(QStringLiteral("RO Offset Days"), QStringLiteral("cmbFields2"), 1),
-             cmbFields2[kRecurringOffsetDays]);
-        pair(g, 5, 2, label(QStringLiteral("Schedule Location"), kCmb, kScheduleLocation),
-             combo(kScheduleLocation));
-        for (int c : {1, 3, 5})
-            g->setColumnStretch(c, 1);
-        g->setRowStretch(6, 1);
-    }
-    // Tab 3 "Hours".
-    {
-        QGridLayout *g = grid(pages[kHoursTab]);
-        const QStringList heads = {"AM", "PM", "From", "To"};
-        for (int c = 0; c < 4; ++c) {
-            auto *head = new QLabel(heads[c]);
-            head->setAlignment(Qt::AlignCenter);
-            g->addWidget(head, 0, c + 1);
-        }
-        const QStringList days = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                  "Thursday", "Friday", "Saturday"};
-        for (int d = 0; d < 7; ++d) {
-            g->addWidget(new QLabel(days[d]), d + 1, 0);
-            QCheckBox *am = check(kAmSunday + d, {});
-            QCheckBox *pm = check(kPmSunday + d, {});
-            am->setAccessibleName(days[d] + QStringLiteral(" AM"));
-            pm->setAccessibleName(days[d] + QStringLiteral(" PM"));
-            g->addWidget(am, d + 1, 1, Qt::AlignCenter);
-            g->addWidget(pm, d + 1, 2, Qt::AlignCenter);
-            g->addWidget(line(kHoursFromSunday + d, 10), d + 1, 3);
-            g->addWidget(line(kHoursToSunday + d, 10), d + 1, 4);
-        }
-        g->addWidget(check(kOpen24Hours, QStringLiteral("Open 24 Hours")), 8, 0, 1, 3);
-        auto *side = new QGridLayout;
-        side->setHorizontalSpacing(10);
-        side->setVerticalSpacing(6);
-        side->addWidget(check(kGetFood, QStringLiteral("Get Food")), 0, 0);
-        side->addWidget(check(kGiveFood, QStringLiteral("Give Food")), 0, 1);
-        side->addWidget(check(kHomeDelivery, QStringLiteral("Home Delivery")), 0, 2);
-        side->addWidget(label(QStringLiteral("Latitude"), kTxt, kLatitude), 1, 0);
-        side->addWidget(line(kLatitude, 12), 1, 1, 1, 2);
-        side->addWidget(label(QStringLiteral("Longitude"), kTxt, kLongitude), 2, 0);
-        side->addWidget(line(kLongitude, 12), 2, 1, 1, 2);
-        side->addWidget(label(QStringLiteral("Hours Comments"), kTxt, kHoursComments), 3, 0);
-        side->addWidget(multi(kHoursComments), 3, 1, 1, 2);
-        side->addWidget(label(QStringLiteral("Donation Hours"), kTxt, kDonationHours), 4, 0);
-        side->addWidget(multi(kDonationHours), 4, 1, 1, 2);
-        side->setColumnStretch(2, 1);
-        g->addLayout(side, 0, 5, 10, 1); // to the stretch row, so the day rows stay together
-        g->setColumnStretch(5, 1);
-        g->setRowStretch(9, 1);
-    }
-    // Tab 13 "Accounting".
-    {
-        QGridLayout *g = grid(pages[kAccountingTab]);
-        pair(g, 0, 0, label(QStringLiteral("Branch ID"), kCmb, kBranch), combo(kBranch));
-        pair(g, 0, 1, label(QStringLiteral("Parent (?)"), kCmb, kParent), combo(kParent));
-        pair(g, 1, 0, label(QStringLiteral("Acct Opened"), kDtp, kAcctOpened),
-             picker(kAcctOpened, dateFormat));
-        pair(g, 1, 1, label(QStringLiteral("Last Order"), kDtp, kLastOrder),
-             picker(kLastOrder, dateFormat));
-        pair(g, 2, 0, label(QStringLiteral("Last Payment"), kDtp, kLastPayment),
-             picker(kLastPayment, dateFormat));
-        pair(g, 2, 1, label(QStringLiteral("Credit Limit"), kTxt, kCreditLimit),
-             line(kCreditLimit));
-        auto *balance = line(kArBalance);
-        balance->setReadOnly(true);
-        balance->setEnabled(false);
-        pair(g, 3, 0, label(QStringLiteral("A/R Balance"), kTxt, kArBalance), balance);
-        pair(g, 3, 1, label(QStringLiteral("Monthly Credit Limit"), kTxt, kMonthlyCreditLimit),
-             line(kMonthlyCreditLimit));
-        pair(g, 4, 0, label(QStringLiteral("Monthly Weight Limit"), kTxt, kMonthlyWeightLimit),
-             line(kMonthlyWeightLimit));
-        pair(g, 4, 1, label(QStringLiteral("EIN"), kMsk, kEin), masked(kEin));
-        QLabel *deliveries =
-            label(QStringLiteral("Allocations Max Deliveries per Period"), kTxt, kMaxDeliveries);
-        deliveries->setWordWrap(true);
-        pair(g, 5, 0, deliveries, line(kMaxDeliveries));
-        checks(g, 6, 4,
-               {check(kGetStatements, QStringLiteral("Get Statements")),
-                check(kLateCharges, QStringLiteral("Late Charges"))});
-        for (int i : {18, 19, 31, 32, 37})
-            static_cast<QLineEdit *>(txtFields[i])->setAlignment(Qt::AlignRight);
-        g->setColumnStretch(1, 1);
-        g->setColumnStretch(3, 1);
-        g->setRowStretch(7, 1);
-    }
-    // The statistics tab's "Stat Group", shown in that tab's frame (buildGrid): it decides the
-    // categories of the agency's new surveys.
-    m_statGroupLabel = label(QStringLiteral("Stat Group"), kCmb, kStatGroup);
-    combo(kStatGroup);
-
-    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
-        if (m_showing)
-            return;
-        // The page chosen shows once the change is allowed (the refresh after the step shows
-        // it): a refusal's message stands over the page left, so nothing of a tab the user may
-        // not open is drawn.
-        if (const int left = m_logic.record().currentTab;
-            left != tab && left >= 0 && left < SSTab1->count()) {
-            const QScopedValueRollback quiet(m_showing, true);
-            SSTab1->setCurrentIndex(left);
-        }
-        step(QStringLiteral("frmAgency.SSTab1_Click"), [&] {
-            m_logic.SSTab1_Click(tab);
-            // Entered with its right (a refusal went back to the tab before).
-            if (tab == AgencyLogic::kGrantsTab && m_logic.record().currentTab == tab
-                && m_logic.agencyID() != 0)
-                m_grants->ShowAgencyGrants(m_logic.agencyID());
-        });
+QPlainTextEdit *frmAgency::multi(int i)
+{
+    auto *e = new QPlainTextEdit(this);
+    e->setObjectName(QStringLiteral("txtFields_%1").arg(i));
+    e->setTabChangesFocus(true);
+    e->setMinimumHeight(e->fontMetrics().lineSpacing() * 3 + 10);
+    txtFields[i] = e;
+    watchBox(e);
+    connect(e, &QPlainTextEdit::textChanged, this, [this, i, e] {
+        if (!m_showing)
+            m_logic.txtFields_Change(i, e->toPlainText());
     });
-    layout->addWidget(SSTab1, 1);
-    buildGrid();
+    return e;
+}
 
-    for (int index : {0, 1, 2, 3, 4, 5, 11})
-        cmdAction(index)->setEnabled(m_logic.commandAvailable(index));
-    resize(980, 640);
+QCheckBox *frmAgency::check(int i, const QString &caption)
+{
+    auto *c = new QCheckBox(caption, this);
+    c->setObjectName(QStringLiteral("chkFields_%1").arg(i));
+    chkFields[i] = c;
+    watchBox(c, EnterMovesOn);
+    connect(c, &QCheckBox::clicked, this, [this, i](bool on) {
+        step(QStringLiteral("frmAgency.chkFields_Click"), [&] { m_logic.chkFields_Click(i, on); });
+    });
+    return c;
+}
+
+QComboBox *frmAgency::combo(int i)
+{
+    auto *c = new QComboBox(this);
+    c->setObjectName(QStringLiteral("cmbFields_%1").arg(i));
+    c->setMinimumContentsLength(14);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbFields[i] = c;
+    watchBox(c, EnterMovesOn);
+    connect(c, &QComboBox::activated, this, [this, i, c](int row) {
+        const QString k = c->itemData(row).toString();
+        step(QStringLiteral("frmAgency.cmbFields_Click"), [&] { m_logic.cmbFields_Click(i, k); });
+    });
+    return c;
+}
+
+QLineEdit *frmAgency::masked(int i)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(QStringLiteral("mskFields_%1").arg(i));
+    e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 15);
+    mskFields[i] = e;
+    watchBox(e, EnterMovesOn);
+    connect(e, &QLineEdit::textEdited, this,
+            [this, i](const QString &t) { m_logic.mskFields_Change(i, t); });
+    return e;
+}
+
+DatePicker *frmAgency::picker(int i, const QString &format)
+{
+    auto *p = new DatePicker(format, this);
+    p->setObjectName(QStringLiteral("dtpFields_%1").arg(i));
+    dtpFields[i] = p;
+    watchBox(p->edit, EnterMovesOn);
+    connect(p, &DatePicker::edited, this,
+            [this, i](const QDateTime &v) { m_logic.dtpFields_Change(i, v); });
+    return p;
+}
+
+void frmAgency::buildGeneral1(QWidget *page)
+{
+    QGridLayout *g = grid(page);
+    pair(g, 0, 0, label(QStringLiteral("Service Fee"), kCmb, kServiceFee), combo(kServiceFee));
+    pair(g, 0, 1, label(QStringLiteral("Markup"), kCmb, kMarkup), combo(kMarkup));
+    pair(g, 1, 0, label(QStringLiteral("Agency Size"), kCmb, kAgencySize), combo(kAgencySize));
+    pair(g, 1, 1, label(QStringLiteral("Pantry Size"), kCmb, kPantrySize), combo(kPantrySize));
+    pair(g, 2, 0, label(QStringLiteral("On Site Size"), kCmb, kOnSiteSize), combo(kOnSiteSize));
+    pair(g, 2, 1, label(QStringLiteral("Group ID"), kCmb, kGroup), combo(kGroup));
+    pair(g, 3, 0, label(QStringLiteral("Type ID"), kCmb, kType), combo(kType));
+    pair(g, 3, 1, label(QStringLiteral("Locales Served"), kTxt, kLocalesServed),
+         line(kLocalesServed));
+    pair(g, 4, 0, label(QStringLiteral("Def Ship Via"), kCmb, kDefaultShipVia),
+         combo(kDefaultShipVia));
+    pair(g, 4, 1, label(QStringLiteral("Def. WHSE"), kCmb, kDefaultWarehouse),
+         combo(kDefaultWarehouse));
+    pair(g, 5, 0, label(QStringLiteral("Def. Pickup"), kCmb, kDefaultPickup),
+         combo(kDefaultPickup));
+    QLabel *project = label(QStringLiteral("Def. Project"), kCmb, kDefaultProject);
+    pair(g, 5, 1, project, combo(kDefaultProject));
+    project->hide();
+    cmbFields[kDefaultProject]->hide();
+    checks(g, 6, 4,
+           {check(kFoodRescue, QStringLiteral("Food Rescue")),
+            check(kRetailPickup, QStringLiteral("Retail Pickup")),
+            check(kAgencyPickup, QStringLiteral("Agency Pickup"))});
+    checks(g, 7, 4,
+           {check(kDefaultRetailPickup, QStringLiteral("Default Retail Pickup")),
+            check(kDefaultMobilePantryDrop, QStringLiteral("Default Mobile Pantry Drop"))});
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(8, 1);
+}
+
+void frmAgency::buildGeneral2(QWidget *page)
+{
+    QGridLayout *g = grid(page);
+    pair(g, 0, 0, label(QStringLiteral("Carrier Route"), kTxt, kCarrierRoute),
+         line(kCarrierRoute, 6));
+    auto *password = line(kPortalPassword);
+    password->setEchoMode(QLineEdit::Password);
+    password->setContextMenuPolicy(Qt::NoContextMenu);
+    pair(g, 0, 1, label(QStringLiteral("On Line Password"), kTxt, kPortalPassword), password);
+    pair(g, 1, 0, label(QStringLiteral("City Code"), kCmb, kCityCode), combo(kCityCode));
+    pair(g, 1, 1, label(QStringLiteral("County Code"), kCmb, kCountyCode), combo(kCountyCode));
+    pair(g, 2, 0, label(QStringLiteral("State District"), kCmb, kStateDistrict),
+         combo(kStateDistrict));
+    pair(g, 2, 1, label(QStringLiteral("Fed Distict"), kCmb, kFedDistrict), combo(kFedDistrict));
+    pair(g, 3, 0, label(QStringLiteral("State Senator"), kCmb, kStateSenator),
+         combo(kStateSenator));
+    pair(g, 3, 1, label(QStringLiteral("Activity"), kCmb, kActivity), combo(kActivity));
+    pair(g, 4, 0, label(QStringLiteral("Assigned To"), kCmb, kAssignedTo), combo(kAssignedTo));
+    pair(g, 4, 1, label(QStringLiteral("City Rep"), kCmb, kCityRep), combo(kCityRep));
+    pair(g, 5, 0, label(QStringLiteral("County Rep"), kCmb, kCountyRep), combo(kCountyRep));
+    g->addWidget(check(kIsWarehouse, QStringLiteral("Agency Is a Warehouse")), 5, 2, 1, 2);
+    auto *comments = new QWidget;
+    auto *c = new QVBoxLayout(comments);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->addWidget(label(QStringLiteral("Order Comments:"), kTxt, kOrderComments));
+    auto *hint = new QLabel(QStringLiteral("(CTRL + Enter for a new line)"));
+    hint->setEnabled(false);
+    c->addWidget(hint);
+    c->addStretch(1);
+    g->addWidget(comments, 6, 0);
+    g->addWidget(multi(kOrderComments), 6, 1, 1, 3);
+    QAbstractButton *schedule = commandButton(
+        {11, QStringLiteral("Schedule"), QStyle::SP_FileDialogInfoView}, BarStyle::ToolBar);
+    g->addWidget(schedule, 7, 0);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(6, 1);
+}
+
+void frmAgency::buildStatus3(QWidget *page)
+{
+    QGridLayout *g = grid(page);
+    g->addWidget(check(kSuspended, QStringLiteral("Suspended")), 0, 0);
+    auto *reason = line(kSuspendReason);
+    reason->setPlaceholderText(QStringLiteral("Reason"));
+    g->addWidget(reason, 0, 1, 1, 3);
+    g->addWidget(label(QStringLiteral("on Date"), kDtp, kSuspendedOn), 0, 4);
+    g->addWidget(picker(kSuspendedOn, kDateFormat), 0, 5);
+    checks(g, 1, 6,
+           {check(kInactive, QStringLiteral("Inactive")), check(kOnSite, QStringLiteral("On Site")),
+            check(kOffSite, QStringLiteral("Off Site")),
+            check(kFreeFoodOnly, QStringLiteral("Free Food Only"))});
+    checks(g, 2, 6,
+           {check(kCashAndCarryOnly, QStringLiteral("C and C  Only")),
+            check(kStatisticsRequired, QStringLiteral("Statistics Required")),
+            check(kRecurringOrder, QStringLiteral("Recurring Order"))});
+    pair(g, 3, 0, label(QStringLiteral("Sched Pickup"), kTxt, kSchedPickup), line(kSchedPickup));
+    cmbFields2[kRecurringPickupDay] = new QComboBox(this);
+    cmbFields2[kRecurringOffsetDays] = new QComboBox(this);
+    cmbFields2[kRecurringPickupDay]->addItems(AgencyLogic::pickupDays());
+    cmbFields2[kRecurringOffsetDays]->addItem(QString());
+    cmbFields2[kRecurringOffsetDays]->addItems(AgencyLogic::offsetDays());
+    for (int i = 0; i < 2; ++i) {
+        cmbFields2[i]->setObjectName(QStringLiteral("cmbFields2_%1").arg(i));
+        QComboBox *c = cmbFields2[i];
+        connect(c, &QComboBox::activated, this,
+                [this, i, c](int row) { m_logic.cmbFields2_Click(i, c->itemText(row)); });
+    }
+    pair(g, 3, 1, label(QStringLiteral("Pickup Day"), QStringLiteral("cmbFields2"), 0),
+         cmbFields2[kRecurringPickupDay]);
+    pair(g, 3, 2, label(QStringLiteral("Pickup Time"), kDtp, kPickupTime),
+         picker(kPickupTime, QStringLiteral("hh:mm AP")));
+    pair(g, 4, 0, label(QStringLiteral("Last Pickup"), kDtp, kLastPickup),
+         picker(kLastPickup, kDateFormat));
+    pair(g, 4, 1, label(QStringLiteral("Next Monitored"), kDtp, kNextMonitored),
+         picker(kNextMonitored, kDateFormat));
+    pair(g, 4, 2, label(QStringLiteral("Last Monitored"), kDtp, kLastMonitored),
+         picker(kLastMonitored, kDateFormat));
+    pair(g, 5, 0, label(QStringLiteral("Last Site Visit"), kDtp, kLastSiteVisit),
+         picker(kLastSiteVisit, kDateFormat));
+    pair(g, 5, 1, label(QStringLiteral("RO Offset Days"), QStringLiteral("cmbFields2"), 1),
+         cmbFields2[kRecurringOffsetDays]);
+    pair(g, 5, 2, label(QStringLiteral("Schedule Location"), kCmb, kScheduleLocation),
+         combo(kScheduleLocation));
+    for (int c : {1, 3, 5})
+        g->setColumnStretch(c, 1);
+    g->setRowStretch(6, 1);
+}
+
+void frmAgency::buildHours(QWidget *page)
+{
+    QGridLayout *g = grid(page);
+    const QStringList heads = {"AM", "PM", "From", "To"};
+    for (int c = 0; c < 4; ++c) {
+        auto *head = new QLabel(heads[c]);
+        head->setAlignment(Qt::AlignCenter);
+        g->addWidget(head, 0, c + 1);
+    }
+    const QStringList days = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                              "Thursday", "Friday", "Saturday"};
+    for (int d = 0; d < 7; ++d) {
+        g->addWidget(new QLabel(days[d]), d + 1, 0);
+        QCheckBox *am = check(kAmSunday + d, {});
+        QCheckBox *pm = check(kPmSunday + d, {});
+        am->setAccessibleName(days[d] + QStringLiteral(" AM"));
+        pm->setAccessibleName(days[d] + QStringLiteral(" PM"));
+        g->addWidget(am, d + 1, 1, Qt::AlignCenter);
+        g->addWidget(pm, d + 1, 2, Qt::AlignCenter);
+        g->addWidget(line(kHoursFromSunday + d, 10), d + 1, 3);
+        g->addWidget(line(kHoursToSunday + d, 10), d + 1, 4);
+    }
+    g->addWidget(check(kOpen24Hours, QStringLiteral("Open 24 Hours")), 8, 0, 1, 3);
+    auto *side = new QGridLayout;
+    side->setHorizontalSpacing(10);
+    side->setVerticalSpacing(6);
+    side->addWidget(check(kGetFood, QStringLiteral("Get Food")), 0, 0);
+    side->addWidget(check(kGiveFood, QStringLiteral("Give Food")), 0, 1);
+    side->addWidget(check(kHomeDelivery, QStringLiteral("Home Delivery")), 0, 2);
+    side->addWidget(label(QStringLiteral("Latitude"), kTxt, kLatitude), 1, 0);
+    side->addWidget(line(kLatitude, 12), 1, 1, 1, 2);
+    side->addWidget(label(QStringLiteral("Longitude"), kTxt, kLongitude), 2, 0);
+    side->addWidget(line(kLongitude, 12), 2, 1, 1, 2);
+    side->addWidget(label(QStringLiteral("Hours Comments"), kTxt, kHoursComments), 3, 0);
+    side->addWidget(multi(kHoursComments), 3, 1, 1, 2);
+    side->addWidget(label(QStringLiteral("Donation Hours"), kTxt, kDonationHours), 4, 0);
+    side->addWidget(multi(kDonationHours), 4, 1, 1, 2);
+    side->setColumnStretch(2, 1);
+    g->addLayout(side, 0, 5, 10, 1); // to the stretch row, so the day rows stay together
+    g->setColumnStretch(5, 1);
+    g->setRowStretch(9, 1);
+}
+
+void frmAgency::buildAccounting(QWidget *page)
+{
+    QGridLayout *g = grid(page);
+    pair(g, 0, 0, label(QStringLiteral("Branch ID"), kCmb, kBranch), combo(kBranch));
+    pair(g, 0, 1, label(QStringLiteral("Parent (?)"), kCmb, kParent), combo(kParent));
+    pair(g, 1, 0, label(QStringLiteral("Acct Opened"), kDtp, kAcctOpened),
+         picker(kAcctOpened, kDateFormat));
+    pair(g, 1, 1, label(QStringLiteral("Last Order"), kDtp, kLastOrder),
+         picker(kLastOrder, kDateFormat));
+    pair(g, 2, 0, label(QStringLiteral("Last Payment"), kDtp, kLastPayment),
+         picker(kLastPayment, kDateFormat));
+    pair(g, 2, 1, label(QStringLiteral("Credit Limit"), kTxt, kCreditLimit), line(kCreditLimit));
+    auto *balance = line(kArBalance);
+    balance->setReadOnly(true);
+    balance->setEnabled(false);
+    pair(g, 3, 0, label(QStringLiteral("A/R Balance"), kTxt, kArBalance), balance);
+    pair(g, 3, 1, label(QStringLiteral("Monthly Credit Limit"), kTxt, kMonthlyCreditLimit),
+         line(kMonthlyCreditLimit));
+    pair(g, 4, 0, label(QStringLiteral("Monthly Weight Limit"), kTxt, kMonthlyWeightLimit),
+         line(kMonthlyWeightLimit));
+    pair(g, 4, 1, label(QStringLiteral("EIN"), kMsk, kEin), masked(kEin));
+    QLabel *deliveries =
+        label(QStringLiteral("Allocations Max Deliveries per Period"), kTxt, kMaxDeliveries);
+    deliveries->setWordWrap(true);
+    pair(g, 5, 0, deliveries, line(kMaxDeliveries));
+    checks(g, 6, 4,
+           {check(kGetStatements, QStringLiteral("Get Statements")),
+            check(kLateCharges, QStringLiteral("Late Charges"))});
+    for (int i : {18, 19, 31, 32, 37})
+        static_cast<QLineEdit *>(txtFields[i])->setAlignment(Qt::AlignRight);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(7, 1);
 }
 
 void frmAgency::buildGrid()

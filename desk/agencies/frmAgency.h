@@ -17,6 +17,11 @@
 
 #include <array>
 
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+
 namespace quiv::desk::agencies::tabs {
 class AgencyGrantsTab;
 }
@@ -83,6 +88,19 @@ private:
     void rightClick(QWidget *where) override;
 
     void build();
+    QWidget *buildHeader();
+    void buildGeneral1(QWidget *page);
+    void buildGeneral2(QWidget *page);
+    void buildStatus3(QWidget *page);
+    void buildHours(QWidget *page);
+    void buildAccounting(QWidget *page);
+    // The boxes of the field arrays, each watched and tied to its logic's change step.
+    QLineEdit *line(int i, int width = 0);
+    QPlainTextEdit *multi(int i);
+    QCheckBox *check(int i, const QString &caption);
+    QComboBox *combo(int i);
+    QLineEdit *masked(int i);
+    DatePicker *picker(int i, const QString &format);
     void buildGrid();
     void placeGrid();
     void fillLists();
