@@ -46,10 +46,7 @@ QString formatCell(const Variant &value, const ReportColumn &column)
     return value.toString();
 }
 
-bool isFigureColumn(const ReportColumn &column)
-{
-    return column.format != ColumnFormat::Text;
-}
+bool isFigureColumn(const ReportColumn &column) { return column.format != ColumnFormat::Text; }
 
 ReportRenderer::ReportRenderer(const ReportDefinition &definition, const Recordset &rows,
                                const QString &userName, const QDateTime &printed)
@@ -117,11 +114,12 @@ void ReportRenderer::buildBands()
     }
     if (!m_def.totals.isEmpty()) {
         for (int l = levels - 1; l >= 0; --l)
-            m_bands.append({Band::GroupTotal, -1, l, QStringLiteral("Total ") + groupValue(n - 1, l),
-                            sumOf(start[l], n), n - 1});
+            m_bands.append({Band::GroupTotal, -1, l,
+                            QStringLiteral("Total ") + groupValue(n - 1, l), sumOf(start[l], n),
+                            n - 1});
         if (m_def.reportTotal)
-            m_bands.append({Band::ReportTotal, -1, 0, QStringLiteral("Report Total"),
-                            sumOf(0, n), n - 1});
+            m_bands.append(
+                {Band::ReportTotal, -1, 0, QStringLiteral("Report Total"), sumOf(0, n), n - 1});
     }
 }
 
@@ -203,18 +201,14 @@ QStringList wrapText(const QString &text, const QFont &font, double width,
 
 } // namespace
 
-QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
+// Column widths: the relative widths stretched or shrunk to the page, but a column of
+// figures at least as wide as its widest value or total and each word of its heading. Text
+// columns share the rest and wrap; when even their narrowest share does not fit, the type is
+// made smaller.
+QList<double> ReportRenderer::columnWidths(QPagedPaintDevice *device, double pad)
 {
-    const QRectF page(QPointF(0, 0), QSizeF(device->width(), device->height()));
-    const double dpi = device->logicalDpiY();
-    const double pad = dpi * 0.03;
-    const double gap = dpi * 0.08;
+    const double pageWidth = device->width();
     const int cols = int(m_def.columns.size());
-
-    // Column widths: the relative widths stretched or shrunk to the page, but a column of
-    // figures at least as wide as its widest value or total and each word of its heading. Text
-    // columns share the rest and wrap; when even their narrowest share does not fit, the type is
-    // made smaller.
     double relative = 0;
     for (const ReportColumn &c : m_def.columns)
         relative += c.width;
@@ -230,7 +224,7 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
         double fixed = 0;
         int textColumns = 0;
         for (int c = 0; c < cols; ++c) {
-            const double natural = page.width() * m_def.columns[c].width / relative;
+            const double natural = pageWidth * m_def.columns[c].width / relative;
             if (!isFigureColumn(m_def.columns[c])) {
                 widths[c] = natural;
                 ++textColumns;
@@ -250,7 +244,7 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
             widths[c] = qMax(natural, std::ceil(widest + 2 * pad + 1));
             fixed += widths[c];
         }
-        const double left = page.width() - fixed;
+        const double left = pageWidth - fixed;
         if (textColumns == 0) {
             if (left < 0 && scale > 0.56)
                 continue;
@@ -270,11 +264,11 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
             double free = 0;
             for (int c = 0; c < cols; ++c)
                 if (!isFigureColumn(m_def.columns[c]) && !pinned[c])
-                    free += page.width() * m_def.columns[c].width / relative;
+                    free += pageWidth * m_def.columns[c].width / relative;
             for (int c = 0; c < cols; ++c) {
                 if (isFigureColumn(m_def.columns[c]) || pinned[c])
                     continue;
-                const double natural = page.width() * m_def.columns[c].width / relative;
+                const double natural = pageWidth * m_def.columns[c].width / relative;
                 widths[c] = free > 0 ? share * natural / free : share / textColumns;
                 if (widths[c] < textMinimum) {
                     widths[c] = textMinimum;
@@ -289,6 +283,19 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
         }
         break;
     }
+    return widths;
+}
+
+QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
+{
+    const QRectF page(QPointF(0, 0), QSizeF(device->width(), device->height()));
+    const double dpi = device->logicalDpiY();
+    const double pad = dpi * 0.03;
+    const double gap = dpi * 0.08;
+    const int cols = int(m_def.columns.size());
+
+    const QList<double> widths = columnWidths(device, pad);
+    const int n = m_rows.isOpen() ? m_rows.RecordCount() : 0;
     QList<double> xs;
     double x = 0;
     for (int c = 0; c < cols; ++c) {
@@ -326,22 +333,21 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
         Laid out;
         double captions = line;
         for (int c = 0; c < cols; ++c)
-            captions = qMax(captions, stack(out.texts,
-                                            wrap(m_def.columns[c].caption, Piece::Bold,
-                                                 widths[c] - 2 * pad),
-                                            xs[c] + pad, 0, widths[c] - 2 * pad,
-                                            m_def.columns[c].align, Piece::Bold, line));
-        out.rules.append(
-            QLineF(0, captions + line * 0.1, page.width(), captions + line * 0.1));
+            captions = qMax(captions,
+                            stack(out.texts,
+                                  wrap(m_def.columns[c].caption, Piece::Bold, widths[c] - 2 * pad),
+                                  xs[c] + pad, 0, widths[c] - 2 * pad, m_def.columns[c].align,
+                                  Piece::Bold, line));
+        out.rules.append(QLineF(0, captions + line * 0.1, page.width(), captions + line * 0.1));
         out.height = captions + line * 0.3;
         return out;
     };
     auto layHeading = [&](const QString &text, int level) {
         Laid out;
         const double indent = level * dpi * 0.15;
-        out.height = stack(out.texts, wrap(text, Piece::Bold, page.width() - indent - 2 * pad),
-                           indent + pad, 0, page.width() - indent - 2 * pad, Qt::AlignLeft,
-                           Piece::Bold, line);
+        out.height =
+            stack(out.texts, wrap(text, Piece::Bold, page.width() - indent - 2 * pad), indent + pad,
+                  0, page.width() - indent - 2 * pad, Qt::AlignLeft, Piece::Bold, line);
         return out;
     };
     auto layBand = [&](const Band &band) {
@@ -357,9 +363,8 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
                 const QStringList lines = isFigureColumn(m_def.columns[c])
                                               ? QStringList{text}
                                               : wrap(text, Piece::Body, inner);
-                out.height = qMax(out.height,
-                                  stack(out.texts, lines, xs[c] + pad, 0, inner,
-                                        m_def.columns[c].align, Piece::Body, line));
+                out.height = qMax(out.height, stack(out.texts, lines, xs[c] + pad, 0, inner,
+                                                    m_def.columns[c].align, Piece::Body, line));
             }
             break;
         case Band::GroupHeader:
@@ -379,16 +384,15 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
                                     Qt::AlignLeft, Piece::Bold, line);
             } else {
                 // No room before the figures: the label has a line of its own above them.
-                top = stack(out.texts, wrap(band.text, Piece::Bold, page.width() - 2 * pad), pad,
-                            0, page.width() - 2 * pad, Qt::AlignLeft, Piece::Bold, line);
+                top = stack(out.texts, wrap(band.text, Piece::Bold, page.width() - 2 * pad), pad, 0,
+                            page.width() - 2 * pad, Qt::AlignLeft, Piece::Bold, line);
             }
             for (int c = 0; c < cols; ++c) {
                 if (!totalled(c))
                     continue;
                 out.texts.append({QRectF(xs[c] + pad, top, widths[c] - 2 * pad, line),
                                   totalText(band, c), Qt::AlignRight, Piece::Bold});
-                out.totalRules.append(
-                    QLineF(xs[c] + pad, top, xs[c] + widths[c] - pad, top));
+                out.totalRules.append(QLineF(xs[c] + pad, top, xs[c] + widths[c] - pad, top));
             }
             out.height = qMax(labelHeight, top + line);
             break;
@@ -418,8 +422,8 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
     auto startPage = [&](int firstBand) {
         current = Page();
         onPage = 0;
-        y = stack(current.texts, wrap(m_def.title, Piece::Title, page.width()), 0, 0,
-                  page.width(), Qt::AlignLeft, Piece::Title, titleLine);
+        y = stack(current.texts, wrap(m_def.title, Piece::Title, page.width()), 0, 0, page.width(),
+                  Qt::AlignLeft, Piece::Title, titleLine);
         if (!m_def.header.isEmpty()) {
             int firstRow = 0;
             for (int b = firstBand; b < m_bands.size(); ++b)
@@ -435,9 +439,10 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
                                       : QString();
                 parts.append(h.label + QStringLiteral(": ") + v);
             }
-            y += stack(current.texts,
-                       wrap(parts.join(QStringLiteral("    ")), Piece::Body, page.width() - 2 * pad),
-                       pad, y, page.width() - 2 * pad, Qt::AlignLeft, Piece::Body, line);
+            y +=
+                stack(current.texts,
+                      wrap(parts.join(QStringLiteral("    ")), Piece::Body, page.width() - 2 * pad),
+                      pad, y, page.width() - 2 * pad, Qt::AlignLeft, Piece::Body, line);
         }
         y += gap;
         if (!m_def.columnsUnderGroups) {
@@ -478,8 +483,8 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
                 if (!heads(next))
                     break;
             }
-        const bool ownPage = m_bands[i].kind == Band::GroupHeader
-                             && m_def.groups[m_bands[i].level].newPage;
+        const bool ownPage =
+            m_bands[i].kind == Band::GroupHeader && m_def.groups[m_bands[i].level].newPage;
         if (onPage > 0 && (ownPage || y + needed > bodyLimit)) {
             finishPage();
             startPage(i);
@@ -490,11 +495,11 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
     finishPage();
 
     // Foot: when and by whom, and the page.
-    const QString printed = QStringLiteral("Printed %1 by %2")
-                                .arg(text::paddedDateAndMinute(m_printed), m_user);
+    const QString printed =
+        QStringLiteral("Printed %1 by %2").arg(text::paddedDateAndMinute(m_printed), m_user);
     for (qsizetype pg = 0; pg < pages.size(); ++pg) {
-        pages[pg].texts.append({QRectF(0, footTop, page.width() / 2, line), printed,
-                                Qt::AlignLeft, Piece::Small});
+        pages[pg].texts.append(
+            {QRectF(0, footTop, page.width() / 2, line), printed, Qt::AlignLeft, Piece::Small});
         pages[pg].texts.append({QRectF(page.width() / 2, footTop, page.width() / 2, line),
                                 QStringLiteral("Page %1 of %2").arg(pg + 1).arg(pages.size()),
                                 Qt::AlignRight, Piece::Small});

@@ -52,7 +52,7 @@ public:
     struct Page
     {
         QList<Piece> texts;
-        QList<QLineF> rules; // drawn with the default pen
+        QList<QLineF> rules;      // drawn with the default pen
         QList<QLineF> totalRules; // the thin lines over totals
     };
     // The pages as they would be painted on the device, and the fonts they use.
@@ -71,6 +71,8 @@ private:
     };
 
     void buildBands();
+    // Each column's width on the device's page, the fonts set to the scale that fits them.
+    QList<double> columnWidths(QPagedPaintDevice *device, double pad);
     QString groupValue(int row, int level) const;
     QString headingText(int row, int level) const;
     QString cellText(int row, int column) const;
