@@ -66,9 +66,10 @@ void lockKeys(Call &c, const QString &user)
     c.outText(c.text(0)).outText(user).outText(c.text(2)).outText(c.text(3)).outText(c.text(4));
 }
 
-const Members<clsDataServer> &members()
+// Stock moves and counts, printers, system ids and mail.
+Members<clsDataServer> stockAndMailMembers()
 {
-    static const Members<clsDataServer> table{
+    return {
         {QStringLiteral("Find_Unbalanced_Records"),
          [](Call &c, clsDataServer &ds) {
              c.outBool(ds.Find_Unbalanced_Records(c.text(0), c.text(1)));
@@ -197,6 +198,13 @@ const Members<clsDataServer> &members()
              c.outText(c.text(0)).outVariant(from).outTexts(c.texts(2)).outText(c.text(3));
              c.outText(c.text(4));
          }},
+    };
+}
+
+// Receipt records, labels and the stock writes of placement, adjustment and picking.
+Members<clsDataServer> labelAndStockMembers()
+{
+    return {
         {QStringLiteral("GetOOLOEmailText"),
          [](Call &c, clsDataServer &ds) {
              c.outText(review::GetOOLOEmailTextInFolder(ds, c.lng(0), c.text(1)));
@@ -319,6 +327,13 @@ const Members<clsDataServer> &members()
          [](Call &c, clsDataServer &ds) {
              c.outBool(ds.Confirm_Order_LogDets(c.lng(0))).outLong(c.lng(0));
          }},
+    };
+}
+
+// Sums, balances, prices, record locks and the general statements and formats.
+Members<clsDataServer> sumsAndStatementMembers()
+{
+    return {
         {QStringLiteral("Update_Sum_Grant"),
          [](Call &c, clsDataServer &ds) {
              c.outBool(ds.Update_Sum_Grant(c.lng(0), c.lng(1)));
@@ -446,6 +461,16 @@ const Members<clsDataServer> &members()
          }},
         {QStringLiteral("Get_FieldName"), textOf(&clsDataServer::Get_FieldName)},
     };
+}
+
+const Members<clsDataServer> &members()
+{
+    static const Members<clsDataServer> table = [] {
+        Members<clsDataServer> all = stockAndMailMembers();
+        all.insert(labelAndStockMembers());
+        all.insert(sumsAndStatementMembers());
+        return all;
+    }();
     return table;
 }
 
