@@ -347,7 +347,30 @@ void frmReceipt::build()
     nl->addWidget(caption(QStringLiteral("(CTRL + Enter for a new line)"), notes));
     SSTab1->addTab(notes, QStringLiteral("&Comments "));
 
-    // Tab 2: Details.
+    SSTab1->addTab(buildDetailsTab(), QStringLiteral("De&tails "));
+    SSTab1->addTab(buildOperationsTab(), QStringLiteral("&Operations"));
+    // The boxes the layout gave no place.
+    for (int i : {kComments, kEnteredBy})
+        txtFields[i]->setParent(this), txtFields[i]->hide();
+
+    watchRightClick(SSTab1->tabBar());
+    m_built = true;
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (m_showing || tab == m_shownTab)
+            return;
+        m_shownTab = tab;
+        // The save that this switch runs checks the freight itself: one message, not two.
+        if ((tab == 2 || tab == 3) && m_logic.isChanged())
+            m_freightLeavePending = false;
+        step(QStringLiteral("frmReceipt.SSTab1_Click"), [&] { m_logic.SSTab1_Click(tab); });
+        if (SSTab1->currentIndex() == 2)
+            showLines();
+    });
+}
+
+// The receipt's lines, and the button that adds one.
+QWidget *frmReceipt::buildDetailsTab()
+{
     auto *details = new QWidget;
     auto *dl = new QVBoxLayout(details);
     gridLogDets = new grid::GridView(details);
@@ -375,9 +398,12 @@ void frmReceipt::build()
         }
         showLines();
     });
-    SSTab1->addTab(details, QStringLiteral("De&tails "));
+    return details;
+}
 
-    // Tab 3: Operations.
+// Pickup, food drive and the containers' counts.
+QWidget *frmReceipt::buildOperationsTab()
+{
     auto *ops = new QWidget;
     auto *ol = new QGridLayout(ops);
     chkFields[kRetailPickup]->setText(QStringLiteral("Retail Pickup"));
@@ -406,24 +432,7 @@ void frmReceipt::build()
     ol->addWidget(caption(QStringLiteral("End Date"), ops), 7, 2);
     ol->addWidget(dtpFields[kFoodDriveEnd], 7, 3);
     ol->setRowStretch(8, 1);
-    SSTab1->addTab(ops, QStringLiteral("&Operations"));
-    // The boxes the layout gave no place.
-    for (int i : {kComments, kEnteredBy})
-        txtFields[i]->setParent(this), txtFields[i]->hide();
-
-    watchRightClick(SSTab1->tabBar());
-    m_built = true;
-    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
-        if (m_showing || tab == m_shownTab)
-            return;
-        m_shownTab = tab;
-        // The save that this switch runs checks the freight itself: one message, not two.
-        if ((tab == 2 || tab == 3) && m_logic.isChanged())
-            m_freightLeavePending = false;
-        step(QStringLiteral("frmReceipt.SSTab1_Click"), [&] { m_logic.SSTab1_Click(tab); });
-        if (SSTab1->currentIndex() == 2)
-            showLines();
-    });
+    return ops;
 }
 
 void frmReceipt::refresh()

@@ -75,6 +75,8 @@ private:
     After closing(ReceiptLogic::After a);
 
     void build();
+    QWidget *buildDetailsTab();
+    QWidget *buildOperationsTab();
     void fillLists();
     void showLines();
     QString layoutPath() const;
