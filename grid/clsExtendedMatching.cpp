@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 
 namespace quiv::grid {
 
@@ -149,6 +150,11 @@ void clsExtendedMatching::ProcessKeypress(GridView &grid, int KeyAscii)
     m_pendingSort = connect(grid.proxyModel(), &GridRows::sortSettled, this, again);
     m_pendingReset = connect(grid.recordsetModel(), &QAbstractItemModel::modelAboutToBeReset, this,
                              [this] { dropPending(); });
+    // Keys typed before another sort or filter was chosen landed where the user saw them land:
+    // the keys after it go on from there, as on a list that had every row.
+    m_pendingResort = connect(grid.horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+                              [this] { dropPending(); });
+    m_pendingFilter = connect(&grid, &GridView::filterChanged, this, [this] { dropPending(); });
     // A row the user makes active meanwhile stays so.
     m_pendingMove = connect(&grid, &GridView::activeRowChanged, this, [this] {
         if (!m_activating)
@@ -213,6 +219,8 @@ void clsExtendedMatching::dropPending()
     disconnect(m_pendingSort);
     disconnect(m_pendingReset);
     disconnect(m_pendingMove);
+    disconnect(m_pendingResort);
+    disconnect(m_pendingFilter);
 }
 
 int clsExtendedMatching::keyCodeOf(int qtKey)

@@ -17,9 +17,9 @@ class TypeAheadRows;
 // SearchStyle 1 starts every new search at the top; 0 starts it after the active row, steps on
 // to the next row that begins with a key typed again, and wraps to the top.
 // While the grid's rows are still arriving, the keys typed are searched again as more arrive and
-// once every row has its sorted place, until the load ends, a key that is not typing is pressed
-// or another row is made active: they land on the row they land on in the whole list, the
-// window never waiting.
+// once every row has its sorted place, until the load ends, a key that is not typing is pressed,
+// another row is made active or another sort or filter is chosen: they land on the row they land
+// on in the whole list, the window never waiting.
 //
 // A key costs the window a search of the grid's prepared, case-folded texts of the column (see
 // GridView::findRowBeginning), not a walk that shows every row: on a list of 100,000 rows a clerk
@@ -100,6 +100,8 @@ private:
     QMetaObject::Connection m_pendingSort;
     QMetaObject::Connection m_pendingReset;
     QMetaObject::Connection m_pendingMove;
+    QMetaObject::Connection m_pendingResort;
+    QMetaObject::Connection m_pendingFilter;
     bool m_activating = false; // the active row is the search's
     qint64 m_lastKey = -1;
     std::function<qint64()> m_clock;

@@ -353,7 +353,11 @@ struct WhileLoading
     int style;
     int sortColumn; // -1: as the rows came
     Qt::SortOrder order;
-    const char *typed; // keys in quick succession, '|' a pause
+    const char *typed; // keys in quick succession, '|' a pause, '^' a pause and a new sort
+    int resortColumn = -1;
+    Qt::SortOrder resortOrder = Qt::AscendingOrder;
+    const char *filter = nullptr; // on the name, set before the keys
+    bool caseSensitive = false;
 };
 
 const WhileLoading kWhileLoading[] = {
@@ -367,22 +371,44 @@ const WhileLoading kWhileLoading[] = {
     {"sorted descending", 1, 0, Qt::DescendingOrder, "ash 1"},
     {"sorted on a shared number", 0, 2, Qt::AscendingOrder, "3|3"},
     {"sorted on a shared number, descending", 1, 2, Qt::DescendingOrder, "5"},
+    {"another letter case", 1, -1, Qt::AscendingOrder, "CeDaR 0999"},
+    {"a longer text not found keeps the row", 1, -1, Qt::AscendingOrder, "birch 05x"},
+    {"not found at all", 0, -1, Qt::AscendingOrder, "dogwood"},
+    {"letter case kept", 1, -1, Qt::AscendingOrder, "Cedar 0999|cedar", -1, Qt::AscendingOrder,
+     nullptr, true},
+    {"filtered", 1, -1, Qt::AscendingOrder, "cedar 09", -1, Qt::AscendingOrder, "9"},
+    {"filtered and sorted", 0, 0, Qt::DescendingOrder, "b|b", -1, Qt::AscendingOrder, "7"},
+    {"sorted anew, a new search", 1, -1, Qt::AscendingOrder, "birch 05^birch 0", 0,
+     Qt::DescendingOrder},
+    {"sorted anew, on after the row", 0, -1, Qt::AscendingOrder, "birch 05^b", 0,
+     Qt::DescendingOrder},
+    {"sorted anew on a shared number", 0, -1, Qt::AscendingOrder, "cedar 03^c", 2,
+     Qt::AscendingOrder},
 };
 
 class TypeAheadWhileLoading : public Loading, public ::testing::WithParamInterface<WhileLoading>
 {
 protected:
-    // The keys of the case, 10 ms apart and 5 s at a pause.
-    static void type(GridView &view, const WhileLoading &c)
+    // The keys of the case, 10 ms apart and 5 s at a pause; a new sort is chosen at '^',
+    // where the whole list waits for it.
+    static void type(GridView &view, const WhileLoading &c, bool whole)
     {
         clsExtendedMatching *m = new clsExtendedMatching(QStringLiteral("quivtest"), &view);
         m->SearchStyle = c.style;
+        m->CaseSensitive = c.caseSensitive;
         auto now = std::make_shared<qint64>(0);
         m->setClock([now] { return *now; });
         for (const char *k = c.typed; *k; ++k) {
-            *now += *k == '|' ? 5000 : 10;
-            if (*k != '|')
+            const bool pause = *k == '|' || *k == '^';
+            *now += pause ? 5000 : 10;
+            if (*k == '^') {
+                view.sortByColumn(c.resortColumn, c.resortOrder);
+                if (whole) {
+                    ASSERT_TRUE(view.waitForLoad());
+                }
+            } else if (!pause) {
                 m->ProcessKeypress(view, *k);
+            }
         }
     }
 };
@@ -392,11 +418,16 @@ protected:
 TEST_P(TypeAheadWhileLoading, LandsWhereItLandsOnTheWholeList)
 {
     const WhileLoading &c = GetParam();
+    const auto filter = [&c](GridView &view) {
+        if (c.filter)
+            view.setColumnFilter(0, QString::fromLatin1(c.filter));
+    };
     GridView loading;
     loading.setQuery(reader, kTrees);
     if (c.sortColumn >= 0)
         loading.sortByColumn(c.sortColumn, c.order);
-    type(loading, c);
+    filter(loading);
+    type(loading, c, false);
     EXPECT_TRUE(loading.isLoading()) << "typed before the rows arrived";
     ASSERT_TRUE(loading.waitForLoad());
     QCoreApplication::processEvents();
@@ -408,17 +439,21 @@ TEST_P(TypeAheadWhileLoading, LandsWhereItLandsOnTheWholeList)
         whole.sortByColumn(c.sortColumn, c.order);
         ASSERT_TRUE(whole.waitForLoad());
     }
-    type(whole, c);
+    filter(whole);
+    type(whole, c, true);
 
-    ASSERT_GE(whole.activeRow(), 0) << c.what;
     EXPECT_EQ(loading.activeRow(), whole.activeRow()) << c.what;
-    EXPECT_EQ(loading.cellText(loading.activeRow(), 0), whole.cellText(whole.activeRow(), 0))
-        << c.what;
-    EXPECT_TRUE(loading.rowMark(loading.activeRow()).isValid()) << c.what;
+    if (whole.activeRow() >= 0) {
+        EXPECT_EQ(loading.cellText(loading.activeRow(), 0), whole.cellText(whole.activeRow(), 0))
+            << c.what;
+        EXPECT_EQ(loading.rowMark(loading.activeRow()).isValid(),
+                  whole.rowMark(whole.activeRow()).isValid())
+            << c.what;
+    }
     // A sort chosen while the rows arrived orders them as a sort of the whole list does, rows
     // of equal keys in the order they came.
     ASSERT_EQ(loading.totalRowCount(), whole.totalRowCount());
-    if (c.sortColumn >= 0) {
+    if (c.sortColumn >= 0 || c.resortColumn >= 0 || c.filter) {
         ASSERT_EQ(loading.rowCount(), whole.rowCount());
         for (int row = 0; row < whole.rowCount(); ++row)
             ASSERT_EQ(loading.cellText(row, 1), whole.cellText(row, 1)) << c.what << ", " << row;
