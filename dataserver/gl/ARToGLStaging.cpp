@@ -5,6 +5,10 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace quiv::gl {
 namespace {
 
@@ -177,16 +181,16 @@ const char *const kAnyAccountMissing =
     "SELECT EXISTS (SELECT 1 FROM tblGLInterfaceSrc WHERE NULLIF(btrim(DebitAcct), '') IS NULL "
     "OR NULLIF(btrim(CreditAcct), '') IS NULL)";
 
-// The source rows of the journal entries whose staged lines are $1 (their TransactionIDs, as
-// an array): the rows of each entry's key, found in one join that the server plans for the
-// rows it has now (a short staging read once, a long one through its entry index), so that a
-// batch reads its own rows only and not everything the run staged. The key's dates are days,
-// as the entries read them.
+// The source rows of the journal entries whose keys are $1 (a JSON array of objects: r the
+// reference, t and gd the days, x the code, m the comment): each entry's rows looked up through
+// the staging's entry index, one key at a time, so that a batch reads its own rows only, never
+// the rest of what the run staged, however many rows that is and whatever the planner thinks of
+// the staging's size. The key's dates are days, as the entries read them.
 const char *const kBatchSources =
-    "SELECT s.SrcRowID FROM tblGLInterfaceSrc s WHERE (s.RefNo, s.TranDate, s.GLDate, "
-    "s.TranCode, s.Comment) IN (SELECT i.RefNo, i.TranDate::date::timestamp, "
-    "i.GLDate::date::timestamp, i.TranCode, i.Comment FROM tblGLInterface i WHERE "
-    "i.TransactionID = ANY ($1::integer[]))";
+    "SELECT s.SrcRowID FROM json_to_recordset($1::json) AS k(r citext, t date, gd date, x citext, "
+    "m citext) CROSS JOIN LATERAL (SELECT e.SrcRowID FROM tblGLInterfaceSrc e WHERE e.RefNo = k.r "
+    "AND e.TranDate = k.t::timestamp AND e.GLDate = k.gd::timestamp AND e.TranCode = k.x AND "
+    "e.Comment = k.m OFFSET 0) s";
 
 } // namespace
 
@@ -606,14 +610,21 @@ void markBatchPosted(PgConnection &c, const QList<StagedEntry> &batch, SourceKin
         return;
     }
     QStringList lines;
-    for (const StagedEntry &e : batch)
+    QJsonArray keys;
+    for (const StagedEntry &e : batch) {
         for (const StagedLine &l : e.lines)
             lines << QString::number(l.transactionID);
+        keys.append(QJsonObject{{QStringLiteral("r"), e.key.refNo},
+                                {QStringLiteral("t"), e.key.tranDate.toString(Qt::ISODate)},
+                                {QStringLiteral("gd"), e.key.glDate.toString(Qt::ISODate)},
+                                {QStringLiteral("x"), e.key.tranCode},
+                                {QStringLiteral("m"), e.key.comment}});
+    }
     const QString ids = QLatin1Char('{') + lines.join(QLatin1Char(',')) + QLatin1Char('}');
     steps.append({markSourcesText(
                       drivenBy(QStringLiteral("SrcRowID"), QString::fromLatin1(kBatchSources)),
                       kinds),
-                  {ids}});
+                  {QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact))}});
     steps.append(
         {QStringLiteral("DELETE FROM tblGLInterface WHERE TransactionID = ANY ($1::integer[])"),
          {ids}});
