@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -173,9 +174,34 @@ qint64 parseScaled(const char *s, int len)
     return neg ? -v : v;
 }
 
+// The digits of s (up to 18, behind an optional minus) as a number, or false for any other
+// form. Read by hand: a column of 10,000 numbers is read without the general reader's cost a
+// value, the other forms by the general reader.
+bool shortDigits(const char *s, int len, bool &negative, int &digits, long long &v)
+{
+    negative = len > 0 && s[0] == '-';
+    const int from = negative ? 1 : 0;
+    digits = len - from;
+    if (digits < 1 || digits > 18)
+        return false;
+    v = 0;
+    for (int i = from; i < len; ++i) {
+        const unsigned d = unsigned(s[i] - '0');
+        if (d > 9)
+            return false;
+        v = v * 10 + d;
+    }
+    return true;
+}
+
 long long longOf(const char *s, int len)
 {
+    bool negative = false;
+    int digits = 0;
     long long v = 0;
+    if (shortDigits(s, len, negative, digits, v))
+        return negative ? -v : v;
+    v = 0;
     std::from_chars(s, s + len, v);
     return v;
 }
@@ -184,6 +210,35 @@ double doubleOf(const char *s, int len)
 {
     if (len == 3 && std::memcmp(s, "NaN", 3) == 0)
         return std::numeric_limits<double>::quiet_NaN();
+    // A decimal of at most 15 digits in all, as most stored figures are: its digits and the
+    // power of ten are both exact doubles, so their quotient is the correctly rounded value
+    // that the general reader gives, at a fraction of its cost.
+    if (const char *point = static_cast<const char *>(std::memchr(s, '.', size_t(len)))) {
+        const int whole = int(point - s), fraction = len - whole - 1;
+        bool negative = false;
+        int digits = 0;
+        long long w = 0, f = 0;
+        if (fraction >= 1 && fraction <= 15 && shortDigits(s, whole, negative, digits, w)
+            && digits + fraction <= 15) {
+            bool signless = false;
+            int fractionDigits = 0;
+            if (shortDigits(point + 1, fraction, signless, fractionDigits, f) && !signless) {
+                static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+                long long m = w;
+                for (int i = 0; i < fraction; ++i)
+                    m *= 10;
+                const double v = double(m + f) / kPowers[fraction];
+                return negative ? -v : v;
+            }
+        }
+    } else {
+        bool negative = false;
+        int digits = 0;
+        long long w = 0;
+        if (shortDigits(s, len, negative, digits, w) && digits <= 15)
+            return negative ? -double(w) : double(w);
+    }
     double v = 0;
     std::from_chars(s, s + len, v);
     return v;
@@ -325,25 +380,55 @@ Recordset Recordset::fromColumns(const QStringList &names, QList<RecordsetColumn
 namespace {
 
 // Writes a column's rows in turn, its arrays made when a row first needs them (every row before
-// a first text ends at 0, so the ends start as zeros too).
+// a first text ends at 0, so the ends start as zeros too). The arrays are written through plain
+// pointers, taken once each: a column of 10,000 rows is written without asking each array
+// 10,000 times whether it is shared.
 struct ColumnWriter
 {
     RecordsetColumn &c;
     qsizetype rows;
+    char *types = c.types.data();
+    char *values = nullptr;
+    char *ends = nullptr;
+    qsizetype used = 0; // bytes of text written
 
     void number(qsizetype row, Variant::Type type, qint64 v)
     {
-        if (c.values.isEmpty())
+        if (!values) {
             c.values = QByteArray(rows * 8, '\0');
-        qToLittleEndian(v, c.values.data() + row * 8);
-        c.types[row] = char(type);
+            values = c.values.data();
+        }
+        qToLittleEndian(v, values + row * 8);
+        types[row] = char(type);
     }
     void text(qsizetype row, const char *s, qsizetype n)
     {
-        if (c.ends.isEmpty())
+        if (!ends) {
             c.ends = QByteArray(rows * 4, '\0');
-        c.text.append(s, n);
-        c.types[row] = char(Variant::Type::String);
+            ends = c.ends.data();
+        }
+        if (used + n > c.text.size())
+            c.text.resize(std::max(used + n, 2 * c.text.size()));
+        if (n)
+            std::memcpy(c.text.data() + used, s, size_t(n));
+        used += n;
+        types[row] = char(Variant::Type::String);
+    }
+    // Called after each row.
+    void ended(qsizetype row)
+    {
+        if (ends)
+            qToLittleEndian(quint32(used), ends + row * 4);
+    }
+    // Called after the last row: the text as long as what was written.
+    void finished() { c.text.truncate(used); }
+    // Starts again, the arrays emptied by the caller.
+    void restart()
+    {
+        types = c.types.data();
+        values = c.values.isEmpty() ? nullptr : c.values.data();
+        ends = nullptr;
+        used = 0;
     }
     void put(qsizetype row, const Variant &v)
     {
@@ -368,7 +453,7 @@ struct ColumnWriter
             if (v.toDate().isValid())
                 number(row, v.type(), v.toDate().toMSecsSinceEpoch());
             else
-                c.types[row] = char(Variant::Type::Null);
+                types[row] = char(Variant::Type::Null);
             break;
         case Variant::Type::String: {
             const QByteArray utf8 = v.toString().toUtf8();
@@ -376,7 +461,7 @@ struct ColumnWriter
             break;
         }
         default:
-            c.types[row] = char(v.type());
+            types[row] = char(v.type());
             break;
         }
     }
@@ -414,12 +499,6 @@ struct ColumnWriter
         }
         put(row, detail::convert(s, len, kind));
     }
-    // Called after each row.
-    void ended(qsizetype row)
-    {
-        if (!c.ends.isEmpty())
-            qToLittleEndian(quint32(c.text.size()), c.ends.data() + row * 4);
-    }
 };
 
 } // namespace
@@ -437,21 +516,20 @@ RecordsetColumn Recordset::column(int index) const
     ColumnWriter out{c, rows};
     PGresult *r = d->result.get();
     if (r && d->kinds[index] == FieldKind::String) {
-        // Texts go over as the database wrote them.
-        qsizetype bytes = 0;
-        for (int i = 0; i < rows; ++i)
-            bytes += PQgetlength(r, i, index);
-        c.text.reserve(bytes);
+        // Texts go over as the database wrote them, in one pass (the text grows as it goes).
         for (int i = 0; i < rows; ++i) {
-            if (!PQgetisnull(r, i, index))
-                out.text(i, PQgetvalue(r, i, index), PQgetlength(r, i, index));
+            const int len = PQgetlength(r, i, index);
+            if (len != 0 || !PQgetisnull(r, i, index))
+                out.text(i, PQgetvalue(r, i, index), len);
             out.ended(i);
         }
+        out.finished();
         if (c.text.isValidUtf8())
             return c;
         // Bytes of another encoding: as their values read them, with replacement characters.
         c.text.clear();
         c.ends.clear();
+        out.restart();
     }
     if (r && d->kinds[index] != FieldKind::String && d->kinds[index] != FieldKind::Other) {
         // Numbers and dates from the database's text straight into the column.
@@ -462,12 +540,14 @@ RecordsetColumn Recordset::column(int index) const
                 out.cell(i, PQgetvalue(r, i, index), len, kind);
             out.ended(i);
         }
+        out.finished();
         return c;
     }
     for (int i = 0; i < rows; ++i) {
         out.put(i, value(i, index));
         out.ended(i);
     }
+    out.finished();
     return c;
 }
 

@@ -3,6 +3,9 @@
 #include <QDBusMetaType>
 #include <QtEndian>
 
+#include <cstring>
+#include <limits>
+
 namespace quiv::engine {
 namespace {
 
@@ -142,17 +145,11 @@ bool quickMsecs(const char *p, qsizetype n, qint64 &ms)
     return true;
 }
 
-// yyyy-MM-ddTHH:mm:ss, with .zzz when there are milliseconds: the length written (19 or 23).
-// The year is 1 to 9999.
+// THH:mm:ss, with .zzz when there are milliseconds: the length written (9 or 13).
 template<typename Char>
-qsizetype writeDate(int year, int month, int day, int msecOfDay, Char *p)
+qsizetype writeClock(int msecOfDay, Char *p)
 {
     Char *start = p;
-    put(p, year, 4);
-    *p++ = Char('-');
-    put(p, month, 2);
-    *p++ = Char('-');
-    put(p, day, 2);
     *p++ = Char('T');
     put(p, msecOfDay / 3600000, 2);
     *p++ = Char(':');
@@ -164,6 +161,19 @@ qsizetype writeDate(int year, int month, int day, int msecOfDay, Char *p)
         put(p, msecOfDay % 1000, 3);
     }
     return p - start;
+}
+
+// yyyy-MM-ddTHH:mm:ss, with .zzz when there are milliseconds: the length written (19 or 23).
+// The year is 1 to 9999.
+template<typename Char>
+qsizetype writeDate(int year, int month, int day, int msecOfDay, Char *p)
+{
+    put(p, year, 4);
+    *p++ = Char('-');
+    put(p, month, 2);
+    *p++ = Char('-');
+    put(p, day, 2);
+    return 10 + writeClock(msecOfDay, p);
 }
 
 template<typename Char>
@@ -372,38 +382,62 @@ WireColumn toWireColumn(RecordsetColumn c)
         numbers = numbers || (kind >= char(Boolean) && kind <= char(Currency));
     if (numbers)
         w.values = c.values;
-    w.lengths = QByteArray(rows * 4, '\0');
-    w.text.reserve(c.text.size() + 23 * c.types.count(char(Date)));
+    w.lengths = QByteArray(rows * 4, Qt::Uninitialized);
+    // Written through plain pointers into a text sized for the longest forms, cut to what was
+    // written at the end; the day's part of a date is made once for a run of rows of one day.
+    w.text = QByteArray(c.text.size() + 23 * c.types.count(char(Date)), Qt::Uninitialized);
+    char *out = w.text.data();
+    char *lengths = w.lengths.data();
+    char *values = numbers ? w.values.data() : nullptr;
+    const char *types = c.types.constData();
+    qint64 lastDay = std::numeric_limits<qint64>::min();
+    char dayText[10];
     for (qsizetype i = 0; i < rows; ++i) {
         quint32 length = 0;
-        if (c.types[i] == char(String)) {
-            length = c.end(i) - c.start(i);
-            w.text.append(c.text.constData() + c.start(i), length);
-        } else if (c.types[i] == char(Date)) {
+        if (types[i] == char(String)) {
+            const quint32 from = c.start(i);
+            length = c.end(i) - from;
+            std::memcpy(out, c.text.constData() + from, length);
+        } else if (types[i] == char(Date)) {
             const qint64 ms = c.number(i);
             qint64 day = ms / kDayMs, rest = ms % kDayMs;
             if (rest < 0) {
                 rest += kDayMs;
                 --day;
             }
-            int year = 0, month = 0, dayOfMonth = 0;
-            civilFromDays(day, year, month, dayOfMonth);
-            if (year >= 1 && year <= 9999) {
-                char text[23];
-                length = quint32(writeDate(year, month, dayOfMonth, int(rest), text));
-                w.text.append(text, length);
+            if (day != lastDay) {
+                int year = 0, month = 0, dayOfMonth = 0;
+                civilFromDays(day, year, month, dayOfMonth);
+                if (year >= 1 && year <= 9999) {
+                    char text[23];
+                    writeDate(year, month, dayOfMonth, 0, text);
+                    std::memcpy(dayText, text, sizeof dayText);
+                    lastDay = day;
+                }
+            }
+            if (day == lastDay) {
+                std::memcpy(out, dayText, sizeof dayText);
+                length = quint32(sizeof dayText + writeClock(int(rest), out + sizeof dayText));
             } else {
                 const QDate date = QDate::fromJulianDay(kJulianDayOf1970 + day);
                 const QTime time = QTime::fromMSecsSinceStartOfDay(int(rest));
                 const QByteArray text = dateText(naiveDateTime(date, time)).toUtf8();
                 length = quint32(text.size());
-                w.text.append(text);
+                // The longest forms are 23 bytes; a year of more digits makes room.
+                const qsizetype at = out - w.text.constData();
+                if (at + length > w.text.size()) {
+                    w.text.resize(at + length + 23 * (rows - i));
+                    out = w.text.data() + at;
+                }
+                std::memcpy(out, text.constData(), length);
             }
             if (numbers)
-                qToLittleEndian(qint64(0), w.values.data() + i * 8);
+                qToLittleEndian(qint64(0), values + i * 8);
         }
-        qToLittleEndian(length, w.lengths.data() + i * 4);
+        out += length;
+        qToLittleEndian(length, lengths + i * 4);
     }
+    w.text.truncate(out - w.text.constData());
     return w;
 }
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 using namespace quiv;
@@ -105,6 +107,43 @@ TEST_F(Statements, RecordsetReadsFieldsByNameIgnoringCase)
         FAIL();
     } catch (const DataServerError &e) {
         EXPECT_EQ(e.number(), err::ItemNotFound);
+    }
+}
+
+// Figures are read to the last bit in every form the database writes them, as the standard
+// library reads their text: short decimals, long ones, exponents, signs, the largest integers.
+TEST_F(Statements, FiguresAreReadToTheLastBitAsTheirTextSays)
+{
+    const Recordset r = db.data_db().query(QStringLiteral(
+        "SELECT d, d::text AS dt, i, i::text AS it FROM (SELECT x::float8 AS d, "
+        "NULL::bigint AS i FROM unnest(ARRAY['0', '-0', '0.1', '-2.5', '0.30000000000000004', "
+        "'1e-7', '123456789012345.6', '12345678901234.56', '1234567890123456', "
+        "'9007199254740993', '1e22', '1.5e300', '-1.7976931348623157e308', '5e-324', "
+        "'999999999999999', '0.000123', '42', '-0.5', '3.14159265358979']) x "
+        "UNION ALL SELECT g / 7.0::float8 - 50, NULL FROM generate_series(1, 400) g "
+        "UNION ALL SELECT g * 0.37::float8, NULL FROM generate_series(-300, 300) g "
+        "UNION ALL SELECT NULL, y::bigint FROM unnest(ARRAY['0', '-5', '999999999999999999', "
+        "'-999999999999999999', '1000000000000000000', '9223372036854775807', "
+        "'-9223372036854775808']) y) v"));
+    ASSERT_GT(r.RecordCount(), 1000);
+    const RecordsetColumn doubles = r.column(0), integers = r.column(2);
+    for (int row = 0; row < r.RecordCount(); ++row) {
+        const QByteArray dt = r.value(row, 1).toString().toLatin1();
+        if (!dt.isEmpty()) {
+            double expected = 0;
+            std::from_chars(dt.constData(), dt.constData() + dt.size(), expected);
+            const double read = r.value(row, 0).toDouble();
+            EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << dt.toStdString();
+            EXPECT_EQ(doubles.fraction(row), read) << dt.toStdString();
+            EXPECT_EQ(std::signbit(doubles.fraction(row)), std::signbit(expected));
+        }
+        const QByteArray it = r.value(row, 3).toString().toLatin1();
+        if (!it.isEmpty()) {
+            long long expected = 0;
+            std::from_chars(it.constData(), it.constData() + it.size(), expected);
+            EXPECT_EQ(r.value(row, 2).toLong(), expected) << it.toStdString();
+            EXPECT_EQ(integers.number(row), expected) << it.toStdString();
+        }
     }
 }
 
