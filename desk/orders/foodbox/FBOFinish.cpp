@@ -4,6 +4,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/OrderLineStock.h"
 #include "desk/orders/foodbox/BOMQueries.h"
 #include "desk/orders/foodbox/FBOLogic.h"
 
@@ -311,7 +312,7 @@ bool FBOLogic::completeFinishedGood(const Recordset &order)
                 const auto number = [&sweep](const char *name) {
                     return long(sweep.Fields(QLatin1String(name)).toLong());
                 };
-                if (!Q::untie(conn(), number("LogDetDetID"), number("FBODetID")))
+                if (!stock::untieFoodBoxPiece(conn(), number("LogDetDetID"), number("FBODetID")))
                     throw ChangedElsewhere{};
                 adjust(number("WarehouseID"), number("ProductID"), number("ProductCatID"),
                        number("LogID"), number("LocationID"), number("PalletID"),

@@ -141,12 +141,6 @@ QString setPrinted(PgConnection &conn, long fboID)
     return statusOf(conn, fboID);
 }
 
-void deleteFreeBoxes(PgConnection &conn, long fboID)
-{
-    conn.execute(QStringLiteral("DELETE FROM tblFoodBoxInv WHERE FBOID = $1 AND OrderDetID = 0"),
-                 {fboID});
-}
-
 bool cutBack(PgConnection &conn, long fboID, long ordered, long shipped)
 {
     return common::anyRow(conn,
@@ -250,14 +244,6 @@ Recordset sweepRows(PgConnection &conn, long fboID)
                                      "ON dd.FBODetID = l.FBODetID WHERE l.FBOID = $1 "
                                      "AND dd.OrderDetID = 0 ORDER BY dd.LogDetDetID"),
                       {fboID});
-}
-
-bool untie(PgConnection &conn, long logDetDetID, long fboDetID)
-{
-    return common::anyRow(conn,
-                          QStringLiteral("UPDATE tblLogDetDet SET FBODetID = 0 WHERE LogDetDetID = "
-                                         "$1 AND FBODetID = $2 AND OrderDetID = 0 RETURNING 1"),
-                          {logDetDetID, fboDetID});
 }
 
 bool finishGood(PgConnection &conn, long fboID)

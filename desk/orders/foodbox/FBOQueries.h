@@ -48,8 +48,6 @@ QString build(PgConnection &conn, long fboID);
 bool setStatus(PgConnection &conn, long fboID, const QString &status, const QString &asRead);
 // "4-Printed" where the status digit is 4 or less; the status as it then stands.
 QString setPrinted(PgConnection &conn, long fboID);
-// Deletes the order's finished boxes that are on no agency order.
-void deleteFreeBoxes(PgConnection &conn, long fboID);
 // Cuts the order back to the boxes shipped, where its quantities are still as read.
 bool cutBack(PgConnection &conn, long fboID, long ordered, long shipped);
 // Deletes the order and its lines where nothing of it has been shipped.
@@ -75,8 +73,6 @@ Recordset transformRows(PgConnection &conn, long fboID);
 long componentsTied(PgConnection &conn, long fboDetID);
 // The stock committed to the order's lines and on no agency order, by key.
 Recordset sweepRows(PgConnection &conn, long fboID);
-// Unties one swept row where it is still tied as read; false when it was not.
-bool untie(PgConnection &conn, long logDetDetID, long fboDetID);
 // A finished good's end: "6-Completed", shipped = ordered, each line's shipped = its allocated,
 // where the order is not complete yet; false when it was.
 bool finishGood(PgConnection &conn, long fboID);

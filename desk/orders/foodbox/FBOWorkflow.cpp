@@ -4,6 +4,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/OrderLineStock.h"
 #include "desk/common/Reports.h"
 #include "desk/orders/foodbox/FBOLogic.h"
 
@@ -82,7 +83,7 @@ bool FBOLogic::deleteFBO()
         perform(conn(), [&] {
             // Component stock first (under its stock locks), then the boxes, then the order.
             data().ReleaseFBOStock(m_fboID);
-            Q::deleteFreeBoxes(conn(), m_fboID);
+            stock::deleteFreeBoxes(conn(), m_fboID);
             if (cutBack) {
                 if (!Q::cutBack(conn(), m_fboID, ordered, shipped))
                     throw ChangedElsewhere{};

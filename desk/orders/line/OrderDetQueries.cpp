@@ -1,6 +1,8 @@
 #include "desk/orders/line/OrderDetQueries.h"
 
 #include "dataserver/PgConnection.h"
+#include "dataserver/stock/AvailabilityRefresh.h"
+#include "dataserver/stock/OrderLineStock.h"
 
 namespace quiv::desk::orders::line::OrderDetQueries {
 
@@ -432,26 +434,15 @@ Recordset piece(PgConnection &c, long logDetDetID)
         {qint64(logDetDetID)});
 }
 
-bool lockPieceToApply(PgConnection &c, long logDetDetID, long quantity)
+bool lockPieceToApply(PgConnection &c, long warehouseID, long productID, long logDetDetID,
+                      long quantity)
 {
-    return !c.queryPrepared(
-                 QStringLiteral("SELECT 1 FROM tblLogDetDet dd JOIN tblLogDet ld ON ld.LogID = "
-                                "dd.LogID AND ld.ProductID = dd.ProductID AND ld.ProductCatID "
-                                "= dd.ProductCatID JOIN tblLocation loc ON loc.LocationID = "
-                                "dd.LocationID WHERE dd.LogDetDetID = $1 AND dd.OrderDetID = 0 "
-                                "AND dd.FBODetID = 0 AND dd.Quantity >= $2 AND dd.OnHold = 0 "
-                                "AND ld.OnHold = 0 AND loc.OnHold = 0 FOR UPDATE OF dd"),
-                 {qint64(logDetDetID), qint64(quantity)})
-                .eof();
+    return stock::lockPieceToApply(c, warehouseID, productID, logDetDetID, quantity);
 }
 
 bool lockFreePiece(PgConnection &c, long logDetDetID, long quantity)
 {
-    return !c.queryPrepared(
-                 QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LogDetDetID = $1 AND "
-                                "OrderDetID = 0 AND FBODetID = 0 AND Quantity >= $2 FOR UPDATE"),
-                 {qint64(logDetDetID), qint64(quantity)})
-                .eof();
+    return stock::lockFreePiece(c, logDetDetID, quantity);
 }
 
 long committed(PgConnection &c, long orderDetID)
@@ -474,27 +465,15 @@ bool hasPieces(PgConnection &c, long orderDetID)
 
 Recordset releasePiece(PgConnection &c, long logDetDetID, long orderDetID)
 {
-    return c.queryPrepared(QStringLiteral("UPDATE tblLogDetDet SET TransDate = LOCALTIMESTAMP, "
-                                          "OrderDetID = 0, PickedUp = NULL, PickedDate = NULL, "
-                                          "PickedBy = '', PickedQty = 0 WHERE LogDetDetID = $1 "
-                                          "AND OrderDetID = $2 RETURNING LogID, ProductID, "
-                                          "ProductCatID, Quantity, PalletID"),
-                           {qint64(logDetDetID), qint64(orderDetID)});
+    return stock::releasePiece(c, logDetDetID, orderDetID);
 }
 
 void journalBulkCommit(PgConnection &c, long logDetDetID, const Variant &productID,
                        const Variant &productCatID, long warehouseID, const Variant &logID,
                        const QString &userName, const QString &comment, const Variant &palletID)
 {
-    c.executePrepared(
-        QStringLiteral("INSERT INTO tblLogAdjust (LogDetDetID, ProductID, ProductCatID, "
-                       "WarehouseID, LogID, ServiceFeeID, TransDate, UserName, Comments, "
-                       "OrigLocation, NewLocation, OrigQty, AdjQty, AdjReasonID, SumServiceFee, "
-                       "SumPurchaseCost, DonorValue, Weight, PalletID, OrderDetID, AdjWeight) "
-                       "VALUES ($1, $2, $3, $4, $5, 0, LOCALTIMESTAMP, $6, $7, '0', '0', 0, 0, "
-                       "'**Move**', 0, 0, 0, 0, $8, 0, 0)"),
-        {qint64(logDetDetID), productID, productCatID, qint64(warehouseID), logID, userName,
-         comment, palletID});
+    stock::journalBulkCommit(c, logDetDetID, productID, productCatID, warehouseID, logID, userName,
+                             comment, palletID);
 }
 
 void lockOrder(PgConnection &c, long orderID)
@@ -581,16 +560,12 @@ void setLineSellPrice(PgConnection &c, long orderDetID, double price)
 
 void setPiecesServiceFee(PgConnection &c, long orderDetID, double fee)
 {
-    c.executePrepared(QStringLiteral("UPDATE tblLogDetDet SET ServiceFee = $2 WHERE "
-                                     "OrderDetID = $1"),
-                      {qint64(orderDetID), fee});
+    stock::setPiecesServiceFee(c, orderDetID, fee);
 }
 
 void setPiecesPurchCost(PgConnection &c, long orderDetID, double price)
 {
-    c.executePrepared(QStringLiteral("UPDATE tblLogDetDet SET PurchCost = $2 WHERE "
-                                     "OrderDetID = $1"),
-                      {qint64(orderDetID), price});
+    stock::setPiecesPurchCost(c, orderDetID, price);
 }
 
 void reduceToCommitted(PgConnection &c, long orderDetID, long held)
@@ -616,26 +591,14 @@ Recordset committedDonorValue(PgConnection &c, long orderDetID)
 
 void journalConfirmedChange(PgConnection &c, const QList<Variant> &values)
 {
-    c.executePrepared(
-        QStringLiteral("INSERT INTO tblLogAdjust (ProductID, ProductCatID, WarehouseID, "
-                       "ServiceFeeID, TransDate, UserName, Comments, OrigLocation, "
-                       "NewLocation, OrigQty, AdjQty, AdjReasonID, SumServiceFee, "
-                       "SumPurchaseCost, DonorValue, Weight) VALUES ($1, $2, $3, 0, "
-                       "LOCALTIMESTAMP, $4, $5, '0', '0', 0, 0, '**94**', $6, $7, $8, "
-                       "$9)"),
-        values);
+    stock::journalConfirmedChange(c, values);
 }
 
 void insertScannedCase(PgConnection &c, const QString &userName, long warehouseID, long orderDetID,
                        long logID, long productID, long productCatID, double weight)
 {
-    c.executePrepared(
-        QStringLiteral("INSERT INTO tblMPCase (ScanFrom, UserName, WarehouseID, "
-                       "OrderDetID, LogID, ProductID, ProductCatID, Quantity, CaseWeight, "
-                       "DateRecordAdded) VALUES ('OrderEntry', $1, $2, $3, $4, $5, $6, "
-                       "1, $7, LOCALTIMESTAMP)"),
-        {userName, qint64(warehouseID), qint64(orderDetID), qint64(logID), qint64(productID),
-         qint64(productCatID), weight});
+    stock::insertScannedCase(c, userName, warehouseID, orderDetID, logID, productID, productCatID,
+                             weight);
 }
 
 void allocLimitRemove(PgConnection &c, long orderDetID)
@@ -653,8 +616,7 @@ void updateAllocLimit(PgConnection &c, long productID, long agencyID, long wareh
 
 void updateAvailable(PgConnection &c, long warehouseID, long productID)
 {
-    c.executePrepared(QStringLiteral("SELECT procUpdateAvailable($1::integer, $2::integer, 2)"),
-                      {qint64(warehouseID), qint64(productID)});
+    stock::refreshAvailability(c, warehouseID, productID);
 }
 
 PgConnection::Statement miscChargesDue(long orderID, long orderDetID)
@@ -708,8 +670,7 @@ qint64 deleteLine(PgConnection &c, long orderDetID)
 {
     c.executePrepared(QStringLiteral("DELETE FROM tblOrderDetShip WHERE OrderDetID = $1"),
                       {qint64(orderDetID)});
-    c.executePrepared(QStringLiteral("DELETE FROM tblMPCase WHERE OrderDetID = $1"),
-                      {qint64(orderDetID)});
+    stock::deleteScannedCases(c, orderDetID);
     return c.executePrepared(QStringLiteral("DELETE FROM tblOrderDet WHERE OrderDetID = $1"),
                              {qint64(orderDetID)});
 }

@@ -83,8 +83,10 @@ Recordset committedPieces(PgConnection &c, long productID, long productCatID, lo
 Recordset availablePieces(PgConnection &c, long productID, long productCatID, long warehouseID);
 Recordset scannedCases(PgConnection &c, long orderDetID);
 Recordset piece(PgConnection &c, long logDetDetID);
-// Locks a piece that is still free, not on hold and holds the quantity; false when it is not.
-bool lockPieceToApply(PgConnection &c, long logDetDetID, long quantity);
+// Takes the stock lock of the product in the warehouse and locks a piece that is still free,
+// not on hold and holds the quantity; false when it is not.
+bool lockPieceToApply(PgConnection &c, long warehouseID, long productID, long logDetDetID,
+                      long quantity);
 // Locks a free piece holding the quantity; false when it is not free.
 bool lockFreePiece(PgConnection &c, long logDetDetID, long quantity);
 // Units committed to a line.

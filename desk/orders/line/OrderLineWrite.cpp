@@ -464,9 +464,8 @@ bool commitPieceToLine(const LineWrite &write, const OrderLineDraft &line, const
             !refused.isEmpty())
             throw LineRefused{refused};
     }
-    c.execute(stock::lockStock(apply.warehouseID, line.productID));
     // The piece as it is now: still free, not on hold, holding the units asked for.
-    if (!Q::lockPieceToApply(c, logDetDetID, quantity))
+    if (!Q::lockPieceToApply(c, apply.warehouseID, line.productID, logDetDetID, quantity))
         return false;
     const long held = Q::committed(c, key);
     ds.Allocate(key, price, fee, useSFee, usePCost, logDetDetID, quantity, weight);

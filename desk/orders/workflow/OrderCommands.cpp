@@ -5,6 +5,7 @@
 #include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/PalletRows.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/orders/workflow/WorkflowSql.h"
 #include "platform/dialogs/Dialogs.h"
@@ -647,30 +648,8 @@ void OrderCommands::printTags()
     const common::Services &cs = m_s.workflow.common;
     cs.setPointer(true);
     clsDataServer &ds = cs.dataServer();
-    // The missing rows, numbered from the counter, and their staging place: one transaction,
-    // with the order locked so that two presses do not both add the difference.
-    perform(m_wf.c(), [&] {
-        m_wf.c().execute(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
-                         {Variant(key())});
-        const long have =
-            long(m_wf.c()
-                     .query(QStringLiteral("SELECT COUNT(OBPalletID) FROM tblOBPallet "
-                                           "WHERE EntityType = 'O' AND EntityID = $1"),
-                            {Variant(key())})
-                     .Fields(0)
-                     .toLong());
-        for (long n = have; n < wanted; ++n) {
-            Variant ref;
-            ds.Get_NewRef(QStringLiteral("OPALLETID"), ref);
-            m_wf.c().execute(QStringLiteral("INSERT INTO tblOBPallet (OBPalletID, EntityType, "
-                                            "EntityID) VALUES ($1, 'O', $2)"),
-                             {Variant(ref.toLong()), Variant(key())});
-        }
-        m_wf.c().execute(QStringLiteral("UPDATE tblOBPallet SET SchedLocatID = ") + staging
-                             + QStringLiteral(" WHERE EntityType = 'O' AND EntityID = $1 AND "
-                                              "SchedLocatID = 0"),
-                         {Variant(key())});
-    });
+    // The missing rows, numbered from the counter, and their staging place.
+    stock::addOrderPallets(ds, key(), long(o[QStringLiteral("WarehouseID")].toLong()), wanted);
     // The tags of the rows unprinted now; only those are marked afterwards.
     const QString pallets =
         m_wf.c()
@@ -700,10 +679,10 @@ void OrderCommands::printTags()
         cs.setPointer(false);
         return;
     }
-    m_wf.c().execute(QStringLiteral("UPDATE tblOBPallet SET Printed = 1 WHERE Printed = 0 AND "
-                                    "EntityType = 'O' AND EntityID = $1 AND OBPalletID IN (")
-                         + inList + QStringLiteral(")"),
-                     {Variant(key())});
+    QList<qint64> printedPallets;
+    for (const QString &id : inList.split(QLatin1Char(',')))
+        printedPallets.append(id.toLongLong());
+    stock::markOrderPalletsPrinted(m_wf.c(), key(), printedPallets);
     cs.setPointer(false);
     m_wf.dlg().inform(QStringLiteral("Order Pallet Tags have printed!"), {}, Icon::Information);
 }

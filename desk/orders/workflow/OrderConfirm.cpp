@@ -3,6 +3,7 @@
 #include "dataserver/KeyArray.h"
 #include "dataserver/PostingLock.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/PickupStock.h"
 #include "desk/common/SaveSettings.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/orders/workflow/WorkflowSql.h"
@@ -428,31 +429,6 @@ std::optional<QList<long>> OrderWorkflow::confirmMany(const QList<PreparedConfir
         "PostToGLDate = CASE WHEN $4 = 1 THEN o.PickUpDate ELSE x.c END "
         "FROM json_to_recordset($1::json) AS x(o integer, c timestamp) "
         "WHERE o.OrderID = x.o AND o.PickedUp = 0 RETURNING o.OrderID");
-    // The stock the pickups ship, its receipts and receipt lines, in the lock order of
-    // procLockOrderStock, for all the orders together ($1).
-    const auto shippedWith = [](const char *join) {
-        return QStringLiteral("FROM tblOrderDet od JOIN tblLogDetDet d ON d.OrderDetID = "
-                              "od.OrderDetID %1WHERE od.OrderID = ANY ($1::integer[]) "
-                              "AND od.OrderDetID <> 0")
-            .arg(QLatin1String(join));
-    };
-    static const QString shipped = shippedWith("");
-    static const QString shippedByWarehouse = shippedWith("JOIN tblLog l ON l.LogID = d.LogID ");
-    static const QString lockStock =
-        QStringLiteral(
-            "SELECT pg_advisory_xact_lock(Get_StockLockKey(s.w, s.p)) FROM (SELECT o.WarehouseID, "
-            "od.ProductID FROM tblOrder o JOIN tblOrderDet od ON od.OrderID = o.OrderID "
-            "WHERE o.OrderID = ANY ($1::integer[]) UNION SELECT l.WarehouseID, d.ProductID ")
-        + shippedByWarehouse
-        + QStringLiteral(") s (w, p) WHERE s.w <> 0 AND s.p <> 0 ORDER BY s.w, s.p");
-    static const QString lockReceipts =
-        QStringLiteral("SELECT 1 FROM tblLog l WHERE l.LogID IN (SELECT d.LogID ") + shipped
-        + QStringLiteral(") ORDER BY l.LogID FOR NO KEY UPDATE");
-    static const QString lockReceiptLines =
-        QStringLiteral("SELECT 1 FROM tblLogDet ld WHERE (ld.LogID, ld.ProductID) IN "
-                       "(SELECT d.LogID, d.ProductID ")
-        + shipped
-        + QStringLiteral(") ORDER BY ld.LogID, ld.ProductID, ld.ProductCatID FOR NO KEY UPDATE");
     // Each agency's last pickup: that of its last order in the run's order.
     static const QString lastPickup = QStringLiteral(
         "UPDATE tblAgency a SET LastPickup = x.p FROM (SELECT DISTINCT ON (x.a) x.a, x.p "
@@ -464,41 +440,7 @@ std::optional<QList<long>> OrderWorkflow::confirmMany(const QList<PreparedConfir
         "FROM json_to_recordset($1::json) AS x(o integer, n integer, v boolean, t text) "
         "JOIN tblOrder o ON o.OrderID = x.o WHERE x.v AND x.o = ANY ($4::integer[]) "
         "ORDER BY x.n");
-    // What procConfirmOrderLogDets does for one order, for all ($1, in the run's order): the
-    // receipt lines' sums, each shipped line's last ship date the pickup date of the last order
-    // that shipped from it, the availability of the products, their last shipment.
-    static const QString lineSums =
-        QStringLiteral(
-            "SELECT procUpdateSumLogDetLines(array_agg(g.LogID), array_agg(g.ProductID), "
-            "0) FROM (SELECT DISTINCT d.LogID, d.ProductID ")
-        + shipped + QStringLiteral(") g");
-    static const QString shipDates = QStringLiteral(
-        "UPDATE tblLogDet ld SET LastShipDate = s.d FROM (SELECT DISTINCT ON (d.LogID, "
-        "d.ProductID, d.ProductCatID) d.LogID, d.ProductID, d.ProductCatID, "
-        "o.PickUpDate::date::timestamp(3) AS d FROM unnest($1::integer[]) WITH ORDINALITY "
-        "k(OrderID, n) JOIN tblOrder o ON o.OrderID = k.OrderID JOIN tblOrderDet od "
-        "ON od.OrderID = o.OrderID JOIN tblLogDetDet d ON d.OrderDetID = od.OrderDetID "
-        "WHERE od.OrderDetID <> 0 ORDER BY d.LogID, d.ProductID, d.ProductCatID, k.n DESC) s "
-        "WHERE ld.LogID = s.LogID AND ld.ProductID = s.ProductID "
-        "AND ld.ProductCatID = s.ProductCatID AND ld.LastShipDate IS DISTINCT FROM s.d");
-    // The ordered figure of a product moves only with a line of these orders that no stock
-    // backs (a line with stock was never counted as ordered): only those products have it
-    // recomputed from the warehouse's open orders, the others their stock figures alone, so
-    // that a slice does not read every open order once for each of its products.
-    static const QString available =
-        QStringLiteral("SELECT CASE WHEN bool_or(NOT x.o) THEN procUpdateAvailableSet("
-                       "array_agg(x.w) FILTER (WHERE NOT x.o), array_agg(x.p) FILTER (WHERE "
-                       "NOT x.o), 1) ELSE 0 END + CASE WHEN bool_or(x.o) THEN "
-                       "procUpdateAvailableSet(array_agg(x.w) FILTER (WHERE x.o), "
-                       "array_agg(x.p) FILTER (WHERE x.o), 2) ELSE 0 END FROM (SELECT y.w, "
-                       "y.p, bool_or(y.o) AS o FROM (SELECT l.WarehouseID, d.ProductID, false ")
-        + shippedByWarehouse
-        + QStringLiteral(" UNION ALL SELECT o.WarehouseID, od.ProductID, "
-                         "COALESCE(od.Quantity, 0) <> 0 AND NOT EXISTS (SELECT 1 FROM "
-                         "tblLogDetDet s WHERE s.OrderDetID = od.OrderDetID) FROM tblOrder o "
-                         "JOIN tblOrderDet od ON od.OrderID = o.OrderID "
-                         "WHERE o.OrderID = ANY ($1::integer[])) y (w, p, o) GROUP BY y.w, y.p) "
-                         "x HAVING count(*) > 0");
+    // Each product's last shipment.
     static const QString lastShipped = QStringLiteral(
         "UPDATE tblProduct p SET LastShipped = GREATEST(p.LastShipped, s.d) FROM (SELECT "
         "od.ProductID, MAX(o.PickUpDate::date) AS d FROM tblOrder o JOIN tblOrderDet od "
@@ -537,13 +479,12 @@ std::optional<QList<long>> OrderWorkflow::confirmMany(const QList<PreparedConfir
         if (doneKeys.isEmpty())
             return QList<long>{};
         const QList<Variant> k{sql::keyArray(doneKeys)};
-        QList<PgConnection::Statement> work{{lockStock, k},
-                                            {lockReceipts, k},
-                                            {lockReceiptLines, k},
-                                            {lastPickup, {json, k.at(0)}},
-                                            {audits, {json, user, Variant(stamp), k.at(0)}}};
+        QList<PgConnection::Statement> work = stock::pickupLocks(k.at(0));
+        work.append({{lastPickup, {json, k.at(0)}},
+                     {audits, {json, user, Variant(stamp), k.at(0)}}});
         work.append(DataServerCore::orderBalancesStatements(doneKeys));
-        work.append({{lineSums, k}, {shipDates, k}, {available, k}, {lastShipped, k}});
+        work.append(stock::pickupSums(k.at(0)));
+        work.append(PgConnection::Statement{lastShipped, k});
         c().queryPreparedEach(work);
         QList<long> inOrder;
         for (const qint64 key : doneKeys)

@@ -1,6 +1,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/OrderLineStock.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/orders/workflow/WorkflowSql.h"
 #include "platform/dialogs/Dialogs.h"
@@ -93,10 +94,7 @@ bool OrderWorkflow::PickOrder(long orderID, const QString &storage)
 
         const QDateTime stamp = now();
         const bool complete = perform(c(), [&]() -> bool {
-            c().execute(QStringLiteral("UPDATE tblLogDetDet SET PickedBy = $3, PickedDate = $4, "
-                                       "PickedQty = Quantity WHERE OrderDetID IN (")
-                            + kPickLines + QStringLiteral(")"),
-                        {Variant(orderID), storage, user, Variant(stamp)});
+            stock::markPiecesPicked(c(), kPickLines, Variant(orderID), storage, user, stamp);
             c().execute(QStringLiteral("UPDATE tblOrderDet SET PickedCompleteBy = $3, "
                                        "PickedCompleteDate = $4, PickedQty = Quantity "
                                        "WHERE PickedCompleteDate IS NULL AND OrderDetID IN (")

@@ -1,6 +1,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/GrantReversal.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/AvailabilityRefresh.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/orders/workflow/WorkflowSql.h"
 #include "platform/dialogs/Dialogs.h"
@@ -74,8 +75,7 @@ OrderWorkflow::VoidResult OrderWorkflow::VoidOrder(long orderID)
         c().execute(QStringLiteral("DELETE FROM tblOrderDet WHERE OrderID = $1"),
                     {Variant(orderID)});
         for (long product : products)
-            c().query(QStringLiteral("SELECT procUpdateAvailable($1, $2, 2)"),
-                      {Variant(warehouse), Variant(product)});
+            stock::refreshAvailability(c(), warehouse, product);
         c().execute(QStringLiteral("DELETE FROM tblOrderMisc WHERE OrderID = $1"),
                     {Variant(orderID)});
         c().execute(QStringLiteral("DELETE FROM tblSchedule WHERE OrderID = $1"),
