@@ -110,16 +110,6 @@ std::optional<LockedReceipt> lockedPreReceipt(clsDataServer &data, qint64 wareho
     return std::nullopt;
 }
 
-std::optional<qint64> lockPreReceipt(PgConnection &c, qint64 logID)
-{
-    const Recordset r = c.query(QStringLiteral("SELECT DonorID FROM tblLog WHERE LogID = $1 "
-                                               "AND LogType = 'PreReceipt' FOR UPDATE"),
-                                {Variant(logID)});
-    if (r.eof())
-        return std::nullopt;
-    return r.Fields(0).isNull() ? 0 : r.Fields(0).toLong();
-}
-
 std::optional<Unpalleted> unpalleted(PgConnection &c, qint64 logID)
 {
     const Recordset r =
@@ -134,21 +124,6 @@ std::optional<Unpalleted> unpalleted(PgConnection &c, qint64 logID)
     if (r.eof())
         return std::nullopt;
     return Unpalleted{r.Fields(0).toString(), r.Fields(1).toString()};
-}
-
-void receive(PgConnection &c, qint64 logID, const QDate &receivedOn, const QDateTime &now)
-{
-    c.execute(QStringLiteral("UPDATE tblLog SET LogType = 'Receipt' WHERE LogID = $1"),
-              {Variant(logID)});
-    // The sums of each line, and with them each product's availability, in one statement.
-    const QString id = sql::number(logID);
-    c.query(QStringLiteral("SELECT procUpdateSumLogDetSet(array_agg(LogID), array_agg(ProductID)) "
-                           "FROM (SELECT DISTINCT LogID, ProductID FROM tblLogDet "
-                           "WHERE LogID = %1) x")
-                .arg(id));
-    c.execute(QStringLiteral("UPDATE tblLogDet SET ReceivedDate = $2, SysReceivedDate = $3 "
-                             "WHERE LogID = $1"),
-              {Variant(logID), Variant(receivedOn.startOfDay()), Variant(now)});
 }
 
 void markPrinted(PgConnection &c, const QList<qint64> &logIDs)

@@ -47,9 +47,6 @@ struct LockedReceipt
 // are cleared on the way.
 std::optional<LockedReceipt> lockedPreReceipt(clsDataServer &data, qint64 warehouseID);
 
-// Locks a header that is still a pre-receipt for the rest of the transaction; its donor, or
-// none when it is no pre-receipt any more.
-std::optional<qint64> lockPreReceipt(PgConnection &c, qint64 logID);
 struct Unpalleted
 {
     QString productRef;
@@ -57,9 +54,6 @@ struct Unpalleted
 };
 // The first product of the receipt with quantities on no pallet.
 std::optional<Unpalleted> unpalleted(PgConnection &c, qint64 logID);
-// Makes the locked pre-receipt a receipt: its type, the sums of each line and the received
-// dates (`receivedOn` the business date, `now` when the system recorded it).
-void receive(PgConnection &c, qint64 logID, const QDate &receivedOn, const QDateTime &now);
 // Marks the receipts printed.
 void markPrinted(PgConnection &c, const QList<qint64> &logIDs);
 

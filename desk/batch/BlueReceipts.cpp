@@ -4,6 +4,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/ReceiptLineUpkeep.h"
 #include "desk/batch/BatchQueries.h"
 #include "desk/batch/BatchRun.h"
 #include "desk/batch/OrderRunQueries.h"
@@ -357,16 +358,7 @@ void Send_BlueReceiptsFile(const BatchServices &s)
                     + file.errorString());
         // The lines of the range as the file's selection found them are marked sent, those
         // without a national category too; a line received since then waits for the next file.
-        perform(db, [&] {
-            db.execute(
-                QStringLiteral("UPDATE tblLogDet SET BlueToA2H = 1 FROM "
-                               "unnest(CAST($1 AS integer[]), CAST($2 AS integer[]), "
-                               "CAST($3 AS integer[])) AS k(l, p, c) "
-                               "WHERE tblLogDet.LogID = k.l AND tblLogDet.ProductID = k.p "
-                               "AND tblLogDet.ProductCatID = k.c AND tblLogDet.BlueToA2H = 0"),
-                {queries::keyArray(logIDs), queries::keyArray(productIDs),
-                 queries::keyArray(categoryIDs)});
-        });
+        perform(db, [&] { stock::markBlueReceiptsSent(db, logIDs, productIDs, categoryIDs); });
     } catch (const DataServerError &failure) {
         c.setPointer(false);
         showError(dlg, failure, Icon::Critical, QStringLiteral("Error_Actions_BlueToA2H"));

@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/ReceiptLineUpkeep.h"
 #include "desk/batch/BatchQueries.h"
 #include "desk/batch/OrderRunQueries.h"
 #include "desk/common/PalletTags.h"
@@ -43,13 +44,7 @@ LineKeys flaggedLines(PgConnection &c, const QList<qint64> &logIDs)
 
 void clearFlags(PgConnection &c, const LineKeys &k)
 {
-    c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 0 FROM "
-                             "unnest(CAST($1 AS integer[]), CAST($2 AS integer[]), "
-                             "CAST($3 AS integer[])) AS k(l, p, c) "
-                             "WHERE tblLogDet.LogID = k.l AND tblLogDet.ProductID = k.p "
-                             "AND tblLogDet.ProductCatID = k.c"),
-              {queries::keyArray(k.logs), queries::keyArray(k.products),
-               queries::keyArray(k.categories)});
+    stock::clearPalletTagFlags(c, k.logs, k.products, k.categories);
 }
 
 // The receipts with pallets whose tags have not printed, and how to print them.

@@ -2,6 +2,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/ReceiptLineUpkeep.h"
 #include "desk/batch/BatchQueries.h"
 #include "desk/batch/BatchRun.h"
 #include "desk/lists/frmSearch.h"
@@ -120,7 +121,7 @@ bool Run_ReceivePreReceipts(const BatchServices &s, lists::frmSearch &list)
                 gone = false;
                 offPallet.reset();
                 // Received once: the header is taken only while it is still a pre-receipt.
-                const std::optional<qint64> donor = queries::lockPreReceipt(w.c(), row.key);
+                const std::optional<qint64> donor = stock::lockPreReceipt(w.c(), row.key);
                 if (!donor) {
                     gone = true;
                     return;
@@ -130,7 +131,7 @@ bool Run_ReceivePreReceipts(const BatchServices &s, lists::frmSearch &list)
                     if (offPallet)
                         return;
                 }
-                queries::receive(w.c(), row.key, now.date(), now);
+                stock::receivePreReceipt(w.c(), row.key, now.date(), now);
                 w.common.dataServer().Update_LastDonation(long(*donor));
             });
             if (gone)

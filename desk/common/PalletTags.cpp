@@ -4,6 +4,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/PalletRows.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/TextFormats.h"
 
@@ -91,24 +92,18 @@ bool Create_PalletTags(const Services &s, int intCount, long lngWarehouseID, lon
     // workstations queue on the counter.
     try {
         perform(c, [&] {
-            QStringList pallets;
+            QList<qint64> pallets;
             for (int i = 0; i < intCount; ++i) {
                 Variant ref;
                 data.Get_NewRef(QStringLiteral("PALLETID"), ref);
                 if (!palletNumberSetUp(ref))
                     throw CounterNotSet{};
-                pallets << sql::number(ref.toLong());
+                pallets << qint64(ref.toLong());
             }
             if (pallets.isEmpty())
                 return;
-            c.execute(QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, "
-                                     "LogID, ProductID, ProductCatID, PalletIDBC, WarehouseID, "
-                                     "OriginalQty) SELECT $1, unnest($2::integer[]), "
-                                     "LOCALTIMESTAMP(3), $3, $4, $5, '', $6, 0"),
-                      {s.userName,
-                       QLatin1Char('{') + pallets.join(QLatin1Char(',')) + QLatin1Char('}'),
-                       Variant(qint64(lngLogID)), Variant(qint64(lngProductID)),
-                       Variant(qint64(generic ? 0 : lngProductCatID)), warehouse});
+            stock::insertPallets(c, s.userName, pallets, lngLogID, lngProductID,
+                                 generic ? 0 : lngProductCatID, lngWarehouseID);
         });
     } catch (const CounterNotSet &) {
         s.dlg().inform(palletCounterNotSet(), {}, Dialogs::Icon::Critical);
@@ -136,11 +131,11 @@ bool Create_PalletTags(const Services &s, int intCount, long lngWarehouseID, lon
                                      "PalletID <> 0 ORDER BY PalletID"),
                       {warehouse, Variant(qint64(lngProductID))});
     QStringList pallets;
-    QStringList receiptPallets; // of a generic job
+    QList<qint64> receiptPallets; // of a generic job
     for (; !job.eof(); job.MoveNext()) {
         pallets << sql::number(job.Fields(0).toLong());
         if (generic && job.Fields(1).toLong() != 0)
-            receiptPallets << pallets.last();
+            receiptPallets << qint64(job.Fields(0).toLong());
     }
     // An empty job selects no label, and Print_Label says so.
     const QString inJob = pallets.isEmpty()
@@ -155,9 +150,7 @@ bool Create_PalletTags(const Services &s, int intCount, long lngWarehouseID, lon
     // A receipt pallet got a tag without its product here: it stays unprinted, so that the
     // receipt still prints its own tag.
     if (!receiptPallets.isEmpty())
-        c.execute(QStringLiteral("UPDATE tblPallet SET Printed = 0 WHERE LogID <> 0 AND "
-                                 "PalletID = ANY ($1::integer[])"),
-                  {QLatin1Char('{') + receiptPallets.join(QLatin1Char(',')) + QLatin1Char('}')});
+        stock::keepReceiptPalletsUnprinted(c, receiptPallets);
     return true;
 }
 

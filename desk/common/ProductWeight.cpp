@@ -5,22 +5,10 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/ReceiptLineUpkeep.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace quiv::desk::common {
-namespace {
-
-// Rows of the product that follow its unit weight: not mixed, not distributed by the pound.
-QString weighedProduct(long productKey)
-{
-    return QStringLiteral("ProductID IN (SELECT p.ProductID FROM tblProduct p "
-                          "LEFT JOIN tblUnitMeasure u ON u.UnitMeasureID = p.UnitMeasureID "
-                          "WHERE p.ProductID = %1 AND p.MixedProduct = 0 "
-                          "AND COALESCE(u.DistributeByPound, 0) = 0)")
-        .arg(sql::number(productKey));
-}
-
-} // namespace
 
 bool Check_ProductInUse(const Services &s, long productKey)
 {
@@ -59,27 +47,7 @@ bool Check_ProductInUse(const Services &s, long productKey)
 bool Update_ProductWeight(const Services &s, long productKey, double unitWeight)
 {
     try {
-        clsDataServer &data = s.dataServer();
-        const QString weight = sql::number(unitWeight);
-        const QString rows = weighedProduct(productKey);
-        Transaction tx(data.connection());
-        data.Execute_SQL(
-            QStringLiteral("UPDATE tblLogDetDet SET Weight = %1 WHERE %2").arg(weight, rows));
-        data.Execute_SQL(
-            QStringLiteral("UPDATE tblLogDet SET Weight = %1 WHERE %2").arg(weight, rows));
-        // The sums of every receipt line that has placements of the product, in one statement.
-        data.Execute_SQL(
-            QStringLiteral("SELECT procUpdateSumLogDetSet(array_agg(LogID), array_agg(ProductID)) "
-                           "FROM (SELECT DISTINCT LogID, ProductID FROM tblLogDetDet WHERE %1) x")
-                .arg(rows));
-        data.Execute_SQL(QStringLiteral("UPDATE tblLogDet SET OriginalWeight = ReceivedWeight "
-                                        "WHERE %1 AND LogID IN (SELECT LogID FROM tblLog "
-                                        "WHERE LogType = 'Receipt')")
-                             .arg(rows));
-        data.Execute_SQL(
-            QStringLiteral("UPDATE tblProduct SET UnitWeight = %1 WHERE ProductID = %2")
-                .arg(weight, sql::number(productKey)));
-        tx.commit();
+        stock::setProductWeight(s.dataServer(), productKey, unitWeight);
         return true;
     } catch (const DataServerError &e) {
         showError(s.dlg(), e);

@@ -3,6 +3,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/AvailabilityRefresh.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/KeyedTable.h"
@@ -295,8 +296,7 @@ void FindCommands::adjustLog()
     if (QWidget *form = m_s.registry().create(QLatin1String(window::kReceiptLine), request))
         m_s.showModal(form);
     m_s.setPointer(true);
-    m_s.data->Execute_SQL(
-        QStringLiteral("CALL procUpdateSumLogDet(%1, 0)").arg(sql::number(qint64(logID))));
+    stock::recomputeReceiptLines(*m_s.data, qint64(logID));
     if (chosen != 0 && m_s.refreshOrderLineLogs)
         m_s.refreshOrderLineLogs();
     m_s.setPointer(false);

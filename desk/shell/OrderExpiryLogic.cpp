@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/RecordLocks.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/AvailabilityRefresh.h"
 #include "desk/shell/OrderExpiryQueries.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -20,15 +21,6 @@ DataServerError stepFailed(const QString &step)
 {
     return DataServerError(err::InvalidProcedureCall, clsDataServer::kSource,
                            QStringLiteral("%1 failed.").arg(step));
-}
-
-// An integer[] literal for a parameter.
-QString intArray(const QList<qint64> &values)
-{
-    QStringList parts;
-    for (qint64 v : values)
-        parts << QString::number(v);
-    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 } // namespace
@@ -177,9 +169,7 @@ OrderExpiryLogic::VoidResult OrderExpiryLogic::voidOrder(long OrderID)
         // Every lock on the order, this job's own included.
         removeRecordLocks(c, QStringLiteral("tblOrder"), {}, key, {}, {});
         if (!lines.isEmpty())
-            c.execute(QStringLiteral("SELECT procUpdateAvailableSet(array_fill($1::integer, "
-                                     "ARRAY[$3::integer]), $2::integer[], 2)"),
-                      {order.Fields(3), intArray(products), qint64(products.size())});
+            stock::refreshAvailabilityOf(c, order.Fields(3), products);
         return VoidResult::Voided;
     });
 }

@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/ReceiptLineUpkeep.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/TextFormats.h"
 
@@ -98,20 +99,6 @@ ORDER BY f.Kind, f.AgencyID, f.DonorID)sql";
 const char *const kReleasePickupReview = R"sql(
 UPDATE tblFoodBank SET agencyPickupBeingReviewed = 0, agencyPickupLastReviewed = $1)sql";
 
-// A placement row is held while its receipt, its receipt line or the row itself is locked; the
-// receipt line's lock names the line by receipt or by the receipt's warehouse.
-const char *const kRemoveEmptyPlacements = R"sql(
-DELETE FROM tblLogDetDet d
-WHERE d.Quantity = 0 AND d.OrderDetID = 0 AND d.FBODetID = 0
-  AND NOT EXISTS (
-    SELECT 1 FROM tblRecordLocks k
-    WHERE (k.TableName = 'tblLog' AND k.KeyField1 = d.LogID::text)
-       OR (k.TableName IN ('tblLogDet', 'tblLogDetDet')
-           AND (k.KeyField1 = concat_ws(':', d.LogID, d.ProductID, d.ProductCatID)
-                OR k.KeyField1 = (SELECT concat_ws(':', l.WarehouseID, d.ProductID,
-                                                   d.ProductCatID)
-                                  FROM tblLog l WHERE l.LogID = d.LogID)))))sql";
-
 // Another running client of the user is a session named for the user on another workstation.
 const char *const kClearOwnLocks = R"sql(
 DELETE FROM tblRecordLocks
@@ -169,7 +156,7 @@ int SignInJobs::clearOwnRecordLocks()
 
 int SignInJobs::removeEmptyPlacements()
 {
-    return int(m_s.data->connection().execute(QLatin1String(kRemoveEmptyPlacements)));
+    return int(stock::removeEmptyPlacements(m_s.data->connection()));
 }
 
 int SignInJobs::Create_MonitoringReminders(const Recordset &settingsRow)
