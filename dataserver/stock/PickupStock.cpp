@@ -29,6 +29,19 @@ const QString &shippedByWarehouse()
 
 } // namespace
 
+QList<PgConnection::Statement> pickupOrderLocks(const Variant &orderKeys)
+{
+    static const QString lockAgencies = QStringLiteral(
+        "SELECT a.AgencyID FROM tblAgency a WHERE a.AgencyID IN (SELECT o.AgencyID FROM tblOrder "
+        "o WHERE o.OrderID = ANY ($1::integer[]) UNION SELECT p.ParentAgencyID FROM tblAgency p "
+        "JOIN tblOrder o ON o.AgencyID = p.AgencyID WHERE o.OrderID = ANY ($1::integer[])) "
+        "ORDER BY a.AgencyID FOR NO KEY UPDATE OF a");
+    static const QString lockOrders =
+        QStringLiteral("SELECT COALESCE(AgencyID, 0) FROM tblOrder "
+                       "WHERE OrderID = ANY ($1::integer[]) ORDER BY OrderID FOR UPDATE");
+    return {{lockAgencies, {orderKeys}}, {lockOrders, {orderKeys}}};
+}
+
 QList<PgConnection::Statement> pickupLocks(const Variant &orderKeys)
 {
     static const QString lockStock =

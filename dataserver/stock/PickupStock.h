@@ -9,6 +9,10 @@
 
 namespace quiv::stock {
 
+// The first locks of the pickup in the lock order (DataServerStock.h): the orders' agencies and
+// their families' heads, then the orders, each kind in key order. The first gives the agencies
+// locked, the second each order's agency (0 for none) as it stands now.
+QList<PgConnection::Statement> pickupOrderLocks(const Variant &orderKeys);
 // The locks that follow those of the orders in the lock order (DataServerStock.h), as
 // procLockOrderStock takes them for one order: the stock lock of every product of the orders'
 // lines in their warehouse and in the warehouse of each receipt that gave them stock, then

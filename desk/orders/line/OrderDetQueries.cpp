@@ -476,12 +476,6 @@ void journalBulkCommit(PgConnection &c, long logDetDetID, const Variant &product
                              comment, palletID);
 }
 
-void lockOrder(PgConnection &c, long orderID)
-{
-    c.queryPrepared(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
-                    {qint64(orderID)});
-}
-
 PgConnection::Statement insertLineStatement(const QList<Variant> &values, bool pickedBySystem)
 {
     const QString lineID = QStringLiteral(

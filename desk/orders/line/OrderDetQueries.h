@@ -101,8 +101,6 @@ void journalBulkCommit(PgConnection &c, long logDetDetID, const Variant &product
                        const QString &userName, const QString &comment, const Variant &palletID);
 
 // ---- Writing
-// Holds the order's row for a write of its lines.
-void lockOrder(PgConnection &c, long orderID);
 // The statement of a new line numbered after the order's lines and misc charges, returning it as
 // stored. The values: OrderID, ProductID, ProductCatID, Quantity, ChangedSellPrice, SellPrice,
 // ChangedSFee, ServiceFee, DetailNotes, OrderDetRef, SumWeight. With `pickedBySystem` (no picking

@@ -406,16 +406,6 @@ std::optional<QList<long>> OrderWorkflow::confirmMany(const QList<PreparedConfir
     const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
     const QString all = sql::keyArray(keys);
 
-    // The orders' agencies and their families' heads, then the orders, each kind in key order
-    // as every writer of an order takes them.
-    static const QString lockAgencies = QStringLiteral(
-        "SELECT a.AgencyID FROM tblAgency a WHERE a.AgencyID IN (SELECT o.AgencyID FROM tblOrder "
-        "o WHERE o.OrderID = ANY ($1::integer[]) UNION SELECT p.ParentAgencyID FROM tblAgency p "
-        "JOIN tblOrder o ON o.AgencyID = p.AgencyID WHERE o.OrderID = ANY ($1::integer[])) "
-        "ORDER BY a.AgencyID FOR NO KEY UPDATE OF a");
-    static const QString lockOrders =
-        QStringLiteral("SELECT COALESCE(AgencyID, 0) FROM tblOrder "
-                       "WHERE OrderID = ANY ($1::integer[]) ORDER BY OrderID FOR UPDATE");
     // Only an order not yet confirmed changes: of two clerks confirming at once, the second
     // finds nothing to change.
     static const QString confirm = QStringLiteral(
@@ -451,7 +441,7 @@ std::optional<QList<long>> OrderWorkflow::confirmMany(const QList<PreparedConfir
     confirmed = perform(c(), [&]() -> std::optional<QList<long>> {
         holdConfirmSettings(c(), decided);
         QList<PgConnection::Statement> first = heldPostingGate();
-        first.append({{lockAgencies, {all}}, {lockOrders, {all}}});
+        first.append(stock::pickupOrderLocks(Variant(all)));
         const QList<Recordset> locked = c().queryPreparedEach(first);
         if (!heldPostingGateOpen(locked))
             return std::nullopt;
