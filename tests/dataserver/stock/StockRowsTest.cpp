@@ -4,6 +4,8 @@
 #include "dataserver/stock/PalletRows.h"
 #include "tests/dataserver/stock/StockTest.h"
 
+#include <atomic>
+
 using namespace quiv;
 using namespace quiv::test;
 
@@ -53,6 +55,30 @@ TEST_F(StockRows, APieceIsTakenOnlyWhileFreeAndReleasedOnlyByItsLine)
     EXPECT_TRUE(stock::releasePiece(c(), piece, 42).eof());
     EXPECT_EQ(stock::releasePiece(c(), piece, 41).Fields(QStringLiteral("Quantity")).toLong(), 5);
     EXPECT_EQ(text(row(piece, "OrderDetID || '/' || PickedQty")), QStringLiteral("0/0"));
+}
+
+TEST_F(StockRows, OfWorkstationsTakingOnePieceAtOnceOnlyOneGetsIt)
+{
+    const long p = rows.product(QStringLiteral("P1"), cat, 1.0);
+    line(r1, p, 5);
+    const long piece = place(r1, p, 5);
+    std::atomic<int> took{0};
+    const auto failures = atOnce(4, [&](clsDataServer &station, int i) {
+        PgConnection &sc = station.connection();
+        perform(sc, [&] {
+            if (!stock::lockPieceToApply(sc, wh, p, piece, 5))
+                return;
+            // What a commitment of the piece then does to it.
+            sc.execute(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = $2 WHERE "
+                                      "LogDetDetID = $1"),
+                       {Variant(qint64(piece)), Variant(qint64(i + 1))});
+            ++took;
+        });
+    });
+    for (const std::string &failure : failures)
+        EXPECT_EQ(failure, "");
+    EXPECT_EQ(took.load(), 1);
+    EXPECT_NE(number(row(piece, "OrderDetID")), 0);
 }
 
 TEST_F(StockRows, OnlyTheListedOrderPalletsAreMarkedPrinted)
