@@ -106,6 +106,15 @@ QString businessConnectOf(const Recordset &record)
            + textOf(record, QStringLiteral("Provider"));
 }
 
+// `ClientFileDSNPath`;`ClientDBPath`;`Provider` of a connection record, without the
+// workstation's user.
+QString recordClientConnectOf(const Recordset &record)
+{
+    return nullAsEmpty(record, QStringLiteral("ClientFileDSNPath")) + QLatin1Char(';')
+           + nullAsEmpty(record, QStringLiteral("ClientDBPath")) + QLatin1Char(';')
+           + nullAsEmpty(record, QStringLiteral("Provider"));
+}
+
 const QString kSystemRecord = QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = $1");
 
 // The one start-up's worker read ahead; written by that worker, taken on the start-up's thread.
@@ -269,7 +278,8 @@ void DataServerCore::openAhead(const StartUpReads &reads)
     openAhead(storedSystemConnect(), reads);
 }
 
-void DataServerCore::openAhead(const QString &systemConnect, const StartUpReads &reads)
+void DataServerCore::openAhead(const QString &systemConnect, const StartUpReads &reads,
+                               bool recordClient)
 {
     {
         const std::lock_guard<std::mutex> lock(g_aheadMutex);
@@ -278,17 +288,22 @@ void DataServerCore::openAhead(const QString &systemConnect, const StartUpReads 
     const quint64 scope = connectionScopeId();
     const QStringList business = reads.business;
     quiv::openAhead(
-        {systemConnect, reads.system}, 0, [scope, systemConnect, business](PgConnection &sys) {
+        {systemConnect, reads.system}, 0,
+        [scope, systemConnect, business, recordClient](PgConnection &sys) {
             const Recordset record = sys.query(kSystemRecord, {qint64(1)});
             {
                 const std::lock_guard<std::mutex> lock(g_aheadMutex);
                 g_recordAhead = HandedSystemRecord{scope, systemConnect, 1, record};
             }
-            return record.eof() ? QList<AheadSession>()
-                                : QList<AheadSession>{
-                                      {ConnectionString::withUserOf(businessConnectOf(record),
-                                                                    systemConnect),
-                                       business}};
+            QList<AheadSession> sessions;
+            if (record.eof())
+                return sessions;
+            sessions.append(
+                {ConnectionString::withUserOf(businessConnectOf(record), systemConnect), business});
+            const QString client = recordClientConnectOf(record);
+            if (recordClient && client != sessions.front().connectionString)
+                sessions.append({client, {}});
+            return sessions;
         });
 }
 

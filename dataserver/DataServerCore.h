@@ -63,7 +63,11 @@ public:
         QStringList business;
     };
     static void openAhead(const StartUpReads &reads = {});
-    static void openAhead(const QString &systemConnect, const StartUpReads &reads = {});
+    // With `recordClient`, also the record's client session as the record gives it
+    // (`ClientFileDSNPath`;`ClientDBPath`;`Provider`), over which the administration program's
+    // check of the connection records reads the business database's settings row.
+    static void openAhead(const QString &systemConnect, const StartUpReads &reads = {},
+                          bool recordClient = false);
     QString Connect_String() const { return m_clientConnect; }
     QString StoredRev() const { return m_storedRev; }
     QString StoredPath() const { return m_storedPath; }

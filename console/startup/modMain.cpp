@@ -44,7 +44,7 @@ void OpenAhead(const QString &programDir)
 {
     const QString line = connectionLine(paths::connectionFile(programDir));
     if (!line.isEmpty())
-        clsDataServer::openAhead(line);
+        clsDataServer::openAhead(line, {}, true);
 }
 
 bool OpenSystemDatabase(Globals &g, Dialogs &dialogs, const QString &programDir)

@@ -21,8 +21,8 @@ enum class StartResult {
 StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QString &commandLine);
 
 // Within start-up's ConnectionScope: opens on a worker the system session of the connection
-// file and the business session of its record 1, which start-up asks for first; nothing when
-// the file cannot be read (OpenSystemDatabase then tells why).
+// file, the business session of its record 1 and the record's client session, which start-up
+// asks for first; nothing when the file cannot be read (OpenSystemDatabase then tells why).
 void OpenAhead(const QString &programDir);
 
 // modMain.OpenSystemDatabase: re-reads the current connection row into `g`. False after its

@@ -112,7 +112,9 @@ void nameFromSettingsRow(PgConnection &sys, const QString &clientConnect, const 
     if (row.RecordCount() != 1)
         return;
     passOver("connection name", [&] {
-        sys.execute(QStringLiteral("UPDATE tblSystem1 SET ConnectionName = $1 WHERE SysID = $2"),
+        // A name already right is not written again at every start.
+        sys.execute(QStringLiteral("UPDATE tblSystem1 SET ConnectionName = $1 WHERE SysID = $2 "
+                                   "AND ConnectionName::text IS DISTINCT FROM $1::text"),
                     {row.Fields(QStringLiteral("Name")), key});
     });
     passOver("general-ledger key", [&] {

@@ -194,6 +194,42 @@ TEST_F(StartupTest, TheWayToTheSignInWindowTakesOneSessionPerDatabase)
               0);
 }
 
+// A site as its first run makes it: the connection file and the record name the login, so the
+// business session the servers ask for (the record's, with the workstation's login) and the
+// record's client session that the check of the connection records reads are two texts.
+TEST_F(StartupTest, TheChecksOfASiteWhoseFilesNameTheLoginOpenNoSessionBeyondThoseOpenedAhead)
+{
+    const QString user = qEnvironmentVariable("PGUSER");
+    if (user.isEmpty())
+        GTEST_SKIP() << "the test cluster names no login";
+    const QString named = QStringLiteral(";User ID=") + user;
+    db.sys_db().execute(QStringLiteral("UPDATE tblSystem1 SET FileDSNPath = FileDSNPath || $1, "
+                                       "ClientFileDSNPath = ClientFileDSNPath || $1, "
+                                       "ConnectionName = NULL"),
+                        {named});
+    writeIni(db.sysConnect() + named);
+    qint64 ahead = -1;
+    const qint64 sessions = PgConnection::sessionsOpened();
+    {
+        const ConnectionScope startUp;
+        console::OpenAhead(programDir());
+        EXPECT_TRUE(openShared(db.sysConnect() + named)->isOpen());
+        ahead = PgConnection::sessionsOpened() - sessions;
+        ASSERT_EQ(console::Main(g, dialogs, env, {}), StartResult::SignIn);
+        EXPECT_EQ(PgConnection::sessionsOpened() - sessions, ahead);
+    }
+    // The system database, the business one and the record's client session.
+    EXPECT_EQ(ahead, 3);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    // The check read the settings row over it all the same: the record got its name.
+    EXPECT_EQ(
+        db.sys_db()
+            .query(QStringLiteral("SELECT ConnectionName FROM tblSystem1 WHERE SysID = 1"))
+            .Fields(0)
+            .toString(),
+        db.data_db().query(QStringLiteral("SELECT Name FROM tblFoodBank")).Fields(0).toString());
+}
+
 TEST_F(StartupTest, ExecuteFileRunsTheStatementsUpToTheFirstEmptyLine)
 {
     QFile file(programDir() + QStringLiteral("/ExecuteFile.txt"));
