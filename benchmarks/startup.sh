@@ -3,7 +3,8 @@
 # windows, against the least Qt program that shows one dialog, timed the same way in the same
 # run: each is started under this run's own Xvfb display and the time runs until its window is
 # mapped. The three alternate round by round; each program's ratio is the median of the rounds'
-# own ratios to the dialog of the same round. The goal: at most 1.3 for each.
+# own ratios to the dialog of the same round, shown with the least and the most of them. The
+# goal: at most 1.3 for each.
 #
 #   benchmarks/startup.sh [BUILD_DIR] [ROUNDS] [BASELINE_BUILD_DIR]
 #
@@ -117,6 +118,10 @@ for _ in $(seq "$rounds"); do
   fi
 done
 median_of() { printf '%s\n' "$@" | median; }
+# spread_of RATIO...: the rounds' least and most ratio.
+spread_of() {
+  printf '%s\n' "$@" | sort -n | awk 'NR == 1 {a = $1} {b = $1} END {printf "least %.2f, most %.2f", a, b}'
+}
 echo "minimal Qt dialog:        ${minimal[*]} ms (median $(median_of "${minimal[@]}"))"
 echo "quivconsole to sign-in:   ${console[*]} ms (median $(median_of "${console[@]}"))"
 echo "quivdesk to sign-in:      ${desk[*]} ms (median $(median_of "${desk[@]}"))"
@@ -126,8 +131,10 @@ if [[ -n $baseline ]]; then
   printf 'baseline quivconsole ratio: %.2f\n' "$(median_of "${old_console_x[@]}")"
   printf 'baseline quivdesk ratio:    %.2f\n' "$(median_of "${old_desk_x[@]}")"
 fi
-printf 'quivconsole ratio: %.2f (goal: at most 1.3)\n' "$(median_of "${console_x[@]}")"
-printf 'quivdesk ratio:    %.2f (goal: at most 1.3)\n' "$(median_of "${desk_x[@]}")"
+printf 'quivconsole ratio: %.2f (%s; goal: at most 1.3)\n' "$(median_of "${console_x[@]}")" \
+  "$(spread_of "${console_x[@]}")"
+printf 'quivdesk ratio:    %.2f (%s; goal: at most 1.3)\n' "$(median_of "${desk_x[@]}")" \
+  "$(spread_of "${desk_x[@]}")"
 # Other work on the machine stretches every start alike but not evenly: the figures with their
 # load.
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
