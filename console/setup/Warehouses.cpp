@@ -8,6 +8,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/PlacementStock.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace quiv::console::setup {
@@ -295,12 +296,7 @@ private:
                 return;
             Transaction t(c);
             if (placed > 0)
-                c.execute(QStringLiteral("UPDATE tblLogDetDet SET LocationID = $2 WHERE "
-                                         "LocationID = $1 AND OrderDetID <> 0 AND EXISTS "
-                                         "(SELECT 1 FROM tblOrderDet od JOIN tblOrder o ON "
-                                         "o.OrderID = od.OrderID WHERE od.OrderDetID = "
-                                         "tblLogDetDet.OrderDetID AND o.PickedUp <> 0)"),
-                          {location, fallback});
+                PlacementStock(c).relinkPickedUp(long(location.toLong()), fallback);
             // Stock placed on it meanwhile keeps it.
             const qint64 deleted = c.execute(
                 QStringLiteral("DELETE FROM tblLocation WHERE LocationID = $1 AND NOT EXISTS "

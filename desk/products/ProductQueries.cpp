@@ -2,6 +2,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/PlacementStock.h"
 #include "desk/lists/UserDefinedGroupsTab.h"
 
 namespace quiv::desk::products::ProductQueries {
@@ -181,29 +182,7 @@ void deleteProduct(PgConnection &conn, long productID)
 
 int updateReceiptServiceFees(clsDataServer &data, long productID)
 {
-    PgConnection &conn = data.connection();
-    Transaction work(conn);
-    // One fee per receipt line and warehouse; rows of quantity 0 of such a line take it too.
-    // Only an order line holds a row's fee: a row a food-box line holds alone is restated.
-    const QString open = QStringLiteral(" AND OrderDetID = 0");
-    Recordset lines =
-        conn.query(QStringLiteral("SELECT DISTINCT LogID, WarehouseID FROM tblLogDetDet "
-                                  "WHERE ProductID = $1 AND Quantity > 0")
-                       + open + QStringLiteral(" ORDER BY LogID, WarehouseID"),
-                   {Variant(productID)});
-    int count = 0;
-    for (; !lines.eof(); lines.MoveNext()) {
-        const long logID = long(lines.Fields(0).toLong());
-        const long warehouseID = long(lines.Fields(1).toLong());
-        const double fee = data.Get_LogServiceFee(logID, productID, warehouseID);
-        conn.execute(QStringLiteral("UPDATE tblLogDetDet SET ServiceFee = $1 WHERE LogID = $2 "
-                                    "AND ProductID = $3 AND WarehouseID = $4")
-                         + open,
-                     {Variant(fee), Variant(logID), Variant(productID), Variant(warehouseID)});
-        ++count;
-    }
-    work.commit();
-    return count;
+    return PlacementStock::restateServiceFees(data, productID);
 }
 
 int addAllWarehouses(PgConnection &conn, long productID)

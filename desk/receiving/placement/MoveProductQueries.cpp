@@ -1,8 +1,8 @@
 #include "desk/receiving/placement/MoveProductQueries.h"
 
-#include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/PlacementStock.h"
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/StaticRows.h"
 
@@ -87,44 +87,12 @@ bool counted(clsDataServer &data, const Place &from, long warehouseID)
 
 Recordset lockFree(clsDataServer &data, const Place &from, long warehouseID)
 {
-    // The stock lock of each product found there first, in the house order (warehouse, then
-    // product), as every stock writer takes them before its rows: a move and an allocation of
-    // the same product queue instead of deadlocking.
-    const Recordset locked = data.connection().query(
-        QStringLiteral("SELECT count(") + stock::lockStockOf(QStringLiteral("s.WarehouseID"),
-                                                             QStringLiteral("s.ProductID"))
-        + QStringLiteral("), '{' || COALESCE(string_agg(s.ProductID::text, ','), '') || '}' "
-                         "FROM (SELECT DISTINCT WarehouseID, ProductID FROM tblLogDetDet WHERE ")
-        + rowsOf(from, warehouseID) + kFree + QStringLiteral(" ORDER BY 1, 2) s"));
-    const QString products = locked.Fields(1).toString();
-    // Only the rows of those products move: stock of another product that came there since
-    // (its writer committed after the locks were taken) is not under this move's locks and
-    // stays where it came to.
-    return common::staticRows(data,
-                              QStringLiteral("SELECT tblLogDetDet.LogDetDetID, "
-                                             "tblLogDetDet.LogID, tblLogDetDet.ProductID, "
-                                             "tblLocation.LocationName, tblLogDetDet.Quantity, "
-                                             "tblLogDetDet.PalletID FROM tblLogDetDet LEFT "
-                                             "JOIN tblLocation ON tblLogDetDet.LocationID = "
-                                             "tblLocation.LocationID WHERE ")
-                                  + rowsOf(from, warehouseID) + kFree
-                                  + QStringLiteral(" AND tblLogDetDet.ProductID = ANY (")
-                                  + sql::text(products)
-                                  + QStringLiteral("::integer[]) ORDER BY "
-                                                   "tblLogDetDet.LogDetDetID FOR UPDATE OF "
-                                                   "tblLogDetDet"));
+    return PlacementStock(data.connection()).lockFreeAt(from.pallet, from.key, warehouseID);
 }
 
 void move(clsDataServer &data, const Place &to, const QList<long> &logDetDetIDs)
 {
-    const QString set = to.pallet ? QStringLiteral("PalletID = ") + sql::number(to.key)
-                                  : QStringLiteral("LocationID = ") + sql::number(to.key);
-    QStringList ids;
-    for (const long id : logDetDetIDs)
-        ids << sql::number(id);
-    data.Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET ") + set
-                     + QStringLiteral(" WHERE LogDetDetID IN (") + ids.join(QLatin1Char(','))
-                     + QLatin1Char(')') + kFree);
+    PlacementStock(data.connection()).moveFree(to.pallet, to.key, logDetDetIDs);
 }
 
 void updateSums(clsDataServer &data, const QSet<QPair<long, long>> &lines)

@@ -4,7 +4,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "dataserver/stock/StockSql.h"
+#include "dataserver/stock/PlacementStock.h"
 #include "desk/common/Access.h"
 #include "desk/common/BoxArrays.h"
 #include "desk/common/RecordChanges.h"
@@ -526,13 +526,7 @@ bool PlacementLogic::Save_frmLogDetDet()
             m_layout.hold(data().connection());
             // The stock locks first, in the house order, as every stock writer takes them: the
             // line's product and whatever else lies on the pallet.
-            data().connection().query(
-                QStringLiteral("SELECT count(")
-                    + stock::lockStockOf(QStringLiteral("s.w"), QStringLiteral("s.p"))
-                    + QStringLiteral(") FROM (SELECT $1::integer AS w, $2::integer AS p UNION "
-                                     "SELECT WarehouseID, ProductID FROM tblLogDetDet WHERE "
-                                     "$3::integer <> 0 AND PalletID = $3 ORDER BY 1, 2) s"),
-                {qint64(warehouse), qint64(productID), qint64(pallet)});
+            PlacementStock(data().connection()).lockProductAndPallet(warehouse, productID, pallet);
             if (!addNew && m_useBarcode && pallet != 0) {
                 Q::setPalletHold(data(), pallet, m_r.onHold, m_r.expireDate);
                 for (Recordset pairs = Q::palletLines(data(), pallet); !pairs.eof();
@@ -712,11 +706,8 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
             const bool moved = newLocation != asLong(m_startLocation);
             perform(data().connection(), [&] {
                 m_layout.hold(data().connection());
-                data().connection().query(
-                    QStringLiteral("SELECT ")
-                        + stock::lockStockOf(QStringLiteral("$1::integer"),
-                                             QStringLiteral("$2::integer")),
-                    {qint64(warehouse), qint64(placementLong("ProductID"))});
+                PlacementStock(data().connection())
+                    .lockProduct(warehouse, placementLong("ProductID"));
                 Q::setPallet(data(), newPallet, placementLong("LogDetDetID"));
                 writeJournal(QString());
                 if (!moved)

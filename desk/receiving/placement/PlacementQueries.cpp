@@ -113,11 +113,7 @@ Recordset availableQuantity(clsDataServer &data, long productID, long warehouseI
 
 void setPalletHold(clsDataServer &data, long palletID, bool onHold, const QDate &expireDate)
 {
-    data.Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET OnHold = %1, ExpireDate = %2 "
-                                    "WHERE PalletID = %3 AND PalletID <> 0")
-                         .arg(onHold ? QStringLiteral("1") : QStringLiteral("0"),
-                              expireDate.isValid() ? sql::date(expireDate) : QStringLiteral("NULL"),
-                              sql::number(palletID)));
+    PlacementStock(data.connection()).setPalletHold(palletID, onHold, expireDate);
 }
 
 Recordset palletLines(clsDataServer &data, long palletID)
@@ -142,37 +138,21 @@ Recordset linesOnPallet(clsDataServer &data, long palletID)
                   + QStringLiteral(" ORDER BY 1, 2, 3"));
 }
 
-namespace {
-
-void moveRows(clsDataServer &data, long locationID, const QString &where)
-{
-    data.Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET LocationID = %1 WHERE ")
-                         .arg(sql::number(locationID))
-                     + where);
-}
-
-} // namespace
-
 void movePallet(clsDataServer &data, long locationID, long palletID, long logID)
 {
-    moveRows(data, locationID,
-             QStringLiteral("PalletID = %1 AND PalletID <> 0 AND LogID = %2")
-                 .arg(sql::number(palletID), sql::number(logID)));
+    PlacementStock(data.connection()).movePallet(locationID, palletID, logID);
 }
 
 void moveLineAt(clsDataServer &data, long locationID, long productID, long productCatID, long logID,
                 long fromLocationID)
 {
-    moveRows(data, locationID,
-             QStringLiteral("ProductID = %1 AND ProductCatID = %2 AND LogID = %3 "
-                            "AND LocationID = %4")
-                 .arg(sql::number(productID), sql::number(productCatID), sql::number(logID),
-                      sql::number(fromLocationID)));
+    PlacementStock(data.connection())
+        .moveLineAt(locationID, productID, productCatID, logID, fromLocationID);
 }
 
 void movePlacement(clsDataServer &data, long locationID, long logDetDetID)
 {
-    moveRows(data, locationID, QStringLiteral("LogDetDetID = ") + sql::number(logDetDetID));
+    PlacementStock(data.connection()).movePlacement(locationID, logDetDetID);
 }
 
 Recordset rowToAdjust(clsDataServer &data, long productID, long productCatID, long logID,
@@ -191,22 +171,14 @@ Recordset rowToAdjust(clsDataServer &data, long productID, long productCatID, lo
 
 void setPreReceiptWeight(clsDataServer &data, long logID, long productID)
 {
-    data.Execute_SQL(QStringLiteral("UPDATE tblLogDet SET ReceivedWeight = COALESCE((SELECT "
-                                    "SUM(Quantity * Weight) FROM tblLogDetDet WHERE LogID = %1 "
-                                    "AND ProductID = %2), 0) WHERE LogID = %1 AND ProductID = %2")
-                         .arg(sql::number(logID), sql::number(productID)));
+    PlacementStock(data.connection()).setPreReceiptWeight(logID, productID);
 }
 
 void insertPallet(clsDataServer &data, const QString &userName, long palletID, long logID,
                   long productID, long productCatID, long warehouseID)
 {
-    data.Execute_SQL(QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, "
-                                    "LogID, ProductID, ProductCatID, OriginalQty, WarehouseID) "
-                                    "VALUES (%1, %2, %3, %4, %5, %6, 0, %7)")
-                         .arg(sql::text(userName), sql::number(palletID),
-                              sql::dateTime(QDateTime::currentDateTime()), sql::number(logID),
-                              sql::number(productID), sql::number(productCatID),
-                              sql::number(warehouseID)));
+    PlacementStock(data.connection())
+        .insertPallet(userName, palletID, logID, productID, productCatID, warehouseID);
 }
 
 void updateSums(clsDataServer &data, long logID, long productID)
@@ -255,9 +227,7 @@ Recordset lineRowsOnPallet(clsDataServer &data, long palletID, long logID, long 
 
 void setPallet(clsDataServer &data, long palletID, long logDetDetID)
 {
-    data.Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET PalletID = %1 "
-                                    "WHERE LogDetDetID = %2")
-                         .arg(sql::number(palletID), sql::number(logDetDetID)));
+    PlacementStock(data.connection()).setPallet(palletID, logDetDetID);
 }
 
 QString palletTagSql(long logDetDetID)
@@ -267,25 +237,12 @@ QString palletTagSql(long logDetDetID)
 
 void insertJournal(clsDataServer &data, const JournalRow &row)
 {
-    data.Execute_SQL(
-        QStringLiteral("INSERT INTO tblLogAdjust (LogDetDetID, ProductID, ProductCatID, "
-                       "WarehouseID, LogID, ServiceFeeID, TransDate, UserName, Comments, "
-                       "OrigLocation, NewLocation, OrigQty, AdjQty, AdjReasonID, SumServiceFee, "
-                       "SumPurchaseCost, DonorValue, Weight, PalletID, AdjWeight) VALUES "
-                       "(%1, %2, %3, %4, %5, 0, %6, %7, %8, %9, %10, 0, 0, %11, 0, 0, %12, %13, "
-                       "%14, 0)")
-            .arg(sql::number(row.logDetDetID), sql::number(row.productID),
-                 sql::number(row.productCatID), sql::number(row.warehouseID),
-                 sql::number(row.logID), sql::dateTime(row.date), sql::text(row.userName),
-                 sql::text(row.comment), sql::text(row.fromLocation))
-            .arg(sql::text(row.toLocation), sql::text(row.reason), sql::number(row.donorValue),
-                 sql::number(row.weight), sql::number(row.palletID)));
+    PlacementStock(data.connection()).insertJournal(row);
 }
 
 void deletePlacement(clsDataServer &data, long logDetDetID)
 {
-    data.Execute_SQL(QStringLiteral("DELETE FROM tblLogDetDet WHERE LogDetDetID = ")
-                     + sql::number(logDetDetID));
+    PlacementStock(data.connection()).deletePlacement(logDetDetID);
 }
 
 } // namespace quiv::desk::receiving::placement::PlacementQueries

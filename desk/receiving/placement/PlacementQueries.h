@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/stock/PlacementStock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,7 +12,8 @@ class clsDataServer;
 }
 
 // The statements of the placement window ("Location Maintenance"). They go through the data
-// server's members, keys as numbers and texts through the literal helpers.
+// server's members, keys as numbers and texts through the literal helpers; the writes of
+// placement rows, pallets and journal rows are the stock members' (PlacementStock).
 namespace quiv::desk::receiving::placement::PlacementQueries {
 
 // UseBarCode, ChangeAllLocationsPrompt, DebugMode (one row; none when missing).
@@ -71,23 +73,7 @@ void setPallet(clsDataServer &data, long palletID, long logDetDetID);
 QString palletTagSql(long logDetDetID);
 
 // ---- Journal and delete
-struct JournalRow
-{
-    long logDetDetID = 0;
-    long productID = 0;
-    long productCatID = 0;
-    long warehouseID = 0;
-    long logID = 0;
-    QDateTime date;
-    QString userName;
-    QString comment;
-    QString fromLocation;
-    QString toLocation;
-    QString reason;
-    double donorValue = 0;
-    double weight = 0;
-    long palletID = 0;
-};
+using JournalRow = PlacementStock::Journal;
 void insertJournal(clsDataServer &data, const JournalRow &row);
 void deletePlacement(clsDataServer &data, long logDetDetID);
 

@@ -2,12 +2,10 @@
 
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "dataserver/stock/StockSql.h"
+#include "dataserver/stock/PlacementStock.h"
 #include "desk/common/StaticRows.h"
 
 #include <QStringList>
-
-#include <algorithm>
 
 namespace quiv::desk::receiving::transfer::TransferQueries {
 
@@ -50,12 +48,6 @@ QString transferAllStock(long warehouseID)
                             "tblLogPhyInv c WHERE c.ProductID = "
                             "tblLogDetDet.ProductID AND c.WarehouseID = %1) ")
                  .arg(sql::number(warehouseID));
-}
-
-QString heldRows(long warehouseID, long productID)
-{
-    return QStringLiteral("WarehouseID = %1 AND ProductID = %2 AND ")
-        .arg(QString::number(warehouseID), QString::number(productID));
 }
 
 QString transferredPallets(long transferID)
@@ -261,17 +253,7 @@ Recordset stockByLocation(clsDataServer &data, long productID, long productCatID
 void lockStock(clsDataServer &data, long fromWarehouseID, long toWarehouseID,
                const QList<long> &productIDs)
 {
-    // In the one order of every stock writer: warehouse, then product.
-    QList<stock::LinePair> keys;
-    for (const long p : productIDs)
-        keys << stock::LinePair{fromWarehouseID, p} << stock::LinePair{toWarehouseID, p};
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    QStringList locks;
-    for (const stock::LinePair &k : keys)
-        locks << stock::lockStock(k.first, k.second);
-    if (!locks.isEmpty())
-        data.Execute_SQL(locks.join(QStringLiteral("; ")));
+    PlacementStock(data.connection()).lockTransferStock(fromWarehouseID, toWarehouseID, productIDs);
 }
 
 Recordset productsToTransferAll(clsDataServer &data, long warehouseID)
@@ -296,17 +278,12 @@ Recordset stockToTransferAll(clsDataServer &data, long warehouseID)
 
 void setHeldRowsAside(clsDataServer &data, long warehouseID, long productID)
 {
-    data.Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET FBODetID = -1 WHERE ")
-                     + heldRows(warehouseID, productID)
-                     + QStringLiteral("OnHold <> 0 AND OrderDetID = 0 AND FBODetID = 0"));
+    PlacementStock(data.connection()).setHeldRowsAside(warehouseID, productID);
 }
 
 Recordset giveHeldRowsBack(clsDataServer &data, long warehouseID, long productID)
 {
-    return common::staticRows(data,
-                              QStringLiteral("UPDATE tblLogDetDet SET FBODetID = 0 WHERE ")
-                                  + heldRows(warehouseID, productID)
-                                  + QStringLiteral("FBODetID = -1 RETURNING LogID, ProductID"));
+    return PlacementStock(data.connection()).giveHeldRowsBack(warehouseID, productID);
 }
 
 void updateSums(clsDataServer &data, long logID, long productID)
@@ -317,9 +294,7 @@ void updateSums(clsDataServer &data, long logID, long productID)
 
 void releasePallets(clsDataServer &data, long transferID)
 {
-    data.Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET OnHold = 0 WHERE PalletID "
-                                    "<> 0 AND PalletID IN (")
-                     + transferredPallets(transferID) + QLatin1Char(')'));
+    PlacementStock(data.connection()).releaseTransferPallets(transferID);
 }
 
 Recordset palletLines(clsDataServer &data, long warehouseID, long transferID)
