@@ -6,6 +6,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/ReceiptStock.h"
 #include "desk/common/SaveSettings.h"
 #include "desk/receiving/common/Receipts.h"
 #include "platform/dialogs/Dialogs.h"
@@ -222,17 +223,7 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
                 == 0;
             // The free rows stay locked to the end: a second run waits here and then finds them
             // committed.
-            Recordset free;
-            ds.GetRst_Static(
-                QStringLiteral(
-                    "SELECT dd.LogDetDetID, dd.ProductID, dd.ProductCatID, dd.PalletID, "
-                    "COALESCE(dd.Quantity, 0) AS Quantity, COALESCE(dd.Weight, 0) AS Weight "
-                    "FROM tblLogDetDet dd JOIN tblLogDet ld ON ld.LogID = dd.LogID "
-                    "AND ld.ProductID = dd.ProductID AND ld.ProductCatID = dd.ProductCatID "
-                    "WHERE dd.LogID = %1 AND dd.OrderDetID = 0 AND dd.FBODetID = 0 "
-                    "ORDER BY dd.ProductID, dd.LogDetDetID FOR UPDATE OF dd")
-                    .arg(sql::number(logID)),
-                free);
+            Recordset free = ReceiptStock(ds.connection()).lockFreeRows(logID);
             if (free.eof()) {
                 noStock = true;
                 return;
@@ -248,33 +239,17 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
                         continue;
                     Variant pallet;
                     ds.Get_NewRef(QStringLiteral("PALLETID"), pallet);
-                    ds.connection().execute(
-                        QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, "
-                                       "LogID, ProductID, ProductCatID, PalletIDBC, WarehouseID, "
-                                       "Printed) VALUES ($1, $2, $3, $4, $5, $6, '', $7, 1)"),
-                        {s.userName, Variant(pallet.toLong()), Variant(now), Variant(logID),
-                         free.Fields(QStringLiteral("ProductID")),
-                         free.Fields(QStringLiteral("ProductCatID")), Variant(warehouseID)});
-                    ds.Execute_SQL(
-                        QStringLiteral("UPDATE tblLogDetDet SET PalletID = %1 "
-                                       "WHERE LogDetDetID = %2")
-                            .arg(sql::number(pallet.toLong()),
-                                 sql::number(free.Fields(QStringLiteral("LogDetDetID")).toLong())));
+                    ReceiptStock(ds.connection())
+                        .palletRow(s.userName, pallet.toLong(), now, logID,
+                                   free.Fields(QStringLiteral("ProductID")).toLong(),
+                                   free.Fields(QStringLiteral("ProductCatID")).toLong(),
+                                   warehouseID,
+                                   free.Fields(QStringLiteral("LogDetDetID")).toLong());
                 }
-                ds.Execute_SQL(
-                    QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 1 WHERE LogID = %1")
-                        .arg(sql::number(logID)));
+                ReceiptStock(ds.connection()).setPalletTagFlags(logID);
             }
             if (preReceipt) {
-                ds.Execute_SQL(QStringLiteral("UPDATE tblLog SET LogType = 'Receipt' "
-                                              "WHERE LogID = %1")
-                                   .arg(sql::number(logID)));
-                ds.Execute_SQL(
-                    QStringLiteral("CALL procUpdateSumLogDet(%1, 0)").arg(sql::number(logID)));
-                ds.Execute_SQL(
-                    QStringLiteral("UPDATE tblLogDet SET ReceivedDate = %1, "
-                                   "SysReceivedDate = %2 WHERE LogID = %3")
-                        .arg(sql::dateTime(dateRecord), sql::dateTime(now), sql::number(logID)));
+                ReceiptStock(ds.connection()).receiveOn(logID, dateRecord, now);
             }
 
             Variant ref;

@@ -6,6 +6,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/ReceiptStock.h"
 #include "desk/common/Access.h"
 #include "desk/common/Desktop.h"
 #include "desk/common/Email.h"
@@ -39,16 +40,6 @@ bool Confirm_Receipt(const ReceiptServices &rs, long logID, const QDateTime &con
                        "ConfirmedDate = %1 WHERE LogID = %2")
             .arg(sql::dateTime(confirmDate), sql::number(logID)));
     return rows == 1;
-}
-
-QString palletCountExpression()
-{
-    // Whole-number division would round 100/48 down before it could be rounded up.
-    return QStringLiteral(
-        "(CASE WHEN COALESCE(tblProduct.QtyPerPallet, 0) <> 0 THEN CAST(CEIL("
-        "CAST(COALESCE(tblLogDet.QuantityReceived, 0) AS numeric) / (tblProduct.QtyPerPallet * "
-        "(CASE WHEN COALESCE(tblProduct.HIValue, 0) = 0 THEN 1 ELSE tblProduct.HIValue END))) "
-        "AS integer) ELSE 0 END)");
 }
 
 bool Create_PreReceipt(const ReceiptServices &rs, long poLogID, long *newLogID)
@@ -120,17 +111,9 @@ bool Create_PreReceipt(const ReceiptServices &rs, long poLogID, long *newLogID)
                               l("Pallets").toLong(), l("AgencyLimit").toLong(),
                               l("LogDetRef").toString(), l("A2HProdCatID").toLong(),
                               l("DonorValueSource").toString(), l("Temperature").toDouble());
-            ds.Execute_SQL(QStringLiteral("UPDATE tblLogDet SET QuantityReceived = "
-                                          "COALESCE(QuantityReceived, 0) + QtyToReceive, "
-                                          "QtyToReceive = 0 WHERE LogID = %1 AND ProductID = %2 "
-                                          "AND QtyToReceive IS NOT NULL")
-                               .arg(sql::number(poLogID), sql::number(l("ProductID").toLong())));
+            ReceiptStock(ds.connection()).receiveOrdered(poLogID, l("ProductID").toLong());
         }
-        ds.Execute_SQL(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 0, Pallets = ")
-                       + palletCountExpression()
-                       + QStringLiteral(" FROM tblProduct WHERE tblLogDet.ProductID = "
-                                        "tblProduct.ProductID AND tblLogDet.LogID = ")
-                       + sql::number(logID));
+        ReceiptStock(ds.connection()).countPreReceiptPallets(logID);
         ds.Execute_SQL(QStringLiteral("CALL procUpdateSumLogDet(%1, 0)").arg(sql::number(logID)));
         ds.Execute_SQL(QStringLiteral("UPDATE tblLog SET Closed = 1 WHERE LogID = %1 "
                                       "AND LogType = 'PO' AND Closed = 0 AND NOT EXISTS "

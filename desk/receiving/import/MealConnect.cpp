@@ -5,6 +5,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/ReceiptStock.h"
 #include "desk/common/Access.h"
 #include "desk/common/Desktop.h"
 #include "desk/common/RecordChanges.h"
@@ -184,8 +185,7 @@ void writeOnePickup(clsDataServer &ds, const ReceiptServices &wrs, const AgencyP
         ds.Data_tblLogDet(QStringLiteral("AddNew"), QStringLiteral("PreReceipt"), s.warehouseID,
                           logID, i.product, i.category, double(i.quantity), double(i.quantity), 1,
                           {}, 0, {}, 0, 0, when, 0, 0, 0, 0, 1, 0, {}, i.faCategory, {}, 0);
-    c.executePrepared(QStringLiteral("UPDATE tblLogDet SET BlueToA2H = 1 WHERE LogID = $1"),
-                      {qint64(logID)});
+    ReceiptStock(c).markSentToNetwork(logID);
     QString notes = pk.note;
     if (!Create_OrderFromReceipt(wrs, kFAOMAgencyPickup, logID, when, pk.agency, true, notes))
         s.dlg().inform(QStringLiteral("The order of pickup %1 could not be made; its receipt %2 "

@@ -1,6 +1,7 @@
 #include "desk/receiving/line/LogDetQueries.h"
 
 #include "dataserver/PgConnection.h"
+#include "dataserver/stock/LineStock.h"
 #include "desk/common/AnyRow.h"
 
 #include <QStringList>
@@ -42,9 +43,7 @@ Recordset line(PgConnection &c, long logID, long productID, long productCatID)
 
 Recordset lineForUpdate(PgConnection &c, long logID, long productID, long productCatID)
 {
-    return c.query(QStringLiteral("SELECT * FROM tblLogDet WHERE LogID = $1 AND ProductID = $2 "
-                                  "AND ProductCatID = $3 FOR UPDATE"),
-                   keys(logID, productID, productCatID));
+    return LineStock(c).lineForUpdate(logID, productID, productCatID);
 }
 
 Recordset productList(PgConnection &c)
@@ -318,26 +317,12 @@ const QStringList &lineColumns()
 
 void insertLine(PgConnection &c, const QList<Variant> &values)
 {
-    const QStringList &columns = lineColumns();
-    QStringList marks;
-    for (int i = 1; i <= columns.size(); ++i)
-        marks << QLatin1Char('$') + QString::number(i);
-    c.execute(QStringLiteral("INSERT INTO tblLogDet (") + columns.join(QStringLiteral(", "))
-                  + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
-                  + QLatin1Char(')'),
-              values);
+    LineStock(c).insertLine(lineColumns(), values);
 }
 
 qint64 updateLine(PgConnection &c, const QList<Variant> &values)
 {
-    const QStringList &columns = lineColumns();
-    QStringList sets;
-    for (int i = 3; i < columns.size(); ++i)
-        sets << columns[i] + QStringLiteral(" = $") + QString::number(i + 1);
-    return c.execute(
-        QStringLiteral("UPDATE tblLogDet SET ") + sets.join(QStringLiteral(", "))
-            + QStringLiteral(" WHERE LogID = $1 AND ProductID = $2 AND ProductCatID = $3"),
-        values);
+    return LineStock(c).updateLine(lineColumns(), values);
 }
 
 void writeAudit(PgConnection &c, const QList<Variant> &values)
@@ -409,10 +394,7 @@ Variant lastAdjustment(PgConnection &c)
 void markDebits(PgConnection &c, const QString &memoKey, const Variant &after, long logID,
                 long productID, const QString &reason)
 {
-    c.execute(QStringLiteral("UPDATE tblLogAdjust SET DebitLogRef = $1 WHERE LogAdjustID > $2 "
-                             "AND LogID = $3 AND ProductID = $4 AND AdjReasonID = $5 "
-                             "AND DebitLogRef = ''"),
-              {memoKey, after, qint64(logID), qint64(productID), reason});
+    LineStock(c).markDebits(memoKey, after, logID, productID, reason);
 }
 
 void insertDefaultFees(PgConnection &c, long logID, long warehouseID, long productID)
@@ -426,19 +408,12 @@ void insertDefaultFees(PgConnection &c, long logID, long warehouseID, long produ
 
 void setSystemReceivedDate(PgConnection &c, long logID, long productID, long productCatID)
 {
-    c.execute(QStringLiteral("UPDATE tblLogDet SET SysReceivedDate = LOCALTIMESTAMP(0) WHERE "
-                             "LogID = $1 AND ProductID = $2 AND ProductCatID = $3"),
-              keys(logID, productID, productCatID));
+    LineStock(c).setSystemReceivedDate(logID, productID, productCatID);
 }
 
 void setPreReceiptWeight(PgConnection &c, long logID, long productID)
 {
-    c.execute(
-        QStringLiteral("UPDATE tblLogDet SET ReceivedWeight = s.w FROM (SELECT SUM(Quantity * "
-                       "Weight) AS w FROM tblLogDetDet WHERE LogID = $1 AND ProductID = $2 "
-                       "HAVING COUNT(*) > 0) s WHERE tblLogDet.LogID = $1 AND tblLogDet.ProductID "
-                       "= $2"),
-        {qint64(logID), qint64(productID)});
+    LineStock(c).setPreReceiptWeight(logID, productID);
 }
 
 Recordset placed(PgConnection &c, long logID, long productID, long productCatID)
@@ -461,11 +436,7 @@ Variant adjusted(PgConnection &c, long logID, long productID)
 
 void journalExtraPlacements(PgConnection &c, const QList<Variant> &values)
 {
-    c.execute(QStringLiteral("INSERT INTO tblLogAdjust (LogID, ProductID, ProductCatID, "
-                             "WarehouseID, TransDate, UserName, Comments, OrigQty, AdjQty, "
-                             "AdjReasonID, AdjWeight) VALUES ($1, $2, $3, $4, $5, $6, "
-                             "'logdetdets>adjs', $7, $8, '07', $9)"),
-              values);
+    LineStock(c).journalExtraPlacements(values);
 }
 
 Recordset palletCount(PgConnection &c, long logID, long productID, long productCatID)
@@ -482,16 +453,12 @@ Recordset palletCount(PgConnection &c, long logID, long productID, long productC
 
 void setPallets(PgConnection &c, qint64 count, long logID, long productID, long productCatID)
 {
-    c.execute(QStringLiteral("UPDATE tblLogDet SET Pallets = $1 WHERE LogID = $2 AND "
-                             "ProductID = $3 AND ProductCatID = $4"),
-              {count, qint64(logID), qint64(productID), qint64(productCatID)});
+    LineStock(c).setPallets(count, logID, productID, productCatID);
 }
 
 void lockPlacements(PgConnection &c, const QList<Variant> &key)
 {
-    c.query(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LogID = $1 AND ProductID = $2 "
-                           "AND ProductCatID = $3 FOR UPDATE"),
-            key);
+    LineStock(c).lockPlacements(key);
 }
 
 bool committedPlacements(PgConnection &c, const QList<Variant> &key)
@@ -515,17 +482,7 @@ bool hasAdjustments(PgConnection &c, const QList<Variant> &key)
 
 void deleteLine(PgConnection &c, const QList<Variant> &key, long warehouseID)
 {
-    c.execute(QStringLiteral("DELETE FROM tblLogSFee WHERE LogID = $1 AND ProductID = $2"),
-              {key[0], key[1]});
-    c.execute(QStringLiteral("DELETE FROM tblLogMarkup WHERE LogID = $1 AND ProductID = $2"),
-              {key[0], key[1]});
-    for (const char *table : {"tblLogAdjust", "tblLogDetDet", "tblPallet", "tblLogDet"})
-        c.execute(QStringLiteral("DELETE FROM %1 WHERE LogID = $1 AND ProductID = $2 AND "
-                                 "ProductCatID = $3")
-                      .arg(QLatin1String(table)),
-                  key);
-    c.execute(QStringLiteral("CALL procUpdateSumLogDet($1, $2)"), {key[0], key[1]});
-    c.query(QStringLiteral("SELECT procUpdateAvailable($1, $2, 1)"), {qint64(warehouseID), key[1]});
+    LineStock(c).deleteLine(key, warehouseID);
 }
 
 Recordset palletTags(PgConnection &c, const Variant &logID, const Variant &productID)
@@ -542,9 +499,7 @@ Recordset palletTags(PgConnection &c, const Variant &logID, const Variant &produ
 
 void setPalletTagsPrinted(PgConnection &c, const Variant &logID, const Variant &productID)
 {
-    c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 1 WHERE LogID = $1 AND "
-                             "ProductID = $2"),
-              {logID, productID});
+    LineStock(c).setPalletTagsPrinted(logID, productID);
 }
 
 namespace {
@@ -617,20 +572,13 @@ void journalFeeChange(PgConnection &c, long logID, long productID, long warehous
                       long serviceFeeID, const QString &userName, const QString &comment,
                       const Variant &before, const Variant &after)
 {
-    c.execute(
-        QStringLiteral("INSERT INTO tblLogAdjust (LogDetDetID, LogID, ProductID, ProductCatID, "
-                       "WarehouseID, ServiceFeeID, TransDate, UserName, Comments, OrigQty, AdjQty, "
-                       "AdjWeight, OrigSFAmount, NewSFAmount) VALUES (0, $1, $2, 0, $3, $4, "
-                       "CURRENT_DATE, $5, $6, 0, 0, 0, $7, $8)"),
-        {qint64(logID), qint64(productID), qint64(warehouseID), qint64(serviceFeeID), userName,
-         comment, before, after});
+    LineStock(c).journalFeeChange(logID, productID, warehouseID, serviceFeeID, userName, comment,
+                                  before, after);
 }
 
 void setFreePlacementFee(PgConnection &c, double fee, long logID, long productID, long warehouseID)
 {
-    c.execute(QStringLiteral("UPDATE tblLogDetDet SET ServiceFee = $1 WHERE OrderDetID = 0 AND "
-                             "LogID = $2 AND ProductID = $3 AND WarehouseID = $4"),
-              {fee, qint64(logID), qint64(productID), qint64(warehouseID)});
+    LineStock(c).setFreePlacementFee(fee, logID, productID, warehouseID);
 }
 
 } // namespace quiv::desk::receiving::LogDetQueries

@@ -3,7 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "dataserver/stock/StockSql.h"
+#include "dataserver/stock/LineStock.h"
 #include "desk/common/Access.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
@@ -338,7 +338,7 @@ bool LogDetLogic::writeLine(Plan &plan)
                     ? longOf(m_r.cmbFields[kProduct])
                     : (m_line.isOpen() && !m_line.eof() ? longOf(m_line.Fields("ProductID")) : 0);
             if (product != 0)
-                c.execute(stock::lockStock(warehouseID(), product));
+                LineStock(c).lockProductStock(warehouseID(), product);
             // The receipt as it is now, held for this save: confirmed elsewhere since the form
             // opened, its quantities are closed where the settings close them.
             const Recordset head = c.query(QStringLiteral("SELECT LogConfirmed FROM tblLog WHERE "

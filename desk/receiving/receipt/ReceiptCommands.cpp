@@ -428,7 +428,7 @@ void ReceiptLogic::printPalletTags()
     // A failed job has told why in its own box; its pallets stay unprinted, the lines' boxes
     // unticked, and the next run prints them.
     if (printed)
-        perform(c, [&] { queries::setPalletsPrinted(c, key, inJob); });
+        perform(c, [&] { queries::setPalletsPrinted(c, key, pallets); });
     // The header's pallet count shows the pallets the stock now lies on.
     Calc_LogTotals();
     if (automatic)

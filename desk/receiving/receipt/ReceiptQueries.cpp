@@ -3,7 +3,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/RecordLocks.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/stock/StockSql.h"
+#include "dataserver/stock/ReceiptStock.h"
 #include "desk/common/AnyRow.h"
 
 #include <QStringList>
@@ -272,9 +272,7 @@ qint64 linePallets(PgConnection &c, qint64 logID)
 void setQtyToReceive(PgConnection &c, qint64 logID, qint64 productID, qint64 categoryID,
                      qint64 quantity)
 {
-    c.execute(QStringLiteral("UPDATE tblLogDet SET QtyToReceive = $4 WHERE LogID = $1 AND "
-                             "ProductID = $2 AND ProductCatID = $3"),
-              {logID, productID, categoryID, quantity});
+    ReceiptStock(c).setQtyToReceive(logID, productID, categoryID, quantity);
 }
 
 QString headerSql(qint64 logID)
@@ -321,22 +319,10 @@ bool hasCommittedStock(PgConnection &c, qint64 logID)
 
 Recordset lockPlacements(PgConnection &c, qint64 logID)
 {
-    return c.query(QStringLiteral("SELECT LogDetDetID, Quantity, PalletID, "
-                                  "OrderDetID, FBODetID FROM tblLogDetDet "
-                                  "WHERE LogID = $1 ORDER BY LogDetDetID FOR UPDATE"),
-                   {logID});
+    return ReceiptStock(c).lockPlacements(logID);
 }
 
-void deleteReceipt(PgConnection &c, qint64 logID)
-{
-    for (const char *table : {"tblLogDetDet", "tblLogDet", "tblLogSFee", "tblLogMarkUp"})
-        c.execute(QStringLiteral("DELETE FROM %1 WHERE LogID = $1").arg(QLatin1String(table)),
-                  {logID});
-    c.execute(QStringLiteral("UPDATE tblLog SET Comment = 'DELETED', PrintedReceipt = 1 "
-                             "WHERE LogID = $1"),
-              {logID});
-    c.execute(QStringLiteral("CALL procUpdateSumLogDet($1, 0)"), {logID});
-}
+void deleteReceipt(PgConnection &c, qint64 logID) { ReceiptStock(c).deleteReceipt(logID); }
 
 void setNoticePrinted(PgConnection &c, qint64 logID)
 {
@@ -362,15 +348,7 @@ Recordset unpalleted(PgConnection &c, qint64 logID)
 
 void receivePreReceipt(PgConnection &c, qint64 logID, const QDateTime &received)
 {
-    c.execute(QStringLiteral("UPDATE tblLog SET LogType = 'Receipt' WHERE LogID = $1"), {logID});
-    // Every line's sums in one call, each line rewritten once.
-    c.query(QStringLiteral("SELECT procUpdateSumLogDetSet(array_agg(LogID), array_agg(ProductID)) "
-                           "FROM (SELECT DISTINCT LogID, ProductID FROM tblLogDet "
-                           "WHERE LogID = $1) x"),
-            {logID});
-    c.execute(QStringLiteral("UPDATE tblLogDet SET ReceivedDate = $2, SysReceivedDate = "
-                             "LOCALTIMESTAMP(3) WHERE LogID = $1"),
-              {logID, Variant(received)});
+    ReceiptStock(c).receivePreReceipt(logID, received);
 }
 
 void raiseLastDonation(PgConnection &c, qint64 logID)
@@ -386,13 +364,10 @@ void raiseLastDonation(PgConnection &c, qint64 logID)
 
 void clearPalletTagFlags(PgConnection &c, qint64 logID)
 {
-    c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 0 WHERE LogID = $1"), {logID});
+    ReceiptStock(c).clearPalletTagFlags(logID);
 }
 
-void setPalletTagFlags(PgConnection &c, qint64 logID)
-{
-    c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 1 WHERE LogID = $1"), {logID});
-}
+void setPalletTagFlags(PgConnection &c, qint64 logID) { ReceiptStock(c).setPalletTagFlags(logID); }
 
 bool autoAssignPallets(PgConnection &c, qint64 warehouseID)
 {
@@ -407,52 +382,23 @@ bool autoAssignPallets(PgConnection &c, qint64 warehouseID)
 
 Recordset palletLines(PgConnection &c, qint64 logID, bool automatic)
 {
-    return c.query(
-        QStringLiteral("SELECT d.ProductID, d.ProductCatID, %1 AS Pallets, (SELECT COUNT(*) "
-                       "FROM tblPallet t WHERE t.LogID = d.LogID AND t.ProductID = "
-                       "d.ProductID) AS Made FROM tblLogDet d LEFT JOIN tblProduct p ON "
-                       "p.ProductID = d.ProductID WHERE d.LogID = $1 AND "
-                       "(COALESCE(d.QuantityReceived, 0) <> 0 OR COALESCE(p.MixedProduct, 0) "
-                       "<> 0) ORDER BY d.ProductID, d.ProductCatID FOR UPDATE OF d")
-            .arg(automatic ? QStringLiteral("1") : QStringLiteral("COALESCE(d.Pallets, 0)")),
-        {logID});
+    return ReceiptStock(c).palletLines(logID, automatic);
 }
 
 void insertPallet(PgConnection &c, const QString &userName, qint64 palletID, qint64 logID,
                   qint64 productID, qint64 productCatID, qint64 warehouseID)
 {
-    c.execute(QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, "
-                             "LogID, ProductID, ProductCatID, PalletIDBC, WarehouseID) "
-                             "VALUES ($1, $2, LOCALTIMESTAMP(3), $3, $4, $5, '', $6)"),
-              {userName, palletID, logID, productID, productCatID, warehouseID});
+    ReceiptStock(c).insertPallet(userName, palletID, logID, productID, productCatID, warehouseID);
 }
 
 void assignPallet(PgConnection &c, qint64 palletID, qint64 logID, qint64 productID)
 {
-    c.execute(QStringLiteral("UPDATE tblLogDetDet SET PalletID = $1 WHERE LogID = "
-                             "$2 AND ProductID = $3 AND PalletID = 0"),
-              {palletID, logID, productID});
+    ReceiptStock(c).assignPallet(palletID, logID, productID);
 }
 
-void lockLooseStock(PgConnection &c, qint64 logID)
-{
-    c.query(QStringLiteral("SELECT ")
-                + stock::lockStockOf(QStringLiteral("x.WarehouseID::text"),
-                                     QStringLiteral("x.ProductID::text"))
-                + QStringLiteral(" FROM (SELECT DISTINCT WarehouseID, ProductID FROM "
-                                 "tblLogDetDet WHERE LogID = $1 AND PalletID = 0 "
-                                 "ORDER BY WarehouseID, ProductID) x"),
-            {logID});
-}
+void lockLooseStock(PgConnection &c, qint64 logID) { ReceiptStock(c).lockLooseStock(logID); }
 
-Recordset looseRows(PgConnection &c, qint64 logID)
-{
-    return c.query(QStringLiteral("SELECT LogDetDetID, ProductID, ProductCatID, Quantity "
-                                  "FROM tblLogDetDet WHERE LogID = $1 AND PalletID = 0 "
-                                  "AND OrderDetID = 0 AND FBODetID = 0 AND Quantity > 0 "
-                                  "ORDER BY LogDetDetID FOR UPDATE"),
-                   {logID});
-}
+Recordset looseRows(PgConnection &c, qint64 logID) { return ReceiptStock(c).looseRows(logID); }
 
 Recordset emptyPallets(PgConnection &c, qint64 logID)
 {
@@ -469,40 +415,7 @@ Recordset emptyPallets(PgConnection &c, qint64 logID)
 void fillPallet(PgConnection &c, qint64 palletID, const QList<QPair<qint64, qint64>> &whole,
                 qint64 split, qint64 splitQuantity, qint64 take, qint64 total)
 {
-    const QString free = QStringLiteral(" AND PalletID = 0 AND OrderDetID = 0 AND FBODetID = 0");
-    if (split != 0) {
-        QStringList columns;
-        for (Recordset r = c.query(stock::placementColumnsQuery()); !r.eof(); r.MoveNext())
-            columns << r.Fields(0).toString();
-        const QString where = QStringLiteral("LogDetDetID = %1 AND Quantity = %2")
-                                  .arg(split)
-                                  .arg(splitQuantity)
-                              + free;
-        if (c.execute(stock::copyPlacement(
-                          columns, where,
-                          {{QStringLiteral("quantity"), QString::number(splitQuantity - take)}}))
-            != 1)
-            throw stock::stockChanged(QStringLiteral("put on a pallet"));
-        if (c.execute(QStringLiteral("UPDATE tblLogDetDet SET Quantity = $2, PalletID = $3 "
-                                     "WHERE LogDetDetID = $1 AND Quantity = $4")
-                          + free,
-                      {split, take, palletID, splitQuantity})
-            != 1)
-            throw stock::stockChanged(QStringLiteral("put on a pallet"));
-    }
-    if (!whole.isEmpty()) {
-        QStringList pairs;
-        for (const auto &[id, quantity] : whole)
-            pairs << QStringLiteral("(%1, %2)").arg(id).arg(quantity);
-        if (c.execute(QStringLiteral("UPDATE tblLogDetDet SET PalletID = $1 WHERE (LogDetDetID, "
-                                     "Quantity) IN (")
-                          + pairs.join(QStringLiteral(", ")) + QStringLiteral(")") + free,
-                      {palletID})
-            != whole.size())
-            throw stock::stockChanged(QStringLiteral("put on a pallet"));
-    }
-    c.execute(QStringLiteral("UPDATE tblPallet SET OriginalQty = $2 WHERE PalletID = $1"),
-              {palletID, total});
+    ReceiptStock(c).fillPallet(palletID, whole, split, splitQuantity, take, total);
 }
 
 Recordset unprintedPallets(PgConnection &c, qint64 logID)
@@ -547,13 +460,9 @@ QString palletTagsSql(qint64 logID, const QString &job)
            + QStringLiteral(" ORDER BY tblPallet.PalletID");
 }
 
-void setPalletsPrinted(PgConnection &c, qint64 logID, const QString &job)
+void setPalletsPrinted(PgConnection &c, qint64 logID, const QList<std::array<qint64, 3>> &pallets)
 {
-    c.execute(QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE Printed = 0 AND "
-                             "LogID = $1 AND ")
-                  + job,
-              {logID});
-    c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 1 WHERE LogID = $1"), {logID});
+    ReceiptStock(c).setPalletsPrinted(logID, pallets);
 }
 
 QString palletListSql(qint64 logID)

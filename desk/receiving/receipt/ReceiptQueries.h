@@ -133,7 +133,7 @@ Recordset unprintedPallets(PgConnection &c, qint64 logID);
 QString palletJob(const QList<std::array<qint64, 3>> &pallets);
 // The tag rows of the job's pallets.
 QString palletTagsSql(qint64 logID, const QString &job);
-void setPalletsPrinted(PgConnection &c, qint64 logID, const QString &job);
+void setPalletsPrinted(PgConnection &c, qint64 logID, const QList<std::array<qint64, 3>> &pallets);
 // The pallets of the header, for the pick list.
 QString palletListSql(qint64 logID);
 
