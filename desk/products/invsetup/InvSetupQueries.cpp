@@ -3,7 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/stock/StockSql.h"
+#include "dataserver/stock/InventoryStock.h"
 
 #include <QStringList>
 
@@ -16,14 +16,6 @@ Variant key(long value) { return Variant(qint64(value)); }
 long firstLong(const Recordset &r)
 {
     return r.eof() || r.Fields(0).isNull() ? 0 : long(r.Fields(0).toLong());
-}
-
-QString ids(const QList<long> &keys)
-{
-    QStringList out;
-    for (long k : keys)
-        out << sql::number(k);
-    return QLatin1Char('{') + out.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 // A tag row is free while it names no product and no stock carries its number.
@@ -156,10 +148,7 @@ long latestReceipt(PgConnection &c, long warehouseID, long productID)
                              {key(warehouseID), key(productID)}));
 }
 
-void lockPallet(PgConnection &c, long palletID)
-{
-    c.execute(stock::lockName(QStringLiteral("pallet:%1").arg(palletID)));
-}
+void lockPallet(PgConnection &c, long palletID) { InventoryStock(c).lockPallet(palletID); }
 
 Recordset stockOnPallet(PgConnection &c, long palletID)
 {
@@ -185,12 +174,7 @@ QList<long> unassignedTags(PgConnection &c, long logID)
 bool takeFreeTag(PgConnection &c, long palletID, long warehouseID, long logID, long productID,
                  long quantity)
 {
-    return c.execute(QStringLiteral("UPDATE tblPallet p SET LogID = $3, ProductID = $4, "
-                                    "OriginalQty = $5 WHERE p.PalletID = $1 AND p.WarehouseID = "
-                                    "$2 AND ")
-                         + kFreeTag,
-                     {key(palletID), key(warehouseID), key(logID), key(productID), key(quantity)})
-           > 0;
+    return InventoryStock(c).takeFreeTag(palletID, warehouseID, logID, productID, quantity);
 }
 
 long lowestFreePallet(PgConnection &c, long warehouseID)
@@ -201,78 +185,20 @@ long lowestFreePallet(PgConnection &c, long warehouseID)
                              {key(warehouseID)}));
 }
 
-namespace {
-
-// Food-box stock still without a pallet on orders not yet shipped, in every warehouse.
-const QString kFoodBoxGroups = QStringLiteral(
-    "FROM tblLogDetDet d INNER JOIN tblFBODet fd ON fd.FBODetID = d.FBODetID INNER JOIN tblFBO f "
-    "ON f.FBOID = fd.FBOID WHERE d.FBODetID <> 0 AND d.PalletID = 0 AND "
-    "COALESCE(f.OrderQuantity, 0) - COALESCE(fd.ShippedQuantity, 0) > 0");
-
-} // namespace
-
 QList<std::pair<long, long>> foodBoxStock(PgConnection &c)
 {
-    QList<std::pair<long, long>> out;
-    for (Recordset r = c.query(QStringLiteral("SELECT DISTINCT d.WarehouseID, d.ProductID ")
-                               + kFoodBoxGroups + QStringLiteral(" ORDER BY 1, 2"));
-         !r.eof(); r.MoveNext())
-        out.append({long(r.Fields(0).toLong()), long(r.Fields(1).toLong())});
-    return out;
+    return InventoryStock(c).foodBoxStock();
 }
 
 int palletiseFoodBoxes(PgConnection &c, const QString &userName,
                        const std::function<long()> &newPallet)
 {
-    QList<long> warehouses, products, lines, categories, pallets;
-    for (Recordset r = c.query(QStringLiteral("SELECT d.WarehouseID, d.ProductID, d.FBODetID, "
-                                              "MIN(d.ProductCatID) ")
-                               + kFoodBoxGroups
-                               + QStringLiteral(" GROUP BY d.WarehouseID, d.ProductID, "
-                                                "d.FBODetID ORDER BY 1, 2, 3"));
-         !r.eof(); r.MoveNext()) {
-        warehouses << long(r.Fields(0).toLong());
-        products << long(r.Fields(1).toLong());
-        lines << long(r.Fields(2).toLong());
-        categories << long(r.Fields(3).toLong());
-    }
-    if (products.isEmpty())
-        return 0;
-    for (qsizetype i = 0; i < products.size(); ++i)
-        pallets << newPallet();
-
-    const QList<Variant> params{userName,   ids(warehouses), ids(products),
-                                ids(lines), ids(categories), ids(pallets)};
-    const QString groups = QStringLiteral(
-        "unnest($2::integer[], $3::integer[], $4::integer[], $5::integer[], $6::integer[]) AS "
-        "g(wh, prod, line, cat, pal)");
-    c.execute(QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, LogID, "
-                             "ProductID, ProductCatID, PalletIDBC, WarehouseID, OriginalQty, "
-                             "Printed) SELECT $1, g.pal, LOCALTIMESTAMP(3), 0, g.prod, g.cat, '', "
-                             "g.wh, 0, 1 FROM ")
-                  + groups,
-              params);
-    const Recordset done = c.query(
-        QStringLiteral("WITH g AS (SELECT * FROM ") + groups
-            + QStringLiteral("), upd AS (UPDATE tblLogDetDet d SET PalletID = g.pal FROM g WHERE "
-                             "d.WarehouseID = g.wh AND d.ProductID = g.prod AND d.FBODetID = "
-                             "g.line AND d.PalletID = 0 RETURNING d.PalletID) SELECT "
-                             "count(DISTINCT PalletID), $1::text FROM upd"),
-        params);
-    // Every group was read under the stock locks: one that took no row was changed meanwhile.
-    if (done.Fields(0).toLong() != products.size())
-        throw DataServerError(err::RowChanged, QStringLiteral("frmInventorySetup"),
-                              QStringLiteral("The food-box stock changed while it was put on "
-                                             "pallets."),
-                              QStringLiteral("40001"));
-    return int(products.size());
+    return InventoryStock(c).palletiseFoodBoxes(userName, newPallet);
 }
 
 void moveToLocation(PgConnection &c, long palletID, long locationID)
 {
-    c.execute(QStringLiteral("UPDATE tblLogDetDet SET LocationID = $2 WHERE PalletID = $1 AND "
-                             "$1 <> 0"),
-              {key(palletID), key(locationID)});
+    InventoryStock(c).moveToLocation(palletID, locationID);
 }
 
 long palletReceipt(PgConnection &c, long palletID, long warehouseID)
@@ -285,9 +211,7 @@ long palletReceipt(PgConnection &c, long palletID, long warehouseID)
 
 void fillTagRow(PgConnection &c, long palletID, long logID, long productID, long quantity)
 {
-    c.execute(QStringLiteral("UPDATE tblPallet SET LogID = $2, ProductID = $3, OriginalQty = $4 "
-                             "WHERE PalletID = $1 AND $1 <> 0"),
-              {key(palletID), key(logID), key(productID), key(quantity)});
+    InventoryStock(c).fillTagRow(palletID, logID, productID, quantity);
 }
 
 QString palletLabelQuery(long palletID)
@@ -317,20 +241,14 @@ QString caseLabelQuery(long productID, long warehouseID, const QString &logRef, 
 
 qint64 setPrinted(PgConnection &c, long warehouseID)
 {
-    return c.execute(QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE WarehouseID = $1 AND "
-                                    "Printed = 0"),
-                     {key(warehouseID)});
+    return InventoryStock(c).setPrinted(warehouseID);
 }
 
-void insertCase(PgConnection &c, long warehouseID, long productID, long quantity,
-                double caseWeight, const QString &userName, const QString &logRef)
+void insertCase(PgConnection &c, long warehouseID, long productID, long quantity, double caseWeight,
+                const QString &userName, const QString &logRef)
 {
-    c.execute(QStringLiteral("INSERT INTO tblMPCase (ScanFrom, WarehouseID, OrderDetID, LogID, "
-                             "ProductID, ProductCatID, Quantity, CaseWeight, DateRecordAdded, "
-                             "UserName, LogRef) VALUES ($1, $2, 0, 0, $3, 0, $4, $5, "
-                             "LOCALTIMESTAMP(0), $6, $7)"),
-              {kScanFrom, key(warehouseID), key(productID), key(quantity), Variant(caseWeight),
-               userName, logRef});
+    InventoryStock(c).insertCase(kScanFrom, warehouseID, productID, quantity, caseWeight, userName,
+                                 logRef);
 }
 
 QString entriesQuery(long warehouseID)
@@ -346,23 +264,12 @@ QString entriesQuery(long warehouseID)
 
 qint64 deleteCases(PgConnection &c, long warehouseID, const QList<long> &caseIDs)
 {
-    return c.execute(QStringLiteral("DELETE FROM tblMPCase WHERE ScanFrom = $1 AND WarehouseID = "
-                                    "$2 AND MPCaseID = ANY($3::integer[])"),
-                     {kScanFrom, key(warehouseID), ids(caseIDs)});
+    return InventoryStock(c).deleteCases(kScanFrom, warehouseID, caseIDs);
 }
 
 bool updateCase(PgConnection &c, long caseID, const QString &column, const Variant &value)
 {
-    static const QStringList editable{QStringLiteral("LogRef"), QStringLiteral("Quantity"),
-                                      QStringLiteral("CaseWeight")};
-    const qsizetype i = editable.indexOf(column, 0);
-    if (i < 0)
-        return false;
-    return c.execute(QStringLiteral("UPDATE tblMPCase SET %1 = $2 WHERE MPCaseID = $1 AND "
-                                    "ScanFrom = $3")
-                         .arg(editable.at(i)),
-                     {key(caseID), value, kScanFrom})
-           > 0;
+    return InventoryStock(c).updateCase(kScanFrom, caseID, column, value);
 }
 
 } // namespace quiv::desk::products::invsetup::InvSetupQueries

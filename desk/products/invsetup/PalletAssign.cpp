@@ -1,6 +1,7 @@
 // The pallet number assignment: "&Set PalletID" of the setup type "Assign PalletID".
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/InventoryStock.h"
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/RecordChanges.h"
@@ -172,10 +173,7 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
             QList<std::pair<long, long>> stockLocks =
                 setPalletIDs ? Q::foodBoxStock(c) : QList<std::pair<long, long>>();
             stockLocks.append({wh, productID});
-            std::sort(stockLocks.begin(), stockLocks.end());
-            stockLocks.erase(std::unique(stockLocks.begin(), stockLocks.end()), stockLocks.end());
-            for (const auto &[warehouseID, p] : stockLocks)
-                c.execute(stock::lockStock(warehouseID, p));
+            InventoryStock(c).lockStockOf(stockLocks);
 
             long number = typed;
             if (choose) {

@@ -5,6 +5,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/JsonRows.h"
+#include "dataserver/stock/CountStock.h"
 
 #include <QStringList>
 
@@ -482,16 +483,7 @@ void cleanUp(PgConnection &c, long warehouseID, long categoryID, const QList<Cou
                            "c.PalletID = a.PalletID)"),
             {qint64(warehouseID), intArray(logs), intArray(products), intArray(categories),
              intArray(pallets)});
-        c.execute(
-            QStringLiteral("DELETE FROM tblMPCase m USING unnest($2::integer[], $3::integer[], "
-                           "$4::integer[]) AS k(ProductID, ProductCatID, PalletID) WHERE "
-                           "m.ScanFrom = 'PhysInv' AND m.WarehouseID = $1 AND "
-                           "m.ProductID = k.ProductID AND m.PalletID = k.PalletID AND "
-                           "(m.ProductCatID = 0 OR m.ProductCatID = k.ProductCatID) AND NOT EXISTS "
-                           "(SELECT 1 FROM tblLogPhyInv c WHERE c.WarehouseID = m.WarehouseID AND "
-                           "c.ProductID = m.ProductID AND c.PalletID = m.PalletID AND "
-                           "(m.ProductCatID = 0 OR c.ProductCatID = m.ProductCatID))"),
-            {qint64(warehouseID), intArray(products), intArray(categories), intArray(pallets)});
+        CountStock(c).dropUncountedCases(warehouseID, products, categories, pallets);
     });
 }
 

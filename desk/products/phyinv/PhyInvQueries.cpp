@@ -2,6 +2,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
+#include "dataserver/stock/CountStock.h"
 #include "desk/common/SqlText.h"
 
 #include <QStringList>
@@ -265,9 +266,7 @@ void clearFile(PgConnection &c, long warehouseID)
     const QList<Variant> w{qint64(warehouseID)};
     c.execute(QStringLiteral("DELETE FROM tblLogPhyInv WHERE WarehouseID = $1"), w);
     c.execute(QStringLiteral("DELETE FROM tblLogPhyInvAudit WHERE WarehouseID = $1"), w);
-    c.execute(QStringLiteral("DELETE FROM tblMPCase WHERE WarehouseID = $1 AND "
-                             "ScanFrom = 'PhysInv'"),
-              w);
+    CountStock(c).clearCases(warehouseID);
 }
 
 qint64 addStock(PgConnection &c, const Selection &s)

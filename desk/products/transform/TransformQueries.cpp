@@ -3,6 +3,7 @@
 #include "dataserver/ExpiryOrder.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
+#include "dataserver/stock/TransformStock.h"
 
 namespace quiv::desk::products::transform::queries {
 namespace {
@@ -245,11 +246,7 @@ Recordset incompletePallets(PgConnection &c, long productID, long warehouseID, l
 void insertPallet(PgConnection &c, const QString &userName, long palletID, long productID,
                   long categoryID, long warehouseID)
 {
-    c.execute(QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, LogID, "
-                             "ProductID, ProductCatID, PalletIDBC, WarehouseID) VALUES ($1, $2, "
-                             "LOCALTIMESTAMP(0), 0, $3, $4, '', $5)"),
-              {Variant(userName), key(palletID), key(productID), key(categoryID),
-               key(warehouseID)});
+    TransformStock(c).insertPallet(userName, palletID, productID, categoryID, warehouseID);
 }
 
 Recordset fromStock(PgConnection &c, const StockChoice &s)
@@ -341,23 +338,14 @@ Recordset pallet(PgConnection &c, long palletID)
 
 void markPalletPrinted(PgConnection &c, long palletID)
 {
-    c.execute(QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE PalletID = $1 "
-                             "AND PalletID <> 0"),
-              {key(palletID)});
+    TransformStock(c).markPalletPrinted(palletID);
 }
 
 void flagPaperTags(PgConnection &c, long logID, long productID, long tags)
 {
-    c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = CASE WHEN ProductID = $2 "
-                             "THEN 1 ELSE 0 END, Pallets = CASE WHEN ProductID = $2 THEN $3 "
-                             "ELSE Pallets END WHERE LogID = $1"),
-              {key(logID), key(productID), key(tags)});
+    TransformStock(c).flagPaperTags(logID, productID, tags);
 }
 
-void clearPaperTags(PgConnection &c, long logID)
-{
-    c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 0 WHERE LogID = $1"),
-              {key(logID)});
-}
+void clearPaperTags(PgConnection &c, long logID) { TransformStock(c).clearPaperTags(logID); }
 
 } // namespace quiv::desk::products::transform::queries

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace quiv {
+
+class PgConnection;
+
+// The writes of pallets (tblPallet) and receipt-line tag flags (tblLogDet) that the transform
+// window makes beside its stock move (TransformReturnID), on the connection of its run.
+class TransformStock
+{
+public:
+    explicit TransformStock(PgConnection &c) : m_c(c) {}
+
+    // A new pallet of a transformed product, of no receipt, created now.
+    void insertPallet(const QString &userName, long palletID, long productID, long categoryID,
+                      long warehouseID);
+    // The pallet's tag counts as printed (never pallet 0).
+    void markPalletPrinted(long palletID);
+    // Of the receipt's lines only the product's ticks its tag box, with its tag count.
+    void flagPaperTags(long logID, long productID, long tags);
+    // The receipt's lines untick their tag boxes.
+    void clearPaperTags(long logID);
+
+private:
+    PgConnection &m_c;
+};
+
+} // namespace quiv
