@@ -10,6 +10,7 @@
 #include "dataserver/SettingsLock.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/MaintenanceStock.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/UnattendedDialogs.h"
 #include "platform/settings/Settings.h"
@@ -62,43 +63,6 @@ bool isMaintenanceUser(const QString &userName, const QString &maintenanceUser)
 {
     return !maintenanceUser.isEmpty() && userName == maintenanceUser;
 }
-
-// Pallets without a number, grouped by product, warehouse, location and whether the rows are
-// committed to an order line, get the numbers the counter rule hands out next: the counter
-// plus one upwards, skipping numbers already on placement rows. One statement, so a group
-// count of any size costs the same.
-const char *const kNumberPallets = R"(
-WITH grp AS (
-  SELECT d.ProductID, d.WarehouseID, d.LocationID,
-         CASE WHEN d.OrderDetID <> 0 THEN 1 ELSE 0 END AS Committed,
-         row_number() OVER (ORDER BY d.ProductID, d.WarehouseID, d.LocationID,
-                                     CASE WHEN d.OrderDetID <> 0 THEN 1 ELSE 0 END) AS n
-  FROM tblLogDetDet d INNER JOIN tblLog ON tblLog.LogID = d.LogID
-  WHERE d.PalletID = 0 AND tblLog.LogType <> 'PreReceipt'
-  GROUP BY d.ProductID, d.WarehouseID, d.LocationID,
-           CASE WHEN d.OrderDetID <> 0 THEN 1 ELSE 0 END),
-counter AS (SELECT PalletID AS base FROM tblFoodBank ORDER BY FoodBankID LIMIT 1),
-candidate AS (
-  SELECT generate_series(c.base + 1,
-                         c.base + (SELECT count(*) FROM grp)
-                           + (SELECT count(DISTINCT u.PalletID) FROM tblLogDetDet u
-                              WHERE u.PalletID > c.base)) AS PalletID
-  FROM counter c),
-free AS (
-  SELECT s.PalletID, row_number() OVER (ORDER BY s.PalletID) AS n
-  FROM candidate s
-  WHERE NOT EXISTS (SELECT 1 FROM tblLogDetDet u WHERE u.PalletID = s.PalletID)),
-numbered AS (
-  UPDATE tblLogDetDet d SET PalletID = f.PalletID
-  FROM grp g INNER JOIN free f ON f.n = g.n, tblLog l
-  WHERE l.LogID = d.LogID AND d.PalletID = 0 AND l.LogType <> 'PreReceipt'
-    AND d.ProductID IS NOT DISTINCT FROM g.ProductID
-    AND d.WarehouseID IS NOT DISTINCT FROM g.WarehouseID
-    AND d.LocationID IS NOT DISTINCT FROM g.LocationID
-    AND CASE WHEN d.OrderDetID <> 0 THEN 1 ELSE 0 END = g.Committed
-  RETURNING f.PalletID)
-UPDATE tblFoodBank SET PalletID = GREATEST(PalletID, (SELECT max(PalletID) FROM numbered))
-)";
 
 const char *const kPalletSetup[] = {
     "UPDATE tblFoodbank SET ARStatementsFile = 'rptARStatementsByTransaction.rpt' "
@@ -263,16 +227,21 @@ void SetPalletIDsByWarehouse(clsDataServer &data, Dialogs &dialogs, const QStrin
             PgConnection &c = worker.connection();
             Transaction tx(c);
             lockSettingsAlone(c); // the switches change under no save
+            // The switches and the counter, then the pallets numbered by the stock members, then
+            // the rest of the set-up.
             QStringList statements{
                 QStringLiteral("UPDATE tblFoodbank SET PalletID = 500000, UsePickLocations = 1, "
                                "UseReleaseOrders = 1, UsePickingOrders = 1, UseBarCode = 1"),
-                QString::fromLatin1(kNumberPallets)};
+                QString()};
             for (const char *statement : kPalletSetup)
                 statements.append(QString::fromLatin1(statement));
             progress.setMaximum(statements.size());
             for (int i = 0; i < statements.size(); ++i) {
                 progress.checkpoint();
-                c.execute(statements[i]);
+                if (statements[i].isEmpty())
+                    MaintenanceStock::numberLoosePallets(c);
+                else
+                    c.execute(statements[i]);
                 progress.setValue(i + 1);
             }
             progress.checkpoint();

@@ -6,6 +6,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/MaintenanceStock.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/CommandGuard.h"
@@ -70,7 +71,7 @@ void UpdateA2HProdCats(const Services &s)
         [&](ui::RunProgress &progress) {
             MaintenanceRun run(*s.data, progress);
             perform(run.connection(),
-                    [&] { run.connection().execute(queries::kCopyA2HCategories); });
+                    [&] { MaintenanceStock::copyNetworkCategories(run.connection()); });
         },
         report);
 }

@@ -2,14 +2,6 @@
 
 namespace quiv::console::conversion::queries {
 
-const QString kCopyA2HCategories = QStringLiteral(R"(
-UPDATE tblLogDet ld
-   SET A2HProdCatID = p.A2HProdCatID
-  FROM tblProduct p
- WHERE p.ProductID = ld.ProductID
-   AND p.A2HProdCatID IS NOT NULL
-   AND ld.A2HProdCatID IS DISTINCT FROM p.A2HProdCatID)");
-
 const QString kAfterConversionLock =
     QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('quiv after conversion'))");
 

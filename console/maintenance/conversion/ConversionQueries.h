@@ -6,10 +6,6 @@
 // and the document store.
 namespace quiv::console::conversion::queries {
 
-// Receipt lines take their product's network category; a product without one leaves its
-// lines alone.
-extern const QString kCopyA2HCategories;
-
 // The marker of a finished after-conversion run (its date and user), and the lock that lets
 // only one run look for it at a time.
 extern const QString kAfterConversionLock;

@@ -7,6 +7,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/RecordLocks.h"
 #include "dataserver/Recordset.h"
+#include "dataserver/stock/MaintenanceStock.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/DateReading.h"
 #include "platform/text/TextFormats.h"
@@ -84,6 +85,8 @@ struct PurgeStep
 {
     QString lockName; // empty: no record locks
     const QString &remove;
+    // Runs `remove` over the slice's keys and the cut-off, when the statement is a member's.
+    Recordset (*run)(PgConnection &, const Variant &, const Variant &) = nullptr;
 };
 
 struct StepCounts
@@ -115,7 +118,9 @@ void purgeStep(MaintenanceRun &run, const Services &s, QString &statement, const
                 mine = keyArray(locked);
             }
             statement = step.remove;
-            slice.deleted = returned(c.query(step.remove, {mine, cutOff})).size();
+            slice.deleted = returned(step.run ? step.run(c, mine, cutOff)
+                                              : c.query(step.remove, {mine, cutOff}))
+                                .size();
             if (!step.lockName.isEmpty()) {
                 statement = queries::kReleaseLocks;
                 c.execute(queries::kReleaseLocks, {mine, step.lockName});
@@ -261,7 +266,10 @@ void PurgeDatabase(const Services &s)
                 const QList<qint64> dated = keys(c, statement, queries::kReceipts, cut);
                 receiptsDated = dated.size();
                 purgeStep(
-                    run, s, statement, {kReceiptLock, queries::kDeleteReceipts}, dated, cut,
+                    run, s, statement,
+                    {kReceiptLock, MaintenanceStock::purgeReceiptsStatement(),
+                     &MaintenanceStock::purgeReceipts},
+                    dated, cut,
                     [](qsizetype left, qsizetype deleted) {
                         return QStringLiteral("LT %1 DT %2").arg(left).arg(deleted);
                     },

@@ -75,24 +75,6 @@ WITH t AS (SELECT o.OrderID FROM tblOrder o
                      WHERE x.GrantID = applied.GrantID AND x.AgencyID = applied.AgencyID)
 DELETE FROM tblOrder WHERE OrderID IN (SELECT OrderID FROM t) RETURNING OrderID)");
 
-const QString kDeleteReceipts = QStringLiteral(R"(
-WITH t AS (SELECT l.LogID FROM tblLog l
-            WHERE l.LogID = ANY ($1::integer[]) AND l.LogDate <= $2::timestamp
-              AND NOT EXISTS (SELECT 1 FROM tblLogDetDet s
-                               WHERE s.LogID = l.LogID
-                                 AND (s.OrderDetID = 0
-                                      OR EXISTS (SELECT 1 FROM tblOrderDet d
-                                                  WHERE d.OrderDetID = s.OrderDetID)))
-              FOR UPDATE),
-     placements AS (DELETE FROM tblLogDetDet WHERE LogID IN (SELECT LogID FROM t)),
-     lines AS (DELETE FROM tblLogDet WHERE LogID IN (SELECT LogID FROM t)),
-     fees AS (DELETE FROM tblLogSFee WHERE LogID IN (SELECT LogID FROM t)),
-     markups AS (DELETE FROM tblLogMarkup WHERE LogID IN (SELECT LogID FROM t)),
-     journal AS (DELETE FROM tblLogAdjust WHERE LogID IN (SELECT LogID FROM t)),
-     counts AS (DELETE FROM tblLogPhyInv WHERE LogID IN (SELECT LogID FROM t)),
-     transfers AS (DELETE FROM tblLogTransferDet WHERE LogID IN (SELECT LogID FROM t))
-DELETE FROM tblLog WHERE LogID IN (SELECT LogID FROM t) RETURNING LogID)");
-
 const QString kDeleteLimits = QStringLiteral(R"(
 WITH t AS (SELECT LimitID FROM tblLimit
             WHERE LimitID = ANY ($1::integer[]) AND ExpirationDate <= $2::timestamp

@@ -30,10 +30,6 @@ extern const QString kReleaseLocks;
 // Deletes the orders of the slice that still qualify, with their lines, charges, payments and
 // bookings: the orders deleted come back.
 extern const QString kDeleteOrders;
-// Deletes the receipts of the slice whose every placement row went to an order line that no
-// longer exists (a receipt without placement rows too), with all their rows: the receipts
-// deleted come back.
-extern const QString kDeleteReceipts;
 // Deletes the limits of the slice with their amounts: the limits deleted come back.
 extern const QString kDeleteLimits;
 
