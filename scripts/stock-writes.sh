@@ -4,8 +4,10 @@
 # program code (every folder but dataserver/, database/, tests/ and benchmarks/) it finds:
 #   - a statement that inserts, updates or deletes rows of a stock table (tblLogDetDet,
 #     tblLogAdjust, tblLogDet, tblProductXWH2, tblMPCase, tblFoodBoxInv, tblPallet);
-#   - a FOR UPDATE whose statement (the line and the ten before it) names a stock table;
-#   - a call of the stock locks (stock::lockStock, lockStockOf, lockName, LockStockOf).
+#   - a FOR UPDATE whose statement (its line and those before it back to its SELECT, ten at
+#     most) names a stock table;
+#   - the stock locks taken by hand (stock::lockStock, lockStockOf, lockName) rather than through
+#     a stock member (DataServerStock::LockStockOf and the members below dataserver/stock/).
 # The files that still do so when the check came are named in scripts/stock-writes.allowed, each
 # with its reason; any other file with a hit fails the check. A file that no longer has one is
 # reported, so that its line can go.
@@ -30,7 +32,7 @@ tables="tbl($names|${names,,})"
 # such as "Update tblProductXWH2" is not taken for one.
 write="((INSERT[[:space:]]+INTO|UPDATE|DELETE[[:space:]]+FROM)|(insert[[:space:]]+into|update|delete[[:space:]]+from))"
 write="$write[[:space:]]+([A-Za-z_]+\\.)?$tables([^A-Za-z_0-9]|\$)"
-locks='(stock::lock(Stock|StockOf|Name)[^A-Za-z_]|LockStockOf[^A-Za-z_])'
+locks='stock::lock(Stock|StockOf|Name)[^A-Za-z_]'
 
 sources() {
   local f
@@ -43,13 +45,18 @@ sources() {
 hits=$(
   sources | tr '\n' '\0' | xargs -0 -r awk -v write="$write" -v locks="$locks" -v tables="$tables" '
     BEGIN { tables = tolower(tables) }
-    FNR == 1 { split("", back) }
+    FNR == 1 { split("", back); split("", raw) }
     {
       low = tolower($0)
       back[FNR % 11] = low
+      raw[FNR % 11] = $0
       found = ($0 ~ write) || ($0 ~ locks)
+      # The statement of a FOR UPDATE: its line and those before it back to its SELECT.
       if (!found && low ~ /for[[:space:]]+update/)
-        for (i in back) if (back[i] ~ tables) found = 1
+        for (n = FNR; n > FNR - 11 && n > 0; n--) {
+          if (back[n % 11] ~ tables) { found = 1; break }
+          if (raw[n % 11] ~ /SELECT/) break
+        }
       if (found) print FILENAME ":" FNR ":" $0
     }
   '
