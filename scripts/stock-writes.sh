@@ -6,8 +6,9 @@
 #     tblLogAdjust, tblLogDet, tblProductXWH2, tblMPCase, tblFoodBoxInv, tblPallet);
 #   - a FOR UPDATE whose statement (its line and those before it back to its SELECT, ten at
 #     most) names a stock table;
-#   - the stock locks taken by hand (stock::lockStock, lockStockOf, lockName) rather than through
-#     a stock member (DataServerStock::LockStockOf and the members below dataserver/stock/).
+#   - the stock locks taken by hand (stock::lockStock, lockStockOf, lockName, or the database's
+#     Get_StockLockKey) rather than through a stock member (DataServerStock::LockStockOf and the
+#     members below dataserver/stock/).
 # The files that still do so when the check came are named in scripts/stock-writes.allowed, each
 # with its reason; any other file with a hit fails the check. A file that no longer has one is
 # reported, so that its line can go.
@@ -32,7 +33,7 @@ tables="tbl($names|${names,,})"
 # such as "Update tblProductXWH2" is not taken for one.
 write="((INSERT[[:space:]]+INTO|UPDATE|DELETE[[:space:]]+FROM)|(insert[[:space:]]+into|update|delete[[:space:]]+from))"
 write="$write[[:space:]]+([A-Za-z_]+\\.)?$tables([^A-Za-z_0-9]|\$)"
-locks='stock::lock(Stock|StockOf|Name)[^A-Za-z_]'
+locks='(stock::lock(Stock|StockOf|Name)|Get_StockLockKey)[^A-Za-z_]'
 
 sources() {
   local f

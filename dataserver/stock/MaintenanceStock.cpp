@@ -47,7 +47,22 @@ UPDATE tblLogDet ld
    AND p.A2HProdCatID IS NOT NULL
    AND ld.A2HProdCatID IS DISTINCT FROM p.A2HProdCatID)");
 
-const QString kPurgeReceipts = QStringLiteral(R"(
+} // namespace
+
+void MaintenanceStock::numberLoosePallets(PgConnection &c) { c.execute(kNumberPallets); }
+
+void MaintenanceStock::copyNetworkCategories(PgConnection &c) { c.execute(kCopyNetworkCategories); }
+
+Recordset MaintenanceStock::purgeReceipts(PgConnection &c, const Variant &keys,
+                                          const Variant &cutOff)
+{
+    return c.query(purgeReceiptsStatement(), {keys, cutOff});
+}
+
+const QString &MaintenanceStock::purgeReceiptsStatement()
+{
+    // Made at the first call: a statement list of another file may ask for it as it starts.
+    static const QString statement = QStringLiteral(R"(
 WITH t AS (SELECT l.LogID FROM tblLog l
             WHERE l.LogID = ANY ($1::integer[]) AND l.LogDate <= $2::timestamp
               AND NOT EXISTS (SELECT 1 FROM tblLogDetDet s
@@ -64,19 +79,31 @@ WITH t AS (SELECT l.LogID FROM tblLog l
      counts AS (DELETE FROM tblLogPhyInv WHERE LogID IN (SELECT LogID FROM t)),
      transfers AS (DELETE FROM tblLogTransferDet WHERE LogID IN (SELECT LogID FROM t))
 DELETE FROM tblLog WHERE LogID IN (SELECT LogID FROM t) RETURNING LogID)");
-
-} // namespace
-
-void MaintenanceStock::numberLoosePallets(PgConnection &c) { c.execute(kNumberPallets); }
-
-void MaintenanceStock::copyNetworkCategories(PgConnection &c) { c.execute(kCopyNetworkCategories); }
-
-Recordset MaintenanceStock::purgeReceipts(PgConnection &c, const Variant &keys,
-                                          const Variant &cutOff)
-{
-    return c.query(kPurgeReceipts, {keys, cutOff});
+    return statement;
 }
 
-const QString &MaintenanceStock::purgeReceiptsStatement() { return kPurgeReceipts; }
+const QString &MaintenanceStock::orderStockLocks()
+{
+    // Made at the first call: a statement list of another file may ask for it as it starts.
+    static const QString statement = QStringLiteral(R"(
+SELECT count(pg_advisory_xact_lock(s.k))
+  FROM (SELECT DISTINCT o.WarehouseID, d.ProductID, Get_StockLockKey(o.WarehouseID, d.ProductID) AS k
+          FROM tblOrder o JOIN tblOrderDet d ON d.OrderID = o.OrderID
+         WHERE o.OrderID = ANY ($1::integer[]) AND o.WarehouseID <> 0 AND d.ProductID <> 0
+         ORDER BY o.WarehouseID, d.ProductID) s)");
+    return statement;
+}
+
+const QString &MaintenanceStock::receiptStockLocks()
+{
+    // Made at the first call: a statement list of another file may ask for it as it starts.
+    static const QString statement = QStringLiteral(R"(
+SELECT count(pg_advisory_xact_lock(s.k))
+  FROM (SELECT DISTINCT l.WarehouseID, d.ProductID, Get_StockLockKey(l.WarehouseID, d.ProductID) AS k
+          FROM tblLog l JOIN tblLogDet d ON d.LogID = l.LogID
+         WHERE l.LogID = ANY ($1::integer[]) AND l.WarehouseID <> 0 AND d.ProductID <> 0
+         ORDER BY l.WarehouseID, d.ProductID) s)");
+    return statement;
+}
 
 } // namespace quiv

@@ -29,6 +29,11 @@ public:
     static Recordset purgeReceipts(PgConnection &c, const Variant &keys, const Variant &cutOff);
     // That statement, as a failure report names it.
     static const QString &purgeReceiptsStatement();
+    // The statements that take the stock locks, in the lock order, of every (warehouse, product)
+    // of the orders, or of the receipts, whose keys are $1 (an integer array), for a run that
+    // recomputes their sums; their one row counts the locks.
+    static const QString &orderStockLocks();
+    static const QString &receiptStockLocks();
 };
 
 } // namespace quiv

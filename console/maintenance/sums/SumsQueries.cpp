@@ -1,6 +1,7 @@
 #include "console/maintenance/sums/SumsQueries.h"
 
 #include "dataserver/SqlLiteral.h"
+#include "dataserver/stock/MaintenanceStock.h"
 
 namespace quiv::console::sums::queries {
 namespace {
@@ -64,12 +65,7 @@ SELECT 1 FROM tblAgency
     static const QString ordersAndDue = QStringLiteral(R"(
 SELECT 1 FROM tblOrder WHERE OrderID = ANY ($1::integer[]) OR %1 ORDER BY OrderID FOR UPDATE)")
                                             .arg(kStepDatesDue.arg(QStringLiteral("$2")));
-    static const QString stock = QStringLiteral(R"(
-SELECT count(pg_advisory_xact_lock(s.k))
-  FROM (SELECT DISTINCT o.WarehouseID, d.ProductID, Get_StockLockKey(o.WarehouseID, d.ProductID) AS k
-          FROM tblOrder o JOIN tblOrderDet d ON d.OrderID = o.OrderID
-         WHERE o.OrderID = ANY ($1::integer[]) AND o.WarehouseID <> 0 AND d.ProductID <> 0
-         ORDER BY o.WarehouseID, d.ProductID) s)");
+    const QString &stock = MaintenanceStock::orderStockLocks();
     return {{agencies, {orders}}, {ordersAndDue, {orders, stepAgencies}}, {stock, {orders}}};
 }
 
@@ -159,12 +155,7 @@ const QString kDonorDefaultType =
 
 const QString kReceipts = datedWithLines("tblLog", "DonorID", "LogID", "LogDate", "tblLogDet");
 
-const QList<QString> kLockReceipts = {QStringLiteral(R"(
-SELECT count(pg_advisory_xact_lock(s.k))
-  FROM (SELECT DISTINCT l.WarehouseID, d.ProductID, Get_StockLockKey(l.WarehouseID, d.ProductID) AS k
-          FROM tblLog l JOIN tblLogDet d ON d.LogID = l.LogID
-         WHERE l.LogID = ANY ($1::integer[]) AND l.WarehouseID <> 0 AND d.ProductID <> 0
-         ORDER BY l.WarehouseID, d.ProductID) s)"),
+const QList<QString> kLockReceipts = {MaintenanceStock::receiptStockLocks(),
                                       QStringLiteral(R"(
 SELECT 1 FROM tblLog WHERE LogID = ANY ($1::integer[]) ORDER BY LogID FOR NO KEY UPDATE)")};
 
