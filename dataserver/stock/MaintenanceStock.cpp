@@ -47,6 +47,20 @@ UPDATE tblLogDet ld
    AND p.A2HProdCatID IS NOT NULL
    AND ld.A2HProdCatID IS DISTINCT FROM p.A2HProdCatID)");
 
+// The stock locks of every (warehouse, product) of the lines of the headers whose keys are $1,
+// by warehouse then product; made at the first call, as a statement list of another file may
+// ask for them as it starts. Table and column names only.
+QString stockLocksOf(const QString &headers, const QString &lines, const QString &key)
+{
+    return QStringLiteral(R"(
+SELECT count(pg_advisory_xact_lock(s.k))
+  FROM (SELECT DISTINCT h.WarehouseID, d.ProductID, Get_StockLockKey(h.WarehouseID, d.ProductID) AS k
+          FROM %1 h JOIN %2 d ON d.%3 = h.%3
+         WHERE h.%3 = ANY ($1::integer[]) AND h.WarehouseID <> 0 AND d.ProductID <> 0
+         ORDER BY h.WarehouseID, d.ProductID) s)")
+        .arg(headers, lines, key);
+}
+
 } // namespace
 
 void MaintenanceStock::numberLoosePallets(PgConnection &c) { c.execute(kNumberPallets); }
@@ -84,25 +98,15 @@ DELETE FROM tblLog WHERE LogID IN (SELECT LogID FROM t) RETURNING LogID)");
 
 const QString &MaintenanceStock::orderStockLocks()
 {
-    // Made at the first call: a statement list of another file may ask for it as it starts.
-    static const QString statement = QStringLiteral(R"(
-SELECT count(pg_advisory_xact_lock(s.k))
-  FROM (SELECT DISTINCT o.WarehouseID, d.ProductID, Get_StockLockKey(o.WarehouseID, d.ProductID) AS k
-          FROM tblOrder o JOIN tblOrderDet d ON d.OrderID = o.OrderID
-         WHERE o.OrderID = ANY ($1::integer[]) AND o.WarehouseID <> 0 AND d.ProductID <> 0
-         ORDER BY o.WarehouseID, d.ProductID) s)");
+    static const QString statement = stockLocksOf(
+        QStringLiteral("tblOrder"), QStringLiteral("tblOrderDet"), QStringLiteral("OrderID"));
     return statement;
 }
 
 const QString &MaintenanceStock::receiptStockLocks()
 {
-    // Made at the first call: a statement list of another file may ask for it as it starts.
-    static const QString statement = QStringLiteral(R"(
-SELECT count(pg_advisory_xact_lock(s.k))
-  FROM (SELECT DISTINCT l.WarehouseID, d.ProductID, Get_StockLockKey(l.WarehouseID, d.ProductID) AS k
-          FROM tblLog l JOIN tblLogDet d ON d.LogID = l.LogID
-         WHERE l.LogID = ANY ($1::integer[]) AND l.WarehouseID <> 0 AND d.ProductID <> 0
-         ORDER BY l.WarehouseID, d.ProductID) s)");
+    static const QString statement = stockLocksOf(
+        QStringLiteral("tblLog"), QStringLiteral("tblLogDet"), QStringLiteral("LogID"));
     return statement;
 }
 
