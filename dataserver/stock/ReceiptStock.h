@@ -14,9 +14,10 @@ namespace quiv {
 class PgConnection;
 
 // The writes of receipt lines (tblLogDet), their placement rows (tblLogDetDet) and pallets
-// (tblPallet) that the receipt window makes, on the connection of its save: each a step of the
-// caller's transaction, which holds the receipt's row lock (and the stock locks that
-// lockLooseStock takes, in the lock order of DataServerStock.h, before the rows it reads).
+// (tblPallet) that the receipt window, the pre-receipt of a purchase order, receipt to order and
+// the pickup import make, on the connection of their work: each a step of the caller's
+// transaction, which holds the receipt's row lock (and the stock locks that lockLooseStock
+// takes, in the lock order of DataServerStock.h, before the rows it reads).
 class ReceiptStock
 {
 public:
