@@ -210,6 +210,15 @@ qint64 Variant::currencyScaled() const
     return qint64(std::llround(toDouble() * 10000.0));
 }
 
+Money Variant::toMoney() const
+{
+    if (m_type == Type::Null || m_type == Type::Empty)
+        return Money();
+    if (m_type == Type::String)
+        return Money::parse(m_string).value_or(Money());
+    return Money::fromUnits(currencyScaled());
+}
+
 QString Variant::toSqlText() const
 {
     switch (m_type) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/money/Money.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -23,6 +25,8 @@ public:
     Variant(const char *s) : m_type(Type::String), m_string(QString::fromUtf8(s)) {}
     Variant(const QDateTime &d) : m_type(Type::Date), m_date(d) {}
     Variant(const QDate &d) : m_type(Type::Date), m_date(d.startOfDay(Qt::UTC)) {}
+    // Money stays exact: a Currency value.
+    Variant(Money m) : m_type(Type::Currency), m_int(m.units()) {}
 
     static Variant null()
     {
@@ -54,6 +58,9 @@ public:
     bool toBool() const;
     QDateTime toDate() const;
     qint64 currencyScaled() const; // value in ten-thousandths
+    // The value as money: Currency exactly, a number to the ten-thousandth, the text of an amount
+    // as a money box reads it; Null, Empty and text that is no amount count 0.
+    Money toMoney() const;
 
     // Text used when the value enters SQL as a parameter: C-locale numbers, ISO dates.
     QString toSqlText() const;

@@ -53,16 +53,15 @@ StagedLine stagedLine(const Stager &s, const QString &tranCode, const QDate &tra
 
 long insertStagedLine(PgConnection &c, const StagedLine &l)
 {
-    return long(c.query(QStringLiteral(
-                            "INSERT INTO tblGLInterface (CompRef, RefNo, TranDate, GLDate, "
-                            "TranCode, Comment, AcctNo, Debit, Credit, Remark, GrantID, "
-                            "ProjectID) VALUES ($1, $2, $3::date, $4::date, $5, $6, $7, "
-                            "$8::numeric, $9::numeric, $10, $11, $12) RETURNING TransactionID"),
-                        {l.compRef, l.refNo, l.tranDate, l.glDate, l.tranCode, l.comment,
-                         l.acctNo, grants::moneyText(l.debit), grants::moneyText(l.credit),
-                         l.remark, l.grantID, l.projectID})
-                    .Fields(0)
-                    .toLong());
+    return long(
+        c.query(QStringLiteral("INSERT INTO tblGLInterface (CompRef, RefNo, TranDate, GLDate, "
+                               "TranCode, Comment, AcctNo, Debit, Credit, Remark, GrantID, "
+                               "ProjectID) VALUES ($1, $2, $3::date, $4::date, $5, $6, $7, "
+                               "$8::numeric, $9::numeric, $10, $11, $12) RETURNING TransactionID"),
+                {l.compRef, l.refNo, l.tranDate, l.glDate, l.tranCode, l.comment, l.acctNo,
+                 l.debit.decimalText(), l.credit.decimalText(), l.remark, l.grantID, l.projectID})
+            .Fields(0)
+            .toLong());
 }
 
 long Add_GLInterface(PgConnection &c, const Stager &s, const QString &tranCode,
@@ -103,8 +102,8 @@ QList<StagedLine> linesOf(Recordset r)
         l.tranCode = field(row, 4).toString();
         l.comment = field(row, 5).toString();
         l.acctNo = field(row, 6).toString();
-        l.debit = grants::moneyOf(field(row, 7));
-        l.credit = grants::moneyOf(field(row, 8));
+        l.debit = field(row, 7).toMoney();
+        l.credit = field(row, 8).toMoney();
         l.remark = field(row, 9).toString();
         l.grantID = long(field(row, 10).toLong());
         l.projectID = long(field(row, 11).toLong());

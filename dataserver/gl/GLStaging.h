@@ -1,15 +1,13 @@
 #pragma once
 
 #include "dataserver/PgConnection.h"
-#include "dataserver/grants/GrantMoney.h"
+#include "platform/money/Money.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 
 namespace quiv::gl {
-
-using grants::Money;
 
 // One journal line as staged in tblGLInterface.
 struct StagedLine
@@ -21,8 +19,8 @@ struct StagedLine
     QString tranCode;
     QString comment;
     QString acctNo;
-    Money debit = 0;
-    Money credit = 0;
+    Money debit;
+    Money credit;
     QString remark;
     long grantID = 0;
     long projectID = 0;

@@ -19,7 +19,7 @@ QString withoutApostrophes(QString s) { return s.remove(QLatin1Char('\'')); }
 
 QString amountText(Money amount)
 {
-    QString t = grants::moneyText(amount);
+    QString t = amount.decimalText();
     while (t.endsWith(QLatin1Char('0')))
         t.chop(1);
     if (t.endsWith(QLatin1Char('.')))
@@ -222,7 +222,7 @@ bool checkEntry(PgConnection &c, const QList<StagedLine> &lines, QString &errorT
     auto exists = [&](const QString &sql, const QList<Variant> &params) {
         return !c.query(sql.arg(g), params).eof();
     };
-    Money debit = 0, credit = 0;
+    Money debit, credit;
     for (const StagedLine &l : lines) {
         if (!known.codes.contains(l.tranCode.toUpper()))
             known.codes[l.tranCode.toUpper()] =
@@ -260,7 +260,7 @@ bool checkEntry(PgConnection &c, const QList<StagedLine> &lines, QString &errorT
         debit += l.debit;
         credit += l.credit;
     }
-    if (grants::roundCents(debit) != grants::roundCents(credit)) {
+    if (debit.roundedToCent() != credit.roundedToCent()) {
         errorText = QStringLiteral("Entries out of balance CR=") + amountText(credit)
                     + QStringLiteral(" DB=") + amountText(debit);
         return false;
@@ -301,8 +301,8 @@ void writeEntries(PgConnection &c, const QList<QList<StagedLine>> &entries, cons
                 QJsonObject{{QStringLiteral("n"), int(rows.size())},
                             {QStringLiteral("h"), *h},
                             {QStringLiteral("a"), int(known.accounts.value(l.acctNo.toUpper()))},
-                            {QStringLiteral("d"), grants::moneyText(l.debit)},
-                            {QStringLiteral("c"), grants::moneyText(l.credit)},
+                            {QStringLiteral("d"), l.debit.decimalText()},
+                            {QStringLiteral("c"), l.credit.decimalText()},
                             {QStringLiteral("r"), withoutApostrophes(l.remark)},
                             {QStringLiteral("g"), int(l.grantID)},
                             {QStringLiteral("p"), int(l.projectID)}});

@@ -256,8 +256,8 @@ struct Remainders
             const long grant = long(r.Fields(0).toLong());
             if (r.Fields(1).toLong() != 0)
                 pooled.insert(grant);
-            whole.insert(grant, moneyOf(r.Fields(2)));
-            own.insert(grant, moneyOf(r.Fields(3)));
+            whole.insert(grant, r.Fields(2).toMoney());
+            own.insert(grant, r.Fields(3).toMoney());
         }
     }
     // A pooled grant's own remainder, or the allotment's bounded by the grant's whole one.
@@ -288,7 +288,7 @@ struct Rows
         targets << QString::number(target);
         grants << QString::number(grant);
         costTypes << costType;
-        amounts << moneyText(amount);
+        amounts << amount.decimalText();
         byGrant[grant] += amount;
     }
     qsizetype size() const { return targets.size(); }
@@ -338,7 +338,7 @@ void writeRows(PgConnection &c, long OrderID, const Rows &rows, const Writer &w)
     for (auto g = rows.byGrant.cbegin(); g != rows.byGrant.cend(); ++g) {
         grants << QString::number(g.key());
         orders << QString::number(OrderID);
-        amounts << moneyText(g.value());
+        amounts << g.value().decimalText();
     }
     batch += grantTotalStatements(grants, orders, amounts);
     const QList<Recordset> done = c.queryPreparedEach(batch);
@@ -384,16 +384,20 @@ Money GetGrantApplied(PgConnection &c, const QString &Mode, long GrantID, long A
 {
     // The totals kept on the grant's row and on the agency's allotment of it.
     if (Mode == QLatin1String("NonPooled"))
-        return moneyOf(c.queryPrepared(QStringLiteral("SELECT COALESCE((SELECT SumApplied FROM "
-                                                      "tblGrantXAgency WHERE GrantID = $1 AND "
-                                                      "AgencyID = $2), 0)::numeric(19,4)"),
-                                       {qint64(GrantID), qint64(AgencyID)})
-                           .Fields(0));
-    return moneyOf(c.queryPrepared(QStringLiteral("SELECT COALESCE((SELECT SumApplied FROM "
-                                                  "tblGrant WHERE GrantID = $1), 0)"
-                                                  "::numeric(19,4)"),
-                                   {qint64(GrantID)})
-                       .Fields(0));
+        return c
+            .queryPrepared(QStringLiteral("SELECT COALESCE((SELECT SumApplied FROM "
+                                          "tblGrantXAgency WHERE GrantID = $1 AND "
+                                          "AgencyID = $2), 0)::numeric(19,4)"),
+                           {qint64(GrantID), qint64(AgencyID)})
+            .Fields(0)
+            .toMoney();
+    return c
+        .queryPrepared(QStringLiteral("SELECT COALESCE((SELECT SumApplied FROM "
+                                      "tblGrant WHERE GrantID = $1), 0)"
+                                      "::numeric(19,4)"),
+                       {qint64(GrantID)})
+        .Fields(0)
+        .toMoney();
 }
 
 QString wholeNumberSql(const QString &column)
@@ -415,7 +419,7 @@ bool IsProductExcluded(PgConnection &c, long GrantID, long ProductID)
 Money grantRemainder(PgConnection &c, long GrantID, long AgencyID)
 {
     const Remainders r(c.queryPrepared(kRemainders, {idArray({GrantID}), qint64(AgencyID)}));
-    return r.whole.contains(GrantID) ? r.of(GrantID) : 0;
+    return r.whole.contains(GrantID) ? r.of(GrantID) : Money();
 }
 
 namespace {
@@ -526,7 +530,7 @@ void allocateOrderGrants(DataServerCore &ds, long OrderID, long /*AgencyID*/, lo
         Remainders remainders(now.at(2));
         QHash<long, std::pair<Money, Money>> owed; // line: cost, fee
         for (Recordset r = now.at(3); !r.eof(); r.MoveNext())
-            owed.insert(long(r.Fields(0).toLong()), {moneyOf(r.Fields(1)), moneyOf(r.Fields(2))});
+            owed.insert(long(r.Fields(0).toLong()), {r.Fields(1).toMoney(), r.Fields(2).toMoney()});
 
         Rows rows;
         for (candidates.MoveFirst(); !candidates.eof(); candidates.MoveNext()) {
@@ -544,7 +548,7 @@ void allocateOrderGrants(DataServerCore &ds, long OrderID, long /*AgencyID*/, lo
                 continue;
             if (covCost && openCost > 0) {
                 const Money amount = std::min(openCost, remainder);
-                const Money written = roundCents(amount);
+                const Money written = amount.roundedToCent();
                 rows.add(line, grant, kPurchaseCost, written, true);
                 remainders.spend(grant, written);
                 openCost -= written;
@@ -552,7 +556,7 @@ void allocateOrderGrants(DataServerCore &ds, long OrderID, long /*AgencyID*/, lo
             }
             // Also when the cost took all the grant had left: the fee row then holds 0.
             if (covFee && openFee > 0) {
-                const Money written = roundCents(std::min(openFee, remainder));
+                const Money written = std::min(openFee, remainder).roundedToCent();
                 rows.add(line, grant, kServiceFee, written, true);
                 remainders.spend(grant, written);
                 openFee -= written;
@@ -562,7 +566,7 @@ void allocateOrderGrants(DataServerCore &ds, long OrderID, long /*AgencyID*/, lo
         if (OrderDetID == 0) {
             QList<std::pair<long, Money>> charges; // charge, open amount
             for (Recordset r = now.at(4); !r.eof(); r.MoveNext())
-                charges.append({long(r.Fields(0).toLong()), moneyOf(r.Fields(1))});
+                charges.append({long(r.Fields(0).toLong()), r.Fields(1).toMoney()});
             QList<std::pair<long, bool>> listed; // grant, pooled
             for (misc.MoveFirst(); !misc.eof(); misc.MoveNext())
                 listed.append({long(misc.Fields(QStringLiteral("GrantID")).toLong()),
@@ -632,16 +636,17 @@ ManualRefusal applyManually(DataServerCore &ds, const ManualApplication &a, cons
                     true};
         if (a.amount > grantRemainder(c, a.grantID, a.agencyID))
             return {QStringLiteral("You cannot apply more than available!"), true};
-        Money open = 0, applied = 0;
+        Money open, applied;
         if (a.misc) {
             open =
-                moneyOf(c.queryPrepared(kOpenCharges, {qint64(0), qint64(a.targetID)}).Fields(1));
-            applied = moneyOf(c.queryPrepared(QStringLiteral("SELECT COALESCE(SUM(Applied), 0)"
-                                                             "::numeric(19,4) FROM "
-                                                             "tblOrderMiscGrant WHERE "
-                                                             "OrderMiscID = $1 AND GrantID = $2"),
-                                              {qint64(a.targetID), qint64(a.grantID)})
-                                  .Fields(0));
+                c.queryPrepared(kOpenCharges, {qint64(0), qint64(a.targetID)}).Fields(1).toMoney();
+            applied = c.queryPrepared(QStringLiteral("SELECT COALESCE(SUM(Applied), 0)"
+                                                     "::numeric(19,4) FROM "
+                                                     "tblOrderMiscGrant WHERE "
+                                                     "OrderMiscID = $1 AND GrantID = $2"),
+                                      {qint64(a.targetID), qint64(a.grantID)})
+                          .Fields(0)
+                          .toMoney();
         } else {
             const Recordset p = c.queryPrepared(
                 QStringLiteral("SELECT p.CoveredByGrant, d.ProductID, d.ProductCatID, "
@@ -672,23 +677,25 @@ ManualRefusal applyManually(DataServerCore &ds, const ManualApplication &a, cons
                 return {QStringLiteral("This Product Category is is not covered by this Grant for "
                                        "Service Fees!"),
                         false};
-            open = moneyOf(c.queryPrepared(kOpenLines, {idArray({a.targetID})})
-                               .Fields(a.costType == kPurchaseCost ? 1 : 2));
-            applied = moneyOf(c.queryPrepared(QStringLiteral("SELECT COALESCE(SUM(Applied), 0)"
-                                                             "::numeric(19,4) FROM "
-                                                             "tblOrderDetGrant WHERE "
-                                                             "OrderDetID = $1 AND GrantID = $2 "
-                                                             "AND CostType = $3"),
-                                              {qint64(a.targetID), qint64(a.grantID), a.costType})
-                                  .Fields(0));
+            open = c.queryPrepared(kOpenLines, {idArray({a.targetID})})
+                       .Fields(a.costType == kPurchaseCost ? 1 : 2)
+                       .toMoney();
+            applied = c.queryPrepared(QStringLiteral("SELECT COALESCE(SUM(Applied), 0)"
+                                                     "::numeric(19,4) FROM "
+                                                     "tblOrderDetGrant WHERE "
+                                                     "OrderDetID = $1 AND GrantID = $2 "
+                                                     "AND CostType = $3"),
+                                      {qint64(a.targetID), qint64(a.grantID), a.costType})
+                          .Fields(0)
+                          .toMoney();
         }
         if (a.amount > 0 && a.amount > open)
-            return {QStringLiteral("You cannot apply more than is still owed: ") + moneyShown(open)
+            return {QStringLiteral("You cannot apply more than is still owed: ") + open.shown()
                         + QStringLiteral(" is not yet covered by grants."),
                     true};
         if (a.amount < 0 && -a.amount > applied)
             return {QStringLiteral("You cannot take back more than this grant applied: ")
-                        + moneyShown(applied) + QLatin1Char('.'),
+                        + applied.shown() + QLatin1Char('.'),
                     true};
         if (a.misc)
             ApplyGrantToOrderMisc(c, a.targetID, a.grantID, a.amount, w);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dataserver/grants/GrantMoney.h"
+#include "platform/money/Money.h"
 
 #include <QDateTime>
 #include <QString>
@@ -83,7 +83,7 @@ struct ManualApplication
     bool misc = false;
     long grantID = 0;
     QString costType; // lines only
-    Money amount = 0;
+    Money amount;
 };
 struct ManualRefusal
 {

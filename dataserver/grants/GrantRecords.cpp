@@ -60,7 +60,7 @@ SaveResult saveGrant(DataServerCore &ds, long GrantID, const GrantHeader &h, boo
                                     h.GrantName,
                                     orNull(h.Priority),
                                     h.GLAcctID,
-                                    moneyText(h.InitialGrant),
+                                    h.InitialGrant.decimalText(),
                                     h.AgencyPooled ? 1 : 0,
                                     h.Active ? 1 : 0,
                                     h.CoversServiceFees ? 1 : 0,
@@ -132,7 +132,7 @@ SaveResult saveGrant(DataServerCore &ds, long GrantID, const GrantHeader &h, boo
         if (carryInitial && h.AgencyPooled)
             c.executePrepared(QStringLiteral("UPDATE tblGrantXAgency SET InitialGrant = "
                                              "$2::numeric(19,4) WHERE GrantID = $1"),
-                              {qint64(r.GrantID), moneyText(h.InitialGrant)});
+                              {qint64(r.GrantID), h.InitialGrant.decimalText()});
         sums(ds, r.GrantID);
         return r;
     });
@@ -172,7 +172,7 @@ void AddGrantAdjustment(DataServerCore &ds, long GrantID, long AgencyID, Money A
     perform(c, [&] {
         if (!lockGrant(c, GrantID))
             throw failed(QStringLiteral("The grant is no longer on file."));
-        const QString amount = moneyText(Amount);
+        const QString amount = Amount.decimalText();
         if (grant)
             c.executePrepared(QStringLiteral("UPDATE tblGrant SET AccumInterest = "
                                              "COALESCE(AccumInterest, 0) + $2::numeric(19,4), "
@@ -284,9 +284,9 @@ QString saveAllotment(DataServerCore &ds, const Allotment &a, bool isNew, const 
     return perform(c, [&]() -> QString {
         if (!lockGrant(c, a.GrantID))
             return QStringLiteral("This grant is no longer on file.");
-        const QList<Variant> v{qint64(a.GrantID),        qint64(a.AgencyID),  a.Eligible ? 1 : 0,
-                               orNull(a.Priority),       orNull(a.Effective), orNull(a.Expires),
-                               moneyText(a.InitialGrant)};
+        const QList<Variant> v{qint64(a.GrantID),           qint64(a.AgencyID),  a.Eligible ? 1 : 0,
+                               orNull(a.Priority),          orNull(a.Effective), orNull(a.Expires),
+                               a.InitialGrant.decimalText()};
         if (isNew) {
             // The key (GrantID, AgencyID) keeps a second row of one agency out, whoever is first.
             const Recordset added = c.queryPrepared(

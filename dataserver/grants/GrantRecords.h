@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dataserver/Variant.h"
-#include "dataserver/grants/GrantMoney.h"
+#include "platform/money/Money.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,7 +19,7 @@ struct GrantHeader
     QString GrantName;
     Variant Priority; // Null when empty
     QString GLAcctID;
-    Money InitialGrant = 0;
+    Money InitialGrant;
     bool AgencyPooled = false, Active = false, CoversServiceFees = false, CoversCosts = false,
          CoversMiscCharges = false;
     Variant Effective, Expires; // Null when empty
@@ -76,7 +76,7 @@ struct Allotment
     long GrantID = 0, AgencyID = 0;
     bool Eligible = true;
     Variant Priority, Effective, Expires;
-    Money InitialGrant = 0;
+    Money InitialGrant;
 };
 QString saveAllotment(DataServerCore &ds, const Allotment &a, bool isNew,
                       const QString &userName = {});

@@ -517,17 +517,17 @@ private:
         // Cents of the balance, at most half of it.
         const qint64 cents = std::max<qint64>(
             1, std::llround(owed.Fields(2).toDouble() * 100) / 2 - pick(3));
-        const grants::Money amount = grants::Money(cents * 100);
+        const Money amount = Money::fromCents(cents);
         form.setCheckAmount(amount);
         if (form.setAgency(owed.Fields(1).toString())
             && form.applyToInvoice(owed.Fields(0).toString(), amount)) {
-            grants::Money distributed = 0;
+            Money distributed;
             for (const desk::finance::cash::PaymentRow &r : form.rows())
                 distributed += r.amount;
             form.setCheckAmount(distributed);
             if (form.Check_Balance()) {
                 m_depositChecks += 1;
-                m_kept = QStringLiteral("check %1 %2").arg(checkNo).arg(distributed);
+                m_kept = QStringLiteral("check %1 %2").arg(checkNo).arg(distributed.units());
             }
         }
         if (!form.close()) {

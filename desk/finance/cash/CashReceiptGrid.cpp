@@ -43,10 +43,10 @@ Variant listKey(qint64 key) { return Variant(QStringLiteral("#") + QString::numb
 std::optional<Money> typedMoney(const Variant &v)
 {
     if (v.isNull() || v.isEmpty())
-        return Money(0);
+        return Money();
     if (v.type() == Variant::Type::String)
-        return grants::parseMoney(v.toString());
-    return v.currencyScaled();
+        return Money::parse(v.toString());
+    return Money::fromUnits(v.currencyScaled());
 }
 
 QString padded(QString account)
@@ -88,7 +88,7 @@ void CashReceiptLogic::setUpGrid()
         }
         if (column.key != kAmount && column.key != kDiscount)
             return text;
-        return grants::moneyInParentheses(grants::moneyOf(value), true);
+        return value.toMoney().inParentheses(true);
     };
     m_grid->setHooks(std::move(hooks));
 }
@@ -164,8 +164,7 @@ void CashReceiptLogic::Load_OrderGrid()
                  r.Fields(1).toString() + QStringLiteral("  ")
                      + text::paddedDate(r.Fields(QStringLiteral("Date")).toDate())
                      + QStringLiteral("  ")
-                     + grants::moneyInParentheses(
-                         grants::moneyOf(r.Fields(QStringLiteral("Balance"))), true)});
+                     + r.Fields(QStringLiteral("Balance")).toMoney().inParentheses(true)});
         // Rows of the Misc Cash command.
         orders.items.append({listKey(0), QStringLiteral("Misc Cash")});
     }
@@ -206,12 +205,12 @@ long CashReceiptLogic::rowPayment(const QModelIndex &row) const
 
 Money CashReceiptLogic::pendingAmount() const
 {
-    Money sum = 0;
+    Money sum;
     if (!m_grid->isBound())
-        return 0;
+        return Money();
     for (const QModelIndex &row : m_grid->allRows())
         if (m_grid->isNewRow(row))
-            sum += typedMoney(m_grid->value(row, kAmount)).value_or(0);
+            sum += typedMoney(m_grid->value(row, kAmount)).value_or(Money());
     return sum;
 }
 
@@ -250,7 +249,7 @@ bool CashReceiptLogic::editCell(const QModelIndex &row, const QString &key, cons
         const QString text = listed ? QString() : raw.toUpper();
         if (!listed)
             chosen = 1; // typed: the commands go by their words
-        const Money amount = typedMoney(g.value(row, kAmount)).value_or(0);
+        const Money amount = typedMoney(g.value(row, kAmount)).value_or(Money());
         const QString account = g.value(row, kARAccount).toString();
         if (isNew)
             g.cancelRowUpdate(row); // the row the command was typed in
@@ -272,16 +271,16 @@ bool CashReceiptLogic::editCell(const QModelIndex &row, const QString &key, cons
         const std::optional<Money> typed = typedMoney(value);
         if (!typed)
             return false;
-        const Money m = grants::roundCents(*typed);
+        const Money m = typed->roundedToCent();
         m_draft.changed = true;
         if (isNew) {
-            g.setValue(row, key, Variant(grants::moneyText(m)));
+            g.setValue(row, key, Variant(m.decimalText()));
             return false;
         }
         if (key == kAmount)
             setAmount(payment, m);
         else
-            setField(payment, key, Variant(grants::moneyText(m)));
+            setField(payment, key, Variant(m.decimalText()));
         return false;
     }
     if (key == kComment || key == kARAccount || key == kGrant || key == kProject) {
@@ -316,23 +315,22 @@ bool CashReceiptLogic::setField(long paymentID, const QString &key, const Varian
         if (key == kDiscount) {
             if (orderID != 0)
                 m_s.data->LockOrderForWrite(orderID);
-            const Money discount = grants::moneyOf(v);
+            const Money discount = v.toMoney();
             // What the order owes without this row: a discount may be typed before the row's
             // amount is lowered to what is paid, but never above the invoice.
             const Money owed =
-                grants::moneyOf(
-                    c().query(QStringLiteral("SELECT Balance FROM tblOrder WHERE OrderID = $1"),
-                              {qint64(orderID)})
-                        .Fields(0))
-                + grants::moneyOf(r.Fields(1)) + grants::moneyOf(r.Fields(2));
-            if (discount < 0 || discount > std::max<Money>(owed, 0))
+                c().query(QStringLiteral("SELECT Balance FROM tblOrder WHERE OrderID = $1"),
+                          {qint64(orderID)})
+                    .Fields(0)
+                    .toMoney()
+                + r.Fields(1).toMoney() + r.Fields(2).toMoney();
+            if (discount < 0 || discount > std::max(owed, Money()))
                 throw Refused{QStringLiteral("The discount cannot be below 0 or more than the "
                                              "order owes (")
-                              + grants::moneyShown(std::max<Money>(owed, 0))
-                              + QStringLiteral(").")};
+                              + std::max(owed, Money()).shown() + QStringLiteral(").")};
             c().execute(QStringLiteral("UPDATE tblOrderPayments SET Discount = $2::numeric "
                                        "WHERE PaymentID = $1"),
-                        {qint64(paymentID), grants::moneyText(discount)});
+                        {qint64(paymentID), discount.decimalText()});
             m_s.data->Update_Sum_Payment(orderID);
             return;
         }
@@ -350,7 +348,7 @@ bool CashReceiptLogic::leaveRow(const QModelIndex &row)
     grid::EditableTreeModel &g = *m_grid;
     if (!row.isValid() || !g.isNewRow(row))
         return true;
-    const Money amount = typedMoney(g.value(row, kAmount)).value_or(0);
+    const Money amount = typedMoney(g.value(row, kAmount)).value_or(Money());
     const Variant order = g.value(row, kOrderRef);
     if (amount == 0) {
         g.cancelRowUpdate(row);
@@ -367,7 +365,7 @@ bool CashReceiptLogic::leaveRow(const QModelIndex &row)
     const QString comment = g.value(row, kComment).toString();
     g.cancelRowUpdate(row);
     return writeRows([&] {
-        const long id = insertRow(0, amount, 0, account);
+        const long id = insertRow(0, amount, Money(), account);
         c().execute(QStringLiteral("UPDATE tblOrderPayments SET GrantID = $2, ProjectID = $3, "
                                    "Comment = $4 WHERE PaymentID = $1"),
                     {qint64(id), qint64(grant.toLong()), qint64(project.toLong()), comment});
@@ -385,28 +383,27 @@ bool CashReceiptLogic::discountPrompt(const QModelIndex &row)
     const common::Services cs = commonServices();
     return writeRows([&] {
         m_s.data->LockOrderForWrite(orderID);
-        const Money own = grants::moneyOf(unpostedRow(payment).Fields(1));
+        const Money own = unpostedRow(payment).Fields(1).toMoney();
         const Money calculated =
-            grants::roundCents(Money(std::llround(
-                orders::CreditLogic(cs).CalcDiscount(orderID) * 10000.0)));
+            Money::fromDouble(orders::CreditLogic(cs).CalcDiscount(orderID)).roundedToCent();
         // What the order owes without this row.
         c().execute(QStringLiteral("UPDATE tblOrderPayments SET Amount = 0, Discount = 0 WHERE "
                                    "PaymentID = $1"),
                     {qint64(payment)});
         m_s.data->Update_Sum_Payment(orderID);
-        const Money due = grants::moneyOf(
+        const Money due =
             c().query(QStringLiteral("SELECT (SumPCost + SumSFee + SumMiscCost) - "
                                      "(SumPCostGrant + SumSFeeGrant + SumMiscCostGrant + "
                                      "SumPayments) FROM tblOrder WHERE OrderID = $1"),
                       {qint64(orderID)})
-                .Fields(0));
+                .Fields(0)
+                .toMoney();
         // The discount never pays past what is due, the amount never past the check.
-        const Money discount = std::clamp<Money>(calculated, 0, std::max<Money>(due, 0));
-        const Money amount =
-            std::max<Money>(0, std::min(due - discount, remainder() + own));
+        const Money discount = std::clamp(calculated, Money(), std::max(due, Money()));
+        const Money amount = std::max(Money(), std::min(due - discount, remainder() + own));
         c().execute(QStringLiteral("UPDATE tblOrderPayments SET Amount = $2::numeric, Discount "
                                    "= $3::numeric WHERE PaymentID = $1"),
-                    {qint64(payment), grants::moneyText(amount), grants::moneyText(discount)});
+                    {qint64(payment), amount.decimalText(), discount.decimalText()});
         m_s.data->Update_Sum_Payment(orderID);
     });
 }
@@ -432,7 +429,7 @@ bool CashReceiptLogic::pickInvoice(const QModelIndex &row)
     const bool isNew = row.isValid() && m_grid->isNewRow(row);
     const long payment = row.isValid() && !isNew ? rowPayment(row) : 0;
     const Money amount =
-        row.isValid() ? typedMoney(m_grid->value(row, kAmount)).value_or(0) : Money(0);
+        row.isValid() ? typedMoney(m_grid->value(row, kAmount)).value_or(Money()) : Money();
     if (isNew)
         m_grid->cancelRowUpdate(row);
     return applyToInvoice(QString::number(chosen), amount, payment, true);
@@ -533,7 +530,7 @@ bool CashReceiptLogic::Add_NewOrder()
                        qint64(m_draft.agencyID)})
                 .Fields(0)
                 .toLong());
-        insertRow(orderID, amount, 0, account);
+        insertRow(orderID, amount, Money(), account);
         m_s.data->Update_Sum_Payment(orderID);
     });
     if (ok) {

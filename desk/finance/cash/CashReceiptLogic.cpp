@@ -136,7 +136,7 @@ bool CashReceiptLogic::Pop_frmForm(const QString &passSelected, const ListRow &r
     }
     // An existing check.
     m_draft.checkNo = row.value(QStringLiteral("Check No")).toString();
-    m_draft.checkAmount = grants::moneyOf(row.value(QStringLiteral("Amount")));
+    m_draft.checkAmount = row.value(QStringLiteral("Amount")).toMoney();
     m_draft.agencyID = long(row.value(QStringLiteral("AgencyID")).toLong());
     m_draft.agencyName = m_draft.agencyID == 0
                              ? QStringLiteral("Misc Cash")
@@ -166,7 +166,7 @@ void CashReceiptLogic::Add_NewCheck()
     releaseLock();
     m_draft.editMode = Mode::AddNew;
     m_draft.checkNo.clear();
-    m_draft.checkAmount = 0;
+    m_draft.checkAmount = Money();
     m_draft.agencyID = 0;
     m_draft.agencyName.clear();
     m_draft.agencyRef.clear();
@@ -363,9 +363,9 @@ void CashReceiptLogic::readRows()
         {m_draft.depositDate, m_draft.checkNo, m_draft.depositRef, qint64(m_draft.agencyID),
          keptRows()});
     for (Recordset row = r; !row.eof(); row.MoveNext()) {
-        m_rows << PaymentRow{long(row.Fields(0).toLong()),      long(row.Fields(1).toLong()),
-                             row.Fields(2).toString(),          grants::moneyOf(row.Fields(3)),
-                             grants::moneyOf(row.Fields(4)),    row.Fields(5).toString(),
+        m_rows << PaymentRow{long(row.Fields(0).toLong()), long(row.Fields(1).toLong()),
+                             row.Fields(2).toString(),     row.Fields(3).toMoney(),
+                             row.Fields(4).toMoney(),      row.Fields(5).toString(),
                              row.Fields(6).toString()};
         if (!m_kept.contains(m_rows.last().paymentID))
             m_kept << m_rows.last().paymentID;
@@ -383,7 +383,7 @@ QString CashReceiptLogic::keptRows() const
 
 Money CashReceiptLogic::remainder() const
 {
-    Money sum = 0;
+    Money sum;
     for (const PaymentRow &r : m_rows)
         sum += r.amount;
     return m_draft.checkAmount - sum - pendingAmount();
@@ -394,14 +394,15 @@ Money CashReceiptLogic::dayTotal()
     // The rows of this check and agency are not counted, nor misc-cash rows with this check
     // number: they have no agency, so the comparison is not true. Nor are rows shown in this
     // check's distribution (a row paying a child agency's invoice): the check amount holds them.
-    return grants::moneyOf(
-        c().query(QStringLiteral("SELECT SUM(p.Amount) FROM tblOrderPayments p LEFT JOIN tblOrder "
-                                 "o ON o.OrderID = p.OrderID WHERE p.PayDate::date = $1::date "
-                                 "AND p.DepositRef = $2 AND NOT (p.CheckNo = $3 AND o.AgencyID "
-                                 "= $4) AND p.PaymentID <> ALL($5::integer[])"),
-                  {m_draft.depositDate, m_draft.depositRef, m_draft.checkNo,
-                   qint64(m_draft.agencyID), keptRows()})
-            .Fields(0));
+    return c()
+        .query(QStringLiteral("SELECT SUM(p.Amount) FROM tblOrderPayments p LEFT JOIN tblOrder "
+                              "o ON o.OrderID = p.OrderID WHERE p.PayDate::date = $1::date "
+                              "AND p.DepositRef = $2 AND NOT (p.CheckNo = $3 AND o.AgencyID "
+                              "= $4) AND p.PaymentID <> ALL($5::integer[])"),
+               {m_draft.depositDate, m_draft.depositRef, m_draft.checkNo, qint64(m_draft.agencyID),
+                keptRows()})
+        .Fields(0)
+        .toMoney();
 }
 
 long CashReceiptLogic::insertRow(long orderID, Money amount, Money discount,
@@ -418,8 +419,8 @@ long CashReceiptLogic::insertRow(long orderID, Money amount, Money discount,
                                       "$5::numeric, $6::numeric, $7, $8, 0, '', $9, 0) "
                                       "RETURNING PaymentID"),
                        {m_draft.depositDate, m_draft.checkNo, m_draft.depositRef, qint64(orderID),
-                        grants::moneyText(amount), grants::moneyText(discount), m_draft.cashAccount,
-                        arAcct, m_s.userName})
+                        amount.decimalText(), discount.decimalText(), m_draft.cashAccount, arAcct,
+                        m_s.userName})
                  .Fields(0)
                  .toLong());
     m_kept << id;
@@ -463,7 +464,7 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount, long p
     const QString arAcct =
         order.Fields(5).isNull() ? m_draft.arAccount : order.Fields(5).toString();
     // The row's own amount and discount are out of the balance while it changes its order.
-    Money own = 0;
+    Money own;
     for (const PaymentRow &r : std::as_const(m_rows))
         if (r.paymentID == paymentID)
             own = r.amount;
@@ -503,15 +504,13 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount, long p
             QStringLiteral("SELECT Balance, COALESCE(DiscAmount, 0) FROM tblOrder WHERE "
                            "OrderID = $1"),
             {qint64(orderID)});
-        const Money balance = grants::moneyOf(o.Fields(0));
+        const Money balance = o.Fields(0).toMoney();
         // An amount typed is kept; else the balance when it is below what is left of the
         // check, else what is left (0 when nothing is, less than 0 when over-distributed).
         const Money left = remainder() + own;
-        const Money take = grants::roundCents(amount != 0 ? amount
-                                              : balance < left ? balance
-                                                               : left);
+        const Money take = (amount != 0 ? amount : balance < left ? balance : left).roundedToCent();
         // The order's discount is granted besides the amount.
-        const Money discount = grants::roundCents(grants::moneyOf(o.Fields(1)));
+        const Money discount = o.Fields(1).toMoney().roundedToCent();
         if (paymentID == 0) {
             insertRow(orderID, take, discount, arAcct);
         } else {
@@ -520,8 +519,8 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount, long p
                                        "$3::numeric, Discount = $4::numeric, GLAcctID = $5, "
                                        "GLARAcct = $6, CreditRecord = 0, Comment = '' WHERE "
                                        "PaymentID = $1"),
-                        {qint64(paymentID), qint64(orderID), grants::moneyText(take),
-                         grants::moneyText(discount), m_draft.cashAccount, arAcct});
+                        {qint64(paymentID), qint64(orderID), take.decimalText(),
+                         discount.decimalText(), m_draft.cashAccount, arAcct});
         }
         m_s.data->Update_Sum_Payment(orderID);
     });
@@ -670,17 +669,17 @@ bool CashReceiptLogic::Auto_Apply()
                  {qint64(m_draft.agencyID)});
              !o.eof(); o.MoveNext()) {
             const long orderID = long(o.Fields(0).toLong());
-            const Money balance = grants::moneyOf(o.Fields(1));
-            Money amount = 0;
+            const Money balance = o.Fields(1).toMoney();
+            Money amount;
             if (balance > left) {
-                amount = grants::roundCents(left);
-                left = 0;
+                amount = left.roundedToCent();
+                left = Money();
             } else {
-                amount = grants::roundCents(balance);
+                amount = balance.roundedToCent();
                 left -= amount;
             }
             if (amount != 0)
-                insertRow(orderID, amount, grants::roundCents(grants::moneyOf(o.Fields(2))),
+                insertRow(orderID, amount, o.Fields(2).toMoney().roundedToCent(),
                           o.Fields(3).isNull() ? QString() : o.Fields(3).toString());
             m_s.data->Update_Sum_Payment(orderID);
             if (left == 0)
@@ -699,19 +698,19 @@ bool CashReceiptLogic::placeMiscCash(const QString &arAcct)
         return false;
     }
     const Money left = remainder();
-    return writeRows([&] { insertRow(0, left, 0, arAcct); });
+    return writeRows([&] { insertRow(0, left, Money(), arAcct); });
 }
 
 bool CashReceiptLogic::setAmount(long paymentID, Money amount)
 {
-    amount = grants::roundCents(amount);
+    amount = amount.roundedToCent();
     return writeRows([&] {
         const long orderID = long(unpostedRow(paymentID).Fields(0).toLong());
         if (orderID != 0)
             m_s.data->LockOrderForWrite(orderID);
         c().execute(QStringLiteral("UPDATE tblOrderPayments SET Amount = $2::numeric WHERE "
                                    "PaymentID = $1"),
-                    {qint64(paymentID), grants::moneyText(amount)});
+                    {qint64(paymentID), amount.decimalText()});
         m_s.data->Update_Sum_Payment(orderID);
     });
 }
@@ -734,7 +733,7 @@ bool CashReceiptLogic::deleteCheck()
     });
     if (!deleted)
         return false;
-    m_draft.checkAmount = 0;
+    m_draft.checkAmount = Money();
     m_rows.clear();
     m_draft.changed = false;
     releaseLock();

@@ -3,8 +3,8 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
-#include "dataserver/grants/GrantMoney.h"
 #include "grid/GridFwd.h"
+#include "platform/money/Money.h"
 
 #include <QDate>
 #include <QHash>
@@ -21,8 +21,6 @@ struct Services;
 }
 
 namespace quiv::desk::finance::cash {
-
-using grants::Money;
 
 struct CashServices
 {
@@ -42,8 +40,8 @@ struct PaymentRow
     long paymentID = 0;
     long orderID = 0;
     QString orderRef;
-    Money discount = 0;
-    Money amount = 0;
+    Money discount;
+    Money amount;
     QString arAccount;
     QString comment;
 };
@@ -57,7 +55,7 @@ struct CashReceiptDraft
     QString depositRef;
     QDate depositDate;
     QString checkNo;
-    Money checkAmount = 0;
+    Money checkAmount;
     long agencyID = 0;
     QString agencyName;
     QString agencyRef;
@@ -127,7 +125,7 @@ public:
     // The invoice rules for what was typed or chosen in the order column: a reference first,
     // then an order key (`byKey`: the key alone). Writes the row, or changes the order of the
     // row `paymentID`: `amount` 0 takes what the order and the remainder allow.
-    bool applyToInvoice(const QString &typed, Money amount = 0, long paymentID = 0,
+    bool applyToInvoice(const QString &typed, Money amount = Money(), long paymentID = 0,
                         bool byKey = false);
     // Spreads the remainder over the open invoices, oldest pickup first; true when it wrote.
     // A check without an agency has nothing applied, its invoice list read again and counts as

@@ -204,7 +204,7 @@ bool FinanceChargeLogic::drawNumbers(QList<Charge> &part)
                     m_fallback = greatestTypedNumber();
                 row.number = QString::number(++*m_fallback);
             }
-            row.nothingDue = grants::moneyOf(row.charge) == 0 || grants::moneyOf(row.net) <= 0;
+            row.nothingDue = row.charge.toMoney() == 0 || row.net.toMoney() <= 0;
         }
         return true;
     } catch (const DataServerError &e) {

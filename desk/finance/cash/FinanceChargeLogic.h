@@ -2,7 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/ServersFwd.h"
-#include "dataserver/grants/GrantMoney.h"
+#include "platform/money/Money.h"
 
 #include <QDate>
 #include <QString>

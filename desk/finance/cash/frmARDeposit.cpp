@@ -189,8 +189,8 @@ frmARDeposit::frmARDeposit(common::ClientContext &context, CashServices s, QWidg
 void frmARDeposit::headerToLogic()
 {
     // The check amount stays editable in every state.
-    const std::optional<Money> amount = grants::parseMoney(txtFields[kCheckAmount]->text());
-    m_logic.setCheckAmount(amount ? grants::roundCents(*amount) : 0);
+    const std::optional<Money> amount = Money::parse(txtFields[kCheckAmount]->text());
+    m_logic.setCheckAmount(amount ? amount->roundedToCent() : Money());
     if (m_logic.draft().headerLocked)
         return;
     m_logic.setDepositRef(txtFields[kDepositRefNo]->text().trimmed());
@@ -241,8 +241,7 @@ void frmARDeposit::showCheck()
     if (m_logic.draft().depositDate.isValid())
         m_date->setDate(m_logic.draft().depositDate);
     txtFields[kCheckNumber]->setText(m_logic.draft().checkNo);
-    txtFields[kCheckAmount]->setText(
-        grants::moneyShown(m_logic.draft().checkAmount).remove(QLatin1Char(',')));
+    txtFields[kCheckAmount]->setText(m_logic.draft().checkAmount.shown().remove(QLatin1Char(',')));
     m_agencyName->setText(m_logic.draft().agencyName);
     if (!m_logic.draft().agencyRef.isEmpty() || m_logic.draft().agencyID == 0)
         m_agency->setText(m_logic.draft().agencyRef);
@@ -260,7 +259,7 @@ void frmARDeposit::showCheck()
 void frmARDeposit::Show_Totals()
 {
     headerToLogic();
-    if (!grants::parseMoney(txtFields[kCheckAmount]->text())
+    if (!Money::parse(txtFields[kCheckAmount]->text())
         && !txtFields[kCheckAmount]->text().trimmed().isEmpty()) {
         m_logic.dialogs().inform(QStringLiteral("Please enter a valid amount!"), {},
                                  Dialogs::Icon::Information);
@@ -273,9 +272,8 @@ void frmARDeposit::refreshTotals()
 {
     if (!m_balance)
         return;
-    m_balance->setText(grants::moneyInParentheses(m_logic.remainder(), true));
-    m_depositTotal->setText(
-        grants::moneyInParentheses(m_logic.draft().checkAmount + m_logic.dayTotal(), true));
+    m_balance->setText(m_logic.remainder().inParentheses(true));
+    m_depositTotal->setText((m_logic.draft().checkAmount + m_logic.dayTotal()).inParentheses(true));
 }
 
 void frmARDeposit::agencyLookup()
@@ -400,13 +398,13 @@ void frmARDeposit::leftBox(QWidget *box)
             back();
         }
     } else if (box == txtFields[kCheckAmount]) {
-        const std::optional<Money> amount = grants::parseMoney(txtFields[kCheckAmount]->text());
+        const std::optional<Money> amount = Money::parse(txtFields[kCheckAmount]->text());
         if (!amount) {
             back();
             return;
         }
         Show_Totals();
-        txtFields[kCheckAmount]->setText(grants::moneyShown(grants::roundCents(*amount)));
+        txtFields[kCheckAmount]->setText(amount->roundedToCent().shown());
     } else if (box == m_agency && !m_agency->text().trimmed().isEmpty()) {
         agencyLookup();
     }

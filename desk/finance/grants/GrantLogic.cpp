@@ -15,8 +15,8 @@
 #include "desk/common/RecordChanges.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
-#include "desk/finance/grants/GrantAmounts.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/money/Money.h"
 #include "platform/text/DateReading.h"
 #include "reports/SelectionFormula.h"
 
@@ -228,18 +228,18 @@ void GrantLogic::ShowGrantTotals()
         {qint64(m_grantID)});
     if (r.eof())
         return;
-    const Money initial = moneyOf(r.Fields(0)), adjs = moneyOf(r.Fields(1));
-    const Money used = moneyOf(r.Fields(2)) + moneyOf(r.Fields(3));
+    const Money initial = r.Fields(0).toMoney(), adjs = r.Fields(1).toMoney();
+    const Money used = r.Fields(2).toMoney() + r.Fields(3).toMoney();
     // In the currency format, as money is shown across the program.
-    m_draft.txtFields[kInitial] = moneyInParentheses(initial, true);
-    m_draft.txtFields[kAdjs] = moneyInParentheses(adjs, true);
-    m_draft.txtFields[kUsed] = moneyInParentheses(used, true);
-    m_draft.txtFields[kBalance] = moneyInParentheses(initial + adjs - used, true);
+    m_draft.txtFields[kInitial] = initial.inParentheses(true);
+    m_draft.txtFields[kAdjs] = adjs.inParentheses(true);
+    m_draft.txtFields[kUsed] = used.inParentheses(true);
+    m_draft.txtFields[kBalance] = (initial + adjs - used).inParentheses(true);
     // Empty only for a grant that was never applied to a misc charge.
     m_draft.txtFields[kMiscUsed] =
-        r.Fields(3).isNull() ? QString() : moneyInParentheses(moneyOf(r.Fields(3)), true);
+        r.Fields(3).isNull() ? QString() : r.Fields(3).toMoney().inParentheses(true);
     // Once adjusted or used, a grant keeps its pooling and its initial amount.
-    const bool fixed = adjs != 0 || moneyOf(r.Fields(2)) != 0 || moneyOf(r.Fields(3)) != 0;
+    const bool fixed = adjs != 0 || r.Fields(2).toMoney() != 0 || r.Fields(3).toMoney() != 0;
     m_draft.initialEnabled = m_draft.pooledEnabled = !fixed;
 }
 
@@ -255,7 +255,7 @@ void GrantLogic::initialLeft()
     // Read only up to the first character that cannot belong to a number, so "$1,000" shows
     // less here than the save will store, which reads the box whole.
     const double amount = common::leadingNumber(initial);
-    m_draft.txtFields[kBalance] = moneyInParentheses(Money(std::llround(amount * 10000.0)), true);
+    m_draft.txtFields[kBalance] = Money::fromDouble(amount).inParentheses(true);
 }
 
 bool GrantLogic::SaveGrant()
@@ -277,7 +277,7 @@ bool GrantLogic::SaveGrant()
         return refuse(QStringLiteral("This Grant No is already in use. Please select another!"),
                       Icon::Warning);
     }
-    const std::optional<Money> initial = parseMoney(m_draft.txtFields[kInitial]);
+    const std::optional<Money> initial = Money::parse(m_draft.txtFields[kInitial]);
     if (!initial) {
         m_draft.txtFields[kInitial] = QStringLiteral("0.00");
         return refuse(QStringLiteral("Initial Grant must be numeric!"), Icon::Warning);
@@ -410,7 +410,7 @@ bool GrantLogic::SaveExclusion()
 
 bool GrantLogic::SaveAdjustment()
 {
-    const std::optional<Money> amount = parseMoney(m_draft.txtFields[kAdjAmount]);
+    const std::optional<Money> amount = Money::parse(m_draft.txtFields[kAdjAmount]);
     if (!amount || *amount == 0)
         return true; // the entry closes, nothing written
     if (m_draft.adjustMode != 0 && m_draft.adjustAgency == 0) {
@@ -471,7 +471,7 @@ void GrantLogic::CopyGrantCommand()
                      ? Variant::null()
                      : Variant(m_draft.txtFields[kPriority].toInt());
     h.GLAcctID = m_draft.txtFields[kGLAcct];
-    h.InitialGrant = moneyOf(m_grant.Fields(QStringLiteral("InitialGrant")));
+    h.InitialGrant = m_grant.Fields(QStringLiteral("InitialGrant")).toMoney();
     h.AgencyPooled = m_draft.chkFields[kPooled];
     h.Active = m_draft.chkFields[kActive];
     h.CoversServiceFees = m_draft.chkFields[kCoversFees];

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
-#include "dataserver/grants/GrantMoney.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
 #include "desk/finance/grants/GrantFields.h"
 #include "desk/shell/FormRegistry.h"
+#include "platform/money/Money.h"
 
 #include <array>
 #include <functional>

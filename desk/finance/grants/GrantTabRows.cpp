@@ -5,13 +5,13 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "dataserver/grants/GrantMoney.h"
 #include "desk/common/Access.h"
 #include "desk/common/DetailGrid.h"
 #include "desk/finance/grants/GrantLogic.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/money/Money.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -190,17 +190,17 @@ bool GrantTabRows::beforeCellUpdate(const QModelIndex &row, const QString &key,
     }
     if (m_tab == kAgenciesTab && isKey(key, "InitialGrant")) {
         // Once adjusted or used, an allotment keeps its initial amount.
-        if (quiv::grants::moneyOf(g.value(row, QStringLiteral("Used"))) != 0
-            || quiv::grants::moneyOf(g.value(row, QStringLiteral("Adjustments"))) != 0)
+        if (g.value(row, QStringLiteral("Used")).toMoney() != 0
+            || g.value(row, QStringLiteral("Adjustments")).toMoney() != 0)
             return false;
         if (value.type() == Variant::Type::String) {
-            const auto amount = quiv::grants::parseMoney(value.toString());
+            const auto amount = Money::parse(value.toString());
             if (!amount) {
                 dlg().inform(QStringLiteral("Please enter a valid Initial Grant amount!"), {},
                              Icon::Warning);
                 return false;
             }
-            g.setValue(row, key, Variant::currencyFromScaled(*amount));
+            g.setValue(row, key, Variant(*amount));
             return false;
         }
         return !blank(value);

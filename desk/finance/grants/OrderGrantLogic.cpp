@@ -9,8 +9,8 @@
 #include "dataserver/grants/GrantApplication.h"
 #include "desk/common/Access.h"
 #include "desk/common/SqlText.h"
-#include "desk/finance/grants/GrantAmounts.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/money/Money.h"
 
 namespace quiv::desk::finance::grants {
 
@@ -108,8 +108,8 @@ void OrderGrantLogic::chooseTarget(long id, const QString &name, const QString &
     m_targetID = id;
     m_draft.txtFields[kTargetName] = name;
     m_draft.txtFields[kTargetCategory] = category;
-    m_draft.txtFields[kTargetCost] = moneyShown(moneyOf(cost));
-    m_draft.txtFields[kTargetFee] = lines() ? moneyShown(moneyOf(fee)) : QString();
+    m_draft.txtFields[kTargetCost] = cost.toMoney().shown();
+    m_draft.txtFields[kTargetFee] = lines() ? fee.toMoney().shown() : QString();
     m_draft.txtFields[kGrantName].clear();
     m_draft.txtFields[kGrantAmount].clear();
     m_grantID = 0;
@@ -126,8 +126,8 @@ void OrderGrantLogic::chooseApplied(long grantID, const QString &grantName, cons
     if (balance.isNull() || balance.isEmpty())
         m_available.reset();
     else
-        m_available = moneyOf(balance);
-    m_draft.txtFields[kGrantAmount] = moneyShown(moneyOf(applied));
+        m_available = balance.toMoney();
+    m_draft.txtFields[kGrantAmount] = applied.toMoney().shown();
     if (lines())
         m_draft.covers = costType;
     m_draft.coversEnabled = false;
@@ -137,7 +137,7 @@ void OrderGrantLogic::chooseGrant(long grantID, const QString &grantName, const 
 {
     m_grantID = grantID;
     m_draft.txtFields[kGrantName] = grantName;
-    m_available = moneyOf(balance);
+    m_available = balance.toMoney();
 }
 
 bool OrderGrantLogic::SaveOrderGrant()
@@ -158,7 +158,7 @@ bool OrderGrantLogic::SaveOrderGrant()
                       Icon::Warning, kGrantAmount);
     if (lines() && m_draft.covers.isEmpty())
         return refuse(QStringLiteral("Must have a cost type"), Icon::Warning, kCoversFocus);
-    const std::optional<Money> amount = parseMoney(m_draft.txtFields[kGrantAmount]);
+    const std::optional<Money> amount = Money::parse(m_draft.txtFields[kGrantAmount]);
     if (!amount)
         return refuse(QStringLiteral("Amount must be a number!"), Icon::Warning, kGrantAmount);
     if (m_available && *amount > *m_available)

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "dataserver/grants/GrantMoney.h"
+#include "dataserver/Variant.h"
 #include "desk/common/Services.h"
 #include "desk/finance/grants/OrderGrantFields.h"
+#include "platform/money/Money.h"
 
 #include <QDateTime>
 #include <QString>
@@ -76,7 +77,7 @@ private:
     QString m_type;
     long m_orderID = 0, m_agencyID = 0, m_targetID = 0, m_grantID = 0;
     QDateTime m_pickup;
-    std::optional<quiv::grants::Money> m_available;
+    std::optional<quiv::Money> m_available;
 };
 
 } // namespace quiv::desk::finance::grants

@@ -8,8 +8,8 @@
 #include "desk/common/DatePicker.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/finance/grants/GrantAgencyFields.h"
-#include "desk/finance/grants/GrantAmounts.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/money/Money.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QCheckBox>
@@ -86,11 +86,12 @@ frmGrantAgency::frmGrantAgency(common::Services services, long grantID, long age
     connect(txtFields[kAgencyInitial], &QLineEdit::editingFinished, this, [this] {
         if (txtFields[kAgencyInitial]->isReadOnly())
             return;
-        const auto initial = quiv::grants::parseMoney(txtFields[kAgencyInitial]->text());
+        const auto initial = Money::parse(txtFields[kAgencyInitial]->text());
         if (initial)
-            txtFields[kAgencyBalance]->setText(moneyShown(
-                *initial + quiv::grants::parseMoney(txtFields[kAgencyAdjs]->text()).value_or(0)
-                - quiv::grants::parseMoney(txtFields[kAgencyUsed]->text()).value_or(0)));
+            txtFields[kAgencyBalance]->setText(
+                (*initial + Money::parse(txtFields[kAgencyAdjs]->text()).value_or(Money())
+                 - Money::parse(txtFields[kAgencyUsed]->text()).value_or(Money()))
+                    .shown());
     });
     connect(m_eligible, &QCheckBox::clicked, this, [this] { m_changed = true; });
     connect(m_effective, &common::DatePicker::edited, this, [this] { m_changed = true; });
@@ -200,9 +201,9 @@ void frmGrantAgency::load(long agencyID)
         m_agency->setEditText(QString());
         m_eligible->setChecked(true);
         txtFields[kAgencyInitial]->setText(
-            m_pooled ? moneyShown(moneyOf(g.Fields(QStringLiteral("InitialGrant")))) : QString());
+            m_pooled ? g.Fields(QStringLiteral("InitialGrant")).toMoney().shown() : QString());
         txtFields[kAgencyAdjs]->setText(
-            m_pooled ? moneyShown(moneyOf(g.Fields(QStringLiteral("AccumInterest"))))
+            m_pooled ? g.Fields(QStringLiteral("AccumInterest")).toMoney().shown()
                      : QStringLiteral("0.00"));
         txtFields[kAgencyUsed]->setText(QStringLiteral("0.00"));
         txtFields[kAgencyBalance]->setText(txtFields[kAgencyInitial]->text().isEmpty()
@@ -215,15 +216,15 @@ void frmGrantAgency::load(long agencyID)
         m_eligible->setChecked(x.Fields(QStringLiteral("Eligible")).toLong() != 0);
         txtFields[kAgencyPriority]->setText(x.Fields(QStringLiteral("Priority")).toString());
         const auto shown = [&](const Recordset &r, const char *col) {
-            return moneyOf(r.Fields(QLatin1String(col)));
+            return r.Fields(QLatin1String(col)).toMoney();
         };
         const auto initial = m_pooled ? shown(g, "InitialGrant") : shown(x, "InitialGrant");
         const auto adjs = m_pooled ? shown(g, "AccumInterest") : shown(x, "AccumInterest");
-        txtFields[kAgencyInitial]->setText(moneyShown(initial));
-        txtFields[kAgencyAdjs]->setText(moneyShown(adjs));
-        txtFields[kAgencyUsed]->setText(moneyShown(shown(x, "Used")));
+        txtFields[kAgencyInitial]->setText(initial.shown());
+        txtFields[kAgencyAdjs]->setText(adjs.shown());
+        txtFields[kAgencyUsed]->setText(shown(x, "Used").shown());
         txtFields[kAgencyBalance]->setText(
-            moneyShown(m_pooled ? initial + adjs - shown(x, "Used") : shown(x, "Balance")));
+            (m_pooled ? initial + adjs - shown(x, "Used") : shown(x, "Balance")).shown());
         txtFields[kAgencyInitial]->setReadOnly(true);
     }
     m_changed = false;
@@ -245,9 +246,9 @@ bool frmGrantAgency::SaveGrantAgency()
             m_agency->setFocus();
             return false;
         }
-        const std::optional<quiv::grants::Money> initial =
-            m_pooled ? std::optional<quiv::grants::Money>(0)
-                     : quiv::grants::parseMoney(txtFields[kAgencyInitial]->text());
+        const std::optional<quiv::Money> initial =
+            m_pooled ? std::optional<quiv::Money>(Money())
+                     : Money::parse(txtFields[kAgencyInitial]->text());
         if (!initial) {
             m_s.dlg().inform(QStringLiteral("Please enter a valid Initial Grant amount!"), {},
                              Icon::Warning);
@@ -294,8 +295,8 @@ void frmGrantAgency::cmdAction_Click(int index)
             break;
         }
         const QString refused = [&] {
-            const auto adjs = quiv::grants::parseMoney(txtFields[kAgencyAdjs]->text()).value_or(0);
-            const auto used = quiv::grants::parseMoney(txtFields[kAgencyUsed]->text()).value_or(0);
+            const auto adjs = Money::parse(txtFields[kAgencyAdjs]->text()).value_or(Money());
+            const auto used = Money::parse(txtFields[kAgencyUsed]->text()).value_or(Money());
             return adjs != 0 || used != 0
                        ? QStringLiteral("There are adjustments and/or usage. Cannot delete!")
                        : QString();

@@ -11,13 +11,14 @@ namespace {
 class PostGL : public test::LedgerFixture
 {
 protected:
-    StagedLine line(const QString &acct, Money debit, Money credit,
+    // Debit and credit in ten-thousandths.
+    StagedLine line(const QString &acct, qint64 debit, qint64 credit,
                     const QString &ref = QStringLiteral("ORD1"))
     {
         const Stager s{QStringLiteral("ann"), QDate(2026, 3, 20), QStringLiteral("001")};
         return stagedLine(s, QStringLiteral("AR"), QDate(2026, 3, 10), QDate(2026, 3, 10),
-                          QStringLiteral("Post AR To GL - Misc Charges"), acct, debit, credit,
-                          ref, 0, 0, ref);
+                          QStringLiteral("Post AR To GL - Misc Charges"), acct,
+                          Money::fromUnits(debit), Money::fromUnits(credit), ref, 0, 0, ref);
     }
     Poster poster() const
     {
@@ -272,14 +273,14 @@ TEST(GLStaging, ReferencesRemarksAndAmountsAsStaged)
               QStringLiteral("20171112CR"));
     const Stager s{QStringLiteral("ann"), QDate(2017, 3, 5), QString()};
     const StagedLine l = stagedLine(s, QStringLiteral("AR"), QDate(2017, 3, 1), QDate(2017, 3, 1),
-                                    QStringLiteral("c"), QStringLiteral("1"), 0, 125000,
-                                    QString(), 0, 0, QString());
+                                    QStringLiteral("c"), QStringLiteral("1"), Money(),
+                                    Money::fromUnits(125000), QString(), 0, 0, QString());
     EXPECT_EQ(l.refNo, QStringLiteral("201735AR"));
     EXPECT_EQ(l.remark, QStringLiteral("ann"));
     EXPECT_EQ(l.compRef, QStringLiteral("001"));
-    EXPECT_EQ(amountText(125000), QStringLiteral("12.5"));
-    EXPECT_EQ(amountText(0), QStringLiteral("0"));
-    EXPECT_EQ(amountText(-32500), QStringLiteral("-3.25"));
+    EXPECT_EQ(amountText(Money::fromUnits(125000)), QStringLiteral("12.5"));
+    EXPECT_EQ(amountText(Money()), QStringLiteral("0"));
+    EXPECT_EQ(amountText(Money::fromUnits(-32500)), QStringLiteral("-3.25"));
 }
 
 } // namespace

@@ -93,7 +93,7 @@ TEST_F(GrantApplication, RoundingBoundsAndExclusions)
     allocate(key(QStringLiteral("SELECT OrderID FROM tblOrderDet WHERE OrderDetID = %1").arg(l2)),
              l2);
     EXPECT_EQ(rows(l2), QStringList{"EIGHT:Purchase Cost:4.00"});
-    EXPECT_EQ(GetGrantApplied(db.data_db(), {}, spent, 0), 0);
+    EXPECT_EQ(GetGrantApplied(db.data_db(), {}, spent, 0), Money());
     exec(QStringLiteral("INSERT INTO tblGrantExclude (GrantID, CodeTypeID, CodeID) VALUES (%1, "
                         "'prcls', 'can')")
              .arg(spent));
@@ -212,7 +212,8 @@ TEST_F(GrantApplication, EachLineTakesTheGrantsOfItsCategoryAndProduct)
         const long o = order();
         const QList<long> lines{lineOf(o, product, cat, 8, 5), lineOf(o, box, cat, 4, 1),
                                 lineOf(o, fresh, cat2, 6, 2), lineOf(o, box, cat, 3, 2)};
-        ApplyGrantToOrderDet(db.data_db(), lines.at(3), b, kPurchaseCost, 10000, writer());
+        ApplyGrantToOrderDet(db.data_db(), lines.at(3), b, kPurchaseCost, Money::fromUnits(10000),
+                             writer());
         if (wholeOrder) {
             allocate(o);
         } else {
@@ -302,7 +303,7 @@ TEST_F(GrantApplication, LedgerDateNeverInTheClosedPeriod)
                      .arg(QLatin1String(c.confirmed))
                      .arg(o));
         const long l = line(o, 1, 0);
-        ApplyGrantToOrderDet(db.data_db(), l, g, kPurchaseCost, 10000, writer());
+        ApplyGrantToOrderDet(db.data_db(), l, g, kPurchaseCost, Money::fromUnits(10000), writer());
         EXPECT_EQ(value(QStringLiteral("SELECT to_char(GLDate, 'YYYY-MM-DD HH24:MI') FROM "
                                        "tblOrderDetGrant WHERE OrderDetID = %1")
                             .arg(l))
@@ -319,7 +320,7 @@ TEST_F(GrantApplication, ReversalNetsEachGroupOnceAndAvoidsTheClosedPeriod)
     const long l = line(o, 10, 10);
     for (auto [type, amount] :
          {std::pair{kPurchaseCost, 50000}, {kPurchaseCost, 30000}, {kServiceFee, 20000}})
-        ApplyGrantToOrderDet(db.data_db(), l, g, type, amount, writer());
+        ApplyGrantToOrderDet(db.data_db(), l, g, type, Money::fromUnits(amount), writer());
     exec("UPDATE tblFoodbank SET TransCloseDate = '2026-02-28'");
     for (int run = 0; run < 2; ++run)
         reverseOrderGrants(ds, o, 0, QStringLiteral("ann"), true, writer().now);
@@ -336,33 +337,33 @@ TEST_F(GrantApplication, ManualApplicationIsBoundedAtSave)
     const long g = grant(QStringLiteral("G"), 10, false);
     const long o = order();
     const long l = line(o, 30, 5);
-    ManualApplication a{o, agency, l, false, g, kPurchaseCost, 100001};
+    ManualApplication a{o, agency, l, false, g, kPurchaseCost, Money::fromUnits(100001)};
     EXPECT_EQ(applyManually(ds, a, writer()).text,
               QStringLiteral("You cannot apply more than available!"));
-    a.amount = 100000;
+    a.amount = Money::fromUnits(100000);
     EXPECT_EQ(applyManually(ds, a, writer()).text, QString());
     // Another clerk spent the rest meanwhile: the balance is read again at the save.
     exec("UPDATE tblGrantXAgency SET InitialGrant = 40");
-    ApplyGrantToOrderDet(db.data_db(), l, g, kPurchaseCost, 300000, writer());
-    a.amount = 100;
+    ApplyGrantToOrderDet(db.data_db(), l, g, kPurchaseCost, Money::fromUnits(300000), writer());
+    a.amount = Money::fromUnits(100);
     EXPECT_EQ(applyManually(ds, a, writer()).text,
               QStringLiteral("You cannot apply more than available!"));
     // Not more than the line still owes, and no more taken back than the grant gave.
     exec("UPDATE tblGrantXAgency SET InitialGrant = 1000");
-    a.amount = 50100;
+    a.amount = Money::fromUnits(50100);
     EXPECT_TRUE(applyManually(ds, a, writer())
                     .text.startsWith(QStringLiteral("You cannot apply more than is still owed")));
-    a.amount = -400100;
+    a.amount = Money::fromUnits(-400100);
     EXPECT_TRUE(applyManually(ds, a, writer())
                     .text.startsWith(QStringLiteral("You cannot take back more")));
-    a.amount = -50000;
+    a.amount = Money::fromUnits(-50000);
     EXPECT_EQ(applyManually(ds, a, writer()).text, QString());
     EXPECT_EQ(
         number(QStringLiteral("SELECT SumPCostGrant FROM tblOrder WHERE OrderID = %1").arg(o)), 35);
 
     // Coverage refusals come in order: product, exclusion, category, cost type.
     exec(QStringLiteral("UPDATE tblGrantXProdCat SET CoversCosts = 0"));
-    a.amount = 10000;
+    a.amount = Money::fromUnits(10000);
     EXPECT_EQ(applyManually(ds, a, writer()).text,
               QStringLiteral("This Product Category is is not covered by this Grant for "
                              "Purchase Costs!"));
@@ -667,7 +668,7 @@ TEST_F(GrantApplication, AManualApplicationOntoAnOrderMovedElsewhereIsRefused)
     const long o = order();
     const long l = line(o, 30, 0);
     exec(QStringLiteral("UPDATE tblOrder SET AgencyID = %1 WHERE OrderID = %2").arg(b).arg(o));
-    const ManualApplication a{o, agency, l, false, g, kPurchaseCost, 50000};
+    const ManualApplication a{o, agency, l, false, g, kPurchaseCost, Money::fromUnits(50000)};
     EXPECT_EQ(applyManually(ds, a, writer()).text,
               QStringLiteral("This order was moved to another agency on another workstation; the "
                              "grant was not applied. Close the order and open it again."));

@@ -9,12 +9,12 @@ namespace {
 class GrantRecords : public test::GrantFixture
 {
 protected:
-    GrantHeader header(const QString &ref, Money initial, bool pooled)
+    GrantHeader header(const QString &ref, qint64 initial, bool pooled) // ten-thousandths
     {
         GrantHeader h;
         h.GrantRef = ref;
         h.GrantName = QStringLiteral("Name");
-        h.InitialGrant = initial;
+        h.InitialGrant = Money::fromUnits(initial);
         h.AgencyPooled = pooled;
         h.Active = true;
         h.Priority = Variant::null();
@@ -36,12 +36,13 @@ TEST_F(GrantRecords, SaveAuditsOncePerChangeAndCarriesAPooledAmount)
     EXPECT_EQ(value("SELECT GrantRef FROM tblGrant").toString(), QStringLiteral("G1"));
     const long b = secondAgency();
     for (long a : {agency, b})
-        EXPECT_EQ(saveAllotment(ds, {first.GrantID, a, true, {}, {}, {}, 0}, true), QString());
-    EXPECT_EQ(saveAllotment(ds, {first.GrantID, b, true, {}, {}, {}, 0}, true),
+        EXPECT_EQ(saveAllotment(ds, {first.GrantID, a, true, {}, {}, {}, Money()}, true),
+                  QString());
+    EXPECT_EQ(saveAllotment(ds, {first.GrantID, b, true, {}, {}, {}, Money()}, true),
               QStringLiteral("This Agency is already on this Grant!"));
     EXPECT_EQ(number("SELECT SUM(InitialGrant) FROM tblGrantXAgency"), 2000);
     // A changed allotment keeps its before-image; saving it unchanged adds none.
-    const Allotment notEligible{first.GrantID, b, false, {}, {}, {}, 0};
+    const Allotment notEligible{first.GrantID, b, false, {}, {}, {}, Money()};
     for (int run = 0; run < 2; ++run)
         EXPECT_EQ(saveAllotment(ds, notEligible, false, "ann"), QString());
     EXPECT_EQ(number("SELECT COUNT(*) FROM tblGrantXAgencyAudit WHERE Eligible = 1 AND "
@@ -65,13 +66,13 @@ TEST_F(GrantRecords, AdjustmentsAreRelativeAndMakeAMissingAllotment)
     const long g = grant(QStringLiteral("G"), 100, false);
     const long b = secondAgency();
     const QDateTime day(QDate(2026, 3, 1), QTime(0, 0));
-    AddGrantAdjustment(ds, g, agency, 250000, QStringLiteral("GrantAndAgency"), day, "ann", {}, {},
-                       Variant::null(), Variant::null());
-    AddGrantAdjustment(ds, g, b, -30000, QStringLiteral("AgencyOnly"), day, "ann",
+    AddGrantAdjustment(ds, g, agency, Money::fromUnits(250000), QStringLiteral("GrantAndAgency"),
+                       day, "ann", {}, {}, Variant::null(), Variant::null());
+    AddGrantAdjustment(ds, g, b, Money::fromUnits(-30000), QStringLiteral("AgencyOnly"), day, "ann",
                        QStringLiteral("INT"), QStringLiteral("it's"), Variant(day),
                        Variant::null());
-    AddGrantAdjustment(ds, g, 0, 10000, QStringLiteral("GrantOnly"), day, "ann", {}, {},
-                       Variant::null(), Variant::null());
+    AddGrantAdjustment(ds, g, 0, Money::fromUnits(10000), QStringLiteral("GrantOnly"), day, "ann",
+                       {}, {}, Variant::null(), Variant::null());
     EXPECT_EQ(number("SELECT AccumInterest FROM tblGrant"), 26);
     EXPECT_EQ(number(QStringLiteral("SELECT AccumInterest FROM tblGrantXAgency WHERE AgencyID = "
                                     "%1")
@@ -119,8 +120,8 @@ TEST_F(GrantRecords, CopyThenDeleteOverEverySideTable)
               3);
 
     const long l = line(order(), 5, 0);
-    ApplyGrantToOrderDet(db.data_db(), l, copy, kPurchaseCost, 10000, writer());
-    ApplyGrantToOrderDet(db.data_db(), l, copy, kPurchaseCost, -10000, writer());
+    ApplyGrantToOrderDet(db.data_db(), l, copy, kPurchaseCost, Money::fromUnits(10000), writer());
+    ApplyGrantToOrderDet(db.data_db(), l, copy, kPurchaseCost, Money::fromUnits(-10000), writer());
     EXPECT_EQ(deleteGrant(ds, copy),
               QStringLiteral("There are Orders using this Grant! Cannot Delete!"));
     EXPECT_EQ(deleteGrant(ds, g), QString());

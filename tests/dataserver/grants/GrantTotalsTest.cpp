@@ -47,9 +47,10 @@ TEST_F(GrantTotals, EveryWriterMovesTheTotalsByWhatItWrote)
     const long o3 = order(QStringLiteral("2026-03-02 10:00"), third);
     const long l4 = line(o3, 6, 0);
     const auto manual = [&](long orderID, long agencyID, long target, bool onMisc, long grantID,
-                            const QString &costType, Money amount) {
+                            const QString &costType, qint64 amount) {
         const ManualRefusal r = applyManually(
-            ds, {orderID, agencyID, target, onMisc, grantID, costType, amount}, writer());
+            ds, {orderID, agencyID, target, onMisc, grantID, costType, Money::fromUnits(amount)},
+            writer());
         ASSERT_EQ(r.text, QString());
     };
     const struct
@@ -82,14 +83,16 @@ TEST_F(GrantTotals, EveryWriterMovesTheTotalsByWhatItWrote)
          "45.00 / 33.00"},
         {"an allotment given to that agency",
          [&] {
-             ASSERT_EQ(saveAllotment(ds, {pool, other, true, {}, {}, {}, 0}, true), QString());
+             ASSERT_EQ(saveAllotment(ds, {pool, other, true, {}, {}, {}, Money()}, true),
+                       QString());
          },
          "20.00 / 20.00", "45.00 / 33.00"},
         {"an allotment made by an adjustment for an agency that used the grant",
          [&] {
              manual(o3, third, l4, false, pool, kPurchaseCost, 60000);
-             AddGrantAdjustment(ds, pool, third, 50000, QStringLiteral("AgencyOnly"), writer().now,
-                                QStringLiteral("ann"), {}, {}, {}, {});
+             AddGrantAdjustment(ds, pool, third, Money::fromUnits(50000),
+                                QStringLiteral("AgencyOnly"), writer().now, QStringLiteral("ann"),
+                                {}, {}, {}, {});
          },
          "20.00 / 20.00", "51.00 / 33.00"},
         {"an order moved to another agency",
@@ -128,7 +131,7 @@ TEST_F(GrantTotals, TheRemainderIsTheStoredTotalsAndTheRecomputeMendsThem)
     ASSERT_TRUE(ds.recomputeGrantTotals(0));
     EXPECT_EQ(offRows(), QString());
     EXPECT_EQ(number("SELECT Balance FROM tblGrant"), 90);
-    EXPECT_EQ(grantRemainder(db.data_db(), pool, agency), 900000);
+    EXPECT_EQ(grantRemainder(db.data_db(), pool, agency), Money::fromUnits(900000));
 }
 
 } // namespace

@@ -408,9 +408,10 @@ TEST_F(BackOfficeWeek,
         form.setDepositRef(QStringLiteral("D-0630"));
         form.setCashAccount(QStringLiteral("1000"));
         form.setCheckNo(QStringLiteral("5001"));
-        form.setCheckAmount(500000);
+        form.setCheckAmount(Money::fromUnits(500000));
         ASSERT_TRUE(form.setAgency(QStringLiteral("G1"))) << shown();
-        ASSERT_TRUE(form.applyToInvoice(QStringLiteral("G-1"), 500000)) << shown();
+        ASSERT_TRUE(form.applyToInvoice(QStringLiteral("G-1"), Money::fromUnits(500000)))
+            << shown();
         ASSERT_TRUE(form.Check_Balance()) << shown();
         ASSERT_TRUE(form.close()) << shown();
     }

@@ -89,7 +89,7 @@ TEST_F(CashForms, ACheckTypedIntoTheWindowIsAppliedAndBalances)
     QTest::keyClicks(editor, QStringLiteral("auto"));
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(form.logic().grid().topRowCount(), 2) << shown.texts().join(";").toStdString();
-    EXPECT_EQ(form.logic().remainder(), 0);
+    EXPECT_EQ(form.logic().remainder(), Money());
     EXPECT_EQ(number("SELECT SUM(Amount) FROM tblOrderPayments"), 150);
 
     // The totals show money: a check amount below its distribution leaves a negative balance.
@@ -195,7 +195,7 @@ TEST_F(CashForms, DInTheDiscountColumnAsksAndPaysWhatIsLeftAfterTheDiscount)
                     "tblOrderPayments")
                   .toString(),
               QStringLiteral("98.00:2.00"));
-    EXPECT_EQ(form.logic().remainder(), 520000);
+    EXPECT_EQ(form.logic().remainder(), Money::fromUnits(520000));
 
     // Going to another window with the check changed and not balanced says so; the user goes
     // all the same. An unchanged check says nothing.

@@ -60,13 +60,13 @@ protected:
     long pick = 0; // what the pick list chooses
     QStringList picked;
     // A new deposit "D1" of 20 March with check 101 of `amount` from agency A1.
-    void newCheck(CashReceiptLogic &form, Money amount)
+    void newCheck(CashReceiptLogic &form, qint64 amount) // ten-thousandths
     {
         ASSERT_TRUE(form.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
         form.setDepositRef(QStringLiteral("D1"));
         form.setCashAccount(QStringLiteral("1000"));
         form.setCheckNo(QStringLiteral("101"));
-        form.setCheckAmount(amount);
+        form.setCheckAmount(Money::fromUnits(amount));
         ASSERT_TRUE(form.setAgency(QStringLiteral("A1")));
     }
     // Check 7 of 2,500.00 as misc cash, with a row of 25 to account 4000 typed in (not yet
@@ -74,7 +74,7 @@ protected:
     static QModelIndex miscCashRow(CashReceiptLogic &form)
     {
         form.setCheckNo(QStringLiteral("7"));
-        form.setCheckAmount(250000);
+        form.setCheckAmount(Money::fromUnits(250000));
         form.setMiscCash();
         const QModelIndex row = form.addDisbursement(true);
         form.editCell(row, CashReceiptLogic::kAmount, Variant("25"));
@@ -107,11 +107,11 @@ TEST_F(CashReceipt, TheAutomaticApplicationFollowsItsWorkedExamples)
     {
         const char *name;
         std::vector<Order> orders;
-        std::vector<std::pair<const char *, Money>> byHand; // applied before, in this order
-        Money check;
-        Money lowered; // the check amount when applied automatically; 0: unchanged
+        std::vector<std::pair<const char *, qint64>> byHand; // applied before, in this order
+        qint64 check;                                        // amounts in ten-thousandths
+        qint64 lowered; // the check amount when applied automatically; 0: unchanged
         QStringList rows;
-        Money remainder;
+        qint64 remainder;
         QStringList balances;
     } cases[] = {
         {"150 over 100 and 80, oldest pickup first",
@@ -184,7 +184,7 @@ TEST_F(CashReceipt, TheAutomaticApplicationFollowsItsWorkedExamples)
         CashReceiptLogic form(services());
         newCheck(form, c.check);
         for (const auto &[ref, amount] : c.byHand)
-            ASSERT_TRUE(form.applyToInvoice(QString::fromLatin1(ref), amount));
+            ASSERT_TRUE(form.applyToInvoice(QString::fromLatin1(ref), Money::fromUnits(amount)));
         if (QString::fromLatin1(c.name).startsWith(QLatin1String("nothing left"))) {
             // A payment of another deposit that the first open order's sums do not hold yet.
             exec("INSERT INTO tblOrderPayments (PayDate, CheckNo, DepositRef, OrderID, Amount, "
@@ -193,7 +193,7 @@ TEST_F(CashReceipt, TheAutomaticApplicationFollowsItsWorkedExamples)
                  "tblOrder WHERE OrderRef = 'O100'");
         }
         if (c.lowered != 0) {
-            form.setCheckAmount(c.lowered);
+            form.setCheckAmount(Money::fromUnits(c.lowered));
             EXPECT_FALSE(form.Check_Balance());
             EXPECT_TRUE(shown.wasShown(
                 QStringLiteral("The Check Amount does not match the disbursement amount!")));
@@ -201,7 +201,7 @@ TEST_F(CashReceipt, TheAutomaticApplicationFollowsItsWorkedExamples)
         shown.queueYes();
         ASSERT_TRUE(form.Auto_Apply());
         EXPECT_EQ(payments(), c.rows);
-        EXPECT_EQ(form.remainder(), c.remainder);
+        EXPECT_EQ(form.remainder().units(), c.remainder);
         // Every row of the check is in its distribution.
         EXPECT_EQ(form.rows().size(),
                   value("SELECT count(*) FROM tblOrderPayments WHERE DepositRef = 'D1'").toLong());
@@ -226,7 +226,7 @@ TEST_F(CashReceipt, AutoApplyWithoutAnAgencyReloadsTheInvoiceListAndChangesTheCh
     form.setDepositRef(QStringLiteral("D1"));
     form.setCashAccount(QStringLiteral("1000"));
     form.setCheckNo(QStringLiteral("7"));
-    form.setCheckAmount(250000);
+    form.setCheckAmount(Money::fromUnits(250000));
     form.setMiscCash();
     form.markUnchanged();
     form.grid().removeValueList(QStringLiteral("Orders"));
@@ -379,9 +379,9 @@ TEST_F(CashReceipt, ChoosingAnInvoiceTakesWhatTheOrderAndTheCheckAllow)
         double balance;
         double discount;
         bool ofChild;
-        Money check;
-        Money before; // distributed to another invoice first
-        Money typed;  // typed into the row before the invoice is chosen
+        qint64 check;  // amounts in ten-thousandths
+        qint64 before; // distributed to another invoice first
+        qint64 typed;  // typed into the row before the invoice is chosen
         const char *row;
         const char *balanceAfter;
     } cases[] = {
@@ -408,10 +408,12 @@ TEST_F(CashReceipt, ChoosingAnInvoiceTakesWhatTheOrderAndTheCheckAllow)
         form.setCheckNo(QString::number(200 + n));
         if (c.before != 0) {
             order(QStringLiteral("X%1").arg(n), 100, QStringLiteral("2026-03-01"));
-            ASSERT_TRUE(form.applyToInvoice(QStringLiteral("X%1").arg(n), c.before));
+            ASSERT_TRUE(
+                form.applyToInvoice(QStringLiteral("X%1").arg(n), Money::fromUnits(c.before)));
         }
         shown.clear();
-        ASSERT_TRUE(form.applyToInvoice(ref, c.typed)) << shown.texts().join(';').toStdString();
+        ASSERT_TRUE(form.applyToInvoice(ref, Money::fromUnits(c.typed)))
+            << shown.texts().join(';').toStdString();
         EXPECT_EQ(value(QStringLiteral("SELECT Amount::numeric(19,2) || ':' || "
                                        "Discount::numeric(19,2) FROM tblOrderPayments WHERE "
                                        "OrderID = %1")
@@ -441,12 +443,13 @@ TEST_F(CashReceipt, AParentsCheckPayingAChildsInvoiceKeepsItsRowUntilTheCheckIsL
     EXPECT_EQ(payments(), (QStringList{"O1:30.00:0.00", "C7:20.00:0.00"}));
     EXPECT_EQ(form.rows().size(), 2);
     EXPECT_EQ(form.grid().topRowCount(), 2);
-    EXPECT_EQ(form.remainder(), 0);
+    EXPECT_EQ(form.remainder(), Money());
     // The deposit total counts the child's row once: in the check amount.
-    EXPECT_EQ(form.dayTotal(), 0);
+    EXPECT_EQ(form.dayTotal(), Money());
     // A row of the check moved to another of the child's invoices, then changed, stays too.
-    ASSERT_TRUE(form.applyToInvoice(QStringLiteral("C8"), 200000, form.rows().at(1).paymentID));
-    ASSERT_TRUE(form.setAmount(form.rows().at(1).paymentID, 200000));
+    ASSERT_TRUE(form.applyToInvoice(QStringLiteral("C8"), Money::fromUnits(200000),
+                                    form.rows().at(1).paymentID));
+    ASSERT_TRUE(form.setAmount(form.rows().at(1).paymentID, Money::fromUnits(200000)));
     EXPECT_EQ(payments(), (QStringList{"O1:30.00:0.00", "C8:20.00:0.00"}));
     EXPECT_EQ(form.rows().size(), 2);
     shown.clear();
@@ -457,13 +460,13 @@ TEST_F(CashReceipt, AParentsCheckPayingAChildsInvoiceKeepsItsRowUntilTheCheckIsL
     CashReceiptLogic next(services(QStringLiteral("bob")));
     newCheck(next, 100000);
     next.setCheckNo(QStringLiteral("102"));
-    EXPECT_EQ(next.dayTotal(), 500000);
+    EXPECT_EQ(next.dayTotal(), Money::fromUnits(500000));
 
     // Loaded again, the check shows its own agency's rows only: the child's amount is then
     // undistributed.
     form.Load_DisbursementGrid();
     EXPECT_EQ(form.rows().size(), 1);
-    EXPECT_EQ(form.remainder(), 200000);
+    EXPECT_EQ(form.remainder(), Money::fromUnits(200000));
 }
 
 TEST_F(CashReceipt, TheDayTotalCountsTheDepositsOtherChecksOnly)
@@ -487,7 +490,7 @@ TEST_F(CashReceipt, TheDayTotalCountsTheDepositsOtherChecksOnly)
     {
         const char *check;
         long agencyID;
-        Money dayTotal;
+        qint64 dayTotal; // ten-thousandths
     } cases[] = {
         {"101", agency, 120000}, // 5 + 7: not the misc cash of its own number
         {"101", 0, 420000},      // the misc-cash check: 30 + 5 + 7, not its own 10
@@ -501,7 +504,7 @@ TEST_F(CashReceipt, TheDayTotalCountsTheDepositsOtherChecksOnly)
         form.setDepositRef(QStringLiteral("D1"));
         form.setCheckNo(QString::fromLatin1(c.check));
         form.setAgencyID(c.agencyID);
-        EXPECT_EQ(form.dayTotal(), c.dayTotal);
+        EXPECT_EQ(form.dayTotal().units(), c.dayTotal);
     }
 }
 
@@ -562,13 +565,13 @@ TEST_F(CashReceipt, ANegativeRemainderIsPlacedAsANegativeRow)
     CashReceiptLogic form(services());
     newCheck(form, 300000);
     ASSERT_TRUE(form.applyToInvoice(QStringLiteral("O1")));
-    form.setCheckAmount(200000); // the check was 20.00, not 30.00
+    form.setCheckAmount(Money::fromUnits(200000)); // the check was 20.00, not 30.00
     shown.queueAnswer(Dialogs::Answer::Yes);
     shown.queueInput(QStringLiteral("a"));
     form.editCell(form.addDisbursement(), CashReceiptLogic::kOrderRef, Variant("Add Credit"));
     EXPECT_EQ(payments(), (QStringList{"O1:30.00:0.00", "501:-10.00:0.00"}));
     EXPECT_EQ(number("SELECT Balance FROM tblOrder WHERE OrderRef = '501'"), 10);
-    EXPECT_EQ(form.remainder(), 0);
+    EXPECT_EQ(form.remainder(), Money());
     EXPECT_TRUE(form.Check_Balance());
 
     // Misc cash the same way.
@@ -576,16 +579,16 @@ TEST_F(CashReceipt, ANegativeRemainderIsPlacedAsANegativeRow)
     ASSERT_TRUE(misc.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
     misc.setDepositRef(QStringLiteral("D1"));
     misc.setCheckNo(QStringLiteral("7"));
-    misc.setCheckAmount(100000);
+    misc.setCheckAmount(Money::fromUnits(100000));
     misc.setMiscCash();
     ASSERT_TRUE(misc.Place_Remainder(QStringLiteral("4000")));
-    misc.setCheckAmount(40000);
+    misc.setCheckAmount(Money::fromUnits(40000));
     ASSERT_TRUE(misc.Place_Remainder(QStringLiteral("4000")));
     EXPECT_EQ(value("SELECT string_agg(Amount::numeric(19,2)::text, ' ' ORDER BY PaymentID) FROM "
                     "tblOrderPayments WHERE OrderID = 0")
                   .toString(),
               QStringLiteral("10.00 -6.00"));
-    EXPECT_EQ(misc.remainder(), 0);
+    EXPECT_EQ(misc.remainder(), Money());
     // Nothing left places nothing.
     EXPECT_FALSE(misc.Place_Remainder(QStringLiteral("4000")));
     EXPECT_TRUE(shown.wasShown(QStringLiteral("There is nothing left of the check to place.")));
@@ -606,7 +609,7 @@ TEST_F(CashReceipt, TheDepositSlipPrintsTheDaysStagedLinesAndTheDepositPosts)
     // Check 1001 of 63.00 pays the 65.00 invoice with its discount of 2.00.
     form.Add_NewCheck();
     form.setCheckNo(QStringLiteral("1001"));
-    form.setCheckAmount(630000);
+    form.setCheckAmount(Money::fromUnits(630000));
     ASSERT_TRUE(form.setAgency(QStringLiteral("A1")));
     ASSERT_TRUE(form.applyToInvoice(QStringLiteral("O2")));
     EXPECT_EQ(payments().last(), QStringLiteral("O2:63.00:2.00"));
@@ -774,7 +777,7 @@ TEST_F(CashReceipt, AnOpenCheckIsHeldAgainstASecondWorkstation)
     ASSERT_TRUE(mine.close());
     EXPECT_TRUE(theirs.Pop_frmForm(QStringLiteral("D1"), row));
     EXPECT_EQ(theirs.rows().size(), 1);
-    EXPECT_EQ(theirs.remainder(), 0);
+    EXPECT_EQ(theirs.remainder(), Money());
 }
 
 TEST_F(CashReceipt, TheGridTakesAmountsInvoicesAndCommandsTypedIntoItsCells)
@@ -790,7 +793,7 @@ TEST_F(CashReceipt, TheGridTakesAmountsInvoicesAndCommandsTypedIntoItsCells)
     ASSERT_TRUE(row.isValid());
     EXPECT_FALSE(form.editCell(row, CashReceiptLogic::kAmount, Variant("12abc")));
     EXPECT_FALSE(form.editCell(row, CashReceiptLogic::kAmount, Variant("60")));
-    EXPECT_EQ(form.remainder(), 900000);
+    EXPECT_EQ(form.remainder(), Money::fromUnits(900000));
     choose(form, row, QStringLiteral("O80 "));
     EXPECT_EQ(payments(), QStringList{"O80:60.00:0.00"});
     EXPECT_TRUE(form.grid().text(gridRow(form, o80), CashReceiptLogic::kOrderRef)
@@ -808,7 +811,7 @@ TEST_F(CashReceipt, TheGridTakesAmountsInvoicesAndCommandsTypedIntoItsCells)
     form.editCell(row, CashReceiptLogic::kOrderRef, Variant("auto"));
     EXPECT_EQ(payments(), (QStringList{"O80:70.12:0.00", "O100:79.88:0.00"}));
     EXPECT_EQ(g.topRowCount(), 2);
-    EXPECT_EQ(form.remainder(), 0);
+    EXPECT_EQ(form.remainder(), Money());
 
     // A row moved to another invoice: both orders' sums follow.
     form.editCell(gridRow(form, o100), CashReceiptLogic::kOrderRef, Variant("O80"));
@@ -831,7 +834,7 @@ TEST_F(CashReceipt, TheRemainderBecomesACreditOnANewOrderOfTheAgency)
                     "|| ShipViaID FROM tblOrder")
                   .toString(),
               QStringLiteral("501:-50.00:1:Cash Receipt"));
-    EXPECT_EQ(form.remainder(), 0);
+    EXPECT_EQ(form.remainder(), Money());
 
     // A typed reference already in use is refused and nothing is written.
     CashReceiptLogic second(services(QStringLiteral("bob")));
@@ -888,7 +891,7 @@ TEST_F(CashReceipt, TwoDesksTypingOneNewOrderReferenceAtOnceMakeOneOrder)
         ASSERT_TRUE(f.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
         f.setDepositRef(QStringLiteral("D1"));
         f.setCheckNo(QString::number(101 + i));
-        f.setCheckAmount(400000);
+        f.setCheckAmount(Money::fromUnits(400000));
         ASSERT_TRUE(f.setAgency(QStringLiteral("A1")));
         rows[i] = f.addDisbursement();
         dialogs[i].queueAnswer(Dialogs::Answer::Yes);
@@ -936,7 +939,7 @@ TEST_F(CashReceipt, ThePickListTakesAKeyAndTheDiscountPromptPaysWhatIsLeft)
     EXPECT_EQ(payments(), QStringList{"O100:98.00:2.00"});
     EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblOrder WHERE OrderID = %1").arg(o100)),
               0);
-    EXPECT_EQ(form.remainder(), 520000);
+    EXPECT_EQ(form.remainder(), Money::fromUnits(520000));
 
     // A check without an agency has no invoices to pick.
     CashReceiptLogic misc(services(QStringLiteral("bob")));
@@ -959,7 +962,7 @@ TEST_F(CashReceipt, AMiscCashRowIsWrittenWithItsAccountWhenTheRowIsLeft)
                     "GLAcctID FROM tblOrderPayments")
                   .toString(),
               QStringLiteral("0:25.00:4000:1000"));
-    EXPECT_EQ(form.remainder(), 0);
+    EXPECT_EQ(form.remainder(), Money());
     // The written row takes later edits itself.
     form.editCell(form.grid().topRow(0), CashReceiptLogic::kComment, Variant("bake sale"));
     EXPECT_EQ(value("SELECT Comment FROM tblOrderPayments").toString(),
@@ -1065,7 +1068,7 @@ TEST_F(CashReceipt, AChecksOnASlipBeingPostedCannotChange)
     bobShown.queueYes();
     ASSERT_TRUE(theirs.Pop_frmForm(QStringLiteral("D1"), deposit));
     theirs.setCheckNo(QStringLiteral("102"));
-    theirs.setCheckAmount(200000);
+    theirs.setCheckAmount(Money::fromUnits(200000));
     ASSERT_TRUE(theirs.setAgency(QStringLiteral("A1")));
     ASSERT_TRUE(theirs.applyToInvoice(QStringLiteral("O2")));
     ASSERT_TRUE(theirs.Check_Balance());
@@ -1084,9 +1087,9 @@ TEST_F(CashReceipt, AChecksOnASlipBeingPostedCannotChange)
         bobShown.clear();
         return r;
     };
-    EXPECT_FALSE(theirs.setAmount(bobsRow, 50000));
+    EXPECT_FALSE(theirs.setAmount(bobsRow, Money::fromUnits(50000)));
     EXPECT_TRUE(refused()) << bobShown.texts().join('|').toStdString();
-    EXPECT_FALSE(theirs.applyToInvoice(QStringLiteral("O3"), 0, bobsRow));
+    EXPECT_FALSE(theirs.applyToInvoice(QStringLiteral("O3"), Money(), bobsRow));
     EXPECT_TRUE(refused());
     bobShown.queueYes();
     EXPECT_FALSE(theirs.deleteCheck());
@@ -1097,7 +1100,7 @@ TEST_F(CashReceipt, AChecksOnASlipBeingPostedCannotChange)
     // A check the slip does not hold is written, and waits for the next posting.
     theirs.Add_NewCheck();
     theirs.setCheckNo(QStringLiteral("103"));
-    theirs.setCheckAmount(400000);
+    theirs.setCheckAmount(Money::fromUnits(400000));
     ASSERT_TRUE(theirs.setAgency(QStringLiteral("A1")));
     ASSERT_TRUE(theirs.applyToInvoice(QStringLiteral("O3")));
 
@@ -1107,7 +1110,7 @@ TEST_F(CashReceipt, AChecksOnASlipBeingPostedCannotChange)
                   .toString(),
               QStringLiteral("101:30.00 102:20.00 103:0.00"));
     // The posting over, the check changes again.
-    EXPECT_TRUE(theirs.setAmount(theirs.rows().first().paymentID, 350000));
+    EXPECT_TRUE(theirs.setAmount(theirs.rows().first().paymentID, Money::fromUnits(350000)));
 }
 
 } // namespace
@@ -1180,7 +1183,7 @@ TEST_F(CashReceipt, ADepositTakesTheWarehousesAccountsOrSaysWhereToFillThemIn)
     EXPECT_EQ(noReceivables.draft().cashAccount, QStringLiteral("1000"));
     noReceivables.setDepositRef(QStringLiteral("D1"));
     noReceivables.setCheckNo(QStringLiteral("101"));
-    noReceivables.setCheckAmount(300000);
+    noReceivables.setCheckAmount(Money::fromUnits(300000));
     ASSERT_TRUE(noReceivables.setAgency(QStringLiteral("A1")));
     EXPECT_FALSE(noReceivables.applyToInvoice(QStringLiteral("O1")));
     EXPECT_EQ(shown.texts().last(), noAR);

@@ -111,13 +111,13 @@ protected:
         form.setDepositRef(ref);
         form.setCashAccount(QStringLiteral("1000"));
         form.setCheckNo(QString::fromLatin1(checkNo));
-        grants::Money total = 0;
+        Money total;
         for (const Applied &a : applied)
-            total += grants::Money(std::llround((a.amount + a.discount) * 10000));
+            total += Money::fromDouble(a.amount + a.discount);
         form.setCheckAmount(total);
         ASSERT_TRUE(form.setAgency(QString::fromLatin1(agencyRef)));
         for (const Applied &a : applied) {
-            const grants::Money amount = grants::Money(std::llround(a.amount * 10000));
+            const Money amount = Money::fromDouble(a.amount);
             ASSERT_TRUE(form.applyToInvoice(QString::fromLatin1(a.order), amount))
                 << a.order << shown.texts().join(QLatin1Char('|')).toStdString();
             if (a.discount != 0) {
@@ -127,7 +127,7 @@ protected:
             }
         }
         // The check amount is what the rows came to: the check balances.
-        grants::Money distributed = 0;
+        Money distributed;
         for (const PaymentRow &r : form.rows())
             distributed += r.amount;
         form.setCheckAmount(distributed);
@@ -204,9 +204,10 @@ TEST_F(MixedDay, EveryAgencyOwesItsOrdersLessItsPaymentsAndTheLedgerHoldsEachAmo
     const long r2 = order(QStringLiteral("R2"), agency, "2026-03-10", 50);
     const long r3 = order(QStringLiteral("R3"), kitchen, "2026-03-11", 0, 80, 5);
     order(QStringLiteral("R0"), kitchen, "2026-01-15", 200);
-    grants::ApplyGrantToOrderMisc(db.data_db(), miscOf(r2), grant, 200000, writer({2026, 3, 12}));
-    grants::ApplyGrantToOrderDet(db.data_db(), lineOf(r3), grant, grants::kPurchaseCost, 300000,
-                                 writer({2026, 3, 12}));
+    grants::ApplyGrantToOrderMisc(db.data_db(), miscOf(r2), grant, Money::fromUnits(200000),
+                                  writer({2026, 3, 12}));
+    grants::ApplyGrantToOrderDet(db.data_db(), lineOf(r3), grant, grants::kPurchaseCost,
+                                 Money::fromUnits(300000), writer({2026, 3, 12}));
     ASSERT_TRUE(ds.Update_Sum_OrderGrant(r2));
     ASSERT_TRUE(ds.Update_Sum_OrderGrant(r3));
 
@@ -238,8 +239,8 @@ TEST_F(MixedDay, EveryAgencyOwesItsOrdersLessItsPaymentsAndTheLedgerHoldsEachAmo
     }
     EXPECT_EQ(number("SELECT Balance FROM tblOrder WHERE OrderRef LIKE '%FC'"), 5);
     reverseOrderGrants(ds, r2, 0, QStringLiteral("ann"), false, QDateTime({2026, 3, 16}, {9, 0}));
-    grants::ApplyGrantToOrderDet(db.data_db(), lineOf(r3), grant, grants::kServiceFee, 40000,
-                                 writer({2026, 3, 16}));
+    grants::ApplyGrantToOrderDet(db.data_db(), lineOf(r3), grant, grants::kServiceFee,
+                                 Money::fromUnits(40000), writer({2026, 3, 16}));
     ASSERT_TRUE(ds.Update_Sum_OrderGrant(r3));
     reverseOrderGrants(ds, r3, lineOf(r3), QStringLiteral("ann"), false,
                        QDateTime({2026, 3, 16}, {10, 0}));

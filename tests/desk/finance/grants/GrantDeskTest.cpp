@@ -145,7 +145,8 @@ TEST_F(GrantDesk, ManualApplicationChecksBeforeItWrites)
     EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblGrantXAgency")), 0);
 
     // Remove All takes every grant off the order, lines and charges alike.
-    quiv::grants::ApplyGrantToOrderMisc(data->connection(), long(misc), long(grant), 20000,
+    quiv::grants::ApplyGrantToOrderMisc(data->connection(), long(misc), long(grant),
+                                        Money::fromUnits(20000),
                                         {QStringLiteral("ann"), nowLocal()});
     OrderGrantLogic charges(services());
     charges.Pop_frmForm(long(order), QStringLiteral("OrderMisc"));
@@ -238,7 +239,7 @@ TEST_F(GrantDesk, DeleteAndCopy)
     request.selected = Variant(grant);
     ASSERT_TRUE(form.Pop_frmForm(request));
     quiv::grants::ApplyGrantToOrderDet(data->connection(), long(line), long(grant),
-                                       quiv::grants::kPurchaseCost, 10000,
+                                       quiv::grants::kPurchaseCost, Money::fromUnits(10000),
                                        {QStringLiteral("ann"), nowLocal()});
     dialogs.clear();
     EXPECT_FALSE(form.cmdAction_Click(1));
@@ -566,7 +567,7 @@ TEST_F(GrantDesk, AnAllotmentChangedInTheGridWhileTheGrantIsAppliedKeepsBoth)
             c.query(QStringLiteral("SELECT 1 FROM tblGrant WHERE GrantID = $1 FOR UPDATE"),
                     {grant});
             quiv::grants::ApplyGrantToOrderDet(c, long(line), long(grant),
-                                               quiv::grants::kPurchaseCost, 40000,
+                                               quiv::grants::kPurchaseCost, Money::fromUnits(40000),
                                                {QStringLiteral("bob"), nowLocal()});
             other.Update_Sum_Grant(long(grant), long(agency));
             holding = true;
