@@ -37,7 +37,7 @@ long OrderDetLogic::boxQuantity(const QString &text) { return detail::boxQuantit
 
 double OrderDetLogic::boxWeight(const QString &text) { return detail::boxWeight(text); }
 
-double OrderDetLogic::boxPrice(const QString &text) { return detail::boxPrice(text); }
+Money OrderDetLogic::boxPrice(const QString &text) { return detail::boxPrice(text); }
 
 double OrderDetLogic::boxFee(const QString &text) { return detail::boxFee(text); }
 
@@ -214,12 +214,12 @@ void OrderDetLogic::showOrderHeader(const Recordset &header)
     m_draft.box.agencyRef = h["AgencyRef"].toString();
     m_draft.box.agencyName = h["AgencyName"].toString();
     m_draft.box.orderRef = h["OrderRef"].toString();
-    const double misc = h["SumMiscCost"].toDouble(), fee = h["SumSFee"].toDouble(),
-                 cost = h["SumPCost"].toDouble();
-    m_draft.box.totals[kOrderMisc] = text::fixedNumber(misc, 2);
-    m_draft.box.totals[kOrderServiceFee] = text::fixedNumber(fee, 2);
-    m_draft.box.totals[kOrderPrice] = text::fixedNumber(cost, 2);
-    m_draft.box.totals[kOrderTotal] = text::fixedNumber(fee + cost, 2);
+    const Money misc = h["SumMiscCost"].toMoney(), fee = h["SumSFee"].toMoney(),
+                cost = h["SumPCost"].toMoney();
+    m_draft.box.totals[kOrderMisc] = detail::boxMoney(misc);
+    m_draft.box.totals[kOrderServiceFee] = detail::boxMoney(fee);
+    m_draft.box.totals[kOrderPrice] = detail::boxMoney(cost);
+    m_draft.box.totals[kOrderTotal] = detail::boxMoney(fee + cost);
     m_draft.box.totals[kOrderWeight] = text::fixedNumber(h["SumWeight"].toDouble(), 0);
     if (pickedUp())
         m_draft.box.deleteEnabled = false;
@@ -252,19 +252,19 @@ void OrderDetLogic::ShowOrderDet()
             m_draft.dblDonorValue = Q::donorValue(s.common.dataServer().connection(), lineKey());
         } catch (const DataServerError &) {}
         const long quantity = long(d["Quantity"].toLong());
-        const double weight = d["SumWeight"].toDouble(), cost = d["SumPCost"].toDouble(),
-                     fee = d["SumSFee"].toDouble();
+        const double weight = d["SumWeight"].toDouble();
+        const Money cost = d["SumPCost"].toMoney(), fee = d["SumSFee"].toMoney();
         m_draft.box.quantity = QString::number(quantity);
         if (isCreditMemo() || !m_draft.booAllocLimit)
             m_draft.lngAvailableQty += quantity;
         m_draft.lngOldQuantity = quantity;
         m_draft.dblLoadedWeight = weight;
         if (weight != 0) {
-            m_draft.dblSFeePerLb = fee / weight;
+            m_draft.dblSFeePerLb = fee.toDouble() / weight;
             m_draft.box.serviceFee = text::fixedNumber(m_draft.dblSFeePerLb, 3);
         }
         if (quantity != 0) {
-            m_draft.dblUnitPrice = cost / quantity;
+            m_draft.dblUnitPrice = cost.toDouble() / quantity;
             m_draft.box.unitPrice = text::fixedNumber(m_draft.dblUnitPrice, 2);
             m_draft.box.priceTag = m_draft.box.unitPrice;
         }
@@ -273,9 +273,9 @@ void OrderDetLogic::ShowOrderDet()
         m_draft.dblOldWeight = weight;
         m_draft.box.priceZero = d["ChangedSellPrice"].toLong() != 0 && m_draft.dblUnitPrice == 0;
         m_draft.box.feeZero = d["ChangedSFee"].toLong() != 0 && m_draft.dblSFeePerLb == 0;
-        m_draft.box.totals[kItemServiceFee] = text::fixedNumber(fee, 2);
-        m_draft.box.totals[kItemPrice] = text::fixedNumber(cost, 2);
-        m_draft.box.totals[kItemTotal] = text::fixedNumber(fee + cost, 2);
+        m_draft.box.totals[kItemServiceFee] = detail::boxMoney(fee);
+        m_draft.box.totals[kItemPrice] = detail::boxMoney(cost);
+        m_draft.box.totals[kItemTotal] = detail::boxMoney(fee + cost);
         m_draft.box.totals[kItemWeight] = text::fixedNumber(weight, 0);
         try {
             const Variant rate = Q::weightMiscRate(s.common.dataServer().connection(), orderID());
@@ -290,7 +290,8 @@ void OrderDetLogic::ShowOrderDet()
     } else {
         m_draft.productID = 0;
         m_draft.lngOldQuantity = 0;
-        m_draft.dblOldSFee = m_draft.dblOldPCost = m_draft.dblOldWeight = m_draft.dblDonorValue = 0;
+        m_draft.dblOldSFee = m_draft.dblOldPCost = Money();
+        m_draft.dblOldWeight = m_draft.dblDonorValue = 0;
         m_draft.box.productEnabled = true;
         m_draft.box.weight = QStringLiteral("0");
     }
@@ -749,8 +750,8 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
     }
     m_draft.lngOldQuantity = long(m_draft.rstOrderDet["Quantity"].toLong());
     m_draft.dblOldWeight = m_draft.rstOrderDet["SumWeight"].toDouble();
-    m_draft.dblOldPCost = m_draft.rstOrderDet["SumPCost"].toDouble();
-    m_draft.dblOldSFee = m_draft.rstOrderDet["SumSFee"].toDouble();
+    m_draft.dblOldPCost = m_draft.rstOrderDet["SumPCost"].toMoney();
+    m_draft.dblOldSFee = m_draft.rstOrderDet["SumSFee"].toMoney();
     ShowOrderDet();
     return true;
 }
@@ -804,8 +805,8 @@ bool OrderDetLogic::turnOntoLine(long orderDetID)
     m_draft.lngOldQuantity = long(m_draft.rstOrderDet["Quantity"].toLong());
     m_draft.dblLoadedWeight = m_draft.rstOrderDet["SumWeight"].toDouble();
     m_draft.dblOldWeight = m_draft.dblLoadedWeight;
-    m_draft.dblOldPCost = m_draft.rstOrderDet["SumPCost"].toDouble();
-    m_draft.dblOldSFee = m_draft.rstOrderDet["SumSFee"].toDouble();
+    m_draft.dblOldPCost = m_draft.rstOrderDet["SumPCost"].toMoney();
+    m_draft.dblOldSFee = m_draft.rstOrderDet["SumSFee"].toMoney();
     return true;
 }
 

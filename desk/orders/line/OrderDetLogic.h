@@ -188,7 +188,7 @@ public:
     // box or one the checks refuse.
     static long boxQuantity(const QString &text);
     static double boxWeight(const QString &text);
-    static double boxPrice(const QString &text);
+    static Money boxPrice(const QString &text);
     static double boxFee(const QString &text);
 
 private:

@@ -44,9 +44,9 @@ bool OrderDetLogic::loadPrices(const Recordset &h, long productID, long catID)
     if (m_draft.box.unitPrice.isEmpty())
         m_draft.box.unitPrice = QStringLiteral("0");
     m_draft.box.priceTag = m_draft.box.unitPrice;
-    const double unitPrice = boxPrice(m_draft.box.unitPrice);
-    m_draft.box.facts[kFactUnitPrice] = text::fixedNumber(unitPrice, 2);
-    m_draft.box.facts[kTotalPerUM] = text::fixedNumber(shared + unitPrice, 2);
+    const Money unitPrice = boxPrice(m_draft.box.unitPrice);
+    m_draft.box.facts[kFactUnitPrice] = detail::boxMoney(unitPrice);
+    m_draft.box.facts[kTotalPerUM] = detail::boxMoney(Money::fromDouble(shared) + unitPrice);
     if (h["FreeFoodOnly"].toLong() != 0 && m_draft.box.facts[kTotalPerUM].toDouble() != 0) {
         s.common.setPointer(false);
         s.common.dlg().inform(QStringLiteral("This Agency is set to Free Food Only!"), {},
@@ -56,28 +56,30 @@ bool OrderDetLogic::loadPrices(const Recordset &h, long productID, long catID)
     return true;
 }
 
-ItemEstimate estimateItem(Recordset pieces, long &quantity, double price, double fee,
+ItemEstimate estimateItem(Recordset pieces, long &quantity, Money price, double feePerLb,
                           const Recordset *mixedLine)
 {
     ItemEstimate e;
+    // The fee of a piece is its weight times the rate; each piece's fee is an amount.
+    const Money fee = Money::fromDouble(feePerLb);
     for (; quantity > 0 && !pieces.eof(); pieces.MoveNext()) {
         const long qty = long(pieces["Quantity"].toLong());
         const double weight = pieces["Weight"].toDouble();
         if (mixedLine) {
             const double sumWeight = (*mixedLine)["SumWeight"].toDouble();
-            e.price = quantity * price;
-            e.fee = fee * sumWeight;
+            e.price = price.times(qint64(quantity));
+            e.fee = fee.times(sumWeight);
             e.weight = sumWeight;
             break;
         }
         if (qty > quantity) {
-            e.price += quantity * price;
-            e.fee += fee * weight * quantity;
+            e.price += price.times(qint64(quantity));
+            e.fee += fee.times(weight * quantity);
             e.weight += weight * quantity;
             break;
         }
-        e.price += price * qty;
-        e.fee += fee * weight * qty;
+        e.price += price.times(qint64(qty));
+        e.fee += fee.times(weight * qty);
         e.weight += weight * qty;
         quantity -= qty;
     }
@@ -101,9 +103,9 @@ void OrderDetLogic::EstimateItemTotals(long &lngQuantity)
         s.common.dlg().inform(numberedText(e, QStringLiteral(" - ")), {}, Dialogs::Icon::None);
         return;
     }
-    m_draft.box.totals[kItemServiceFee] = text::fixedNumber(estimate.fee, 2);
-    m_draft.box.totals[kItemPrice] = text::fixedNumber(estimate.price, 2);
-    m_draft.box.totals[kItemTotal] = text::fixedNumber(estimate.price + estimate.fee, 2);
+    m_draft.box.totals[kItemServiceFee] = detail::boxMoney(estimate.fee);
+    m_draft.box.totals[kItemPrice] = detail::boxMoney(estimate.price);
+    m_draft.box.totals[kItemTotal] = detail::boxMoney(estimate.price + estimate.fee);
     m_draft.box.totals[kItemWeight] = text::fixedNumber(estimate.weight, 2);
 }
 
@@ -143,14 +145,14 @@ void OrderDetLogic::setPriceZero(bool on)
         m_draft.box.unitPrice = QStringLiteral("0.00");
         return;
     }
-    const double price = s.common.dataServer().Get_OrderPurchCost(
+    const Money price = Money::fromDouble(s.common.dataServer().Get_OrderPurchCost(
         long(rstOrderAgency["MarkupID"].toLong()), 0, m_draft.productID, m_draft.box.categoryTag,
-        warehouseID());
-    m_draft.box.unitPrice = text::fixedNumber(price, 2);
+        warehouseID()));
+    m_draft.box.unitPrice = detail::boxMoney(price);
     m_draft.box.priceTag = m_draft.box.unitPrice;
     m_draft.box.facts[kFactUnitPrice] = m_draft.box.unitPrice;
     m_draft.box.facts[kTotalPerUM] =
-        text::fixedNumber(m_draft.box.facts[kSharedMaint].toDouble() + price, 2);
+        detail::boxMoney(boxPrice(m_draft.box.facts[kSharedMaint]) + price);
 }
 
 void OrderDetLogic::setServiceZero(bool on)
@@ -178,13 +180,14 @@ void OrderDetLogic::setServiceZero(bool on)
                                            2);
 }
 
-double miscCost(const QString &calcMethod, double quantity, double rate)
+Money miscCost(const QString &calcMethod, double quantity, double rate)
 {
     double cost = quantity * rate;
     if (calcMethod.compare(QStringLiteral("Percent"), Qt::CaseInsensitive) == 0)
         cost = quantity * rate / 100.0;
-    // Cents, away from zero at the half cent, on the decimal value the user sees.
-    return std::round(cost * 100.0 + (cost >= 0 ? 1e-9 : -1e-9)) / 100.0;
+    // Cents, away from zero at the half cent, on the decimal value the user sees: a product of
+    // a count and a rate is a double a hair either side of that value.
+    return Money::fromCents(std::llround(cost * 100.0 + (cost >= 0 ? 1e-9 : -1e-9)));
 }
 
 void UpdateWeightMiscCharges(clsDataServer &ds, long orderID)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "platform/money/Money.h"
 
 #include <QString>
 
@@ -19,17 +20,18 @@ void UpdateWeightMiscCharges(clsDataServer &ds, long orderID);
 // What units of a product taken from its free pieces would cost and weigh.
 struct ItemEstimate
 {
-    double fee = 0, price = 0, weight = 0;
+    Money fee, price;
+    double weight = 0;
 };
 
 // `quantity` units taken from `pieces` (Quantity, Weight: OrderDetQueries::freePieces) in their
-// order, at `price` a unit and `fee` a pound; `quantity` is left less the pieces taken whole. A
+// order, at `price` a unit and `feePerLb` a pound (a rate, to the ten-thousandth of the fee); `quantity` is left less the pieces taken whole. A
 // stored line of a mixed product (`mixedLine`, else null) costs its quantity at the price and its
 // stored weight at the fee.
-ItemEstimate estimateItem(Recordset pieces, long &quantity, double price, double fee,
+ItemEstimate estimateItem(Recordset pieces, long &quantity, Money price, double feePerLb,
                           const Recordset *mixedLine);
 
 // The cost of one misc charge by its method ("Fixed", "Weight", "Percent", any case), to the cent.
-double miscCost(const QString &calcMethod, double quantity, double rate);
+Money miscCost(const QString &calcMethod, double quantity, double rate);
 
 } // namespace quiv::desk::orders::line

@@ -545,7 +545,7 @@ void setLineServiceFee(PgConnection &c, long orderDetID, double fee)
                       {qint64(orderDetID), fee});
 }
 
-void setLineSellPrice(PgConnection &c, long orderDetID, double price)
+void setLineSellPrice(PgConnection &c, long orderDetID, Money price)
 {
     c.executePrepared(QStringLiteral("UPDATE tblOrderDet SET SellPrice = $2, ChangedSellPrice = 1 "
                                      "WHERE OrderDetID = $1"),
@@ -557,7 +557,7 @@ void setPiecesServiceFee(PgConnection &c, long orderDetID, double fee)
     stock::setPiecesServiceFee(c, orderDetID, fee);
 }
 
-void setPiecesPurchCost(PgConnection &c, long orderDetID, double price)
+void setPiecesPurchCost(PgConnection &c, long orderDetID, Money price)
 {
     stock::setPiecesPurchCost(c, orderDetID, price);
 }

@@ -115,9 +115,9 @@ PgConnection::Statement pickedStampStatement(long orderDetID, const QString &use
 long markPickedAndCommitted(PgConnection &c, long orderDetID, const QString &userName);
 void addToLine(PgConnection &c, long orderDetID, long quantity, double weight);
 void setLineServiceFee(PgConnection &c, long orderDetID, double fee);
-void setLineSellPrice(PgConnection &c, long orderDetID, double price);
+void setLineSellPrice(PgConnection &c, long orderDetID, Money price);
 void setPiecesServiceFee(PgConnection &c, long orderDetID, double fee);
-void setPiecesPurchCost(PgConnection &c, long orderDetID, double price);
+void setPiecesPurchCost(PgConnection &c, long orderDetID, Money price);
 // The line cut to the units it holds, its weight in proportion.
 void reduceToCommitted(PgConnection &c, long orderDetID, long held);
 // The donor value of the committed pieces of the line's first warehouse (no row: none).

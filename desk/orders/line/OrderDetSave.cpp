@@ -41,8 +41,8 @@ bool OrderDetLogic::WriteOrderDetAudit(const QString &text)
                        reason, after, deletion);
     m_draft.lngOldQuantity = long(m_draft.rstOrderDet["Quantity"].toLong());
     m_draft.dblOldWeight = m_draft.rstOrderDet["SumWeight"].toDouble();
-    m_draft.dblOldPCost = m_draft.rstOrderDet["SumPCost"].toDouble();
-    m_draft.dblOldSFee = m_draft.rstOrderDet["SumSFee"].toDouble();
+    m_draft.dblOldPCost = m_draft.rstOrderDet["SumPCost"].toMoney();
+    m_draft.dblOldSFee = m_draft.rstOrderDet["SumSFee"].toMoney();
     return true;
 }
 
@@ -138,10 +138,10 @@ bool OrderDetLogic::SaveOrderDet()
         const Recordset &d = m_draft.rstOrderDet;
         m_draft.lngOldQuantity = long(d["Quantity"].toLong());
         m_draft.dblOldWeight = d["SumWeight"].toDouble();
-        m_draft.dblOldPCost = d["SumPCost"].toDouble();
-        m_draft.dblOldSFee = d["SumSFee"].toDouble();
+        m_draft.dblOldPCost = d["SumPCost"].toMoney();
+        m_draft.dblOldSFee = d["SumSFee"].toMoney();
         m_draft.dblLoadedWeight = m_draft.dblOldWeight;
-        m_draft.dblUnitPrice = boxPrice(m_draft.box.unitPrice);
+        m_draft.dblUnitPrice = boxPrice(m_draft.box.unitPrice).toDouble();
         m_draft.dblSFeePerLb = boxFee(m_draft.box.serviceFee);
         m_draft.box.quantity = QString::number(m_draft.lngOldQuantity);
         if (w.committed >= 0)

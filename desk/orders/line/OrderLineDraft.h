@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "platform/money/Money.h"
 
 #include <QString>
 
@@ -68,7 +69,9 @@ struct OrderLineDraft
     }
     long lngOldQuantity = 0;
     double dblLoadedWeight = 0;
-    double dblOldWeight = 0, dblOldPCost = 0, dblOldSFee = 0;
+    double dblOldWeight = 0;
+    Money dblOldPCost, dblOldSFee; // SumPCost, SumSFee
+    // The stored sums per pound and per unit, unrounded quotients: rates, not amounts.
     double dblSFeePerLb = 0;
     double dblUnitPrice = 0;
     double dblDonorValue = 0;

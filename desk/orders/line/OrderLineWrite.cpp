@@ -31,7 +31,7 @@ const QString kHasFoodBoxLine =
                    "ON pc.ProductCatID = d.ProductCatID AND pc.ProductCatName = 'Food Box' "
                    "WHERE d.OrderID = $1::integer)");
 
-double roundTo(double value, int decimals)
+double roundTo(double value, int decimals) // a fee per pound
 {
     const double f = std::pow(10.0, decimals);
     return std::round(value * f) / f;
@@ -81,8 +81,8 @@ void writeLineAudit(PgConnection &c, const QString &userName, const OrderLineDra
                       qint64(line.lngOldQuantity),
                       deletion ? qint64(0) : qint64(d["Quantity"].toLong()), line.dblOldWeight,
                       deletion ? 0.0 : d["SumWeight"].toDouble(), line.dblOldPCost,
-                      deletion ? 0.0 : d["SumPCost"].toDouble(), line.dblOldSFee,
-                      deletion ? 0.0 : d["SumSFee"].toDouble(), reasonComment,
+                      deletion ? Money() : d["SumPCost"].toMoney(), line.dblOldSFee,
+                      deletion ? Money() : d["SumSFee"].toMoney(), reasonComment,
                       qint64(afterConfirmed ? 1 : 0)});
 }
 
@@ -130,8 +130,8 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
     const bool mixed = p["MixedProduct"].toLong() != 0;
     const bool foodBox = line.box.category.toUpper() == QStringLiteral("FOOD BOX");
     long quantity = detail::boxQuantity(line.box.quantity);
-    const double price = detail::boxPrice(line.box.unitPrice),
-                 fee = detail::boxFee(line.box.serviceFee);
+    const Money price = detail::boxPrice(line.box.unitPrice);
+    const double fee = detail::boxFee(line.box.serviceFee);
     const double typedWeight = detail::boxWeight(line.box.weight);
     const QString detRef =
         isCreditMemoOrder(write.order) ? h["InternalOrderRef"].toString() : QString();
@@ -209,8 +209,8 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
     }
     // The line's values before this save, for the audit row.
     const long beforeQty = line.lngOldQuantity;
-    const double beforeWeight = line.dblOldWeight, beforePCost = line.dblOldPCost,
-                 beforeSFee = line.dblOldSFee;
+    const double beforeWeight = line.dblOldWeight;
+    const Money beforePCost = line.dblOldPCost, beforeSFee = line.dblOldSFee;
 
     if (mixed && !addNew && !isCreditMemoOrder(write.order) && quantity == oldStored
         && (!write.settings.usePickLocations || pickedComplete)
@@ -328,11 +328,12 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
         if (line.box.feeEnabled)
             Q::setLineServiceFee(c, key, roundTo(fee, 3));
         if (line.box.priceEnabled)
-            Q::setLineSellPrice(c, key, roundTo(price, 2));
+            Q::setLineSellPrice(c, key, price.roundedToCent(Money::Rounding::HalfAwayFromZero));
         audit();
     } else {
         const bool changedQty = quantity != line.lngOldQuantity;
-        const bool changedPrice = price != line.dblUnitPrice, changedFee = fee != line.dblSFeePerLb;
+        const bool changedPrice = price.toDouble() != line.dblUnitPrice,
+                   changedFee = fee != line.dblSFeePerLb;
         if (!changedQty && !changedPrice && !changedFee) {
             // Nothing to commit again.
         } else if (write.settings.useBarCode && !changedQty) {
@@ -352,7 +353,7 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
                 const bool useSFee =
                     fee != detail::boxFee(line.box.feeTag) || fee != line.dblSFeePerLb;
                 const bool usePCost = price != detail::boxPrice(line.box.priceTag);
-                ds.Allocate(key, price, fee, useSFee, usePCost);
+                ds.Allocate(key, price.toDouble(), fee, useSFee, usePCost);
                 // A new line, or one whose stock was all given back above, holds what the
                 // commitment took; its stamp goes with the sums.
                 stampPicked = (addNew || line.lngOldQuantity != 0) && !foodBox;
@@ -383,8 +384,8 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
                     c, {qint64(stored["ProductID"].toLong()),
                         qint64(stored["ProductCatID"].toLong()), qint64(wh), write.userName,
                         QStringLiteral("Removed from Confirmed Order ") + h["OrderRef"].toString(),
-                        beforeSFee - stored["SumSFee"].toDouble(),
-                        beforePCost - stored["SumPCost"].toDouble(), line.dblDonorValue - donorNow,
+                        beforeSFee - stored["SumSFee"].toMoney(),
+                        beforePCost - stored["SumPCost"].toMoney(), line.dblDonorValue - donorNow,
                         beforeWeight - stored["SumWeight"].toDouble()});
             }
         }
@@ -449,8 +450,8 @@ bool commitPieceToLine(const LineWrite &write, const OrderLineDraft &line, const
     const long logDetDetID = apply.logDetDetID, quantity = apply.quantity;
     const double weight = apply.weight;
     const Recordset &piece = apply.piece;
-    const double price = detail::boxPrice(line.box.unitPrice),
-                 fee = detail::boxFee(line.box.serviceFee);
+    const Money price = detail::boxPrice(line.box.unitPrice);
+    const double fee = detail::boxFee(line.box.serviceFee);
     const bool useSFee = fee != detail::boxFee(line.box.feeTag) || fee != line.dblSFeePerLb;
     const bool usePCost = price != detail::boxPrice(line.box.priceTag);
     // In the lock order: agency and order, the product's stock, then the piece.
@@ -468,7 +469,7 @@ bool commitPieceToLine(const LineWrite &write, const OrderLineDraft &line, const
     if (!Q::lockPieceToApply(c, apply.warehouseID, line.productID, logDetDetID, quantity))
         return false;
     const long held = Q::committed(c, key);
-    ds.Allocate(key, price, fee, useSFee, usePCost, logDetDetID, quantity, weight);
+    ds.Allocate(key, price.toDouble(), fee, useSFee, usePCost, logDetDetID, quantity, weight);
     const long now = Q::committed(c, key);
     if (now - held != quantity)
         throw DataServerError(0, QStringLiteral("frmOrderDet"),

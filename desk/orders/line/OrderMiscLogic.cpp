@@ -157,8 +157,7 @@ void OrderMiscLogic::CalcMiscCost()
         const Recordset o = Q::orderWeight(s.common.dataServer().connection(), orderID());
         const long weight = o.eof() ? 0 : whole(o.Fields(0).toDouble());
         m_draft.box.quantity = QString::number(weight);
-        m_draft.box.total =
-            text::fixedNumber(miscCost(m_draft.box.method, double(weight), *rate), 2);
+        m_draft.box.total = miscCost(m_draft.box.method, double(weight), *rate).boxText();
         return;
     }
     if (method != QStringLiteral("FIXED") && method != QStringLiteral("PERCENT"))
@@ -166,8 +165,7 @@ void OrderMiscLogic::CalcMiscCost()
     const auto quantity = quantityOf(m_draft.box.quantity);
     if (!quantity || !rate)
         return;
-    m_draft.box.total =
-        text::fixedNumber(miscCost(m_draft.box.method, double(whole(*quantity)), *rate), 2);
+    m_draft.box.total = miscCost(m_draft.box.method, double(whole(*quantity)), *rate).boxText();
 }
 
 bool OrderMiscLogic::SaveOrderMisc()

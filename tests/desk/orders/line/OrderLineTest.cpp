@@ -1323,6 +1323,38 @@ TEST_F(OrderLine, ZeroPriceOnSaveAndWithTheRight)
     EXPECT_TRUE(limited.draft().box.priceZero);
 }
 
+// The Details tab shows stored sums to the cent from their exact value: a half cent goes away
+// from zero, where the double nearest 0.105 lies below it and would show 0.10.
+TEST_F(OrderLine, TheTotalsShowStoredSumsToTheCentExactly)
+{
+    const long p = product(QStringLiteral("BEANS"));
+    stock(p, {20});
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    ASSERT_TRUE(addLine(*form, QStringLiteral("BEANS"), QStringLiteral("4")));
+    const long line = form->lineKey();
+    db.data_db().execute(QStringLiteral("UPDATE tblOrderDet SET SumSFee = 0.105, SumPCost = 0.9 "
+                                        "WHERE OrderDetID = $1"),
+                         {qint64(line)});
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET SumSFee = 1.015, SumPCost = 2.3 "
+                                        "WHERE OrderID = $1"),
+                         {qint64(order)});
+    auto reopened = opened(Variant(qint64(line)));
+    using namespace desk::orders::line;
+    const QString *totals = reopened->draft().box.totals;
+    const struct
+    {
+        OrderDetTotal box;
+        const char *shown;
+    } cases[] = {
+        {kItemServiceFee, "0.11"},                         // 0.105
+        {kItemPrice, "0.90"},       {kItemTotal, "1.01"},  // 1.005: the two doubles add up below it
+        {kOrderServiceFee, "1.02"},                        // 1.015
+        {kOrderPrice, "2.30"},      {kOrderTotal, "3.32"}, // 3.315
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(totals[c.box], QLatin1String(c.shown)) << c.box;
+}
+
 } // namespace
 
 namespace {
@@ -1429,10 +1461,10 @@ TEST(OrderLineEstimate, TakesThePiecesInTheirOrder)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         long quantity = c.quantity;
-        const desk::orders::line::ItemEstimate e =
-            estimateItem(pieces(c.pieces), quantity, 1.25, 0.1, c.mixedLine ? &line : nullptr);
-        EXPECT_DOUBLE_EQ(e.price, c.price);
-        EXPECT_DOUBLE_EQ(e.fee, c.fee);
+        const desk::orders::line::ItemEstimate e = estimateItem(
+            pieces(c.pieces), quantity, Money::fromCents(125), 0.1, c.mixedLine ? &line : nullptr);
+        EXPECT_DOUBLE_EQ(e.price.toDouble(), c.price);
+        EXPECT_DOUBLE_EQ(e.fee.toDouble(), c.fee);
         EXPECT_DOUBLE_EQ(e.weight, c.weight);
         EXPECT_EQ(quantity, c.left);
     }
