@@ -574,7 +574,7 @@ bool OrderDetLogic::CheckCreditMemoProduct(long productID)
     m_draft.box.categoryTag = long(r["ProductCatID"].toLong());
     m_draft.box.quantity = QString::number(-r["Quantity"].toLong());
     m_draft.box.serviceFee = text::fixedNumber(r["SFee"].toDouble(), 3);
-    m_draft.box.unitPrice = text::fixedNumber(r["PCost"].toDouble(), 2);
+    m_draft.box.unitPrice = detail::boxMoney(r["PCost"].toMoney());
     if (mixed)
         m_draft.box.weight = QString::number(-r["Weight"].toDouble());
     Recordset back = Q::returnedOnCredits(c, credited, productID);

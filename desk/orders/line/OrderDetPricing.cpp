@@ -40,7 +40,7 @@ bool OrderDetLogic::loadPrices(const Recordset &h, long productID, long catID)
     const Variant price =
         Q::purchaseCost(c, long(h["MarkupID"].toLong()), productID, catID, warehouseID());
     if (!isCreditMemo() && !price.isNull())
-        m_draft.box.unitPrice = text::fixedNumber(price.toDouble(), 2);
+        m_draft.box.unitPrice = detail::boxMoney(price.toMoney());
     if (m_draft.box.unitPrice.isEmpty())
         m_draft.box.unitPrice = QStringLiteral("0");
     m_draft.box.priceTag = m_draft.box.unitPrice;

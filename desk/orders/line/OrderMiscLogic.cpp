@@ -110,7 +110,7 @@ void OrderMiscLogic::ShowOrderMisc()
         SelectMiscCharge();
         m_draft.box.quantity = text::plainNumber(m["Quantity"].toDouble());
         m_draft.box.rate = text::fixedNumber(m["MiscRate"].toDouble(), 2);
-        m_draft.box.total = text::fixedNumber(m["MiscCost"].toDouble(), 2);
+        m_draft.box.total = m["MiscCost"].toMoney().boxText(Money::Rounding::HalfAwayFromZero);
         m_shown = m_draft.rstOrderMisc;
         m_shownAt = QDateTime::currentDateTime();
         const Recordset o = Q::orderState(s.common.dataServer().connection(), orderID());
