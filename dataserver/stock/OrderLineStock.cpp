@@ -60,7 +60,7 @@ void setPiecesServiceFee(PgConnection &c, long orderDetID, double fee)
                       {qint64(orderDetID), fee});
 }
 
-void setPiecesPurchCost(PgConnection &c, long orderDetID, double price)
+void setPiecesPurchCost(PgConnection &c, long orderDetID, Money price)
 {
     c.executePrepared(QStringLiteral("UPDATE tblLogDetDet SET PurchCost = $2 WHERE "
                                      "OrderDetID = $1"),

@@ -7,6 +7,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "platform/money/Money.h"
 
 #include <QDateTime>
 #include <QList>
@@ -29,7 +30,7 @@ void journalBulkCommit(PgConnection &c, long logDetDetID, const Variant &product
                        const QString &userName, const QString &comment, const Variant &palletID);
 // The service fee, or the purchase cost, of every piece committed to the line.
 void setPiecesServiceFee(PgConnection &c, long orderDetID, double fee);
-void setPiecesPurchCost(PgConnection &c, long orderDetID, double price);
+void setPiecesPurchCost(PgConnection &c, long orderDetID, Money price);
 // The journal row of a change to a confirmed order of an earlier month. The values:
 // ProductID, ProductCatID, WarehouseID, UserName, Comments, SumServiceFee, SumPurchaseCost,
 // DonorValue, Weight.
