@@ -3,6 +3,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/KeyArray.h"
+#include "dataserver/SqlLiteral.h"
 
 namespace quiv {
 namespace {
@@ -40,10 +41,11 @@ const QString kState = QStringLiteral(
 
 QString agencyFamilyText(const QString &agencies)
 {
-    return QStringLiteral("SELECT AgencyID FROM tblAgency WHERE AgencyID IN (SELECT x.AgencyID "
-                          "FROM (%1) x UNION SELECT a.ParentAgencyID FROM tblAgency a WHERE "
-                          "a.AgencyID IN (%1)) ORDER BY AgencyID")
-        .arg(agencies);
+    return sql::compose(QStringLiteral("SELECT AgencyID FROM tblAgency WHERE AgencyID IN (SELECT "
+                                       "x.AgencyID FROM (%1) x UNION SELECT a.ParentAgencyID "
+                                       "FROM tblAgency a WHERE a.AgencyID IN (%1)) ORDER BY "
+                                       "AgencyID"),
+                        {agencies});
 }
 
 QString agencyLocksText(const QString &agencies)
@@ -68,9 +70,9 @@ Recordset lockAgenciesThenOrders(PgConnection &c, const QList<qint64> &orderIDs,
     // the family of an agency held.
     const QList<Recordset> locked = c.queryPreparedEach(
         {{agencies, keys},
-         {QStringLiteral("SELECT %1 FROM tblOrder WHERE OrderID = ANY ($1::integer[]) ORDER BY "
-                         "OrderID FOR UPDATE")
-              .arg(columns),
+         {sql::compose(QStringLiteral("SELECT %1 FROM tblOrder WHERE OrderID = ANY "
+                                      "($1::integer[]) ORDER BY OrderID FOR UPDATE"),
+                       {columns}),
           keys},
          {now, keys}});
     requireAgenciesHeld(locked.at(0), locked.at(2));

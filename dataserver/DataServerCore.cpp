@@ -12,6 +12,7 @@
 #include "platform/settings/Paths.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -164,7 +165,9 @@ DataServerCore::~DataServerCore()
         m_work.close();
         m_counters.reset();
         m_conn.reset(); // closes it unless start-up shares it still
-    } catch (...) {}
+    } catch (const std::exception &e) {
+        qWarning().noquote() << kSource << "closing:" << QString::fromUtf8(e.what());
+    }
 }
 
 void DataServerCore::Set_SysID(long lngSysID) { m_sysID = lngSysID == 0 ? 1 : lngSysID; }
@@ -332,9 +335,15 @@ void DataServerCore::raiseWhenNested(const DataServerError &e)
 
 bool DataServerCore::GetRst_Static(const QString &strSQL, Recordset &rstData)
 {
+    return GetRst_Static(strSQL, rstData, {});
+}
+
+bool DataServerCore::GetRst_Static(const QString &strSQL, Recordset &rstData,
+                                   const QList<Variant> &params)
+{
     PgConnection &c = connection();
     try {
-        rstData = c.query(strSQL);
+        rstData = c.query(strSQL, params);
         return true;
     } catch (const DataServerError &e) {
         // A second try is for a failure that passes (a lost connection, a deadlock) and only
@@ -347,7 +356,7 @@ bool DataServerCore::GetRst_Static(const QString &strSQL, Recordset &rstData)
         try {
             Transaction readOnly(c);
             c.execute(QStringLiteral("SET TRANSACTION READ ONLY"));
-            rstData = c.query(strSQL);
+            rstData = c.query(strSQL, params);
             readOnly.commit();
             return true;
         } catch (const DataServerError &second) {
@@ -358,10 +367,12 @@ bool DataServerCore::GetRst_Static(const QString &strSQL, Recordset &rstData)
     }
 }
 
-bool DataServerCore::Execute_SQL(const QString &strSQL)
+bool DataServerCore::Execute_SQL(const QString &strSQL) { return Execute_SQL(strSQL, {}); }
+
+bool DataServerCore::Execute_SQL(const QString &strSQL, const QList<Variant> &params)
 {
     return underSource(kSource, [&] {
-        connection().execute(strSQL);
+        connection().execute(strSQL, params);
         return true;
     });
 }
@@ -586,28 +597,27 @@ QStringList DataServerCore::Get_NewRefs(const QString &strRefName, int count)
     // One atomic statement takes the numbers from the one settings row; numbers already used
     // in the owner table are skipped by taking as many more. With a second settings row
     // nothing is taken: which counter is the right one cannot be told.
-    const auto take = [&](int n) {
-        return QStringLiteral("UPDATE tblFoodBank SET %1 = CASE WHEN %1 IS NULL THEN NULL "
-                              "WHEN %2 = -1 THEN %1 "
-                              "ELSE GREATEST(%1, %2) + %3 END "
-                              "WHERE (SELECT count(*) FROM tblFoodBank) = 1 "
-                              "RETURNING %1, %2, %1 IS NULL")
-            .arg(counter, begin)
-            .arg(n);
-    };
+    // The counter and its start are columns of the fixed list above; $1 is how many to take.
+    const QString take =
+        sql::compose(QStringLiteral("UPDATE tblFoodBank SET %1 = CASE WHEN %1 IS NULL THEN NULL "
+                                    "WHEN %2 = -1 THEN %1 "
+                                    "ELSE GREATEST(%1, %2) + $1::integer END "
+                                    "WHERE (SELECT count(*) FROM tblFoodBank) = 1 "
+                                    "RETURNING %1, %2, %1 IS NULL"),
+                     {counter, begin});
     // A reference column is citext: the number is compared as one, so that the column's index
     // finds it (compared as text, every reference of the table would be read).
     const QString used =
-        QStringLiteral("SELECT n FROM unnest($1::bigint[]) AS u(n) WHERE EXISTS (SELECT 1 FROM "
-                       "%1 WHERE %2 = u.n%3) ORDER BY n")
-            .arg(QLatin1String(kind->ownerTable), QLatin1String(kind->ownerColumn),
-                 kind->ownerIsText ? QStringLiteral("::text::citext") : QString());
+        sql::compose(QStringLiteral("SELECT n FROM unnest($1::bigint[]) AS u(n) WHERE EXISTS "
+                                    "(SELECT 1 FROM %1 WHERE %2 = u.n%3) ORDER BY n"),
+                     {QLatin1String(kind->ownerTable), QLatin1String(kind->ownerColumn),
+                      kind->ownerIsText ? QStringLiteral("::text::citext") : QString()});
     QStringList refs;
     try {
         PgConnection &c = connection();
         while (refs.size() < count) {
             const int wanted = count - int(refs.size());
-            m_work = takeCounter(take(wanted), counter, wanted);
+            m_work = takeCounter(take, counter, wanted);
             if (m_work.eof()) {
                 const qint64 rows =
                     c.query(QStringLiteral("SELECT count(*) FROM tblFoodBank")).Fields(0).toLong();
@@ -644,8 +654,9 @@ QStringList DataServerCore::Get_NewRefs(const QString &strRefName, int count)
 Recordset DataServerCore::takeCounter(const QString &take, const QString &counter, int count)
 {
     PgConnection &c = connection();
+    const QList<Variant> wanted{count};
     if (c.transactionDepth() == 0)
-        return c.query(take);
+        return c.queryPrepared(take, wanted);
     // Inside a transaction the counter row would stay locked until that transaction ends, and
     // every other workstation's numbers would wait for it: the number is taken in a short
     // transaction of its own on a second session. A transaction that has itself written the
@@ -659,28 +670,36 @@ Recordset DataServerCore::takeCounter(const QString &take, const QString &counte
             .Fields(0)
             .toBool();
     if (holdsRow)
-        return c.query(take);
+        return c.queryPrepared(take, wanted);
     Recordset taken;
     try {
-        if (!m_counters)
+        if (!m_counters) {
             m_counters = PgConnection::connect(c.connectionString());
+            m_countersSession = 0;
+        }
         // A wait that long means a transaction that holds the row for longer than a number
         // takes (one that wrote the settings row, perhaps waiting on this one): then the
         // number is taken where a deadlock can be seen, in the running transaction.
-        taken = m_counters->query(QStringLiteral("SET lock_timeout = '5s'; ") + take);
+        // A session setting: set again on each session the connection opens.
+        if (m_countersSession != m_counters->sessionNumber()) {
+            m_counters->execute(QStringLiteral("SET lock_timeout = '5s'"));
+            m_countersSession = m_counters->sessionNumber();
+        }
+        taken = m_counters->queryPrepared(take, wanted);
     } catch (const DataServerError &e) {
         if (e.sqlState() != QLatin1String("55P03"))
             throw;
-        return c.query(take);
+        return c.queryPrepared(take, wanted);
     }
     // Should the transaction roll back, the number goes back too unless another workstation
     // has taken one since (then it stays a gap in the numbers).
     if (!taken.eof() && !taken.Fields(0).isNull() && !taken.Fields(1).isNull()
         && taken.Fields(1).toLong() != -1) {
-        const QString giveBack =
-            QStringLiteral("UPDATE tblFoodBank SET %1 = %1 - %2 WHERE %1 = $1").arg(counter).arg(count);
-        c.onRollback([counters = m_counters, giveBack, n = taken.Fields(0).toLong()] {
-            counters->query(giveBack, {n});
+        const QString giveBack = sql::compose(
+            QStringLiteral("UPDATE tblFoodBank SET %1 = %1 - $2::integer WHERE %1 = $1"),
+            {counter});
+        c.onRollback([counters = m_counters, giveBack, n = taken.Fields(0).toLong(), count] {
+            counters->query(giveBack, {n, count});
         });
     }
     return taken;

@@ -82,6 +82,9 @@ public:
     // Recordsets and statements
     bool GetRst_Static(const QString &strSQL, Recordset &rstData);
     bool Execute_SQL(const QString &strSQL);
+    // The same with the values of $1, $2, ... beside one statement's text.
+    bool GetRst_Static(const QString &strSQL, Recordset &rstData, const QList<Variant> &params);
+    bool Execute_SQL(const QString &strSQL, const QList<Variant> &params);
     bool GetRst_Edit(const QString &strRefName, Variant &strRefNo);
     Variant Delay();
 
@@ -286,6 +289,7 @@ private:
     // The session that reference numbers are taken on while m_conn is inside a transaction;
     // opened at the first such number.
     std::shared_ptr<PgConnection> m_counters;
+    quint64 m_countersSession = 0; // the session of m_counters its lock timeout is set on
     Recordset m_work;
     std::unique_ptr<HandedSystemRecord> m_handed;
     Dialogs *m_dialogs = nullptr;

@@ -109,18 +109,20 @@ QString serviceFeeSelect(const QString &inputs, bool withoutReceipt)
 QString purchaseCostSelect(const QString &inputs, const QString &receiptLine)
 {
     const QString uc = QStringLiteral("COALESCE(rl.UnitCost, 0)");
-    return QStringLiteral(
-               "SELECT i.k, (CASE "
-               "WHEN cat.ProductCatID IS NOT NULL AND cat.ChargePurchaseCost = 0 THEN 0 "
-               "WHEN rl.UseOverrideSell <> 0 THEN COALESCE(rl.OverrideSellPrice, 0) "
-               "WHEN p.UseOverrideUnitCost <> 0 THEN COALESCE(p.OverrideUnitCost, 0) "
-               // A category without a row charges its cost but no markup.
-               "WHEN COALESCE(cat.ChargeMarkup, 0) = 0 THEN %1 "
-               "WHEN lm.OverridePercent IS NOT NULL THEN %1 * (1 + lm.OverridePercent / 100.0) "
-               "WHEN mk.MarkupID IS NULL THEN 0 "
-               "WHEN mk.UseProductMarkup <> 0 THEN %1 * (1 + COALESCE(p.MarkupPercent, 0) / 100.0) "
-               "ELSE %1 * (1 + COALESCE(mk.Percent, 0) / 100.0) END)::float8 AS v FROM (")
-               .arg(uc)
+    return sql::compose(
+               QStringLiteral(
+                   "SELECT i.k, (CASE "
+                   "WHEN cat.ProductCatID IS NOT NULL AND cat.ChargePurchaseCost = 0 THEN 0 "
+                   "WHEN rl.UseOverrideSell <> 0 THEN COALESCE(rl.OverrideSellPrice, 0) "
+                   "WHEN p.UseOverrideUnitCost <> 0 THEN COALESCE(p.OverrideUnitCost, 0) "
+                   // A category without a row charges its cost but no markup.
+                   "WHEN COALESCE(cat.ChargeMarkup, 0) = 0 THEN %1 "
+                   "WHEN lm.OverridePercent IS NOT NULL THEN %1 * (1 + lm.OverridePercent / 100.0) "
+                   "WHEN mk.MarkupID IS NULL THEN 0 "
+                   "WHEN mk.UseProductMarkup <> 0 THEN %1 * (1 + COALESCE(p.MarkupPercent, 0) / "
+                   "100.0) "
+                   "ELSE %1 * (1 + COALESCE(mk.Percent, 0) / 100.0) END)::float8 AS v FROM ("),
+               {uc})
            + inputs
            + QStringLiteral(") i "
                             "LEFT JOIN tblProductCat cat ON cat.ProductCatID = i.ProductCatID "

@@ -4,6 +4,7 @@
 #include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
 
 namespace quiv {
 namespace {
@@ -119,9 +120,9 @@ void moveOrderGrantTotals(PgConnection &c, long OrderID, int sign)
 QString grantLedgerDateSql(const QString &date)
 {
     static const QString close = QStringLiteral("(SELECT TransCloseDate FROM tblFoodbank LIMIT 1)");
-    return QStringLiteral("(CASE WHEN %1 IS NOT NULL AND (%2) <= %1 THEN %1 + interval '1 day' "
-                          "ELSE (%2) END)")
-        .arg(close, date);
+    return sql::compose(QStringLiteral("(CASE WHEN %1 IS NOT NULL AND (%2) <= %1 THEN %1 + "
+                                       "interval '1 day' ELSE (%2) END)"),
+                        {close, date});
 }
 
 QList<PgConnection::Statement> grantLocksOfOrder(long OrderID, long OrderDetID, bool openGrants)
@@ -153,16 +154,17 @@ QList<PgConnection::Statement> grantLocksOfOrder(long OrderID, long OrderDetID, 
 
 QString grantTotalsMovedSql(const QString &rows)
 {
-    return QStringLiteral(
-               ", moved AS (SELECT GrantID, SUM(Applied) AS Amount FROM %1 GROUP BY GrantID), "
-               "movedGrants AS (UPDATE tblGrant g SET SumApplied = g.SumApplied + m.Amount, "
-               "Balance = COALESCE(g.InitialGrant, 0) + COALESCE(g.AccumInterest, 0) - "
-               "(g.SumApplied + m.Amount) FROM moved m WHERE g.GrantID = m.GrantID), "
-               "movedAllotments AS (UPDATE tblGrantXAgency x SET SumApplied = x.SumApplied + "
-               "m.Amount, Balance = COALESCE(x.InitialGrant, 0) + COALESCE(x.AccumInterest, 0) - "
-               "(x.SumApplied + m.Amount) FROM moved m, tblOrder mo WHERE mo.OrderID = $1 AND "
-               "x.GrantID = m.GrantID AND x.AgencyID = mo.AgencyID) ")
-        .arg(rows);
+    return sql::compose(
+        QStringLiteral(
+            ", moved AS (SELECT GrantID, SUM(Applied) AS Amount FROM %1 GROUP BY GrantID), "
+            "movedGrants AS (UPDATE tblGrant g SET SumApplied = g.SumApplied + m.Amount, "
+            "Balance = COALESCE(g.InitialGrant, 0) + COALESCE(g.AccumInterest, 0) - "
+            "(g.SumApplied + m.Amount) FROM moved m WHERE g.GrantID = m.GrantID), "
+            "movedAllotments AS (UPDATE tblGrantXAgency x SET SumApplied = x.SumApplied + "
+            "m.Amount, Balance = COALESCE(x.InitialGrant, 0) + COALESCE(x.AccumInterest, 0) - "
+            "(x.SumApplied + m.Amount) FROM moved m, tblOrder mo WHERE mo.OrderID = $1 AND "
+            "x.GrantID = m.GrantID AND x.AgencyID = mo.AgencyID) "),
+        {rows});
 }
 
 PgConnection::Statement reversalStatement(long OrderID, long OrderDetID, const QString &userName,

@@ -1,5 +1,7 @@
 #include "dataserver/JsonRows.h"
 
+#include "dataserver/SqlLiteral.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -32,9 +34,8 @@ QString JsonRows::json() const
 
 QString JsonRows::table(int parameter, const QString &alias) const
 {
-    return QStringLiteral("json_to_recordset($%1::json) AS %2(%3)")
-        .arg(parameter)
-        .arg(alias, m_columns);
+    return sql::compose(QStringLiteral("json_to_recordset(%1::json) AS %2(%3)"),
+                        {sql::placeholder(parameter), alias, m_columns});
 }
 
 } // namespace quiv

@@ -1,6 +1,7 @@
 #include "dataserver/PagedQuery.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/SqlLiteral.h"
 
 namespace quiv {
 namespace {
@@ -53,8 +54,8 @@ Recordset PagedQuery::fetch(int rows)
         m_whole = Recordset();
         return whole;
     }
-    const Recordset page =
-        m_conn.query(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(qMax(rows, 1)).arg(kCursor));
+    const Recordset page = m_conn.query(sql::compose(QStringLiteral("FETCH FORWARD %1 FROM %2"),
+                                                     {QString::number(qMax(rows, 1)), kCursor}));
     if (page.RecordCount() < rows)
         close();
     return page;

@@ -8,6 +8,7 @@
 
 #include <libpq-fe.h>
 
+#include <QDebug>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -85,7 +86,7 @@ struct PgConnection::Impl
     }
 
     // The undo work of a rolled-back level and those under it, the latest first; a failure is
-    // passed over (what it would undo stays done).
+    // logged and passed over (what it would undo stays done).
     void undo(int level)
     {
         std::vector<AfterCommit> mine;
@@ -100,7 +101,8 @@ struct PgConnection::Impl
         for (auto it = mine.rbegin(); it != mine.rend(); ++it) {
             try {
                 it->work();
-            } catch (...) {
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "undo after a rollback:" << QString::fromUtf8(e.what());
             }
         }
     }

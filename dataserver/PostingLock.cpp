@@ -1,6 +1,7 @@
 #include "dataserver/PostingLock.h"
 
 #include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
 
 namespace quiv {
 
@@ -12,7 +13,8 @@ QString postingLockKeySql()
 bool tryPostingLockForTransaction(PgConnection &business)
 {
     return business
-        .query(QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)").arg(postingLockKeySql()))
+        .query(sql::compose(QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)"),
+                            {postingLockKeySql()}))
         .Fields(0)
         .toBool();
 }
@@ -22,11 +24,12 @@ namespace {
 // True while this session holds the posting lock (a run's, taken for its session).
 QString heldHereSql()
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND pid = "
-                          "pg_backend_pid() AND mode = 'ExclusiveLock' AND granted AND objsubid = "
-                          "1 AND classid = (((%1) >> 32) & 4294967295)::oid AND objid = ((%1) & "
-                          "4294967295)::oid)")
-        .arg(postingLockKeySql());
+    return sql::compose(QStringLiteral("EXISTS (SELECT 1 FROM pg_locks WHERE locktype = "
+                                       "'advisory' AND pid = pg_backend_pid() AND mode = "
+                                       "'ExclusiveLock' AND granted AND objsubid = 1 AND classid "
+                                       "= (((%1) >> 32) & 4294967295)::oid AND objid = ((%1) & "
+                                       "4294967295)::oid)"),
+                        {postingLockKeySql()});
 }
 
 // Clears the flag and the staging of a run whose session is gone, in a transaction of its own:
@@ -37,11 +40,12 @@ QString clearIfAbandoned(PgConnection &business, bool &held)
     Transaction tx(business);
     // A run holds the lock for as long as its session lives, this session's own run too; a
     // confirmation holds it shared for a moment and is tried again by the next one.
-    held = !business
-                .query(QStringLiteral("SELECT NOT %1 AND pg_try_advisory_xact_lock(%2)")
-                           .arg(heldHereSql(), postingLockKeySql()))
-                .Fields(0)
-                .toBool();
+    held =
+        !business
+             .query(sql::compose(QStringLiteral("SELECT NOT %1 AND pg_try_advisory_xact_lock(%2)"),
+                                 {heldHereSql(), postingLockKeySql()}))
+             .Fields(0)
+             .toBool();
     if (held)
         return {};
     const Recordset cleared = business.query(QStringLiteral(
@@ -95,9 +99,9 @@ PostingGate postingGate(PgConnection &business)
 bool postingStillHeld(PgConnection &business, const QString &holder)
 {
     const Recordset r = business.query(
-        QStringLiteral("SELECT %1, EXISTS (SELECT 1 FROM tblFoodBank WHERE "
-                       "COALESCE(ARToGLInProcess, 0) <> 0 AND ARToGLHolder = $1)")
-            .arg(heldHereSql()),
+        sql::compose(QStringLiteral("SELECT %1, EXISTS (SELECT 1 FROM tblFoodBank WHERE "
+                                    "COALESCE(ARToGLInProcess, 0) <> 0 AND ARToGLHolder = $1)"),
+                     {heldHereSql()}),
         {holder});
     if (!r.Fields(1).toBool())
         return false;
@@ -105,7 +109,8 @@ bool postingStillHeld(PgConnection &business, const QString &holder)
         return true;
     // The session is new: the lock went with the old one.
     if (!business
-             .query(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(postingLockKeySql()))
+             .query(sql::compose(QStringLiteral("SELECT pg_try_advisory_lock(%1)"),
+                                 {postingLockKeySql()}))
              .Fields(0)
              .toBool())
         return false;
@@ -114,7 +119,8 @@ bool postingStillHeld(PgConnection &business, const QString &holder)
                                   "<> 0 AND ARToGLHolder = $1"),
                    {holder})
             .eof()) {
-        business.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(postingLockKeySql()));
+        business.query(
+            sql::compose(QStringLiteral("SELECT pg_advisory_unlock(%1)"), {postingLockKeySql()}));
         return false;
     }
     return true;

@@ -166,10 +166,10 @@ Variant putRecord(PgConnection &conn, const QString &source, const QString &strS
 
     try {
         QList<ColumnInfo> columns;
-        const Recordset rows =
-            conn.queryDescribed(QStringLiteral("SELECT * FROM (%1) AS quiv_sel LIMIT %2")
-                                    .arg(sql, addNew ? QStringLiteral("0") : QStringLiteral("1")),
-                                {}, columns);
+        const Recordset rows = conn.queryDescribed(
+            sql::compose(QStringLiteral("SELECT * FROM (%1) AS quiv_sel LIMIT %2"),
+                         {sql, addNew ? QStringLiteral("0") : QStringLiteral("1")}),
+            {}, columns);
 
         // The columns named by the field list, then by the key list. A selection over several
         // tables may return one name more than once: such a name is the column of the table the
@@ -263,12 +263,13 @@ Variant putRecord(PgConnection &conn, const QString &source, const QString &strS
             QStringList placeholders;
             for (int i = 1; i <= setColumns.size(); ++i)
                 placeholders.append(QLatin1Char('$') + QString::number(i));
-            const QString insert = setColumns.isEmpty()
-                                       ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES%2")
-                                             .arg(target.qualifiedName, returning)
-                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
-                                             .arg(target.qualifiedName, setColumns.join(", "),
-                                                  placeholders.join(", "), returning);
+            const QString insert =
+                setColumns.isEmpty()
+                    ? sql::compose(QStringLiteral("INSERT INTO %1 DEFAULT VALUES%2"),
+                                   {target.qualifiedName, returning})
+                    : sql::compose(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4"),
+                                   {target.qualifiedName, setColumns.join(", "),
+                                    placeholders.join(", "), returning});
             written = conn.query(insert, params);
         } else if (rows.eof()) {
             throw fail(err::NoCurrentRecord, source,
@@ -317,25 +318,26 @@ Variant putRecord(PgConnection &conn, const QString &source, const QString &strS
                     throw fail(err::InvalidProcedureCall, source, kInvalidCall);
                 QString withRowId = sql;
                 withRowId.replace(leadingSelect,
-                                  QStringLiteral("SELECT %1.ctid AS %2, ")
-                                      .arg(sql::identifier(aliases.first()), kRowId));
-                const Recordset located =
-                    conn.query(QStringLiteral("SELECT %1 FROM (%2) AS quiv_sel LIMIT 1")
-                                   .arg(kRowId, withRowId));
+                                  sql::compose(QStringLiteral("SELECT %1.ctid AS %2, "),
+                                               {sql::identifier(aliases.first()), kRowId}));
+                const Recordset located = conn.query(
+                    sql::compose(QStringLiteral("SELECT %1 FROM (%2) AS quiv_sel LIMIT 1"),
+                                 {kRowId, withRowId}));
                 if (located.eof())
                     throw fail(err::NoCurrentRecord, source,
                                QStringLiteral("Either BOF or EOF is True, or the current record "
                                               "has been deleted. Requested operation requires a "
                                               "current record."));
                 params.append(located.Fields(0));
-                identity << QStringLiteral("ctid = $%1::tid").arg(params.size());
+                identity << QStringLiteral("ctid = ") + sql::placeholder(params.size())
+                                + QStringLiteral("::tid");
             }
             // Something always comes back, so that a row changed or gone meanwhile is noticed.
             written = conn.query(
-                QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
-                    .arg(target.qualifiedName, assignments.join(", "),
-                         identity.join(QLatin1String(" AND ")),
-                         returning.isEmpty() ? QStringLiteral(" RETURNING 1") : returning),
+                sql::compose(QStringLiteral("UPDATE %1 SET %2 WHERE %3%4"),
+                             {target.qualifiedName, assignments.join(", "),
+                              identity.join(QLatin1String(" AND ")),
+                              returning.isEmpty() ? QStringLiteral(" RETURNING 1") : returning}),
                 params);
             if (written.eof())
                 throw fail(err::RowChanged, source,

@@ -1,6 +1,7 @@
 #include "dataserver/RecordLocks.h"
 
 #include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
 
 #include <QStringList>
 
@@ -18,8 +19,9 @@ qint64 markSessionAlive(PgConnection &c)
 {
     // A session lock, released only when the session ends; taking it again only counts up.
     return c
-        .queryPrepared(QStringLiteral("SELECT k, pg_advisory_lock(k) FROM (SELECT %1 AS k) s")
-                           .arg(sessionLockKeySql()))
+        .queryPrepared(
+            sql::compose(QStringLiteral("SELECT k, pg_advisory_lock(k) FROM (SELECT %1 AS k) s"),
+                         {sessionLockKeySql()}))
         .Fields(0)
         .toLong();
 }
@@ -38,9 +40,8 @@ RecordKey recordKey(QList<Variant> &params, const QString &table, const QString 
                     const QString &key2, const QString &key3)
 {
     params << table << key1;
-    RecordKey k{QStringLiteral("TableName = $%1 AND KeyField1 = $%2")
-                    .arg(params.size() - 1)
-                    .arg(params.size()),
+    RecordKey k{QStringLiteral("TableName = ") + sql::placeholder(params.size() - 1)
+                    + QStringLiteral(" AND KeyField1 = ") + sql::placeholder(params.size()),
                 QStringLiteral("TableName, KeyField1")};
     const QList<QPair<QString, QString>> more = {{QStringLiteral("KeyField2"), key2},
                                                  {QStringLiteral("KeyField3"), key3}};
@@ -48,7 +49,8 @@ RecordKey recordKey(QList<Variant> &params, const QString &table, const QString 
         if (key.isEmpty())
             continue;
         params.append(key);
-        k.where += QStringLiteral(" AND %1 = $%2").arg(column).arg(params.size());
+        k.where += QStringLiteral(" AND ") + column + QStringLiteral(" = ")
+                   + sql::placeholder(params.size());
         k.columns += QStringLiteral(", ") + column;
     }
     return k;
@@ -59,10 +61,10 @@ RecordKey recordKey(QList<Variant> &params, const QString &table, const QString 
 // never stale.
 QString staleCondition(const QString &me)
 {
-    return QStringLiteral("CASE WHEN SessionKey IS NULL OR SessionKey = %1 THEN false "
-                          "WHEN pg_try_advisory_lock(SessionKey) "
-                          "THEN pg_advisory_unlock(SessionKey) ELSE false END")
-        .arg(me);
+    return sql::compose(QStringLiteral("CASE WHEN SessionKey IS NULL OR SessionKey = %1 THEN "
+                                       "false WHEN pg_try_advisory_lock(SessionKey) "
+                                       "THEN pg_advisory_unlock(SessionKey) ELSE false END"),
+                        {me});
 }
 
 } // namespace
@@ -80,11 +82,11 @@ bool takeRecordLock(PgConnection &c, const QString &table, QString &userName, co
     const RecordKey k = recordKey(params, table, key1, key2, key3);
     QList<Variant> withMe = params;
     withMe.append(me);
-    const Recordset gone = c.query(QStringLiteral("DELETE FROM tblRecordLocks WHERE ") + k.where
-                                       + QStringLiteral(" AND ")
-                                       + staleCondition(QStringLiteral("$%1").arg(withMe.size()))
-                                       + QStringLiteral(" RETURNING UserName"),
-                                   withMe);
+    const Recordset gone =
+        c.query(QStringLiteral("DELETE FROM tblRecordLocks WHERE ") + k.where
+                    + QStringLiteral(" AND ") + staleCondition(sql::placeholder(withMe.size()))
+                    + QStringLiteral(" RETURNING UserName"),
+                withMe);
     if (cleared && !gone.eof())
         *cleared = gone.Fields(0).toString();
     const Recordset held = c.query(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE ")
@@ -97,11 +99,11 @@ bool takeRecordLock(PgConnection &c, const QString &table, QString &userName, co
     }
     QStringList places;
     for (int i = 1; i <= params.size() + 3; ++i)
-        places.append(QStringLiteral("$%1").arg(i));
+        places.append(sql::placeholder(i));
     params << userName << nowLocal() << me;
-    c.execute(QStringLiteral("INSERT INTO tblRecordLocks (%1, UserName, DateLocked, SessionKey) "
-                             "VALUES (%2)")
-                  .arg(k.columns, places.join(QStringLiteral(", "))),
+    c.execute(sql::compose(QStringLiteral("INSERT INTO tblRecordLocks (%1, UserName, DateLocked, "
+                                          "SessionKey) VALUES (%2)"),
+                           {k.columns, places.join(QStringLiteral(", "))}),
               params);
     tx.commit();
     return true;
@@ -118,19 +120,21 @@ LiveLock liveLock(PgConnection &c, const QString &table, const QString &key1,
     QString other;
     if (!exceptUser.isEmpty()) {
         params.append(exceptUser);
-        other = QStringLiteral(" AND UserName <> $%1::citext").arg(params.size());
+        other = QStringLiteral(" AND UserName <> ") + sql::placeholder(params.size())
+                + QStringLiteral("::citext");
     }
     // One statement: the rows it deletes are still in its own snapshot, so the holder is looked
     // for among the others.
     const QList<Recordset> r = c.queryPreparedEach(
         QList<PgConnection::Statement>{
-            {QStringLiteral("WITH gone AS (DELETE FROM tblRecordLocks WHERE %1 AND %2 "
-                            "RETURNING ctid AS rid, UserName) "
-                            "SELECT (SELECT UserName FROM tblRecordLocks WHERE %1%3 "
-                            "AND ctid NOT IN (SELECT rid FROM gone) "
-                            "ORDER BY DateLocked NULLS FIRST LIMIT 1), "
-                            "(SELECT string_agg(DISTINCT UserName, ', ') FROM gone)")
-                 .arg(k.where, staleCondition(sessionLockKeySql()), other),
+            {sql::compose(QStringLiteral("WITH gone AS (DELETE FROM tblRecordLocks WHERE %1 AND "
+                                         "%2 RETURNING ctid AS rid, UserName) "
+                                         "SELECT (SELECT UserName FROM tblRecordLocks WHERE "
+                                         "%1%3 AND ctid NOT IN (SELECT rid FROM gone) "
+                                         "ORDER BY DateLocked NULLS FIRST LIMIT 1), "
+                                         "(SELECT string_agg(DISTINCT UserName, ', ') FROM "
+                                         "gone)"),
+                          {k.where, staleCondition(sessionLockKeySql()), other}),
              params}}
         + then);
     if (thenRows)
@@ -159,7 +163,8 @@ void removeRecordLocks(PgConnection &c, const QString &table, const QString &use
     QStringList where;
     auto add = [&](const char *column, const QString &value) {
         params.append(value);
-        where.append(QStringLiteral("%1 = $%2").arg(QLatin1String(column)).arg(params.size()));
+        where.append(QLatin1String(column) + QStringLiteral(" = ")
+                     + sql::placeholder(params.size()));
     };
     if (table.isEmpty()) {
         add("UserName", userName);

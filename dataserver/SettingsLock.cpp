@@ -1,5 +1,7 @@
 #include "dataserver/SettingsLock.h"
 
+#include "dataserver/SqlLiteral.h"
+
 namespace quiv {
 
 QString settingsLockKeySql()
@@ -9,15 +11,15 @@ QString settingsLockKeySql()
 
 PgConnection::Statement settingsSharedLock()
 {
-    static const QString text =
-        QStringLiteral("SELECT pg_advisory_xact_lock_shared(%1)").arg(settingsLockKeySql());
+    static const QString text = sql::compose(
+        QStringLiteral("SELECT pg_advisory_xact_lock_shared(%1)"), {settingsLockKeySql()});
     return {text, {}};
 }
 
 void lockSettingsAlone(PgConnection &business)
 {
     static const QString text =
-        QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(settingsLockKeySql());
+        sql::compose(QStringLiteral("SELECT pg_advisory_xact_lock(%1)"), {settingsLockKeySql()});
     business.queryPrepared(text);
 }
 

@@ -70,6 +70,32 @@ QString identifier(const QString &name)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
+QString compose(const QString &pattern, const QStringList &pieces)
+{
+    QString out;
+    out.reserve(pattern.size() + 16 * pieces.size());
+    const qsizetype n = pattern.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('%') && i + 1 < n && pattern.at(i + 1).isDigit()
+            && pattern.at(i + 1) != QLatin1Char('0')) {
+            qsizetype j = i + 1;
+            int number = 0;
+            while (j < n && j < i + 3 && pattern.at(j).isDigit())
+                number = number * 10 + pattern.at(j++).digitValue();
+            if (number <= pieces.size()) {
+                out += pieces.at(number - 1);
+                i = j - 1;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString placeholder(qsizetype n) { return QLatin1Char('$') + QString::number(n); }
+
 QString assignments(const QList<Assignment> &set)
 {
     QStringList parts;

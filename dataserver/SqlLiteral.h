@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Literals for statement text. Every value from outside that is pasted into SQL goes through
 // one of these (or a parameter); numbers in the C locale, dates in ISO form.
@@ -34,6 +35,14 @@ int flagValue(const Variant &value);
 QString flag(const Variant &value);
 // "ident", with embedded double quotes doubled.
 QString identifier(const QString &name);
+
+// Statement text put together from pieces of SQL: each %1, %2, ... of `pattern` (up to %99)
+// takes the piece of its number, in one pass, so that a piece holding a % is left as it is. A
+// piece is SQL the code writes (a clause, a subquery, a placeholder, a column or table name of
+// a fixed list); values go as parameters beside the text, never as pieces.
+QString compose(const QString &pattern, const QStringList &pieces);
+// "$n", the placeholder of the n-th parameter.
+QString placeholder(qsizetype n);
 
 // A column an UPDATE sets: its name, the expression of its new value and the column's type.
 struct Assignment

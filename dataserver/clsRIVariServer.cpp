@@ -6,7 +6,9 @@
 #include "dataserver/PutRst.h"
 #include "dataserver/RecordLocks.h"
 #include "dataserver/ServerBasics.h"
+#include "dataserver/SqlLiteral.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 
 namespace quiv {
@@ -46,7 +48,9 @@ clsRIVariServer::~clsRIVariServer()
         m_record.close();
         if (m_conn)
             m_conn->close();
-    } catch (...) {}
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "clsRIVariServer closing:" << QString::fromUtf8(e.what());
+    }
 }
 
 PgConnection &clsRIVariServer::connection()
@@ -120,8 +124,9 @@ Variant clsRIVariServer::PutRst(const QString &strSQL, const FieldList &varField
 
     // A date without a value is not written: the row keeps what it holds, a new row its default.
     QList<ColumnInfo> columns;
-    c.queryDescribed(QStringLiteral("SELECT * FROM (%1) AS quiv_sel LIMIT 0").arg(statement), {},
-                     columns);
+    c.queryDescribed(
+        sql::compose(QStringLiteral("SELECT * FROM (%1) AS quiv_sel LIMIT 0"), {statement}), {},
+        columns);
     FieldList fields;
     for (int i = 1; i <= intFields; ++i) {
         const Variant v = varFields.value(i);

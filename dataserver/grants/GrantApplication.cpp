@@ -6,6 +6,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QHash>
@@ -34,24 +35,25 @@ QString idArray(const QList<long> &ids)
 // the confirmation, the pickup or the moment of writing (the parameter `now`).
 QString ledgerDate(const QString &now = QStringLiteral("$3"))
 {
-    return grantLedgerDateSql(
+    return grantLedgerDateSql(sql::compose(
         QStringLiteral("CASE upper(COALESCE((SELECT GrantPostDate FROM tblFoodbank LIMIT 1), '')) "
                        "WHEN 'CONFIRMEDDATE' THEN COALESCE(o.ConfirmedDate, %1::timestamp) "
-                       "WHEN 'PICKUPDATE' THEN o.PickUpDate ELSE %1::timestamp END")
-            .arg(now));
+                       "WHEN 'PICKUPDATE' THEN o.PickUpDate ELSE %1::timestamp END"),
+        {now}));
 }
 
 // SQL: whether one of the grant `grant`'s exclusions matches the product row `p`.
 QString excludedSql(const QString &grant)
 {
-    return QStringLiteral(
-               "EXISTS (SELECT 1 FROM tblGrantExclude e WHERE e.GrantID = %1 AND ("
-               "(upper(e.CodeTypeID) = 'PRCLS' AND p.ClassID = e.CodeID) "
-               "OR (upper(e.CodeTypeID) = 'PRSECHAR' AND p.SecHarvType = e.CodeID) "
-               "OR (upper(e.CodeTypeID) = 'USERDEFPRODUCT' AND EXISTS (SELECT 1 FROM "
-               "tblProductXUser u WHERE u.ProductID = p.ProductID AND u.CodeID = e.CodeID)) "
-               "OR (upper(e.CodeTypeID) = 'PRODUCT NUTRITION VALUE' AND p.NutritionID = ")
-               .arg(grant)
+    return sql::compose(
+               QStringLiteral(
+                   "EXISTS (SELECT 1 FROM tblGrantExclude e WHERE e.GrantID = %1 AND ("
+                   "(upper(e.CodeTypeID) = 'PRCLS' AND p.ClassID = e.CodeID) "
+                   "OR (upper(e.CodeTypeID) = 'PRSECHAR' AND p.SecHarvType = e.CodeID) "
+                   "OR (upper(e.CodeTypeID) = 'USERDEFPRODUCT' AND EXISTS (SELECT 1 FROM "
+                   "tblProductXUser u WHERE u.ProductID = p.ProductID AND u.CodeID = e.CodeID)) "
+                   "OR (upper(e.CodeTypeID) = 'PRODUCT NUTRITION VALUE' AND p.NutritionID = "),
+               {grant})
            + wholeNumberSql(QStringLiteral("e.CodeID")) + QStringLiteral(")))");
 }
 
@@ -177,9 +179,10 @@ const QString kOpenLines = openLinesSql(QStringLiteral("d.OrderDetID = ANY($1::i
 // roundCents).
 QString evenCentsSql(const QString &amount)
 {
-    return QStringLiteral("(CASE WHEN %1 * 100 - trunc(%1 * 100) = 0.5 AND trunc(%1 * 100) % 2 "
-                          "= 0 THEN trunc(%1 * 100) ELSE round(%1 * 100) END / 100)")
-        .arg(amount);
+    return sql::compose(
+        QStringLiteral("(CASE WHEN %1 * 100 - trunc(%1 * 100) = 0.5 AND trunc(%1 * 100) % 2 "
+                       "= 0 THEN trunc(%1 * 100) ELSE round(%1 * 100) END / 100)"),
+        {amount});
 }
 
 // The grants of the line $2 of the order $1 for the order's agency, worked out and written in
@@ -402,8 +405,9 @@ Money GetGrantApplied(PgConnection &c, const QString &Mode, long GrantID, long A
 
 QString wholeNumberSql(const QString &column)
 {
-    return QStringLiteral("(CASE WHEN btrim(%1) ~ '^[+-]?[0-9]+$' THEN btrim(%1)::numeric END)")
-        .arg(column);
+    return sql::compose(
+        QStringLiteral("(CASE WHEN btrim(%1) ~ '^[+-]?[0-9]+$' THEN btrim(%1)::numeric END)"),
+        {column});
 }
 
 bool IsProductExcluded(PgConnection &c, long GrantID, long ProductID)

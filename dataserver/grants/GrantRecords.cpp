@@ -3,6 +3,7 @@
 #include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
 
 namespace quiv::grants {
 namespace {
@@ -31,14 +32,15 @@ Variant orNull(const Variant &v) { return v.isEmpty() ? Variant::null() : v; }
 // lines and misc charges: the total a new allotment of theirs starts from.
 QString appliedOnAgencySql(const QString &grant, const QString &agency)
 {
-    return QStringLiteral(
-               "(COALESCE((SELECT SUM(a.Applied) FROM tblOrderDetGrant a JOIN tblOrderDet d ON "
-               "d.OrderDetID = a.OrderDetID JOIN tblOrder o ON o.OrderID = d.OrderID WHERE "
-               "a.GrantID = %1::integer AND o.AgencyID = %2::integer), 0) + COALESCE((SELECT "
-               "SUM(a.Applied) FROM tblOrderMiscGrant a JOIN tblOrderMisc m ON m.OrderMiscID = "
-               "a.OrderMiscID JOIN tblOrder o ON o.OrderID = m.OrderID WHERE a.GrantID = "
-               "%1::integer AND o.AgencyID = %2::integer), 0))::numeric(19,4)")
-        .arg(grant, agency);
+    return sql::compose(
+        QStringLiteral(
+            "(COALESCE((SELECT SUM(a.Applied) FROM tblOrderDetGrant a JOIN tblOrderDet d ON "
+            "d.OrderDetID = a.OrderDetID JOIN tblOrder o ON o.OrderID = d.OrderID WHERE "
+            "a.GrantID = %1::integer AND o.AgencyID = %2::integer), 0) + COALESCE((SELECT "
+            "SUM(a.Applied) FROM tblOrderMiscGrant a JOIN tblOrderMisc m ON m.OrderMiscID = "
+            "a.OrderMiscID JOIN tblOrder o ON o.OrderID = m.OrderID WHERE a.GrantID = "
+            "%1::integer AND o.AgencyID = %2::integer), 0))::numeric(19,4)"),
+        {grant, agency});
 }
 
 } // namespace
@@ -247,9 +249,9 @@ QString deleteGrant(DataServerCore &ds, long GrantID)
         for (const char *table :
              {"tblGrantAdjust", "tblGrantXUser", "tblGrantXProdCat", "tblGrantXAgencyXProdCat",
               "tblGrantXAgency", "tblGrantMemo", "tblGrantExclude", "tblGrant"})
-            c.executePrepared(
-                QStringLiteral("DELETE FROM %1 WHERE GrantID = $1").arg(QLatin1String(table)),
-                {qint64(GrantID)});
+            c.executePrepared(sql::compose(QStringLiteral("DELETE FROM %1 WHERE GrantID = $1"),
+                                           {QLatin1String(table)}),
+                              {qint64(GrantID)});
         return {};
     });
 }

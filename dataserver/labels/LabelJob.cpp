@@ -5,6 +5,7 @@
 #include "dataserver/EngineBuild.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
 #include "dataserver/labels/LabelWriters.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
@@ -326,10 +327,11 @@ QString bcPrinter(PgConnection &db, Dialogs &dialogs, long warehouseID, const QS
     if (const auto own = usersQueue(db, warehouseID, userName, tagType))
         return *own;
     const QString column = requiredFlagColumn(tagType);
-    Recordset r = db.query(QStringLiteral("SELECT QueueName FROM tblServerPrinter WHERE %1 <> 0 "
-                                          "AND WarehouseID = $1 ORDER BY ServerPrinterID LIMIT 1")
-                               .arg(column),
-                           {qint64(warehouseID)});
+    Recordset r = db.query(
+        sql::compose(QStringLiteral("SELECT QueueName FROM tblServerPrinter WHERE %1 <> 0 "
+                                    "AND WarehouseID = $1 ORDER BY ServerPrinterID LIMIT 1"),
+                     {column}),
+        {qint64(warehouseID)});
     if (!r.eof())
         return valueText(r.Fields(0));
     if (messageBox)
@@ -343,9 +345,9 @@ QString twoDFlag(PgConnection &db, const QString &column, long warehouseID, cons
 {
     const QString flagColumn = requiredFlagColumn(tagType);
     const auto own = usersQueue(db, warehouseID, userName, tagType);
-    QString sql = QStringLiteral("SELECT %1 FROM tblServerPrinter WHERE %2 <> 0 "
-                                 "AND WarehouseID = $1")
-                      .arg(column, flagColumn);
+    QString sql = sql::compose(QStringLiteral("SELECT %1 FROM tblServerPrinter WHERE %2 <> 0 "
+                                              "AND WarehouseID = $1"),
+                               {column, flagColumn});
     QList<Variant> params{qint64(warehouseID)};
     if (own) {
         sql += QStringLiteral(" AND QueueName = $2");

@@ -1,6 +1,7 @@
 #include "dataserver/review/LimitRules.h"
 
 #include "dataserver/Recordset.h"
+#include "dataserver/SqlLiteral.h"
 #include "platform/text/TextFormats.h"
 
 #include <cmath>
@@ -117,11 +118,11 @@ long usedQuantity(PgConnection &c, const LimitRow &limit, long productID, const 
     // Whole days, both ends included, whatever time of day a pickup carries.
     if (from.isValid()) {
         params << QDateTime(from, QTime(0, 0));
-        sql += QStringLiteral(" AND o.PickUpDate >= $%1").arg(params.size());
+        sql += QStringLiteral(" AND o.PickUpDate >= ") + sql::placeholder(params.size());
     }
     if (to.isValid()) {
         params << QDateTime(to.addDays(1), QTime(0, 0));
-        sql += QStringLiteral(" AND o.PickUpDate < $%1").arg(params.size());
+        sql += QStringLiteral(" AND o.PickUpDate < ") + sql::placeholder(params.size());
     }
     const Variant sum = c.queryPrepared(sql, params).Fields(0);
     return sum.isNull() ? 0 : long(sum.toLong());

@@ -1,6 +1,7 @@
 // Scanned item tags: the mixed-product case tag ("MP" receipt + product + weight), the item tag
 // ("IT" receipt + product key + weight) and the 19-character fixed-layout product tag.
 #include "dataserver/DataServerError.h"
+#include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/DataServerStock.h"
 
 #include <QLocale>
@@ -75,10 +76,11 @@ bool DataServerStock::Process_ITag(long lngWarehouseID, QString &strStringToChec
         }
         // One look-up: the product, and the receipt of that reference in the warehouse.
         const Recordset r = connection().query(
-            QStringLiteral("SELECT p.ProductRef, COALESCE((SELECT LogID FROM tblLog "
-                           "WHERE LogRef = $2 AND WarehouseID = $3 ORDER BY LogID LIMIT 1), 0) "
-                           "FROM tblProduct p WHERE p.%1 = $1 ORDER BY p.ProductID LIMIT 1")
-                .arg(itemTag ? QStringLiteral("ProductID") : QStringLiteral("ProductRef")),
+            sql::compose(
+                QStringLiteral("SELECT p.ProductRef, COALESCE((SELECT LogID FROM tblLog "
+                               "WHERE LogRef = $2 AND WarehouseID = $3 ORDER BY LogID LIMIT 1), 0) "
+                               "FROM tblProduct p WHERE p.%1 = $1 ORDER BY p.ProductID LIMIT 1"),
+                {itemTag ? QStringLiteral("ProductID") : QStringLiteral("ProductRef")}),
             {productKey, Variant(logRef), Variant(qint64(lngWarehouseID))});
         if (r.eof())
             return false;

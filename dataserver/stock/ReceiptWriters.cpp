@@ -127,15 +127,17 @@ double DataServerStock::Data_tblLog(const QString &strEditMode, long intLogID, l
             if (origin)
                 values << Variant(strEntryOrigin) << bit(long(booRetailPUD.toLong()));
             const Recordset ins = c.query(
-                QStringLiteral(
-                    "INSERT INTO tblLog (WarehouseID, LogRef, DonorID, LogType, LogDate, "
-                    "DeliveryStatusID, DeliveryMethodID, DeliveredBy, ReceiptTypeID, FromOffSite, "
-                    "OriginCity, DonationType, TotalPounds, TotalFreight, SecHarvNo, "
-                    "InternalLogRef, Comment, EnteredBy, ExpectedDate%1) "
-                    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, "
-                    "$16, $17, $18, $19%2) RETURNING LogID")
-                    .arg(origin ? QStringLiteral(", EntryOrigin, RetailPUD") : QString(),
-                         origin ? QStringLiteral(", $20, $21") : QString()),
+                sql::compose(
+                    QStringLiteral(
+                        "INSERT INTO tblLog (WarehouseID, LogRef, DonorID, LogType, LogDate, "
+                        "DeliveryStatusID, DeliveryMethodID, DeliveredBy, ReceiptTypeID, "
+                        "FromOffSite, "
+                        "OriginCity, DonationType, TotalPounds, TotalFreight, SecHarvNo, "
+                        "InternalLogRef, Comment, EnteredBy, ExpectedDate%1) "
+                        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, "
+                        "$16, $17, $18, $19%2) RETURNING LogID"),
+                    {origin ? QStringLiteral(", EntryOrigin, RetailPUD") : QString(),
+                     origin ? QStringLiteral(", $20, $21") : QString()}),
                 values);
             return double(ins.Fields(0).toLong());
         });

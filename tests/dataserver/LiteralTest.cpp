@@ -30,6 +30,29 @@ TEST(Literals, SqlMembersProducePostgresForms)
     EXPECT_EQ(sql::number(1234.5), QStringLiteral("1234.5"));
 }
 
+TEST(Literals, ComposePutsPiecesInOnePass)
+{
+    struct Row
+    {
+        const char *pattern;
+        QStringList pieces;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"SELECT %1 FROM %2", {"a", "t"}, "SELECT a FROM t"},
+        {"%1 = %1 + $1", {"n"}, "n = n + $1"},
+        // A piece holding a marker is not filled again; a marker without its piece stays.
+        {"WHERE %1 AND %2", {"x LIKE '%2%'", "y"}, "WHERE x LIKE '%2%' AND y"},
+        {"%1 %3 %0 %", {"a"}, "a %3 %0 %"},
+        {"%10,%2", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, "j,b"},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(sql::compose(QString::fromLatin1(r.pattern), r.pieces),
+                  QString::fromLatin1(r.expected))
+            << r.pattern;
+    EXPECT_EQ(sql::placeholder(12), QStringLiteral("$12"));
+}
+
 TEST(Literals, CreateGuidGivesRegistryForm)
 {
     clsDataServer ds;
