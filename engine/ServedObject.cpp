@@ -8,6 +8,7 @@
 #include "platform/diag/Diag.h"
 
 #include <QDBusError>
+#include <QDebug>
 
 namespace quiv::engine {
 namespace {
@@ -97,7 +98,9 @@ void ServedObject::run()
         std::function<void()> cancel;
         try {
             cancel = server->canceller();
-        } catch (...) {}
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "canceller:" << QString::fromUtf8(e.what());
+        }
         {
             QMutexLocker lock(&m_mutex);
             m_cancel = std::move(cancel);
@@ -109,7 +112,9 @@ void ServedObject::run()
     // Ending an object never raises; its connections close here.
     try {
         server.reset();
-    } catch (...) {}
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "closing:" << QString::fromUtf8(e.what());
+    }
     QMutexLocker lock(&m_mutex);
     if (m_release.type() == QDBusMessage::MethodCallMessage)
         m_bus.send(m_release.createReply());

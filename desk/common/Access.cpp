@@ -7,6 +7,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
 #include "platform/startup/ProgramEnd.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -86,7 +87,10 @@ void Unlock_Record(const Services &s, const QString &tableName, const QString &k
 {
     try {
         s.dataServer().RecordLockRemove(tableName, s.userName, key.trimmed());
-    } catch (...) {}
+    } catch (...) {
+        ui::journal(QStringLiteral("Unlock_Record ") + tableName + QStringLiteral(": ")
+                    + ui::describeFailure(std::current_exception()));
+    }
 }
 
 QString Get_UserFolder(const QString &userName)

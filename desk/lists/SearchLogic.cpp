@@ -1,6 +1,7 @@
 #include "desk/lists/SearchLogic.h"
 
 #include "client/ListLayout.h"
+#include "dataserver/DataServerError.h"
 #include "desk/common/Access.h"
 #include "desk/common/ClientContext.h"
 #include "desk/lists/ShownForm.h"
@@ -11,6 +12,7 @@
 #include "platform/text/DateReading.h"
 #include "platform/text/TextFormats.h"
 #include "platform/ui/BusyCursor.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -81,7 +83,9 @@ SearchServices withListHooks(common::Services base)
     if (g().rstFoodBank.isOpen() && !g().rstFoodBank.eof()) {
         try {
             s.useBarcode = g().rstFoodBank.Fields(QStringLiteral("UseBarcode")).toLong() != 0;
-        } catch (...) {}
+        } catch (const DataServerError &e) {
+            ui::journal(QStringLiteral("UseBarcode: ") + e.display());
+        }
     }
     return s;
 }

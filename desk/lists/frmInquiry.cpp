@@ -244,7 +244,10 @@ void frmInquiry::choose()
     // A failed write is skipped; the window closes in every case.
     try {
         m_logic.choose(*m_rows, gridInquiry->activeRow());
-    } catch (...) {}
+    } catch (...) {
+        ui::journal(QStringLiteral("frmInquiry choose: ")
+                    + ui::describeFailure(std::current_exception()));
+    }
     accept();
 }
 

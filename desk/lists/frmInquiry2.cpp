@@ -88,7 +88,10 @@ void frmInquiry2::choose()
         if (ok) {
             try {
                 m_logic.chooseKey(key);
-            } catch (...) {}
+            } catch (...) {
+                ui::journal(QStringLiteral("frmInquiry2 choose: ")
+                            + ui::describeFailure(std::current_exception()));
+            }
         }
     }
     accept();

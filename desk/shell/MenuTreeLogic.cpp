@@ -119,11 +119,8 @@ MenuTreeLogic::Services menuTreeServices(clsSYSServer *sys, const QString &userN
     s.runCommand = [](const QString &key) { return MenuCommands::instance().run(key); };
     s.hasCommand = [](const QString &key) { return MenuCommands::instance().has(key); };
     s.saveWidth = [userName](int twips) {
-        // A width that cannot be saved is not worth a message.
-        try {
-            settings::saveSetting(kProgramTitle, userName, QStringLiteral("MenuMapWidth"),
-                                  QString::number(twips));
-        } catch (...) {}
+        settings::saveSetting(kProgramTitle, userName, QStringLiteral("MenuMapWidth"),
+                              QString::number(twips));
     };
     return s;
 }

@@ -256,7 +256,10 @@ bool frmMain::Form_Load()
         primeReports();
         try {
             m_logic.repairPaymentSums();
-        } catch (...) {}
+        } catch (...) {
+            ui::journal(QStringLiteral("repairPaymentSums: ")
+                        + ui::describeFailure(std::current_exception()));
+        }
         frmSplash::unload();
     }
     if (MainLogic::isTestDatabase(gl().gConnectData))

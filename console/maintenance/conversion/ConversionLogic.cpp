@@ -97,9 +97,9 @@ void AfterConversion(const Services &s)
         } catch (const AlreadyRun &e) {
             return e.text();
         } catch (...) {
+            return failedText(failure, QStringLiteral("The After Conversion Process was rolled "
+                                                      "back; no order or receipt was changed."));
         }
-        return failedText(failure, QStringLiteral("The After Conversion Process was rolled "
-                                                  "back; no order or receipt was changed."));
     };
     const long sysID = s.data->sysID();
     ui::runLongAndReport(
