@@ -13,8 +13,6 @@
 
 namespace quiv {
 
-using stock::n;
-
 bool DataServerStock::MixedProductCommit(long lngOrderDetID, const QString &strAdjReason,
                                          const QString &strComment, const QString &strUser,
                                          long &lngQuantity, double &dblWeight)
@@ -43,14 +41,13 @@ bool DataServerStock::MixedProductCommit(long lngOrderDetID, const QString &strA
                     "d INNER JOIN tblLocation l ON l.LocationID = d.LocationID INNER JOIN "
                     "tblLogDet ld ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID AND "
                     "ld.ProductCatID = d.ProductCatID INNER JOIN tblLog g ON g.LogID = d.LogID "
-                    "WHERE d.OrderDetID = %1 ORDER BY ")
-                        .arg(n(lngOrderDetID))
+                    "WHERE d.OrderDetID = $1 ORDER BY ")
                     + (pickOrder ? QStringLiteral("CASE WHEN l.LocationType = 'Pick' THEN 1 WHEN "
                                                   "l.LocationType = 'BULK' THEN 2 ELSE 3 END, ")
                                  : QString())
                     + QStringLiteral("ld.ReceivedDate, l.LocationType DESC, d.PalletID, "
                                      "d.TransDate, d.LogDetDetID"),
-                rows);
+                rows, {qint64(lngOrderDetID)});
             if (rows.eof())
                 throw NoStock{};
             rows.MoveLast();
@@ -70,29 +67,32 @@ bool DataServerStock::MixedProductCommit(long lngOrderDetID, const QString &strA
                 const qint64 logID = rows.Fields(QStringLiteral("LogID")).toLong();
                 const qint64 productID = rows.Fields(QStringLiteral("ProductID")).toLong();
                 const qint64 palletID = rows.Fields(QStringLiteral("PalletID")).toLong();
-                const QString spot =
-                    QStringLiteral("LogID = %1 AND ProductID = %2 AND PalletID = %3 AND "
-                                   "LocationID IS NOT DISTINCT FROM %4")
-                        .arg(n(logID), n(productID), n(palletID),
-                             stock::num(rows.Fields(QStringLiteral("LocationID"))));
-                // The free rows of the spot carry what the committed row gives up or takes.
-                Recordset done;
-                GetRst_Static(
+                // The spot: $1 receipt, $2 product, $3 pallet, $4 location.
+                static const QString spot =
+                    QStringLiteral("LogID = $1::integer AND ProductID = $2::integer AND PalletID "
+                                   "= $3::integer AND LocationID IS NOT DISTINCT FROM $4::integer");
+                // The free rows of the spot carry what the committed row gives up or takes:
+                // $5 line, $6 its weight, $7 its units, $8 its unit weight, $9 its row, $10
+                // the row's units as read.
+                static const QString reweigh =
                     QStringLiteral("WITH s AS (SELECT SUM(Quantity * COALESCE(Weight, 0)) AS sw, "
                                    "SUM(Quantity) AS sq FROM tblLogDetDet WHERE ")
-                        + spot
-                        + QStringLiteral(" AND OrderDetID IN (0, %1)), fr AS (UPDATE tblLogDetDet "
-                                         "SET Weight = (s.sw - %2) / (s.sq - %3) FROM s WHERE ")
-                              .arg(n(lngOrderDetID), sql::number(weight), n(qty))
-                        + spot
-                        + QStringLiteral(" AND OrderDetID = 0 AND FBODetID = 0 AND s.sq <> %1 "
-                                         "RETURNING 1), me AS (UPDATE tblLogDetDet SET Weight = "
-                                         "%2 WHERE LogDetDetID = %3 AND OrderDetID = %4 AND "
-                                         "Quantity = %5 RETURNING 1) SELECT (SELECT COUNT(*) "
-                                         "FROM fr), (SELECT COUNT(*) FROM me)")
-                              .arg(n(qty), sql::number(weight / double(qty)), n(id),
-                                   n(lngOrderDetID), n(q)),
-                    done);
+                    + spot
+                    + QStringLiteral(" AND OrderDetID IN (0, $5::integer)), fr AS (UPDATE "
+                                     "tblLogDetDet SET Weight = (s.sw - $6::numeric) / (s.sq - "
+                                     "$7::integer) FROM s WHERE ")
+                    + spot
+                    + QStringLiteral(" AND OrderDetID = 0 AND FBODetID = 0 AND s.sq <> $7 "
+                                     "RETURNING 1), me AS (UPDATE tblLogDetDet SET Weight = "
+                                     "$8::numeric WHERE LogDetDetID = $9::integer AND OrderDetID "
+                                     "= $5 AND Quantity = $10::integer RETURNING 1) SELECT "
+                                     "(SELECT COUNT(*) FROM fr), (SELECT COUNT(*) FROM me)");
+                Recordset done;
+                GetRst_Static(reweigh, done,
+                              {logID, productID, palletID,
+                               rows.Fields(QStringLiteral("LocationID")), qint64(lngOrderDetID),
+                               stock::figure(weight), qint64(qty),
+                               stock::figure(weight / double(qty)), id, q});
                 if (done.Fields(1).toLong() != 1)
                     throw stock::stockChanged(QStringLiteral("re-weighed"));
                 const double former = double(q) * w;

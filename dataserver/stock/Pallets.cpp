@@ -42,11 +42,13 @@ bool DataServerStock::Assign_PalletID(long lngAssignID, long lngProductID, long 
                 const long whole = lngQuantityAllocated;
                 left = whole;
                 Recordset product;
+                static const QString productRead =
+                    sql::compose(QStringLiteral("SELECT p.UnitWeight, p.MixedProduct FROM (%1) lk "
+                                                "JOIN tblProduct p ON p.ProductID = $2"),
+                                 {stock::lockNamed(QStringLiteral("$1::text"))});
                 GetRst_Static(
-                    QStringLiteral("SELECT p.UnitWeight, p.MixedProduct FROM (%1) lk "
-                                   "JOIN tblProduct p ON p.ProductID = %2")
-                        .arg(stock::lockStock(lngWarehouseID, lngProductID), n(lngProductID)),
-                    product);
+                    productRead, product,
+                    {stock::stockLockName(lngWarehouseID, lngProductID), qint64(lngProductID)});
                 if (product.eof()) {
                     left = 0;
                     throw Refused{};
@@ -66,21 +68,28 @@ bool DataServerStock::Assign_PalletID(long lngAssignID, long lngProductID, long 
                         "SELECT d.LogDetDetID, d.Quantity, d.LogID, d.ProductID FROM tblLogDetDet "
                         "d INNER JOIN tblLogDet ld ON ld.LogID = d.LogID AND ld.ProductID = "
                         "d.ProductID AND ld.ProductCatID = d.ProductCatID INNER JOIN tblLog g "
-                        "ON g.LogID = d.LogID WHERE d.ProductID = %1 AND d.WarehouseID = %2 AND "
+                        "ON g.LogID = d.LogID WHERE d.ProductID = $1 AND d.WarehouseID = $2 AND "
                         "d.Quantity > 0 AND d.OrderDetID = 0 AND d.FBODetID = 0 AND "
                         "d.PalletID = 0")
-                            .arg(n(lngProductID), n(lngWarehouseID))
-                        + (lngLogID != 0 ? QStringLiteral(" AND d.LogID = ") + n(lngLogID)
-                                         : QString())
+                        + (lngLogID != 0 ? QStringLiteral(" AND d.LogID = $3") : QString())
                         + QStringLiteral(" ORDER BY g.LogRef, d.LogDetDetID"),
-                    free);
+                    free,
+                    lngLogID != 0 ? QList<Variant>{qint64(lngProductID), qint64(lngWarehouseID),
+                                                   qint64(lngLogID)}
+                                  : QList<Variant>{qint64(lngProductID), qint64(lngWarehouseID)});
 
                 QSet<stock::LinePair> pairs;
                 QStringList taken;
-                const stock::PartRow part = stock::takeWhole(free, left, taken);
+                stock::Binds b;
+                const stock::PartRow part = stock::takeWhole(free, left, taken, b);
                 const qint64 splitID = part.id, splitQty = part.quantity;
-                if (splitID != 0)
-                    taken << QStringLiteral("(%1, %2)").arg(n(splitID), n(splitQty));
+                const QString split = b.add(splitID, "integer");
+                QString splitRead;
+                if (splitID != 0) {
+                    splitRead = b.add(splitQty, "integer");
+                    taken << QLatin1Char('(') + split + QStringLiteral(", ") + splitRead
+                                 + QLatin1Char(')');
+                }
                 // Every line met is re-summed, also those of rows left alone.
                 for (free.MoveFirst(); !free.eof(); free.MoveNext())
                     pairs.insert({free.Fields(QStringLiteral("LogID")).toLong(), lngProductID});
@@ -91,29 +100,33 @@ bool DataServerStock::Assign_PalletID(long lngAssignID, long lngProductID, long 
                     QString statement = QStringLiteral("WITH ");
                     if (splitID != 0) {
                         // The remainder keeps every column of the row but its quantity.
-                        statement += QStringLiteral("cp AS (")
-                                     + stock::copyPlacement(
-                                         stock::placementColumns(*this),
-                                         QStringLiteral("LogDetDetID = %1 AND Quantity = %2")
-                                                 .arg(n(splitID), n(splitQty))
-                                             + state,
-                                         {{QStringLiteral("quantity"), n(splitQty - left)}})
-                                     + QStringLiteral(" RETURNING 1), ");
+                        statement +=
+                            QStringLiteral("cp AS (")
+                            + stock::copyPlacement(
+                                stock::placementColumns(*this),
+                                QStringLiteral("LogDetDetID = ") + split
+                                    + QStringLiteral(" AND Quantity = ") + splitRead + state,
+                                {{QStringLiteral("quantity"), b.add(splitQty - left, "integer")}})
+                            + QStringLiteral(" RETURNING 1), ");
                     }
+                    const QString pallet = b.add(qint64(lngAssignID), "integer");
                     statement +=
-                        QStringLiteral("upd AS (UPDATE tblLogDetDet SET PalletID = %1, Weight = "
-                                       "%2, Quantity = CASE WHEN LogDetDetID = %3 THEN %4 ELSE "
-                                       "Quantity END WHERE (LogDetDetID, Quantity) IN (")
-                            .arg(n(lngAssignID), sql::number(unitWeight), n(splitID), n(left))
+                        sql::compose(QStringLiteral("upd AS (UPDATE tblLogDetDet SET PalletID = "
+                                                    "%1, Weight = %2, Quantity = CASE WHEN "
+                                                    "LogDetDetID = %3 THEN %4 ELSE Quantity END "
+                                                    "WHERE (LogDetDetID, Quantity) IN ("),
+                                     {pallet, b.add(stock::figure(unitWeight), "numeric"), split,
+                                      b.add(qint64(left), "integer")})
                         + taken.join(QStringLiteral(", ")) + QStringLiteral(")") + state
-                        + QStringLiteral(" RETURNING 1), pal AS (UPDATE tblPallet SET "
-                                         "OriginalQty = %1 WHERE PalletID = %2 RETURNING 1) "
-                                         "SELECT (SELECT COUNT(*) FROM upd), %3")
-                              .arg(n(whole), n(lngAssignID),
-                                   splitID != 0 ? QStringLiteral("(SELECT COUNT(*) FROM cp)")
-                                                : QStringLiteral("0"));
-                    stock::runCounted(*this, statement, taken.size(), splitID != 0 ? 1 : 0,
-                                      QStringLiteral("put on a pallet"));
+                        + sql::compose(QStringLiteral(" RETURNING 1), pal AS (UPDATE tblPallet "
+                                                      "SET OriginalQty = %1 WHERE PalletID = %2 "
+                                                      "RETURNING 1) SELECT (SELECT COUNT(*) FROM "
+                                                      "upd), %3"),
+                                       {b.add(qint64(whole), "integer"), pallet,
+                                        splitID != 0 ? QStringLiteral("(SELECT COUNT(*) FROM cp)")
+                                                     : QStringLiteral("0")});
+                    stock::runCounted(*this, statement, b.values(), taken.size(),
+                                      splitID != 0 ? 1 : 0, QStringLiteral("put on a pallet"));
                     if (splitID != 0)
                         left = 0;
                 }
@@ -143,14 +156,14 @@ bool DataServerStock::Inventory_Adjust(long lngLogDetDetID, long lngPalletID, lo
     try {
         return perform(connection(), [&]() -> bool {
             Recordset named;
-            GetRst_Static(
-                QStringLiteral("SELECT d.LogID, d.ProductID, d.ProductCatID, "
-                               "p.UseBoxInventory, %2 AS Locked FROM tblLogDetDet d "
-                               "LEFT JOIN tblProduct p ON p.ProductID = d.ProductID "
-                               "WHERE d.LogDetDetID = %1")
-                    .arg(n(lngLogDetDetID), stock::lockStockOf(QStringLiteral("d.WarehouseID"),
-                                                               QStringLiteral("d.ProductID"))),
-                named);
+            static const QString namedRead =
+                sql::compose(QStringLiteral("SELECT d.LogID, d.ProductID, d.ProductCatID, "
+                                            "p.UseBoxInventory, %1 AS Locked FROM tblLogDetDet d "
+                                            "LEFT JOIN tblProduct p ON p.ProductID = d.ProductID "
+                                            "WHERE d.LogDetDetID = $1"),
+                             {stock::lockStockOf(QStringLiteral("d.WarehouseID"),
+                                                 QStringLiteral("d.ProductID"))});
+            GetRst_Static(namedRead, named, {qint64(lngLogDetDetID)});
             if (named.eof())
                 throw DataServerError(
                     err::NoCurrentRecord, kSource,
@@ -166,18 +179,21 @@ bool DataServerStock::Inventory_Adjust(long lngLogDetDetID, long lngPalletID, lo
             const qint64 categoryID = named.Fields(QStringLiteral("ProductCatID")).toLong();
 
             Recordset set;
+            stock::Binds setValues({logID, productID, categoryID});
             GetRst_Static(
                 QStringLiteral("SELECT LogDetDetID, LogID, ProductID, ProductCatID, WarehouseID, "
                                "PalletID, Quantity, COALESCE(Weight, 0) AS Weight, "
                                "COALESCE(DonorValue, 0) AS DonorValue FROM tblLogDetDet WHERE "
-                               "LogID = %1 AND ProductID = %2 AND ProductCatID = %3 AND "
+                               "LogID = $1 AND ProductID = $2 AND ProductCatID = $3 AND "
                                "OrderDetID = 0 AND FBODetID = 0")
-                        .arg(n(logID), n(productID), n(categoryID))
-                    + (box ? QStringLiteral(" AND LogDetDetID = ") + n(lngLogDetDetID) : QString())
-                    + (lngPalletID != 0 ? QStringLiteral(" AND PalletID = ") + n(lngPalletID)
-                                        : QString())
+                    + (box ? QStringLiteral(" AND LogDetDetID = ")
+                                 + setValues.add(qint64(lngLogDetDetID))
+                           : QString())
+                    + (lngPalletID != 0
+                           ? QStringLiteral(" AND PalletID = ") + setValues.add(qint64(lngPalletID))
+                           : QString())
                     + QStringLiteral(" ORDER BY LogDetDetID"),
-                set);
+                set, setValues.values());
             if (set.eof())
                 return false; // nothing to adjust
             struct Row
@@ -207,15 +223,24 @@ bool DataServerStock::Inventory_Adjust(long lngLogDetDetID, long lngPalletID, lo
             const double dW = double(lngNewWeight) - curW;
 
             // Journal values: (row, OrigQty, AdjQty, AdjWeight); the rest follows from the row.
+            stock::Binds b;
             QStringList journal;
             const auto entry = [&](const Row &r, qint64 orig, qint64 adj, double adjWeight) {
-                journal << QStringLiteral("(%1, %2, %3, %4, %5, %6, %7::integer, %8::integer, "
-                                          "%9::float8, ")
-                                   .arg(n(r.id), n(r.log), n(r.product), n(r.category),
-                                        n(r.warehouse), n(r.pallet), n(orig), n(adj),
-                                        sql::number(r.w))
-                               + QStringLiteral("%1::float8, %2::float8)")
-                                     .arg(sql::number(r.dv), sql::number(adjWeight));
+                QStringList v;
+                for (qint64 key :
+                     {r.id, r.log, r.product, r.category, r.warehouse, r.pallet, orig, adj})
+                    v << b.add(key, "integer");
+                for (double figure : {r.w, r.dv, adjWeight})
+                    v << b.add(stock::figure(figure), "float8");
+                journal << QLatin1Char('(') + v.join(QStringLiteral(", ")) + QLatin1Char(')');
+            };
+            // "UPDATE ... SET Quantity = q, Weight = w WHERE LogDetDetID = id AND Quantity = read"
+            const auto reweigh = [&](qint64 q, double w, qint64 id, qint64 read) {
+                return sql::compose(QStringLiteral("UPDATE tblLogDetDet SET Quantity = %1, Weight "
+                                                   "= %2 WHERE LogDetDetID = %3 AND Quantity = "
+                                                   "%4"),
+                                    {b.add(q, "integer"), b.add(stock::figure(w), "numeric"),
+                                     b.add(id, "integer"), b.add(read, "integer")});
             };
             QStringList changes; // statements, each RETURNING 1
             if (dQ >= 0) {
@@ -225,11 +250,8 @@ bool DataServerStock::Inventory_Adjust(long lngLogDetDetID, long lngPalletID, lo
                                           QStringLiteral("Division by zero: the row holds no "
                                                          "units to carry the weight."));
                 entry(t, t.q, dQ, dW);
-                changes << QStringLiteral("UPDATE tblLogDetDet SET Quantity = %1, Weight = %2 "
-                                          "WHERE LogDetDetID = %3 AND Quantity = %4")
-                               .arg(n(t.q + dQ),
-                                    sql::number((double(t.q) * t.w + dW) / double(t.q + dQ)),
-                                    n(t.id), n(t.q));
+                changes << reweigh(t.q + dQ, (double(t.q) * t.w + dW) / double(t.q + dQ), t.id,
+                                   t.q);
             } else {
                 if (curQ < -dQ)
                     return false; // not enough available to make adjustment
@@ -242,19 +264,16 @@ bool DataServerStock::Inventory_Adjust(long lngLogDetDetID, long lngPalletID, lo
                         break;
                     if (r.q <= rest) {
                         entry(r, available, -r.q, -(r.w * double(r.q)));
-                        gone << QStringLiteral("(%1, %2)").arg(n(r.id), n(r.q));
+                        gone << QLatin1Char('(') + b.add(r.id, "integer") + QStringLiteral(", ")
+                                    + b.add(r.q, "integer") + QLatin1Char(')');
                         rest -= r.q;
                         available -= r.q;
                         restWeight -= std::nearbyint(double(r.q) * r.w);
                     } else {
                         entry(r, r.q, -rest, -restWeight);
-                        changes << QStringLiteral("UPDATE tblLogDetDet SET Quantity = %1, "
-                                                  "Weight = %2 WHERE LogDetDetID = %3 AND "
-                                                  "Quantity = %4")
-                                       .arg(n(r.q - rest),
-                                            sql::number((double(r.q) * r.w - restWeight)
-                                                        / double(r.q - rest)),
-                                            n(r.id), n(r.q));
+                        changes << reweigh(r.q - rest,
+                                           (double(r.q) * r.w - restWeight) / double(r.q - rest),
+                                           r.id, r.q);
                         rest = 0;
                         restWeight = 0;
                     }
@@ -274,8 +293,10 @@ bool DataServerStock::Inventory_Adjust(long lngLogDetDetID, long lngPalletID, lo
                     "WarehouseID, LogID, PalletID, ServiceFeeID, TransDate, UserName, Comments, "
                     "OrigLocation, NewLocation, OrigQty, AdjQty, AdjReasonID, SumServiceFee, "
                     "SumPurchaseCost, DonorValue, Weight, AdjWeight) SELECT v.id, v.p, v.c, v.w, "
-                    "v.l, v.pal, 0, LOCALTIMESTAMP(3), %1, %2, '0', '0', v.oq, v.aq, %3, ")
-                    .arg(sql::text(strUser), sql::text(strComment), sql::text(strAdjReason))
+                    "v.l, v.pal, 0, LOCALTIMESTAMP(3), ")
+                + sql::compose(QStringLiteral("%1, %2, '0', '0', v.oq, v.aq, %3, "),
+                               {b.add(strUser, "text"), b.add(strComment, "text"),
+                                b.add(strAdjReason, "text")})
                 + fee + QStringLiteral(" * v.wt * v.aq, v.aq * ") + cost
                 + QStringLiteral(", v.dv * v.aq, v.wt * v.aq, v.aw FROM (VALUES ")
                 + journal.join(QStringLiteral(", "))
@@ -283,15 +304,16 @@ bool DataServerStock::Inventory_Adjust(long lngLogDetDetID, long lngPalletID, lo
             QStringList counts;
             int i = 0;
             for (const QString &change : changes) {
-                statement += QStringLiteral(", c%1 AS (%2 AND OrderDetID = 0 AND FBODetID = 0 "
-                                            "RETURNING 1)")
-                                 .arg(i)
-                                 .arg(change);
-                counts << QStringLiteral("(SELECT COUNT(*) FROM c%1)").arg(i++);
+                const QString name = QLatin1Char('c') + QString::number(i++);
+                statement += sql::compose(QStringLiteral(", %1 AS (%2 AND OrderDetID = 0 AND "
+                                                         "FBODetID = 0 RETURNING 1)"),
+                                          {name, change});
+                counts << QStringLiteral("(SELECT COUNT(*) FROM ") + name + QLatin1Char(')');
             }
             Recordset done;
-            GetRst_Static(
-                statement + QStringLiteral(" SELECT ") + counts.join(QStringLiteral(" + ")), done);
+            GetRst_Static(statement + QStringLiteral(" SELECT ")
+                              + counts.join(QStringLiteral(" + ")),
+                          done, b.values());
             if (done.Fields(0).toLong() != journal.size())
                 throw stock::stockChanged(QStringLiteral("adjusted"));
             Execute_SQL(stock::lineSums({{logID, productID}}));
@@ -316,25 +338,35 @@ bool DataServerStock::Combine_Pallets(long lngWarehouseID, const QString &strUse
                                       .arg(lngFromPalletID)
                                       .arg(lngToPalletID));
         perform(connection(), [&] {
-            const QString wh = n(lngWarehouseID), to = n(lngToPalletID);
-            Execute_SQL(stock::lockName(QStringLiteral("pallet:%1:%2")
-                                            .arg(lngWarehouseID)
-                                            .arg(std::min(lngFromPalletID, lngToPalletID)))
-                        + QStringLiteral("; ")
-                        + stock::lockName(QStringLiteral("pallet:%1:%2")
-                                              .arg(lngWarehouseID)
-                                              .arg(std::max(lngFromPalletID, lngToPalletID))));
+            const QString to = n(lngToPalletID);
+            const qint64 wh = lngWarehouseID, toPallet = lngToPalletID;
+            stock::runStatements(
+                *this, {stock::lockStatement(QStringLiteral("pallet:%1:%2")
+                                                 .arg(lngWarehouseID)
+                                                 .arg(std::min(lngFromPalletID, lngToPalletID))),
+                        stock::lockStatement(QStringLiteral("pallet:%1:%2")
+                                                 .arg(lngWarehouseID)
+                                                 .arg(std::max(lngFromPalletID, lngToPalletID)))});
             // First to expire first.
             Recordset source;
             GetRst_Static(
-                QStringLiteral("SELECT d.LogDetDetID, d.LogID, d.ProductID, d.Quantity, "
-                               "COALESCE(d.Weight, 0) AS Weight FROM tblLogDetDet d INNER JOIN "
-                               "tblLogDet ld ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID "
-                               "AND ld.ProductCatID = d.ProductCatID WHERE d.PalletID = %1 AND "
-                               "d.WarehouseID = %2 AND d.OrderDetID = 0 AND d.FBODetID = 0 "
-                               "ORDER BY %3, ld.ReceivedDate, ld.LogID, d.LogDetDetID")
-                    .arg(n(lngFromPalletID), wh, stockorder::expiryFirst()),
-                source);
+                sql::compose(
+                    QStringLiteral("SELECT d.LogDetDetID, d.LogID, d.ProductID, d.Quantity, "
+                                   "COALESCE(d.Weight, 0) AS Weight FROM tblLogDetDet d INNER "
+                                   "JOIN tblLogDet ld ON ld.LogID = d.LogID AND ld.ProductID = "
+                                   "d.ProductID AND ld.ProductCatID = d.ProductCatID WHERE "
+                                   "d.PalletID = $1 AND d.WarehouseID = $2 AND d.OrderDetID = 0 "
+                                   "AND d.FBODetID = 0 ORDER BY %1, ld.ReceivedDate, ld.LogID, "
+                                   "d.LogDetDetID"),
+                    {stockorder::expiryFirst()}),
+                source, {qint64(lngFromPalletID), wh});
+            // The source row as read: "LogDetDetID = $a AND Quantity = $b", free.
+            const auto asRead = [](int a) {
+                return sql::compose(QStringLiteral("LogDetDetID = %1::integer AND Quantity = "
+                                                   "%2::integer AND OrderDetID = 0 AND FBODetID "
+                                                   "= 0"),
+                                    {sql::placeholder(a), sql::placeholder(a + 1)});
+            };
             const QStringList names = stock::placementColumns(*this);
 
             qint64 rest = lngQuantity;
@@ -346,9 +378,6 @@ bool DataServerStock::Combine_Pallets(long lngWarehouseID, const QString &strUse
                 const bool split = q > rest;
                 const qint64 pieceQty = split ? rest : q;
                 const double pieceWeight = split ? restWeight : double(q) * w;
-                const QString asRead = QStringLiteral("LogDetDetID = %1 AND Quantity = %2 AND "
-                                                      "OrderDetID = 0 AND FBODetID = 0")
-                                           .arg(n(id), n(q));
 
                 // The journal reads the source row before it changes or goes.
                 Execute_SQL(stock::savedAdjustments(
@@ -358,73 +387,77 @@ bool DataServerStock::Combine_Pallets(long lngWarehouseID, const QString &strUse
                          .arg(n(pieceQty), QString::number(pieceWeight), n(lngFromPalletID), to),
                      QStringLiteral("0"), QStringLiteral("0"), adjreason::kMove, strUserName}));
 
-                Recordset target;
-                GetRst_Static(QStringLiteral("SELECT LogDetDetID, Quantity FROM tblLogDetDet "
-                                             "WHERE PalletID = %1 AND WarehouseID = %2 AND "
-                                             "LogID = %3 AND ProductID = %4 AND OrderDetID = 0 "
-                                             "AND FBODetID = 0 ORDER BY LogDetDetID LIMIT 1")
-                                  .arg(to, wh, n(source.Fields(QStringLiteral("LogID")).toLong()),
-                                       n(source.Fields(QStringLiteral("ProductID")).toLong())),
-                              target);
+                const Recordset target = stock::runStatements(
+                    *this, {{QStringLiteral("SELECT LogDetDetID, Quantity FROM tblLogDetDet "
+                                            "WHERE PalletID = $1 AND WarehouseID = $2 AND "
+                                            "LogID = $3 AND ProductID = $4 AND OrderDetID = 0 "
+                                            "AND FBODetID = 0 ORDER BY LogDetDetID LIMIT 1"),
+                             {toPallet, wh, source.Fields(QStringLiteral("LogID")),
+                              source.Fields(QStringLiteral("ProductID"))}}});
                 Recordset done;
                 if (!target.eof()) {
                     const qint64 tq = target.Fields(QStringLiteral("Quantity")).toLong();
-                    GetRst_Static(
-                        QStringLiteral("UPDATE tblLogDetDet SET Weight = CASE WHEN Quantity + %1 "
-                                       "= 0 THEN Weight ELSE (COALESCE(Weight, 0) * Quantity + "
-                                       "%2) / (Quantity + %1) END, Quantity = Quantity + %1 "
-                                       "WHERE LogDetDetID = %3 AND Quantity = %4 AND OrderDetID "
-                                       "= 0 AND FBODetID = 0 RETURNING 1")
-                            .arg(n(pieceQty), sql::number(pieceWeight),
-                                 n(target.Fields(QStringLiteral("LogDetDetID")).toLong()), n(tq)),
-                        done);
+                    done = stock::runStatements(
+                        *this,
+                        {{QStringLiteral("UPDATE tblLogDetDet SET Weight = CASE WHEN Quantity + "
+                                         "$1::integer = 0 THEN Weight ELSE (COALESCE(Weight, 0) * "
+                                         "Quantity + $2::numeric) / (Quantity + $1) END, "
+                                         "Quantity = Quantity + $1 WHERE LogDetDetID = $3 AND "
+                                         "Quantity = $4 AND OrderDetID = 0 AND FBODetID = 0 "
+                                         "RETURNING 1"),
+                          {pieceQty, stock::figure(pieceWeight),
+                           target.Fields(QStringLiteral("LogDetDetID")), tq}}});
                 } else {
                     // Where the target pallet stands, else the warehouse's default location.
-                    Recordset where;
-                    GetRst_Static(QStringLiteral("SELECT COALESCE((SELECT LocationID FROM "
-                                                 "tblLogDetDet WHERE PalletID = %1 AND "
-                                                 "WarehouseID = %2 ORDER BY LogDetDetID LIMIT 1), "
-                                                 "(SELECT DefaultLocationID FROM tblWarehouse "
-                                                 "WHERE WarehouseID = %2))")
-                                      .arg(to, wh),
-                                  where);
+                    const Recordset where = stock::runStatements(
+                        *this, {{QStringLiteral("SELECT COALESCE((SELECT LocationID FROM "
+                                                "tblLogDetDet WHERE PalletID = $1 AND "
+                                                "WarehouseID = $2 ORDER BY LogDetDetID LIMIT 1), "
+                                                "(SELECT DefaultLocationID FROM tblWarehouse "
+                                                "WHERE WarehouseID = $2))"),
+                                 {toPallet, wh}}});
                     if (where.Fields(0).isNull())
                         throw DataServerError(err::InvalidUseOfNull, kSource,
                                               QStringLiteral("Warehouse %1 has no default "
                                                              "location.")
                                                   .arg(lngWarehouseID));
-                    GetRst_Static(
-                        stock::copyPlacement(
-                            names, asRead,
-                            {{QStringLiteral("transdate"), QStringLiteral("CURRENT_DATE")},
-                             {QStringLiteral("warehouseid"), wh},
-                             {QStringLiteral("locationid"), stock::num(where.Fields(0))},
-                             {QStringLiteral("quantity"), n(pieceQty)},
-                             {QStringLiteral("weight"),
-                              sql::number(pieceQty == 0 ? 0.0 : pieceWeight / double(pieceQty))},
-                             {QStringLiteral("fbodetid"), QStringLiteral("0")},
-                             {QStringLiteral("orderdetid"), QStringLiteral("0")},
-                             {QStringLiteral("palletid"), to},
-                             {QStringLiteral("palletidbc"), QStringLiteral("''")}})
-                            + QStringLiteral(" RETURNING 1"),
-                        done);
+                    // $1, $2 the source row, $3 warehouse, $4 location, $5 units, $6 unit weight,
+                    // $7 the target pallet.
+                    done = stock::runStatements(
+                        *this,
+                        {{stock::copyPlacement(
+                              names, asRead(1),
+                              {{QStringLiteral("transdate"), QStringLiteral("CURRENT_DATE")},
+                               {QStringLiteral("warehouseid"), QStringLiteral("$3::integer")},
+                               {QStringLiteral("locationid"), QStringLiteral("$4::integer")},
+                               {QStringLiteral("quantity"), QStringLiteral("$5::integer")},
+                               {QStringLiteral("weight"), QStringLiteral("$6::numeric")},
+                               {QStringLiteral("fbodetid"), QStringLiteral("0")},
+                               {QStringLiteral("orderdetid"), QStringLiteral("0")},
+                               {QStringLiteral("palletid"), QStringLiteral("$7::integer")},
+                               {QStringLiteral("palletidbc"), QStringLiteral("''")}})
+                              + QStringLiteral(" RETURNING 1"),
+                          {id, q, wh, where.Fields(0), pieceQty,
+                           stock::figure(pieceQty == 0 ? 0.0 : pieceWeight / double(pieceQty)),
+                           toPallet}}});
                 }
                 if (done.RecordCount() != 1)
                     throw stock::stockChanged(QStringLiteral("combined"));
 
                 Recordset changed;
                 if (split) {
-                    GetRst_Static(QStringLiteral("UPDATE tblLogDetDet SET Weight = (COALESCE("
-                                                 "Weight, 0) * Quantity - %1) / (Quantity - %2), "
-                                                 "Quantity = Quantity - %2 WHERE ")
-                                          .arg(sql::number(pieceWeight), n(pieceQty))
-                                      + asRead + QStringLiteral(" RETURNING 1"),
-                                  changed);
+                    static const QString shrink =
+                        QStringLiteral("UPDATE tblLogDetDet SET Weight = (COALESCE(Weight, 0) * "
+                                       "Quantity - $1::numeric) / (Quantity - $2::integer), "
+                                       "Quantity = Quantity - $2 WHERE ")
+                        + asRead(3) + QStringLiteral(" RETURNING 1");
+                    changed = stock::runStatements(
+                        *this, {{shrink, {stock::figure(pieceWeight), pieceQty, id, q}}});
                     rest = 0;
                 } else {
-                    GetRst_Static(QStringLiteral("DELETE FROM tblLogDetDet WHERE ") + asRead
-                                      + QStringLiteral(" RETURNING 1"),
-                                  changed);
+                    static const QString gone = QStringLiteral("DELETE FROM tblLogDetDet WHERE ")
+                                                + asRead(1) + QStringLiteral(" RETURNING 1");
+                    changed = stock::runStatements(*this, {{gone, {id, q}}});
                     rest -= pieceQty;
                     restWeight -= pieceWeight;
                 }

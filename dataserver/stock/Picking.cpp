@@ -25,22 +25,24 @@ Variant DataServerStock::Set_Picked(long lngOrderID, long lngOrderDetID, long &l
         long left = lngQtyPicked;
         perform(connection(), [&] {
             left = lngQtyPicked;
-            const QString line = n(lngOrderDetID);
             Recordset candidates;
             GetRst_Static(
-                QStringLiteral("SELECT d.LogDetDetID, d.Quantity FROM (%3) lk CROSS "
-                               "JOIN tblLogDetDet d WHERE d.OrderDetID = %1 AND "
-                               "d.LocationID = %2 AND d.PickedDate IS NULL ORDER BY "
-                               "d.LogDetDetID")
-                    .arg(line, n(lngLocationID), stock::lockName(QStringLiteral("pick:") + line)),
-                candidates);
+                sql::compose(QStringLiteral("SELECT d.LogDetDetID, d.Quantity FROM (%1) lk CROSS "
+                                            "JOIN tblLogDetDet d WHERE d.OrderDetID = $1 AND "
+                                            "d.LocationID = $2 AND d.PickedDate IS NULL ORDER BY "
+                                            "d.LogDetDetID"),
+                             {stock::lockNamed(QStringLiteral("$3::text"))}),
+                candidates,
+                {qint64(lngOrderDetID), qint64(lngLocationID),
+                 QStringLiteral("pick:") + n(lngOrderDetID)});
+            stock::Binds b;
             QStringList whole;
-            const stock::PartRow part = stock::takeWhole(candidates, left, whole);
+            const stock::PartRow part = stock::takeWhole(candidates, left, whole, b);
             const qint64 splitID = part.id, splitQty = part.quantity;
-            const QString stamp = QStringLiteral("PickedBy = %1, PickedDate = LOCALTIMESTAMP(3)")
-                                      .arg(sql::text(strUserName));
-            const QString state =
-                QStringLiteral(" AND PickedDate IS NULL AND OrderDetID = ") + line;
+            const QString stamp = QStringLiteral("PickedBy = ") + b.add(strUserName)
+                                  + QStringLiteral(", PickedDate = LOCALTIMESTAMP(3)");
+            const QString state = QStringLiteral(" AND PickedDate IS NULL AND OrderDetID = ")
+                                  + b.add(qint64(lngOrderDetID), "integer");
             if (!whole.isEmpty() || splitID != 0) {
                 QString statement = QStringLiteral("WITH w AS (");
                 statement += whole.isEmpty()
@@ -54,45 +56,48 @@ Variant DataServerStock::Set_Picked(long lngOrderID, long lngOrderDetID, long &l
                 if (splitID != 0) {
                     // The unpicked rest stays committed to the line, as a row of its own.
                     const QStringList names = stock::placementColumns(*this);
-                    const QString where = QStringLiteral("LogDetDetID = %1 AND Quantity = %2")
-                                              .arg(n(splitID), n(splitQty))
-                                          + state;
+                    const QString where =
+                        QStringLiteral("LogDetDetID = ") + b.add(splitID, "integer")
+                        + QStringLiteral(" AND Quantity = ") + b.add(splitQty, "integer") + state;
+                    const QString picked = b.add(qint64(left), "integer");
                     statement +=
                         QStringLiteral(", sp AS (")
                         + stock::copyPlacement(
                             names, where,
                             {{QStringLiteral("transdate"),
                               QStringLiteral("COALESCE(TransDate::date, CURRENT_DATE)")},
-                             {QStringLiteral("quantity"), n(splitQty - left)},
+                             {QStringLiteral("quantity"), b.add(splitQty - left, "integer")},
                              {QStringLiteral("palletidbc"), QStringLiteral("''")},
                              {QStringLiteral("pickeddate"), QStringLiteral("NULL")},
                              {QStringLiteral("pickedby"), QStringLiteral("NULL")},
                              {QStringLiteral("pickedqty"), QStringLiteral("NULL")}})
                         + QStringLiteral(" RETURNING 1), su AS (UPDATE tblLogDetDet SET ") + stamp
-                        + QStringLiteral(", PickedQty = %1, Quantity = %1 WHERE ").arg(n(left))
+                        + QStringLiteral(", PickedQty = ") + picked
+                        + QStringLiteral(", Quantity = ") + picked + QStringLiteral(" WHERE ")
                         + where + QStringLiteral(" RETURNING 1)");
                 }
-                statement += QStringLiteral(" SELECT (SELECT COUNT(*) FROM w), %1")
-                                 .arg(splitID != 0 ? QStringLiteral("(SELECT COUNT(*) FROM sp) "
-                                                                    "+ (SELECT COUNT(*) FROM su)")
-                                                   : QStringLiteral("0"));
-                stock::runCounted(*this, statement, whole.size(), splitID != 0 ? 2 : 0,
+                statement += QStringLiteral(" SELECT (SELECT COUNT(*) FROM w), ")
+                             + (splitID != 0 ? QStringLiteral("(SELECT COUNT(*) FROM sp) "
+                                                              "+ (SELECT COUNT(*) FROM su)")
+                                             : QStringLiteral("0"));
+                stock::runCounted(*this, statement, b.values(), whole.size(), splitID != 0 ? 2 : 0,
                                   QStringLiteral("picked"));
                 if (splitID != 0)
                     left = 0;
             }
             // The line is complete when everything committed to it is picked; the order when
-            // all its lines are.
-            Execute_SQL(
-                QStringLiteral(
-                    "UPDATE tblOrderDet od SET PickedCompleteBy = %1, PickedCompleteDate = "
-                    "LOCALTIMESTAMP(3), PickedQty = od.Quantity FROM (SELECT SUM(PickedQty) AS "
-                    "pq, SUM(Quantity) AS q FROM tblLogDetDet WHERE OrderDetID = %2) s WHERE "
-                    "od.OrderDetID = %2 AND (s.pq IS NULL OR s.q IS NULL OR s.pq = s.q); "
-                    "UPDATE tblOrder SET PickedCompleteBy = %1, PickedCompleteDate = "
-                    "LOCALTIMESTAMP(0) WHERE OrderID = %3 AND NOT EXISTS (SELECT 1 FROM "
-                    "tblOrderDet WHERE OrderID = %3 AND PickedCompleteDate IS NULL)")
-                    .arg(sql::text(strUserName), line, n(lngOrderID)));
+            // all its lines are. $1 the user, $2 the line, $3 the order.
+            static const QString lineDone = QStringLiteral(
+                "UPDATE tblOrderDet od SET PickedCompleteBy = $1, PickedCompleteDate = "
+                "LOCALTIMESTAMP(3), PickedQty = od.Quantity FROM (SELECT SUM(PickedQty) AS "
+                "pq, SUM(Quantity) AS q FROM tblLogDetDet WHERE OrderDetID = $2) s WHERE "
+                "od.OrderDetID = $2 AND (s.pq IS NULL OR s.q IS NULL OR s.pq = s.q)");
+            static const QString orderDone =
+                QStringLiteral("UPDATE tblOrder SET PickedCompleteBy = $1, PickedCompleteDate = "
+                               "LOCALTIMESTAMP(0) WHERE OrderID = $2 AND NOT EXISTS (SELECT 1 FROM "
+                               "tblOrderDet WHERE OrderID = $2 AND PickedCompleteDate IS NULL)");
+            stock::runStatements(*this, {{lineDone, {strUserName, qint64(lngOrderDetID)}},
+                                         {orderDone, {strUserName, qint64(lngOrderID)}}});
         });
         lngQtyPicked = left;
         return Variant();

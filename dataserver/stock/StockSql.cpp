@@ -1,5 +1,6 @@
 #include "dataserver/stock/StockSql.h"
 
+#include "dataserver/ServerBasics.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/DataServerStock.h"
 
@@ -42,9 +43,31 @@ QString lockName(const QString &name)
     return QStringLiteral("SELECT ") + lockCall(sql::text(name));
 }
 
+QString lockNamed(const QString &nameExpr)
+{
+    return QStringLiteral("SELECT ") + lockCall(nameExpr);
+}
+
+PgConnection::Statement lockStatement(const QString &name)
+{
+    static const QString text = lockNamed(QStringLiteral("$1::text"));
+    return {text, {name}};
+}
+
+Recordset runStatements(DataServerCore &core, const QList<PgConnection::Statement> &statements)
+{
+    return underSource(DataServerCore::kSource,
+                       [&] { return core.connection().queryPreparedBatch(statements); });
+}
+
 QString lockStock(qint64 warehouseID, qint64 productID)
 {
-    return lockName(QStringLiteral("stock:%1:%2").arg(warehouseID).arg(productID));
+    return lockName(stockLockName(warehouseID, productID));
+}
+
+QString stockLockName(qint64 warehouseID, qint64 productID)
+{
+    return QStringLiteral("stock:%1:%2").arg(warehouseID).arg(productID);
 }
 
 QString lockStockOf(const QString &warehouseExpr, const QString &productExpr)
@@ -313,14 +336,15 @@ QStringList placementColumns(DataServerCore &core)
     return names;
 }
 
-PartRow takeWhole(Recordset &rows, long &left, QStringList &whole)
+PartRow takeWhole(Recordset &rows, long &left, QStringList &whole, Binds &binds)
 {
     for (; !rows.eof() && left > 0; rows.MoveNext()) {
         const qint64 id = rows.Fields(QStringLiteral("LogDetDetID")).toLong();
         const qint64 q = rows.Fields(QStringLiteral("Quantity")).toLong();
         if (left < q)
             return {id, q};
-        whole << QStringLiteral("(%1, %2)").arg(n(id), n(q));
+        whole << QLatin1Char('(') + binds.add(id, "integer") + QStringLiteral(", ")
+                     + binds.add(q, "integer") + QLatin1Char(')');
         left -= long(q);
     }
     return {};
@@ -329,8 +353,14 @@ PartRow takeWhole(Recordset &rows, long &left, QStringList &whole)
 void runCounted(DataServerCore &core, const QString &statement, qint64 rows, qint64 others,
                 const QString &what)
 {
+    runCounted(core, statement, {}, rows, others, what);
+}
+
+void runCounted(DataServerCore &core, const QString &statement, const QList<Variant> &params,
+                qint64 rows, qint64 others, const QString &what)
+{
     Recordset done;
-    core.GetRst_Static(statement, done);
+    core.GetRst_Static(statement, done, params);
     if (done.Fields(0).toLong() != rows || done.Fields(1).toLong() != others)
         throw stockChanged(what);
 }

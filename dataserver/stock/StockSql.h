@@ -4,6 +4,7 @@
 // journal. Internal to the data server.
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
 #include "dataserver/Variant.h"
 
 #include <QDateTime>
@@ -22,6 +23,9 @@ namespace quiv::stock {
 inline QString n(qint64 value) { return QString::number(value); }
 // A number or NULL, for statement text.
 QString num(const Variant &value);
+// A figure as a parameter, in the digits the statements have always been given it
+// (sql::number); read with a ::numeric cast.
+inline Variant figure(double value) { return Variant(sql::number(value)); }
 // A failure as a stock member reports it: one that came from elsewhere is given the stock
 // members' source.
 DataServerError raised(const DataServerError &e);
@@ -36,7 +40,14 @@ public:
     QString add(const Variant &value, const char *type)
     {
         m_values << value;
-        return QStringLiteral("$%1::%2").arg(m_values.size()).arg(QLatin1String(type));
+        return sql::placeholder(m_values.size()) + QLatin1String("::") + QLatin1String(type);
+    }
+    // Untyped: the value takes the type of where it stands (a text compared with or written to
+    // a citext column stays case-insensitive).
+    QString add(const Variant &value)
+    {
+        m_values << value;
+        return sql::placeholder(m_values.size());
     }
     const QList<Variant> &values() const { return m_values; }
 
@@ -49,11 +60,21 @@ private:
 // workstations working on the same product queue instead of both choosing the same rows (the
 // statements that change rows still check that they are as read).
 QString lockStock(qint64 warehouseID, qint64 productID);
+// The name of that lock, for lockNamed() and lockStatement().
+QString stockLockName(qint64 warehouseID, qint64 productID);
 // The lock call for a warehouse and product given as SQL expressions, for a query that reads
 // the row that names them.
 QString lockStockOf(const QString &warehouseExpr, const QString &productExpr);
 // The same for any other named thing (a receipt header in a warehouse, an outbound pallet).
 QString lockName(const QString &name);
+// The query of lockName() for a name given as an SQL expression of type text.
+QString lockNamed(const QString &nameExpr);
+// lockName() as a statement whose text is the same for every name (the name its parameter).
+PgConnection::Statement lockStatement(const QString &name);
+// Runs `statements` over `core`'s connection in one round trip, each a statement of its own (a
+// lock, then the statements that read under it): a failure is raised under the data server's
+// source, as Execute_SQL and GetRst_Static's callers see it. The rows of the last.
+Recordset runStatements(DataServerCore &core, const QList<PgConnection::Statement> &statements);
 
 // One statement that recomputes the sums of the receipt lines of every (receipt, product) pair
 // and nothing else of their receipts; empty text when there are none. Without `availability`
@@ -155,14 +176,15 @@ QString placementColumnsQuery();
 QStringList placementColumns(DataServerCore &core);
 
 // The placement rows (LogDetDetID, Quantity) that `left` takes whole, walked in their order:
-// each goes to `whole` as "(id, quantity)" and `left` drops by its quantity. The first row with
+// each goes to `whole` as "(id, quantity)", its values in `binds`, and `left` drops by its
+// quantity. The first row with
 // more than is left ends the walk untaken; its id and quantity are returned (0 when none).
 struct PartRow
 {
     qint64 id = 0;
     qint64 quantity = 0;
 };
-PartRow takeWhole(Recordset &rows, long &left, QStringList &whole);
+PartRow takeWhole(Recordset &rows, long &left, QStringList &whole, Binds &binds);
 // INSERT of a copy of the placement rows that `where` selects, every column but the key taken
 // from the row except those in `overrides` (lower-case column name -> SQL expression).
 QString copyPlacement(const QStringList &columns, const QString &where,
@@ -177,5 +199,8 @@ DataServerError invalidCall(const QString &text);
 // the counts are not `rows` and `others`, the stock changed meanwhile (stockChanged(what)).
 void runCounted(DataServerCore &core, const QString &statement, qint64 rows, qint64 others,
                 const QString &what);
+// The same with the values of the statement's parameters.
+void runCounted(DataServerCore &core, const QString &statement, const QList<Variant> &params,
+                qint64 rows, qint64 others, const QString &what);
 
 } // namespace quiv::stock

@@ -48,8 +48,9 @@ void DataServerStock::Post_Transfer(long lngFromWHSEID, const QString &strFromWH
         // opposite directions queue instead of deadlocking.
         const long low = std::min(lngFromWHSEID, lngToWHSEID);
         const long high = std::max(lngFromWHSEID, lngToWHSEID);
-        Execute_SQL(stock::lockStock(low, lngProductID) + QStringLiteral("; ")
-                    + stock::lockStock(high, lngProductID));
+        stock::runStatements(*this,
+                             {stock::lockStatement(stock::stockLockName(low, lngProductID)),
+                              stock::lockStatement(stock::stockLockName(high, lngProductID))});
 
         Recordset groups;
         GetRst_Static(
@@ -57,15 +58,16 @@ void DataServerStock::Post_Transfer(long lngFromWHSEID, const QString &strFromWH
                 "SELECT tblLog.LogID, tblLog.LogRef, SUM(tblLogDetDet.Quantity) AS SumQuantity, "
                 "SUM(tblLogDetDet.Quantity * tblLogDetDet.Weight) AS SumWeight "
                 "FROM tblLogDetDet INNER JOIN tblLog ON tblLogDetDet.LogID = tblLog.LogID "
-                "WHERE OrderDetID = 0 AND FBODetID = 0 AND ProductID = %1 "
-                "AND tblLog.WarehouseID = %2 ")
-                    .arg(n(lngProductID), n(lngFromWHSEID))
-                + (lngFromLogID != 0 ? QStringLiteral("AND tblLogDetDet.LogID = ") + n(lngFromLogID)
-                                     : QStringLiteral("AND PalletID = ") + n(lngPalletID))
+                "WHERE OrderDetID = 0 AND FBODetID = 0 AND ProductID = $1 "
+                "AND tblLog.WarehouseID = $2 ")
+                + (lngFromLogID != 0 ? QStringLiteral("AND tblLogDetDet.LogID = $3")
+                                     : QStringLiteral("AND PalletID = $3"))
                 // A receipt whose free rows hold nothing has nothing to move.
                 + QStringLiteral(" GROUP BY tblLog.LogID, tblLog.LogRef "
                                  "HAVING SUM(tblLogDetDet.Quantity) > 0 ORDER BY tblLog.LogID"),
-            groups);
+            groups,
+            {qint64(lngProductID), qint64(lngFromWHSEID),
+             qint64(lngFromLogID != 0 ? lngFromLogID : lngPalletID)});
 
         long remaining = lngQuantityToTransfer;
         double remainingWeight = dblWeightToTransfer;
@@ -74,9 +76,8 @@ void DataServerStock::Post_Transfer(long lngFromWHSEID, const QString &strFromWH
         if (!groups.eof() && toLocation == 0) {
             Recordset w;
             GetRst_Static(QStringLiteral("SELECT DefaultLocationID FROM tblWarehouse "
-                                         "WHERE WarehouseID = ")
-                              + n(lngToWHSEID),
-                          w);
+                                         "WHERE WarehouseID = $1"),
+                          w, {qint64(lngToWHSEID)});
             if (w.eof() || w.Fields(0).isNull())
                 throw transferFailed(QStringLiteral("The warehouse %1 has no default location to "
                                                     "receive the transfer.")
@@ -91,64 +92,65 @@ void DataServerStock::Post_Transfer(long lngFromWHSEID, const QString &strFromWH
 
             // The twin header: found (revived when voided) or copied from the source header,
             // one poster at a time per reference and warehouse.
-            Recordset twin;
-            GetRst_Static(
-                stock::lockName(QStringLiteral("twin:%1:").arg(lngToWHSEID) + logRef)
-                    + QStringLiteral(
-                          "; WITH f AS (SELECT LogID, Comment FROM tblLog "
-                          "WHERE LogRef IS NOT DISTINCT FROM %1 AND WarehouseID = %2 "
-                          "ORDER BY LogID LIMIT 1), "
-                          "rv AS (UPDATE tblLog SET Comment = '', LogType = 'Receipt' "
-                          "WHERE LogID = (SELECT LogID FROM f WHERE Comment = 'DELETED') "
-                          "RETURNING LogID), "
-                          "ins AS (INSERT INTO tblLog (LogType, LogRef, DonorID, OriginCity, "
-                          "DeliveredBy, TotalFreight, SecHarvNo, Comment, FromOffSite, "
-                          "WarehouseID, "
-                          "DonationType, DeliveryStatusID, DeliveryMethodID, ReceiptTypeID, "
-                          "LogDate, TotalPounds, PrintFlag, PrintedReceipt, PrintedNotice, "
-                          "PrintedSHBlue, LogConfirmed, ConfirmedDate) "
-                          "SELECT LogType, LogRef, DonorID, OriginCity, DeliveredBy, 0, SecHarvNo, "
-                          "Comment, FromOffSite, %2, DonationType, DeliveryStatusID, "
-                          "DeliveryMethodID, ReceiptTypeID, %3, TotalPounds, PrintFlag, "
-                          "PrintedReceipt, PrintedNotice, PrintedSHBlue, LogConfirmed, "
-                          "ConfirmedDate FROM tblLog WHERE LogID = %4 "
-                          "AND NOT EXISTS (SELECT 1 FROM f) RETURNING LogID) "
-                          "SELECT LogID FROM f UNION ALL SELECT LogID FROM ins")
-                          .arg(noRef ? QStringLiteral("NULL") : sql::text(logRef), n(lngToWHSEID),
-                               sql::date(QDate::currentDate()), n(sourceLog)),
-                twin);
+            // $1 the reference, $2 the target warehouse, $3 today, $4 the source header.
+            static const QString twinHeader = QStringLiteral(
+                "WITH f AS (SELECT LogID, Comment FROM tblLog "
+                "WHERE LogRef IS NOT DISTINCT FROM $1 AND WarehouseID = $2::integer "
+                "ORDER BY LogID LIMIT 1), "
+                "rv AS (UPDATE tblLog SET Comment = '', LogType = 'Receipt' "
+                "WHERE LogID = (SELECT LogID FROM f WHERE Comment = 'DELETED') "
+                "RETURNING LogID), "
+                "ins AS (INSERT INTO tblLog (LogType, LogRef, DonorID, OriginCity, "
+                "DeliveredBy, TotalFreight, SecHarvNo, Comment, FromOffSite, "
+                "WarehouseID, "
+                "DonationType, DeliveryStatusID, DeliveryMethodID, ReceiptTypeID, "
+                "LogDate, TotalPounds, PrintFlag, PrintedReceipt, PrintedNotice, "
+                "PrintedSHBlue, LogConfirmed, ConfirmedDate) "
+                "SELECT LogType, LogRef, DonorID, OriginCity, DeliveredBy, 0, SecHarvNo, "
+                "Comment, FromOffSite, $2, DonationType, DeliveryStatusID, "
+                "DeliveryMethodID, ReceiptTypeID, $3::date, TotalPounds, PrintFlag, "
+                "PrintedReceipt, PrintedNotice, PrintedSHBlue, LogConfirmed, "
+                "ConfirmedDate FROM tblLog WHERE LogID = $4::integer "
+                "AND NOT EXISTS (SELECT 1 FROM f) RETURNING LogID) "
+                "SELECT LogID FROM f UNION ALL SELECT LogID FROM ins");
+            Recordset twin = stock::runStatements(
+                *this, {stock::lockStatement(QStringLiteral("twin:%1:").arg(lngToWHSEID) + logRef),
+                        {twinHeader,
+                         {noRef ? Variant::null() : Variant(logRef), qint64(lngToWHSEID),
+                          QDate::currentDate().toString(Qt::ISODate), qint64(sourceLog)}}});
             if (twin.eof())
                 throw transferFailed(
                     QStringLiteral("The receipt %1 could not be found.").arg(logRef));
             long twinLog = long(twin.Fields(0).toLong());
 
             // The twin line, copied with its service fees the first time.
-            Recordset twinLine;
-            GetRst_Static(
-                QStringLiteral(
-                    "WITH f AS (SELECT 1 FROM tblLogDet WHERE LogID = %1 AND ProductID = %2 "
-                    "AND ProductCatID = %3), "
-                    "ins AS (INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, LogDetRef, "
-                    "QuantityRequested, DonorValue, SpecialCode, ProductCondition, AgencyLimit, "
-                    "UnitCost, Pallets, OverrideSellPrice, OnHold, AvailableToOrder, "
-                    "PrintPalletTag, UseOverrideSell, ExpireDate, LastShipDate, ReceivedDate, "
-                    "QuantityReceived, OriginatedID, PublishFlag, Weight, A2HProdCatID, "
-                    "DVPerPound, NutritionID, MeetsNutritionPolicy) "
-                    "SELECT %1, ProductID, ProductCatID, LogDetRef, 0, DonorValue, SpecialCode, "
-                    "ProductCondition, AgencyLimit, UnitCost, Pallets, OverrideSellPrice, OnHold, "
-                    "AvailableToOrder, PrintPalletTag, UseOverrideSell, ExpireDate, LastShipDate, "
-                    "ReceivedDate, 0, OriginatedID, PublishFlag, Weight, A2HProdCatID, "
-                    "DVPerPound, NutritionID, MeetsNutritionPolicy FROM tblLogDet "
-                    "WHERE LogID = %4 AND ProductID = %2 AND ProductCatID = %3 "
-                    "AND NOT EXISTS (SELECT 1 FROM f) RETURNING 1), "
-                    "fees AS (INSERT INTO tblLogSFee (LogID, ProductID, WarehouseID, "
-                    "ServiceFeeID, Amount) SELECT %1, ProductID, %5, ServiceFeeID, Amount "
-                    "FROM tblLogSFee WHERE LogID = %4 AND ProductID = %2 AND WarehouseID = %6 "
-                    "AND EXISTS (SELECT 1 FROM ins) RETURNING 1) "
-                    "SELECT (SELECT count(*) FROM f) + (SELECT count(*) FROM ins)")
-                    .arg(n(twinLog), n(lngProductID), n(lngProductCatID), n(sourceLog),
-                         n(lngToWHSEID), n(lngFromWHSEID)),
-                twinLine);
+            // $1 the twin header, $2 product, $3 category, $4 the source header, $5 the target
+            // warehouse, $6 the source warehouse.
+            static const QString twinLineText = QStringLiteral(
+                "WITH f AS (SELECT 1 FROM tblLogDet WHERE LogID = $1::integer AND ProductID = "
+                "$2::integer AND ProductCatID = $3::integer), "
+                "ins AS (INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, LogDetRef, "
+                "QuantityRequested, DonorValue, SpecialCode, ProductCondition, AgencyLimit, "
+                "UnitCost, Pallets, OverrideSellPrice, OnHold, AvailableToOrder, "
+                "PrintPalletTag, UseOverrideSell, ExpireDate, LastShipDate, ReceivedDate, "
+                "QuantityReceived, OriginatedID, PublishFlag, Weight, A2HProdCatID, "
+                "DVPerPound, NutritionID, MeetsNutritionPolicy) "
+                "SELECT $1, ProductID, ProductCatID, LogDetRef, 0, DonorValue, SpecialCode, "
+                "ProductCondition, AgencyLimit, UnitCost, Pallets, OverrideSellPrice, OnHold, "
+                "AvailableToOrder, PrintPalletTag, UseOverrideSell, ExpireDate, LastShipDate, "
+                "ReceivedDate, 0, OriginatedID, PublishFlag, Weight, A2HProdCatID, "
+                "DVPerPound, NutritionID, MeetsNutritionPolicy FROM tblLogDet "
+                "WHERE LogID = $4::integer AND ProductID = $2 AND ProductCatID = $3 "
+                "AND NOT EXISTS (SELECT 1 FROM f) RETURNING 1), "
+                "fees AS (INSERT INTO tblLogSFee (LogID, ProductID, WarehouseID, "
+                "ServiceFeeID, Amount) SELECT $1, ProductID, $5::integer, ServiceFeeID, Amount "
+                "FROM tblLogSFee WHERE LogID = $4 AND ProductID = $2 AND WarehouseID = "
+                "$6::integer AND EXISTS (SELECT 1 FROM ins) RETURNING 1) "
+                "SELECT (SELECT count(*) FROM f) + (SELECT count(*) FROM ins)");
+            const Recordset twinLine = stock::runStatements(
+                *this, {{twinLineText,
+                         {qint64(twinLog), qint64(lngProductID), qint64(lngProductCatID),
+                          qint64(sourceLog), qint64(lngToWHSEID), qint64(lngFromWHSEID)}}});
             if (twinLine.Fields(0).toLong() == 0)
                 throw transferFailed(QStringLiteral("The receipt %1 has no line of product %2 in "
                                                     "category %3 to transfer.")
@@ -187,43 +189,47 @@ void DataServerStock::Post_Transfer(long lngFromWHSEID, const QString &strFromWH
                                 movedWeight, failure, nowLocal()))
                 throw transferFailed(failure);
 
-            const QString line = QStringLiteral("TransferID = %1 AND LogID = %2 AND ProductID = %3 "
-                                                "AND ProductCatID = %4 AND PalletID = %5")
-                                     .arg(n(lngTransferID), n(sourceLog), n(lngProductID),
-                                          n(lngProductCatID), n(targetPallet));
             if (add) {
-                QString statement =
-                    QStringLiteral("WITH u AS (UPDATE tblLogTransferDet SET "
-                                   "Quantity = COALESCE(Quantity, 0) + %1, TWeight = TWeight + %2 "
-                                   "WHERE %3 RETURNING 1) INSERT INTO tblLogTransferDet "
-                                   "(TransferID, LogID, ProductID, ProductCatID, Quantity, "
-                                   "NewLogID, PalletID, TWeight) SELECT %4, %5, %6, %7, %1, %8, "
-                                   "%9, %2 WHERE NOT EXISTS (SELECT 1 FROM u)")
-                        .arg(n(moved), sql::number(movedWeight), line, n(lngTransferID),
-                             n(sourceLog), n(lngProductID), n(lngProductCatID), n(twinLog),
-                             n(targetPallet));
+                // $1 transfer, $2 source header, $3 product, $4 category, $5 pallet, $6 units,
+                // $7 weight, $8 twin header.
+                static const QString added = QStringLiteral(
+                    "WITH u AS (UPDATE tblLogTransferDet SET Quantity = COALESCE(Quantity, 0) + "
+                    "$6::integer, TWeight = TWeight + $7::numeric WHERE TransferID = $1::integer "
+                    "AND LogID = $2::integer AND ProductID = $3::integer AND ProductCatID = "
+                    "$4::integer AND PalletID = $5::integer RETURNING 1) INSERT INTO "
+                    "tblLogTransferDet (TransferID, LogID, ProductID, ProductCatID, Quantity, "
+                    "NewLogID, PalletID, TWeight) SELECT $1, $2, $3, $4, $6, $8::integer, $5, $7 "
+                    "WHERE NOT EXISTS (SELECT 1 FROM u)");
+                QList<PgConnection::Statement> statements{
+                    {added,
+                     {qint64(lngTransferID), qint64(sourceLog), qint64(lngProductID),
+                      qint64(lngProductCatID), qint64(targetPallet), qint64(moved),
+                      stock::figure(movedWeight), qint64(twinLog)}}};
                 if (targetPallet != 0) {
                     // In transit: the pallet is held in the target warehouse until received.
-                    const QString pallet = QStringLiteral("WarehouseID = %1 AND PalletID = %2")
-                                               .arg(n(lngToWHSEID), n(targetPallet));
-                    statement +=
-                        QStringLiteral("; UPDATE tblLogDetDet SET OnHold = 1 WHERE ") + pallet
-                        + QStringLiteral("; SELECT procUpdateSumLogDetSet(array_agg(LogID), "
-                                         "array_agg(ProductID)) FROM (SELECT DISTINCT LogID, "
-                                         "ProductID FROM tblLogDetDet WHERE ")
-                        + pallet + QStringLiteral(") x");
+                    const QList<Variant> pallet{qint64(lngToWHSEID), qint64(targetPallet)};
+                    statements.append({QStringLiteral("UPDATE tblLogDetDet SET OnHold = 1 WHERE "
+                                                      "WarehouseID = $1 AND PalletID = $2"),
+                                       pallet});
+                    statements.append(
+                        {QStringLiteral("SELECT procUpdateSumLogDetSet(array_agg(LogID), "
+                                        "array_agg(ProductID)) FROM (SELECT DISTINCT LogID, "
+                                        "ProductID FROM tblLogDetDet WHERE WarehouseID = $1 AND "
+                                        "PalletID = $2) x"),
+                         pallet});
                 }
-                Execute_SQL(statement);
+                stock::runStatements(*this, statements);
             } else {
-                Execute_SQL(QStringLiteral("DELETE FROM tblLogTransferDet WHERE "
-                                           "tblLogTransferDet.TransferID = %1 "
-                                           "AND tblLogTransferDet.NewLogID = %2 "
-                                           "AND tblLogTransferDet.ProductID = %3 "
-                                           "AND tblLogTransferDet.ProductCatID = %4 "
-                                           "AND tblLogTransferDet.Quantity = %5 "
-                                           "AND tblLogTransferDet.PalletID = %6")
-                                .arg(n(lngTransferID), n(sourceLog), n(lngProductID),
-                                     n(lngProductCatID), n(moved), n(lngPalletID)));
+                stock::runStatements(
+                    *this, {{QStringLiteral("DELETE FROM tblLogTransferDet WHERE "
+                                            "tblLogTransferDet.TransferID = $1 "
+                                            "AND tblLogTransferDet.NewLogID = $2 "
+                                            "AND tblLogTransferDet.ProductID = $3 "
+                                            "AND tblLogTransferDet.ProductCatID = $4 "
+                                            "AND tblLogTransferDet.Quantity = $5 "
+                                            "AND tblLogTransferDet.PalletID = $6"),
+                             {qint64(lngTransferID), qint64(sourceLog), qint64(lngProductID),
+                              qint64(lngProductCatID), qint64(moved), qint64(lngPalletID)}}});
             }
         }
     });

@@ -10,27 +10,28 @@ namespace quiv {
 bool DataServerStock::Master_WIP_Adjust(long lngOBPalletID, long lngProductID, long lngProductCatID,
                                       long lngQuantity, double dblWeight)
 {
-    using stock::n;
     requireFinite(kSource, QStringLiteral("Master_WIP_Adjust"), {{"weight", dblWeight}});
     PgConnection &c = connection();
-    const QString key = QStringLiteral("OBPalletID = %1 AND ProductID = %2 AND ProductCatID = %3")
-                            .arg(n(lngOBPalletID), n(lngProductID), n(lngProductCatID));
     // The row is added to in place; a missing row is inserted only while the pallet's lock is
     // held, so two workstations never make two rows of one product on one pallet.
-    const QString statement =
-        stock::lockName(QStringLiteral("wip:%1:%2:%3")
-                            .arg(lngOBPalletID)
-                            .arg(lngProductID)
-                            .arg(lngProductCatID))
-        + QStringLiteral("; WITH u AS (UPDATE tblWIPInventory SET Quantity = Quantity + %1, "
-                         "Weight = Weight + %2 WHERE WIPInventoryID = (SELECT MIN(WIPInventoryID) "
-                         "FROM tblWIPInventory WHERE %3) RETURNING 1) "
-                         "INSERT INTO tblWIPInventory (OBPalletID, ProductID, ProductCatID, "
-                         "Quantity, Weight) SELECT %4, %5, %6, %1, %2 WHERE %1 > 0 "
-                         "AND NOT EXISTS (SELECT 1 FROM u)")
-              .arg(n(lngQuantity), sql::number(dblWeight), key, n(lngOBPalletID), n(lngProductID),
-                   n(lngProductCatID));
-    perform(c, [&] { Execute_SQL(statement); });
+    // $1 pallet, $2 product, $3 category, $4 units, $5 weight.
+    static const QString added = QStringLiteral(
+        "WITH u AS (UPDATE tblWIPInventory SET Quantity = Quantity + $4::integer, "
+        "Weight = Weight + $5::numeric WHERE WIPInventoryID = (SELECT MIN(WIPInventoryID) "
+        "FROM tblWIPInventory WHERE OBPalletID = $1::integer AND ProductID = $2::integer AND "
+        "ProductCatID = $3::integer) RETURNING 1) "
+        "INSERT INTO tblWIPInventory (OBPalletID, ProductID, ProductCatID, Quantity, Weight) "
+        "SELECT $1, $2, $3, $4, $5 WHERE $4 > 0 AND NOT EXISTS (SELECT 1 FROM u)");
+    const QList<Variant> values{qint64(lngOBPalletID), qint64(lngProductID),
+                                qint64(lngProductCatID), qint64(lngQuantity),
+                                stock::figure(dblWeight)};
+    perform(c, [&] {
+        stock::runStatements(*this, {stock::lockStatement(QStringLiteral("wip:%1:%2:%3")
+                                                              .arg(lngOBPalletID)
+                                                              .arg(lngProductID)
+                                                              .arg(lngProductCatID)),
+                                     {added, values}});
+    });
     return true;
 }
 
