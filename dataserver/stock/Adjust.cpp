@@ -169,13 +169,15 @@ bool DataServerStock::adjustStock(long lngWarehouseID, long lngProductID, long l
 
     // Settings and product, under the stock lock of the product in the warehouse.
     Recordset head;
-    GetRst_Static(QStringLiteral("SELECT fb.UseBarCode, p.ProductID, p.MixedProduct, "
-                                 "p.UnitWeight, p.ProductRef FROM (SELECT UseBarCode "
-                                 "FROM tblFoodBank ORDER BY FoodBankID LIMIT 1) fb "
-                                 "LEFT JOIN tblProduct p ON p.ProductID = %1 "
-                                 "CROSS JOIN (%2) lk")
-                      .arg(n(lngProductID), stock::lockStock(lngWarehouseID, lngProductID)),
-                  head);
+    static const QString headRead =
+        sql::compose(QStringLiteral("SELECT fb.UseBarCode, p.ProductID, p.MixedProduct, "
+                                    "p.UnitWeight, p.ProductRef FROM (SELECT UseBarCode "
+                                    "FROM tblFoodBank ORDER BY FoodBankID LIMIT 1) fb "
+                                    "LEFT JOIN tblProduct p ON p.ProductID = $1 "
+                                    "CROSS JOIN (%1) lk"),
+                     {stock::lockNamed(QStringLiteral("$2::text"))});
+    GetRst_Static(headRead, head,
+                  {qint64(lngProductID), stock::stockLockName(lngWarehouseID, lngProductID)});
     if (head.eof())
         throw DataServerError(err::NoCurrentRecord, kSource,
                               QStringLiteral("Cannot find a valid tblFoodbank record"));
@@ -190,17 +192,22 @@ bool DataServerStock::adjustStock(long lngWarehouseID, long lngProductID, long l
         dblWeightAdjust = unitWeight.toDouble() * double(lngQtyAdjust);
 
     const bool byLog = lngLogID != 0 || !barcode;
+    stock::Binds rowValues;
     QString where = QStringLiteral(" WHERE ");
     if (byLog)
-        where += QStringLiteral("tblLogDetDet.LogID = ") + n(lngLogID) + QStringLiteral(" AND ");
-    where += QStringLiteral(" tblLogDetDet.ProductID = %1 AND tblLogDetDet.ProductCatID = %2 "
-                            "AND tblLogDetDet.WarehouseID = %3 AND OrderDetID = 0 "
-                            "AND FBODetID = 0 ")
-                 .arg(n(lngProductID), n(lngProductCatID), n(lngWarehouseID));
+        where += QStringLiteral("tblLogDetDet.LogID = ") + rowValues.add(qint64(lngLogID))
+                 + QStringLiteral(" AND ");
+    where +=
+        sql::compose(QStringLiteral(" tblLogDetDet.ProductID = %1 AND "
+                                    "tblLogDetDet.ProductCatID = %2 AND "
+                                    "tblLogDetDet.WarehouseID = %3 AND OrderDetID = 0 "
+                                    "AND FBODetID = 0 "),
+                     {rowValues.add(qint64(lngProductID)), rowValues.add(qint64(lngProductCatID)),
+                      rowValues.add(qint64(lngWarehouseID))});
     if (lngPalletID != 0)
-        where += QStringLiteral(" AND PalletID = ") + n(lngPalletID);
+        where += QStringLiteral(" AND PalletID = ") + rowValues.add(qint64(lngPalletID));
     else if (lngLocationID != 0)
-        where += QStringLiteral(" AND LocationID = ") + n(lngLocationID);
+        where += QStringLiteral(" AND LocationID = ") + rowValues.add(qint64(lngLocationID));
     // Taking away: first in, first out; adding: onto the newest.
     const QString order = lngQtyAdjust <= 0
                               ? QStringLiteral(" ORDER BY tblLogDet.ReceivedDate ASC NULLS FIRST, "
@@ -215,7 +222,7 @@ bool DataServerStock::adjustStock(long lngWarehouseID, long lngProductID, long l
                           "INNER JOIN tblLog ON tblLogDetDet.LogID = tblLog.LogID "
                           "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID")
                       + where + order,
-                  m_rstAdjust);
+                  m_rstAdjust, rowValues.values());
 
     const stock::JournalCommon common{dateTransDate,   strUser,        strAdjReason, strComment,
                                       strOrigLocation, strNewLocation, lngOrderDetID};
@@ -328,27 +335,35 @@ bool DataServerStock::adjustStock(long lngWarehouseID, long lngProductID, long l
         // No free row fits: a new row, after the newest row of the product (any state) or on a
         // receipt line of the product.
         Recordset found;
-        GetRst_Static(
-            QStringLiteral(
-                "SELECT COALESCE(NULLIF(%1, 0), NULLIF((SELECT DefaultLocationID "
-                "FROM tblWarehouse WHERE WarehouseID = %2), 0), (SELECT LocationID "
-                "FROM tblLocation WHERE WarehouseID = %2 ORDER BY LocationID LIMIT 1), 0) "
-                "AS UseLocation, t.* FROM (SELECT 1) one LEFT JOIN LATERAL (")
-                    .arg(n(lngLocationID), n(lngWarehouseID))
-                + kRowColumns
-                + QStringLiteral(
-                      " FROM tblLogDetDet INNER JOIN tblLog ON tblLogDetDet.LogID = tblLog.LogID "
-                      "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
-                      "WHERE tblLogDetDet.ProductID = %1 AND tblLogDetDet.ProductCatID = %2 "
-                      "AND tblLogDetDet.WarehouseID = %3")
-                      .arg(n(lngProductID), n(lngProductCatID), n(lngWarehouseID))
-                + (lngPalletID != 0
-                       ? QStringLiteral(" AND tblLogDetDet.PalletID = ") + n(lngPalletID)
-                       : QString())
-                + (byLog ? QStringLiteral(" AND tblLogDetDet.LogID = ") + n(lngLogID) : QString())
-                + QStringLiteral(" ORDER BY tblLogDetDet.TransDate DESC NULLS LAST, "
-                                 "tblLogDetDet.LogDetDetID DESC LIMIT 1) t ON true"),
-            found);
+        stock::Binds foundValues;
+        const QString location = foundValues.add(qint64(lngLocationID), "integer");
+        const QString warehouse = foundValues.add(qint64(lngWarehouseID), "integer");
+        QString newest =
+            sql::compose(QStringLiteral("SELECT COALESCE(NULLIF(%1, 0), NULLIF((SELECT "
+                                        "DefaultLocationID FROM tblWarehouse WHERE WarehouseID = "
+                                        "%2), 0), (SELECT LocationID FROM tblLocation WHERE "
+                                        "WarehouseID = %2 ORDER BY LocationID LIMIT 1), 0) "
+                                        "AS UseLocation, t.* FROM (SELECT 1) one LEFT JOIN "
+                                        "LATERAL ("),
+                         {location, warehouse})
+            + kRowColumns
+            + sql::compose(QStringLiteral(" FROM tblLogDetDet INNER JOIN tblLog ON "
+                                          "tblLogDetDet.LogID = tblLog.LogID INNER JOIN tblProduct "
+                                          "ON tblLogDetDet.ProductID = tblProduct.ProductID "
+                                          "WHERE tblLogDetDet.ProductID = %1 AND "
+                                          "tblLogDetDet.ProductCatID = %2 AND "
+                                          "tblLogDetDet.WarehouseID = %3"),
+                           {foundValues.add(qint64(lngProductID), "integer"),
+                            foundValues.add(qint64(lngProductCatID), "integer"), warehouse});
+        if (lngPalletID != 0)
+            newest += QStringLiteral(" AND tblLogDetDet.PalletID = ")
+                      + foundValues.add(qint64(lngPalletID), "integer");
+        if (byLog)
+            newest += QStringLiteral(" AND tblLogDetDet.LogID = ")
+                      + foundValues.add(qint64(lngLogID), "integer");
+        newest += QStringLiteral(" ORDER BY tblLogDetDet.TransDate DESC NULLS LAST, "
+                                 "tblLogDetDet.LogDetDetID DESC LIMIT 1) t ON true");
+        GetRst_Static(newest, found, foundValues.values());
         m_rstAdjust = found;
         lngLocationID = long(found.Fields(QStringLiteral("UseLocation")).toLong());
         const long q = lngQtyAdjust;
@@ -396,17 +411,16 @@ bool DataServerStock::adjustStock(long lngWarehouseID, long lngProductID, long l
                     "tblLog.LogRef FROM tblProduct INNER JOIN tblLogDet "
                     "ON tblProduct.ProductID = tblLogDet.ProductID "
                     "LEFT JOIN tblLog ON tblLog.LogID = tblLogDet.LogID "
-                    "WHERE tblProduct.ProductID = %1 AND tblLogDet.LogID = %2 LIMIT 1) "
+                    "WHERE tblProduct.ProductID = $1 AND tblLogDet.LogID = $2 LIMIT 1) "
                     "UNION ALL (SELECT 2, tblLogDet.LogID, tblLog.LogType, tblLog.LogRef "
                     "FROM tblProduct INNER JOIN tblLogDet "
                     "ON tblProduct.ProductID = tblLogDet.ProductID "
                     "INNER JOIN tblLog ON tblLog.LogID = tblLogDet.LogID "
-                    "WHERE tblProduct.ProductID = %1 AND tblLog.WarehouseID = %3 "
+                    "WHERE tblProduct.ProductID = $1 AND tblLog.WarehouseID = $3 "
                     "AND tblLog.LogType = 'Receipt' "
                     "ORDER BY tblLogDet.ReceivedDate DESC NULLS LAST, tblLogDet.LogID DESC "
-                    "LIMIT 1)) x ORDER BY Pick LIMIT 1")
-                    .arg(n(lngProductID), n(lngLogID), n(lngWarehouseID)),
-                receipt);
+                    "LIMIT 1)) x ORDER BY Pick LIMIT 1"),
+                receipt, {qint64(lngProductID), qint64(lngLogID), qint64(lngWarehouseID)});
             if (receipt.eof()) {
                 strError = missingStock(lngPalletID, productRef, q);
                 return false;

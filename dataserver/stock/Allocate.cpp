@@ -240,27 +240,26 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
                 const bool usePick = line.Fields(QStringLiteral("UsePickLocations")).toLong() != 0;
                 const bool useBarcode = line.Fields(QStringLiteral("UseBarCode")).toLong() != 0;
                 stock::Binds generalValues;
-                const QString general =
+                const QString general = sql::compose(
                     QStringLiteral("dd.ProductID = %1 AND dd.ProductCatID = %2 "
                                    "AND dd.WarehouseID = %3 AND dd.Quantity > 0 "
                                    "AND dd.OrderDetID = 0 AND dd.FBODetID = 0 AND ld.OnHold = 0 "
                                    "AND dd.OnHold = 0 AND loc.OnHold = 0 "
-                                   "AND g.LogType <> 'PreReceipt'")
-                        .arg(generalValues.add(line.Fields(QStringLiteral("ProductID")), "integer"),
-                             generalValues.add(line.Fields(QStringLiteral("ProductCatID")),
-                                               "integer"),
-                             generalValues.add(line.Fields(QStringLiteral("WarehouseID")),
-                                               "integer"));
+                                   "AND g.LogType <> 'PreReceipt'"),
+                    {generalValues.add(line.Fields(QStringLiteral("ProductID")), "integer"),
+                     generalValues.add(line.Fields(QStringLiteral("ProductCatID")), "integer"),
+                     generalValues.add(line.Fields(QStringLiteral("WarehouseID")), "integer")});
 
                 // A row the caller names is taken only while it is free: a row committed
                 // elsewhere is never committed a second time.
                 stock::Binds namedValues;
                 const QString first =
                     lngLogDetDetID != 0
-                        ? candidates(QStringLiteral("dd.LogDetDetID = %1 AND dd.OrderDetID = 0 "
-                                                    "AND dd.FBODetID = 0")
-                                         .arg(namedValues.add(qint64(lngLogDetDetID), "integer")),
-                                     QStringLiteral("dd.LogDetDetID"))
+                        ? candidates(
+                            sql::compose(QStringLiteral("dd.LogDetDetID = %1 AND dd.OrderDetID = 0 "
+                                                        "AND dd.FBODetID = 0"),
+                                         {namedValues.add(qint64(lngLogDetDetID), "integer")}),
+                            QStringLiteral("dd.LogDetDetID"))
                         : candidates(general, usePick
                                                   ? kRank + QStringLiteral(", ") + kExpiry
                                                         + QStringLiteral(", ") + kReceived
@@ -359,9 +358,10 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const QList<Variant>
     };
 
     const auto inputs = [&b](const Variant &level) {
-        return QStringLiteral("SELECT LogDetDetID AS k, %1 AS LevelID, LogID, ProductID, "
-                              "ProductCatID, WarehouseID FROM t")
-            .arg(b.add(qint64(level.toLong()), "integer"));
+        return sql::compose(
+            QStringLiteral("SELECT LogDetDetID AS k, %1 AS LevelID, LogID, ProductID, "
+                           "ProductCatID, WarehouseID FROM t"),
+            {b.add(qint64(level.toLong()), "integer")});
     };
     // Each price is worked out once per row taken, not once per row for every row the plan
     // joins it with.
@@ -405,43 +405,48 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const QList<Variant>
                             : QStringLiteral("t.Weight");
     // A whole mixed-product row committed at another unit weight is journalled.
     const QString journal =
-        mixed && haveWeight
-            ? QStringLiteral(
-                  ", j AS (INSERT INTO tblLogAdjust (LogDetDetID, LogID, ProductID, ProductCatID, "
-                  "WarehouseID, DonorValue, Weight, TransDate, ServiceFeeID, Comments, "
-                  "OrigLocation, NewLocation, OrigQty, AdjQty, AdjReasonID, UserName, PalletID, "
-                  "AdjWeight, SumServiceFee, SumPurchaseCost) "
-                  "SELECT t.LogDetDetID, t.LogID, t.ProductID, t.ProductCatID, t.WarehouseID, "
-                  "t.DonorValue, %1, %2, 0, 'Adjust Weight on Commit', '', '', 0, 0, %3, "
-                  "'System', t.PalletID, t.Quantity * %1 - t.Quantity * t.Weight, 0, 0 "
-                  "FROM t JOIN u ON u.LogDetDetID = t.LogDetDetID "
-                  "JOIN tblLog g ON g.LogID = t.LogID WHERE t.Take = t.Quantity "
-                  "AND t.Quantity * %1 <> t.Quantity * t.Weight "
-                  "AND g.LogType IS DISTINCT FROM 'PreReceipt' RETURNING 1)")
-                  .arg(unitWeight(), now(), sql::text(adjreason::kAdjustOnCommit))
-            : QString();
+        mixed && haveWeight ? sql::compose(
+            QStringLiteral(
+                ", j AS (INSERT INTO tblLogAdjust (LogDetDetID, LogID, ProductID, ProductCatID, "
+                "WarehouseID, DonorValue, Weight, TransDate, ServiceFeeID, Comments, "
+                "OrigLocation, NewLocation, OrigQty, AdjQty, AdjReasonID, UserName, PalletID, "
+                "AdjWeight, SumServiceFee, SumPurchaseCost) "
+                "SELECT t.LogDetDetID, t.LogID, t.ProductID, t.ProductCatID, t.WarehouseID, "
+                "t.DonorValue, %1, %2, 0, 'Adjust Weight on Commit', '', '', 0, 0, %3, "
+                "'System', t.PalletID, t.Quantity * %1 - t.Quantity * t.Weight, 0, 0 "
+                "FROM t JOIN u ON u.LogDetDetID = t.LogDetDetID "
+                "JOIN tblLog g ON g.LogID = t.LogID WHERE t.Take = t.Quantity "
+                "AND t.Quantity * %1 <> t.Quantity * t.Weight "
+                "AND g.LogType IS DISTINCT FROM 'PreReceipt' RETURNING 1)"),
+            {unitWeight(), now(), b.add(adjreason::kAdjustOnCommit, "text")})
+                            : QString();
 
     const QString statement =
         QStringLiteral("WITH r AS (") + strSQL
-        + QStringLiteral("), t AS (SELECT r.*, LEAST(r.Quantity, %1 - r.Before) AS Take FROM r "
-                         "WHERE r.Before < %1)")
-              .arg(need)
+        + sql::compose(
+            QStringLiteral("), t AS (SELECT r.*, LEAST(r.Quantity, %1 - r.Before) AS Take FROM r "
+                           "WHERE r.Before < %1)"),
+            {need})
         + pricing + QStringLiteral(", u AS (UPDATE tblLogDetDet d SET ") + set
         + QStringLiteral(" FROM t") + pricedFrom
-        + QStringLiteral(" WHERE d.LogDetDetID = t.LogDetDetID AND d.OrderDetID = 0 "
-                         "AND d.FBODetID = %1 AND d.Quantity = t.Quantity "
-                         "RETURNING d.LogDetDetID, %2), ")
-              .arg(b.add(qint64(lngFBODetID), "integer"), kMoveColumns.arg(QStringLiteral("d.")))
-        + QStringLiteral(
-              "rest AS (INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, WarehouseID, "
-              "LogID, LocationID, PalletID, Quantity, PurchCost, ServiceFee, Weight, OrderDetID, "
-              "FBODetID, PalletIDBC, OnHold) SELECT COALESCE(date_trunc('day', t.TransDate), %1), "
-              "t.ProductID, t.ProductCatID, t.WarehouseID, t.LogID, t.LocationID, t.PalletID, "
-              "t.Quantity - t.Take, t.PurchCost, t.ServiceFee, %2, t.OrderDetID, t.FBODetID, '', "
-              "t.OnHold FROM t JOIN u ON u.LogDetDetID = t.LogDetDetID WHERE t.Take < t.Quantity "
-              "RETURNING %3)")
-              .arg(b.add(QDateTime(QDate::currentDate(), QTime()), "timestamp"), remainderWeight,
-                   kMoveColumns.arg(QString()))
+        + sql::compose(
+            QStringLiteral(" WHERE d.LogDetDetID = t.LogDetDetID AND d.OrderDetID = 0 "
+                           "AND d.FBODetID = %1 AND d.Quantity = t.Quantity "
+                           "RETURNING d.LogDetDetID, %2), "),
+            {b.add(qint64(lngFBODetID), "integer"), kMoveColumns.arg(QStringLiteral("d."))})
+        + sql::compose(
+            QStringLiteral(
+                "rest AS (INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, "
+                "WarehouseID, "
+                "LogID, LocationID, PalletID, Quantity, PurchCost, ServiceFee, Weight, OrderDetID, "
+                "FBODetID, PalletIDBC, OnHold) SELECT COALESCE(date_trunc('day', t.TransDate), "
+                "%1), "
+                "t.ProductID, t.ProductCatID, t.WarehouseID, t.LogID, t.LocationID, t.PalletID, "
+                "t.Quantity - t.Take, t.PurchCost, t.ServiceFee, %2, t.OrderDetID, t.FBODetID, '', "
+                "t.OnHold FROM t JOIN u ON u.LogDetDetID = t.LogDetDetID WHERE t.Take < t.Quantity "
+                "RETURNING %3)"),
+            {b.add(QDateTime(QDate::currentDate(), QTime()), "timestamp"), remainderWeight,
+             kMoveColumns.arg(QString())})
         + journal + movedSums()
         + QStringLiteral(
             " SELECT t.LogID, t.ProductID, t.ProductCatID, t.WarehouseID, t.Take, "
@@ -475,7 +480,6 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const QList<Variant>
 void DataServerStock::allocateFoodBoxes(const Recordset &rstLine, long lngOrderDetID,
                                         StockTouched &touched)
 {
-    const QString line = n(lngOrderDetID);
     const bool usePick = rstLine.Fields(QStringLiteral("UsePickLocations")).toLong() != 0;
     long wanted = long(rstLine.Fields(QStringLiteral("Quantity")).toLong());
 
@@ -483,13 +487,13 @@ void DataServerStock::allocateFoodBoxes(const Recordset &rstLine, long lngOrderD
     GetRst_Static(QStringLiteral("SELECT f.FBOID, f.OrderQuantity, f.ShippedQuantity, d.FBODetID, "
                                  "COALESCE(d.RequiredQuantity, 0) AS RequiredQuantity "
                                  "FROM tblFBO f LEFT JOIN tblFBODet d ON d.FBOID = f.FBOID "
-                                 "WHERE f.ParentProductID = %1 AND f.WarehouseID = %2 "
+                                 "WHERE f.ParentProductID = $1 AND f.WarehouseID = $2 "
                                  "AND f.Status = '6-Completed' "
                                  "AND f.OrderQuantity > f.ShippedQuantity "
-                                 "ORDER BY f.FBOrderDate ASC NULLS FIRST, f.FBOID, d.FBODetID")
-                      .arg(n(rstLine.Fields(QStringLiteral("ProductID")).toLong()),
-                           n(rstLine.Fields(QStringLiteral("WarehouseID")).toLong())),
-                  orders);
+                                 "ORDER BY f.FBOrderDate ASC NULLS FIRST, f.FBOID, d.FBODetID"),
+                  orders,
+                  {rstLine.Fields(QStringLiteral("ProductID")).toLong(),
+                   rstLine.Fields(QStringLiteral("WarehouseID")).toLong()});
 
     struct FoodBoxOrder
     {
@@ -527,37 +531,41 @@ void DataServerStock::allocateFoodBoxes(const Recordset &rstLine, long lngOrderD
             long units =
                 long(std::nearbyint(double(component.second) / double(fbo.ordered) * double(take)));
             stock::Binds fboValues;
-            AllocatePallet(candidates(QStringLiteral("dd.FBODetID = %1 AND dd.OrderDetID = 0")
-                                          .arg(fboValues.add(qint64(component.first), "integer")),
-                                      componentOrder),
-                           fboValues.values(), rstLine, lngOrderDetID, 0, 0, false, false, units,
-                           kNoWeight, component.first, touched);
+            AllocatePallet(
+                candidates(sql::compose(QStringLiteral("dd.FBODetID = %1 AND dd.OrderDetID = 0"),
+                                        {fboValues.add(qint64(component.first), "integer")}),
+                           componentOrder),
+                fboValues.values(), rstLine, lngOrderDetID, 0, 0, false, false, units, kNoWeight,
+                component.first, touched);
         }
 
         // Finished boxes: whole rows while they fit, the last one split (the committed part is
         // the new row).
         Recordset boxes;
         GetRst_Static(
-            QStringLiteral(
-                "WITH c AS (SELECT b.FoodBoxInvID, b.Quantity, b.PalletID, b.LocationID, "
-                "COALESCE(SUM(b.Quantity) OVER (ORDER BY %1, b.PalletID, b.FoodBoxInvID ROWS "
-                "BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS Before FROM tblFoodBoxInv b "
-                "LEFT JOIN tblLocation loc ON loc.LocationID = b.LocationID "
-                "WHERE b.FBOID = %2 AND b.OrderDetID = 0), "
-                "t AS (SELECT c.*, LEAST(c.Quantity, %3 - c.Before) AS Take FROM c "
-                "WHERE c.Before < %3), "
-                "u AS (UPDATE tblFoodBoxInv b SET "
-                "OrderDetID = CASE WHEN t.Take < t.Quantity THEN 0 ELSE %4 END, "
-                "Quantity = b.Quantity - CASE WHEN t.Take < t.Quantity THEN t.Take ELSE 0 END "
-                "FROM t WHERE b.FoodBoxInvID = t.FoodBoxInvID AND b.OrderDetID = 0 "
-                "AND b.Quantity = t.Quantity RETURNING b.FoodBoxInvID), "
-                "i AS (INSERT INTO tblFoodBoxInv (FBOID, PalletID, Quantity, LocationID, "
-                "OrderDetID) "
-                "SELECT %2, t.PalletID, t.Take, t.LocationID, %4 FROM t "
-                "JOIN u ON u.FoodBoxInvID = t.FoodBoxInvID WHERE t.Take < t.Quantity RETURNING 1) "
-                "SELECT (SELECT count(*) FROM t) AS Chosen, (SELECT count(*) FROM u) AS Done")
-                .arg(kRank, n(fbo.id), n(take), line),
-            boxes);
+            sql::compose(
+                QStringLiteral(
+                    "WITH c AS (SELECT b.FoodBoxInvID, b.Quantity, b.PalletID, b.LocationID, "
+                    "COALESCE(SUM(b.Quantity) OVER (ORDER BY %1, b.PalletID, b.FoodBoxInvID ROWS "
+                    "BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS Before FROM tblFoodBoxInv "
+                    "b "
+                    "LEFT JOIN tblLocation loc ON loc.LocationID = b.LocationID "
+                    "WHERE b.FBOID = $1::integer AND b.OrderDetID = 0), "
+                    "t AS (SELECT c.*, LEAST(c.Quantity, $2::integer - c.Before) AS Take FROM c "
+                    "WHERE c.Before < $2), "
+                    "u AS (UPDATE tblFoodBoxInv b SET "
+                    "OrderDetID = CASE WHEN t.Take < t.Quantity THEN 0 ELSE $3::integer END, "
+                    "Quantity = b.Quantity - CASE WHEN t.Take < t.Quantity THEN t.Take ELSE 0 END "
+                    "FROM t WHERE b.FoodBoxInvID = t.FoodBoxInvID AND b.OrderDetID = 0 "
+                    "AND b.Quantity = t.Quantity RETURNING b.FoodBoxInvID), "
+                    "i AS (INSERT INTO tblFoodBoxInv (FBOID, PalletID, Quantity, LocationID, "
+                    "OrderDetID) "
+                    "SELECT $1, t.PalletID, t.Take, t.LocationID, $3 FROM t "
+                    "JOIN u ON u.FoodBoxInvID = t.FoodBoxInvID WHERE t.Take < t.Quantity RETURNING "
+                    "1) "
+                    "SELECT (SELECT count(*) FROM t) AS Chosen, (SELECT count(*) FROM u) AS Done"),
+                {kRank}),
+            boxes, {qint64(fbo.id), qint64(take), qint64(lngOrderDetID)});
         if (boxes.Fields(QStringLiteral("Chosen")).toLong()
             != boxes.Fields(QStringLiteral("Done")).toLong())
             throw stock::stockChanged(QStringLiteral("committed"));
@@ -567,9 +575,9 @@ void DataServerStock::allocateFoodBoxes(const Recordset &rstLine, long lngOrderD
     }
 
     Execute_SQL(QStringLiteral("UPDATE tblOrderDet SET Quantity = COALESCE((SELECT SUM(Quantity) "
-                               "FROM tblFoodBoxInv WHERE OrderDetID = %1), 0) "
-                               "WHERE OrderDetID = %1")
-                    .arg(line));
+                               "FROM tblFoodBoxInv WHERE OrderDetID = $1), 0) "
+                               "WHERE OrderDetID = $1"),
+                {qint64(lngOrderDetID)});
 }
 
 } // namespace quiv

@@ -112,18 +112,20 @@ void DataServerStock::tieFoodBoxStock(FoodBoxRun &run, long lngFBODetID, long ln
 {
     if (lngQuantity <= 0)
         return;
-    const QString need = n(lngQuantity);
-    QString where = QStringLiteral("dd.ProductID = %1 AND dd.WarehouseID = %2 AND ")
-                        .arg(n(lngProductID), n(lngWarehouseID))
-                    + kFree;
-    if (lngLogID != 0)
-        where += QStringLiteral(" AND dd.LogID = ") + n(lngLogID);
+    // $1 units, $2 the box line, $3 product, $4 warehouse, $5 receipt.
+    QList<Variant> values{qint64(lngQuantity), qint64(lngFBODetID), qint64(lngProductID),
+                          qint64(lngWarehouseID)};
+    QString where = QStringLiteral("dd.ProductID = $3 AND dd.WarehouseID = $4 AND ") + kFree;
+    if (lngLogID != 0) {
+        where += QStringLiteral(" AND dd.LogID = $5");
+        values << qint64(lngLogID);
+    }
 
     // The rest of a split row is a copy of every column as it was read, untied, with what is
     // left over.
-    QStringList values;
+    QStringList copied;
     for (const QString &column : run.columns)
-        values << (column == QLatin1String("quantity") ? QStringLiteral("t.Quantity - t.Take")
+        copied << (column == QLatin1String("quantity") ? QStringLiteral("t.Quantity - t.Take")
                                                        : QStringLiteral("s.") + column);
 
     const QString statement =
@@ -132,17 +134,16 @@ void DataServerStock::tieFoodBoxStock(FoodBoxRun &run, long lngFBODetID, long ln
         + pickOrder(run.usePickLocations) + QStringLiteral(") AS Seq FROM ") + kFreeFrom
         + QStringLiteral(" WHERE ") + where
         + QStringLiteral(
-              "), r AS (SELECT c.*, COALESCE(SUM(c.Quantity) OVER (ORDER BY c.Seq ROWS BETWEEN "
-              "UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS Before FROM c), "
-              "t AS (SELECT r.*, LEAST(r.Quantity, %1 - r.Before) AS Take FROM r "
-              "WHERE r.Before < %1), "
-              "u AS (UPDATE tblLogDetDet d SET FBODetID = %2, Quantity = t.Take FROM t "
-              "WHERE d.LogDetDetID = t.LogDetDetID AND d.OrderDetID = 0 "
-              "AND COALESCE(d.FBODetID, 0) = 0 AND d.Quantity = t.Quantity "
-              "RETURNING d.LogDetDetID), rest AS (INSERT INTO tblLogDetDet (")
-              .arg(need, n(lngFBODetID))
+            "), r AS (SELECT c.*, COALESCE(SUM(c.Quantity) OVER (ORDER BY c.Seq ROWS BETWEEN "
+            "UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS Before FROM c), "
+            "t AS (SELECT r.*, LEAST(r.Quantity, $1::integer - r.Before) AS Take FROM r "
+            "WHERE r.Before < $1), "
+            "u AS (UPDATE tblLogDetDet d SET FBODetID = $2::integer, Quantity = t.Take FROM t "
+            "WHERE d.LogDetDetID = t.LogDetDetID AND d.OrderDetID = 0 "
+            "AND COALESCE(d.FBODetID, 0) = 0 AND d.Quantity = t.Quantity "
+            "RETURNING d.LogDetDetID), rest AS (INSERT INTO tblLogDetDet (")
         + run.columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
-        + values.join(QStringLiteral(", "))
+        + copied.join(QStringLiteral(", "))
         + QStringLiteral(" FROM tblLogDetDet s JOIN t ON t.LogDetDetID = s.LogDetDetID "
                          "JOIN u ON u.LogDetDetID = t.LogDetDetID WHERE t.Take < t.Quantity "
                          "RETURNING 1) "
@@ -150,7 +151,7 @@ void DataServerStock::tieFoodBoxStock(FoodBoxRun &run, long lngFBODetID, long ln
                          "(SELECT count(*) FROM rest) AS Split FROM t LEFT JOIN u "
                          "ON u.LogDetDetID = t.LogDetDetID ORDER BY t.Seq");
     Recordset taken;
-    GetRst_Static(statement, taken);
+    GetRst_Static(statement, taken, values);
     long tied = 0;
     for (; !taken.eof(); taken.MoveNext()) {
         // The stock lock keeps other stock writers off; a row changed anyway runs it all again.
@@ -227,10 +228,9 @@ bool DataServerStock::commitFoodBox(long lngFBOID, long lngBoxes, const QHash<lo
                     "LEFT JOIN (tblBOMDetDet ch JOIN tblProduct p ON p.ProductID = ch.ProductID) "
                     "ON ch.BOMDetID = l.BOMDetID "
                     "LEFT JOIN tblProduct m ON m.ProductID = ch.MakeFromProductID "
-                    "WHERE l.FBOID = %1 ORDER BY l.FBODetID, ch.Priority ASC NULLS FIRST, "
-                    "ch.ProductID")
-                    .arg(n(lngFBOID)),
-                choices);
+                    "WHERE l.FBOID = $1 ORDER BY l.FBODetID, ch.Priority ASC NULLS FIRST, "
+                    "ch.ProductID"),
+                choices, {qint64(lngFBOID)});
 
             struct Choice
             {
@@ -340,20 +340,18 @@ bool DataServerStock::CheckFBOStock(long lngFBOID, long lngBoxes)
         Recordset shortLines;
         GetRst_Static(
             QStringLiteral(
-                "SELECT b.BOMDetID, b.QuantityPer * %1::numeric AS Required, "
+                "SELECT b.BOMDetID, b.QuantityPer * $2::numeric AS Required, "
                 "COALESCE(SUM(fr.Quantity), 0) AS SumAvailable FROM tblFBO f "
                 "JOIN tblBOMDet b ON b.ParentProductID = f.ParentProductID AND b.QuantityPer > 0 "
                 "JOIN tblBOMDetDet ch ON ch.BOMDetID = b.BOMDetID "
                 "JOIN tblProduct p ON p.ProductID = ch.ProductID "
                 "LEFT JOIN (SELECT dd.ProductID, dd.WarehouseID, dd.Quantity FROM ")
-                    .arg(n(lngBoxes))
                 + kFreeFrom + QStringLiteral(" WHERE ") + kFree
                 + QStringLiteral(
-                      ") fr ON fr.ProductID = ch.ProductID AND fr.WarehouseID = f.WarehouseID "
-                      "WHERE f.FBOID = %1 GROUP BY b.BOMDetID, b.QuantityPer "
-                      "HAVING b.QuantityPer * %2::numeric > COALESCE(SUM(fr.Quantity), 0)")
-                      .arg(n(lngFBOID), n(lngBoxes)),
-            shortLines);
+                    ") fr ON fr.ProductID = ch.ProductID AND fr.WarehouseID = f.WarehouseID "
+                    "WHERE f.FBOID = $1 GROUP BY b.BOMDetID, b.QuantityPer "
+                    "HAVING b.QuantityPer * $2 > COALESCE(SUM(fr.Quantity), 0)"),
+            shortLines, {qint64(lngFBOID), qint64(lngBoxes)});
         return shortLines.eof();
     } catch (const DataServerError &e) {
         throw raised(e);
@@ -364,21 +362,21 @@ void DataServerStock::ReleaseFBOStock(long lngFBOID)
 {
     try {
         perform(connection(), [&] {
+            // $1 the order.
             const QString tied =
                 QStringLiteral("FROM tblLogDetDet dd JOIN tblFBODet l ON l.FBODetID = dd.FBODetID "
-                               "WHERE l.FBOID = %1 AND dd.OrderDetID = 0")
-                    .arg(n(lngFBOID));
+                               "WHERE l.FBOID = $1 AND dd.OrderDetID = 0");
+            const QList<Variant> order{qint64(lngFBOID)};
             // The box product with the components: a caller recomputes the order after this.
             Recordset keys;
             GetRst_Static(QStringLiteral("SELECT DISTINCT COALESCE(dd.WarehouseID, 0), "
                                          "dd.ProductID ")
                               + tied
                               + QStringLiteral(" UNION SELECT f.WarehouseID, f.ParentProductID "
-                                               "FROM tblFBO f WHERE f.FBOID = %1 AND "
+                                               "FROM tblFBO f WHERE f.FBOID = $1 AND "
                                                "EXISTS (SELECT 1 ")
-                                    .arg(n(lngFBOID))
                               + tied + QStringLiteral(")"),
-                          keys);
+                          keys, order);
             if (keys.eof())
                 return;
             QList<stock::LinePair> products;
@@ -389,10 +387,9 @@ void DataServerStock::ReleaseFBOStock(long lngFBOID)
             // Rows on an agency order line stay with the order line.
             Recordset freed;
             GetRst_Static(QStringLiteral("UPDATE tblLogDetDet d SET FBODetID = 0 FROM tblFBODet l "
-                                         "WHERE l.FBODetID = d.FBODetID AND l.FBOID = %1 "
-                                         "AND d.OrderDetID = 0 RETURNING d.LogID, d.ProductID")
-                              .arg(n(lngFBOID)),
-                          freed);
+                                         "WHERE l.FBODetID = d.FBODetID AND l.FBOID = $1 "
+                                         "AND d.OrderDetID = 0 RETURNING d.LogID, d.ProductID"),
+                          freed, order);
             QSet<stock::LinePair> pairs;
             for (; !freed.eof(); freed.MoveNext())
                 pairs.insert({freed.Fields(0).toLong(), freed.Fields(1).toLong()});
@@ -444,7 +441,6 @@ private:
 
 void DataServerStock::lockFoodBoxStock(long lngFBOID)
 {
-    const QString order = n(lngFBOID);
     Recordset keys;
     GetRst_Static(
         QStringLiteral(
@@ -456,9 +452,8 @@ void DataServerStock::lockFoodBoxStock(long lngFBOID)
             "OR b.BOMDetID IN (SELECT BOMDetID FROM tblFBODet WHERE FBOID = f.FBOID) "
             "UNION SELECT dd.ProductID FROM tblFBODet l JOIN tblLogDetDet dd "
             "ON dd.FBODetID = l.FBODetID WHERE l.FBOID = f.FBOID) x (ProductID) "
-            "WHERE f.FBOID = %1 AND x.ProductID IS NOT NULL AND f.WarehouseID IS NOT NULL")
-            .arg(order),
-        keys);
+            "WHERE f.FBOID = $1 AND x.ProductID IS NOT NULL AND f.WarehouseID IS NOT NULL"),
+        keys, {qint64(lngFBOID)});
     QList<stock::LinePair> products;
     for (; !keys.eof(); keys.MoveNext())
         products << stock::LinePair{keys.Fields(0).toLong(), keys.Fields(1).toLong()};
@@ -478,9 +473,8 @@ bool DataServerStock::ResizeFBO(const QString &strUserName, long lngFBOID, long 
                                          "COALESCE(l.RequiredQuantity, 0) AS RequiredQuantity, "
                                          "COALESCE(l.AllocatedQuantity, 0) AS AllocatedQuantity "
                                          "FROM tblFBO f LEFT JOIN tblFBODet l ON l.FBOID = f.FBOID "
-                                         "WHERE f.FBOID = %1 ORDER BY l.FBODetID")
-                              .arg(n(lngFBOID)),
-                          lines);
+                                         "WHERE f.FBOID = $1 ORDER BY l.FBODetID"),
+                          lines, {qint64(lngFBOID)});
             if (lines.eof())
                 throw notOnFile(lngFBOID);
             const qint64 ordered = lines.Fields(QStringLiteral("OrderQuantity")).toLong();
@@ -493,6 +487,7 @@ bool DataServerStock::ResizeFBO(const QString &strUserName, long lngFBOID, long 
 
             // Each line's units for the boxes, from the figures before the change.
             QHash<long, long> units;
+            stock::Binds changeValues;
             QStringList changes;
             for (; !lines.eof(); lines.MoveNext()) {
                 if (lines.Fields(QStringLiteral("FBODetID")).isNull())
@@ -506,17 +501,20 @@ bool DataServerStock::ResizeFBO(const QString &strUserName, long lngFBOID, long 
                 if (share == 0)
                     continue;
                 units.insert(line, share);
-                changes << QStringLiteral("(%1, %2)").arg(n(line), n(lngChange < 0 ? -share
-                                                                                    : share));
+                changes << QLatin1Char('(') + changeValues.add(qint64(line), "integer")
+                               + QStringLiteral(", ")
+                               + changeValues.add(qint64(lngChange < 0 ? -share : share), "integer")
+                               + QLatin1Char(')');
             }
             const auto applyChanges = [&] {
                 if (changes.isEmpty())
                     return;
-                Execute_SQL(QStringLiteral("UPDATE tblFBODet l SET RequiredQuantity = "
-                                           "COALESCE(l.RequiredQuantity, 0) + v.Change "
-                                           "FROM (VALUES %1) v (FBODetID, Change) "
-                                           "WHERE l.FBODetID = v.FBODetID")
-                                .arg(changes.join(QStringLiteral(", "))));
+                Execute_SQL(sql::compose(QStringLiteral("UPDATE tblFBODet l SET RequiredQuantity = "
+                                                        "COALESCE(l.RequiredQuantity, 0) + "
+                                                        "v.Change FROM (VALUES %1) v (FBODetID, "
+                                                        "Change) WHERE l.FBODetID = v.FBODetID"),
+                                         {changes.join(QStringLiteral(", "))}),
+                            changeValues.values());
             };
 
             if (lngChange < 0) {
@@ -543,13 +541,13 @@ bool DataServerStock::ResizeFBO(const QString &strUserName, long lngFBOID, long 
             }
             Variant ref;
             Get_NewRef(QStringLiteral("RO"), ref);
-            Execute_SQL(QStringLiteral("INSERT INTO tblFBO (FBOrderRef, ParentProductID, "
-                                       "WarehouseID, FBOrderDate, OrderQuantity, ShippedQuantity, "
-                                       "SumWeight, Status) SELECT %1, ParentProductID, "
-                                       "WarehouseID, LOCALTIMESTAMP(0), %2, 0, 0, '1-Entered' "
-                                       "FROM tblFBO WHERE FBOID = %3")
-                            .arg(sql::text(QStringLiteral("FBA") + ref.toString()),
-                                 n(lngChange), n(lngFBOID)));
+            Execute_SQL(
+                QStringLiteral("INSERT INTO tblFBO (FBOrderRef, ParentProductID, "
+                               "WarehouseID, FBOrderDate, OrderQuantity, ShippedQuantity, "
+                               "SumWeight, Status) SELECT $1::text, ParentProductID, "
+                               "WarehouseID, LOCALTIMESTAMP(0), $2::integer, 0, 0, "
+                               "'1-Entered' FROM tblFBO WHERE FBOID = $3"),
+                {QStringLiteral("FBA") + ref.toString(), qint64(lngChange), qint64(lngFBOID)});
         });
         return true;
     } catch (const DataServerError &e) {
@@ -568,16 +566,15 @@ bool DataServerStock::Master_FBInv_Adj(long lngFBOID, long lngPalletID, long lng
     bool newPallets = false;
     try {
         Recordset order;
-        const QString readOrder =
-            QStringLiteral(
-                "SELECT f.FBOrderRef, f.ParentProductID, p.ProductCatID, f.WarehouseID, "
-                "w.DefaultLocationID AS LocationID, "
-                "COALESCE(p.QtyPerPallet, 0) * COALESCE(p.HIValue, 0) AS PerPallet, "
-                "COALESCE((SELECT UseBarCode FROM tblFoodBank ORDER BY FoodBankID LIMIT 1), 0) "
-                "AS UseBarCode FROM tblFBO f JOIN tblProduct p ON p.ProductID = f.ParentProductID "
-                "JOIN tblWarehouse w ON w.WarehouseID = f.WarehouseID WHERE f.FBOID = %1")
-                .arg(n(lngFBOID));
-        GetRst_Static(readOrder, order);
+        const QString readOrder = QStringLiteral(
+            "SELECT f.FBOrderRef, f.ParentProductID, p.ProductCatID, f.WarehouseID, "
+            "w.DefaultLocationID AS LocationID, "
+            "COALESCE(p.QtyPerPallet, 0) * COALESCE(p.HIValue, 0) AS PerPallet, "
+            "COALESCE((SELECT UseBarCode FROM tblFoodBank ORDER BY FoodBankID LIMIT 1), 0) "
+            "AS UseBarCode FROM tblFBO f JOIN tblProduct p ON p.ProductID = f.ParentProductID "
+            "JOIN tblWarehouse w ON w.WarehouseID = f.WarehouseID WHERE f.FBOID = $1");
+        const QList<Variant> orderKey{qint64(lngFBOID)};
+        GetRst_Static(readOrder, order, orderKey);
         if (order.eof())
             throw notOnFile(lngFBOID);
         const bool barcode = order.Fields(QStringLiteral("UseBarCode")).toLong() != 0;
@@ -594,7 +591,7 @@ bool DataServerStock::Master_FBInv_Adj(long lngFBOID, long lngPalletID, long lng
             newPallets = false;
             lockFoodBoxStock(lngFBOID);
             // As it stands under the locks.
-            GetRst_Static(readOrder, order);
+            GetRst_Static(readOrder, order, orderKey);
             if (order.eof())
                 throw notOnFile(lngFBOID);
             const long warehouse = long(order.Fields(QStringLiteral("WarehouseID")).toLong());

@@ -36,9 +36,8 @@ bool DataServerStock::Save_tblLogAdjust(long LogDetDetID, long ServiceFeeID,
                               + QStringLiteral(" RETURNING 1) SELECT (SELECT COUNT(*) FROM "
                                                "tblLogDetDet d JOIN tblLog g ON g.LogID = d.LogID "
                                                "JOIN tblProduct p ON p.ProductID = d.ProductID "
-                                               "WHERE d.LogDetDetID = %1) AS found")
-                                    .arg(n(LogDetDetID)),
-                          done);
+                                               "WHERE d.LogDetDetID = $1) AS found"),
+                          done, {qint64(LogDetDetID)});
             if (done.Fields(0).toLong() == 0)
                 throw DataServerError(
                     err::NoCurrentRecord, kSource,
@@ -66,14 +65,13 @@ long DataServerStock::Insert_tblLogDetDet(const Recordset &rstLogDet, long lngQt
             Recordset s;
             GetRst_Static(
                 QStringLiteral(
-                    "SELECT p.MixedProduct, COALESCE(NULLIF(%3, 0), CASE WHEN p.UseDefaultRecpt "
-                    "<> 0 THEN (SELECT l.LocationID FROM tblLocation l WHERE l.WarehouseID = "
-                    "w.WarehouseID AND (l.LocationRef = p.DefaultWHLoc OR l.LocationName = "
-                    "p.DefaultWHLoc) ORDER BY l.LocationID LIMIT 1) END, w.DefaultLocationID) "
-                    "AS UseLocation FROM tblWarehouse w CROSS JOIN tblProduct p "
-                    "WHERE w.WarehouseID = %1 AND p.ProductID = %2")
-                    .arg(n(lngWarehouseID), n(productID), n(lngPassedLocationID)),
-                s);
+                    "SELECT p.MixedProduct, COALESCE(NULLIF($3::integer, 0), CASE WHEN "
+                    "p.UseDefaultRecpt <> 0 THEN (SELECT l.LocationID FROM tblLocation l WHERE "
+                    "l.WarehouseID = w.WarehouseID AND (l.LocationRef = p.DefaultWHLoc OR "
+                    "l.LocationName = p.DefaultWHLoc) ORDER BY l.LocationID LIMIT 1) END, "
+                    "w.DefaultLocationID) AS UseLocation FROM tblWarehouse w CROSS JOIN "
+                    "tblProduct p WHERE w.WarehouseID = $1 AND p.ProductID = $2"),
+                s, {qint64(lngWarehouseID), productID, qint64(lngPassedLocationID)});
             if (s.eof())
                 throw DataServerError(err::NoCurrentRecord, kSource,
                                       QStringLiteral("Warehouse %1 or product %2 does not exist.")
@@ -84,20 +82,26 @@ long DataServerStock::Insert_tblLogDetDet(const Recordset &rstLogDet, long lngQt
                 throw DataServerError(err::InvalidUseOfNull, kSource,
                                       QStringLiteral("The receipt line has no unit weight."));
             const QString weight = mixed ? sql::number(dblWeight) : stock::num(lineWeight);
-            Recordset ins;
-            GetRst_Static(
+            // $1 product, $2 category, $3 warehouse, $4 receipt, $5 location, $6 units, $7 unit
+            // weight.
+            static const QString insert =
                 QStringLiteral(
                     "INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, WarehouseID, "
                     "LogID, LocationID, Quantity, PurchCost, ServiceFee, Weight, FBODetID, "
                     "PalletID, PalletIDBC, Volume, DonorValue, OriginalPackaging) VALUES "
-                    "(CURRENT_DATE, %1, %2, %3, %4, %5, %6, ")
-                        .arg(n(productID), n(categoryID), n(lngWarehouseID), n(logID),
-                             stock::num(s.Fields(QStringLiteral("UseLocation"))), n(lngQty))
-                    + stock::logUnitCostOf(n(productID), n(categoryID), n(logID))
-                    + QStringLiteral(", ")
-                    + stock::logServiceFeeOf(n(logID), n(productID), n(lngWarehouseID))
-                    + QStringLiteral(", %1, 0, 0, '', 0, 0, 0) RETURNING LogDetDetID").arg(weight),
-                ins);
+                    "(CURRENT_DATE, $1::integer, $2::integer, $3::integer, $4::integer, "
+                    "$5::integer, $6::integer, ")
+                + stock::logUnitCostOf(QStringLiteral("$1"), QStringLiteral("$2"),
+                                       QStringLiteral("$4"))
+                + QStringLiteral(", ")
+                + stock::logServiceFeeOf(QStringLiteral("$4"), QStringLiteral("$1"),
+                                         QStringLiteral("$3"))
+                + QStringLiteral(", $7::numeric, 0, 0, '', 0, 0, 0) RETURNING LogDetDetID");
+            Recordset ins;
+            GetRst_Static(insert, ins,
+                          {productID, categoryID, qint64(lngWarehouseID), logID,
+                           s.Fields(QStringLiteral("UseLocation")), qint64(lngQty),
+                           Variant(weight)});
             return long(ins.Fields(0).toLong());
         });
     } catch (const DataServerError &e) {
@@ -118,16 +122,16 @@ Variant DataServerStock::Make_LogAdjustment(long LogID, long ProductID, long Pro
 
             // The line, its receipt and the settings, under the lock of the product's stock.
             Recordset line;
-            GetRst_Static(QStringLiteral(
-                              "SELECT tblLogDet.*, tblLog.WarehouseID, tblLog.LogType, "
-                              "(SELECT UseBarCode FROM tblFoodBank ORDER BY FoodBankID LIMIT 1) AS "
-                              "UseBarCode, %4 AS Locked FROM tblLogDet INNER JOIN tblLog "
-                              "ON tblLogDet.LogID = tblLog.LogID WHERE tblLogDet.LogID = %1 AND "
-                              "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
-                              .arg(n(LogID), n(ProductID), n(ProductCatID),
-                                   stock::lockStockOf(QStringLiteral("tblLog.WarehouseID"),
-                                                      QStringLiteral("tblLogDet.ProductID"))),
-                          line);
+            static const QString lineRead = sql::compose(
+                QStringLiteral(
+                    "SELECT tblLogDet.*, tblLog.WarehouseID, tblLog.LogType, "
+                    "(SELECT UseBarCode FROM tblFoodBank ORDER BY FoodBankID LIMIT 1) AS "
+                    "UseBarCode, %1 AS Locked FROM tblLogDet INNER JOIN tblLog "
+                    "ON tblLogDet.LogID = tblLog.LogID WHERE tblLogDet.LogID = $1 AND "
+                    "tblLogDet.ProductID = $2 AND tblLogDet.ProductCatID = $3"),
+                {stock::lockStockOf(QStringLiteral("tblLog.WarehouseID"),
+                                    QStringLiteral("tblLogDet.ProductID"))});
+            GetRst_Static(lineRead, line, {qint64(LogID), qint64(ProductID), qint64(ProductCatID)});
             if (line.eof())
                 throw DataServerError(err::NoCurrentRecord, kSource,
                                       QStringLiteral("Receipt %1 has no line of product %2 in "
@@ -148,12 +152,11 @@ Variant DataServerStock::Make_LogAdjustment(long LogID, long ProductID, long Pro
 
             Recordset free;
             GetRst_Static(QStringLiteral("SELECT LogDetDetID, Quantity, PalletID FROM "
-                                         "tblLogDetDet WHERE LogID = %1 AND ProductID = %2 AND "
-                                         "ProductCatID = %3 AND OrderDetID = 0 AND FBODetID = 0")
-                                  .arg(n(LogID), n(ProductID), n(ProductCatID))
+                                         "tblLogDetDet WHERE LogID = $1 AND ProductID = $2 AND "
+                                         "ProductCatID = $3 AND OrderDetID = 0 AND FBODetID = 0")
                               + (assign ? QStringLiteral(" AND PalletID = 0") : QString())
                               + QStringLiteral(" ORDER BY PalletID, LogDetDetID"),
-                          free);
+                          free, {qint64(LogID), qint64(ProductID), qint64(ProductCatID)});
             const stock::SavedCommon common{
                 0, strComments, QStringLiteral("0"), QStringLiteral("0"), reason, strUserName};
 
@@ -161,6 +164,7 @@ Variant DataServerStock::Make_LogAdjustment(long LogID, long ProductID, long Pro
                 // Whole rows go, the last one shrinks; every row only as read.
                 qint64 rest = -qint64(AdjustmentQty);
                 QList<stock::SavedAdjustment> journal;
+                stock::Binds b;
                 QStringList gone;
                 QString shrink;
                 for (; !free.eof() && rest > 0; free.MoveNext()) {
@@ -169,14 +173,18 @@ Variant DataServerStock::Make_LogAdjustment(long LogID, long ProductID, long Pro
                     const qint64 pallet = free.Fields(QStringLiteral("PalletID")).toLong();
                     if (q <= rest) {
                         journal.append({id, 0, -q, 0.0, pallet});
-                        gone << QStringLiteral("(%1, %2)").arg(n(id), n(q));
+                        gone << QLatin1Char('(') + b.add(id, "integer") + QStringLiteral(", ")
+                                    + b.add(q, "integer") + QLatin1Char(')');
                         rest -= q;
                     } else {
                         journal.append({id, 0, -rest, 0.0, pallet});
-                        shrink = QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity - %1 "
-                                                "WHERE LogDetDetID = %2 AND Quantity = %3 AND "
-                                                "OrderDetID = 0 AND FBODetID = 0 RETURNING 1")
-                                     .arg(n(rest), n(id), n(q));
+                        shrink = sql::compose(
+                            QStringLiteral("UPDATE tblLogDetDet SET Quantity = "
+                                           "Quantity - %1 WHERE LogDetDetID = "
+                                           "%2 AND Quantity = %3 AND "
+                                           "OrderDetID = 0 AND FBODetID = 0 "
+                                           "RETURNING 1"),
+                            {b.add(rest, "integer"), b.add(id, "integer"), b.add(q, "integer")});
                         rest = 0;
                     }
                 }
@@ -204,7 +212,7 @@ Variant DataServerStock::Make_LogAdjustment(long LogID, long ProductID, long Pro
                         + (shrink.isEmpty() ? QStringLiteral("SELECT 1 WHERE false") : shrink)
                         + QStringLiteral(") SELECT (SELECT COUNT(*) FROM del), "
                                          "(SELECT COUNT(*) FROM upd)"),
-                    done);
+                    done, b.values());
                 if (done.Fields(0).toLong() != gone.size()
                     || done.Fields(1).toLong() != (shrink.isEmpty() ? 0 : 1))
                     throw stock::stockChanged(QStringLiteral("adjusted"));
@@ -215,11 +223,10 @@ Variant DataServerStock::Make_LogAdjustment(long LogID, long ProductID, long Pro
                 const qint64 id = free.Fields(QStringLiteral("LogDetDetID")).toLong();
                 const qint64 q = free.Fields(QStringLiteral("Quantity")).toLong();
                 Recordset done;
-                GetRst_Static(QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity + %1 "
-                                             "WHERE LogDetDetID = %2 AND Quantity = %3 AND "
-                                             "OrderDetID = 0 AND FBODetID = 0 RETURNING 1")
-                                  .arg(n(AdjustmentQty), n(id), n(q)),
-                              done);
+                GetRst_Static(QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity + $1 "
+                                             "WHERE LogDetDetID = $2 AND Quantity = $3 AND "
+                                             "OrderDetID = 0 AND FBODetID = 0 RETURNING 1"),
+                              done, {qint64(AdjustmentQty), id, q});
                 if (done.RecordCount() != 1)
                     throw stock::stockChanged(QStringLiteral("adjusted"));
                 Execute_SQL(stock::savedAdjustments(
@@ -232,22 +239,28 @@ Variant DataServerStock::Make_LogAdjustment(long LogID, long ProductID, long Pro
             Insert_tblLogDetDet(line, AdjustmentQty, long(warehouseID), lngPassedLocationID, 0);
             if (preReceipt)
                 return;
-            const QString log = n(LogID), product = n(ProductID), category = n(ProductCatID);
-            Execute_SQL(
+            // $1 receipt, $2 product, $3 category, $4 warehouse, $5 user, $6 comments, $7 units
+            // before, $8 units added, $9 reason, $10 the line's unit weight, $11 pallet, $12
+            // weight added.
+            static const QString journalRow =
                 QStringLiteral(
                     "INSERT INTO tblLogAdjust (LogID, ProductID, ProductCatID, WarehouseID, "
                     "TransDate, UserName, Comments, OrigQty, AdjQty, AdjReasonID, SumServiceFee, "
-                    "SumPurchaseCost, PalletID, AdjWeight) VALUES (%1, %2, %3, %4, "
-                    "CURRENT_DATE::timestamp, %5, %6, %7, %8, %9, ")
-                    .arg(log, product, category, n(warehouseID), sql::text(strUserName),
-                         sql::text(strComments), n(OriginalQty), n(AdjustmentQty),
-                         sql::text(reason))
-                + stock::num(line.Fields(QStringLiteral("Weight"))) + QStringLiteral(" * (")
-                + n(AdjustmentQty) + QStringLiteral(" * ")
-                + stock::logServiceFeeOf(log, product, n(warehouseID)) + QStringLiteral("), ")
-                + n(AdjustmentQty) + QStringLiteral(" * ")
-                + stock::logUnitCostOf(product, category, log)
-                + QStringLiteral(", %1, %2)").arg(n(lngPalletID), n(adjWeight)));
+                    "SumPurchaseCost, PalletID, AdjWeight) VALUES ($1::integer, $2::integer, "
+                    "$3::integer, $4::integer, CURRENT_DATE::timestamp, $5, $6, $7::integer, "
+                    "$8::integer, $9, $10::numeric * ($8 * ")
+                + stock::logServiceFeeOf(QStringLiteral("$1"), QStringLiteral("$2"),
+                                         QStringLiteral("$4"))
+                + QStringLiteral("), $8 * ")
+                + stock::logUnitCostOf(QStringLiteral("$2"), QStringLiteral("$3"),
+                                       QStringLiteral("$1"))
+                + QStringLiteral(", $11::integer, $12::integer)");
+            const Variant weight = line.Fields(QStringLiteral("Weight"));
+            Execute_SQL(journalRow,
+                        {qint64(LogID), qint64(ProductID), qint64(ProductCatID), warehouseID,
+                         strUserName, strComments, qint64(OriginalQty), qint64(AdjustmentQty),
+                         reason, weight.isNull() ? Variant::null() : Variant(stock::num(weight)),
+                         qint64(lngPalletID), qint64(adjWeight)});
         });
         return Variant(true);
     } catch (const DataServerError &e) {

@@ -179,38 +179,36 @@ private:
         // What the operation depends on, read under the locks. The source row, which gives a new
         // TO row its place, is the FROM product's row with the lowest key, whatever its state;
         // it is read before the FROM stock goes.
-        const QString log = n(m_r.logID);
-        const QString from = n(m_r.fromProductID), fromCat = n(m_r.fromProductCatID);
-        const QString to = n(m_r.toProductID), toCat = n(m_r.toProductCatID);
+        // $1 receipt, $2 FROM product, $3 its category, $4 TO product, $5 its category, $6
+        // warehouse, $7 FROM location, $8 TO location, $9 FROM pallet.
         m_ds.GetRst_Static(
             QStringLiteral(
                 "SELECT (SELECT UseBarCode FROM tblFoodBank ORDER BY FoodBankID LIMIT 1) AS "
                 "UseBarCode, p.ProductID AS ToProduct, p.MixedProduct, p.UseBoxInventory, "
-                "EXISTS (SELECT 1 FROM tblLogDet WHERE LogID = %1 AND ProductID = %4 AND "
-                "ProductCatID = %5) AS ToLine, EXISTS (SELECT 1 FROM tblLogDet WHERE LogID = %1 "
-                "AND ProductID = %2 AND ProductCatID = %3) AS FromLine, (SELECT COUNT(*) FROM "
-                "tblLogSFee WHERE LogID = %1 AND ProductID = %2) AS Fees, EXISTS (SELECT 1 FROM "
-                "tblServerPrinter WHERE WarehouseID = %6 AND MixedProductLabels <> 0) AS "
-                "MixedPrinter, ")
-                    .arg(log, from, fromCat, to, toCat, n(m_warehouseID))
-                + QStringLiteral(
-                      "COALESCE((SELECT LocationName FROM tblLocation WHERE LocationID = %1 "
-                      "ORDER BY LocationID LIMIT 1), '') AS FromName, COALESCE((SELECT "
-                      "LocationName FROM tblLocation WHERE LocationID = %2 ORDER BY LocationID "
-                      "LIMIT 1), '') AS ToName, COALESCE((SELECT l.LocationName FROM tblLogDetDet "
-                      "d JOIN tblLocation l ON l.LocationID = d.LocationID WHERE d.PalletID = %3 "
-                      "AND d.PalletID <> 0 ORDER BY d.LogDetDetID LIMIT 1), '') AS "
-                      "PalletLocation, s.LogDetDetID AS SourceID, s.WarehouseID AS "
-                      "SourceWarehouse, s.LogID AS SourceLog, s.LocationID AS SourceLocation, "
-                      "s.PalletID AS SourcePallet ")
-                      .arg(n(m_r.fromLocationID), n(m_r.locationID), n(m_r.fromPalletID))
-                + QStringLiteral("FROM (SELECT 1) one LEFT JOIN (tblProduct p JOIN tblProductCat "
-                                 "pc ON pc.ProductCatID = p.ProductCatID) ON p.ProductID = %1 "
-                                 "LEFT JOIN LATERAL (SELECT * FROM tblLogDetDet WHERE LogID = %2 "
-                                 "AND ProductID = %3 AND ProductCatID = %4 ORDER BY LogDetDetID "
-                                 "LIMIT 1) s ON true")
-                      .arg(to, log, from, fromCat),
-            m_state);
+                "EXISTS (SELECT 1 FROM tblLogDet WHERE LogID = $1 AND ProductID = $4 AND "
+                "ProductCatID = $5) AS ToLine, EXISTS (SELECT 1 FROM tblLogDet WHERE LogID = $1 "
+                "AND ProductID = $2 AND ProductCatID = $3) AS FromLine, (SELECT COUNT(*) FROM "
+                "tblLogSFee WHERE LogID = $1 AND ProductID = $2) AS Fees, EXISTS (SELECT 1 FROM "
+                "tblServerPrinter WHERE WarehouseID = $6 AND MixedProductLabels <> 0) AS "
+                "MixedPrinter, "
+                "COALESCE((SELECT LocationName FROM tblLocation WHERE LocationID = $7 "
+                "ORDER BY LocationID LIMIT 1), '') AS FromName, COALESCE((SELECT "
+                "LocationName FROM tblLocation WHERE LocationID = $8 ORDER BY LocationID "
+                "LIMIT 1), '') AS ToName, COALESCE((SELECT l.LocationName FROM tblLogDetDet "
+                "d JOIN tblLocation l ON l.LocationID = d.LocationID WHERE d.PalletID = $9 "
+                "AND d.PalletID <> 0 ORDER BY d.LogDetDetID LIMIT 1), '') AS "
+                "PalletLocation, s.LogDetDetID AS SourceID, s.WarehouseID AS "
+                "SourceWarehouse, s.LogID AS SourceLog, s.LocationID AS SourceLocation, "
+                "s.PalletID AS SourcePallet "
+                "FROM (SELECT 1) one LEFT JOIN (tblProduct p JOIN tblProductCat "
+                "pc ON pc.ProductCatID = p.ProductCatID) ON p.ProductID = $4 "
+                "LEFT JOIN LATERAL (SELECT * FROM tblLogDetDet WHERE LogID = $1 "
+                "AND ProductID = $2 AND ProductCatID = $3 ORDER BY LogDetDetID "
+                "LIMIT 1) s ON true"),
+            m_state,
+            {qint64(m_r.logID), qint64(m_r.fromProductID), qint64(m_r.fromProductCatID),
+             qint64(m_r.toProductID), qint64(m_r.toProductCatID), qint64(m_warehouseID),
+             qint64(m_r.fromLocationID), qint64(m_r.locationID), qint64(m_r.fromPalletID)});
         m_barcode = flag("UseBarCode");
         m_fromName = field("FromName");
         m_toName = field("ToName");
@@ -433,14 +431,17 @@ private:
             place = number("SourceLocation");
         }
         Recordset found;
+        QList<Variant> key{qint64(m_r.logID), qint64(m_r.toProductID), qint64(m_r.toProductCatID),
+                           qint64(pallet)};
+        if (place != 0)
+            key << place;
         m_ds.GetRst_Static(
-            QStringLiteral("SELECT LogDetDetID, Quantity FROM tblLogDetDet WHERE LogID = %1 AND "
-                           "ProductID = %2 AND ProductCatID = %3 AND OrderDetID = 0 AND FBODetID "
-                           "= 0 AND PalletID = %4 AND Quantity >= 0")
-                    .arg(n(m_r.logID), n(m_r.toProductID), n(m_r.toProductCatID), n(pallet))
-                + (place != 0 ? QStringLiteral(" AND LocationID = ") + n(place) : QString())
+            QStringLiteral("SELECT LogDetDetID, Quantity FROM tblLogDetDet WHERE LogID = $1 AND "
+                           "ProductID = $2 AND ProductCatID = $3 AND OrderDetID = 0 AND FBODetID "
+                           "= 0 AND PalletID = $4 AND Quantity >= 0")
+                + (place != 0 ? QStringLiteral(" AND LocationID = $5") : QString())
                 + QStringLiteral(" ORDER BY LogDetDetID LIMIT 1"),
-            found);
+            found, key);
         if (found.eof())
             return false;
         const qint64 id = found.Fields(0).toLong();
@@ -448,11 +449,10 @@ private:
         Recordset done;
         m_ds.GetRst_Static(
             QStringLiteral("UPDATE tblLogDetDet SET Weight = (Quantity * COALESCE(Weight, 0) + "
-                           "%1 * %2) / (Quantity + %1), Quantity = Quantity + %1 WHERE "
-                           "LogDetDetID = %3 AND Quantity = %4 AND OrderDetID = 0 AND FBODetID = "
-                           "0 RETURNING 1")
-                .arg(n(m_r.toQty()), sql::number(m_r.toUnitWeight), n(id), n(q0)),
-            done);
+                           "$1::integer * $2::numeric) / (Quantity + $1), Quantity = Quantity + "
+                           "$1 WHERE LogDetDetID = $3 AND Quantity = $4 AND OrderDetID = 0 AND "
+                           "FBODetID = 0 RETURNING 1"),
+            done, {qint64(m_r.toQty()), stock::figure(m_r.toUnitWeight), id, q0});
         if (done.RecordCount() != 1)
             throw stock::stockChanged(QStringLiteral("transformed"));
         m_toRow = id;
