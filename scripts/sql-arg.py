@@ -6,8 +6,8 @@ keeps its plan.
 
 A literal reads as SQL when it holds a keyword of a statement in capitals (SELECT, INSERT,
 UPDATE, DELETE, FROM, WHERE, VALUES, JOIN, SET, RETURNING, AND, OR, ...), or a placeholder in a
-statement's places (`= %1`, `+ %1`, `%1::type`, `(%1, %2`, `IN (%1`) and is no sentence;
-messages are plain sentences. Text put together from pieces of SQL (clauses, placeholders, names
+statement's places (`= %1`, `+ %1`, `%1::type`, `(%1, %2`, `IN (%1`), and is no sentence:
+messages are plain sentences (four words of small letters in a row), which no statement holds. Text put together from pieces of SQL (clauses, placeholders, names
 from a fixed list) goes through sql::compose(), whose pieces are never values. The receiver of each .arg() is followed back through a chain of .arg() calls to the
 literals it starts from.
 
@@ -33,7 +33,7 @@ KEYWORDS = re.compile(
 PLACES = re.compile(r"(=|<|>|<>|\+|-|\*|\bIN)\s*\(?\s*%\d|%\d+\s*::|\(\s*%\d+\s*,\s*%\d|"
                     r",\s*%\d+\s*\)")
 # A sentence: four words of small letters in a row, as no statement has them.
-PROSE = re.compile(r"\b[a-z]+,? [a-z]+,? [a-z]+,? [a-z]+\b")
+PROSE = re.compile(r"\b[a-z]+ [a-z]+ [a-z]+ [a-z]+\b")
 
 
 def strip(text):
@@ -131,7 +131,7 @@ def hits_of(path):
     for m in re.finditer(r"\.\s*arg\s*\(", code):
         start = receiver_start(code, m.start())
         shown = " ".join(v for k, v in literals.items() if start <= k < m.start())
-        if KEYWORDS.search(shown) or (PLACES.search(shown) and not PROSE.search(shown)):
+        if (KEYWORDS.search(shown) or PLACES.search(shown)) and not PROSE.search(shown):
             line = text.count("\n", 0, m.start()) + 1
             found.append((line, shown.strip()[:90]))
     return found

@@ -297,22 +297,25 @@ bool DataServerStock::adjustStock(long lngWarehouseID, long lngProductID, long l
         // One statement: the changed row, the rows that go, the journal; each row only as read.
         QString statement = QStringLiteral("WITH ");
         QStringList counts;
+        stock::Binds b;
         if (change) {
-            statement +=
+            statement += sql::compose(
                 QStringLiteral("upd AS (UPDATE tblLogDetDet d SET Quantity = d.Quantity + %1, "
                                "Weight = CASE WHEN p.MixedProduct = 0 THEN p.UnitWeight "
                                "ELSE ((d.Weight * d.Quantity) + %2) / (d.Quantity + %1) END "
                                "FROM tblProduct p WHERE p.ProductID = d.ProductID "
                                "AND d.LogDetDetID = %3 AND d.OrderDetID = 0 AND d.FBODetID = 0 "
-                               "AND d.Quantity = %4 RETURNING 1), ")
-                    .arg(n(change->qty), sql::number(change->weight), n(change->row.id),
-                         n(change->row.quantity));
+                               "AND d.Quantity = %4 RETURNING 1), "),
+                {b.add(qint64(change->qty), "integer"),
+                 b.add(stock::figure(change->weight), "numeric"), b.add(change->row.id, "integer"),
+                 b.add(change->row.quantity, "integer")});
             counts << QStringLiteral("(SELECT count(*) FROM upd)");
         }
         if (!removed.isEmpty()) {
             QStringList gone;
             for (const Row &row : removed)
-                gone << QStringLiteral("(%1, %2)").arg(n(row.id), n(row.quantity));
+                gone << QLatin1Char('(') + b.add(row.id, "integer") + QStringLiteral(", ")
+                            + b.add(row.quantity, "integer") + QLatin1Char(')');
             statement += QStringLiteral("del AS (DELETE FROM tblLogDetDet WHERE "
                                         "(LogDetDetID, Quantity) IN (")
                          + gone.join(QStringLiteral(", "))
@@ -325,7 +328,7 @@ bool DataServerStock::adjustStock(long lngWarehouseID, long lngProductID, long l
                      + stock::journalInsert(stock::journalValues(journal), common)
                      + QStringLiteral(" RETURNING 1) SELECT ") + counts.join(QStringLiteral(", "));
         Recordset done;
-        GetRst_Static(statement, done);
+        GetRst_Static(statement, done, b.values());
         int col = 0;
         if (change && done.Fields(col++).toLong() != 1)
             throw stock::stockChanged(QStringLiteral("adjusted"));
@@ -497,32 +500,33 @@ QList<bool> DataServerStock::Adjust_Plain(const QList<PlainAdjust> &adjustments,
     // is plain, with the one row it finds. The rows two adjustments would share are grouped
     // once: left inline, the planner groups them again for every adjustment.
     Recordset found = c.query(
-        QStringLiteral(
-            "WITH k AS (SELECT * FROM %1), "
-            "fb AS (SELECT COALESCE(UseBarCode, 0) AS bc FROM tblFoodBank ORDER BY FoodBankID "
-            "LIMIT 1), "
-            "cand AS (SELECT k.i, d.LogDetDetID FROM k CROSS JOIN fb JOIN tblLogDetDet d ON "
-            "d.WarehouseID = k.w AND d.PalletID = k.pal AND d.ProductID = k.p AND "
-            "d.ProductCatID = k.c AND d.OrderDetID = 0 AND d.FBODetID = 0 AND "
-            "((k.l = 0 AND fb.bc <> 0) OR d.LogID = k.l) "
-            "JOIN tblLogDet ld ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID AND "
-            "ld.ProductCatID = d.ProductCatID JOIN tblLog lg ON lg.LogID = d.LogID "
-            "JOIN tblProduct pr ON pr.ProductID = d.ProductID WHERE k.pal <> 0), "
-            "one AS (SELECT i, count(*) AS n, min(LogDetDetID) AS id FROM cand GROUP BY i), "
-            "shared AS MATERIALIZED (SELECT LogDetDetID FROM cand GROUP BY LogDetDetID "
-            "HAVING count(DISTINCT i) > 1), "
-            "spot AS (SELECT i, count(*) OVER (PARTITION BY w, p, pal) AS same, "
-            "bool_or(pal = 0) OVER (PARTITION BY w, p) AS loose FROM k) "
-            "SELECT k.i, COALESCE(tblProduct.UnitWeight, 0) AS UnitWeightOf, "
-            "tblProduct.ProductRef, tblProduct.MixedProduct, tblLog.LogRef, tblLog.LogType, "
-            "tblLogDetDet.* FROM k JOIN spot ON spot.i = k.i JOIN one ON one.i = k.i "
-            "JOIN tblLogDetDet ON tblLogDetDet.LogDetDetID = one.id "
-            "JOIN tblLog ON tblLog.LogID = tblLogDetDet.LogID "
-            "JOIN tblProduct ON tblProduct.ProductID = k.p "
-            "WHERE one.n = 1 AND spot.same = 1 AND NOT spot.loose AND "
-            "COALESCE(tblProduct.MixedProduct, 0) = 0 AND tblLog.LogType = 'Receipt' AND "
-            "NOT EXISTS (SELECT 1 FROM shared WHERE shared.LogDetDetID = one.id) ORDER BY k.i")
-            .arg(keys.table(1, QStringLiteral("k"))),
+        sql::compose(
+            QStringLiteral(
+                "WITH k AS (SELECT * FROM %1), "
+                "fb AS (SELECT COALESCE(UseBarCode, 0) AS bc FROM tblFoodBank ORDER BY FoodBankID "
+                "LIMIT 1), "
+                "cand AS (SELECT k.i, d.LogDetDetID FROM k CROSS JOIN fb JOIN tblLogDetDet d ON "
+                "d.WarehouseID = k.w AND d.PalletID = k.pal AND d.ProductID = k.p AND "
+                "d.ProductCatID = k.c AND d.OrderDetID = 0 AND d.FBODetID = 0 AND "
+                "((k.l = 0 AND fb.bc <> 0) OR d.LogID = k.l) "
+                "JOIN tblLogDet ld ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID AND "
+                "ld.ProductCatID = d.ProductCatID JOIN tblLog lg ON lg.LogID = d.LogID "
+                "JOIN tblProduct pr ON pr.ProductID = d.ProductID WHERE k.pal <> 0), "
+                "one AS (SELECT i, count(*) AS n, min(LogDetDetID) AS id FROM cand GROUP BY i), "
+                "shared AS MATERIALIZED (SELECT LogDetDetID FROM cand GROUP BY LogDetDetID "
+                "HAVING count(DISTINCT i) > 1), "
+                "spot AS (SELECT i, count(*) OVER (PARTITION BY w, p, pal) AS same, "
+                "bool_or(pal = 0) OVER (PARTITION BY w, p) AS loose FROM k) "
+                "SELECT k.i, COALESCE(tblProduct.UnitWeight, 0) AS UnitWeightOf, "
+                "tblProduct.ProductRef, tblProduct.MixedProduct, tblLog.LogRef, tblLog.LogType, "
+                "tblLogDetDet.* FROM k JOIN spot ON spot.i = k.i JOIN one ON one.i = k.i "
+                "JOIN tblLogDetDet ON tblLogDetDet.LogDetDetID = one.id "
+                "JOIN tblLog ON tblLog.LogID = tblLogDetDet.LogID "
+                "JOIN tblProduct ON tblProduct.ProductID = k.p "
+                "WHERE one.n = 1 AND spot.same = 1 AND NOT spot.loose AND "
+                "COALESCE(tblProduct.MixedProduct, 0) = 0 AND tblLog.LogType = 'Receipt' AND "
+                "NOT EXISTS (SELECT 1 FROM shared WHERE shared.LogDetDetID = one.id) ORDER BY k.i"),
+            {keys.table(1, QStringLiteral("k"))}),
         {keys.json()});
 
     // Each walk as Master_Inv_Adj makes it on its one row.
@@ -555,16 +559,18 @@ QList<bool> DataServerStock::Adjust_Plain(const QList<PlainAdjust> &adjustments,
     const stock::JournalCommon common{dateTransDate, strUser, strAdjReason, strComment, QString(),
                                       QString(),     0};
     Recordset done = c.query(
-        QStringLiteral(
-            "WITH upd AS (UPDATE tblLogDetDet d SET Quantity = d.Quantity + u.q, "
-            "Weight = CASE WHEN p.MixedProduct = 0 THEN p.UnitWeight "
-            "ELSE ((d.Weight * d.Quantity) + u.w) / (d.Quantity + u.q) END "
-            "FROM %1, tblProduct p WHERE p.ProductID = d.ProductID AND d.LogDetDetID = u.id AND "
-            "d.OrderDetID = 0 AND d.FBODetID = 0 AND d.Quantity = u.qty RETURNING 1), "
-            "del AS (DELETE FROM tblLogDetDet d USING %2 WHERE d.LogDetDetID = u.id AND d.Quantity "
-            "= u.qty AND "
-            "d.OrderDetID = 0 AND d.FBODetID = 0 RETURNING 1), jr AS (")
-                .arg(changed.table(1, QStringLiteral("u")), removed.table(2, QStringLiteral("u")))
+        sql::compose(QStringLiteral(
+                         "WITH upd AS (UPDATE tblLogDetDet d SET Quantity = d.Quantity + u.q, "
+                         "Weight = CASE WHEN p.MixedProduct = 0 THEN p.UnitWeight "
+                         "ELSE ((d.Weight * d.Quantity) + u.w) / (d.Quantity + u.q) END "
+                         "FROM %1, tblProduct p WHERE p.ProductID = d.ProductID AND d.LogDetDetID "
+                         "= u.id AND "
+                         "d.OrderDetID = 0 AND d.FBODetID = 0 AND d.Quantity = u.qty RETURNING 1), "
+                         "del AS (DELETE FROM tblLogDetDet d USING %2 WHERE d.LogDetDetID = u.id "
+                         "AND d.Quantity "
+                         "= u.qty AND "
+                         "d.OrderDetID = 0 AND d.FBODetID = 0 RETURNING 1), jr AS ("),
+                     {changed.table(1, QStringLiteral("u")), removed.table(2, QStringLiteral("u"))})
             + stock::journalInsert(stock::journalValues(journal), common)
             + QStringLiteral(" RETURNING 1) SELECT (SELECT count(*) FROM upd), "
                              "(SELECT count(*) FROM del)"),

@@ -596,20 +596,22 @@ bool DataServerStock::Master_FBInv_Adj(long lngFBOID, long lngPalletID, long lng
                 throw notOnFile(lngFBOID);
             const long warehouse = long(order.Fields(QStringLiteral("WarehouseID")).toLong());
             const Variant location = order.Fields(QStringLiteral("LocationID"));
-            const QString box = n(lngFBOID);
-            const QString pallet = n(lngPalletID);
+            const qint64 box = lngFBOID;
+            // The free boxes of the order on the pallet: $1 the order, $2 the pallet.
             const QString freeOnPallet =
-                QStringLiteral("FBOID = %1 AND PalletID = %2 AND OrderDetID = 0").arg(box, pallet);
-            const auto newRow = [&](const QString &palletID, long boxes) {
+                QStringLiteral("FBOID = $1 AND PalletID = $2 AND OrderDetID = 0");
+            const QList<Variant> onPallet{box, qint64(lngPalletID)};
+            const auto newRow = [&](qint64 palletID, long boxes) {
                 Execute_SQL(QStringLiteral("INSERT INTO tblFoodBoxInv (FBOID, PalletID, Quantity, "
-                                           "LocationID, OrderDetID) VALUES (%1, %2, %3, %4, 0)")
-                                .arg(box, palletID, n(boxes),
-                                     n(location.isNull() ? 0 : long(location.toLong()))));
+                                           "LocationID, OrderDetID) VALUES ($1::integer, "
+                                           "$2::integer, $3::integer, $4::integer, 0)"),
+                            {box, palletID, qint64(boxes),
+                             qint64(location.isNull() ? 0 : long(location.toLong()))});
             };
             const auto orderQuantity = [&](long change) {
                 Execute_SQL(QStringLiteral("UPDATE tblFBO SET OrderQuantity = "
-                                           "COALESCE(OrderQuantity, 0) + %1 WHERE FBOID = %2")
-                                .arg(n(change), box));
+                                           "COALESCE(OrderQuantity, 0) + $1 WHERE FBOID = $2"),
+                            {qint64(change), box});
             };
 
             if (lngQuantity < 0) {
@@ -620,7 +622,7 @@ bool DataServerStock::Master_FBInv_Adj(long lngFBOID, long lngPalletID, long lng
                 GetRst_Static(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM "
                                              "tblFoodBoxInv WHERE Quantity > 0 AND ")
                                   + freeOnPallet,
-                              freeBoxes);
+                              freeBoxes, onPallet);
                 const long onHand = long(freeBoxes.Fields(0).toLong());
                 if (onHand < boxes)
                     throw DataServerError(
@@ -635,15 +637,16 @@ bool DataServerStock::Master_FBInv_Adj(long lngFBOID, long lngPalletID, long lng
                 Recordset taken;
                 GetRst_Static(
                     QStringLiteral(
-                        "WITH t AS (SELECT FoodBoxInvID, Quantity, LEAST(Quantity, %1 - "
+                        "WITH t AS (SELECT FoodBoxInvID, Quantity, LEAST(Quantity, $3::integer - "
                         "COALESCE(SUM(Quantity) OVER (ORDER BY FoodBoxInvID ROWS BETWEEN "
                         "UNBOUNDED PRECEDING AND 1 PRECEDING), 0)) AS Take FROM tblFoodBoxInv "
-                        "WHERE Quantity > 0 AND %2) "
-                        "UPDATE tblFoodBoxInv b SET Quantity = b.Quantity - t.Take FROM t "
-                        "WHERE b.FoodBoxInvID = t.FoodBoxInvID AND t.Take > 0 "
-                        "AND b.OrderDetID = 0 AND b.Quantity = t.Quantity RETURNING t.Take")
-                        .arg(n(boxes), freeOnPallet),
-                    taken);
+                        "WHERE Quantity > 0 AND ")
+                        + freeOnPallet
+                        + QStringLiteral(
+                            ") UPDATE tblFoodBoxInv b SET Quantity = b.Quantity - t.Take FROM t "
+                            "WHERE b.FoodBoxInvID = t.FoodBoxInvID AND t.Take > 0 "
+                            "AND b.OrderDetID = 0 AND b.Quantity = t.Quantity RETURNING t.Take"),
+                    taken, onPallet + QList<Variant>{qint64(boxes)});
                 long done = 0;
                 for (; !taken.eof(); taken.MoveNext())
                     done += long(taken.Fields(0).toLong());
@@ -653,29 +656,29 @@ bool DataServerStock::Master_FBInv_Adj(long lngFBOID, long lngPalletID, long lng
             } else if (!onNewPallets) {
                 Recordset free;
                 GetRst_Static(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblFoodBoxInv WHERE "
-                                             "FBOID = %1 AND OrderDetID = 0), EXISTS (SELECT 1 "
-                                             "FROM tblFoodBoxInv WHERE %2)")
-                                  .arg(box, freeOnPallet),
-                              free);
+                                             "FBOID = $1 AND OrderDetID = 0), EXISTS (SELECT 1 "
+                                             "FROM tblFoodBoxInv WHERE ")
+                                  + freeOnPallet + QLatin1Char(')'),
+                              free, onPallet);
                 const bool anyFree = free.Fields(0).toBool();
-                const bool onPallet = free.Fields(1).toBool();
+                const bool palletHasFree = free.Fields(1).toBool();
                 if (!barcode && !anyFree) {
                     // The boxes the order was made for: its quantity stays.
-                    newRow(QStringLiteral("0"), lngQuantity);
+                    newRow(0, lngQuantity);
                 } else {
                     // Counted on boxes already in stock: the order grows with them. Boxes on a
                     // pallet of their own do not take components from anywhere.
-                    if (!barcode || onPallet)
+                    if (!barcode || palletHasFree)
                         ResizeFBO(strUserName, lngFBOID, lngQuantity);
                     Recordset added;
                     GetRst_Static(QStringLiteral("UPDATE tblFoodBoxInv SET Quantity = Quantity + "
-                                                 "%1 WHERE FoodBoxInvID = (SELECT MIN("
-                                                 "FoodBoxInvID) FROM tblFoodBoxInv WHERE %2) "
-                                                 "AND OrderDetID = 0 RETURNING 1")
-                                      .arg(n(lngQuantity), freeOnPallet),
-                                  added);
+                                                 "$3::integer WHERE FoodBoxInvID = (SELECT MIN("
+                                                 "FoodBoxInvID) FROM tblFoodBoxInv WHERE ")
+                                      + freeOnPallet
+                                      + QStringLiteral(") AND OrderDetID = 0 RETURNING 1"),
+                                  added, onPallet + QList<Variant>{qint64(lngQuantity)});
                     if (added.eof())
-                        newRow(pallet, lngQuantity);
+                        newRow(lngPalletID, lngQuantity);
                     orderQuantity(lngQuantity);
                 }
             } else {
@@ -698,12 +701,12 @@ bool DataServerStock::Master_FBInv_Adj(long lngFBOID, long lngPalletID, long lng
                     Execute_SQL(
                         QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, "
                                        "LogID, ProductID, ProductCatID, PalletIDBC, WarehouseID) "
-                                       "VALUES (%1, %2, LOCALTIMESTAMP(0), %3, %4, %5, '', %6)")
-                            .arg(sql::text(strUserName), n(palletID), box,
-                                 n(order.Fields(QStringLiteral("ParentProductID")).toLong()),
-                                 n(order.Fields(QStringLiteral("ProductCatID")).toLong()),
-                                 n(warehouse)));
-                    newRow(n(palletID), std::min(left, perPallet));
+                                       "VALUES ($1, $2::integer, LOCALTIMESTAMP(0), $3::integer, "
+                                       "$4::integer, $5::integer, '', $6::integer)"),
+                        {strUserName, palletID, box,
+                         order.Fields(QStringLiteral("ParentProductID")).toLong(),
+                         order.Fields(QStringLiteral("ProductCatID")).toLong(), qint64(warehouse)});
+                    newRow(palletID, std::min(left, perPallet));
                     newPallets = true;
                 }
             }
@@ -725,12 +728,11 @@ bool DataServerStock::Master_FBInv_Adj(long lngFBOID, long lngPalletID, long lng
 bool DataServerStock::PrintFoodBoxTags(long lngFBOID, const QString &strUserName)
 {
     Recordset order;
-    GetRst_Static(QStringLiteral("SELECT WarehouseID FROM tblFBO WHERE FBOID = %1 AND EXISTS ("
+    GetRst_Static(QStringLiteral("SELECT WarehouseID FROM tblFBO WHERE FBOID = $1 AND EXISTS ("
                                  "SELECT 1 FROM tblPallet pl WHERE pl.LogID = tblFBO.FBOID AND "
                                  "pl.ProductID = tblFBO.ParentProductID AND pl.WarehouseID = "
-                                 "tblFBO.WarehouseID AND pl.Printed = 0)")
-                      .arg(n(lngFBOID)),
-                  order);
+                                 "tblFBO.WarehouseID AND pl.Printed = 0)"),
+                  order, {qint64(lngFBOID)});
     if (order.eof())
         return false;
     QString type = QStringLiteral("PalletTag");

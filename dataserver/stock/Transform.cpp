@@ -271,18 +271,17 @@ private:
     // last in part, each only as read.
     void takeFoodBoxRows()
     {
-        const QString committed =
-            QStringLiteral(" AND OrderDetID = 0 AND FBODetID = ") + n(m_r.fboDetID);
         Recordset rows;
         m_ds.GetRst_Static(
             QStringLiteral("SELECT d.LogDetDetID, d.Quantity, d.Weight FROM tblLogDetDet d "
                            "JOIN tblLogDet ld ON ld.LogID = d.LogID AND ld.ProductID = "
                            "d.ProductID AND ld.ProductCatID = d.ProductCatID JOIN tblLocation "
-                           "l ON l.LocationID = d.LocationID WHERE d.LogID = %1 AND "
-                           "d.ProductID = %2 AND d.ProductCatID = %3 AND d.OrderDetID = 0 "
-                           "AND d.FBODetID = %4 ORDER BY d.LogDetDetID")
-                .arg(n(m_r.logID), n(m_r.fromProductID), n(m_r.fromProductCatID), n(m_r.fboDetID)),
-            rows);
+                           "l ON l.LocationID = d.LocationID WHERE d.LogID = $1 AND "
+                           "d.ProductID = $2 AND d.ProductCatID = $3 AND d.OrderDetID = 0 "
+                           "AND d.FBODetID = $4 ORDER BY d.LogDetDetID"),
+            rows,
+            {qint64(m_r.logID), qint64(m_r.fromProductID), qint64(m_r.fromProductCatID),
+             qint64(m_r.fboDetID)});
         qint64 rest = m_r.fromQty();
         for (; !rows.eof() && rest >= 1; rows.MoveNext()) {
             Taken t;
@@ -301,21 +300,23 @@ private:
         if (last.part()) {
             Recordset done;
             m_ds.GetRst_Static(QStringLiteral("UPDATE tblLogDetDet SET Weight = (COALESCE(Weight, "
-                                              "0) * Quantity - %1 * %2) / (Quantity - %1), "
-                                              "Quantity = Quantity - %1 WHERE LogDetDetID = %3 "
-                                              "AND Quantity = %4")
-                                       .arg(n(last.taken), sql::number(m_r.fromUnitWeight),
-                                            n(last.id), n(last.quantity))
-                                   + committed + QStringLiteral(" RETURNING 1"),
-                               done);
+                                              "0) * Quantity - $1::integer * $2::numeric) / "
+                                              "(Quantity - $1), Quantity = Quantity - $1 WHERE "
+                                              "LogDetDetID = $3 AND Quantity = $4 AND OrderDetID "
+                                              "= 0 AND FBODetID = $5 RETURNING 1"),
+                               done,
+                               {last.taken, stock::figure(m_r.fromUnitWeight), last.id,
+                                last.quantity, qint64(m_r.fboDetID)});
             if (done.RecordCount() != 1)
                 throw stock::stockChanged(QStringLiteral("transformed"));
         }
 
+        stock::Binds b;
         QStringList gone;
         for (const Taken &t : m_taken)
             if (!t.part())
-                gone << QStringLiteral("(%1, %2)").arg(n(t.id), n(t.quantity));
+                gone << QLatin1Char('(') + b.add(t.id, "integer") + QStringLiteral(", ")
+                            + b.add(t.quantity, "integer") + QLatin1Char(')');
         QStringList ctes;
         if (!m_r.move()) {
             // A transform journals each row it takes, read before the whole ones go.
@@ -334,15 +335,16 @@ private:
         if (!gone.isEmpty())
             ctes << QStringLiteral("del AS (DELETE FROM tblLogDetDet WHERE (LogDetDetID, "
                                    "Quantity) IN (")
-                        + gone.join(QStringLiteral(", ")) + QStringLiteral(")") + committed
-                        + QStringLiteral(" RETURNING 1)");
+                        + gone.join(QStringLiteral(", "))
+                        + QStringLiteral(") AND OrderDetID = 0 AND FBODetID = ")
+                        + b.add(qint64(m_r.fboDetID), "integer") + QStringLiteral(" RETURNING 1)");
         if (ctes.isEmpty())
             return;
         Recordset done;
         m_ds.GetRst_Static(QStringLiteral("WITH ") + ctes.join(QStringLiteral(", "))
                                + (gone.isEmpty() ? QStringLiteral(" SELECT 0")
                                                  : QStringLiteral(" SELECT COUNT(*) FROM del")),
-                           done);
+                           done, b.values());
         if (done.Fields(0).toLong() != gone.size())
             throw stock::stockChanged(QStringLiteral("transformed"));
     }
@@ -380,40 +382,39 @@ private:
     // product's service fees; one created meanwhile by another workstation is taken as it is.
     void createToLine()
     {
-        const QString log = n(m_r.logID);
-        const QString from = n(m_r.fromProductID), fromCat = n(m_r.fromProductCatID);
-        const QString to = n(m_r.toProductID), toCat = n(m_r.toProductCatID);
-        const QString vap = sql::number(m_r.vap);
-        QString statement =
-            QStringLiteral(
-                "WITH line AS (INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, LogDetRef, "
-                "QuantityRequested, DonorValue, SpecialCode, ProductCondition, AgencyLimit, "
-                "UnitCost, Pallets, OverrideSellPrice, OnHold, AvailableToOrder, PrintPalletTag, "
-                "UseOverrideSell, ExpireDate, LastShipDate, ReceivedDate, QuantityReceived, "
-                "OriginatedID, PublishFlag, Weight, A2HProdCatID, DonorValueSource, DVPerPound, "
-                "VAP, NutritionID, MeetsNutritionPolicy) SELECT LogID, %1, %2, %3, 0, ")
-                .arg(to, toCat, sql::text(QStringLiteral("Transform From ") + from))
+        // $1 TO product, $2 its category, $3 the line's reference, $4 TO unit weight, $5 VAP,
+        // $6 the unit cost, $7 the donor value's source, $8 receipt, $9 FROM product, $10 its
+        // category.
+        QString statement = QStringLiteral(
+            "WITH line AS (INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, LogDetRef, "
+            "QuantityRequested, DonorValue, SpecialCode, ProductCondition, AgencyLimit, "
+            "UnitCost, Pallets, OverrideSellPrice, OnHold, AvailableToOrder, PrintPalletTag, "
+            "UseOverrideSell, ExpireDate, LastShipDate, ReceivedDate, QuantityReceived, "
+            "OriginatedID, PublishFlag, Weight, A2HProdCatID, DonorValueSource, DVPerPound, "
+            "VAP, NutritionID, MeetsNutritionPolicy) SELECT LogID, $1::integer, $2::integer, "
+            "$3::text, 0, "
             // A FROM line without weight has no donor value per unit of weight.
-            + QStringLiteral("CASE WHEN COALESCE(Weight, 0) = 0 THEN 0 ELSE "
-                             "COALESCE(DonorValue, 0)::float8 / Weight * %1 END + %2, ")
-                  .arg(sql::number(m_r.toUnitWeight), vap)
-            + QStringLiteral(
-                  "SpecialCode, ProductCondition, AgencyLimit, %1, 0, OverrideSellPrice, OnHold, "
-                  "AvailableToOrder, PrintPalletTag, UseOverrideSell, ExpireDate, LastShipDate, "
-                  "ReceivedDate, 0, OriginatedID, PublishFlag, %2, A2HProdCatID, %3, DVPerPound, "
-                  "%4, NutritionID, MeetsNutritionPolicy FROM tblLogDet WHERE LogID = %5 AND "
-                  "ProductID = %6 AND ProductCatID = %7 ON CONFLICT (LogID, ProductID, "
-                  "ProductCatID) DO NOTHING RETURNING 1)")
-                  .arg(m_r.vap != 0 ? vap : QStringLiteral("0"), sql::number(m_r.toUnitWeight),
-                       sql::text(m_r.overrideMark), vap, log, from, fromCat);
+            "CASE WHEN COALESCE(Weight, 0) = 0 THEN 0 ELSE "
+            "COALESCE(DonorValue, 0)::float8 / Weight * $4::numeric END + $5::numeric, "
+            "SpecialCode, ProductCondition, AgencyLimit, $6::numeric, 0, OverrideSellPrice, "
+            "OnHold, AvailableToOrder, PrintPalletTag, UseOverrideSell, ExpireDate, "
+            "LastShipDate, ReceivedDate, 0, OriginatedID, PublishFlag, $4, A2HProdCatID, "
+            "$7::text, DVPerPound, $5, NutritionID, MeetsNutritionPolicy FROM tblLogDet WHERE "
+            "LogID = $8::integer AND ProductID = $9::integer AND ProductCatID = $10::integer "
+            "ON CONFLICT (LogID, ProductID, ProductCatID) DO NOTHING RETURNING 1)");
         if (m_r.feeMode == 2 && !m_r.move())
             statement +=
                 QStringLiteral(", fees AS (INSERT INTO tblLogSFee (LogID, ProductID, WarehouseID, "
-                               "ServiceFeeID, Amount) SELECT LogID, %1, WarehouseID, ServiceFeeID, "
-                               "Amount FROM tblLogSFee WHERE LogID = %2 AND ProductID = %3 AND "
-                               "EXISTS (SELECT 1 FROM line))")
-                    .arg(to, log, from);
-        m_ds.Execute_SQL(statement + QStringLiteral(" SELECT COUNT(*) FROM line"));
+                               "ServiceFeeID, Amount) SELECT LogID, $1, WarehouseID, ServiceFeeID, "
+                               "Amount FROM tblLogSFee WHERE LogID = $8 AND ProductID = $9 AND "
+                               "EXISTS (SELECT 1 FROM line))");
+        m_ds.Execute_SQL(statement + QStringLiteral(" SELECT COUNT(*) FROM line"),
+                         {qint64(m_r.toProductID), qint64(m_r.toProductCatID),
+                          QStringLiteral("Transform From ") + n(m_r.fromProductID),
+                          stock::figure(m_r.toUnitWeight), stock::figure(m_r.vap),
+                          stock::figure(m_r.vap != 0 ? m_r.vap : 0.0), m_r.overrideMark,
+                          qint64(m_r.logID), qint64(m_r.fromProductID),
+                          qint64(m_r.fromProductCatID)});
     }
 
     // Merges the TO stock into a free row of the TO pallet: a real pallet wherever it stands
@@ -467,30 +468,33 @@ private:
                                          "of the new stock from.")
                               .arg(m_r.fromProductID)
                               .arg(m_r.logID));
-        const QString srcLog = n(number("SourceLog"));
-        const QString srcWarehouse = n(number("SourceWarehouse"));
-        const QString to = n(m_r.toProductID), toCat = n(m_r.toProductCatID);
         const qint64 location = m_r.locationID != 0 ? m_r.locationID : number("SourceLocation");
         const qint64 pallet = m_barcode ? m_out.toPalletID : number("SourcePallet");
         Recordset ins;
-        m_ds.GetRst_Static(
+        // $1 date, $2 TO product, $3 its category, $4 warehouse and $5 receipt of the source
+        // row, $6 location, $7 units, $8 unit weight, $9 pallet, $10 donor value, $11 its
+        // source, $12 packing, $13 user.
+        static const QString insert =
             QStringLiteral(
                 "INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, WarehouseID, LogID, "
                 "OrderDetID, LocationID, Quantity, Weight, FBODetID, PalletID, PalletIDBC, "
                 "SerialNo, Volume, ModelNo, Manufacturer, DonorValue, DonorValueSource, Packing, "
-                "EnteredBy, ServiceFee, PurchCost) VALUES (%1, %2, %3, %4, %5, 0, %6, %7, %8, 0, "
-                "%9, '', '', 0, '', '', ")
-                    .arg(m_r.transDate.isValid() ? sql::dateTime(m_r.transDate)
-                                                 : QStringLiteral("NULL"),
-                         to, toCat, srcWarehouse, srcLog, n(location), n(m_r.toQty()),
-                         sql::number(m_r.toUnitWeight), n(pallet))
-                + QStringLiteral("%1, %2, %3, %4, ")
-                      .arg(sql::number(m_r.donorValue), sql::text(m_r.overrideMark),
-                           sql::text(m_r.packing), sql::text(m_r.userName))
-                + stock::logServiceFeeOf(srcLog, to, srcWarehouse) + QStringLiteral(", ")
-                + stock::logUnitCostOf(to, toCat, srcLog)
-                + QStringLiteral(") RETURNING LogDetDetID"),
-            ins);
+                "EnteredBy, ServiceFee, PurchCost) VALUES ($1::timestamp, $2::integer, "
+                "$3::integer, $4::integer, $5::integer, 0, $6::integer, $7::integer, "
+                "$8::numeric, 0, $9::integer, '', '', 0, '', '', $10::numeric, $11, $12, $13, ")
+            + stock::logServiceFeeOf(QStringLiteral("$5"), QStringLiteral("$2"),
+                                     QStringLiteral("$4"))
+            + QStringLiteral(", ")
+            + stock::logUnitCostOf(QStringLiteral("$2"), QStringLiteral("$3"), QStringLiteral("$5"))
+            + QStringLiteral(") RETURNING LogDetDetID");
+        m_ds.GetRst_Static(
+            insert, ins,
+            {m_r.transDate.isValid()
+                 ? Variant(m_r.transDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                 : Variant::null(),
+             qint64(m_r.toProductID), qint64(m_r.toProductCatID), number("SourceWarehouse"),
+             number("SourceLog"), location, m_r.toQty(), stock::figure(m_r.toUnitWeight), pallet,
+             stock::figure(m_r.donorValue), m_r.overrideMark, m_r.packing, m_r.userName});
         m_toRow = ins.Fields(0).toLong();
         m_toRowPallet = long(pallet);
         m_createdRow = m_toRow;
