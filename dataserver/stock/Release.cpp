@@ -3,9 +3,10 @@
 // comes back free, so it never counts twice.
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
+#include "dataserver/KeyArray.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/AdjReasons.h"
+#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -18,12 +19,23 @@ using stock::n;
 using stock::raised;
 
 // Runs a statement that must change exactly `expected` rows (it ends in RETURNING 1).
-void changeRows(DataServerCore &ds, const QString &statement, long expected)
+void changeRows(DataServerCore &ds, const QString &statement, const QList<Variant> &params,
+                long expected)
 {
     Recordset done;
-    ds.GetRst_Static(statement, done);
+    ds.GetRst_Static(statement, done, params);
     if (done.RecordCount() != expected)
         throw stock::stockChanged(QStringLiteral("released"));
+}
+
+// The committed row as read, its four values from placeholder $first on: row, units, order
+// line, food-box line.
+QString committedAsRead(int first)
+{
+    return sql::compose(QStringLiteral("LogDetDetID = %1::integer AND Quantity = %2::integer AND "
+                                       "OrderDetID = %3::integer AND FBODetID = %4::integer"),
+                        {sql::placeholder(first), sql::placeholder(first + 1),
+                         sql::placeholder(first + 2), sql::placeholder(first + 3)});
 }
 
 QString newRowTagQuery(long logDetDetID)
@@ -54,7 +66,6 @@ long DataServerStock::Return_ToInventory(const QString &strUserName, long lngTem
         !settings.eof() && settings.Fields(QStringLiteral("UsePickLocations")).toLong() != 0;
     const bool barcode =
         !settings.eof() && settings.Fields(QStringLiteral("UseBarCode")).toLong() != 0;
-    const QString templ = QStringLiteral("LogDetDetID = ") + n(lngTemplateID);
 
     long pallet = 0;
     if (barcode) {
@@ -68,33 +79,35 @@ long DataServerStock::Return_ToInventory(const QString &strUserName, long lngTem
         changeRows(*this,
                    QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, LogID, "
                                   "ProductID, ProductCatID, PalletIDBC, WarehouseID, OriginalQty) "
-                                  "SELECT %1, %2, LOCALTIMESTAMP(3), LogID, ProductID, "
-                                  "ProductCatID, '', WarehouseID, %3 FROM tblLogDetDet WHERE ")
-                           .arg(sql::text(strUserName), n(pallet), n(lngQuantity))
-                       + templ + QStringLiteral(" RETURNING 1"),
-                   1);
+                                  "SELECT $1::text, $2::integer, LOCALTIMESTAMP(3), LogID, "
+                                  "ProductID, ProductCatID, '', WarehouseID, $3::integer FROM "
+                                  "tblLogDetDet WHERE LogDetDetID = $4 RETURNING 1"),
+                   {strUserName, qint64(pallet), qint64(lngQuantity), qint64(lngTemplateID)}, 1);
     }
     const QStringList names = stock::placementColumns(*this);
+    stock::Binds b;
+    const QString templ = QStringLiteral("LogDetDetID = ") + b.add(qint64(lngTemplateID));
     const QMap<QString, QString> overrides{
         {QStringLiteral("transdate"), QStringLiteral("LOCALTIMESTAMP(3)")},
         {QStringLiteral("orderdetid"), QStringLiteral("0")},
-        {QStringLiteral("locationid"),
-         pickLocations ? n(lngDefaultLocationID) : QStringLiteral("LocationID")},
-        {QStringLiteral("quantity"), n(lngQuantity)},
+        {QStringLiteral("locationid"), pickLocations
+                                           ? b.add(qint64(lngDefaultLocationID), "integer")
+                                           : QStringLiteral("LocationID")},
+        {QStringLiteral("quantity"), b.add(qint64(lngQuantity), "integer")},
         {QStringLiteral("pickedup"), QStringLiteral("NULL")},
         {QStringLiteral("fbodetid"),
          lngFBODetID != 0 ? QStringLiteral("0") : QStringLiteral("FBODetID")},
         {QStringLiteral("pickeddate"), QStringLiteral("NULL")},
         {QStringLiteral("pickedby"), QStringLiteral("''")},
         {QStringLiteral("pickedqty"), QStringLiteral("0")},
-        {QStringLiteral("palletid"), n(pallet)},
+        {QStringLiteral("palletid"), b.add(qint64(pallet), "integer")},
         {QStringLiteral("palletidbc"), QStringLiteral("''")},
         {QStringLiteral("enteredby"), QStringLiteral("'Order Adjust'")},
     };
     Recordset inserted;
     GetRst_Static(stock::copyPlacement(names, templ, overrides)
                       + QStringLiteral(" RETURNING LogDetDetID"),
-                  inserted);
+                  inserted, b.values());
     if (inserted.eof())
         throw DataServerError(
             err::NoCurrentRecord, kSource,
@@ -146,9 +159,8 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                         "ON p.ProductID = d.ProductID INNER JOIN tblProductCat pc ON "
                         "pc.ProductCatID = d.ProductCatID INNER JOIN tblFBODet fd ON fd.FBODetID "
                         "= d.FBODetID INNER JOIN tblFBO f ON f.FBOID = fd.FBOID WHERE d.FBODetID "
-                        "= %1 AND d.OrderDetID = 0 ORDER BY f.FBOrderDate DESC, d.LogDetDetID")
-                        .arg(n(lngFBODetID)),
-                    snapshot);
+                        "= $1 AND d.OrderDetID = 0 ORDER BY f.FBOrderDate DESC, d.LogDetDetID"),
+                    snapshot, {qint64(lngFBODetID)});
             else
                 GetRst_Static(
                     QStringLiteral(
@@ -158,9 +170,8 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                         "= d.OrderDetID INNER JOIN tblOrder o ON o.OrderID = od.OrderID INNER "
                         "JOIN tblProduct op ON op.ProductID = od.ProductID INNER JOIN "
                         "tblProductCat pc ON pc.ProductCatID = op.ProductCatID WHERE "
-                        "d.OrderDetID = %1 ORDER BY d.LogDetDetID")
-                        .arg(n(lngOrderDetID)),
-                    snapshot);
+                        "d.OrderDetID = $1 ORDER BY d.LogDetDetID"),
+                    snapshot, {qint64(lngOrderDetID)});
             if (snapshot.eof())
                 return;
             // Units back in free stock may land on hold.
@@ -171,24 +182,24 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
             // components of food-box orders, also those of the boxes, whose orders are
             // recomputed at the end.
             QList<stock::LinePair> stockKeys;
-            QStringList boxLines;
+            QList<qint64> boxLines;
             for (; !snapshot.eof(); snapshot.MoveNext()) {
                 const stock::LinePair k{snapshot.Fields(QStringLiteral("WarehouseID")).toLong(),
                                         snapshot.Fields(QStringLiteral("ProductID")).toLong()};
                 if (!stockKeys.contains(k))
                     stockKeys << k;
                 const qint64 line = snapshot.Fields(QStringLiteral("FBODetID")).toLong();
-                if (line != 0 && !fboRelease && !boxLines.contains(n(line)))
-                    boxLines << n(line);
+                if (line != 0 && !fboRelease && !boxLines.contains(line))
+                    boxLines << line;
             }
             if (!boxLines.isEmpty()) {
                 Recordset boxes;
                 GetRst_Static(QStringLiteral("SELECT DISTINCT f.WarehouseID, f.ParentProductID "
                                              "FROM tblFBODet l JOIN tblFBO f ON f.FBOID = l.FBOID "
-                                             "WHERE l.FBODetID IN (%1) AND f.WarehouseID IS NOT "
-                                             "NULL AND f.ParentProductID IS NOT NULL")
-                                  .arg(boxLines.join(QStringLiteral(", "))),
-                              boxes);
+                                             "WHERE l.FBODetID = ANY ($1::integer[]) AND "
+                                             "f.WarehouseID IS NOT NULL AND f.ParentProductID IS "
+                                             "NOT NULL"),
+                              boxes, {sql::keyArray(boxLines)});
                 for (; !boxes.eof(); boxes.MoveNext()) {
                     const stock::LinePair k{boxes.Fields(0).toLong(), boxes.Fields(1).toLong()};
                     if (!stockKeys.contains(k))
@@ -232,22 +243,19 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                 const bool foodBox = snapshot.Fields(QStringLiteral("CatName")).toString().toUpper()
                                      == QLatin1String("FOOD BOX");
                 // The committed row only as read.
-                const QString asRead =
-                    QStringLiteral("LogDetDetID = %1 AND Quantity = %2 AND OrderDetID = %3 AND "
-                                   "FBODetID = %4")
-                        .arg(n(id), n(q), n(fboRelease ? 0 : lngOrderDetID), n(rowFbo));
+                const QList<Variant> asRead{id, q, qint64(fboRelease ? 0 : lngOrderDetID), rowFbo};
 
                 Recordset partner;
                 GetRst_Static(
                     QStringLiteral("SELECT LogDetDetID, Quantity, Weight FROM tblLogDetDet WHERE "
-                                   "LogID = %1 AND ProductID = %2 AND ProductCatID = %3 AND "
-                                   "LocationID IS NOT DISTINCT FROM %4 AND PalletID = %5 AND "
-                                   "OrderDetID = 0 AND FBODetID = %6 AND LogDetDetID <> %7 "
-                                   "ORDER BY LogDetDetID LIMIT 1")
-                        .arg(n(logID), n(productID), n(catID), stock::num(location),
-                             n(snapshot.Fields(QStringLiteral("PalletID")).toLong()),
-                             n(!fboRelease && rowFbo != 0 ? rowFbo : 0), n(id)),
-                    partner);
+                                   "LogID = $1 AND ProductID = $2 AND ProductCatID = $3 AND "
+                                   "LocationID IS NOT DISTINCT FROM $4::integer AND PalletID = $5 "
+                                   "AND OrderDetID = 0 AND FBODetID = $6 AND LogDetDetID <> $7 "
+                                   "ORDER BY LogDetDetID LIMIT 1"),
+                    partner,
+                    {logID, productID, catID, location,
+                     snapshot.Fields(QStringLiteral("PalletID")).toLong(),
+                     qint64(!fboRelease && rowFbo != 0 ? rowFbo : 0), id});
                 const bool merge = !partner.eof() && !box;
                 const qint64 partnerID =
                     partner.eof() ? 0 : partner.Fields(QStringLiteral("LogDetDetID")).toLong();
@@ -255,6 +263,8 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                     partner.eof() ? 0 : partner.Fields(QStringLiteral("Quantity")).toLong();
 
                 if (merge && (foodBox || rest == 0)) {
+                    // $1 units, $2 the free row, $3 its units as read, $4 the weight moved.
+                    QList<Variant> into{q, partnerID, partnerQty};
                     QString weight;
                     if (!foodBox) {
                         if (partnerQty + q == 0)
@@ -262,48 +272,47 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                                                   QStringLiteral("Division by zero: neither the "
                                                                  "committed nor the free row "
                                                                  "holds units."));
-                        weight = QStringLiteral(", Weight = ((Weight * Quantity) + %1) / "
-                                                "(Quantity + %2)")
-                                     .arg(sql::number(
-                                              snapshot.Fields(QStringLiteral("Weight")).toDouble()
-                                              * double(q)),
-                                          n(q));
+                        weight = QStringLiteral(", Weight = ((Weight * Quantity) + $4::numeric) / "
+                                                "(Quantity + $1)");
+                        into << stock::figure(snapshot.Fields(QStringLiteral("Weight")).toDouble()
+                                              * double(q));
                     }
                     // Out of the commitment first, then into the free row.
                     changeRows(*this,
-                               QStringLiteral("DELETE FROM tblLogDetDet WHERE ") + asRead
-                                   + QStringLiteral(" RETURNING 1"),
-                               1);
-                    changeRows(
-                        *this,
-                        QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity + %1").arg(n(q))
-                            + weight
-                            + QStringLiteral(" WHERE LogDetDetID = %1 AND Quantity = %2 "
-                                             "AND OrderDetID = 0 RETURNING 1")
-                                  .arg(n(partnerID), n(partnerQty)),
-                        1);
+                               QStringLiteral("DELETE FROM tblLogDetDet WHERE ")
+                                   + committedAsRead(1) + QStringLiteral(" RETURNING 1"),
+                               asRead, 1);
+                    changeRows(*this,
+                               QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity + "
+                                              "$1::integer")
+                                   + weight
+                                   + QStringLiteral(" WHERE LogDetDetID = $2 AND Quantity = $3 "
+                                                    "AND OrderDetID = 0 RETURNING 1"),
+                               into, 1);
                     continue;
                 }
                 if (foodBox || rest == 0) {
                     // Free where it stands; a picked-up row of an earlier month counts as a new
                     // entry of this month.
+                    const Variant pickup = snapshot.Fields(QStringLiteral("PickupDate"));
                     changeRows(
                         *this,
-                        QStringLiteral(
-                            "UPDATE tblLogDetDet SET OrderDetID = 0, %1PickedUp = NULL, "
-                            "PickedDate = NULL, PickedBy = '', PickedQty = 0, EnteredBy = CASE "
-                            "WHEN PickedUp IS NOT NULL AND %2::timestamp < date_trunc('month', "
-                            "LOCALTIMESTAMP) THEN 'Order Adjust' ELSE EnteredBy END, TransDate = "
-                            "CASE WHEN PickedUp IS NOT NULL AND %2::timestamp < "
-                            "date_trunc('month', LOCALTIMESTAMP) THEN CURRENT_DATE::timestamp "
-                            "ELSE TransDate END WHERE ")
-                                .arg(
-                                    fboRelease ? QStringLiteral("FBODetID = 0, ") : QString(),
-                                    snapshot.Fields(QStringLiteral("PickupDate")).isNull()
-                                        ? QStringLiteral("NULL")
-                                        : sql::dateTime(
-                                            snapshot.Fields(QStringLiteral("PickupDate")).toDate()))
-                            + asRead + QStringLiteral(" RETURNING 1"),
+                        sql::compose(
+                            QStringLiteral(
+                                "UPDATE tblLogDetDet SET OrderDetID = 0, %1PickedUp = NULL, "
+                                "PickedDate = NULL, PickedBy = '', PickedQty = 0, EnteredBy = "
+                                "CASE WHEN PickedUp IS NOT NULL AND $5::timestamp < "
+                                "date_trunc('month', LOCALTIMESTAMP) THEN 'Order Adjust' ELSE "
+                                "EnteredBy END, TransDate = CASE WHEN PickedUp IS NOT NULL AND "
+                                "$5 < date_trunc('month', LOCALTIMESTAMP) THEN "
+                                "CURRENT_DATE::timestamp ELSE TransDate END WHERE "),
+                            {fboRelease ? QStringLiteral("FBODetID = 0, ") : QString()})
+                            + committedAsRead(1) + QStringLiteral(" RETURNING 1"),
+                        asRead
+                            + QList<Variant>{pickup.isNull()
+                                                 ? Variant::null()
+                                                 : Variant(pickup.toDate().toString(
+                                                     QStringLiteral("yyyy-MM-dd HH:mm:ss")))},
                         1);
                     continue;
                 }
@@ -315,9 +324,8 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                     GetRst_Static(QStringLiteral("SELECT fb.UsePickLocations, w.DefaultLocationID "
                                                  "FROM (SELECT UsePickLocations FROM tblFoodBank "
                                                  "ORDER BY FoodBankID LIMIT 1) fb LEFT JOIN "
-                                                 "tblWarehouse w ON w.WarehouseID = %1")
-                                      .arg(n(warehouseID)),
-                                  wh);
+                                                 "tblWarehouse w ON w.WarehouseID = $1"),
+                                  wh, {warehouseID});
                     const bool pick = !wh.eof() && wh.Fields(0).toLong() != 0;
                     if (pick && wh.Fields(1).isNull())
                         throw DataServerError(err::InvalidUseOfNull, kSource,
@@ -332,16 +340,15 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                 const auto out = [&] {
                     if (rest > q)
                         changeRows(*this,
-                                   QStringLiteral("DELETE FROM tblLogDetDet WHERE ") + asRead
-                                       + QStringLiteral(" RETURNING 1"),
-                                   1);
+                                   QStringLiteral("DELETE FROM tblLogDetDet WHERE ")
+                                       + committedAsRead(1) + QStringLiteral(" RETURNING 1"),
+                                   asRead, 1);
                     else
                         changeRows(*this,
                                    QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity - "
-                                                  "%1 WHERE ")
-                                           .arg(n(units))
-                                       + asRead + QStringLiteral(" RETURNING 1"),
-                                   1);
+                                                  "$5::integer WHERE ")
+                                       + committedAsRead(1) + QStringLiteral(" RETURNING 1"),
+                                   asRead + QList<Variant>{units}, 1);
                 };
                 const bool ownTemplate = !merge;
                 if (!(ownTemplate && rest > q))
@@ -357,9 +364,8 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                     Recordset made;
                     GetRst_Static(QStringLiteral("SELECT WarehouseID, ProductID, ProductCatID, "
                                                  "LogID, LocationID, PalletID FROM tblLogDetDet "
-                                                 "WHERE LogDetDetID = %1")
-                                      .arg(n(newRow)),
-                                  made);
+                                                 "WHERE LogDetDetID = $1"),
+                                  made, {qint64(newRow)});
                     long log = long(made.Fields(QStringLiteral("LogID")).toLong());
                     long loc = long(made.Fields(QStringLiteral("LocationID")).toLong());
                     long qty = -long(units);
@@ -389,45 +395,42 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                         "SELECT b.FoodBoxInvID, b.FBOID, b.PalletID, b.Quantity, f.FBOrderRef, "
                         "f.WarehouseID, f.ParentProductID FROM tblFoodBoxInv b INNER JOIN "
                         "tblLocation l ON l.LocationID = b.LocationID INNER JOIN tblFBO f ON "
-                        "f.FBOID = b.FBOID WHERE b.OrderDetID = %1 ORDER BY b.FoodBoxInvID")
-                        .arg(n(lngOrderDetID)),
-                    boxes);
+                        "f.FBOID = b.FBOID WHERE b.OrderDetID = $1 ORDER BY b.FoodBoxInvID"),
+                    boxes, {qint64(lngOrderDetID)});
                 for (; !boxes.eof(); boxes.MoveNext()) {
                     const qint64 boxID = boxes.Fields(QStringLiteral("FoodBoxInvID")).toLong();
                     const qint64 boxQty = boxes.Fields(QStringLiteral("Quantity")).toLong();
                     const qint64 boxPallet = boxes.Fields(QStringLiteral("PalletID")).toLong();
                     const qint64 fbo = boxes.Fields(QStringLiteral("FBOID")).toLong();
+                    // The committed boxes as read: $1 row, $2 order line, $3 boxes.
                     const QString boxAsRead =
-                        QStringLiteral("FoodBoxInvID = %1 AND OrderDetID = %2 AND Quantity = %3")
-                            .arg(n(boxID), n(lngOrderDetID), n(boxQty));
+                        QStringLiteral("FoodBoxInvID = $1 AND OrderDetID = $2 AND Quantity = $3");
+                    const QList<Variant> boxRead{boxID, qint64(lngOrderDetID), boxQty};
                     Recordset freeBox;
                     GetRst_Static(QStringLiteral("SELECT b.FoodBoxInvID, b.Quantity FROM "
                                                  "tblFoodBoxInv b INNER JOIN tblLocation l ON "
                                                  "l.LocationID = b.LocationID WHERE "
-                                                 "b.OrderDetID = 0 AND b.PalletID = %1 AND "
-                                                 "b.FBOID = %2 ORDER BY b.FoodBoxInvID LIMIT 1")
-                                      .arg(n(boxPallet), n(fbo)),
-                                  freeBox);
+                                                 "b.OrderDetID = 0 AND b.PalletID = $1 AND "
+                                                 "b.FBOID = $2 ORDER BY b.FoodBoxInvID LIMIT 1"),
+                                  freeBox, {boxPallet, fbo});
                     if (!freeBox.eof()) {
                         changeRows(*this,
                                    QStringLiteral("DELETE FROM tblFoodBoxInv WHERE ") + boxAsRead
                                        + QStringLiteral(" RETURNING 1"),
+                                   boxRead, 1);
+                        changeRows(*this,
+                                   QStringLiteral("UPDATE tblFoodBoxInv SET Quantity = Quantity + "
+                                                  "$1 WHERE FoodBoxInvID = $2 AND Quantity = $3 "
+                                                  "AND OrderDetID = 0 RETURNING 1"),
+                                   {boxQty, freeBox.Fields(QStringLiteral("FoodBoxInvID")).toLong(),
+                                    freeBox.Fields(QStringLiteral("Quantity")).toLong()},
                                    1);
-                        changeRows(
-                            *this,
-                            QStringLiteral("UPDATE tblFoodBoxInv SET Quantity = Quantity + "
-                                           "%1 WHERE FoodBoxInvID = %2 AND Quantity = %3 "
-                                           "AND OrderDetID = 0 RETURNING 1")
-                                .arg(n(boxQty),
-                                     n(freeBox.Fields(QStringLiteral("FoodBoxInvID")).toLong()),
-                                     n(freeBox.Fields(QStringLiteral("Quantity")).toLong())),
-                            1);
                         continue;
                     }
                     changeRows(*this,
                                QStringLiteral("UPDATE tblFoodBoxInv SET OrderDetID = 0 WHERE ")
                                    + boxAsRead + QStringLiteral(" RETURNING 1"),
-                               1);
+                               boxRead, 1);
                     if (barcode)
                         boxTags.append(
                             {long(boxPallet),
@@ -470,9 +473,8 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                 for (long newRow : newRows) {
                     Recordset pallet;
                     GetRst_Static(
-                        QStringLiteral("SELECT PalletID FROM tblLogDetDet WHERE LogDetDetID = %1")
-                            .arg(n(newRow)),
-                        pallet);
+                        QStringLiteral("SELECT PalletID FROM tblLogDetDet WHERE LogDetDetID = $1"),
+                        pallet, {qint64(newRow)});
                     if (pallet.eof())
                         continue;
                     const long palletID = long(pallet.Fields(0).toLong());
@@ -481,8 +483,8 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                     QString type = QStringLiteral("PalletTag");
                     if (Print_Label(strUserName, type, newRowTagQuery(newRow)))
                         Execute_SQL(
-                            QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE PalletID = %1")
-                                .arg(n(palletID)));
+                            QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE PalletID = $1"),
+                            {qint64(palletID)});
                     else
                         dialogs().inform(QStringLiteral("Label failed to print!"));
                 }
@@ -490,13 +492,13 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                     if (!dialogs().askYesNo(QStringLiteral("Do you want to print the Pallet Tag?")))
                         continue;
                     Execute_SQL(
-                        QStringLiteral("UPDATE tblPallet SET Printed = 0 WHERE PalletID = %1")
-                            .arg(n(tag.palletID)));
+                        QStringLiteral("UPDATE tblPallet SET Printed = 0 WHERE PalletID = $1"),
+                        {qint64(tag.palletID)});
                     QString type = QStringLiteral("PalletTag");
                     if (Print_Label(strUserName, type, tag.query))
                         Execute_SQL(
-                            QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE PalletID = %1")
-                                .arg(n(tag.palletID)));
+                            QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE PalletID = $1"),
+                            {qint64(tag.palletID)});
                 }
                 if (debug)
                     for (int i = 0; i < checks.size(); ++i)
