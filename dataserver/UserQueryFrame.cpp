@@ -8,8 +8,8 @@ namespace quiv {
 QStringList userQueryFrame(PgConnection &conn, int timeoutSeconds)
 {
     QStringList frame{QStringLiteral("SET TRANSACTION READ ONLY"),
-                      QStringLiteral("SET LOCAL statement_timeout = %1")
-                          .arg(qint64(qMax(timeoutSeconds, 1)) * 1000)};
+                      sql::compose(QStringLiteral("SET LOCAL statement_timeout = %1"),
+                                   {QString::number(qint64(qMax(timeoutSeconds, 1)) * 1000)})};
     const Recordset role = conn.query(QStringLiteral("SELECT pg_has_role(oid, 'MEMBER') "
                                                      "FROM pg_roles WHERE rolname = $1"),
                                       {kUserQueryRole});

@@ -1,5 +1,7 @@
 #include "dataserver/stock/InventoryStock.h"
 
+#include "dataserver/SqlLiteral.h"
+
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
@@ -167,9 +169,9 @@ bool InventoryStock::updateCase(const QString &scanFrom, long caseID, const QStr
     const qsizetype i = editable.indexOf(column, 0);
     if (i < 0)
         return false;
-    return m_c.execute(QStringLiteral("UPDATE tblMPCase SET %1 = $2 WHERE MPCaseID = $1 AND "
-                                      "ScanFrom = $3")
-                           .arg(editable.at(i)),
+    return m_c.execute(sql::compose(QStringLiteral("UPDATE tblMPCase SET %1 = $2 WHERE "
+                                                   "MPCaseID = $1 AND ScanFrom = $3"),
+                                    {editable.at(i)}),
                        {key(caseID), value, scanFrom})
            > 0;
 }

@@ -1,5 +1,7 @@
 #include "dataserver/stock/MaintenanceStock.h"
 
+#include "dataserver/SqlLiteral.h"
+
 #include "dataserver/PgConnection.h"
 
 namespace quiv {
@@ -52,13 +54,13 @@ UPDATE tblLogDet ld
 // ask for them as it starts. Table and column names only.
 QString stockLocksOf(const QString &headers, const QString &lines, const QString &key)
 {
-    return QStringLiteral(R"(
+    return sql::compose(QStringLiteral(R"(
 SELECT count(pg_advisory_xact_lock(s.k))
   FROM (SELECT DISTINCT h.WarehouseID, d.ProductID, Get_StockLockKey(h.WarehouseID, d.ProductID) AS k
           FROM %1 h JOIN %2 d ON d.%3 = h.%3
          WHERE h.%3 = ANY ($1::integer[]) AND h.WarehouseID <> 0 AND d.ProductID <> 0
-         ORDER BY h.WarehouseID, d.ProductID) s)")
-        .arg(headers, lines, key);
+         ORDER BY h.WarehouseID, d.ProductID) s)"),
+                        {headers, lines, key});
 }
 
 } // namespace
