@@ -5,6 +5,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/settings/Settings.h"
 #include "tests/fixtures/CoreTables.h"
+#include "tests/fixtures/DataServerTest.h"
 
 #include <gtest/gtest.h>
 
@@ -254,14 +255,12 @@ namespace {
 
 // The business and system connections of one program, whose sessions the server ends the way a
 // restart ends them.
-class Reconnect : public ::testing::Test
+class Reconnect : public quiv::test::CoreDataServerTest
 {
 protected:
     void SetUp() override
     {
-        quiv::test::createCoreTables(db);
-        db.setRegistry(db.sysConnect());
-        ASSERT_TRUE(ds.OpenCon_Data());
+        CoreDataServerTest::SetUp();
         ASSERT_TRUE(sys.OpenCon_SYS());
     }
     static qint64 pidOf(PgConnection &c)
@@ -274,8 +273,6 @@ protected:
         db.data_db().execute(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pidOf(c)));
     }
 
-    TestSchemas db;
-    clsDataServer ds;
     clsSYSServer sys;
 };
 

@@ -1,8 +1,7 @@
 #include "dataserver/GrantReversal.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/ScriptedDialogs.h"
-#include "tests/fixtures/BusinessSchema.h"
-#include "tests/fixtures/CoreTables.h"
+#include "tests/fixtures/DataServerTest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +11,12 @@ namespace {
 
 // An order of agency A with two lines (grants 30 and 12 on the first, 8 on the second) and a
 // misc charge (grant 5), all from one grant of 100.
-class GrantReversal : public ::testing::Test
+class GrantReversal : public test::DataServerTest
 {
 protected:
     void SetUp() override
     {
-        test::createBusinessSchema(db);
-        test::createConnectionRecord(db);
-        db.setRegistry(db.sysConnect());
-        ASSERT_TRUE(ds.OpenCon_Data());
-        ds.setDialogs(&shown);
+        DataServerTest::SetUp();
         agency = key("INSERT INTO tblAgency (AgencyRef) VALUES ('A') RETURNING AgencyID");
         grant = key("INSERT INTO tblGrant (GrantRef, InitialGrant) VALUES ('G', 100) "
                     "RETURNING GrantID");
@@ -58,14 +53,6 @@ protected:
         ASSERT_TRUE(ds.recomputeGrantTotals(grant));
     }
 
-    void exec(const QString &sql) { db.data_db().execute(sql); }
-    Variant value(const QString &sql) { return db.data_db().query(sql).Fields(0); }
-    long key(const QString &sql) { return long(value(sql).toLong()); }
-    double number(const QString &sql) { return value(sql).toDouble(); }
-
-    test::TestSchemas db;
-    clsDataServer ds;
-    ScriptedDialogs shown;
     long agency = 0, grant = 0, order = 0, line1 = 0, line2 = 0;
 };
 

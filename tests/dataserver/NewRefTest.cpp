@@ -1,6 +1,6 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "tests/fixtures/CoreTables.h"
+#include "tests/fixtures/DataServerTest.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,9 @@ using namespace quiv;
 
 namespace {
 
-class NewRef : public ::testing::Test
+class NewRef : public quiv::test::CoreDataServerTest
 {
 protected:
-    void SetUp() override
-    {
-        quiv::test::createCoreTables(db);
-        db.setRegistry(db.sysConnect());
-        ASSERT_TRUE(ds.OpenCon_Data());
-    }
     void settings(const QString &assignments)
     {
         db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET ") + assignments);
@@ -39,9 +33,6 @@ protected:
             .Fields(0)
             .toLong();
     }
-
-    quiv::test::TestSchemas db;
-    clsDataServer ds;
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "tests/fixtures/CoreTables.h"
+#include "tests/fixtures/DataServerTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,9 @@ using namespace quiv;
 
 namespace {
 
-class PutRst : public ::testing::Test
+class PutRst : public quiv::test::CoreDataServerTest
 {
 protected:
-    void SetUp() override
-    {
-        quiv::test::createCoreTables(db);
-        db.setRegistry(db.sysConnect());
-        ASSERT_TRUE(ds.OpenCon_Data());
-    }
     Recordset row(qint64 id)
     {
         return db.data_db().query(QStringLiteral("SELECT * FROM tblSample WHERE SampleID = $1"),
@@ -46,9 +40,6 @@ protected:
         }
         return 0;
     }
-
-    quiv::test::TestSchemas db;
-    clsDataServer ds;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/ScriptedDialogs.h"
-#include "tests/fixtures/CoreTables.h"
+#include "tests/fixtures/DataServerTest.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,9 @@ using namespace quiv;
 
 namespace {
 
-class RecordLocks : public ::testing::Test
+class RecordLocks : public quiv::test::CoreDataServerTest
 {
 protected:
-    void SetUp() override
-    {
-        quiv::test::createCoreTables(db);
-        db.setRegistry(db.sysConnect());
-        ASSERT_TRUE(ds.OpenCon_Data());
-    }
     bool lock(QString user, const QString &k1, const QString &k2 = {}, QString *holder = nullptr)
     {
         const bool ok = ds.RecordLockAdd(QStringLiteral("tblOrder"), user, k1, k2).toBool();
@@ -36,9 +30,6 @@ protected:
             .Fields(0)
             .toLong();
     }
-
-    quiv::test::TestSchemas db;
-    clsDataServer ds;
 };
 
 } // namespace

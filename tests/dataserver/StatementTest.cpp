@@ -1,7 +1,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "tests/fixtures/CoreTables.h"
+#include "tests/fixtures/DataServerTest.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -17,19 +17,10 @@ using namespace quiv;
 
 namespace {
 
-class Statements : public ::testing::Test
+class Statements : public quiv::test::CoreDataServerTest
 {
 protected:
-    void SetUp() override
-    {
-        quiv::test::createCoreTables(db);
-        db.setRegistry(db.sysConnect());
-        ASSERT_TRUE(ds.OpenCon_Data());
-    }
     qint64 count(const QString &sql) { return db.data_db().query(sql).Fields(0).toLong(); }
-
-    quiv::test::TestSchemas db;
-    clsDataServer ds;
 };
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/ScriptedDialogs.h"
-#include "tests/fixtures/BusinessSchema.h"
-#include "tests/fixtures/CoreTables.h"
+#include "tests/fixtures/DataServerTest.h"
 #include "tests/fixtures/SqlState.h"
 
 #include <gtest/gtest.h>
@@ -18,24 +17,11 @@ using namespace quiv;
 
 namespace {
 
-class Totals : public ::testing::Test
+class Totals : public quiv::test::DataServerTest
 {
 protected:
-    void SetUp() override
-    {
-        quiv::test::createBusinessSchema(db);
-        quiv::test::createConnectionRecord(db);
-        db.setRegistry(db.sysConnect());
-        ASSERT_TRUE(ds.OpenCon_Data());
-        ds.setDialogs(&shown);
-    }
     void TearDown() override { clsDataServer::setFoodBoxStockRoutine({}); }
 
-    void exec(const QString &sql) { db.data_db().execute(sql); }
-    // The first column of the first row (an INSERT ... RETURNING gives the new key).
-    Variant value(const QString &sql) { return db.data_db().query(sql).Fields(0); }
-    long key(const QString &sql) { return long(value(sql).toLong()); }
-    double number(const QString &sql) { return value(sql).toDouble(); }
     QString day(const QString &sql)
     {
         const Variant v = value(sql);
@@ -113,10 +99,6 @@ protected:
         }
         return false;
     }
-
-    quiv::test::TestSchemas db;
-    clsDataServer ds;
-    ScriptedDialogs shown;
 };
 
 #define REQUIRE_ROUTINE(name)                                                                      \

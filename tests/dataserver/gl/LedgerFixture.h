@@ -4,8 +4,7 @@
 #include "dataserver/gl/ARToGL.h"
 #include "dataserver/gl/Ledger.h"
 #include "platform/dialogs/ScriptedDialogs.h"
-#include "tests/fixtures/BusinessSchema.h"
-#include "tests/fixtures/CoreTables.h"
+#include "tests/fixtures/DataServerTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +13,12 @@ namespace quiv::test {
 // A business database whose ledger holds company "001" with the codes AR, GA and CR and the
 // accounts 1100 (receivables), 1000 (cash), 4000 (sales) and 4100 (misc); one warehouse with
 // its receivables and cash accounts. Orders are added by the tests in a line each.
-class LedgerFixture : public ::testing::Test
+class LedgerFixture : public DataServerTest
 {
 protected:
     void SetUp() override
     {
-        createBusinessSchema(db);
-        createConnectionRecord(db);
-        db.setRegistry(db.sysConnect());
-        ASSERT_TRUE(ds.OpenCon_Data());
-        ds.setDialogs(&shown);
+        DataServerTest::SetUp();
         gl::createLedgerSchema(db.data_db());
         g = gl::ledger(db.data_db());
         exec("INSERT INTO tblFoodbank (TransCloseDate) SELECT NULL WHERE NOT EXISTS "
@@ -40,15 +35,6 @@ protected:
         agency = key("INSERT INTO tblAgency (AgencyRef, AgencyName) VALUES ('A1', 'Pantry') "
                      "RETURNING AgencyID");
     }
-
-    void exec(const QString &sql) { db.data_db().execute(sql); }
-    void exec(const char *sql) { exec(QString::fromUtf8(sql)); }
-    Variant value(const QString &sql) { return db.data_db().query(sql).Fields(0); }
-    Variant value(const char *sql) { return value(QString::fromUtf8(sql)); }
-    long key(const QString &sql) { return long(value(sql).toLong()); }
-    long key(const char *sql) { return key(QString::fromUtf8(sql)); }
-    double number(const QString &sql) { return value(sql).toDouble(); }
-    double number(const char *sql) { return number(QString::fromUtf8(sql)); }
 
     void account(const QString &acctNo, int coID = 1)
     {
@@ -128,9 +114,6 @@ protected:
                           .arg(QLatin1String(side), g));
     }
 
-    TestSchemas db;
-    clsDataServer ds;
-    ScriptedDialogs shown;
     QString g;
     QString reportMode;
     long warehouse = 0, agency = 0;

@@ -3,8 +3,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/grants/GrantApplication.h"
 #include "platform/dialogs/ScriptedDialogs.h"
-#include "tests/fixtures/BusinessSchema.h"
-#include "tests/fixtures/CoreTables.h"
+#include "tests/fixtures/DataServerTest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +11,12 @@ namespace quiv::test {
 
 // A business database with one agency, one product category and a covered product; grants,
 // orders and lines are added by the tests in a line each.
-class GrantFixture : public ::testing::Test
+class GrantFixture : public DataServerTest
 {
 protected:
     void SetUp() override
     {
-        createBusinessSchema(db);
-        createConnectionRecord(db);
-        db.setRegistry(db.sysConnect());
-        ASSERT_TRUE(ds.OpenCon_Data());
-        ds.setDialogs(&shown);
+        DataServerTest::SetUp();
         exec("INSERT INTO tblFoodbank (TransCloseDate) SELECT NULL WHERE NOT EXISTS "
              "(SELECT 1 FROM tblFoodbank); UPDATE tblFoodbank SET TransCloseDate = NULL, "
              "GrantPostDate = NULL");
@@ -33,14 +28,6 @@ protected:
                                      "RETURNING ProductID")
                           .arg(cat));
     }
-
-    void exec(const QString &sql) { db.data_db().execute(sql); }
-    void exec(const char *sql) { exec(QString::fromUtf8(sql)); }
-    Variant value(const QString &sql) { return db.data_db().query(sql).Fields(0); }
-    long key(const QString &sql) { return long(value(sql).toLong()); }
-    long key(const char *sql) { return key(QString::fromUtf8(sql)); }
-    double number(const QString &sql) { return value(sql).toDouble(); }
-    double number(const char *sql) { return number(QString::fromUtf8(sql)); }
 
     // A grant covering the category (costs and fees) and misc charges, with an allotment of
     // the agency; `amount` on the grant (pooled) or on the allotment (per agency, the grant
@@ -112,9 +99,6 @@ protected:
         return {QStringLiteral("ann"), QDateTime(QDate(2026, 3, 1), QTime(9, 30))};
     }
 
-    TestSchemas db;
-    clsDataServer ds;
-    ScriptedDialogs shown;
     long agency = 0, cat = 0, product = 0;
 };
 

@@ -6,8 +6,7 @@
 #include "dataserver/labels/LabelJob.h"
 #include "dataserver/labels/LabelWriters.h"
 #include "platform/dialogs/ScriptedDialogs.h"
-#include "tests/fixtures/BusinessSchema.h"
-#include "tests/fixtures/CoreTables.h"
+#include "tests/fixtures/DataServerTest.h"
 #include "tests/fixtures/FakePrintCommand.h"
 
 #include <gtest/gtest.h>
@@ -24,25 +23,18 @@ using namespace quiv;
 
 namespace {
 
-class LabelJobs : public ::testing::Test
+class LabelJobs : public quiv::test::DataServerTest
 {
 protected:
     void SetUp() override
     {
-        quiv::test::createBusinessSchema(db);
-        quiv::test::createConnectionRecord(db);
-        db.setRegistry(db.sysConnect());
-        ASSERT_TRUE(ds.OpenCon_Data());
-        ds.setDialogs(&shown);
+        DataServerTest::SetUp();
 
         warehouse = key(QStringLiteral(
             "INSERT INTO tblWarehouse (WarehouseRef, WarehouseName, Addr1, Addr2, City, State, "
             "Zip) VALUES ('MAIN', 'Main Warehouse', '12 Dock St', NULL, 'Springfield', 'IL', "
             "'62701') RETURNING WarehouseID"));
     }
-    void exec(const QString &sql) { db.data_db().execute(sql); }
-    Variant value(const QString &sql) { return db.data_db().query(sql).Fields(0); }
-    long key(const QString &sql) { return long(value(sql).toLong()); }
     void usePrintCommand(const QString &command) { printCommand.useCommand(command); }
 
     // A label printer of the warehouse; `flags` sets the tag-type and 2-D columns.
@@ -106,9 +98,6 @@ protected:
             .arg(warehouse);
     }
 
-    quiv::test::TestSchemas db;
-    clsDataServer ds;
-    ScriptedDialogs shown;
     long warehouse = 0;
     quiv::test::FakePrintCommand printCommand; // after db: it names itself in the test's settings
 };

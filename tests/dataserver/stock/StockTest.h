@@ -3,8 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/ScriptedDialogs.h"
-#include "tests/fixtures/BusinessSchema.h"
-#include "tests/fixtures/CoreTables.h"
+#include "tests/fixtures/DataServerTest.h"
 #include "tests/fixtures/StockRows.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +19,12 @@ namespace quiv::test {
 
 // A business schema with a data server on it, a warehouse "Main" with a "BULK" location that is
 // its default, a category, a donor, an agency and a receipt R1.
-class StockTest : public ::testing::Test
+class StockTest : public DataServerTest
 {
 protected:
     void SetUp() override
     {
-        createBusinessSchema(db);
-        createConnectionRecord(db);
-        db.setRegistry(db.sysConnect());
-        ASSERT_TRUE(ds.OpenCon_Data());
-        ds.setDialogs(&shown);
+        DataServerTest::SetUp();
         wh = rows.warehouse();
         bulk = rows.location(wh, QStringLiteral("B1"));
         rows.defaultLocation(wh, bulk);
@@ -40,8 +35,6 @@ protected:
     }
 
     PgConnection &c() { return db.data_db(); }
-    void exec(const QString &sql) { c().execute(sql); }
-    Variant value(const QString &sql) { return c().query(sql).Fields(0); }
     long number(const QString &sql) { return long(value(sql).toLong()); }
     double real(const QString &sql) { return value(sql).toDouble(); }
     QString text(const QString &sql) { return value(sql).toString(); }
@@ -161,10 +154,7 @@ protected:
             "LogID, ProductID), '') FROM tblLogDet)"));
     }
 
-    TestSchemas db;
     StockRows rows{db};
-    clsDataServer ds;
-    ScriptedDialogs shown;
     long wh = 0, bulk = 0, cat = 0, donor = 0, agency = 0, r1 = 0;
 };
 

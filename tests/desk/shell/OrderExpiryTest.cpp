@@ -3,8 +3,7 @@
 #include "desk/shell/OrderExpiryLogic.h"
 #include "desk/shell/OrderExpiryQueries.h"
 #include "platform/dialogs/ScriptedDialogs.h"
-#include "tests/fixtures/BusinessSchema.h"
-#include "tests/fixtures/CoreTables.h"
+#include "tests/fixtures/DataServerTest.h"
 #include "tests/fixtures/StockRows.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +18,12 @@ using quiv::test::StockRows;
 
 namespace {
 
-class OrderExpiry : public ::testing::Test
+class OrderExpiry : public test::DataServerTest
 {
 protected:
     void SetUp() override
     {
-        test::createBusinessSchema(db);
-        test::createConnectionRecord(db);
-        db.setRegistry(db.sysConnect());
-        ASSERT_TRUE(ds.OpenCon_Data());
-        ds.setDialogs(&shown);
+        DataServerTest::SetUp();
         wh = rows.warehouse();
         const long bulk = rows.location(wh, QStringLiteral("B1"));
         rows.defaultLocation(wh, bulk);
@@ -140,17 +135,13 @@ protected:
                  .arg(started));
     }
 
-    void exec(const QString &sql) { db.data_db().execute(sql); }
     long number(const QString &sql, const QList<Variant> &params = {})
     {
         return long(db.data_db().query(sql, params).Fields(0).toLong());
     }
     QString text(const QString &sql) { return db.data_db().query(sql).Fields(0).toString(); }
 
-    test::TestSchemas db;
     StockRows rows{db};
-    clsDataServer ds;
-    ScriptedDialogs shown;
     std::vector<bool> running;
     long wh = 0, cat = 0, product = 0, agency = 0, receipt = 0, grant = 0;
 };
