@@ -7,10 +7,12 @@ namespace quiv::console::sums::queries {
 namespace {
 
 // The picked-up orders of the agencies %1 (an integer array parameter) with a step date not set
-// yet. Defined before the statements built from it.
+// yet that their pick-up or entry date gives: an order without those dates is not written again
+// at every run. Defined before the statements built from it.
 const QString kStepDatesDue = QStringLiteral(
-    "(AgencyID = ANY (%1::integer[]) AND PickedUp <> 0 AND (ConfirmedDate IS NULL "
-    "OR PickedCompleteDate IS NULL OR ReleasedDate IS NULL OR ReviewedDate IS NULL))");
+    "(AgencyID = ANY (%1::integer[]) AND PickedUp <> 0 "
+    "AND ((PickUpDate IS NOT NULL AND (ConfirmedDate IS NULL OR PickedCompleteDate IS NULL)) "
+    "OR (EnteredDate IS NOT NULL AND (ReleasedDate IS NULL OR ReviewedDate IS NULL))))");
 
 // The rows of `table` dated (`date`) since $1 with a `group`, by group and `key`: the group, the
 // key and the number of rows of `lines` with that key.

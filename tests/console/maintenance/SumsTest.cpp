@@ -201,6 +201,35 @@ INSERT INTO tblLogDetDet (LogDetDetID, LogID, ProductID, ProductCatID, Warehouse
     }
 }
 
+// A picked-up order without a pick-up or an entry date takes the step dates its other date gives
+// and is not written again by the next run, whose count leaves it out.
+TEST_F(Sums, APickedUpOrderWithoutItsDatesIsWrittenForItsStepDatesOnce)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblAgency (AgencyID, AgencyRef) VALUES (1, 'A1');
+INSERT INTO tblOrder (OrderID, AgencyID, WarehouseID, OrderType, EnteredDate, PickedUp,
+  PickUpDate, ConfirmedDate) VALUES
+  (1, 1, 1, 'Order', '2024-02-01', 1, NULL, NULL),
+  (2, 1, 1, 'Order', '2024-02-02', 1, NULL, '2024-02-05'),
+  (3, 1, 1, 'Order', NULL, 1, '2024-02-04', NULL);
+)"));
+    const QString dates = QStringLiteral(
+        "SELECT string_agg(OrderID || ' ' || concat_ws('/', to_char(ConfirmedDate, 'MM-DD'), "
+        "to_char(PickedCompleteDate, 'MM-DD'), to_char(ReleasedDate, 'MM-DD'), "
+        "to_char(ReviewedDate, 'MM-DD')), ', ' ORDER BY OrderID) FROM tblOrder");
+    const QString versions =
+        QStringLiteral("SELECT string_agg(xmin::text, ',' ORDER BY OrderID) FROM tblOrder");
+    Changed changed;
+    run([&](MaintenanceRun &r) { changed = UpdateOrderSums(r, kStart, 1); });
+    // Order 3, entered on no day, is not listed but takes its step dates with its agency's.
+    EXPECT_EQ(counts(changed), "3 of 3");
+    EXPECT_EQ(text(dates), QStringLiteral("1 02-01/02-01, 2 02-05/02-02/02-02, 3 02-04/02-04"));
+    const QString written = text(versions);
+    run([&](MaintenanceRun &r) { changed = UpdateOrderSums(r, kStart, 1); });
+    EXPECT_EQ(counts(changed), "0 of 2");
+    EXPECT_EQ(text(versions), written);
+}
+
 TEST_F(Sums, DonorsWithoutTypeTakeTheirReceiptsTypeOrTheFirstNotBeginningWithAStar)
 {
     exec(QStringLiteral(R"(
