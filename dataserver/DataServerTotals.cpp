@@ -563,13 +563,13 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
     const QString money = QStringLiteral("Money");
     const QList<sql::Assignment> lineSums{
         {QStringLiteral("SumWeight"),
-         QStringLiteral("CASE WHEN c.HasStock THEN COALESCE(st.w, 0) "
+         QStringLiteral("CASE WHEN c.HasStock THEN COALESCE(c.StockWeight, 0) "
                         "WHEN NOT c.Mixed THEN d.Quantity * c.UnitWeight "
                         "WHEN c.Web THEN d.Quantity * c.gw ELSE d.SumWeight END"),
          QStringLiteral("double precision")},
         {QStringLiteral("SumPCost"),
          QStringLiteral("CASE WHEN c.HasStock THEN ")
-             + core.SQLFormat(QStringLiteral("COALESCE(st.c, 0)"), money)
+             + core.SQLFormat(QStringLiteral("COALESCE(c.StockCost, 0)"), money)
              + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN "
                               "d.SellPrice * d.Quantity WHEN %1 THEN ")
                    .arg(priced)
@@ -584,7 +584,7 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
          number},
         {QStringLiteral("SumSFee"),
          QStringLiteral("CASE WHEN c.HasStock THEN ")
-             + core.SQLFormat(QStringLiteral("COALESCE(st.f, 0)"), money)
+             + core.SQLFormat(QStringLiteral("COALESCE(c.StockFee, 0)"), money)
              + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSFee <> 0 THEN "
                               "d.ServiceFee * (d.Quantity * c.UnitWeight) WHEN NOT c.Mixed THEN ")
              + core.SQLFormat(QStringLiteral("d.Quantity * c.UnitWeight * c.f"), money)
@@ -603,19 +603,20 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
                        "ServiceFeeID, o.WarehouseID, COALESCE(p.UnitWeight, 0) AS UnitWeight, "
                        "COALESCE(p.MixedProduct, 0) <> 0 AS Mixed, "
                        "COALESCE(o.EnteredBy = 'OOL ORDER', false) AS Web, "
-                       "EXISTS (SELECT 1 FROM tblLogDetDet s WHERE s.OrderDetID = d.OrderDetID) "
-                       "AS HasStock FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
+                       "st.n > 0 AS HasStock, st.w, st.c, st.f "
+                       "FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
                        "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
-                       "LEFT JOIN tblProduct p ON p.ProductID = d.ProductID WHERE ")
+                       "LEFT JOIN tblProduct p ON p.ProductID = d.ProductID "
+                       // The line's stock read once: whether it has any, and its sums.
+                       "CROSS JOIN LATERAL (SELECT count(*) AS n, ")
+        + kLineStock + QStringLiteral(" WHERE s.OrderDetID = d.OrderDetID) st WHERE ")
         // Each price is worked out once per line, whatever the plan joins them by (a plan kept
         // for the prepared statement does not know the number of lines).
         + lineFilter + notMemo + QStringLiteral("), cost AS MATERIALIZED (")
         + prices::purchaseCostQuery(inputs("MarkupID")) + QStringLiteral("), fee AS MATERIALIZED (")
         + prices::serviceFeeQuery(inputs("ServiceFeeID"))
-        + QStringLiteral("), stock AS MATERIALIZED (SELECT s.OrderDetID, ") + kLineStock
-        + QStringLiteral(" WHERE s.OrderDetID IN (SELECT OrderDetID FROM l WHERE HasStock) "
-                         "GROUP BY s.OrderDetID), "
-                         "calc AS (SELECT l.OrderDetID, l.UnitWeight, l.Mixed, l.Web, l.HasStock, "
+        + QStringLiteral("), calc AS (SELECT l.OrderDetID, l.UnitWeight, l.Mixed, l.Web, "
+                         "l.HasStock, l.w AS StockWeight, l.c AS StockCost, l.f AS StockFee, "
                          "ROUND(CAST(pc.v AS NUMERIC), 2) AS p, sf.v AS f, "
                          "CASE WHEN l.Web AND l.Mixed AND NOT l.HasStock THEN "
                          "Get_Weight(l.ProductID, l.WarehouseID) END AS gw "
@@ -623,8 +624,7 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
                          "LEFT JOIN fee sf ON sf.k = l.OrderDetID) "
                          "UPDATE tblOrderDet d SET ")
         + sql::assignments(lineSums) + QStringLiteral(
-            " FROM calc c LEFT JOIN stock st ON st.OrderDetID = c.OrderDetID "
-            "WHERE d.OrderDetID = c.OrderDetID AND ")
+            " FROM calc c WHERE d.OrderDetID = c.OrderDetID AND ")
         + sql::changes(QStringLiteral("d"), lineSums);
     texts.append(statement);
 
