@@ -227,40 +227,25 @@ QString prints(const char *table, const char *key, const char *children = nullpt
 } // namespace
 
 const QString kAgencyPrints = prints("tblAgency", "AgencyID");
+// An order's run writes only figures that change, of the order and its lines, whose rows it
+// holds locked: the row versions of the order and its lines tell which it wrote, at a fraction
+// of the cost of their columns' text.
+const QString kOrderPrints = QStringLiteral(R"(
+SELECT p.OrderID,
+       p.xmin::text || COALESCE((SELECT string_agg(d.xmin::text, ',' ORDER BY d.OrderDetID)
+                                   FROM tblOrderDet d WHERE d.OrderID = p.OrderID), '')
+  FROM tblOrder p
+ WHERE p.OrderID = ANY ($1::integer[]))");
+// The same for a receipt: its run writes its total pounds and its lines' sums and quantities
+// alone, where they change, under the stock locks of their products.
+const QString kReceiptPrints = QStringLiteral(R"(
+SELECT p.LogID,
+       p.xmin::text || COALESCE((SELECT string_agg(d.xmin::text, ',' ORDER BY d.ProductID,
+                                                   d.ProductCatID)
+                                   FROM tblLogDet d WHERE d.LogID = p.LogID), '')
+  FROM tblLog p
+ WHERE p.LogID = ANY ($1::integer[]))");
 const QString kGrantPrints = prints("tblGrant", "GrantID", "tblGrantXAgency", "d.AgencyID");
-
-namespace {
-
-// The rows this transaction wrote, its savepoints' included: a row version it can see whose
-// writer is still at work is its own. Only versions written since the transaction took its
-// number are asked after. `xmin` is the version's column; t is kWriters.
-QString writtenHere(const char *xmin)
-{
-    return QStringLiteral("(%1::text::bigint >= t.low AND "
-                          "pg_xact_status((t.base + %1::text::bigint)::text::xid8) = 'in progress')")
-        .arg(QLatin1String(xmin));
-}
-
-const QString kWriters = QStringLiteral(
-    "(SELECT x.n % 4294967296 AS low, x.n - x.n % 4294967296 AS base "
-    "FROM (SELECT pg_current_xact_id()::text::bigint AS n) x) t");
-
-} // namespace
-
-// A slice writes an order's row and its lines only where a figure changes: the orders whose
-// row or lines it wrote are those it changed, found without reading them before the work.
-const QString kOrderWritten =
-    QStringLiteral("SELECT p.OrderID FROM tblOrder p CROSS JOIN %1 "
-                   "WHERE p.OrderID = ANY ($1::integer[]) AND (%2 OR EXISTS (SELECT 1 FROM "
-                   "tblOrderDet d WHERE d.OrderID = p.OrderID AND %3))")
-        .arg(kWriters, writtenHere("p.xmin"), writtenHere("d.xmin"));
-// The same for a receipt: its total pounds and its lines' sums and quantities are written only
-// where they change.
-const QString kReceiptWritten =
-    QStringLiteral("SELECT p.LogID FROM tblLog p CROSS JOIN %1 "
-                   "WHERE p.LogID = ANY ($1::integer[]) AND (%2 OR EXISTS (SELECT 1 FROM "
-                   "tblLogDet d WHERE d.LogID = p.LogID AND %3))")
-        .arg(kWriters, writtenHere("p.xmin"), writtenHere("d.xmin"));
 
 // Columns of the types "timestamp(0)" and "timestamp(3)" (the original's two date types) of
 // the plain tables of the business schema.

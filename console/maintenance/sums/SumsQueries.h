@@ -73,13 +73,12 @@ extern const QString kProductLastShipped;
 
 // A print of each row of the slice's keys ($1) and of what the routine writes with it, to
 // count the rows a routine changed: key, print. An agency is its row; a grant its row and its
-// allotments.
+// allotments; an order the versions of its row and its lines, a receipt those of its header
+// and lines (their run writes only what changes).
 extern const QString kAgencyPrints;
+extern const QString kOrderPrints;
+extern const QString kReceiptPrints;
 extern const QString kGrantPrints;
-// The orders and the receipts among the slice's keys ($1) whose row or lines the slice's
-// transaction has written so far: those it changed, as it writes only figures that change.
-extern const QString kOrderWritten;
-extern const QString kReceiptWritten;
 
 // The date columns of the business tables ("tbl..."): table and column, by table.
 extern const QString kDateColumns;

@@ -340,15 +340,18 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
                         // dates of all their picked-up orders, and locks them with its own.
                         const QList<qint64> starting = groupsStarting(list, first, count);
                         const Variant startingKeys = keyArray(starting);
-                        // One round trip: the locks, the orders' misc, grant and payment sums.
+                        // One round trip: the locks, the orders as they were, their misc, grant and
+                        // payment sums.
                         QList<PgConnection::Statement> locked =
                             queries::lockOrders(keys, startingKeys);
+                        locked.append({queries::kOrderPrints, {keys}});
                         locked.append({queries::kOrderSums, {keys}});
                         QStringList texts;
                         for (const PgConnection::Statement &each : locked)
                             texts.append(each.sql);
                         statement = texts.join(QStringLiteral(";\n"));
                         QList<Recordset> got = c.queryPreparedEach(locked);
+                        const Prints before = printsOf(got[locked.size() - 2]);
                         for (Recordset &r = got.last(); !r.eof(); r.MoveNext())
                             if (r.Fields(1).toLong() != 0)
                                 slicePickedUp.insert(r.Fields(0).toLong());
@@ -363,18 +366,20 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
                         sumOrdersSettling(run.data(), list.keys.mid(first, count), settled);
                         // The step dates of every picked-up order of an agency, once: in the slice
                         // of the agency's first listed order, which holds their locks already; then
-                        // the slice's orders it wrote, in the same round trip.
+                        // the orders as they are now, in the same round trip.
                         QList<PgConnection::Statement> last;
-                        statement = queries::kOrderWritten;
+                        statement = queries::kOrderPrints;
                         if (!starting.isEmpty()) {
                             last.append({queries::kOrderStepDates, {startingKeys}});
                             statement =
                                 queries::kOrderStepDates + QStringLiteral(";\n") + statement;
                         }
-                        last.append({queries::kOrderWritten, {keys}});
-                        for (Recordset &r : c.queryPreparedEach(last))
-                            for (; !r.eof(); r.MoveNext())
+                        last.append({queries::kOrderPrints, {keys}});
+                        QList<Recordset> after = c.queryPreparedEach(last);
+                        if (after.size() > 1)
+                            for (Recordset &r = after.first(); !r.eof(); r.MoveNext())
                                 sliceChanged.insert(r.Fields(0).toLong());
+                        differing(before, printsOf(after.last()), sliceChanged);
                     },
                     slice, kOrderLines,
                     [&](qsizetype end) {
@@ -454,16 +459,8 @@ Changed UpdateReceiptSums(MaintenanceRun &run, const QDate &start, qsizetype sli
                         // Receipts by key, as every writer of receipt lines goes.
                         const Variant keys = sortedKeys(list.keys, first, count);
                         together(c, statement, queries::kLockReceipts, keys);
-                        // The sums, then the receipts they wrote, in one round trip.
-                        QList<PgConnection::Statement> sums;
-                        for (const QString &sql : queries::kReceiptSums)
-                            sums.append({sql, {keys}});
-                        sums.append({queries::kReceiptWritten, {keys}});
-                        statement = queries::kReceiptSums.join(QStringLiteral(";\n"))
-                                    + QStringLiteral(";\n") + queries::kReceiptWritten;
-                        QList<Recordset> got = c.queryPreparedEach(sums);
-                        for (Recordset &r = got.last(); !r.eof(); r.MoveNext())
-                            sliceChanged.insert(r.Fields(0).toLong());
+                        compared(c, statement, queries::kReceiptPrints, keys, sliceChanged,
+                                 [&] { together(c, statement, queries::kReceiptSums, keys); });
                     },
                     slice, kReceiptLines,
                     [&](qsizetype end) {
