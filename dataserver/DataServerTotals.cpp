@@ -219,7 +219,8 @@ QString orderBalanceText(BalanceOf of)
                "COALESCE((SELECT a.ParentAgencyID FROM tblAgency a "
                "WHERE a.AgencyID = o.AgencyID), 0) AS ParentAgencyID, "
                "EXISTS (SELECT 1 FROM tblAgency a WHERE a.ParentAgencyID = o.AgencyID) "
-               "AS IsParent");
+               "AS IsParent")
+           + (many ? QStringLiteral(", o.OrderID") : QString());
 }
 
 } // namespace
@@ -515,6 +516,9 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
 {
     QStringList texts;
     const bool oneLine = lines == SumLines::OneLine;
+    // Many orders' line statements give back the order of each line they wrote.
+    const QString returning =
+        lines == SumLines::ManyOrders ? QStringLiteral(" RETURNING d.OrderID") : QString();
     const QString orderIs = lines == SumLines::ManyOrders ? QStringLiteral("= ANY ($1::integer[])")
                                                           : QStringLiteral("= $1");
 
@@ -538,7 +542,7 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
         + orderIs
         + QStringLiteral(" AND o.OrderType = 'CreditMemo') w "
                          "WHERE d.OrderDetID = w.OrderDetID AND ")
-        + sql::changes(QStringLiteral("d"), memoSums));
+        + sql::changes(QStringLiteral("d"), memoSums) + returning);
 
     // The other orders' lines. One text for one line and one for the whole order: a filter
     // that served both would be planned again at every call, its kept plan unable to find the
@@ -625,7 +629,7 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
                          "UPDATE tblOrderDet d SET ")
         + sql::assignments(lineSums) + QStringLiteral(
             " FROM calc c WHERE d.OrderDetID = c.OrderDetID AND ")
-        + sql::changes(QStringLiteral("d"), lineSums);
+        + sql::changes(QStringLiteral("d"), lineSums) + returning;
     texts.append(statement);
 
     // Availability of the products of the lines recomputed (orders), in one call.
@@ -668,7 +672,7 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
                          "LEFT JOIN tblProductXServFee x ON x.ProductID = d2.ProductID "
                          "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID ")
         + orderIs + notMemo + QStringLiteral(") f WHERE d.OrderDetID = f.OrderDetID AND ")
-        + sql::changes(QStringLiteral("d"), boxSums));
+        + sql::changes(QStringLiteral("d"), boxSums) + returning);
     return texts;
 }
 
@@ -712,13 +716,15 @@ namespace {
 
 // sumOrdersDet's round trip, with the agency lock before the orders' statements and the
 // agencies' figures after them, where given; the products' availability left out where the
-// caller refreshes it itself.
-void sumOrders(DataServerCore &ds, const QList<qint64> &OrderIDs,
-               const std::optional<PgConnection::Statement> &lockAgencies,
-               const std::optional<PgConnection::Statement> &agencies, bool availability = true)
+// caller refreshes it itself. Gives back the orders whose row or lines it wrote (some more than
+// once).
+QList<qint64> sumOrders(DataServerCore &ds, const QList<qint64> &OrderIDs,
+                        const std::optional<PgConnection::Statement> &lockAgencies,
+                        const std::optional<PgConnection::Statement> &agencies,
+                        bool availability = true)
 {
     if (OrderIDs.isEmpty())
-        return;
+        return {};
     static const QStringList texts = orderDetSumTexts(ds, SumLines::ManyOrders);
     static const QString totals = orderBalanceText(BalanceOf::ManyLineTotals);
     const QList<Variant> keys{sql::keyArray(OrderIDs)};
@@ -731,17 +737,29 @@ void sumOrders(DataServerCore &ds, const QList<qint64> &OrderIDs,
     QList<PgConnection::Statement> batch;
     if (lockAgencies)
         batch.append(*lockAgencies);
+    // The statements that write the orders' lines and rows, by their place in the batch.
+    QList<qsizetype> writers{batch.size(), batch.size() + 1};
     batch.append(
         {{texts.at(0), keys},
          {texts.at(1), keys},
          {kStampPickedUpOrders, {keys.at(0), QDate::currentDate().toString(Qt::ISODate)}}});
     if (availability)
         batch.append({texts.at(2), keys});
+    writers << batch.size() << batch.size() + 1;
     batch.append({{texts.at(3), keys}, {totals, keys}});
     if (agencies)
         batch.append(*agencies);
-    runAll(c, batch);
+    QList<Recordset> results =
+        underSource(DataServerCore::kSource, [&] { return c.queryPreparedEach(batch); });
     tx.commit();
+    QList<qint64> written;
+    for (const qsizetype at : std::as_const(writers)) {
+        Recordset &r = results[at];
+        const int key = r.FieldCount() - 1; // the order's key comes last
+        for (; !r.eof(); r.MoveNext())
+            written.append(r.Fields(key).toLong());
+    }
+    return written;
 }
 
 } // namespace
@@ -755,18 +773,16 @@ void DataServerCore::sumOrdersDet(const QList<qint64> &OrderIDs)
               PgConnection::Statement{agencies, {keys}});
 }
 
-void sumOrdersSettling(DataServerCore &ds, const QList<qint64> &OrderIDs,
-                       const QList<qint64> &AgencyIDs)
+QList<qint64> sumOrdersSettling(DataServerCore &ds, const QList<qint64> &OrderIDs,
+                                const QList<qint64> &AgencyIDs)
 {
     static const QString lockAgencies = agencyLocksText(kAgencyKeys);
     static const QString agencies = agencyBalancesText(kAgencyKeys);
-    if (AgencyIDs.isEmpty()) {
-        sumOrders(ds, OrderIDs, std::nullopt, std::nullopt, false);
-        return;
-    }
+    if (AgencyIDs.isEmpty())
+        return sumOrders(ds, OrderIDs, std::nullopt, std::nullopt, false);
     const Variant keys = sql::keyArray(AgencyIDs);
-    sumOrders(ds, OrderIDs, PgConnection::Statement{lockAgencies, {keys}},
-              PgConnection::Statement{agencies, {keys}}, false);
+    return sumOrders(ds, OrderIDs, PgConnection::Statement{lockAgencies, {keys}},
+                     PgConnection::Statement{agencies, {keys}}, false);
 }
 
 QList<PgConnection::Statement>

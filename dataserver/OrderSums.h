@@ -11,8 +11,9 @@ class DataServerCore;
 // last payment of the agencies `AgencyIDs` (and their families' heads) only, whatever orders
 // they have among these; no agency's when it is empty. The availability of the orders'
 // products is left to the caller, who refreshes each product once after many such calls.
-// Raises on failure.
-void sumOrdersSettling(DataServerCore &ds, const QList<qint64> &OrderIDs,
-                       const QList<qint64> &AgencyIDs);
+// Gives back the orders whose row or lines it wrote, which are those whose figures changed
+// (an order may come more than once). Raises on failure.
+QList<qint64> sumOrdersSettling(DataServerCore &ds, const QList<qint64> &OrderIDs,
+                                const QList<qint64> &AgencyIDs);
 
 } // namespace quiv

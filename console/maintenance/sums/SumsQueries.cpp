@@ -117,7 +117,8 @@ UPDATE tblOrder o
                HAVING COUNT(*) > 0) p ON TRUE) s
  WHERE o.OrderID = s.OrderID AND %2
 RETURNING o.OrderID)
-SELECT o.AgencyID, COALESCE(o.PickedUp, 0) AS PickedUp
+SELECT o.AgencyID, COALESCE(o.PickedUp, 0) AS PickedUp,
+       (o.OrderID IN (SELECT OrderID FROM written))::integer AS Written, o.OrderID
   FROM tblOrder o
  WHERE o.OrderID = ANY ($1::integer[]))")
                                 .arg(sql::assignments(kOrderRowSums),
@@ -227,15 +228,6 @@ QString prints(const char *table, const char *key, const char *children = nullpt
 } // namespace
 
 const QString kAgencyPrints = prints("tblAgency", "AgencyID");
-// An order's run writes only figures that change, of the order and its lines, whose rows it
-// holds locked: the row versions of the order and its lines tell which it wrote, at a fraction
-// of the cost of their columns' text.
-const QString kOrderPrints = QStringLiteral(R"(
-SELECT p.OrderID,
-       p.xmin::text || COALESCE((SELECT string_agg(d.xmin::text, ',' ORDER BY d.OrderDetID)
-                                   FROM tblOrderDet d WHERE d.OrderID = p.OrderID), '')
-  FROM tblOrder p
- WHERE p.OrderID = ANY ($1::integer[]))");
 // The same for a receipt: its run writes its total pounds and its lines' sums and quantities
 // alone, where they change, under the stock locks of their products.
 const QString kReceiptPrints = QStringLiteral(R"(

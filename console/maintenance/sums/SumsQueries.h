@@ -31,7 +31,8 @@ extern const QString kOrders;
 QList<PgConnection::Statement> lockOrders(const Variant &orders, const Variant &stepAgencies);
 // The misc, grant and payment sums of the slice's orders; a sum with no rows behind it is 0,
 // and LastPayment without a payment is empty. Payments whose amount and discount add up to 0
-// do not count. Returns each order's agency and whether it is picked up.
+// do not count. Returns each order's agency, whether it is picked up, whether this wrote it,
+// and its key.
 extern const QString kOrderSums;
 // The step dates of every picked-up order of the agencies $1 (those whose first listed order
 // is in the slice), where not set yet; returns the orders it wrote.
@@ -73,10 +74,9 @@ extern const QString kProductLastShipped;
 
 // A print of each row of the slice's keys ($1) and of what the routine writes with it, to
 // count the rows a routine changed: key, print. An agency is its row; a grant its row and its
-// allotments; an order the versions of its row and its lines, a receipt those of its header
-// and lines (their run writes only what changes).
+// allotments; a receipt the versions of its header and lines (its run writes only what
+// changes). An order's run is told what it wrote by the statements that write.
 extern const QString kAgencyPrints;
-extern const QString kOrderPrints;
 extern const QString kReceiptPrints;
 extern const QString kGrantPrints;
 

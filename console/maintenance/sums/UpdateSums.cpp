@@ -340,21 +340,23 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
                         // dates of all their picked-up orders, and locks them with its own.
                         const QList<qint64> starting = groupsStarting(list, first, count);
                         const Variant startingKeys = keyArray(starting);
-                        // One round trip: the locks, the orders as they were, their misc, grant and
-                        // payment sums.
+                        // One round trip: the locks, the orders' misc, grant and payment sums. Each
+                        // statement that writes the orders or their lines tells which it wrote: a
+                        // figure is written only where it changes.
                         QList<PgConnection::Statement> locked =
                             queries::lockOrders(keys, startingKeys);
-                        locked.append({queries::kOrderPrints, {keys}});
                         locked.append({queries::kOrderSums, {keys}});
                         QStringList texts;
                         for (const PgConnection::Statement &each : locked)
                             texts.append(each.sql);
                         statement = texts.join(QStringLiteral(";\n"));
                         QList<Recordset> got = c.queryPreparedEach(locked);
-                        const Prints before = printsOf(got[locked.size() - 2]);
-                        for (Recordset &r = got.last(); !r.eof(); r.MoveNext())
+                        for (Recordset &r = got.last(); !r.eof(); r.MoveNext()) {
                             if (r.Fields(1).toLong() != 0)
                                 slicePickedUp.insert(r.Fields(0).toLong());
+                            if (r.Fields(2).toLong() != 0)
+                                sliceChanged.insert(r.Fields(3).toLong());
+                        }
                         // Line sums, totals and balance last, so that the balance takes the sums;
                         // the slice's orders at once, and the figures of each agency whose last
                         // order is among them.
@@ -363,23 +365,18 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
                             if (pickedUp.contains(agency) || slicePickedUp.contains(agency))
                                 settled.append(agency);
                         statement = QStringLiteral("Update_Sum_OrderDet ") + keys.toString();
-                        sumOrdersSettling(run.data(), list.keys.mid(first, count), settled);
+                        for (const qint64 order :
+                             sumOrdersSettling(run.data(), list.keys.mid(first, count), settled))
+                            sliceChanged.insert(order);
                         // The step dates of every picked-up order of an agency, once: in the slice
-                        // of the agency's first listed order, which holds their locks already; then
-                        // the orders as they are now, in the same round trip.
-                        QList<PgConnection::Statement> last;
-                        statement = queries::kOrderPrints;
+                        // of the agency's first listed order, which holds their locks already.
                         if (!starting.isEmpty()) {
-                            last.append({queries::kOrderStepDates, {startingKeys}});
-                            statement =
-                                queries::kOrderStepDates + QStringLiteral(";\n") + statement;
-                        }
-                        last.append({queries::kOrderPrints, {keys}});
-                        QList<Recordset> after = c.queryPreparedEach(last);
-                        if (after.size() > 1)
-                            for (Recordset &r = after.first(); !r.eof(); r.MoveNext())
+                            statement = queries::kOrderStepDates;
+                            for (Recordset r = c.queryPrepared(queries::kOrderStepDates,
+                                                               {startingKeys});
+                                 !r.eof(); r.MoveNext())
                                 sliceChanged.insert(r.Fields(0).toLong());
-                        differing(before, printsOf(after.last()), sliceChanged);
+                        }
                     },
                     slice, kOrderLines,
                     [&](qsizetype end) {
