@@ -195,6 +195,368 @@ void writeOnePickup(clsDataServer &ds, const ReceiptServices &wrs, const AgencyP
                        {}, Dialogs::Icon::Warning);
 }
 
+long keyOf(const QHash<QString, QList<Variant>> &keys, const QString &v)
+{
+    const QList<Variant> row = keys.value(v);
+    return row.isEmpty() || row.first().isNull() ? -1L : long(row.first().toLong());
+}
+
+// The keys of the file's agencies, donors and products, by their references as the file
+// writes them; a reference not on file has no key.
+struct FileKeys
+{
+    QHash<QString, QList<Variant>> agencyKeys, donorKeys, productKeys;
+    QHash<long, ProductRow> productRows;
+};
+
+FileKeys lookUpKeys(PgConnection &c, const QList<MealConnectEvent> &events)
+{
+    FileKeys k;
+    // Every reference of the file looked up at once, matched exactly as it stands
+    // between the tags (blanks included).
+    QSet<QString> agencyRefs, donorRefs, productRefs;
+    for (const MealConnectEvent &e : events) {
+        if (e.kind == MealConnectEvent::AgencyNo)
+            agencyRefs.insert(e.value);
+        else if (e.kind == MealConnectEvent::DonorNo)
+            donorRefs.insert(e.value);
+        else if (e.kind == MealConnectEvent::ItemNo)
+            productRefs.insert(e.value);
+    }
+    const auto keysOf = [&](const QString &sql, const QSet<QString> &refs) {
+        QHash<QString, QList<Variant>> found;
+        if (refs.isEmpty())
+            return found;
+        QJsonArray values;
+        for (const QString &v : refs)
+            values.append(v);
+        const QString json =
+            QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+        for (Recordset r = c.query(sql, {json}); !r.eof(); r.MoveNext()) {
+            QList<Variant> row;
+            for (int i = 1; i < r.FieldCount(); ++i)
+                row << r.Fields(i);
+            found.insert(r.Fields(0).toString(), row);
+        }
+        return found;
+    };
+    k.agencyKeys = keysOf(QStringLiteral("SELECT v.ref, (SELECT a.AgencyID FROM tblAgency a WHERE "
+                                         "a.AgencyRef = v.ref::citext LIMIT 1) FROM "
+                                         "json_array_elements_text($1::json) AS v(ref)"),
+                          agencyRefs);
+    k.donorKeys = keysOf(QStringLiteral("SELECT v.ref, (SELECT d.DonorID FROM tblDonor d WHERE "
+                                        "d.DonorRef = v.ref::citext LIMIT 1) FROM "
+                                        "json_array_elements_text($1::json) AS v(ref)"),
+                         donorRefs);
+    k.productKeys =
+        keysOf(QStringLiteral(
+                   "SELECT v.ref, p.ProductID, p.ProductCatID, p.A2HProdCatID "
+                   "FROM json_array_elements_text($1::json) AS v(ref) LEFT JOIN LATERAL (SELECT "
+                   "ProductID, ProductCatID, A2HProdCatID FROM tblProduct WHERE "
+                   "ProductRef = v.ref::citext LIMIT 1) p ON TRUE"),
+               productRefs);
+    for (auto it = k.productKeys.cbegin(); it != k.productKeys.cend(); ++it)
+        if (!it.value().first().isNull())
+            k.productRows.insert(long(it.value().at(0).toLong()),
+                                 {long(it.value().at(0).toLong()), long(it.value().at(1).toLong()),
+                                  long(it.value().at(2).toLong())});
+    return k;
+}
+
+// The file's orders read to their end, by order, agency, donor and product, with the posting
+// date of each order; what cannot be read is told in errors.
+void stageEvents(const QList<MealConnectEvent> &events, const QStringList &lines,
+                 const FileKeys &keys, QStringList &errors, QMap<StageKey, qint64> &staged,
+                 QMap<int, QDate> &dates)
+{
+    long agency = 0, donor = 0, product = 0;
+    QDate posting(2000, 1, 1);
+    int order = 1;
+    QMap<StageKey, qint64> open; // the order being read
+    for (const MealConnectEvent &e : events) {
+        switch (e.kind) {
+        case MealConnectEvent::AgencyNo: {
+            const long k = keyOf(keys.agencyKeys, e.value);
+            if (k < 0)
+                errors.append(QStringLiteral("Agency ") + e.value
+                              + QStringLiteral(" does not exist."));
+            else
+                agency = k;
+            break;
+        }
+        case MealConnectEvent::DonorNo: {
+            const long k = keyOf(keys.donorKeys, e.value);
+            if (k < 0)
+                errors.append(QStringLiteral("Donor ") + e.value
+                              + QStringLiteral(" does not exist."));
+            else
+                donor = k;
+            break;
+        }
+        case MealConnectEvent::ItemNo: {
+            const long k = keyOf(keys.productKeys, e.value);
+            if (k < 0)
+                errors.append(QStringLiteral("Product ") + e.value
+                              + QStringLiteral(" does not exist."));
+            else
+                product = k;
+            break;
+        }
+        case MealConnectEvent::Quantity: {
+            // Any size here: one beyond a count is told as an overflow.
+            const auto typed = numbers::rate(e.value, numbers::Sign::Any);
+            if (!typed) {
+                errors.append(QStringLiteral("Quantity is not a number ") + lineOf(lines, e.line));
+                break;
+            }
+            // A pickup takes food from its donor: it cannot give any back.
+            if (*typed < 0) {
+                errors.append(QStringLiteral("Quantity is below zero ") + lineOf(lines, e.line));
+                break;
+            }
+            // Whole units, halves to the even number.
+            const double whole = std::nearbyint(*typed);
+            if (std::fabs(whole) > double(std::numeric_limits<qint32>::max()))
+                throw DataServerError(
+                    6, kErrorTitle,
+                    QStringLiteral("Overflow: quantity %1 on line %2").arg(e.value).arg(e.line));
+            open[{agency, donor, product, order}] += qint64(whole);
+            break;
+        }
+        case MealConnectEvent::PostingDate: {
+            // A whole date as the file writes it, with its year; a time of day after
+            // it is left out.
+            const text::DateRead d = text::readDate(e.value, kFileDate);
+            if (!d.ok())
+                errors.append(QStringLiteral("Posting date is not a date ")
+                              + lineOf(lines, e.line));
+            else
+                posting = d.date;
+            break;
+        }
+        case MealConnectEvent::OrderEnd:
+            for (auto it = open.cbegin(); it != open.cend(); ++it)
+                staged[it.key()] += it.value();
+            dates[order] = posting;
+            open.clear();
+            agency = donor = product = 0;
+            posting = QDate(2000, 1, 1);
+            ++order;
+            break;
+        }
+    }
+}
+
+// What the import's worker reads and what it tells back: the run's outcome is told from it
+// once the worker is done.
+struct WorkerRun
+{
+    const MealConnectServices &ms;
+    clsDataServer &program;
+    GatheredDialogs &gathered;
+    common::SaveSettings &period;
+    const QDate &closeDate;
+    const QString &user, &fileName, &sha;
+    const int perStep;
+    const QList<MealConnectEvent> &events;
+    const QStringList &lines;
+    QStringList &errors, &told;
+    bool &refused, &busy;
+    std::optional<FileRecord> &already;
+    FileRecord &record;
+    int &pickups, &done, &begunWith;
+};
+
+// The import of a file on the worker's own connection, step by step.
+void importOnWorker(WorkerRun &run, ui::RunProgress &p)
+{
+    const MealConnectServices &ms = run.ms;
+    const ReceiptServices &rs = ms.receipt;
+    clsDataServer &program = run.program;
+    GatheredDialogs &gathered = run.gathered;
+    common::SaveSettings &period = run.period;
+    const QDate &closeDate = run.closeDate;
+    const QString &user = run.user, &fileName = run.fileName, &sha = run.sha;
+    const int perStep = run.perStep;
+    const QList<MealConnectEvent> &events = run.events;
+    const QStringList &lines = run.lines;
+    QStringList &errors = run.errors, &told = run.told;
+    bool &refused = run.refused, &busy = run.busy;
+    std::optional<FileRecord> &already = run.already;
+    FileRecord &record = run.record;
+    int &pickups = run.pickups, &done = run.done, &begunWith = run.begunWith;
+
+    const std::unique_ptr<clsDataServer> worker = program.openWorker(gathered);
+    p.setCanceller(worker->connection().canceller());
+    const ReceiptServices wrs = onWorker(rs, *worker, gathered);
+    clsDataServer &ds = *worker;
+    PgConnection &c = ds.connection();
+
+    // One import of a file at a time, on any workstation; the lock goes with the
+    // worker's session.
+    if (!c.query(QStringLiteral("SELECT pg_try_advisory_lock(hashtextextended("
+                                "'quiv MealConnect ' || current_schema() || $1, 0))"),
+                 {sha})
+             .Fields(0)
+             .toBool()) {
+        busy = true;
+        return;
+    }
+    const auto readRecord = [&]() -> std::optional<FileRecord> {
+        const Recordset r =
+            c.query(QStringLiteral("SELECT MealConnectFileID, FileName, UserName, "
+                                   "to_char(ImportedDate, 'YYYY-MM-DD HH24:MI'), Pickups, "
+                                   "PickupsDone, LastRecordID FROM tblMealConnectFile WHERE "
+                                   "FileSHA256 = $1"),
+                    {sha});
+        if (r.eof())
+            return std::nullopt;
+        return FileRecord{long(r.Fields(0).toLong()), r.Fields(1).toString(),
+                          r.Fields(2).toString(),     r.Fields(3).toString(),
+                          int(r.Fields(4).toLong()),  int(r.Fields(5).toLong()),
+                          int(r.Fields(6).toLong())};
+    };
+    const std::optional<FileRecord> before = readRecord();
+    if (before && before->done >= before->pickups) {
+        already = before;
+        return;
+    }
+    const int resumeAfter = before ? before->lastRecord : 0;
+    begunWith = before ? before->done : 0;
+
+    const FileKeys keys = lookUpKeys(c, events);
+    const QHash<long, ProductRow> &productRows = keys.productRows;
+
+    QMap<StageKey, qint64> staged; // orders read to their end
+    QMap<int, QDate> dates;
+    stageEvents(events, lines, keys, errors, staged, dates);
+    if (!errors.isEmpty()) {
+        refused = true;
+        return;
+    }
+
+    // The pickups of the file in the order they are made: by order number, agency and
+    // donor; each with its items (a product named twice summed).
+    QMap<std::tuple<int, long, long>, QList<QPair<long, qint64>>> items;
+    for (auto it = staged.cbegin(); it != staged.cend(); ++it)
+        items[{it.key().order, it.key().agency, it.key().donor}].append(
+            {it.key().product, it.value()});
+    QList<Pickup> all;
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        all.append({std::get<1>(it.key()), std::get<2>(it.key()),
+                    dates.value(std::get<0>(it.key())), std::get<0>(it.key())});
+    pickups = int(all.size());
+    QList<Pickup> todo;
+    for (const Pickup &pk : all)
+        if (pk.recordId > resumeAfter)
+            todo.append(pk);
+
+    // The file's record and what is left of it staged, in one transaction.
+    perform(c, [&] {
+        c.execute(QStringLiteral("DELETE FROM tblImportProcessing WHERE UserName = $1"), {user});
+        QStringList a, d, pr, q, dt, r;
+        for (auto it = staged.cbegin(); it != staged.cend(); ++it) {
+            if (it.key().order <= resumeAfter)
+                continue;
+            a << QString::number(it.key().agency);
+            d << QString::number(it.key().donor);
+            pr << QString::number(it.key().product);
+            q << QString::number(it.value());
+            dt << dates.value(it.key().order).toString(Qt::ISODate);
+            r << QString::number(it.key().order);
+        }
+        const auto array = [](const QStringList &v) {
+            return Variant(QLatin1Char('{') + v.join(QLatin1Char(',')) + QLatin1Char('}'));
+        };
+        c.execute(QStringLiteral("INSERT INTO tblImportProcessing (UserName, AgencyID, "
+                                 "DonorID, ProductID, Quantity, DateOfRecord, recordId, "
+                                 "ProcessFlag) SELECT $1, u.a, u.d, u.p, u.q, u.dt, u.r, 1 "
+                                 "FROM unnest($2::integer[], $3::integer[], "
+                                 "$4::integer[], $5::integer[], $6::date[], "
+                                 "$7::integer[]) AS u(a, d, p, q, dt, r)"),
+                  {user, array(a), array(d), array(pr), array(q), array(dt), array(r)});
+        c.execute(QStringLiteral("INSERT INTO tblMealConnectFile (FileSHA256, FileName, "
+                                 "UserName, Pickups) VALUES ($1, $2, $3, $4) "
+                                 "ON CONFLICT (FileSHA256) DO NOTHING"),
+                  {sha, fileName, user, qint64(pickups)});
+    });
+    const std::optional<FileRecord> now = readRecord();
+    if (!now)
+        throw DataServerError(err::NoCurrentRecord, kErrorTitle,
+                              QStringLiteral("The record of file %1 is gone.").arg(fileName));
+    record = *now;
+    done = record.done;
+
+    p.setMaximum(todo.size());
+    qsizetype at = 0;
+    while (at < todo.size()) {
+        // A step of whole orders of the file: an order's pickups never part.
+        qsizetype end = qMin(at + perStep, todo.size());
+        while (end < todo.size() && todo[end].recordId == todo[end - 1].recordId)
+            ++end;
+        p.checkpoint();
+        perform(c, [&] {
+            period.confirm(c.queryPreparedEach(period.holdStatements()).last());
+            // A step run again tells only what its last run said.
+            gathered.take();
+            QStringList records;
+            QList<AgencyPickup> step;
+            for (qsizetype i = at; i < end; ++i) {
+                const Pickup &pk = todo[i];
+                AgencyPickup ap{pk.recordId, pk.agency, pk.donor, {}, {}, {}};
+                QDate receiptDate = pk.ofRecord;
+                if (closeDate.isValid() && pk.ofRecord <= closeDate) {
+                    receiptDate = closeDate.addDays(1);
+                    ap.note = QStringLiteral("Agency Pickup Original Date of Record: ")
+                              + pk.ofRecord.toString(Qt::ISODate);
+                }
+                ap.receiptDate = QDateTime(receiptDate, QTime(0, 0));
+                for (const auto &[productID, qty] :
+                     items.value({pk.recordId, pk.agency, pk.donor})) {
+                    const ProductRow pr = productRows.value(productID);
+                    ap.items.append({productID, pr.category, pr.faCategory, qty});
+                }
+                step.append(ap);
+                records << QString::number(pk.recordId);
+            }
+            // The whole step at once when it can be; else, or when the database
+            // refuses it, each pickup one by one as receipt-to-order makes it, so
+            // that the refusal is told for its pickup alone.
+            bool atOnce = false;
+            if (!ms.oneByOne) {
+                try {
+                    atOnce = perform(c, [&] { return writePickupsAtOnce(wrs, step); });
+                } catch (const DataServerError &e) {
+                    if (e.isTransient())
+                        throw;
+                    p.checkpoint();
+                }
+            }
+            for (qsizetype i = 0; !atOnce && i < step.size(); ++i) {
+                p.checkpoint();
+                p.setValue(at + i);
+                writeOnePickup(ds, wrs, step[i]);
+            }
+            if (ms.duringStep)
+                ms.duringStep(ds);
+            p.checkpoint();
+            c.execute(QStringLiteral("UPDATE tblImportProcessing SET ProcessFlag = 2 "
+                                     "WHERE UserName = $1 AND recordId = ANY($2::integer[])"),
+                      {user, QLatin1Char('{') + records.join(QLatin1Char(',')) + QLatin1Char('}')});
+            c.execute(QStringLiteral("UPDATE tblMealConnectFile SET PickupsDone = "
+                                     "PickupsDone + $2, LastRecordID = $3, UserName = $4, "
+                                     "ImportedDate = LOCALTIMESTAMP WHERE "
+                                     "MealConnectFileID = $1"),
+                      {qint64(record.id), qint64(end - at), qint64(todo[end - 1].recordId), user});
+        });
+        told += gathered.take();
+        done += int(end - at);
+        at = end;
+        p.setValue(at);
+    }
+    p.setValue(p.state().maximum);
+}
+
 } // namespace
 
 QString mealConnectText(const QByteArray &content)
@@ -342,314 +704,15 @@ bool ImportMealConnect(const MealConnectServices &ms)
     FileRecord record;
     int pickups = 0, done = 0, begunWith = 0;
     GatheredDialogs gathered;
+    WorkerRun run{ms,      program, gathered, period, closeDate, user,    fileName, sha,
+                  perStep, events,  lines,    errors, told,      refused, busy,     already,
+                  record,  pickups, done,     begunWith};
     // The import runs on a worker with its own connection. Each step is one transaction of
     // whole pickups: Cancel or a failure rolls back the step in hand, and importing the file
     // again goes on after the last step that committed.
-    const ui::RunOutcome outcome = ui::runLong(
-        QStringLiteral("FA MealConnect"), QStringLiteral("Importing ") + fileName,
-        [&](ui::RunProgress &p) {
-            const std::unique_ptr<clsDataServer> worker = program.openWorker(gathered);
-            p.setCanceller(worker->connection().canceller());
-            const ReceiptServices wrs = onWorker(rs, *worker, gathered);
-            clsDataServer &ds = *worker;
-            PgConnection &c = ds.connection();
-
-            // One import of a file at a time, on any workstation; the lock goes with the
-            // worker's session.
-            if (!c.query(QStringLiteral("SELECT pg_try_advisory_lock(hashtextextended("
-                                        "'quiv MealConnect ' || current_schema() || $1, 0))"),
-                         {sha})
-                     .Fields(0)
-                     .toBool()) {
-                busy = true;
-                return;
-            }
-            const auto readRecord = [&]() -> std::optional<FileRecord> {
-                const Recordset r = c.query(
-                    QStringLiteral("SELECT MealConnectFileID, FileName, UserName, "
-                                   "to_char(ImportedDate, 'YYYY-MM-DD HH24:MI'), Pickups, "
-                                   "PickupsDone, LastRecordID FROM tblMealConnectFile WHERE "
-                                   "FileSHA256 = $1"),
-                    {sha});
-                if (r.eof())
-                    return std::nullopt;
-                return FileRecord{long(r.Fields(0).toLong()), r.Fields(1).toString(),
-                                  r.Fields(2).toString(),     r.Fields(3).toString(),
-                                  int(r.Fields(4).toLong()),  int(r.Fields(5).toLong()),
-                                  int(r.Fields(6).toLong())};
-            };
-            const std::optional<FileRecord> before = readRecord();
-            if (before && before->done >= before->pickups) {
-                already = before;
-                return;
-            }
-            const int resumeAfter = before ? before->lastRecord : 0;
-            begunWith = before ? before->done : 0;
-
-            // Every reference of the file looked up at once, matched exactly as it stands
-            // between the tags (blanks included).
-            QSet<QString> agencyRefs, donorRefs, productRefs;
-            for (const MealConnectEvent &e : events) {
-                if (e.kind == MealConnectEvent::AgencyNo)
-                    agencyRefs.insert(e.value);
-                else if (e.kind == MealConnectEvent::DonorNo)
-                    donorRefs.insert(e.value);
-                else if (e.kind == MealConnectEvent::ItemNo)
-                    productRefs.insert(e.value);
-            }
-            const auto keysOf = [&](const QString &sql, const QSet<QString> &refs) {
-                QHash<QString, QList<Variant>> found;
-                if (refs.isEmpty())
-                    return found;
-                QJsonArray values;
-                for (const QString &v : refs)
-                    values.append(v);
-                const QString json =
-                    QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
-                for (Recordset r = c.query(sql, {json}); !r.eof(); r.MoveNext()) {
-                    QList<Variant> row;
-                    for (int i = 1; i < r.FieldCount(); ++i)
-                        row << r.Fields(i);
-                    found.insert(r.Fields(0).toString(), row);
-                }
-                return found;
-            };
-            const auto agencyKeys = keysOf(
-                QStringLiteral("SELECT v.ref, (SELECT a.AgencyID FROM tblAgency a WHERE "
-                               "a.AgencyRef = v.ref::citext LIMIT 1) FROM json_array_elements_text($1::json) AS v(ref)"),
-                agencyRefs);
-            const auto donorKeys = keysOf(
-                QStringLiteral("SELECT v.ref, (SELECT d.DonorID FROM tblDonor d WHERE "
-                               "d.DonorRef = v.ref::citext LIMIT 1) FROM json_array_elements_text($1::json) AS v(ref)"),
-                donorRefs);
-            const auto productKeys = keysOf(
-                QStringLiteral("SELECT v.ref, p.ProductID, p.ProductCatID, p.A2HProdCatID "
-                               "FROM json_array_elements_text($1::json) AS v(ref) LEFT JOIN LATERAL (SELECT "
-                               "ProductID, ProductCatID, A2HProdCatID FROM tblProduct WHERE "
-                               "ProductRef = v.ref::citext LIMIT 1) p ON TRUE"),
-                productRefs);
-            const auto keyOf = [](const QHash<QString, QList<Variant>> &keys, const QString &v) {
-                const QList<Variant> row = keys.value(v);
-                return row.isEmpty() || row.first().isNull() ? -1L : long(row.first().toLong());
-            };
-            QHash<long, ProductRow> productRows;
-            for (auto it = productKeys.cbegin(); it != productKeys.cend(); ++it)
-                if (!it.value().first().isNull())
-                    productRows.insert(long(it.value().at(0).toLong()),
-                                       {long(it.value().at(0).toLong()),
-                                        long(it.value().at(1).toLong()),
-                                        long(it.value().at(2).toLong())});
-
-            long agency = 0, donor = 0, product = 0;
-            QDate posting(2000, 1, 1);
-            int order = 1;
-            QMap<StageKey, qint64> open;   // the order being read
-            QMap<StageKey, qint64> staged; // orders read to their end
-            QMap<int, QDate> dates;
-            for (const MealConnectEvent &e : events) {
-                switch (e.kind) {
-                case MealConnectEvent::AgencyNo: {
-                    const long k = keyOf(agencyKeys, e.value);
-                    if (k < 0)
-                        errors.append(QStringLiteral("Agency ") + e.value
-                                      + QStringLiteral(" does not exist."));
-                    else
-                        agency = k;
-                    break;
-                }
-                case MealConnectEvent::DonorNo: {
-                    const long k = keyOf(donorKeys, e.value);
-                    if (k < 0)
-                        errors.append(QStringLiteral("Donor ") + e.value
-                                      + QStringLiteral(" does not exist."));
-                    else
-                        donor = k;
-                    break;
-                }
-                case MealConnectEvent::ItemNo: {
-                    const long k = keyOf(productKeys, e.value);
-                    if (k < 0)
-                        errors.append(QStringLiteral("Product ") + e.value
-                                      + QStringLiteral(" does not exist."));
-                    else
-                        product = k;
-                    break;
-                }
-                case MealConnectEvent::Quantity: {
-                    // Any size here: one beyond a count is told as an overflow.
-                    const auto typed = numbers::rate(e.value, numbers::Sign::Any);
-                    if (!typed) {
-                        errors.append(QStringLiteral("Quantity is not a number ")
-                                      + lineOf(lines, e.line));
-                        break;
-                    }
-                    // A pickup takes food from its donor: it cannot give any back.
-                    if (*typed < 0) {
-                        errors.append(QStringLiteral("Quantity is below zero ")
-                                      + lineOf(lines, e.line));
-                        break;
-                    }
-                    // Whole units, halves to the even number.
-                    const double whole = std::nearbyint(*typed);
-                    if (std::fabs(whole) > double(std::numeric_limits<qint32>::max()))
-                        throw DataServerError(6, kErrorTitle,
-                                              QStringLiteral("Overflow: quantity %1 on line %2")
-                                                  .arg(e.value)
-                                                  .arg(e.line));
-                    open[{agency, donor, product, order}] += qint64(whole);
-                    break;
-                }
-                case MealConnectEvent::PostingDate: {
-                    // A whole date as the file writes it, with its year; a time of day after
-                    // it is left out.
-                    const text::DateRead d = text::readDate(e.value, kFileDate);
-                    if (!d.ok())
-                        errors.append(QStringLiteral("Posting date is not a date ")
-                                      + lineOf(lines, e.line));
-                    else
-                        posting = d.date;
-                    break;
-                }
-                case MealConnectEvent::OrderEnd:
-                    for (auto it = open.cbegin(); it != open.cend(); ++it)
-                        staged[it.key()] += it.value();
-                    dates[order] = posting;
-                    open.clear();
-                    agency = donor = product = 0;
-                    posting = QDate(2000, 1, 1);
-                    ++order;
-                    break;
-                }
-            }
-            if (!errors.isEmpty()) {
-                refused = true;
-                return;
-            }
-
-            // The pickups of the file in the order they are made: by order number, agency and
-            // donor; each with its items (a product named twice summed).
-            QMap<std::tuple<int, long, long>, QList<QPair<long, qint64>>> items;
-            for (auto it = staged.cbegin(); it != staged.cend(); ++it)
-                items[{it.key().order, it.key().agency, it.key().donor}].append(
-                    {it.key().product, it.value()});
-            QList<Pickup> all;
-            for (auto it = items.cbegin(); it != items.cend(); ++it)
-                all.append({std::get<1>(it.key()), std::get<2>(it.key()),
-                            dates.value(std::get<0>(it.key())), std::get<0>(it.key())});
-            pickups = int(all.size());
-            QList<Pickup> todo;
-            for (const Pickup &pk : all)
-                if (pk.recordId > resumeAfter)
-                    todo.append(pk);
-
-            // The file's record and what is left of it staged, in one transaction.
-            perform(c, [&] {
-                c.execute(QStringLiteral("DELETE FROM tblImportProcessing WHERE UserName = $1"),
-                          {user});
-                QStringList a, d, pr, q, dt, r;
-                for (auto it = staged.cbegin(); it != staged.cend(); ++it) {
-                    if (it.key().order <= resumeAfter)
-                        continue;
-                    a << QString::number(it.key().agency);
-                    d << QString::number(it.key().donor);
-                    pr << QString::number(it.key().product);
-                    q << QString::number(it.value());
-                    dt << dates.value(it.key().order).toString(Qt::ISODate);
-                    r << QString::number(it.key().order);
-                }
-                const auto array = [](const QStringList &v) {
-                    return Variant(QLatin1Char('{') + v.join(QLatin1Char(',')) + QLatin1Char('}'));
-                };
-                c.execute(QStringLiteral("INSERT INTO tblImportProcessing (UserName, AgencyID, "
-                                         "DonorID, ProductID, Quantity, DateOfRecord, recordId, "
-                                         "ProcessFlag) SELECT $1, u.a, u.d, u.p, u.q, u.dt, u.r, 1 "
-                                         "FROM unnest($2::integer[], $3::integer[], "
-                                         "$4::integer[], $5::integer[], $6::date[], "
-                                         "$7::integer[]) AS u(a, d, p, q, dt, r)"),
-                          {user, array(a), array(d), array(pr), array(q), array(dt), array(r)});
-                c.execute(QStringLiteral("INSERT INTO tblMealConnectFile (FileSHA256, FileName, "
-                                         "UserName, Pickups) VALUES ($1, $2, $3, $4) "
-                                         "ON CONFLICT (FileSHA256) DO NOTHING"),
-                          {sha, fileName, user, qint64(pickups)});
-            });
-            const std::optional<FileRecord> now = readRecord();
-            if (!now)
-                throw DataServerError(err::NoCurrentRecord, kErrorTitle,
-                                      QStringLiteral("The record of file %1 is gone.").arg(fileName));
-            record = *now;
-            done = record.done;
-
-            p.setMaximum(todo.size());
-            qsizetype at = 0;
-            while (at < todo.size()) {
-                // A step of whole orders of the file: an order's pickups never part.
-                qsizetype end = qMin(at + perStep, todo.size());
-                while (end < todo.size() && todo[end].recordId == todo[end - 1].recordId)
-                    ++end;
-                p.checkpoint();
-                perform(c, [&] {
-                    period.confirm(c.queryPreparedEach(period.holdStatements()).last());
-                    // A step run again tells only what its last run said.
-                    gathered.take();
-                    QStringList records;
-                    QList<AgencyPickup> step;
-                    for (qsizetype i = at; i < end; ++i) {
-                        const Pickup &pk = todo[i];
-                        AgencyPickup ap{pk.recordId, pk.agency, pk.donor, {}, {}, {}};
-                        QDate receiptDate = pk.ofRecord;
-                        if (closeDate.isValid() && pk.ofRecord <= closeDate) {
-                            receiptDate = closeDate.addDays(1);
-                            ap.note = QStringLiteral("Agency Pickup Original Date of Record: ")
-                                      + pk.ofRecord.toString(Qt::ISODate);
-                        }
-                        ap.receiptDate = QDateTime(receiptDate, QTime(0, 0));
-                        for (const auto &[productID, qty] :
-                             items.value({pk.recordId, pk.agency, pk.donor})) {
-                            const ProductRow pr = productRows.value(productID);
-                            ap.items.append({productID, pr.category, pr.faCategory, qty});
-                        }
-                        step.append(ap);
-                        records << QString::number(pk.recordId);
-                    }
-                    // The whole step at once when it can be; else, or when the database
-                    // refuses it, each pickup one by one as receipt-to-order makes it, so
-                    // that the refusal is told for its pickup alone.
-                    bool atOnce = false;
-                    if (!ms.oneByOne) {
-                        try {
-                            atOnce = perform(c, [&] { return writePickupsAtOnce(wrs, step); });
-                        } catch (const DataServerError &e) {
-                            if (e.isTransient())
-                                throw;
-                            p.checkpoint();
-                        }
-                    }
-                    for (qsizetype i = 0; !atOnce && i < step.size(); ++i) {
-                        p.checkpoint();
-                        p.setValue(at + i);
-                        writeOnePickup(ds, wrs, step[i]);
-                    }
-                    if (ms.duringStep)
-                        ms.duringStep(ds);
-                    p.checkpoint();
-                    c.execute(QStringLiteral("UPDATE tblImportProcessing SET ProcessFlag = 2 "
-                                             "WHERE UserName = $1 AND recordId = ANY($2::integer[])"),
-                              {user, QLatin1Char('{') + records.join(QLatin1Char(','))
-                                         + QLatin1Char('}')});
-                    c.execute(QStringLiteral("UPDATE tblMealConnectFile SET PickupsDone = "
-                                             "PickupsDone + $2, LastRecordID = $3, UserName = $4, "
-                                             "ImportedDate = LOCALTIMESTAMP WHERE "
-                                             "MealConnectFileID = $1"),
-                              {qint64(record.id), qint64(end - at),
-                               qint64(todo[end - 1].recordId), user});
-                });
-                told += gathered.take();
-                done += int(end - at);
-                at = end;
-                p.setValue(at);
-            }
-            p.setValue(p.state().maximum);
-        });
+    const ui::RunOutcome outcome =
+        ui::runLong(QStringLiteral("FA MealConnect"), QStringLiteral("Importing ") + fileName,
+                    [&](ui::RunProgress &p) { importOnWorker(run, p); });
     // Whatever ended the run, what its committed steps said is told.
     told += gathered.take();
     // Pickups committed by this run: the open lists of receipts, stock and orders read again.
