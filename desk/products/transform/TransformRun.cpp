@@ -38,6 +38,221 @@ struct LabelJob
     long quantity = 0;
 };
 
+// What the run's transaction reads: the values and choices made before it.
+struct RunValues
+{
+    clsDataServer &ds;
+    PgConnection &c;
+    common::SaveSettings &bank;
+    const QString &user, &overrideMark, &fromRef, &toRef, &packing, &fromName, &toName;
+    const bool useBarcode, move, toMixed, boxInventory, printMixed;
+    const long wh, fromProduct, fromCat, toProduct, toCat, toLocation, fromLocation, toPallet,
+        paperTags;
+    const double fromQuantity, fromUnitWeight, toQuantityTyped, toUnitWeight, vap, caseWeight,
+        donorValue;
+    const QDateTime &transDate;
+    const queries::StockChoice &choice;
+    const short feeMode, engineLabelMode;
+};
+
+// What the run's transaction did: the quantity it could not take, the TO pallet, the receipt
+// whose paper tags print and the mixed-product labels to print.
+struct Outcome
+{
+    double remaining = 0;
+    long toPallet = 0;
+    long paperLog = 0;
+    QList<LabelJob> labels;
+};
+
+// The FROM stock taken row by row and moved, or handed to the transform engine; then the
+// leftover weight and the paper tag flags. Runs inside the run's transaction.
+Outcome runInTransaction(const RunValues &v)
+{
+    clsDataServer &ds = v.ds;
+    PgConnection &c = v.c;
+    common::SaveSettings &bank = v.bank;
+    const QString &user = v.user, &overrideMark = v.overrideMark, &fromRef = v.fromRef,
+                  &toRef = v.toRef, &packing = v.packing, &fromName = v.fromName,
+                  &toName = v.toName;
+    const bool useBarcode = v.useBarcode, move = v.move, toMixed = v.toMixed,
+               boxInventory = v.boxInventory, printMixed = v.printMixed;
+    const long wh = v.wh, fromProduct = v.fromProduct, fromCat = v.fromCat, toProduct = v.toProduct,
+               toCat = v.toCat, toLocation = v.toLocation, fromLocation = v.fromLocation,
+               toPallet = v.toPallet, paperTags = v.paperTags;
+    const double fromQuantity = v.fromQuantity, fromUnitWeight = v.fromUnitWeight,
+                 toQuantityTyped = v.toQuantityTyped, toUnitWeight = v.toUnitWeight, vap = v.vap,
+                 caseWeight = v.caseWeight, donorValue = v.donorValue;
+    const QDateTime &transDate = v.transDate;
+    const queries::StockChoice &choice = v.choice;
+    const short feeMode = v.feeMode, engineLabelMode = v.engineLabelMode;
+
+    bank.hold(c);
+    Outcome o;
+    o.toPallet = toPallet;
+    if (useBarcode && o.toPallet == 0) {
+        Variant ref;
+        ds.Get_NewRef(QStringLiteral("PALLETID"), ref);
+        if (!common::palletNumberSetUp(ref))
+            throw DataServerError(0, kTitle, common::palletCounterNotSet());
+        o.toPallet = long(ref.toLong());
+        queries::insertPallet(c, user, o.toPallet, toProduct, toCat, wh);
+    }
+    Recordset rows = queries::fromStock(c, choice);
+    if (rows.eof())
+        throw NoStock{};
+    double remaining = fromQuantity;
+    double remainingWeight = remaining * fromUnitWeight;
+    double toLeft = std::nearbyint(toQuantityTyped);
+    double portion = toQuantityTyped;
+    double unitWeight = toUnitWeight;
+    double toWeightLeft = unitWeight * portion;
+    long fromPallet = 0;
+    short feeModeRun = feeMode;
+    short labelModeRun = engineLabelMode;
+    QString error;
+    const auto moveOut = [&](long logID, double q, double w) {
+        for (int side : {-1, 1}) {
+            long log = logID;
+            long location = side < 0 ? fromLocation : toLocation;
+            long quantity = long(side * q);
+            double weight = side * w;
+            if (!ds.Master_Inv_Adj(
+                    wh, fromProduct, fromCat, log, location, 0, user, QStringLiteral("**Move**"),
+                    QStringLiteral("Move from ") + fromName + QStringLiteral(" to ") + toName,
+                    quantity, weight, error, QDateTime::currentDateTime(), fromName, toName))
+                throw DataServerError(0, kTitle, error);
+        }
+    };
+    const auto transform = [&](const Recordset &row, double fromPart, double toPart) {
+        long toPalletID = o.toPallet;
+        ds.Transform_Product(row[QStringLiteral("LogID")].toLong(), fromProduct, fromCat, fromPart,
+                             fromRef, fromLocation, toProduct, toCat, toPart, unitWeight, toRef,
+                             toLocation, transDate, fromPallet, 0, donorValue, overrideMark,
+                             packing, toPalletID, row[QStringLiteral("LDDWeight")].toDouble(),
+                             labelModeRun, feeModeRun, caseWeight, vap, user);
+        if (printMixed)
+            o.labels.append(
+                {long(row[QStringLiteral("LogID")].toLong()), long(std::nearbyint(toPart))});
+    };
+    for (; !rows.eof() && remaining > 0; rows.MoveNext()) {
+        if (useBarcode)
+            fromPallet = long(rows[QStringLiteral("PalletID")].toLong());
+        const double q0 = rows[QStringLiteral("Available")].toDouble();
+        const double w0 = q0 * rows[QStringLiteral("LDDWeight")].toDouble();
+        const long logID = long(rows[QStringLiteral("LogID")].toLong());
+        if (move) {
+            if (w0 >= remainingWeight) {
+                moveOut(logID, remaining, remainingWeight);
+                remaining = remainingWeight = 0;
+                break;
+            }
+            moveOut(logID, q0, w0);
+            remainingWeight -= w0;
+            if (q0 >= remaining) {
+                remaining = 0;
+                break;
+            }
+            remaining -= q0;
+            continue;
+        }
+        if (q0 >= remaining) {
+            portion = toLeft;
+            if (toMixed && portion > 0)
+                unitWeight = toWeightLeft / portion;
+            transform(rows, remaining, toLeft);
+            remainingWeight -= remaining * rows[QStringLiteral("LDDWeight")].toDouble();
+            toWeightLeft -= unitWeight * portion;
+            remaining = 0;
+            break;
+        }
+        if (!boxInventory) {
+            if (toUnitWeight == 0)
+                throw DataServerError(11, kTitle, QStringLiteral("Division by zero"));
+            portion = std::nearbyint(std::nearbyint(w0) / toUnitWeight);
+        }
+        if (portion > 0 && portion < 1)
+            portion = 1;
+        if (portion > toLeft)
+            portion = toLeft;
+        if (toMixed && portion > 0) {
+            if (portion != toLeft) {
+                unitWeight = q0 * fromUnitWeight / portion;
+                toWeightLeft -= unitWeight * portion;
+            } else {
+                unitWeight = toWeightLeft / portion;
+                toWeightLeft = 0;
+            }
+        }
+        transform(rows, q0, portion);
+        remainingWeight -= w0;
+        remaining -= q0;
+        toLeft -= std::nearbyint(portion);
+        portion = 0;
+    }
+    o.remaining = remaining;
+    // A leftover weight below one unit is written off the FROM side.
+    if (remainingWeight < 1 && remainingWeight != 0) {
+        rows = queries::fromStock(c, choice);
+        if (!rows.eof()) {
+            long log = long(rows[QStringLiteral("LogID")].toLong());
+            long location = 0;
+            long quantity = 0;
+            double weight = -remainingWeight;
+            if (!ds.Master_Inv_Adj(wh, long(rows[QStringLiteral("ProductID")].toLong()),
+                                   long(rows[QStringLiteral("ProductCatID")].toLong()), log,
+                                   location, 0, user, QStringLiteral("**TOut**"),
+                                   QStringLiteral("Transform To ") + toRef + overrideMark, quantity,
+                                   weight, error, QDateTime::currentDateTime()))
+                throw DataServerError(0, kTitle, error);
+        }
+    }
+    if (paperTags > 0) {
+        if (rows.eof())
+            rows = queries::fromStock(c, choice);
+        rows.MoveFirst();
+        o.paperLog = long(rows[QStringLiteral("LogID")].toLong());
+        queries::flagPaperTags(c, o.paperLog, toProduct, paperTags);
+    }
+    return o;
+}
+
+// After the commit: the mixed-product labels, then the TO pallet's tag unless it is printed.
+void printLabels(clsDataServer &ds, PgConnection &c, Dialogs &dlg, const QString &user,
+                 Outcome &out, long toProduct, long toCat, long wh, double caseWeight,
+                 bool useBarcode, bool scale)
+{
+    for (LabelJob &job : out.labels) {
+        long product = toProduct, category = toCat, warehouseID = wh, palletID = out.toPallet;
+        double weight = caseWeight;
+        try {
+            ds.Setup_MPTagPrint(user, job.logID, product, category, warehouseID, palletID, weight,
+                                job.quantity, QStringLiteral("TRANSFORM"));
+        } catch (const DataServerError &e) {
+            showError(dlg, e, Dialogs::Icon::Critical);
+        }
+    }
+    if (useBarcode && out.toPallet != 0) {
+        const Recordset tag = queries::pallet(c, out.toPallet);
+        if (!tag.eof() && !flagOf(tag[QStringLiteral("Printed")])) {
+            QString rowsSql = queries::palletLabelRows(c, out.toPallet);
+            const bool print =
+                scale || dlg.askYesNo(QStringLiteral("Do you want to print a pallet tag? "));
+            if (print) {
+                QString type = QStringLiteral("PalletTag");
+                if (!ds.Print_Label(user, type, rowsSql)) {
+                    dlg.inform(QStringLiteral("Label failed to print!"), {}, Dialogs::Icon::None);
+                } else {
+                    queries::markPalletPrinted(c, out.toPallet);
+                    dlg.inform(QStringLiteral("PALLET TAG printed!"), {}, Dialogs::Icon::Warning);
+                }
+            } else {
+                queries::markPalletPrinted(c, out.toPallet);
+            }
+        }
+    }
+}
+
 } // namespace
 
 bool TransformLogic::Run_Transform(const QString &overrideMark)
@@ -173,149 +388,17 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
     // The engine prints nothing inside the transaction: the labels follow the commit.
     short engineLabelMode = printMixed ? 3 : labelMode;
 
-    struct Outcome
-    {
-        double remaining = 0;
-        long toPallet = 0;
-        long paperLog = 0;
-        QList<LabelJob> labels;
-    } out;
+    Outcome out;
     const QString fromName = ds.Get_LocationName(Variant(qint64(fromLocation)));
     const QString toName = ds.Get_LocationName(Variant(qint64(toLocation)));
     try {
-        out = perform(c, [&] {
-            bank.hold(c);
-            Outcome o;
-            o.toPallet = toPallet;
-            if (m_s.useBarcode && o.toPallet == 0) {
-                Variant ref;
-                ds.Get_NewRef(QStringLiteral("PALLETID"), ref);
-                if (!common::palletNumberSetUp(ref))
-                    throw DataServerError(0, kTitle, common::palletCounterNotSet());
-                o.toPallet = long(ref.toLong());
-                queries::insertPallet(c, user, o.toPallet, toProduct, toCat, wh);
-            }
-            Recordset rows = queries::fromStock(c, choice);
-            if (rows.eof())
-                throw NoStock{};
-            double remaining = fromQuantity;
-            double remainingWeight = remaining * fromUnitWeight;
-            double toLeft = std::nearbyint(toQuantityTyped);
-            double portion = toQuantityTyped;
-            double unitWeight = toUnitWeight;
-            double toWeightLeft = unitWeight * portion;
-            long fromPallet = 0;
-            short feeModeRun = feeMode;
-            short labelModeRun = engineLabelMode;
-            QString error;
-            const auto moveOut = [&](long logID, double q, double w) {
-                for (int side : {-1, 1}) {
-                    long log = logID;
-                    long location = side < 0 ? fromLocation : toLocation;
-                    long quantity = long(side * q);
-                    double weight = side * w;
-                    if (!ds.Master_Inv_Adj(wh, fromProduct, fromCat, log, location, 0, user,
-                                           QStringLiteral("**Move**"),
-                                           QStringLiteral("Move from ") + fromName
-                                               + QStringLiteral(" to ") + toName,
-                                           quantity, weight, error, QDateTime::currentDateTime(),
-                                           fromName, toName))
-                        throw DataServerError(0, kTitle, error);
-                }
-            };
-            const auto transform = [&](const Recordset &row, double fromPart, double toPart) {
-                long toPalletID = o.toPallet;
-                ds.Transform_Product(row[QStringLiteral("LogID")].toLong(), fromProduct, fromCat,
-                                     fromPart, fromRef, fromLocation, toProduct, toCat, toPart,
-                                     unitWeight, toRef, toLocation, transDate, fromPallet, 0,
-                                     donorValue, overrideMark, packing, toPalletID,
-                                     row[QStringLiteral("LDDWeight")].toDouble(), labelModeRun,
-                                     feeModeRun, caseWeight, vap, user);
-                if (printMixed)
-                    o.labels.append({long(row[QStringLiteral("LogID")].toLong()),
-                                     long(std::nearbyint(toPart))});
-            };
-            for (; !rows.eof() && remaining > 0; rows.MoveNext()) {
-                if (m_s.useBarcode)
-                    fromPallet = long(rows[QStringLiteral("PalletID")].toLong());
-                const double q0 = rows[QStringLiteral("Available")].toDouble();
-                const double w0 = q0 * rows[QStringLiteral("LDDWeight")].toDouble();
-                const long logID = long(rows[QStringLiteral("LogID")].toLong());
-                if (move) {
-                    if (w0 >= remainingWeight) {
-                        moveOut(logID, remaining, remainingWeight);
-                        remaining = remainingWeight = 0;
-                        break;
-                    }
-                    moveOut(logID, q0, w0);
-                    remainingWeight -= w0;
-                    if (q0 >= remaining) {
-                        remaining = 0;
-                        break;
-                    }
-                    remaining -= q0;
-                    continue;
-                }
-                if (q0 >= remaining) {
-                    portion = toLeft;
-                    if (toMixed && portion > 0)
-                        unitWeight = toWeightLeft / portion;
-                    transform(rows, remaining, toLeft);
-                    remainingWeight -= remaining * rows[QStringLiteral("LDDWeight")].toDouble();
-                    toWeightLeft -= unitWeight * portion;
-                    remaining = 0;
-                    break;
-                }
-                if (!boxInventory) {
-                    if (toUnitWeight == 0)
-                        throw DataServerError(11, kTitle, QStringLiteral("Division by zero"));
-                    portion = std::nearbyint(std::nearbyint(w0) / toUnitWeight);
-                }
-                if (portion > 0 && portion < 1)
-                    portion = 1;
-                if (portion > toLeft)
-                    portion = toLeft;
-                if (toMixed && portion > 0) {
-                    if (portion != toLeft) {
-                        unitWeight = q0 * fromUnitWeight / portion;
-                        toWeightLeft -= unitWeight * portion;
-                    } else {
-                        unitWeight = toWeightLeft / portion;
-                        toWeightLeft = 0;
-                    }
-                }
-                transform(rows, q0, portion);
-                remainingWeight -= w0;
-                remaining -= q0;
-                toLeft -= std::nearbyint(portion);
-                portion = 0;
-            }
-            o.remaining = remaining;
-            // A leftover weight below one unit is written off the FROM side.
-            if (remainingWeight < 1 && remainingWeight != 0) {
-                rows = queries::fromStock(c, choice);
-                if (!rows.eof()) {
-                    long log = long(rows[QStringLiteral("LogID")].toLong());
-                    long location = 0;
-                    long quantity = 0;
-                    double weight = -remainingWeight;
-                    if (!ds.Master_Inv_Adj(wh, long(rows[QStringLiteral("ProductID")].toLong()),
-                                           long(rows[QStringLiteral("ProductCatID")].toLong()), log,
-                                           location, 0, user, QStringLiteral("**TOut**"),
-                                           QStringLiteral("Transform To ") + toRef + overrideMark,
-                                           quantity, weight, error, QDateTime::currentDateTime()))
-                        throw DataServerError(0, kTitle, error);
-                }
-            }
-            if (paperTags > 0) {
-                if (rows.eof())
-                    rows = queries::fromStock(c, choice);
-                rows.MoveFirst();
-                o.paperLog = long(rows[QStringLiteral("LogID")].toLong());
-                queries::flagPaperTags(c, o.paperLog, toProduct, paperTags);
-            }
-            return o;
-        });
+        const RunValues values{ds, c, bank, user, overrideMark, fromRef, toRef, packing, fromName,
+                               toName, m_s.useBarcode, move, toMixed, boxInventory, printMixed,
+                               wh, fromProduct, fromCat, toProduct, toCat, toLocation,
+                               fromLocation, toPallet, paperTags, fromQuantity, fromUnitWeight,
+                               toQuantityTyped, toUnitWeight, vap, caseWeight, donorValue,
+                               transDate, choice, feeMode, engineLabelMode};
+        out = perform(c, [&] { return runInTransaction(values); });
     } catch (const NoStock &) {
         dlg().inform(QStringLiteral("There is no product available to move from this location!"),
                      {}, Dialogs::Icon::Information);
@@ -347,35 +430,8 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
     }
     if (m_s.useBarcode)
         m_draft.txtFields[kToPallet].text = QString::number(out.toPallet);
-    for (LabelJob &job : out.labels) {
-        long product = toProduct, category = toCat, warehouseID = wh, palletID = out.toPallet;
-        double weight = caseWeight;
-        try {
-            ds.Setup_MPTagPrint(user, job.logID, product, category, warehouseID, palletID, weight,
-                                job.quantity, QStringLiteral("TRANSFORM"));
-        } catch (const DataServerError &e) {
-            showError(dlg(), e, Dialogs::Icon::Critical);
-        }
-    }
-    if (m_s.useBarcode && out.toPallet != 0) {
-        const Recordset tag = queries::pallet(c, out.toPallet);
-        if (!tag.eof() && !flagOf(tag[QStringLiteral("Printed")])) {
-            QString rowsSql = queries::palletLabelRows(c, out.toPallet);
-            const bool print =
-                scale || dlg().askYesNo(QStringLiteral("Do you want to print a pallet tag? "));
-            if (print) {
-                QString type = QStringLiteral("PalletTag");
-                if (!ds.Print_Label(user, type, rowsSql)) {
-                    dlg().inform(QStringLiteral("Label failed to print!"), {}, Dialogs::Icon::None);
-                } else {
-                    queries::markPalletPrinted(c, out.toPallet);
-                    dlg().inform(QStringLiteral("PALLET TAG printed!"), {}, Dialogs::Icon::Warning);
-                }
-            } else {
-                queries::markPalletPrinted(c, out.toPallet);
-            }
-        }
-    }
+    printLabels(ds, c, dlg(), user, out, toProduct, toCat, wh, caseWeight, m_s.useBarcode,
+                scale);
     if (out.paperLog != 0) {
         if (!common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
                                 QStringLiteral("rptPalletTagsVer2.rpt"),
