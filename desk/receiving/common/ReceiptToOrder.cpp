@@ -59,6 +59,174 @@ bool outsidePeriod(const QDateTime &date, const Recordset &bank)
            || (!end.isNull() && date.date() >= end.toDate().date());
 }
 
+// The questions of a receipt made into an order by hand: the date of record, then the agency,
+// then the last word. False when the user stopped or the agency cannot take an order.
+bool askDateAndAgency(const ReceiptServices &rs, const Recordset &hdr,
+                      const common::SaveSettings &bank, const QString &logRef,
+                      const QString &enteredBy, QDateTime &dateRecord, QString &overridden,
+                      Recordset &agency)
+{
+    const common::Services &s = rs.common;
+    clsDataServer &ds = s.dataServer();
+    Dialogs &dlg = s.dlg();
+    const auto h = [&hdr](const char *c) { return hdr.Fields(QString::fromLatin1(c)); };
+    QString offered = text::isoDateTime(h("LogDate").toDate());
+    QString typed;
+    for (;;) {
+        typed =
+            dlg.input(QStringLiteral("Enter the date of record for this receipt to order. \n\n"
+                                     "This date will be used as the receipt date, if this is a "
+                                     "pre-receipt. It will be used as the pickup date of the order "
+                                     "and confirmed date if the order is confirmed at the end of "
+                                     "this process."),
+                      kTitle, offered);
+        if (typed.trimmed().isEmpty())
+            return false;
+        dateRecord = text::readDate(typed).dateTime();
+        if (dateRecord.isValid())
+            break;
+        dlg.inform(QStringLiteral("Invalid Date!"), {}, Dialogs::Icon::Warning);
+        offered = typed;
+    }
+    if (outsidePeriod(dateRecord, bank.row())) {
+        if (!rs.transDatesOverride) {
+            dlg.inform(QStringLiteral("The date you entered is outside the Transaction "
+                                      "Close/End dates!"),
+                       {}, Dialogs::Icon::Warning);
+            return false;
+        }
+        if (dlg.askYesNoCancel(QStringLiteral("The date you entered is outside the "
+                                              "Close and End dates! Are you sure ")
+                                   + typed + QStringLiteral(" is correct?"),
+                               {})
+            != Dialogs::Answer::Yes)
+            return false;
+        overridden = typed;
+    }
+
+    QString prefill = enteredBy.startsWith(QLatin1String("Agency:")) ? enteredBy.mid(8) : QString();
+    for (;;) {
+        QString answer =
+            dlg.input(QStringLiteral("Enter the Agency Ref ( or ? to lookup)"), kTitle, prefill);
+        if (answer.isEmpty())
+            return false;
+        if (answer == QLatin1String("?")) {
+            const long picked =
+                rs.pickList ? rs.pickList(
+                    QStringLiteral("Receipt-to-Order Agency Lookup"),
+                    QStringLiteral("SELECT AgencyID AS ReturnID, AgencyRef, AgencyName, "
+                                   "Contact, Addr1, Phone, InActive, Suspended FROM "
+                                   "tblAgency WHERE InActive = 0 AND IsWarehouse = 0 "
+                                   "ORDER BY AgencyRef"))
+                            : 0;
+            Recordset chosen;
+            ds.GetRst_Static(QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = %1")
+                                 .arg(sql::number(picked)),
+                             chosen);
+            if (chosen.eof())
+                dlg.inform(QStringLiteral("Invalid agency!"), {}, Dialogs::Icon::Warning);
+            else
+                answer = chosen.Fields(0).toString();
+        }
+        ds.GetRst_Static(
+            agencySelect() + QStringLiteral("tblAgency.AgencyRef = ") + sql::text(answer), agency);
+        if (!agency.eof())
+            break;
+        dlg.inform(QStringLiteral("Invalid agency!"), {}, Dialogs::Icon::Warning);
+        prefill.clear();
+    }
+    const auto a = [&agency](const char *c) {
+        return agency.Fields(QString::fromLatin1(c)).toString();
+    };
+    if (a("OrderShipVia") == QLatin1String("1")) {
+        dlg.inform(QStringLiteral("Please go to agency maintenance and enter a valid "
+                                  "Default Ship Via for this agency!"),
+                   {}, Dialogs::Icon::Critical);
+        return false;
+    }
+    const QString question =
+        QStringLiteral("This process cannot be 'reversed' so please read this prompt "
+                       "carefully!\n\nDo you want to make an order for agency: \n\nRef: ")
+        + a("AgencyRef") + QLatin1Char('\n') + a("AgencyName") + QLatin1Char('\n') + a("Addr1")
+        + QLatin1Char('\n') + a("City") + QStringLiteral(", ") + a("State") + QLatin1Char(' ')
+        + a("Zip") + QStringLiteral("\n\n from receipt ") + logRef
+        + QStringLiteral(" from donor: \n\nRef: ") + h("DonorRef").toString() + QLatin1Char('\n')
+        + h("DonorName").toString() + QLatin1Char('\n') + h("Addr1").toString() + QLatin1Char('\n')
+        + h("City").toString() + QStringLiteral(", ") + h("State").toString() + QLatin1Char(' ')
+        + h("Zip").toString() + QStringLiteral(" ?");
+    if (dlg.askYesNoCancel(question, kTitle) != Dialogs::Answer::Yes)
+        return false;
+    s.setPointer(true);
+    return true;
+}
+
+// An order line for each product of the free rows, committing the rows it was made of.
+void writeOrderLines(const common::Services &s, Recordset &free, const Recordset &agency,
+                     long logID, long warehouseID, long orderID, const QDateTime &now,
+                     const QString &logRef)
+{
+    clsDataServer &ds = s.dataServer();
+    QList<ProductGroup> groups;
+    for (free.MoveFirst(); !free.eof(); free.MoveNext()) {
+        const qint64 product = free.Fields(QStringLiteral("ProductID")).toLong();
+        if (groups.isEmpty() || groups.last().productID != product)
+            groups.append({product, 0, 0, {}});
+        const FreeRow row{free.Fields(QStringLiteral("LogDetDetID")).toLong(),
+                          free.Fields(QStringLiteral("Quantity")).toLong(),
+                          free.Fields(QStringLiteral("Weight")).toDouble()};
+        groups.last().quantity += row.quantity;
+        groups.last().weight += double(row.quantity) * row.weight;
+        groups.last().rows.append(row);
+    }
+    const QString fee = sql::number(agency.Fields(QStringLiteral("ServiceFeeID")).toLong());
+    const QString markup = sql::number(agency.Fields(QStringLiteral("MarkupID")).toLong());
+    int lineID = 0;
+    for (const ProductGroup &g : groups) {
+        const QString args = QStringLiteral("%1, tblProduct.ProductID, "
+                                            "tblProduct.ProductCatID, %2)")
+                                 .arg(sql::number(logID), sql::number(warehouseID));
+        const Recordset line = ds.connection().query(
+            QStringLiteral("INSERT INTO tblOrderDet (OrderID, LineID, ProductID, "
+                           "ProductCatID, Quantity, SumWeight, PrintPickList, "
+                           "PickedCompleteDate, PickedCompleteBy, PickedQty, ServiceFee, "
+                           "ChangedSFee, SellPrice, ChangedSellPrice) "
+                           "SELECT $1, $2, tblProduct.ProductID, tblProduct.ProductCatID, "
+                           "$3, $4, 0, $5, $6, $3, Get_OrderServiceFee(")
+                + fee + QStringLiteral(", ") + args + QStringLiteral(", 0, Get_OrderPurchCost(")
+                + markup + QStringLiteral(", ") + args
+                + QStringLiteral(", 0 FROM tblProduct WHERE tblProduct.ProductID = $7 "
+                                 "RETURNING OrderDetID"),
+            {Variant(orderID), Variant(++lineID), Variant(g.quantity), Variant(g.weight),
+             Variant(QDateTime(now.date(), QTime(0, 0))), s.userName, Variant(g.productID)});
+        if (line.eof())
+            throw DataServerError(err::NoCurrentRecord, kSource,
+                                  QStringLiteral("Product %1 is not on file.").arg(g.productID));
+        const long orderDetID = long(line.Fields(0).toLong());
+        qint64 claimed = 0;
+        for (const FreeRow &r : g.rows) {
+            // A row of nothing has nothing to commit (and 0 would ask for the whole
+            // line from it).
+            if (r.quantity <= 0)
+                continue;
+            ds.Allocate(orderDetID, 0, 0, false, false, long(r.id), long(r.quantity),
+                        double(r.quantity) * r.weight);
+            claimed += r.quantity;
+        }
+        const Recordset held = ds.connection().query(
+            QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet "
+                           "WHERE OrderDetID = $1"),
+            {Variant(orderDetID)});
+        if (held.Fields(0).toLong() != claimed)
+            throw DataServerError(err::InvalidProcedureCall, kSource,
+                                  QStringLiteral("The stock of receipt %1 changed while "
+                                                 "the order was made. Nothing was "
+                                                 "written; please try again.")
+                                      .arg(logRef),
+                                  QStringLiteral("40001"));
+        ds.Update_Sum_OrderDet(orderID, orderDetID);
+    }
+}
+
 } // namespace
 
 bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, long logID,
@@ -98,97 +266,8 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
         QDateTime dateRecord = dateRecordIn;
         Recordset agency;
         if (manual) {
-            QString offered = text::isoDateTime(h("LogDate").toDate());
-            QString typed;
-            for (;;) {
-                typed = dlg.input(
-                    QStringLiteral("Enter the date of record for this receipt to order. \n\n"
-                                   "This date will be used as the receipt date, if this is a "
-                                   "pre-receipt. It will be used as the pickup date of the order "
-                                   "and confirmed date if the order is confirmed at the end of "
-                                   "this process."),
-                    kTitle, offered);
-                if (typed.trimmed().isEmpty())
-                    return false;
-                dateRecord = text::readDate(typed).dateTime();
-                if (dateRecord.isValid())
-                    break;
-                dlg.inform(QStringLiteral("Invalid Date!"), {}, Dialogs::Icon::Warning);
-                offered = typed;
-            }
-            if (outsidePeriod(dateRecord, bank.row())) {
-                if (!rs.transDatesOverride) {
-                    dlg.inform(QStringLiteral("The date you entered is outside the Transaction "
-                                              "Close/End dates!"),
-                               {}, Dialogs::Icon::Warning);
-                    return false;
-                }
-                if (dlg.askYesNoCancel(QStringLiteral("The date you entered is outside the "
-                                                      "Close and End dates! Are you sure ")
-                                           + typed + QStringLiteral(" is correct?"),
-                                       {})
-                    != Dialogs::Answer::Yes)
-                    return false;
-                overridden = typed;
-            }
-
-            QString prefill =
-                enteredBy.startsWith(QLatin1String("Agency:")) ? enteredBy.mid(8) : QString();
-            for (;;) {
-                QString answer = dlg.input(QStringLiteral("Enter the Agency Ref ( or ? to lookup)"),
-                                           kTitle, prefill);
-                if (answer.isEmpty())
-                    return false;
-                if (answer == QLatin1String("?")) {
-                    const long picked =
-                        rs.pickList ? rs.pickList(
-                            QStringLiteral("Receipt-to-Order Agency Lookup"),
-                            QStringLiteral("SELECT AgencyID AS ReturnID, AgencyRef, AgencyName, "
-                                           "Contact, Addr1, Phone, InActive, Suspended FROM "
-                                           "tblAgency WHERE InActive = 0 AND IsWarehouse = 0 "
-                                           "ORDER BY AgencyRef"))
-                                    : 0;
-                    Recordset chosen;
-                    ds.GetRst_Static(
-                        QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = %1")
-                            .arg(sql::number(picked)),
-                        chosen);
-                    if (chosen.eof())
-                        dlg.inform(QStringLiteral("Invalid agency!"), {}, Dialogs::Icon::Warning);
-                    else
-                        answer = chosen.Fields(0).toString();
-                }
-                ds.GetRst_Static(agencySelect() + QStringLiteral("tblAgency.AgencyRef = ")
-                                     + sql::text(answer),
-                                 agency);
-                if (!agency.eof())
-                    break;
-                dlg.inform(QStringLiteral("Invalid agency!"), {}, Dialogs::Icon::Warning);
-                prefill.clear();
-            }
-            const auto a = [&agency](const char *c) {
-                return agency.Fields(QString::fromLatin1(c)).toString();
-            };
-            if (a("OrderShipVia") == QLatin1String("1")) {
-                dlg.inform(QStringLiteral("Please go to agency maintenance and enter a valid "
-                                          "Default Ship Via for this agency!"),
-                           {}, Dialogs::Icon::Critical);
+            if (!askDateAndAgency(rs, hdr, bank, logRef, enteredBy, dateRecord, overridden, agency))
                 return false;
-            }
-            const QString question =
-                QStringLiteral("This process cannot be 'reversed' so please read this prompt "
-                               "carefully!\n\nDo you want to make an order for agency: \n\nRef: ")
-                + a("AgencyRef") + QLatin1Char('\n') + a("AgencyName") + QLatin1Char('\n')
-                + a("Addr1") + QLatin1Char('\n') + a("City") + QStringLiteral(", ") + a("State")
-                + QLatin1Char(' ') + a("Zip") + QStringLiteral("\n\n from receipt ") + logRef
-                + QStringLiteral(" from donor: \n\nRef: ") + h("DonorRef").toString()
-                + QLatin1Char('\n') + h("DonorName").toString() + QLatin1Char('\n')
-                + h("Addr1").toString() + QLatin1Char('\n') + h("City").toString()
-                + QStringLiteral(", ") + h("State").toString() + QLatin1Char(' ')
-                + h("Zip").toString() + QStringLiteral(" ?");
-            if (dlg.askYesNoCancel(question, kTitle) != Dialogs::Answer::Yes)
-                return false;
-            s.setPointer(true);
         } else if (oww) {
             ds.GetRst_Static(agencySelect() + QStringLiteral("tblAgency.AgencyRef = ")
                                  + sql::text(enteredBy.mid(8)),
@@ -295,68 +374,7 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
                          + QStringLiteral(" outside the period"),
                      Variant(orderID), orderRef});
 
-            QList<ProductGroup> groups;
-            for (free.MoveFirst(); !free.eof(); free.MoveNext()) {
-                const qint64 product = free.Fields(QStringLiteral("ProductID")).toLong();
-                if (groups.isEmpty() || groups.last().productID != product)
-                    groups.append({product, 0, 0, {}});
-                const FreeRow row{free.Fields(QStringLiteral("LogDetDetID")).toLong(),
-                                  free.Fields(QStringLiteral("Quantity")).toLong(),
-                                  free.Fields(QStringLiteral("Weight")).toDouble()};
-                groups.last().quantity += row.quantity;
-                groups.last().weight += double(row.quantity) * row.weight;
-                groups.last().rows.append(row);
-            }
-            const QString fee = sql::number(agency.Fields(QStringLiteral("ServiceFeeID")).toLong());
-            const QString markup = sql::number(agency.Fields(QStringLiteral("MarkupID")).toLong());
-            int lineID = 0;
-            for (const ProductGroup &g : groups) {
-                const QString args = QStringLiteral("%1, tblProduct.ProductID, "
-                                                    "tblProduct.ProductCatID, %2)")
-                                         .arg(sql::number(logID), sql::number(warehouseID));
-                const Recordset line = ds.connection().query(
-                    QStringLiteral("INSERT INTO tblOrderDet (OrderID, LineID, ProductID, "
-                                   "ProductCatID, Quantity, SumWeight, PrintPickList, "
-                                   "PickedCompleteDate, PickedCompleteBy, PickedQty, ServiceFee, "
-                                   "ChangedSFee, SellPrice, ChangedSellPrice) "
-                                   "SELECT $1, $2, tblProduct.ProductID, tblProduct.ProductCatID, "
-                                   "$3, $4, 0, $5, $6, $3, Get_OrderServiceFee(")
-                        + fee + QStringLiteral(", ") + args
-                        + QStringLiteral(", 0, Get_OrderPurchCost(") + markup + QStringLiteral(", ")
-                        + args
-                        + QStringLiteral(", 0 FROM tblProduct WHERE tblProduct.ProductID = $7 "
-                                         "RETURNING OrderDetID"),
-                    {Variant(orderID), Variant(++lineID), Variant(g.quantity), Variant(g.weight),
-                     Variant(QDateTime(now.date(), QTime(0, 0))), s.userName,
-                     Variant(g.productID)});
-                if (line.eof())
-                    throw DataServerError(
-                        err::NoCurrentRecord, kSource,
-                        QStringLiteral("Product %1 is not on file.").arg(g.productID));
-                const long orderDetID = long(line.Fields(0).toLong());
-                qint64 claimed = 0;
-                for (const FreeRow &r : g.rows) {
-                    // A row of nothing has nothing to commit (and 0 would ask for the whole
-                    // line from it).
-                    if (r.quantity <= 0)
-                        continue;
-                    ds.Allocate(orderDetID, 0, 0, false, false, long(r.id), long(r.quantity),
-                                double(r.quantity) * r.weight);
-                    claimed += r.quantity;
-                }
-                const Recordset held = ds.connection().query(
-                    QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet "
-                                   "WHERE OrderDetID = $1"),
-                    {Variant(orderDetID)});
-                if (held.Fields(0).toLong() != claimed)
-                    throw DataServerError(err::InvalidProcedureCall, kSource,
-                                          QStringLiteral("The stock of receipt %1 changed while "
-                                                         "the order was made. Nothing was "
-                                                         "written; please try again.")
-                                              .arg(logRef),
-                                          QStringLiteral("40001"));
-                ds.Update_Sum_OrderDet(orderID, orderDetID);
-            }
+            writeOrderLines(s, free, agency, logID, warehouseID, orderID, now, logRef);
             if (faom)
                 ds.Execute_SQL(QStringLiteral("UPDATE tblOrder SET FAOrderImport = 1 "
                                               "WHERE OrderID = %1")
