@@ -115,6 +115,132 @@ QString lockOrderForLine(const LineWrite &write, bool deleting, Recordset *state
     return closedOrderRefusal(order, write.held, write.transDatesOverride, write.addNew);
 }
 
+namespace {
+
+// The line committed again for a changed quantity, price or fee.
+void recommitLine(clsDataServer &ds, PgConnection &c, const LineWrite &write,
+                  const OrderLineDraft &line, long key, long quantity, const Money &price,
+                  double fee, bool isPickedUp, bool foodBox, bool addNew, bool &stampPicked,
+                  bool &holdsStock, LineWritten &w)
+{
+    const Recordset &p = line.rstProduct;
+    const bool changedQty = quantity != line.lngOldQuantity;
+    const bool changedPrice = price.toDouble() != line.dblUnitPrice,
+               changedFee = fee != line.dblSFeePerLb;
+    if (!changedQty && !changedPrice && !changedFee) {
+        // Nothing to commit again.
+    } else if (write.settings.useBarCode && !changedQty) {
+        if (changedFee)
+            Q::setPiecesServiceFee(c, key, fee);
+        if (changedPrice)
+            Q::setPiecesPurchCost(c, key, price);
+    } else {
+        long release = 0;
+        if (isPickedUp && quantity < line.lngOldQuantity)
+            release = line.lngOldQuantity - quantity;
+        if (line.lngOldQuantity != 0)
+            ds.UnAllocate(write.userName, key, release);
+        if (foodBox)
+            release = 0;
+        if (quantity != 0 && release == 0 && p["NonInventory"].toLong() == 0) {
+            const bool useSFee = fee != detail::boxFee(line.box.feeTag) || fee != line.dblSFeePerLb;
+            const bool usePCost = price != detail::boxPrice(line.box.priceTag);
+            ds.Allocate(key, price.toDouble(), fee, useSFee, usePCost);
+            // A new line, or one whose stock was all given back above, holds what the
+            // commitment took; its stamp goes with the sums.
+            stampPicked = (addNew || line.lngOldQuantity != 0) && !foodBox;
+            const long held = stampPicked ? ds.lastAllocated()
+                                          : Q::markPickedAndCommitted(c, key, write.userName);
+            holdsStock = held > 0;
+            if (!foodBox && held < quantity) {
+                // Someone took stock since it was counted: the line keeps what it holds.
+                Q::reduceToCommitted(c, key, held);
+                w.committed = held;
+            }
+        }
+    }
+}
+
+// A confirmed order picked up before this month: the change goes to the journal.
+void journalPickedUpChange(PgConnection &c, const LineWrite &write, const OrderLineDraft &line,
+                           const Recordset &stored, long key, long wh, const Variant &pickUp,
+                           const QDate &today, const Money &beforePCost, const Money &beforeSFee,
+                           double beforeWeight)
+{
+    const Recordset &h = write.order;
+    Recordset dv = Q::committedDonorValue(c, key);
+    const double donorNow = dv.eof() ? 0.0 : dv.Fields(0).toDouble();
+    const QDateTime pu = pickUp.toDate();
+    if (pu.isValid() && pu.date() < QDate(today.year(), today.month(), 1)) {
+        Q::journalConfirmedChange(
+            c,
+            {qint64(stored["ProductID"].toLong()), qint64(stored["ProductCatID"].toLong()),
+             qint64(wh), write.userName,
+             QStringLiteral("Removed from Confirmed Order ") + h["OrderRef"].toString(),
+             beforeSFee - stored["SumSFee"].toMoney(), beforePCost - stored["SumPCost"].toMoney(),
+             line.dblDonorValue - donorNow, beforeWeight - stored["SumWeight"].toDouble()});
+    }
+}
+
+// The misc charges, grants and agency limits of the line's new sums, and the audit of an
+// override.
+void applyChargesAndLimits(clsDataServer &ds, PgConnection &c, const LineWrite &write,
+                           const OrderLineDraft &line, const QString &overrideNote, long key,
+                           const Recordset &miscDue, const Recordset &limitRows,
+                           const std::pair<Recordset, Recordset> &shown, bool isPickedUp,
+                           const QDate &today, LineWritten &w)
+{
+    const Recordset &stored = w.stored;
+    const long agency = write.agencyID;
+    // Misc charges and grants, of the line's new sums; each member only where it has work.
+    const bool onOrder = miscDue["OnOrder"].toBool();
+    const bool byCategory = onOrder || miscDue["ByCategory"].toBool();
+    const bool byAgency = miscDue["ByAgency"].toBool();
+    if (onOrder)
+        UpdateWeightMiscCharges(ds, write.orderID);
+    if (byCategory)
+        ds.Update_MiscCostsByPercent(write.orderID, long(stored["ProductCatID"].toLong()));
+    if (byAgency)
+        ds.Update_MiscCostsByPercent2(write.orderID);
+    // The limits read with the sums hold while nothing after them moved the order's figures.
+    bool moved = byCategory || byAgency;
+    if (write.settings.autoApplyGrants) {
+        moved = true;
+        const bool glOnPickup =
+            write.settings.grantPostDate.compare(QStringLiteral("PickupDate"), Qt::CaseInsensitive)
+            == 0;
+        if (write.reapplyLineGrants) {
+            write.reapplyLineGrants(write.orderID, agency, key, glOnPickup);
+        } else {
+            reverseOrderGrants(ds, write.orderID, key, write.userName, glOnPickup,
+                               QDateTime::currentDateTime());
+            ds.Update_Sum_OrderGrant(write.orderID);
+        }
+    }
+
+    // The agency's limits on the order as it now stands.
+    const auto st =
+        moved ? limits::agencyLimits(c, write.orderID, today) : limits::agencyLimitsOf(limitRows);
+    // A confirmed order's agency balance is written after its sums.
+    if (!moved && !isPickedUp)
+        w.shown = shown;
+    if (st.overMonthlyCredit && !write.monthlyCreditOK)
+        throw LineOverLimit{LineOver::MonthlyCredit};
+    if (st.overMonthlyWeight && !write.monthlyWeightOK)
+        throw LineOverLimit{LineOver::MonthlyWeight};
+    if (st.overCredit && !write.creditLimitOK)
+        throw LineOverLimit{LineOver::Credit};
+    if (!overrideNote.isEmpty() || !write.limitOverrides.isEmpty()) {
+        QStringList notes = write.limitOverrides;
+        if (!overrideNote.isEmpty())
+            notes << overrideNote;
+        writeLineAudit(c, write.userName, line, stored, key,
+                       QStringLiteral("Override: ") + notes.join(QStringLiteral("; ")), false);
+    }
+}
+
+} // namespace
+
 LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
                            const QString &reason, const QString &overrideNote)
 {
@@ -331,42 +457,8 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
             Q::setLineSellPrice(c, key, price.roundedToCent(Money::Rounding::HalfAwayFromZero));
         audit();
     } else {
-        const bool changedQty = quantity != line.lngOldQuantity;
-        const bool changedPrice = price.toDouble() != line.dblUnitPrice,
-                   changedFee = fee != line.dblSFeePerLb;
-        if (!changedQty && !changedPrice && !changedFee) {
-            // Nothing to commit again.
-        } else if (write.settings.useBarCode && !changedQty) {
-            if (changedFee)
-                Q::setPiecesServiceFee(c, key, fee);
-            if (changedPrice)
-                Q::setPiecesPurchCost(c, key, price);
-        } else {
-            long release = 0;
-            if (isPickedUp && quantity < line.lngOldQuantity)
-                release = line.lngOldQuantity - quantity;
-            if (line.lngOldQuantity != 0)
-                ds.UnAllocate(write.userName, key, release);
-            if (foodBox)
-                release = 0;
-            if (quantity != 0 && release == 0 && p["NonInventory"].toLong() == 0) {
-                const bool useSFee =
-                    fee != detail::boxFee(line.box.feeTag) || fee != line.dblSFeePerLb;
-                const bool usePCost = price != detail::boxPrice(line.box.priceTag);
-                ds.Allocate(key, price.toDouble(), fee, useSFee, usePCost);
-                // A new line, or one whose stock was all given back above, holds what the
-                // commitment took; its stamp goes with the sums.
-                stampPicked = (addNew || line.lngOldQuantity != 0) && !foodBox;
-                const long held = stampPicked ? ds.lastAllocated()
-                                              : Q::markPickedAndCommitted(c, key, write.userName);
-                holdsStock = held > 0;
-                if (!foodBox && held < quantity) {
-                    // Someone took stock since it was counted: the line keeps what it holds.
-                    Q::reduceToCommitted(c, key, held);
-                    w.committed = held;
-                }
-            }
-        }
+        recommitLine(ds, c, write, line, key, quantity, price, fee, isPickedUp, foodBox, addNew,
+                     stampPicked, holdsStock, w);
         // The line's sums come before the misc charges and grants that are taken of them, also
         // while the order is being entered (then without an audit row): a percent charge or a
         // grant worked out before them would leave out the line just saved.
@@ -376,68 +468,15 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
                         : (reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason),
                     !reason.isEmpty());
         if (isPickedUp) {
-            Recordset dv = Q::committedDonorValue(c, key);
-            const double donorNow = dv.eof() ? 0.0 : dv.Fields(0).toDouble();
-            const QDateTime pu = pickUp.toDate();
-            if (pu.isValid() && pu.date() < QDate(today.year(), today.month(), 1)) {
-                Q::journalConfirmedChange(
-                    c, {qint64(stored["ProductID"].toLong()),
-                        qint64(stored["ProductCatID"].toLong()), qint64(wh), write.userName,
-                        QStringLiteral("Removed from Confirmed Order ") + h["OrderRef"].toString(),
-                        beforeSFee - stored["SumSFee"].toMoney(),
-                        beforePCost - stored["SumPCost"].toMoney(), line.dblDonorValue - donorNow,
-                        beforeWeight - stored["SumWeight"].toDouble()});
-            }
+            journalPickedUpChange(c, write, line, stored, key, wh, pickUp, today, beforePCost,
+                                  beforeSFee, beforeWeight);
         }
     }
     Q_UNUSED(beforeQty);
     ds.takeAllocationLine({});
 
-    // Misc charges and grants, of the line's new sums; each member only where it has work.
-    const bool onOrder = miscDue["OnOrder"].toBool();
-    const bool byCategory = onOrder || miscDue["ByCategory"].toBool();
-    const bool byAgency = miscDue["ByAgency"].toBool();
-    if (onOrder)
-        UpdateWeightMiscCharges(ds, write.orderID);
-    if (byCategory)
-        ds.Update_MiscCostsByPercent(write.orderID, long(stored["ProductCatID"].toLong()));
-    if (byAgency)
-        ds.Update_MiscCostsByPercent2(write.orderID);
-    // The limits read with the sums hold while nothing after them moved the order's figures.
-    bool moved = byCategory || byAgency;
-    if (write.settings.autoApplyGrants) {
-        moved = true;
-        const bool glOnPickup =
-            write.settings.grantPostDate.compare(QStringLiteral("PickupDate"), Qt::CaseInsensitive)
-            == 0;
-        if (write.reapplyLineGrants) {
-            write.reapplyLineGrants(write.orderID, agency, key, glOnPickup);
-        } else {
-            reverseOrderGrants(ds, write.orderID, key, write.userName, glOnPickup,
-                               QDateTime::currentDateTime());
-            ds.Update_Sum_OrderGrant(write.orderID);
-        }
-    }
-
-    // The agency's limits on the order as it now stands.
-    const auto st =
-        moved ? limits::agencyLimits(c, write.orderID, today) : limits::agencyLimitsOf(limitRows);
-    // A confirmed order's agency balance is written after its sums.
-    if (!moved && !isPickedUp)
-        w.shown = shown;
-    if (st.overMonthlyCredit && !write.monthlyCreditOK)
-        throw LineOverLimit{LineOver::MonthlyCredit};
-    if (st.overMonthlyWeight && !write.monthlyWeightOK)
-        throw LineOverLimit{LineOver::MonthlyWeight};
-    if (st.overCredit && !write.creditLimitOK)
-        throw LineOverLimit{LineOver::Credit};
-    if (!overrideNote.isEmpty() || !write.limitOverrides.isEmpty()) {
-        QStringList notes = write.limitOverrides;
-        if (!overrideNote.isEmpty())
-            notes << overrideNote;
-        writeLineAudit(c, write.userName, line, stored, key,
-                       QStringLiteral("Override: ") + notes.join(QStringLiteral("; ")), false);
-    }
+    applyChargesAndLimits(ds, c, write, line, overrideNote, key, miscDue, limitRows, shown,
+                          isPickedUp, today, w);
     return w;
 }
 
