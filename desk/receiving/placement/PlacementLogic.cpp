@@ -604,6 +604,21 @@ bool PlacementLogic::Save_frmLogDetDet()
     }
     if (adjustRefused)
         dialogs().inform(failure, {}, Icon::Warning);
+    reportSaved(adjust, addNew, mixed, logID, productID, catID, warehouse, savedPallet, qty);
+    tellStockChanged();
+    // The form now shows the placement as saved: its key and row are read back.
+    readBack(newLocation, addNew ? savedPallet : placementLong("PalletID"));
+    editMode = EditMode::Update;
+    booChanged = false;
+    m_s.common.setPointer(false);
+    return true;
+}
+
+// After a save: the unbalanced-record check of debug mode, the warning of orders over the
+// stock left, and the mixed product tags.
+void PlacementLogic::reportSaved(bool adjust, bool addNew, bool mixed, long logID, long productID,
+                                 long catID, long warehouse, long savedPallet, double qty)
+{
     if (m_debugMode && adjust)
         data().Find_Unbalanced_Records(addNew ? QStringLiteral("frmReceiptDetDet_1")
                                               : QStringLiteral("frmReceiptDetDet_2"),
@@ -627,13 +642,6 @@ bool PlacementLogic::Save_frmLogDetDet()
             m_r.txtFields[kCaseWeight] = text::plainNumber(caseWeight * qty);
         }
     }
-    tellStockChanged();
-    // The form now shows the placement as saved: its key and row are read back.
-    readBack(newLocation, addNew ? savedPallet : placementLong("PalletID"));
-    editMode = EditMode::Update;
-    booChanged = false;
-    m_s.common.setPointer(false);
-    return true;
 }
 
 bool PlacementLogic::lockOtherLines(long palletID, QStringList &taken)

@@ -115,6 +115,8 @@ private:
     bool refuse(const QString &text, const QString &focus, int icon = 0);
     bool changePallet(long newPallet, double qty, double weight);
     void readBack(long locationID, long palletID);
+    void reportSaved(bool adjust, bool addNew, bool mixed, long logID, long productID, long catID,
+                     long warehouse, long savedPallet, double qty);
     // Takes the locks of the other receipt lines of the rows `where` selects; false with the
     // holder shown when another user has one (the locks taken so far stay in `taken`).
     bool lockOtherLines(long palletID, QStringList &taken);
