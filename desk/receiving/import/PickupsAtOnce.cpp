@@ -92,6 +92,78 @@ QString coveredQuery()
            + postingLockKeySql() + QStringLiteral(") AS unposted");
 }
 
+// The receipt lines of the pickups with their donor values.
+QString receiptLinesInsert()
+{
+    return QStringLiteral(
+        "INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, QuantityRequested, "
+        "QuantityReceived, Weight, SpecialCode, DonorValue, ProductCondition, PublishFlag, "
+        "OnHold, ReceivedDate, PrintPalletTag, UnitCost, UseOverrideSell, "
+        "OverrideSellPrice, Pallets, AgencyLimit, LogDetRef, A2HProdCatID, "
+        "DonorValueSource, Temperature, ExpireDate, DVPerPound, NutritionID, "
+        "MeetsNutritionPolicy, BlueToA2H, SysReceivedDate) "
+        "SELECT pk.logid, i.product, i.category, i.qty::float8, i.qty::float8, 1, '', v.dv, "
+        "'', 0, 0, pk.day, 0, 0, 0, 0, 1, 0, '', i.fa, '', 0, NULL, v.pp, pr.NutritionID, "
+        "pr.MeetsNutritionPolicy, 1, $4::timestamp FROM i JOIN pk ON pk.seq = i.seq "
+        "JOIN tblProduct pr ON pr.ProductID = i.product "
+        // The donor value of a product of a category not purchased, and its value per
+        // pound over the unit weight, as the line writer works them out.
+        "CROSS JOIN LATERAL (SELECT COALESCE(pr.UnitWeight, 0)::float8 AS uw, "
+        "COALESCE(pr.DefaultDonorValue, 0)::float8 AS ddv, COALESCE(pr.UseProductDV, 0) "
+        "AS useproduct, COALESCE(c.Purchased, 0) AS purchased, h.CodeID IS NOT NULL AS "
+        "sechar, COALESCE(h.UseSecHarDV, 0) AS usesechar, COALESCE(h.Amount, 0)::float8 "
+        "AS amount, COALESCE((SELECT CurrentValue FROM tblFoodBank ORDER BY FoodBankID "
+        "LIMIT 1), 0)::float8 AS cur FROM (SELECT 1) one LEFT JOIN tblProductCat c "
+        "ON c.ProductCatID = pr.ProductCatID LEFT JOIN LATERAL (SELECT x.CodeID, "
+        "x.UseSecHarDV, x.Amount FROM tblCodeXGLAcct x WHERE x.CodeTypeID = 'PrSecHar' "
+        "AND x.CodeID = pr.SecHarvType LIMIT 1) h ON true) x "
+        "CROSS JOIN LATERAL (SELECT CASE WHEN x.uw <= 0 OR x.purchased <> 0 THEN 0 "
+        "WHEN x.useproduct <> 0 THEN x.ddv WHEN x.sechar AND x.usesechar <> 0 "
+        "THEN x.uw * x.amount ELSE x.uw * x.cur END AS dv, "
+        "CASE WHEN x.uw <= 0 OR x.purchased <> 0 THEN 0 "
+        "WHEN x.useproduct <> 0 THEN (x.ddv / x.uw) / x.uw "
+        "WHEN x.sechar AND x.usesechar <> 0 THEN x.amount / x.uw "
+        "ELSE x.cur / x.uw END AS pp) v ORDER BY i.seq, i.product");
+}
+
+// The pickups' order headers, confirmed.
+QString ordersInsert()
+{
+    return QStringLiteral(
+        "INSERT INTO tblOrder (OrderRef, EnteredBy, EnteredDate, WarehouseID, AgencyID, "
+        "PickedUp, PickUpDate, EntryComplete, SelectedBy, SelectedDate, ReviewedBy, "
+        "ReviewedDate, ReleasedBy, ReleasedDate, PickedCompleteBy, PickedCompleteDate, "
+        "ShipViaID, OrderType, RetailPUD, PostToGLDate, PickedUpBy, Notes, EntryOrigin, "
+        "ReceiptToOrderLogID, FAOrderImport, DeliveredPUBy, DeliveredPUDate, "
+        "PostedARTrans, ConfirmedDate, ConfirmedBy) "
+        "SELECT pk.orderref, $4, $5::timestamp, $3, pk.agency, 1, pk.day, 1, 'RTO', "
+        "$6::timestamp, 'RTO', $6::timestamp, 'RTO', $6::timestamp, 'RTO', $6::timestamp, "
+        "CASE WHEN k.CodeName IS NOT NULL THEN CAST(k.CodeID AS text) ELSE '1' END, "
+        "'Order', 1, CASE WHEN COALESCE(fb.UseARConfirmedDate, 0) = 0 THEN pk.day "
+        "ELSE $5::timestamp END, '', CASE WHEN pk.note <> '' THEN pk.note || E'\\n' ELSE '' "
+        "END || 'Receipt To Order: Receipt: ' || pk.logref, $7, pk.logid, 1, $4, "
+        "$5::timestamp, 0, $5::timestamp, $4 FROM pk JOIN tblAgency a ON a.AgencyID = "
+        "pk.agency LEFT JOIN tblCode k ON a.DefShipViaID = k.CodeID AND k.CodeTypeID = "
+        "'OrdShipVia' LEFT JOIN (SELECT UseARConfirmedDate FROM tblFoodBank ORDER BY "
+        "FoodBankID LIMIT 1) fb ON true ORDER BY pk.seq RETURNING OrderID, OrderRef");
+}
+
+// The sums and balances of the pickups' orders, of their lines.
+QString orderSumsUpdate()
+{
+    return QStringLiteral(
+        "UPDATE tblOrder o SET SumWeight = COALESCE(t.w, 0), SumPCost = COALESCE(t.c, 0), "
+        "SumSFee = COALESCE(t.f, 0), Balance = ROUND((COALESCE(t.c, 0) + COALESCE(t.f, 0) "
+        "+ COALESCE(o.SumMiscCost, 0)) - (COALESCE(o.SumPCostGrant, 0) + "
+        "COALESCE(o.SumSFeeGrant, 0) + COALESCE(o.SumMiscCostGrant, 0) + "
+        "COALESCE(o.SumPayments, 0)), 2), LastPayment = COALESCE((SELECT "
+        "date_trunc('day', MAX(y.PayDate)) FROM tblOrderPayments y WHERE y.OrderID = "
+        "o.OrderID AND COALESCE(y.Amount, 0) + COALESCE(y.Discount, 0) <> 0), "
+        "o.LastPayment) FROM (SELECT OrderID, SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
+        "SUM(SumSFee) AS f FROM tblOrderDet WHERE OrderID IN (SELECT pk.orderid FROM pk) "
+        "GROUP BY OrderID) t WHERE o.OrderID = t.OrderID");
+}
+
 } // namespace
 
 bool writePickupsAtOnce(const ReceiptServices &rs, const QList<AgencyPickup> &pickups)
@@ -196,36 +268,7 @@ bool writePickupsAtOnce(const ReceiptServices &rs, const QList<AgencyPickup> &pi
     const QString fee = QStringLiteral("COALESCE(a.ServiceFeeID, 0)");
     const QString markup = QStringLiteral("COALESCE(a.MarkupID, 0)");
     const QList<Recordset> written = c.queryPreparedEach({
-        {with(QStringLiteral(
-             "INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, QuantityRequested, "
-             "QuantityReceived, Weight, SpecialCode, DonorValue, ProductCondition, PublishFlag, "
-             "OnHold, ReceivedDate, PrintPalletTag, UnitCost, UseOverrideSell, "
-             "OverrideSellPrice, Pallets, AgencyLimit, LogDetRef, A2HProdCatID, "
-             "DonorValueSource, Temperature, ExpireDate, DVPerPound, NutritionID, "
-             "MeetsNutritionPolicy, BlueToA2H, SysReceivedDate) "
-             "SELECT pk.logid, i.product, i.category, i.qty::float8, i.qty::float8, 1, '', v.dv, "
-             "'', 0, 0, pk.day, 0, 0, 0, 0, 1, 0, '', i.fa, '', 0, NULL, v.pp, pr.NutritionID, "
-             "pr.MeetsNutritionPolicy, 1, $4::timestamp FROM i JOIN pk ON pk.seq = i.seq "
-             "JOIN tblProduct pr ON pr.ProductID = i.product "
-             // The donor value of a product of a category not purchased, and its value per
-             // pound over the unit weight, as the line writer works them out.
-             "CROSS JOIN LATERAL (SELECT COALESCE(pr.UnitWeight, 0)::float8 AS uw, "
-             "COALESCE(pr.DefaultDonorValue, 0)::float8 AS ddv, COALESCE(pr.UseProductDV, 0) "
-             "AS useproduct, COALESCE(c.Purchased, 0) AS purchased, h.CodeID IS NOT NULL AS "
-             "sechar, COALESCE(h.UseSecHarDV, 0) AS usesechar, COALESCE(h.Amount, 0)::float8 "
-             "AS amount, COALESCE((SELECT CurrentValue FROM tblFoodBank ORDER BY FoodBankID "
-             "LIMIT 1), 0)::float8 AS cur FROM (SELECT 1) one LEFT JOIN tblProductCat c "
-             "ON c.ProductCatID = pr.ProductCatID LEFT JOIN LATERAL (SELECT x.CodeID, "
-             "x.UseSecHarDV, x.Amount FROM tblCodeXGLAcct x WHERE x.CodeTypeID = 'PrSecHar' "
-             "AND x.CodeID = pr.SecHarvType LIMIT 1) h ON true) x "
-             "CROSS JOIN LATERAL (SELECT CASE WHEN x.uw <= 0 OR x.purchased <> 0 THEN 0 "
-             "WHEN x.useproduct <> 0 THEN x.ddv WHEN x.sechar AND x.usesechar <> 0 "
-             "THEN x.uw * x.amount ELSE x.uw * x.cur END AS dv, "
-             "CASE WHEN x.uw <= 0 OR x.purchased <> 0 THEN 0 "
-             "WHEN x.useproduct <> 0 THEN (x.ddv / x.uw) / x.uw "
-             "WHEN x.sechar AND x.usesechar <> 0 THEN x.amount / x.uw "
-             "ELSE x.cur / x.uw END AS pp) v ORDER BY i.seq, i.product")),
-         plus({text::isoDateAndTime(now)})},
+        {with(receiptLinesInsert()), plus({text::isoDateAndTime(now)})},
         {with(QStringLiteral(
                   "INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, WarehouseID, "
                   "LogID, LocationID, Quantity, PurchCost, ServiceFee, Weight, FBODetID, "
@@ -249,23 +292,7 @@ bool writePickupsAtOnce(const ReceiptServices &rs, const QList<AgencyPickup> &pi
                              "i.product), array_agg(i.product ORDER BY pk.seq, i.product), 0, "
                              "'{}'::integer[]) FROM i JOIN pk ON pk.seq = i.seq")),
          params},
-        {with(QStringLiteral(
-             "INSERT INTO tblOrder (OrderRef, EnteredBy, EnteredDate, WarehouseID, AgencyID, "
-             "PickedUp, PickUpDate, EntryComplete, SelectedBy, SelectedDate, ReviewedBy, "
-             "ReviewedDate, ReleasedBy, ReleasedDate, PickedCompleteBy, PickedCompleteDate, "
-             "ShipViaID, OrderType, RetailPUD, PostToGLDate, PickedUpBy, Notes, EntryOrigin, "
-             "ReceiptToOrderLogID, FAOrderImport, DeliveredPUBy, DeliveredPUDate, "
-             "PostedARTrans, ConfirmedDate, ConfirmedBy) "
-             "SELECT pk.orderref, $4, $5::timestamp, $3, pk.agency, 1, pk.day, 1, 'RTO', "
-             "$6::timestamp, 'RTO', $6::timestamp, 'RTO', $6::timestamp, 'RTO', $6::timestamp, "
-             "CASE WHEN k.CodeName IS NOT NULL THEN CAST(k.CodeID AS text) ELSE '1' END, "
-             "'Order', 1, CASE WHEN COALESCE(fb.UseARConfirmedDate, 0) = 0 THEN pk.day "
-             "ELSE $5::timestamp END, '', CASE WHEN pk.note <> '' THEN pk.note || E'\\n' ELSE '' "
-             "END || 'Receipt To Order: Receipt: ' || pk.logref, $7, pk.logid, 1, $4, "
-             "$5::timestamp, 0, $5::timestamp, $4 FROM pk JOIN tblAgency a ON a.AgencyID = "
-             "pk.agency LEFT JOIN tblCode k ON a.DefShipViaID = k.CodeID AND k.CodeTypeID = "
-             "'OrdShipVia' LEFT JOIN (SELECT UseARConfirmedDate FROM tblFoodBank ORDER BY "
-             "FoodBankID LIMIT 1) fb ON true ORDER BY pk.seq RETURNING OrderID, OrderRef")),
+        {with(ordersInsert()),
          plus({user, text::isoDateAndTime(now), text::isoDateAndTime(today), kFAOMAgencyPickup})},
     });
     const QList<qint64> orderIDs = keysBySeq(written.at(3), orderRefs);
@@ -334,18 +361,7 @@ bool writePickupsAtOnce(const ReceiptServices &rs, const QList<AgencyPickup> &pi
               + stepLines
               + QStringLiteral(") GROUP BY s.OrderDetID) st WHERE d.OrderDetID = st.OrderDetID")),
          params},
-        {with(QStringLiteral(
-             "UPDATE tblOrder o SET SumWeight = COALESCE(t.w, 0), SumPCost = COALESCE(t.c, 0), "
-             "SumSFee = COALESCE(t.f, 0), Balance = ROUND((COALESCE(t.c, 0) + COALESCE(t.f, 0) "
-             "+ COALESCE(o.SumMiscCost, 0)) - (COALESCE(o.SumPCostGrant, 0) + "
-             "COALESCE(o.SumSFeeGrant, 0) + COALESCE(o.SumMiscCostGrant, 0) + "
-             "COALESCE(o.SumPayments, 0)), 2), LastPayment = COALESCE((SELECT "
-             "date_trunc('day', MAX(y.PayDate)) FROM tblOrderPayments y WHERE y.OrderID = "
-             "o.OrderID AND COALESCE(y.Amount, 0) + COALESCE(y.Discount, 0) <> 0), "
-             "o.LastPayment) FROM (SELECT OrderID, SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
-             "SUM(SumSFee) AS f FROM tblOrderDet WHERE OrderID IN (SELECT pk.orderid FROM pk) "
-             "GROUP BY OrderID) t WHERE o.OrderID = t.OrderID")),
-         params},
+        {with(orderSumsUpdate()), params},
         {with(QStringLiteral("UPDATE tblLogDetDet SET PickedUp = $4::date, PickedQty = Quantity "
                              "WHERE PickedUp IS NULL AND OrderDetID <> 0 AND OrderDetID IN (")
               + stepLines + QLatin1Char(')')),
