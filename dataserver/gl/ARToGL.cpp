@@ -282,6 +282,352 @@ bool Check_Credit_Accounts(ARToGLContext &ctx)
     }
 }
 
+namespace {
+
+// What a run carries from step to step: its hold on the posting, the step a failure is told
+// under and where the registers go.
+struct ARToGLRun
+{
+    ARToGLContext &ctx;
+    PgConnection &c;
+    const QString holder;
+    const QDate cutOff;
+    QString step{};
+    // The session that holds the posting lock: while the run's statements go through it, the
+    // posting is the run's (nobody takes a flag over from a session that holds the lock).
+    quint64 heldSession = c.sessionNumber();
+    QString mode = ctx.reportMode ? *ctx.reportMode : QString();
+
+    // What the run staged goes, and the flag is given back, unless another run has taken the
+    // posting over since this one lost its session.
+    void clear()
+    {
+        bool ours = true;
+        try {
+            ours = c.sessionNumber() == heldSession || postingStillHeld(c, holder);
+        } catch (const DataServerError &) {
+        }
+        if (ours)
+            clearGLInterfaceQuietly(c);
+    }
+
+    // Every step begins by making sure the posting is still this run's: asked again only when
+    // the session is not the one that took it.
+    void held()
+    {
+        // The staging and posting statements are kept by the session but their rows differ
+        // from run to run by orders of magnitude: each is planned for the rows it is given,
+        // never with a plan made for another run's. None is compiled to machine code: the
+        // planner takes the few unposted rows found through a partial index for a table's
+        // worth, and on a site of years of orders compiling would cost more than the run.
+        if (c.transactionDepth() > 0)
+            c.executeWithNext(QStringLiteral("SELECT set_config('plan_cache_mode', "
+                                             "'force_custom_plan', true), set_config('jit', "
+                                             "'off', true)"));
+        if (c.sessionNumber() == heldSession)
+            return;
+        if (!postingStillHeld(c, holder))
+            throw LostHold{};
+        heldSession = c.sessionNumber();
+    }
+
+    // Where a register goes: asked for the detail register; later registers go where it went,
+    // to a file named again, or, when none was chosen since the program started, where the
+    // clerk says.
+    std::optional<RegisterOutput> chooseOutput(const QString &file, bool askAlways)
+    {
+        if (!askAlways && !mode.isEmpty() && mode != QLatin1String("Export"))
+            return RegisterOutput{mode, {}};
+        if (!ctx.chooseOutput)
+            return RegisterOutput{QStringLiteral("Preview"), {}};
+        return ctx.chooseOutput(file, askAlways ? QString() : mode);
+    }
+
+    bool report(const QString &file, const QString &formula, const RegisterOutput &out)
+    {
+        return !ctx.runReport || ctx.runReport(file, formula, out);
+    }
+
+    bool abort()
+    {
+        ctx.dlg.inform(QStringLiteral("Aborting the post process!"), {}, Icon::None);
+        clear();
+        return false;
+    }
+
+    bool finish(const QString &postedOrders)
+    {
+        held();
+        // The orders marked posted, the staging emptied and the posting given back (held
+        // has just made sure that this session has it): one round trip.
+        Clear_GLInterface(c, postedOrders, true);
+        ctx.dlg.inform(kCompleted, {}, Icon::Information);
+        return true;
+    }
+
+    bool post(const Recordset &settingsRow);
+    bool transfer(const RunSettings &settings, const Stager &stager, bool lookUp,
+                  const QList<Recordset> &staged);
+    std::optional<bool> postToLedger(const QList<StagedEntry> &entries, SourceKinds kinds,
+                                     bool lookUp, bool printed, const Recordset &lookedUp,
+                                     const QString &companyRef, const QString &postedOrders);
+};
+
+// The orders prepared, their credits' accounts checked and the lines staged; then the transfer.
+bool ARToGLRun::post(const Recordset &settingsRow)
+{
+    const RunSettings settings = settingsOf(settingsRow);
+    // The orders prepared and, with them, the check of their credits' accounts: the check
+    // reads what the preparation wrote, in one round trip.
+    QList<PgConnection::Statement> prepare =
+        prepareOrders(settings.byConfirmedDate, settings.pending);
+    if (settings.ledgerInUse)
+        prepare << creditAccountsStatement(c, settings.companyRef);
+    // Then, when every account is there, what nets to zero marked, the empty credits gone
+    // and the orders whose sums are to be made again read, in one round trip more of the
+    // same transaction.
+    QList<PgConnection::Statement> tidy = zeroSumLeftovers(settings.pending);
+    tidy.append(
+        {QStringLiteral("DELETE FROM tblOrderPayments WHERE OrderID <> 0 AND COALESCE(Amount, 0) "
+                        "= 0 AND COALESCE(Discount, 0) = 0 AND COALESCE(GLARAcct, '') IN ('', "
+                        "'0') AND EXISTS (SELECT 1 FROM tblOrder o WHERE o.OrderID = "
+                        "tblOrderPayments.OrderID)"),
+         {}});
+    tidy.append({QString::fromLatin1(kOrdersToResum), {}});
+    const Stager stager{ctx.userName, ctx.today, settings.companyRef};
+    const bool perWarehouse = settings.perWarehouse;
+    // Everything staged, read once for the registers' question and the posting, and with
+    // it what the ledger has of the lines' company, codes, accounts, grants and projects:
+    // in the staging's last round trip.
+    const bool lookUp = settings.ledgerInUse && settings.ledgerExists;
+    const PgConnection::Statement lookUps =
+        lookUp ? stagedLedgerLookups(c) : PgConnection::Statement{};
+    const QList<PgConnection::Statement> reads =
+        stagedEntryReads(true, lookUp ? &lookUps : nullptr);
+    QList<Recordset> staged;
+    // The staging emptied, and the cut-off written for the registers, with the staging's
+    // first statements.
+    const QList<PgConnection::Statement> emptied{
+        {QStringLiteral("WITH i AS (DELETE FROM tblGLInterface), d AS (DELETE FROM "
+                        "tblGLInterfaceDet), s AS (DELETE FROM tblGLInterfaceSrc) INSERT INTO "
+                        "tblGLInterfaceDet (GLInterfaceID, PickUpDate) VALUES (0, $1::date)"),
+         {cutOff}}};
+    auto stage = [&] {
+        held();
+        step = QStringLiteral("Load PCost & SFee");
+        stageReceivables(c, stager, cutOff, perWarehouse, settings.pending,
+                         settings.glInventory ? QList<PgConnection::Statement>() : reads, &staged,
+                         emptied);
+        if (settings.glInventory) {
+            step = QStringLiteral("Build_InventoryGL");
+            Build_InventoryGL(c, stager, cutOff, perWarehouse, ctx.today);
+            staged = c.queryPreparedEach(reads);
+        }
+    };
+
+    Recordset credits, resum;
+    int unknownAccount = 0;
+    bool stagedAlready = false;
+    std::optional<DataServerError> stagingFailed;
+    perform(c, [&] {
+        stagedAlready = false;
+        stagingFailed.reset();
+        held();
+        // The tidying goes in the same round trip, after a savepoint that the check rolls it
+        // back to, with the commit, when an account is not there.
+        QList<PgConnection::Statement> all = prepare;
+        if (settings.ledgerInUse)
+            all.append({QStringLiteral("SAVEPOINT ") + kTidying, {}});
+        QList<Recordset> rows;
+        try {
+            rows = c.queryPreparedEach(all + tidy);
+        } catch (const DataServerError &e) {
+            for (const PgConnection::Statement &st : tidy)
+                if (st.sql == e.statement())
+                    step = QStringLiteral("Check_Credit_Accounts");
+            throw;
+        }
+        credits = rows.at(prepare.size() - 1);
+        // From here on a failure is told under the check's step.
+        step = QStringLiteral("Check_Credit_Accounts");
+        unknownAccount = settings.ledgerInUse ? firstUnknownCreditAccount(credits) : 0;
+        if (unknownAccount > 0) {
+            c.executeWithNext(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kTidying);
+            return;
+        }
+        resum = rows.last();
+        if (!resum.eof())
+            return;
+        // No order to sum again: the staging goes on in this transaction, as a step of its
+        // own, so that when it fails or is refused the orders stay prepared.
+        try {
+            perform(c, stage);
+            stagedAlready = true;
+        } catch (const DataServerError &e) {
+            if (e.kind() == ErrorKind::Retryable)
+                throw;
+            stagingFailed = e;
+        }
+    });
+    if (stagingFailed)
+        throw *stagingFailed;
+    if (unknownAccount > 0) {
+        showUnknownCreditAccount(ctx, credits, unknownAccount);
+        clear();
+        return false;
+    }
+    if (!stagedAlready) {
+        for (Recordset r = resum; !r.eof(); r.MoveNext()) {
+            const long orderID = long(r.Fields(0).toLong());
+            step = QStringLiteral("Update Summary Fields - ") + QString::number(orderID);
+            ctx.ds.Update_Sum_OrderDet(orderID);
+        }
+        step = QStringLiteral("Deleting from GLInterface");
+        perform(c, stage);
+    }
+    return transfer(settings, stager, lookUp, staged);
+}
+
+// The registers offered and the staged lines posted to the ledger, or, without one, the orders
+// marked posted after the register.
+bool ARToGLRun::transfer(const RunSettings &settings, const Stager &stager, bool lookUp,
+                         const QList<Recordset> &staged)
+{
+    const QString postedOrders = QStringLiteral("UPDATE tblOrder SET PostedARTrans = 1 WHERE "
+                                                "PickedUp <> 0 AND PostedARTrans = 0 AND "
+                                                "PostToGLDate < %1::date")
+                                     .arg(sql::date(cutOff.addDays(1)));
+    SourceKinds kinds = 0;
+    Recordset lookedUp;
+    const QList<StagedEntry> entries = entriesOf(staged, &kinds, lookUp ? &lookedUp : nullptr);
+    if (entries.isEmpty()
+        && c.query(QStringLiteral("SELECT 1 FROM tblGLInterface LIMIT 1")).eof()) {
+        ctx.dlg.inform(QStringLiteral("No records to transfer to GL"), {}, Icon::Information);
+        return finish(postedOrders);
+    }
+
+    // A register printed takes the clerk's time: the ledger is read again after it.
+    bool printed = false;
+    if (ctx.dlg.askYesNo(QStringLiteral("Do you want to print the Detail Transaction Register?"))) {
+        printed = true;
+        const QString detail = QStringLiteral("rptARtoGLDet.rpt");
+        const std::optional<RegisterOutput> out = chooseOutput(detail, true);
+        if (!out)
+            return abort();
+        mode = out->mode;
+        if (ctx.reportMode)
+            *ctx.reportMode = mode;
+        if (!report(detail,
+                    QStringLiteral("{tblGLInterface.GLDate}<=#") + text::paddedDate(cutOff)
+                        + QStringLiteral(" 23:59:59#"),
+                    *out)) {
+            clear();
+            return false;
+        }
+        if (!ctx.dlg.askYesNo(QStringLiteral("Did the register print correctly?")))
+            return abort();
+    }
+
+    if (settings.ledgerInUse) {
+        if (const std::optional<bool> done = postToLedger(entries, kinds, lookUp, printed, lookedUp,
+                                                          stager.companyRef, postedOrders))
+            return *done;
+    } else {
+        const std::optional<RegisterOutput> out =
+            chooseOutput(QStringLiteral("rptARToGL.rpt"), false);
+        if (!out)
+            return abort();
+        if (!report(QStringLiteral("rptARToGL.rpt"), QString(), *out)) {
+            clear();
+            return false;
+        }
+        step = QStringLiteral("Updating Posted Amounts - OrderDet");
+        perform(c, [&] {
+            held();
+            markAllPosted(c);
+        });
+    }
+    return finish(postedOrders);
+}
+
+// The entries posted batch by batch; nothing when the run is to finish as without a ledger.
+std::optional<bool> ARToGLRun::postToLedger(const QList<StagedEntry> &entries, SourceKinds kinds,
+                                            bool lookUp, bool printed, const Recordset &lookedUp,
+                                            const QString &companyRef, const QString &postedOrders)
+{
+    LedgerLookups known;
+    if (lookUp && !printed) {
+        knowLedgerFrom(lookedUp, known);
+    } else if (lookUp) {
+        QList<QList<StagedLine>> all;
+        for (const StagedEntry &e : entries)
+            all << e.lines;
+        knowLedger(c, all, known);
+    }
+    const bool companyThere = known.companyRead ? known.coID > 0 : Find_GLCompany(c, companyRef);
+    if (!companyThere) {
+        ctx.dlg.inform(QStringLiteral("I thought you said there was a GL to Post To (No "
+                                      "Comp Ref and/or GL Installed)!!!\r\n\r\nPost AR "
+                                      "to GL Aborted!"),
+                       {}, Icon::Warning);
+        clear();
+        return false;
+    }
+    step = QStringLiteral("Posting");
+    const Poster poster{ctx.userName, ctx.machine, ctx.now};
+    // Entries post in batches, one transaction each: the batch's lines are read, written
+    // to the ledger and their sources marked with a few statements, whatever its size. An entry the ledger
+    // refuses stops the run; the entries before it stay posted.
+    constexpr qsizetype kBatch = 200;
+    bool finished = false;
+    for (qsizetype at = 0; at < entries.size(); at += kBatch) {
+        const QList<StagedEntry> batch = entries.mid(at, kBatch);
+        QList<QList<StagedLine>> lines;
+        for (const StagedEntry &e : batch)
+            lines << e.lines;
+        QString reason;
+        const bool posted = wholeOnRetry([&] {
+            held();
+            LedgerLookups checked = known;
+            // The ledger's lines written and their sources marked in one round trip,
+            // outside a transaction, so that it runs as one with its commit. The write's
+            // values are the batch's rows as a whole, which tell its plan nothing: it is
+            // planned once a session, not once a batch; the marking for the rows it has.
+            QList<PgConnection::Statement> write{planCache("force_generic_plan")};
+            const qsizetype done = postEntries(c, lines, reason, poster, checked, &write);
+            write.append(planCache("force_custom_plan"));
+            const bool all = done == batch.size();
+            const bool last = all && at + kBatch >= entries.size();
+            // After the last batch, the run's end goes with it: the orders marked
+            // posted, the staging emptied and the posting given back.
+            markBatchPosted(c, batch.mid(0, done), kinds, write, last,
+                            last ? clearGLInterfaceSteps(postedOrders, true)
+                                 : QList<PgConnection::Statement>());
+            finished = last;
+            return all;
+        });
+        if (!posted) {
+            ctx.dlg.inform(QStringLiteral("Post AR to GL Failed because ") + reason
+                               + QStringLiteral("\r\nNO RECORDS WERE PROCESSED!"),
+                           {}, Icon::Critical);
+            if (ctx.dlg.askYesNo(QStringLiteral("Do you want to print a report of GL "
+                                                "transactions that should have posted?")))
+                if (const std::optional<RegisterOutput> out =
+                        chooseOutput(QStringLiteral("rptARToGL.rpt"), false))
+                    report(QStringLiteral("rptARToGL.rpt"), QString(), *out);
+            clear();
+            return false;
+        }
+    }
+    if (finished) {
+        ctx.dlg.inform(kCompleted, {}, Icon::Information);
+        return true;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 bool PostARToGL(ARToGLContext &ctx)
 {
     PgConnection &c = ctx.ds.connection();
@@ -313,317 +659,24 @@ bool PostARToGL(ARToGLContext &ctx)
     if (!taken) {
         const QString other = postingFlagHolder(c);
         ctx.dlg.inform(other.isEmpty() ? kBusy
-                                       : kBusy + QStringLiteral("\n(") + other
-                                             + QLatin1Char(')'),
+                                       : kBusy + QStringLiteral("\n(") + other + QLatin1Char(')'),
                        {}, Icon::Warning);
         return false;
     }
 
-    QString step;
-    // The session that holds the posting lock: while the run's statements go through it, the
-    // posting is the run's (nobody takes a flag over from a session that holds the lock).
-    quint64 heldSession = c.sessionNumber();
-    // What the run staged goes, and the flag is given back, unless another run has taken the
-    // posting over since this one lost its session.
-    auto clear = [&c, &holder, &heldSession] {
-        bool ours = true;
-        try {
-            ours = c.sessionNumber() == heldSession || postingStillHeld(c, holder);
-        } catch (const DataServerError &) {
-        }
-        if (ours)
-            clearGLInterfaceQuietly(c);
-    };
-    // Every step begins by making sure the posting is still this run's: asked again only when
-    // the session is not the one that took it.
-    auto held = [&c, &holder, &heldSession] {
-        // The staging and posting statements are kept by the session but their rows differ
-        // from run to run by orders of magnitude: each is planned for the rows it is given,
-        // never with a plan made for another run's. None is compiled to machine code: the
-        // planner takes the few unposted rows found through a partial index for a table's
-        // worth, and on a site of years of orders compiling would cost more than the run.
-        if (c.transactionDepth() > 0)
-            c.executeWithNext(QStringLiteral("SELECT set_config('plan_cache_mode', "
-                                             "'force_custom_plan', true), set_config('jit', "
-                                             "'off', true)"));
-        if (c.sessionNumber() == heldSession)
-            return;
-        if (!postingStillHeld(c, holder))
-            throw LostHold{};
-        heldSession = c.sessionNumber();
-    };
-    QString mode = ctx.reportMode ? *ctx.reportMode : QString();
-    // Where a register goes: asked for the detail register; later registers go where it went,
-    // to a file named again, or, when none was chosen since the program started, where the
-    // clerk says.
-    auto chooseOutput = [&](const QString &file,
-                            bool askAlways) -> std::optional<RegisterOutput> {
-        if (!askAlways && !mode.isEmpty() && mode != QLatin1String("Export"))
-            return RegisterOutput{mode, {}};
-        if (!ctx.chooseOutput)
-            return RegisterOutput{QStringLiteral("Preview"), {}};
-        return ctx.chooseOutput(file, askAlways ? QString() : mode);
-    };
-    auto report = [&](const QString &file, const QString &formula, const RegisterOutput &out) {
-        return !ctx.runReport || ctx.runReport(file, formula, out);
-    };
-    auto abort = [&] {
-        ctx.dlg.inform(QStringLiteral("Aborting the post process!"), {}, Icon::None);
-        clear();
-        return false;
-    };
+    ARToGLRun run{ctx, c, holder, cutOff};
     try {
-        const RunSettings settings = settingsOf(read.first());
-        // The orders prepared and, with them, the check of their credits' accounts: the check
-        // reads what the preparation wrote, in one round trip.
-        QList<PgConnection::Statement> prepare =
-            prepareOrders(settings.byConfirmedDate, settings.pending);
-        if (settings.ledgerInUse)
-            prepare << creditAccountsStatement(c, settings.companyRef);
-        // Then, when every account is there, what nets to zero marked, the empty credits gone
-        // and the orders whose sums are to be made again read, in one round trip more of the
-        // same transaction.
-        QList<PgConnection::Statement> tidy = zeroSumLeftovers(settings.pending);
-        tidy.append({QStringLiteral(
-                         "DELETE FROM tblOrderPayments WHERE OrderID <> 0 AND COALESCE(Amount, 0) "
-                         "= 0 AND COALESCE(Discount, 0) = 0 AND COALESCE(GLARAcct, '') IN ('', "
-                         "'0') AND EXISTS (SELECT 1 FROM tblOrder o WHERE o.OrderID = "
-                         "tblOrderPayments.OrderID)"),
-                     {}});
-        tidy.append({QString::fromLatin1(kOrdersToResum), {}});
-        const Stager stager{ctx.userName, ctx.today, settings.companyRef};
-        const bool perWarehouse = settings.perWarehouse;
-        // Everything staged, read once for the registers' question and the posting, and with
-        // it what the ledger has of the lines' company, codes, accounts, grants and projects:
-        // in the staging's last round trip.
-        const bool lookUp = settings.ledgerInUse && settings.ledgerExists;
-        const PgConnection::Statement lookUps =
-            lookUp ? stagedLedgerLookups(c) : PgConnection::Statement{};
-        const QList<PgConnection::Statement> reads =
-            stagedEntryReads(true, lookUp ? &lookUps : nullptr);
-        QList<Recordset> staged;
-        // The staging emptied, and the cut-off written for the registers, with the staging's
-        // first statements.
-        const QList<PgConnection::Statement> emptied{
-            {QStringLiteral("WITH i AS (DELETE FROM tblGLInterface), d AS (DELETE FROM "
-                            "tblGLInterfaceDet), s AS (DELETE FROM tblGLInterfaceSrc) INSERT INTO "
-                            "tblGLInterfaceDet (GLInterfaceID, PickUpDate) VALUES (0, $1::date)"),
-             {cutOff}}};
-        auto stage = [&] {
-            held();
-            step = QStringLiteral("Load PCost & SFee");
-            stageReceivables(c, stager, cutOff, perWarehouse, settings.pending,
-                             settings.glInventory ? QList<PgConnection::Statement>() : reads,
-                             &staged, emptied);
-            if (settings.glInventory) {
-                step = QStringLiteral("Build_InventoryGL");
-                Build_InventoryGL(c, stager, cutOff, perWarehouse, ctx.today);
-                staged = c.queryPreparedEach(reads);
-            }
-        };
-
-        Recordset credits, resum;
-        int unknownAccount = 0;
-        bool stagedAlready = false;
-        std::optional<DataServerError> stagingFailed;
-        perform(c, [&] {
-            stagedAlready = false;
-            stagingFailed.reset();
-            held();
-            // The tidying goes in the same round trip, after a savepoint that the check rolls it
-            // back to, with the commit, when an account is not there.
-            QList<PgConnection::Statement> all = prepare;
-            if (settings.ledgerInUse)
-                all.append({QStringLiteral("SAVEPOINT ") + kTidying, {}});
-            QList<Recordset> rows;
-            try {
-                rows = c.queryPreparedEach(all + tidy);
-            } catch (const DataServerError &e) {
-                for (const PgConnection::Statement &st : tidy)
-                    if (st.sql == e.statement())
-                        step = QStringLiteral("Check_Credit_Accounts");
-                throw;
-            }
-            credits = rows.at(prepare.size() - 1);
-            // From here on a failure is told under the check's step.
-            step = QStringLiteral("Check_Credit_Accounts");
-            unknownAccount = settings.ledgerInUse ? firstUnknownCreditAccount(credits) : 0;
-            if (unknownAccount > 0) {
-                c.executeWithNext(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kTidying);
-                return;
-            }
-            resum = rows.last();
-            if (!resum.eof())
-                return;
-            // No order to sum again: the staging goes on in this transaction, as a step of its
-            // own, so that when it fails or is refused the orders stay prepared.
-            try {
-                perform(c, stage);
-                stagedAlready = true;
-            } catch (const DataServerError &e) {
-                if (e.kind() == ErrorKind::Retryable)
-                    throw;
-                stagingFailed = e;
-            }
-        });
-        if (stagingFailed)
-            throw *stagingFailed;
-        if (unknownAccount > 0) {
-            showUnknownCreditAccount(ctx, credits, unknownAccount);
-            clear();
-            return false;
-        }
-        if (!stagedAlready) {
-            for (Recordset r = resum; !r.eof(); r.MoveNext()) {
-                const long orderID = long(r.Fields(0).toLong());
-                step = QStringLiteral("Update Summary Fields - ") + QString::number(orderID);
-                ctx.ds.Update_Sum_OrderDet(orderID);
-            }
-            step = QStringLiteral("Deleting from GLInterface");
-            perform(c, stage);
-        }
-
-        const QString postedOrders = QStringLiteral("UPDATE tblOrder SET PostedARTrans = 1 WHERE "
-                                                    "PickedUp <> 0 AND PostedARTrans = 0 AND "
-                                                    "PostToGLDate < %1::date")
-                                         .arg(sql::date(cutOff.addDays(1)));
-        auto finish = [&] {
-            held();
-            // The orders marked posted, the staging emptied and the posting given back (held
-            // has just made sure that this session has it): one round trip.
-            Clear_GLInterface(c, postedOrders, true);
-            ctx.dlg.inform(kCompleted, {}, Icon::Information);
-            return true;
-        };
-        SourceKinds kinds = 0;
-        Recordset lookedUp;
-        const QList<StagedEntry> entries =
-            entriesOf(staged, &kinds, lookUp ? &lookedUp : nullptr);
-        if (entries.isEmpty()
-            && c.query(QStringLiteral("SELECT 1 FROM tblGLInterface LIMIT 1")).eof()) {
-            ctx.dlg.inform(QStringLiteral("No records to transfer to GL"), {}, Icon::Information);
-            return finish();
-        }
-
-        // A register printed takes the clerk's time: the ledger is read again after it.
-        bool printed = false;
-        if (ctx.dlg.askYesNo(
-                QStringLiteral("Do you want to print the Detail Transaction Register?"))) {
-            printed = true;
-            const QString detail = QStringLiteral("rptARtoGLDet.rpt");
-            const std::optional<RegisterOutput> out = chooseOutput(detail, true);
-            if (!out)
-                return abort();
-            mode = out->mode;
-            if (ctx.reportMode)
-                *ctx.reportMode = mode;
-            if (!report(detail,
-                        QStringLiteral("{tblGLInterface.GLDate}<=#") + text::paddedDate(cutOff)
-                            + QStringLiteral(" 23:59:59#"),
-                        *out)) {
-                clear();
-                return false;
-            }
-            if (!ctx.dlg.askYesNo(QStringLiteral("Did the register print correctly?")))
-                return abort();
-        }
-
-        if (settings.ledgerInUse) {
-            LedgerLookups known;
-            if (lookUp && !printed) {
-                knowLedgerFrom(lookedUp, known);
-            } else if (lookUp) {
-                QList<QList<StagedLine>> all;
-                for (const StagedEntry &e : entries)
-                    all << e.lines;
-                knowLedger(c, all, known);
-            }
-            const bool companyThere =
-                known.companyRead ? known.coID > 0 : Find_GLCompany(c, stager.companyRef);
-            if (!companyThere) {
-                ctx.dlg.inform(QStringLiteral("I thought you said there was a GL to Post To (No "
-                                              "Comp Ref and/or GL Installed)!!!\r\n\r\nPost AR "
-                                              "to GL Aborted!"),
-                               {}, Icon::Warning);
-                clear();
-                return false;
-            }
-            step = QStringLiteral("Posting");
-            const Poster poster{ctx.userName, ctx.machine, ctx.now};
-            // Entries post in batches, one transaction each: the batch's lines are read, written
-            // to the ledger and their sources marked with a few statements, whatever its size. An entry the ledger
-            // refuses stops the run; the entries before it stay posted.
-            constexpr qsizetype kBatch = 200;
-            bool finished = false;
-            for (qsizetype at = 0; at < entries.size(); at += kBatch) {
-                const QList<StagedEntry> batch = entries.mid(at, kBatch);
-                QList<QList<StagedLine>> lines;
-                for (const StagedEntry &e : batch)
-                    lines << e.lines;
-                QString reason;
-                const bool posted = wholeOnRetry([&] {
-                    held();
-                    LedgerLookups checked = known;
-                    // The ledger's lines written and their sources marked in one round trip,
-                    // outside a transaction, so that it runs as one with its commit. The write's
-                    // values are the batch's rows as a whole, which tell its plan nothing: it is
-                    // planned once a session, not once a batch; the marking for the rows it has.
-                    QList<PgConnection::Statement> write{planCache("force_generic_plan")};
-                    const qsizetype done = postEntries(c, lines, reason, poster, checked, &write);
-                    write.append(planCache("force_custom_plan"));
-                    const bool all = done == batch.size();
-                    const bool last = all && at + kBatch >= entries.size();
-                    // After the last batch, the run's end goes with it: the orders marked
-                    // posted, the staging emptied and the posting given back.
-                    markBatchPosted(c, batch.mid(0, done), kinds, write, last,
-                                    last ? clearGLInterfaceSteps(postedOrders, true)
-                                         : QList<PgConnection::Statement>());
-                    finished = last;
-                    return all;
-                });
-                if (!posted) {
-                    ctx.dlg.inform(QStringLiteral("Post AR to GL Failed because ") + reason
-                                       + QStringLiteral("\r\nNO RECORDS WERE PROCESSED!"),
-                                   {}, Icon::Critical);
-                    if (ctx.dlg.askYesNo(QStringLiteral("Do you want to print a report of GL "
-                                                        "transactions that should have posted?")))
-                        if (const std::optional<RegisterOutput> out =
-                                chooseOutput(QStringLiteral("rptARToGL.rpt"), false))
-                            report(QStringLiteral("rptARToGL.rpt"), QString(), *out);
-                    clear();
-                    return false;
-                }
-            }
-            if (finished) {
-                ctx.dlg.inform(kCompleted, {}, Icon::Information);
-                return true;
-            }
-        } else {
-            const std::optional<RegisterOutput> out =
-                chooseOutput(QStringLiteral("rptARToGL.rpt"), false);
-            if (!out)
-                return abort();
-            if (!report(QStringLiteral("rptARToGL.rpt"), QString(), *out)) {
-                clear();
-                return false;
-            }
-            step = QStringLiteral("Updating Posted Amounts - OrderDet");
-            perform(c, [&] {
-                held();
-                markAllPosted(c);
-            });
-        }
-        return finish();
+        return run.post(read.first());
     } catch (const LostHold &) {
         ctx.dlg.inform(QStringLiteral("This AR to GL run lost its connection to the server and "
                                       "another workstation has taken the posting over since. "
                                       "What this run posted stays posted; run AR to GL again "
                                       "for the rest."),
-                       step, Icon::Warning);
+                       run.step, Icon::Warning);
         return false;
     } catch (const DataServerError &e) {
-        clear();
-        showError(ctx.dlg, e, Icon::None, step);
+        run.clear();
+        showError(ctx.dlg, e, Icon::None, run.step);
         return false;
     }
 }
