@@ -429,6 +429,13 @@ private:
     // returns its key. Part of UnAllocate's operation; the tag question comes after it.
     long Return_ToInventory(const QString &strUserName, long lngTemplateID, long lngQuantity,
                             long lngDefaultLocationID, long lngFBODetID);
+    struct ReleaseWalk;
+    struct ReleaseBoxTag;
+    // One committed row of UnAllocate's walk: merged into a free row at its place, freed where
+    // it stands, or returned as a new free row.
+    void releaseRow(ReleaseWalk &walk, const Recordset &snapshot);
+    // The finished boxes committed to the order line, back to free stock.
+    void releaseFoodBoxes(long lngOrderDetID, bool barcode, QList<ReleaseBoxTag> &boxTags);
     bool adjustStock(long lngWarehouseID, long lngProductID, long lngProductCatID, long &lngLogID,
                      long &lngLocationID, long lngPalletID, const QString &strUser,
                      const QString &strAdjReason, const QString &strComment, long &lngQtyAdjust,

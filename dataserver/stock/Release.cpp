@@ -115,6 +115,249 @@ long DataServerStock::Return_ToInventory(const QString &strUserName, long lngTem
     return long(inserted.Fields(0).toLong());
 }
 
+// A box pallet freed in place, for its tag question once the release is stored.
+struct DataServerStock::ReleaseBoxTag
+{
+    long palletID;
+    QString query;
+};
+
+// A release's walk over its committed rows, in the snapshot's order.
+struct DataServerStock::ReleaseWalk
+{
+    const QString &strUserName;
+    long lngOrderDetID;
+    long lngFBODetID;
+    bool booAdjustComponents;
+    bool fboRelease;
+    bool barcode;
+    qint64 rest;          // units still to release
+    bool stopped;         // the units asked are released: the rest stay committed
+    QList<long> &newRows; // new free rows on new pallets, for their tag question
+};
+
+void DataServerStock::releaseRow(ReleaseWalk &walk, const Recordset &snapshot)
+{
+    const QString &strUserName = walk.strUserName;
+    const long lngOrderDetID = walk.lngOrderDetID;
+    const long lngFBODetID = walk.lngFBODetID;
+    const bool booAdjustComponents = walk.booAdjustComponents;
+    const bool fboRelease = walk.fboRelease;
+    const bool barcode = walk.barcode;
+    qint64 &rest = walk.rest;
+    bool &stopped = walk.stopped;
+    QList<long> &newRows = walk.newRows;
+    const qint64 logID = snapshot.Fields(QStringLiteral("LogID")).toLong();
+    const qint64 productID = snapshot.Fields(QStringLiteral("ProductID")).toLong();
+    const qint64 catID = snapshot.Fields(QStringLiteral("ProductCatID")).toLong();
+    const qint64 rowFbo = snapshot.Fields(QStringLiteral("FBODetID")).toLong();
+    const qint64 id = snapshot.Fields(QStringLiteral("LogDetDetID")).toLong();
+    const qint64 q = snapshot.Fields(QStringLiteral("Quantity")).toLong();
+    const Variant location = snapshot.Fields(QStringLiteral("LocationID"));
+    const qint64 warehouseID = snapshot.Fields(QStringLiteral("WarehouseID")).toLong();
+    const bool box = snapshot.Fields(QStringLiteral("UseBoxInventory")).toLong() != 0;
+    const bool foodBox = snapshot.Fields(QStringLiteral("CatName")).toString().toUpper()
+                         == QLatin1String("FOOD BOX");
+    // The committed row only as read.
+    const QList<Variant> asRead{id, q, qint64(fboRelease ? 0 : lngOrderDetID), rowFbo};
+
+    Recordset partner;
+    GetRst_Static(QStringLiteral("SELECT LogDetDetID, Quantity, Weight FROM tblLogDetDet WHERE "
+                                 "LogID = $1 AND ProductID = $2 AND ProductCatID = $3 AND "
+                                 "LocationID IS NOT DISTINCT FROM $4::integer AND PalletID = $5 "
+                                 "AND OrderDetID = 0 AND FBODetID = $6 AND LogDetDetID <> $7 "
+                                 "ORDER BY LogDetDetID LIMIT 1"),
+                  partner,
+                  {logID, productID, catID, location,
+                   snapshot.Fields(QStringLiteral("PalletID")).toLong(),
+                   qint64(!fboRelease && rowFbo != 0 ? rowFbo : 0), id});
+    const bool merge = !partner.eof() && !box;
+    const qint64 partnerID =
+        partner.eof() ? 0 : partner.Fields(QStringLiteral("LogDetDetID")).toLong();
+    const qint64 partnerQty =
+        partner.eof() ? 0 : partner.Fields(QStringLiteral("Quantity")).toLong();
+
+    if (merge && (foodBox || rest == 0)) {
+        // $1 units, $2 the free row, $3 its units as read, $4 the weight moved.
+        QList<Variant> into{q, partnerID, partnerQty};
+        QString weight;
+        if (!foodBox) {
+            if (partnerQty + q == 0)
+                throw DataServerError(11, kSource,
+                                      QStringLiteral("Division by zero: neither the "
+                                                     "committed nor the free row "
+                                                     "holds units."));
+            weight = QStringLiteral(", Weight = ((Weight * Quantity) + $4::numeric) / "
+                                    "(Quantity + $1)");
+            into << stock::figure(snapshot.Fields(QStringLiteral("Weight")).toDouble() * double(q));
+        }
+        // Out of the commitment first, then into the free row.
+        changeRows(*this,
+                   QStringLiteral("DELETE FROM tblLogDetDet WHERE ") + committedAsRead(1)
+                       + QStringLiteral(" RETURNING 1"),
+                   asRead, 1);
+        changeRows(*this,
+                   QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity + "
+                                  "$1::integer")
+                       + weight
+                       + QStringLiteral(" WHERE LogDetDetID = $2 AND Quantity = $3 "
+                                        "AND OrderDetID = 0 RETURNING 1"),
+                   into, 1);
+        return;
+    }
+    if (foodBox || rest == 0) {
+        // Free where it stands; a picked-up row of an earlier month counts as a new
+        // entry of this month.
+        const Variant pickup = snapshot.Fields(QStringLiteral("PickupDate"));
+        changeRows(*this,
+                   sql::compose(QStringLiteral(
+                                    "UPDATE tblLogDetDet SET OrderDetID = 0, %1PickedUp = NULL, "
+                                    "PickedDate = NULL, PickedBy = '', PickedQty = 0, EnteredBy = "
+                                    "CASE WHEN PickedUp IS NOT NULL AND $5::timestamp < "
+                                    "date_trunc('month', LOCALTIMESTAMP) THEN 'Order Adjust' ELSE "
+                                    "EnteredBy END, TransDate = CASE WHEN PickedUp IS NOT NULL AND "
+                                    "$5 < date_trunc('month', LOCALTIMESTAMP) THEN "
+                                    "CURRENT_DATE::timestamp ELSE TransDate END WHERE "),
+                                {fboRelease ? QStringLiteral("FBODetID = 0, ") : QString()})
+                       + committedAsRead(1) + QStringLiteral(" RETURNING 1"),
+                   asRead
+                       + QList<Variant>{pickup.isNull()
+                                            ? Variant::null()
+                                            : Variant(pickup.toDate().toString(
+                                                QStringLiteral("yyyy-MM-dd HH:mm:ss")))},
+                   1);
+        return;
+    }
+    // Units of their own: a new free row taken from the partner or the row itself.
+    const qint64 units = rest > q ? q : rest;
+    long defaultLocation = 0;
+    {
+        Recordset wh;
+        GetRst_Static(QStringLiteral("SELECT fb.UsePickLocations, w.DefaultLocationID "
+                                     "FROM (SELECT UsePickLocations FROM tblFoodBank "
+                                     "ORDER BY FoodBankID LIMIT 1) fb LEFT JOIN "
+                                     "tblWarehouse w ON w.WarehouseID = $1"),
+                      wh, {warehouseID});
+        const bool pick = !wh.eof() && wh.Fields(0).toLong() != 0;
+        if (pick && wh.Fields(1).isNull())
+            throw DataServerError(err::InvalidUseOfNull, kSource,
+                                  QStringLiteral("Warehouse %1 has no default "
+                                                 "location.")
+                                      .arg(warehouseID));
+        if (!wh.eof())
+            defaultLocation = long(wh.Fields(1).toLong());
+    }
+    // Out of the commitment first; a committed row that is its own template and
+    // goes whole is copied just before it goes.
+    const auto out = [&] {
+        if (rest > q)
+            changeRows(*this,
+                       QStringLiteral("DELETE FROM tblLogDetDet WHERE ") + committedAsRead(1)
+                           + QStringLiteral(" RETURNING 1"),
+                       asRead, 1);
+        else
+            changeRows(*this,
+                       QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity - "
+                                      "$5::integer WHERE ")
+                           + committedAsRead(1) + QStringLiteral(" RETURNING 1"),
+                       asRead + QList<Variant>{units}, 1);
+    };
+    const bool ownTemplate = !merge;
+    if (!(ownTemplate && rest > q))
+        out();
+    const long newRow = Return_ToInventory(strUserName, long(ownTemplate ? id : partnerID),
+                                           long(units), defaultLocation, lngFBODetID);
+    if (ownTemplate && rest > q)
+        out();
+    if (barcode && !booAdjustComponents)
+        newRows << newRow;
+    if (booAdjustComponents) {
+        Recordset made;
+        GetRst_Static(QStringLiteral("SELECT WarehouseID, ProductID, ProductCatID, "
+                                     "LogID, LocationID, PalletID FROM tblLogDetDet "
+                                     "WHERE LogDetDetID = $1"),
+                      made, {qint64(newRow)});
+        long log = long(made.Fields(QStringLiteral("LogID")).toLong());
+        long loc = long(made.Fields(QStringLiteral("LocationID")).toLong());
+        long qty = -long(units);
+        double weight = 0;
+        QString error;
+        if (!Master_Inv_Adj(long(made.Fields(QStringLiteral("WarehouseID")).toLong()),
+                            long(made.Fields(QStringLiteral("ProductID")).toLong()),
+                            long(made.Fields(QStringLiteral("ProductCatID")).toLong()), log, loc,
+                            long(made.Fields(QStringLiteral("PalletID")).toLong()), strUserName,
+                            adjreason::kWriteOff, QString(), qty, weight, error,
+                            QDateTime::currentDateTime()))
+            throw DataServerError(err::InvalidProcedureCall, kSource, error);
+    }
+    if (rest > q) {
+        rest -= q;
+    } else {
+        stopped = true;
+    }
+}
+
+void DataServerStock::releaseFoodBoxes(long lngOrderDetID, bool barcode,
+                                       QList<ReleaseBoxTag> &boxTags)
+{
+    Recordset boxes;
+    GetRst_Static(
+        QStringLiteral("SELECT b.FoodBoxInvID, b.FBOID, b.PalletID, b.Quantity, f.FBOrderRef, "
+                       "f.WarehouseID, f.ParentProductID FROM tblFoodBoxInv b INNER JOIN "
+                       "tblLocation l ON l.LocationID = b.LocationID INNER JOIN tblFBO f ON "
+                       "f.FBOID = b.FBOID WHERE b.OrderDetID = $1 ORDER BY b.FoodBoxInvID"),
+        boxes, {qint64(lngOrderDetID)});
+    for (; !boxes.eof(); boxes.MoveNext()) {
+        const qint64 boxID = boxes.Fields(QStringLiteral("FoodBoxInvID")).toLong();
+        const qint64 boxQty = boxes.Fields(QStringLiteral("Quantity")).toLong();
+        const qint64 boxPallet = boxes.Fields(QStringLiteral("PalletID")).toLong();
+        const qint64 fbo = boxes.Fields(QStringLiteral("FBOID")).toLong();
+        // The committed boxes as read: $1 row, $2 order line, $3 boxes.
+        const QString boxAsRead =
+            QStringLiteral("FoodBoxInvID = $1 AND OrderDetID = $2 AND Quantity = $3");
+        const QList<Variant> boxRead{boxID, qint64(lngOrderDetID), boxQty};
+        Recordset freeBox;
+        GetRst_Static(QStringLiteral("SELECT b.FoodBoxInvID, b.Quantity FROM "
+                                     "tblFoodBoxInv b INNER JOIN tblLocation l ON "
+                                     "l.LocationID = b.LocationID WHERE "
+                                     "b.OrderDetID = 0 AND b.PalletID = $1 AND "
+                                     "b.FBOID = $2 ORDER BY b.FoodBoxInvID LIMIT 1"),
+                      freeBox, {boxPallet, fbo});
+        if (!freeBox.eof()) {
+            changeRows(*this,
+                       QStringLiteral("DELETE FROM tblFoodBoxInv WHERE ") + boxAsRead
+                           + QStringLiteral(" RETURNING 1"),
+                       boxRead, 1);
+            changeRows(*this,
+                       QStringLiteral("UPDATE tblFoodBoxInv SET Quantity = Quantity + "
+                                      "$1 WHERE FoodBoxInvID = $2 AND Quantity = $3 "
+                                      "AND OrderDetID = 0 RETURNING 1"),
+                       {boxQty, freeBox.Fields(QStringLiteral("FoodBoxInvID")).toLong(),
+                        freeBox.Fields(QStringLiteral("Quantity")).toLong()},
+                       1);
+            continue;
+        }
+        changeRows(*this,
+                   QStringLiteral("UPDATE tblFoodBoxInv SET OrderDetID = 0 WHERE ") + boxAsRead
+                       + QStringLiteral(" RETURNING 1"),
+                   boxRead, 1);
+        if (barcode)
+            boxTags.append(
+                {long(boxPallet),
+                 QStringLiteral("SELECT DISTINCT pl.WarehouseID, w.WarehouseRef, pl.PalletID, "
+                                "pl.ProductID, p.ProductName, p.ProductRef, 'FOOD BOX' AS "
+                                "DonorRef, 'ORDER' AS DonorName, %1 AS LogRef, p.QtyPerPallet, "
+                                "p.HIValue, LOCALTIMESTAMP(3) AS ReceivedDate, NULL::timestamp "
+                                "AS ExpireDate FROM tblPallet pl INNER JOIN tblWarehouse w ON "
+                                "w.WarehouseID = pl.WarehouseID INNER JOIN tblProduct p ON "
+                                "p.ProductID = pl.ProductID WHERE pl.ProductID = %2 AND "
+                                "pl.LogID = %3 AND pl.WarehouseID = %4 AND pl.Printed = 0")
+                     .arg(sql::text(boxes.Fields(QStringLiteral("FBOrderRef")).toString()),
+                          stock::num(boxes.Fields(QStringLiteral("ParentProductID"))), n(fbo),
+                          stock::num(boxes.Fields(QStringLiteral("WarehouseID"))))});
+    }
+}
+
 bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                                long lngReduceQuantity, long lngFBODetID, bool booAdjustComponents)
 {
@@ -126,13 +369,8 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
         if (lngReduceQuantity < 0)
             throw stock::invalidCall(
                 QStringLiteral("A release of %1 units is not possible.").arg(lngReduceQuantity));
-        struct BoxTag
-        {
-            long palletID;
-            QString query;
-        };
         QList<long> newRows;   // new free rows on new pallets, for their tag question
-        QList<BoxTag> boxTags; // box pallets freed in place
+        QList<ReleaseBoxTag> boxTags; // box pallets freed in place
         QList<stock::LinePair> checks;
         QList<qint64> checkCats;
         bool barcode = false, debug = false;
@@ -216,10 +454,11 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                        == QLatin1String("FOOD BOX");
             }();
 
-            qint64 rest = lngReduceQuantity;
+            ReleaseWalk walk{strUserName,         lngOrderDetID, lngFBODetID,
+                             booAdjustComponents, fboRelease,    barcode,
+                             lngReduceQuantity,   false,         newRows};
             QSet<stock::LinePair> pairs;
             QSet<qint64> fboLines;
-            bool stopped = false;
             for (snapshot.MoveFirst(); !snapshot.eof(); snapshot.MoveNext()) {
                 const qint64 logID = snapshot.Fields(QStringLiteral("LogID")).toLong();
                 const qint64 productID = snapshot.Fields(QStringLiteral("ProductID")).toLong();
@@ -232,224 +471,13 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                 }
                 if (rowFbo != 0 && !fboRelease)
                     fboLines.insert(rowFbo);
-                if (stopped)
+                if (walk.stopped)
                     continue;
-
-                const qint64 id = snapshot.Fields(QStringLiteral("LogDetDetID")).toLong();
-                const qint64 q = snapshot.Fields(QStringLiteral("Quantity")).toLong();
-                const Variant location = snapshot.Fields(QStringLiteral("LocationID"));
-                const qint64 warehouseID = snapshot.Fields(QStringLiteral("WarehouseID")).toLong();
-                const bool box = snapshot.Fields(QStringLiteral("UseBoxInventory")).toLong() != 0;
-                const bool foodBox = snapshot.Fields(QStringLiteral("CatName")).toString().toUpper()
-                                     == QLatin1String("FOOD BOX");
-                // The committed row only as read.
-                const QList<Variant> asRead{id, q, qint64(fboRelease ? 0 : lngOrderDetID), rowFbo};
-
-                Recordset partner;
-                GetRst_Static(
-                    QStringLiteral("SELECT LogDetDetID, Quantity, Weight FROM tblLogDetDet WHERE "
-                                   "LogID = $1 AND ProductID = $2 AND ProductCatID = $3 AND "
-                                   "LocationID IS NOT DISTINCT FROM $4::integer AND PalletID = $5 "
-                                   "AND OrderDetID = 0 AND FBODetID = $6 AND LogDetDetID <> $7 "
-                                   "ORDER BY LogDetDetID LIMIT 1"),
-                    partner,
-                    {logID, productID, catID, location,
-                     snapshot.Fields(QStringLiteral("PalletID")).toLong(),
-                     qint64(!fboRelease && rowFbo != 0 ? rowFbo : 0), id});
-                const bool merge = !partner.eof() && !box;
-                const qint64 partnerID =
-                    partner.eof() ? 0 : partner.Fields(QStringLiteral("LogDetDetID")).toLong();
-                const qint64 partnerQty =
-                    partner.eof() ? 0 : partner.Fields(QStringLiteral("Quantity")).toLong();
-
-                if (merge && (foodBox || rest == 0)) {
-                    // $1 units, $2 the free row, $3 its units as read, $4 the weight moved.
-                    QList<Variant> into{q, partnerID, partnerQty};
-                    QString weight;
-                    if (!foodBox) {
-                        if (partnerQty + q == 0)
-                            throw DataServerError(11, kSource,
-                                                  QStringLiteral("Division by zero: neither the "
-                                                                 "committed nor the free row "
-                                                                 "holds units."));
-                        weight = QStringLiteral(", Weight = ((Weight * Quantity) + $4::numeric) / "
-                                                "(Quantity + $1)");
-                        into << stock::figure(snapshot.Fields(QStringLiteral("Weight")).toDouble()
-                                              * double(q));
-                    }
-                    // Out of the commitment first, then into the free row.
-                    changeRows(*this,
-                               QStringLiteral("DELETE FROM tblLogDetDet WHERE ")
-                                   + committedAsRead(1) + QStringLiteral(" RETURNING 1"),
-                               asRead, 1);
-                    changeRows(*this,
-                               QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity + "
-                                              "$1::integer")
-                                   + weight
-                                   + QStringLiteral(" WHERE LogDetDetID = $2 AND Quantity = $3 "
-                                                    "AND OrderDetID = 0 RETURNING 1"),
-                               into, 1);
-                    continue;
-                }
-                if (foodBox || rest == 0) {
-                    // Free where it stands; a picked-up row of an earlier month counts as a new
-                    // entry of this month.
-                    const Variant pickup = snapshot.Fields(QStringLiteral("PickupDate"));
-                    changeRows(
-                        *this,
-                        sql::compose(
-                            QStringLiteral(
-                                "UPDATE tblLogDetDet SET OrderDetID = 0, %1PickedUp = NULL, "
-                                "PickedDate = NULL, PickedBy = '', PickedQty = 0, EnteredBy = "
-                                "CASE WHEN PickedUp IS NOT NULL AND $5::timestamp < "
-                                "date_trunc('month', LOCALTIMESTAMP) THEN 'Order Adjust' ELSE "
-                                "EnteredBy END, TransDate = CASE WHEN PickedUp IS NOT NULL AND "
-                                "$5 < date_trunc('month', LOCALTIMESTAMP) THEN "
-                                "CURRENT_DATE::timestamp ELSE TransDate END WHERE "),
-                            {fboRelease ? QStringLiteral("FBODetID = 0, ") : QString()})
-                            + committedAsRead(1) + QStringLiteral(" RETURNING 1"),
-                        asRead
-                            + QList<Variant>{pickup.isNull()
-                                                 ? Variant::null()
-                                                 : Variant(pickup.toDate().toString(
-                                                     QStringLiteral("yyyy-MM-dd HH:mm:ss")))},
-                        1);
-                    continue;
-                }
-                // Units of their own: a new free row taken from the partner or the row itself.
-                const qint64 units = rest > q ? q : rest;
-                long defaultLocation = 0;
-                {
-                    Recordset wh;
-                    GetRst_Static(QStringLiteral("SELECT fb.UsePickLocations, w.DefaultLocationID "
-                                                 "FROM (SELECT UsePickLocations FROM tblFoodBank "
-                                                 "ORDER BY FoodBankID LIMIT 1) fb LEFT JOIN "
-                                                 "tblWarehouse w ON w.WarehouseID = $1"),
-                                  wh, {warehouseID});
-                    const bool pick = !wh.eof() && wh.Fields(0).toLong() != 0;
-                    if (pick && wh.Fields(1).isNull())
-                        throw DataServerError(err::InvalidUseOfNull, kSource,
-                                              QStringLiteral("Warehouse %1 has no default "
-                                                             "location.")
-                                                  .arg(warehouseID));
-                    if (!wh.eof())
-                        defaultLocation = long(wh.Fields(1).toLong());
-                }
-                // Out of the commitment first; a committed row that is its own template and
-                // goes whole is copied just before it goes.
-                const auto out = [&] {
-                    if (rest > q)
-                        changeRows(*this,
-                                   QStringLiteral("DELETE FROM tblLogDetDet WHERE ")
-                                       + committedAsRead(1) + QStringLiteral(" RETURNING 1"),
-                                   asRead, 1);
-                    else
-                        changeRows(*this,
-                                   QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity - "
-                                                  "$5::integer WHERE ")
-                                       + committedAsRead(1) + QStringLiteral(" RETURNING 1"),
-                                   asRead + QList<Variant>{units}, 1);
-                };
-                const bool ownTemplate = !merge;
-                if (!(ownTemplate && rest > q))
-                    out();
-                const long newRow =
-                    Return_ToInventory(strUserName, long(ownTemplate ? id : partnerID), long(units),
-                                       defaultLocation, lngFBODetID);
-                if (ownTemplate && rest > q)
-                    out();
-                if (barcode && !booAdjustComponents)
-                    newRows << newRow;
-                if (booAdjustComponents) {
-                    Recordset made;
-                    GetRst_Static(QStringLiteral("SELECT WarehouseID, ProductID, ProductCatID, "
-                                                 "LogID, LocationID, PalletID FROM tblLogDetDet "
-                                                 "WHERE LogDetDetID = $1"),
-                                  made, {qint64(newRow)});
-                    long log = long(made.Fields(QStringLiteral("LogID")).toLong());
-                    long loc = long(made.Fields(QStringLiteral("LocationID")).toLong());
-                    long qty = -long(units);
-                    double weight = 0;
-                    QString error;
-                    if (!Master_Inv_Adj(long(made.Fields(QStringLiteral("WarehouseID")).toLong()),
-                                        long(made.Fields(QStringLiteral("ProductID")).toLong()),
-                                        long(made.Fields(QStringLiteral("ProductCatID")).toLong()),
-                                        log, loc,
-                                        long(made.Fields(QStringLiteral("PalletID")).toLong()),
-                                        strUserName, adjreason::kWriteOff, QString(), qty, weight,
-                                        error, QDateTime::currentDateTime()))
-                        throw DataServerError(err::InvalidProcedureCall, kSource, error);
-                }
-                if (rest > q) {
-                    rest -= q;
-                } else {
-                    stopped = true;
-                }
+                releaseRow(walk, snapshot);
             }
 
-            // Finished boxes committed to the line go back too, whatever the units asked.
-            if (firstIsFoodBox) {
-                Recordset boxes;
-                GetRst_Static(
-                    QStringLiteral(
-                        "SELECT b.FoodBoxInvID, b.FBOID, b.PalletID, b.Quantity, f.FBOrderRef, "
-                        "f.WarehouseID, f.ParentProductID FROM tblFoodBoxInv b INNER JOIN "
-                        "tblLocation l ON l.LocationID = b.LocationID INNER JOIN tblFBO f ON "
-                        "f.FBOID = b.FBOID WHERE b.OrderDetID = $1 ORDER BY b.FoodBoxInvID"),
-                    boxes, {qint64(lngOrderDetID)});
-                for (; !boxes.eof(); boxes.MoveNext()) {
-                    const qint64 boxID = boxes.Fields(QStringLiteral("FoodBoxInvID")).toLong();
-                    const qint64 boxQty = boxes.Fields(QStringLiteral("Quantity")).toLong();
-                    const qint64 boxPallet = boxes.Fields(QStringLiteral("PalletID")).toLong();
-                    const qint64 fbo = boxes.Fields(QStringLiteral("FBOID")).toLong();
-                    // The committed boxes as read: $1 row, $2 order line, $3 boxes.
-                    const QString boxAsRead =
-                        QStringLiteral("FoodBoxInvID = $1 AND OrderDetID = $2 AND Quantity = $3");
-                    const QList<Variant> boxRead{boxID, qint64(lngOrderDetID), boxQty};
-                    Recordset freeBox;
-                    GetRst_Static(QStringLiteral("SELECT b.FoodBoxInvID, b.Quantity FROM "
-                                                 "tblFoodBoxInv b INNER JOIN tblLocation l ON "
-                                                 "l.LocationID = b.LocationID WHERE "
-                                                 "b.OrderDetID = 0 AND b.PalletID = $1 AND "
-                                                 "b.FBOID = $2 ORDER BY b.FoodBoxInvID LIMIT 1"),
-                                  freeBox, {boxPallet, fbo});
-                    if (!freeBox.eof()) {
-                        changeRows(*this,
-                                   QStringLiteral("DELETE FROM tblFoodBoxInv WHERE ") + boxAsRead
-                                       + QStringLiteral(" RETURNING 1"),
-                                   boxRead, 1);
-                        changeRows(*this,
-                                   QStringLiteral("UPDATE tblFoodBoxInv SET Quantity = Quantity + "
-                                                  "$1 WHERE FoodBoxInvID = $2 AND Quantity = $3 "
-                                                  "AND OrderDetID = 0 RETURNING 1"),
-                                   {boxQty, freeBox.Fields(QStringLiteral("FoodBoxInvID")).toLong(),
-                                    freeBox.Fields(QStringLiteral("Quantity")).toLong()},
-                                   1);
-                        continue;
-                    }
-                    changeRows(*this,
-                               QStringLiteral("UPDATE tblFoodBoxInv SET OrderDetID = 0 WHERE ")
-                                   + boxAsRead + QStringLiteral(" RETURNING 1"),
-                               boxRead, 1);
-                    if (barcode)
-                        boxTags.append(
-                            {long(boxPallet),
-                             QStringLiteral(
-                                 "SELECT DISTINCT pl.WarehouseID, w.WarehouseRef, pl.PalletID, "
-                                 "pl.ProductID, p.ProductName, p.ProductRef, 'FOOD BOX' AS "
-                                 "DonorRef, 'ORDER' AS DonorName, %1 AS LogRef, p.QtyPerPallet, "
-                                 "p.HIValue, LOCALTIMESTAMP(3) AS ReceivedDate, NULL::timestamp "
-                                 "AS ExpireDate FROM tblPallet pl INNER JOIN tblWarehouse w ON "
-                                 "w.WarehouseID = pl.WarehouseID INNER JOIN tblProduct p ON "
-                                 "p.ProductID = pl.ProductID WHERE pl.ProductID = %2 AND "
-                                 "pl.LogID = %3 AND pl.WarehouseID = %4 AND pl.Printed = 0")
-                                 .arg(sql::text(
-                                          boxes.Fields(QStringLiteral("FBOrderRef")).toString()),
-                                      stock::num(boxes.Fields(QStringLiteral("ParentProductID"))),
-                                      n(fbo),
-                                      stock::num(boxes.Fields(QStringLiteral("WarehouseID"))))});
-                }
-            }
+            if (firstIsFoodBox)
+                releaseFoodBoxes(lngOrderDetID, barcode, boxTags);
 
             // An order line's own product only: a food box's components are not the line's.
             const QString sums = stock::lineSums(
@@ -488,7 +516,7 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                     else
                         dialogs().inform(QStringLiteral("Label failed to print!"));
                 }
-                for (const BoxTag &tag : boxTags) {
+                for (const ReleaseBoxTag &tag : boxTags) {
                     if (!dialogs().askYesNo(QStringLiteral("Do you want to print the Pallet Tag?")))
                         continue;
                     Execute_SQL(
