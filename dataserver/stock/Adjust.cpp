@@ -157,6 +157,168 @@ bool DataServerStock::Master_Inv_Adj(long lngWarehouseID, long lngProductID, lon
     }
 }
 
+// One adjustment's arguments and what it has found, for the step that writes a new row.
+struct DataServerStock::AdjustCall
+{
+    long lngWarehouseID;
+    long lngProductID;
+    long lngProductCatID;
+    long &lngLogID;
+    long &lngLocationID;
+    long lngPalletID;
+    long &lngQtyAdjust;
+    double &dblWeightAdjust;
+    QString &strError;
+    bool byLog;
+    bool mixed;
+    const Variant &unitWeight;
+    const QString &productRef;
+    const stock::JournalCommon &common;
+    QList<JournalEntry> &journal;
+    QSet<stock::LinePair> &pairs;
+};
+
+bool DataServerStock::adjustByNewRow(AdjustCall &call)
+{
+    const long lngWarehouseID = call.lngWarehouseID;
+    const long lngProductID = call.lngProductID;
+    const long lngProductCatID = call.lngProductCatID;
+    long &lngLogID = call.lngLogID;
+    long &lngLocationID = call.lngLocationID;
+    const long lngPalletID = call.lngPalletID;
+    const long &lngQtyAdjust = call.lngQtyAdjust;
+    const double &dblWeightAdjust = call.dblWeightAdjust;
+    QString &strError = call.strError;
+    const bool byLog = call.byLog;
+    const bool mixed = call.mixed;
+    const Variant &unitWeight = call.unitWeight;
+    const QString &productRef = call.productRef;
+    const stock::JournalCommon &common = call.common;
+    QList<JournalEntry> &journal = call.journal;
+    QSet<stock::LinePair> &pairs = call.pairs;
+
+    Recordset found;
+    stock::Binds foundValues;
+    const QString location = foundValues.add(qint64(lngLocationID), "integer");
+    const QString warehouse = foundValues.add(qint64(lngWarehouseID), "integer");
+    QString newest =
+        sql::compose(QStringLiteral("SELECT COALESCE(NULLIF(%1, 0), NULLIF((SELECT "
+                                    "DefaultLocationID FROM tblWarehouse WHERE WarehouseID = "
+                                    "%2), 0), (SELECT LocationID FROM tblLocation WHERE "
+                                    "WarehouseID = %2 ORDER BY LocationID LIMIT 1), 0) "
+                                    "AS UseLocation, t.* FROM (SELECT 1) one LEFT JOIN "
+                                    "LATERAL ("),
+                     {location, warehouse})
+        + kRowColumns
+        + sql::compose(QStringLiteral(" FROM tblLogDetDet INNER JOIN tblLog ON "
+                                      "tblLogDetDet.LogID = tblLog.LogID INNER JOIN tblProduct "
+                                      "ON tblLogDetDet.ProductID = tblProduct.ProductID "
+                                      "WHERE tblLogDetDet.ProductID = %1 AND "
+                                      "tblLogDetDet.ProductCatID = %2 AND "
+                                      "tblLogDetDet.WarehouseID = %3"),
+                       {foundValues.add(qint64(lngProductID), "integer"),
+                        foundValues.add(qint64(lngProductCatID), "integer"), warehouse});
+    if (lngPalletID != 0)
+        newest += QStringLiteral(" AND tblLogDetDet.PalletID = ")
+                  + foundValues.add(qint64(lngPalletID), "integer");
+    if (byLog)
+        newest += QStringLiteral(" AND tblLogDetDet.LogID = ")
+                  + foundValues.add(qint64(lngLogID), "integer");
+    newest += QStringLiteral(" ORDER BY tblLogDetDet.TransDate DESC NULLS LAST, "
+                             "tblLogDetDet.LogDetDetID DESC LIMIT 1) t ON true");
+    GetRst_Static(newest, found, foundValues.values());
+    m_rstAdjust = found;
+    lngLocationID = long(found.Fields(QStringLiteral("UseLocation")).toLong());
+    const long q = lngQtyAdjust;
+    const double w = dblWeightAdjust;
+    const QString today = sql::date(QDate::currentDate());
+    const auto newRow = [&](qint64 log, const QString &cost, const QString &fee,
+                            const QString &rowWeight) {
+        return QStringLiteral(
+                   "INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, "
+                   "WarehouseID, LogID, LocationID, Quantity, PurchCost, ServiceFee, Weight, "
+                   "OrderDetID, FBODetID, PalletID, PalletIDBC) VALUES (%1, %2, %3, %4, %5, "
+                   "%6, %7, %8, %9, ")
+                   .arg(today, n(lngProductID), n(lngProductCatID), n(lngWarehouseID), n(log),
+                        n(lngLocationID), n(q), cost, fee)
+               + rowWeight + QStringLiteral(", 0, 0, %1, '')").arg(n(lngPalletID));
+    };
+    const auto mixedWeight = [&]() {
+        if (q == 0)
+            throw DataServerError(11, kSource,
+                                  QStringLiteral("Division by zero: a mixed-product "
+                                                 "adjustment of 0 units has no unit weight."));
+        return sql::number(w / double(q));
+    };
+
+    if (!found.Fields(QStringLiteral("LogDetDetID")).isNull()) {
+        const Row templ = rowOf(found);
+        if (q < 0) {
+            strError = stockFailure(templ.productRef, templ.palletID, templ.logRef, q);
+            return false;
+        }
+        // The new row takes the template's receipt, costs and unit weight; the journal row
+        // is written against the template.
+        journal << templ.journal(q, w);
+        pairs.insert(templ.pair());
+        Execute_SQL(newRow(templ.logID, stock::num(templ.purchCost), stock::num(templ.serviceFee),
+                           mixed ? mixedWeight() : stock::num(templ.weight))
+                    + QStringLiteral("; ")
+                    + stock::journalInsert(stock::journalValues(journal), common));
+    } else {
+        Recordset receipt;
+        GetRst_Static(
+            QStringLiteral("SELECT * FROM ((SELECT 1 AS Pick, tblLogDet.LogID, tblLog.LogType, "
+                           "tblLog.LogRef FROM tblProduct INNER JOIN tblLogDet "
+                           "ON tblProduct.ProductID = tblLogDet.ProductID "
+                           "LEFT JOIN tblLog ON tblLog.LogID = tblLogDet.LogID "
+                           "WHERE tblProduct.ProductID = $1 AND tblLogDet.LogID = $2 LIMIT 1) "
+                           "UNION ALL (SELECT 2, tblLogDet.LogID, tblLog.LogType, tblLog.LogRef "
+                           "FROM tblProduct INNER JOIN tblLogDet "
+                           "ON tblProduct.ProductID = tblLogDet.ProductID "
+                           "INNER JOIN tblLog ON tblLog.LogID = tblLogDet.LogID "
+                           "WHERE tblProduct.ProductID = $1 AND tblLog.WarehouseID = $3 "
+                           "AND tblLog.LogType = 'Receipt' "
+                           "ORDER BY tblLogDet.ReceivedDate DESC NULLS LAST, tblLogDet.LogID DESC "
+                           "LIMIT 1)) x ORDER BY Pick LIMIT 1"),
+            receipt, {qint64(lngProductID), qint64(lngLogID), qint64(lngWarehouseID)});
+        if (receipt.eof()) {
+            strError = missingStock(lngPalletID, productRef, q);
+            return false;
+        }
+        lngLogID = long(receipt.Fields(QStringLiteral("LogID")).toLong());
+        // Never a row of negative stock: there is nothing here to take.
+        if (q < 0) {
+            strError = stockFailure(productRef, lngPalletID,
+                                    receipt.Fields(QStringLiteral("LogRef")).toString(), q);
+            return false;
+        }
+        const QString log = n(lngLogID);
+        const QString cost = stock::logUnitCostOf(n(lngProductID), n(lngProductCatID), log);
+        const QString fee = stock::logServiceFeeOf(log, n(lngProductID), n(lngWarehouseID));
+        // The journal row describes the row just inserted, read back from its insert.
+        Recordset inserted;
+        GetRst_Static(
+            QStringLiteral("WITH ins AS (")
+                + newRow(lngLogID, cost, fee, mixed ? mixedWeight() : stock::num(unitWeight))
+                + QStringLiteral(" RETURNING *), jr AS (")
+                + stock::journalInsert(
+                    QStringLiteral("SELECT LogDetDetID, LogID, ProductID, ProductCatID, "
+                                   "WarehouseID, Quantity, Weight, DonorValue, PalletID, "
+                                   "%1::integer, %2::float8 FROM ins")
+                        .arg(n(q), sql::number(w)),
+                    common)
+                + QStringLiteral(" RETURNING 1) SELECT ins.*, ")
+                + sql::text(receipt.Fields(QStringLiteral("LogType")).toString())
+                + QStringLiteral(" AS LogType FROM ins"),
+            inserted);
+        JournalEntry e = rowOf(inserted).journal(q, w);
+        journal << e;
+        pairs.insert({lngLogID, lngProductID});
+    }
+    return true;
+}
+
 bool DataServerStock::adjustStock(long lngWarehouseID, long lngProductID, long lngProductCatID,
                                 long &lngLogID, long &lngLocationID, long lngPalletID,
                                 const QString &strUser, const QString &strAdjReason,
@@ -337,127 +499,12 @@ bool DataServerStock::adjustStock(long lngWarehouseID, long lngProductID, long l
     } else {
         // No free row fits: a new row, after the newest row of the product (any state) or on a
         // receipt line of the product.
-        Recordset found;
-        stock::Binds foundValues;
-        const QString location = foundValues.add(qint64(lngLocationID), "integer");
-        const QString warehouse = foundValues.add(qint64(lngWarehouseID), "integer");
-        QString newest =
-            sql::compose(QStringLiteral("SELECT COALESCE(NULLIF(%1, 0), NULLIF((SELECT "
-                                        "DefaultLocationID FROM tblWarehouse WHERE WarehouseID = "
-                                        "%2), 0), (SELECT LocationID FROM tblLocation WHERE "
-                                        "WarehouseID = %2 ORDER BY LocationID LIMIT 1), 0) "
-                                        "AS UseLocation, t.* FROM (SELECT 1) one LEFT JOIN "
-                                        "LATERAL ("),
-                         {location, warehouse})
-            + kRowColumns
-            + sql::compose(QStringLiteral(" FROM tblLogDetDet INNER JOIN tblLog ON "
-                                          "tblLogDetDet.LogID = tblLog.LogID INNER JOIN tblProduct "
-                                          "ON tblLogDetDet.ProductID = tblProduct.ProductID "
-                                          "WHERE tblLogDetDet.ProductID = %1 AND "
-                                          "tblLogDetDet.ProductCatID = %2 AND "
-                                          "tblLogDetDet.WarehouseID = %3"),
-                           {foundValues.add(qint64(lngProductID), "integer"),
-                            foundValues.add(qint64(lngProductCatID), "integer"), warehouse});
-        if (lngPalletID != 0)
-            newest += QStringLiteral(" AND tblLogDetDet.PalletID = ")
-                      + foundValues.add(qint64(lngPalletID), "integer");
-        if (byLog)
-            newest += QStringLiteral(" AND tblLogDetDet.LogID = ")
-                      + foundValues.add(qint64(lngLogID), "integer");
-        newest += QStringLiteral(" ORDER BY tblLogDetDet.TransDate DESC NULLS LAST, "
-                                 "tblLogDetDet.LogDetDetID DESC LIMIT 1) t ON true");
-        GetRst_Static(newest, found, foundValues.values());
-        m_rstAdjust = found;
-        lngLocationID = long(found.Fields(QStringLiteral("UseLocation")).toLong());
-        const long q = lngQtyAdjust;
-        const double w = dblWeightAdjust;
-        const QString today = sql::date(QDate::currentDate());
-        const auto newRow = [&](qint64 log, const QString &cost, const QString &fee,
-                                const QString &rowWeight) {
-            return QStringLiteral(
-                       "INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, "
-                       "WarehouseID, LogID, LocationID, Quantity, PurchCost, ServiceFee, Weight, "
-                       "OrderDetID, FBODetID, PalletID, PalletIDBC) VALUES (%1, %2, %3, %4, %5, "
-                       "%6, %7, %8, %9, ")
-                       .arg(today, n(lngProductID), n(lngProductCatID), n(lngWarehouseID), n(log),
-                            n(lngLocationID), n(q), cost, fee)
-                   + rowWeight + QStringLiteral(", 0, 0, %1, '')").arg(n(lngPalletID));
-        };
-        const auto mixedWeight = [&]() {
-            if (q == 0)
-                throw DataServerError(11, kSource,
-                                      QStringLiteral("Division by zero: a mixed-product "
-                                                     "adjustment of 0 units has no unit weight."));
-            return sql::number(w / double(q));
-        };
-
-        if (!found.Fields(QStringLiteral("LogDetDetID")).isNull()) {
-            const Row templ = rowOf(found);
-            if (q < 0) {
-                strError = stockFailure(templ.productRef, templ.palletID, templ.logRef, q);
-                return false;
-            }
-            // The new row takes the template's receipt, costs and unit weight; the journal row
-            // is written against the template.
-            journal << templ.journal(q, w);
-            pairs.insert(templ.pair());
-            Execute_SQL(newRow(templ.logID, stock::num(templ.purchCost),
-                               stock::num(templ.serviceFee),
-                               mixed ? mixedWeight() : stock::num(templ.weight))
-                        + QStringLiteral("; ")
-                        + stock::journalInsert(stock::journalValues(journal), common));
-        } else {
-            Recordset receipt;
-            GetRst_Static(
-                QStringLiteral(
-                    "SELECT * FROM ((SELECT 1 AS Pick, tblLogDet.LogID, tblLog.LogType, "
-                    "tblLog.LogRef FROM tblProduct INNER JOIN tblLogDet "
-                    "ON tblProduct.ProductID = tblLogDet.ProductID "
-                    "LEFT JOIN tblLog ON tblLog.LogID = tblLogDet.LogID "
-                    "WHERE tblProduct.ProductID = $1 AND tblLogDet.LogID = $2 LIMIT 1) "
-                    "UNION ALL (SELECT 2, tblLogDet.LogID, tblLog.LogType, tblLog.LogRef "
-                    "FROM tblProduct INNER JOIN tblLogDet "
-                    "ON tblProduct.ProductID = tblLogDet.ProductID "
-                    "INNER JOIN tblLog ON tblLog.LogID = tblLogDet.LogID "
-                    "WHERE tblProduct.ProductID = $1 AND tblLog.WarehouseID = $3 "
-                    "AND tblLog.LogType = 'Receipt' "
-                    "ORDER BY tblLogDet.ReceivedDate DESC NULLS LAST, tblLogDet.LogID DESC "
-                    "LIMIT 1)) x ORDER BY Pick LIMIT 1"),
-                receipt, {qint64(lngProductID), qint64(lngLogID), qint64(lngWarehouseID)});
-            if (receipt.eof()) {
-                strError = missingStock(lngPalletID, productRef, q);
-                return false;
-            }
-            lngLogID = long(receipt.Fields(QStringLiteral("LogID")).toLong());
-            // Never a row of negative stock: there is nothing here to take.
-            if (q < 0) {
-                strError = stockFailure(productRef, lngPalletID,
-                                        receipt.Fields(QStringLiteral("LogRef")).toString(), q);
-                return false;
-            }
-            const QString log = n(lngLogID);
-            const QString cost = stock::logUnitCostOf(n(lngProductID), n(lngProductCatID), log);
-            const QString fee = stock::logServiceFeeOf(log, n(lngProductID), n(lngWarehouseID));
-            // The journal row describes the row just inserted, read back from its insert.
-            Recordset inserted;
-            GetRst_Static(
-                QStringLiteral("WITH ins AS (")
-                    + newRow(lngLogID, cost, fee, mixed ? mixedWeight() : stock::num(unitWeight))
-                    + QStringLiteral(" RETURNING *), jr AS (")
-                    + stock::journalInsert(
-                        QStringLiteral("SELECT LogDetDetID, LogID, ProductID, ProductCatID, "
-                                       "WarehouseID, Quantity, Weight, DonorValue, PalletID, "
-                                       "%1::integer, %2::float8 FROM ins")
-                            .arg(n(q), sql::number(w)),
-                        common)
-                    + QStringLiteral(" RETURNING 1) SELECT ins.*, ")
-                    + sql::text(receipt.Fields(QStringLiteral("LogType")).toString())
-                    + QStringLiteral(" AS LogType FROM ins"),
-                inserted);
-            JournalEntry e = rowOf(inserted).journal(q, w);
-            journal << e;
-            pairs.insert({lngLogID, lngProductID});
-        }
+        AdjustCall call{lngWarehouseID, lngProductID, lngProductCatID, lngLogID,
+                        lngLocationID,  lngPalletID,  lngQtyAdjust,    dblWeightAdjust,
+                        strError,       byLog,        mixed,           unitWeight,
+                        productRef,     common,       journal,         pairs};
+        if (!adjustByNewRow(call))
+            return false;
     }
 
     // Pre-receipt lines follow their rows, then every touched line's sums.

@@ -442,6 +442,11 @@ private:
                      double &dblWeightAdjust, QString &strError, const QDateTime &dateTransDate,
                      const QString &strOrigLocation, const QString &strNewLocation,
                      long lngOrderDetID);
+    struct AdjustCall;
+    // An adjustment no free row takes: a new row after the newest row of the product or on a
+    // receipt line of it. False, with the reason in the call's error, when there is no stock to
+    // take from.
+    bool adjustByNewRow(AdjustCall &call);
 
     Recordset m_rstAdjust;
     bool m_inFoodBoxAdj = false; // the order's recompute inside Master_FBInv_Adj calls it back
