@@ -19,6 +19,25 @@ void insertPallets(PgConnection &c, const QString &userName, const QList<qint64>
                Variant(qint64(warehouseID))});
 }
 
+void insertPallet(PgConnection &c, const NewPallet &row)
+{
+    Variant created = Variant::null();
+    if (row.created) {
+        QDateTime when = *row.created;
+        when.setTime(QTime(when.time().hour(), when.time().minute(), when.time().second()));
+        created = Variant(when);
+    }
+    c.execute(QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, LogID, "
+                             "ProductID, ProductCatID, PalletIDBC, OriginalQty, WarehouseID) "
+                             "VALUES ($1, $2, COALESCE($3::timestamp, %1), $4, $5, $6, $7, "
+                             "$8::integer, $9)")
+                  .arg(row.serverSeconds ? QStringLiteral("LOCALTIMESTAMP(0)")
+                                         : QStringLiteral("LOCALTIMESTAMP(3)")),
+              {row.userName, Variant(row.palletID), created, Variant(row.logID),
+               Variant(row.productID), Variant(row.productCatID), row.barcode, row.originalQty,
+               Variant(row.warehouseID)});
+}
+
 void keepReceiptPalletsUnprinted(PgConnection &c, const QList<qint64> &palletIDs)
 {
     c.execute(QStringLiteral("UPDATE tblPallet SET Printed = 0 WHERE LogID <> 0 AND "

@@ -2,8 +2,13 @@
 
 // The rows of pallet numbers: receipt and product pallets (tblPallet) and an order's outbound
 // pallets (tblOBPallet).
+#include "dataserver/Variant.h"
+
+#include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace quiv {
 class DataServerCore;
@@ -17,6 +22,32 @@ namespace quiv::stock {
 // running transaction.
 void insertPallets(PgConnection &c, const QString &userName, const QList<qint64> &palletIDs,
                    long logID, long productID, long productCatID, long warehouseID);
+// One new pallet row of a receipt line (logID 0: of a product without receipt) in a warehouse,
+// made by the user, and how its writer stamps it: made at the caller's time to the second or,
+// without one, at the server's clock (to the millisecond, or to the nearest second); the bar
+// code and original quantity it starts with (null: left unset).
+struct NewPallet
+{
+    NewPallet(const QString &user, qint64 pallet, qint64 log, qint64 product, qint64 category,
+              qint64 warehouse)
+        : userName(user), palletID(pallet), logID(log), productID(product),
+          productCatID(category), warehouseID(warehouse)
+    {
+    }
+
+    QString userName;
+    qint64 palletID = 0;
+    qint64 logID = 0;
+    qint64 productID = 0;
+    qint64 productCatID = 0;
+    qint64 warehouseID = 0;
+    std::optional<QDateTime> created;
+    bool serverSeconds = false;
+    Variant barcode = Variant::null();
+    Variant originalQty = Variant::null();
+};
+// A step of the caller's running transaction.
+void insertPallet(PgConnection &c, const NewPallet &row);
 // Marks unprinted again those of the pallets that belong to a receipt.
 void keepReceiptPalletsUnprinted(PgConnection &c, const QList<qint64> &palletIDs);
 

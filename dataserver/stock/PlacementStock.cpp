@@ -98,16 +98,6 @@ void PlacementStock::setPreReceiptWeight(long logID, long productID)
         {key(logID), key(productID)});
 }
 
-void PlacementStock::insertPallet(const QString &userName, long palletID, long logID,
-                                  long productID, long productCatID, long warehouseID)
-{
-    run(QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, LogID, "
-                       "ProductID, ProductCatID, OriginalQty, WarehouseID) "
-                       "VALUES ($1, $2, $3, $4, $5, $6, 0, $7)"),
-        {Variant(userName), key(palletID), seconds(QDateTime::currentDateTime()), key(logID),
-         key(productID), key(productCatID), key(warehouseID)});
-}
-
 void PlacementStock::setPallet(long palletID, long logDetDetID)
 {
     run(QStringLiteral("UPDATE tblLogDetDet SET PalletID = $1 WHERE LogDetDetID = $2"),

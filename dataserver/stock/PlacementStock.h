@@ -42,9 +42,6 @@ public:
     void movePlacement(long locationID, long logDetDetID);
     // The received weight of a pre-receipt line is what its placement rows hold.
     void setPreReceiptWeight(long logID, long productID);
-    // A new pallet record of a receipt line, of no units yet, created now.
-    void insertPallet(const QString &userName, long palletID, long logID, long productID,
-                      long productCatID, long warehouseID);
     // One placement row goes on a pallet.
     void setPallet(long palletID, long logDetDetID);
 

@@ -18,7 +18,8 @@ std::optional<qint64> lockPreReceipt(PgConnection &c, qint64 logID)
     return r.Fields(0).isNull() ? 0 : r.Fields(0).toLong();
 }
 
-void receivePreReceipt(PgConnection &c, qint64 logID, const QDate &receivedOn, const QDateTime &now)
+void receivePreReceipt(PgConnection &c, qint64 logID, const QDateTime &received,
+                       const std::optional<QDateTime> &enteredAt)
 {
     c.execute(QStringLiteral("UPDATE tblLog SET LogType = 'Receipt' WHERE LogID = $1"),
               {Variant(logID)});
@@ -27,9 +28,16 @@ void receivePreReceipt(PgConnection &c, qint64 logID, const QDate &receivedOn, c
                            "FROM (SELECT DISTINCT LogID, ProductID FROM tblLogDet "
                            "WHERE LogID = $1) x"),
             {Variant(logID)});
-    c.execute(QStringLiteral("UPDATE tblLogDet SET ReceivedDate = $2, SysReceivedDate = $3 "
-                             "WHERE LogID = $1"),
-              {Variant(logID), Variant(receivedOn.startOfDay()), Variant(now)});
+    c.execute(QStringLiteral("UPDATE tblLogDet SET ReceivedDate = $2, SysReceivedDate = "
+                             "COALESCE($3::timestamp, LOCALTIMESTAMP(3)) WHERE LogID = $1"),
+              {Variant(logID), Variant(received),
+               enteredAt ? Variant(*enteredAt) : Variant::null()});
+}
+
+void clearPalletTagFlags(PgConnection &c, qint64 logID)
+{
+    c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 0 WHERE LogID = $1"),
+              {Variant(logID)});
 }
 
 namespace {

@@ -19,14 +19,16 @@ namespace quiv::stock {
 // longer a pre-receipt. A step of the caller's running transaction.
 std::optional<qint64> lockPreReceipt(PgConnection &c, qint64 logID);
 // Makes the pre-receipt a receipt: its lines' sums and the products' availability, and the
-// lines received on that day at that time. A step of the caller's running transaction.
-void receivePreReceipt(PgConnection &c, qint64 logID, const QDate &receivedOn,
-                       const QDateTime &now);
+// lines received at `received`, entered at `enteredAt` of the caller's clock or, without one,
+// at the server's clock. A step of the caller's running transaction.
+void receivePreReceipt(PgConnection &c, qint64 logID, const QDateTime &received,
+                       const std::optional<QDateTime> &enteredAt);
 // Marks sent to the national network those of these receipt lines (receipt, product and
 // category keys side by side) not marked yet. A step of the caller's running transaction.
 void markBlueReceiptsSent(PgConnection &c, const QList<qint64> &logIDs,
                           const QList<qint64> &productIDs, const QList<qint64> &categoryIDs);
-// Clears the "print pallet tag" flag of these receipt lines.
+// Clears the "print pallet tag" flag of every line of the receipt, or of these receipt lines.
+void clearPalletTagFlags(PgConnection &c, qint64 logID);
 void clearPalletTagFlags(PgConnection &c, const QList<qint64> &logIDs,
                          const QList<qint64> &productIDs, const QList<qint64> &categoryIDs);
 // Gives a product a new unit weight, and with it the placement rows and receipt lines of a

@@ -60,26 +60,6 @@ void ReceiptStock::deleteReceipt(qint64 logID)
     m_c.execute(QStringLiteral("CALL procUpdateSumLogDet($1, 0)"), {logID});
 }
 
-void ReceiptStock::receivePreReceipt(qint64 logID, const QDateTime &received)
-{
-    m_c.execute(QStringLiteral("UPDATE tblLog SET LogType = 'Receipt' WHERE LogID = $1"), {logID});
-    // Every line's sums in one call, each line rewritten once.
-    m_c.query(
-        QStringLiteral("SELECT procUpdateSumLogDetSet(array_agg(LogID), array_agg(ProductID)) "
-                       "FROM (SELECT DISTINCT LogID, ProductID FROM tblLogDet "
-                       "WHERE LogID = $1) x"),
-        {logID});
-    m_c.execute(QStringLiteral("UPDATE tblLogDet SET ReceivedDate = $2, SysReceivedDate = "
-                               "LOCALTIMESTAMP(3) WHERE LogID = $1"),
-                {logID, Variant(received)});
-}
-
-void ReceiptStock::clearPalletTagFlags(qint64 logID)
-{
-    m_c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 0 WHERE LogID = $1"),
-                {logID});
-}
-
 void ReceiptStock::setPalletTagFlags(qint64 logID)
 {
     m_c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 1 WHERE LogID = $1"),
@@ -97,15 +77,6 @@ Recordset ReceiptStock::palletLines(qint64 logID, bool automatic)
                        "(COALESCE(d.QuantityReceived, 0) <> 0 OR COALESCE(p.MixedProduct, 0) "
                        "<> 0) ORDER BY d.ProductID, d.ProductCatID FOR UPDATE OF d"),
         {logID, Variant(automatic)});
-}
-
-void ReceiptStock::insertPallet(const QString &userName, qint64 palletID, qint64 logID,
-                                qint64 productID, qint64 productCatID, qint64 warehouseID)
-{
-    m_c.execute(QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, "
-                               "LogID, ProductID, ProductCatID, PalletIDBC, WarehouseID) "
-                               "VALUES ($1, $2, LOCALTIMESTAMP(3), $3, $4, $5, '', $6)"),
-                {userName, palletID, logID, productID, productCatID, warehouseID});
 }
 
 void ReceiptStock::assignPallet(qint64 palletID, qint64 logID, qint64 productID)

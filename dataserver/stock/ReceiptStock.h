@@ -29,16 +29,11 @@ public:
     Recordset lockPlacements(qint64 logID);
     // The lines, placements, fees and markups go; the header stays, marked deleted.
     void deleteReceipt(qint64 logID);
-    // The pre-receipt becomes a receipt received on the date, its lines' sums recomputed.
-    void receivePreReceipt(qint64 logID, const QDateTime &received);
-    // The receipt's lines untick, or tick, their pallet-tag boxes.
-    void clearPalletTagFlags(qint64 logID);
+    // The receipt's lines tick their pallet-tag boxes.
     void setPalletTagFlags(qint64 logID);
     // The lines to make pallets for, under lock: ProductID, ProductCatID, the pallets wanted (one
     // per line when pallets are assigned by themselves) and those made.
     Recordset palletLines(qint64 logID, bool automatic);
-    void insertPallet(const QString &userName, qint64 palletID, qint64 logID, qint64 productID,
-                      qint64 productCatID, qint64 warehouseID);
     // The line's placements on no pallet go on the pallet.
     void assignPallet(qint64 palletID, qint64 logID, qint64 productID);
     // The stock locks of the products whose placements on the receipt are on no pallet.

@@ -10,16 +10,6 @@ Variant key(long value) { return Variant(qint64(value)); }
 
 } // namespace
 
-void TransformStock::insertPallet(const QString &userName, long palletID, long productID,
-                                  long categoryID, long warehouseID)
-{
-    m_c.execute(
-        QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, LogID, "
-                       "ProductID, ProductCatID, PalletIDBC, WarehouseID) VALUES ($1, $2, "
-                       "LOCALTIMESTAMP(0), 0, $3, $4, '', $5)"),
-        {Variant(userName), key(palletID), key(productID), key(categoryID), key(warehouseID)});
-}
-
 void TransformStock::markPalletPrinted(long palletID)
 {
     m_c.execute(QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE PalletID = $1 "
@@ -33,12 +23,6 @@ void TransformStock::flagPaperTags(long logID, long productID, long tags)
                                "THEN 1 ELSE 0 END, Pallets = CASE WHEN ProductID = $2 THEN $3 "
                                "ELSE Pallets END WHERE LogID = $1"),
                 {key(logID), key(productID), key(tags)});
-}
-
-void TransformStock::clearPaperTags(long logID)
-{
-    m_c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 0 WHERE LogID = $1"),
-                {key(logID)});
 }
 
 } // namespace quiv

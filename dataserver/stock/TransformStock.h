@@ -13,15 +13,10 @@ class TransformStock
 public:
     explicit TransformStock(PgConnection &c) : m_c(c) {}
 
-    // A new pallet of a transformed product, of no receipt, created now.
-    void insertPallet(const QString &userName, long palletID, long productID, long categoryID,
-                      long warehouseID);
     // The pallet's tag counts as printed (never pallet 0).
     void markPalletPrinted(long palletID);
     // Of the receipt's lines only the product's ticks its tag box, with its tag count.
     void flagPaperTags(long logID, long productID, long tags);
-    // The receipt's lines untick their tag boxes.
-    void clearPaperTags(long logID);
 
 private:
     PgConnection &m_c;

@@ -131,7 +131,7 @@ bool Run_ReceivePreReceipts(const BatchServices &s, lists::frmSearch &list)
                     if (offPallet)
                         return;
                 }
-                stock::receivePreReceipt(w.c(), row.key, now.date(), now);
+                stock::receivePreReceipt(w.c(), row.key, now.date().startOfDay(), now);
                 w.common.dataServer().Update_LastDonation(long(*donor));
             });
             if (gone)

@@ -3,6 +3,8 @@
 #include "dataserver/ExpiryOrder.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
+#include "dataserver/stock/PalletRows.h"
+#include "dataserver/stock/ReceiptLineUpkeep.h"
 #include "dataserver/stock/TransformStock.h"
 
 namespace quiv::desk::products::transform::queries {
@@ -246,7 +248,10 @@ Recordset incompletePallets(PgConnection &c, long productID, long warehouseID, l
 void insertPallet(PgConnection &c, const QString &userName, long palletID, long productID,
                   long categoryID, long warehouseID)
 {
-    TransformStock(c).insertPallet(userName, palletID, productID, categoryID, warehouseID);
+    stock::NewPallet row{userName, palletID, 0, productID, categoryID, warehouseID};
+    row.serverSeconds = true;
+    row.barcode = QString();
+    stock::insertPallet(c, row);
 }
 
 Recordset fromStock(PgConnection &c, const StockChoice &s)
@@ -346,6 +351,6 @@ void flagPaperTags(PgConnection &c, long logID, long productID, long tags)
     TransformStock(c).flagPaperTags(logID, productID, tags);
 }
 
-void clearPaperTags(PgConnection &c, long logID) { TransformStock(c).clearPaperTags(logID); }
+void clearPaperTags(PgConnection &c, long logID) { stock::clearPalletTagFlags(c, logID); }
 
 } // namespace quiv::desk::products::transform::queries

@@ -2,6 +2,7 @@
 
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/PalletRows.h"
 #include "desk/common/PalletTagQuery.h"
 #include "desk/common/StaticRows.h"
 
@@ -177,8 +178,10 @@ void setPreReceiptWeight(clsDataServer &data, long logID, long productID)
 void insertPallet(clsDataServer &data, const QString &userName, long palletID, long logID,
                   long productID, long productCatID, long warehouseID)
 {
-    PlacementStock(data.connection())
-        .insertPallet(userName, palletID, logID, productID, productCatID, warehouseID);
+    stock::NewPallet row{userName, palletID, logID, productID, productCatID, warehouseID};
+    row.created = QDateTime::currentDateTime();
+    row.originalQty = 0;
+    stock::insertPallet(data.connection(), row);
 }
 
 void updateSums(clsDataServer &data, long logID, long productID)

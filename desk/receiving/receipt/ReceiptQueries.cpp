@@ -3,6 +3,8 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/RecordLocks.h"
 #include "dataserver/SqlLiteral.h"
+#include "dataserver/stock/PalletRows.h"
+#include "dataserver/stock/ReceiptLineUpkeep.h"
 #include "dataserver/stock/ReceiptStock.h"
 #include "desk/common/AnyRow.h"
 
@@ -348,7 +350,7 @@ Recordset unpalleted(PgConnection &c, qint64 logID)
 
 void receivePreReceipt(PgConnection &c, qint64 logID, const QDateTime &received)
 {
-    ReceiptStock(c).receivePreReceipt(logID, received);
+    stock::receivePreReceipt(c, logID, received, std::nullopt);
 }
 
 void raiseLastDonation(PgConnection &c, qint64 logID)
@@ -364,7 +366,7 @@ void raiseLastDonation(PgConnection &c, qint64 logID)
 
 void clearPalletTagFlags(PgConnection &c, qint64 logID)
 {
-    ReceiptStock(c).clearPalletTagFlags(logID);
+    stock::clearPalletTagFlags(c, logID);
 }
 
 void setPalletTagFlags(PgConnection &c, qint64 logID) { ReceiptStock(c).setPalletTagFlags(logID); }
@@ -388,7 +390,9 @@ Recordset palletLines(PgConnection &c, qint64 logID, bool automatic)
 void insertPallet(PgConnection &c, const QString &userName, qint64 palletID, qint64 logID,
                   qint64 productID, qint64 productCatID, qint64 warehouseID)
 {
-    ReceiptStock(c).insertPallet(userName, palletID, logID, productID, productCatID, warehouseID);
+    stock::NewPallet row{userName, palletID, logID, productID, productCatID, warehouseID};
+    row.barcode = QString();
+    stock::insertPallet(c, row);
 }
 
 void assignPallet(PgConnection &c, qint64 palletID, qint64 logID, qint64 productID)

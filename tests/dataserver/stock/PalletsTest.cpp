@@ -1,4 +1,5 @@
 #include "dataserver/stock/AdjReasons.h"
+#include "dataserver/stock/PalletRows.h"
 #include "tests/dataserver/stock/StockTest.h"
 
 using namespace quiv;
@@ -349,3 +350,56 @@ TEST_F(CombinePallets, RefusesWithoutChangingAnything)
 }
 
 } // namespace
+
+using NewPallets = quiv::test::StockTest;
+
+// Each writer's pallet row as it stamps it: its time, bar code and original quantity.
+TEST_F(NewPallets, CarryTheirWritersStamp)
+{
+    using quiv::stock::NewPallet;
+    NewPallet atClient{QStringLiteral("ann"), 601, r1, 7, cat, wh};
+    atClient.created = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 876));
+    atClient.originalQty = 0;
+    NewPallet atServer{QStringLiteral("bob"), 602, r1, 7, cat, wh};
+    atServer.barcode = QString();
+    NewPallet toTheSecond{QStringLiteral("cy"), 603, 0, 7, cat, wh};
+    toTheSecond.serverSeconds = true;
+    toTheSecond.barcode = QString();
+    struct Case
+    {
+        NewPallet row;
+        QString expected; // user:log:barcode:original quantity, "-" for unset
+    };
+    const Case cases[] = {
+        {atClient, QStringLiteral("ann:%1:-:0").arg(r1)},
+        {atServer, QStringLiteral("bob:%1::-").arg(r1)},
+        {toTheSecond, QStringLiteral("cy:0::-")},
+    };
+    for (const Case &k : cases) {
+        stock::insertPallet(c(), k.row);
+        const QString where = QStringLiteral(" FROM tblPallet WHERE PalletID = %1 AND "
+                                             "WarehouseID = %2 AND ProductID = 7 AND "
+                                             "ProductCatID = %3")
+                                  .arg(k.row.palletID)
+                                  .arg(wh)
+                                  .arg(cat);
+        EXPECT_EQ(text(QStringLiteral("SELECT UserName || ':' || LogID || ':' || "
+                                      "COALESCE(PalletIDBC, '-') || ':' || "
+                                      "COALESCE(OriginalQty::text, '-')")
+                       + where),
+                  k.expected);
+        // Stamped to the second where the writer asks for it, else to the millisecond of now.
+        if (k.row.created || k.row.serverSeconds)
+            EXPECT_EQ(number(QStringLiteral("SELECT (EXTRACT(MILLISECONDS FROM DateCreated)::integer "
+                                            "% 1000)")
+                             + where),
+                      0);
+        else
+            EXPECT_EQ(number(QStringLiteral("SELECT (abs(EXTRACT(EPOCH FROM LOCALTIMESTAMP - "
+                                            "DateCreated)) < 60)::integer")
+                             + where),
+                      1);
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT DateCreated::text FROM tblPallet WHERE PalletID = 601")),
+              QStringLiteral("2024-05-06 07:08:09"));
+}
