@@ -29,13 +29,12 @@ void insertPallet(PgConnection &c, const NewPallet &row)
     }
     c.execute(QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, LogID, "
                              "ProductID, ProductCatID, PalletIDBC, OriginalQty, WarehouseID) "
-                             "VALUES ($1, $2, COALESCE($3::timestamp, %1), $4, $5, $6, $7, "
-                             "$8::integer, $9)")
-                  .arg(row.serverSeconds ? QStringLiteral("LOCALTIMESTAMP(0)")
-                                         : QStringLiteral("LOCALTIMESTAMP(3)")),
+                             "VALUES ($1, $2, COALESCE($3::timestamp, CASE WHEN $10::integer "
+                             "<> 0 THEN LOCALTIMESTAMP(0) ELSE LOCALTIMESTAMP(3) END), $4, $5, "
+                             "$6, $7, $8::integer, $9)"),
               {row.userName, Variant(row.palletID), created, Variant(row.logID),
                Variant(row.productID), Variant(row.productCatID), row.barcode, row.originalQty,
-               Variant(row.warehouseID)});
+               Variant(row.warehouseID), Variant(row.serverSeconds)});
 }
 
 void keepReceiptPalletsUnprinted(PgConnection &c, const QList<qint64> &palletIDs)
