@@ -270,82 +270,53 @@ QWidget *frmAgency::buildHeader()
 
 QLineEdit *frmAgency::line(int i, int width)
 {
-    auto *e = new QLineEdit(this);
-    e->setObjectName(QStringLiteral("txtFields_%1").arg(i));
-    if (const int limit = AgencyLogic::maxLength(i))
-        e->setMaxLength(limit);
-    if (width)
-        e->setMinimumWidth(e->fontMetrics().averageCharWidth() * width);
+    auto *e = lineBox(QStringLiteral("txtFields"), i, {AgencyLogic::maxLength(i), width},
+                      [this, i](const QString &t) { m_logic.txtFields_Change(i, t); });
     txtFields[i] = e;
-    watchBox(e);
-    connect(e, &QLineEdit::textEdited, this,
-            [this, i](const QString &t) { m_logic.txtFields_Change(i, t); });
     return e;
 }
 
 QPlainTextEdit *frmAgency::multi(int i)
 {
-    auto *e = new QPlainTextEdit(this);
-    e->setObjectName(QStringLiteral("txtFields_%1").arg(i));
-    e->setTabChangesFocus(true);
-    e->setMinimumHeight(e->fontMetrics().lineSpacing() * 3 + 10);
-    txtFields[i] = e;
-    watchBox(e);
-    connect(e, &QPlainTextEdit::textChanged, this, [this, i, e] {
+    auto *e = multiBox(QStringLiteral("txtFields"), i, 3, [this, i](const QString &t) {
         if (!m_showing)
-            m_logic.txtFields_Change(i, e->toPlainText());
+            m_logic.txtFields_Change(i, t);
     });
+    txtFields[i] = e;
     return e;
 }
 
 QCheckBox *frmAgency::check(int i, const QString &caption)
 {
-    auto *c = new QCheckBox(caption, this);
-    c->setObjectName(QStringLiteral("chkFields_%1").arg(i));
-    chkFields[i] = c;
-    watchBox(c, EnterMovesOn);
-    connect(c, &QCheckBox::clicked, this, [this, i](bool on) {
-        step(QStringLiteral("frmAgency.chkFields_Click"), [&] { m_logic.chkFields_Click(i, on); });
-    });
-    return c;
+    chkFields[i] =
+        checkBox(QStringLiteral("chkFields"), i, caption, EnterMovesOn, [this, i](bool on) {
+            step(QStringLiteral("frmAgency.chkFields_Click"),
+                 [&] { m_logic.chkFields_Click(i, on); });
+        });
+    return chkFields[i];
 }
 
 QComboBox *frmAgency::combo(int i)
 {
-    auto *c = new QComboBox(this);
-    c->setObjectName(QStringLiteral("cmbFields_%1").arg(i));
-    c->setMinimumContentsLength(14);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cmbFields[i] = c;
-    watchBox(c, EnterMovesOn);
-    connect(c, &QComboBox::activated, this, [this, i, c](int row) {
-        const QString k = c->itemData(row).toString();
+    cmbFields[i] = comboBox(QStringLiteral("cmbFields"), i, 14, [this, i](int row) {
+        const QString k = cmbFields[i]->itemData(row).toString();
         step(QStringLiteral("frmAgency.cmbFields_Click"), [&] { m_logic.cmbFields_Click(i, k); });
     });
-    return c;
+    return cmbFields[i];
 }
 
 QLineEdit *frmAgency::masked(int i)
 {
-    auto *e = new QLineEdit(this);
-    e->setObjectName(QStringLiteral("mskFields_%1").arg(i));
-    e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 15);
-    mskFields[i] = e;
-    watchBox(e, EnterMovesOn);
-    connect(e, &QLineEdit::textEdited, this,
-            [this, i](const QString &t) { m_logic.mskFields_Change(i, t); });
-    return e;
+    mskFields[i] = lineBox(QStringLiteral("mskFields"), i, {0, 15, false, EnterMovesOn},
+                           [this, i](const QString &t) { m_logic.mskFields_Change(i, t); });
+    return mskFields[i];
 }
 
 DatePicker *frmAgency::picker(int i, const QString &format)
 {
-    auto *p = new DatePicker(format, this);
-    p->setObjectName(QStringLiteral("dtpFields_%1").arg(i));
-    dtpFields[i] = p;
-    watchBox(p->edit, EnterMovesOn);
-    connect(p, &DatePicker::edited, this,
-            [this, i](const QDateTime &v) { m_logic.dtpFields_Change(i, v); });
-    return p;
+    dtpFields[i] = pickerBox(QStringLiteral("dtpFields"), i, format, true,
+                             [this, i](const QDateTime &v) { m_logic.dtpFields_Change(i, v); });
+    return dtpFields[i];
 }
 
 void frmAgency::buildGeneral1(QWidget *page)

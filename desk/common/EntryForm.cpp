@@ -1,4 +1,5 @@
 #include "desk/common/EntryForm.h"
+#include "desk/common/DatePicker.h"
 
 #include "desk/common/EntryLogic.h"
 #include "desk/common/FrontFrame.h"
@@ -9,8 +10,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -242,6 +245,68 @@ void EntryForm::watchBox(QWidget *box, int options)
 {
     box->setProperty(kBoxOptions, options);
     box->installEventFilter(this);
+}
+
+QLineEdit *EntryForm::lineBox(const QString &array, int index, const LineBox &how,
+                              std::function<void(const QString &)> edited)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(QStringLiteral("%1_%2").arg(array).arg(index));
+    if (how.maxLength)
+        e->setMaxLength(how.maxLength);
+    if (how.widthChars)
+        e->setMinimumWidth(e->fontMetrics().averageCharWidth() * how.widthChars);
+    e->setReadOnly(how.readOnly);
+    if (how.watch)
+        watchBox(e, how.watch);
+    connect(e, &QLineEdit::textEdited, this, std::move(edited));
+    return e;
+}
+
+QPlainTextEdit *EntryForm::multiBox(const QString &array, int index, int lines,
+                                    std::function<void(const QString &)> changed)
+{
+    auto *e = new QPlainTextEdit(this);
+    e->setObjectName(QStringLiteral("%1_%2").arg(array).arg(index));
+    e->setTabChangesFocus(true);
+    e->setMinimumHeight(e->fontMetrics().lineSpacing() * lines + 10);
+    watchBox(e);
+    connect(e, &QPlainTextEdit::textChanged, this,
+            [e, changed = std::move(changed)] { changed(e->toPlainText()); });
+    return e;
+}
+
+QCheckBox *EntryForm::checkBox(const QString &array, int index, const QString &caption, int watch,
+                               std::function<void(bool)> clicked)
+{
+    auto *c = new QCheckBox(caption, this);
+    c->setObjectName(QStringLiteral("%1_%2").arg(array).arg(index));
+    if (watch)
+        watchBox(c, watch);
+    connect(c, &QCheckBox::clicked, this, std::move(clicked));
+    return c;
+}
+
+QComboBox *EntryForm::comboBox(const QString &array, int index, int contents,
+                               std::function<void(int)> activated)
+{
+    auto *c = new QComboBox(this);
+    c->setObjectName(QStringLiteral("%1_%2").arg(array).arg(index));
+    c->setMinimumContentsLength(contents);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    watchBox(c, EnterMovesOn);
+    connect(c, &QComboBox::activated, this, std::move(activated));
+    return c;
+}
+
+DatePicker *EntryForm::pickerBox(const QString &array, int index, const QString &format,
+                                 bool canBeEmpty, std::function<void(const QDateTime &)> edited)
+{
+    auto *p = new DatePicker(format, this, canBeEmpty);
+    p->setObjectName(QStringLiteral("%1_%2").arg(array).arg(index));
+    watchBox(p->edit, EnterMovesOn);
+    connect(p, &DatePicker::edited, this, std::move(edited));
+    return p;
 }
 
 void EntryForm::watchRightClick(QWidget *widget)

@@ -15,10 +15,16 @@
 #include <initializer_list>
 
 class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QDateTime;
+class QLineEdit;
 class QMdiSubWindow;
+class QPlainTextEdit;
 
 namespace quiv::desk::common {
 
+class DatePicker;
 class EntryLogic;
 
 // The skeleton every entry form of the client shares: the command bar, the guarded command
@@ -156,6 +162,28 @@ protected:
     // text is selected when the box gets the focus.
     enum BoxOption { EnterMovesOn = 1, SelectOnFocus = 2 };
     void watchBox(QWidget *box, int options = EnterMovesOn | SelectOnFocus);
+
+    // The boxes of a control array, named after the array and the box's index ("txtFields_3"),
+    // watched with `watch` (0: not at all); each hands its change to the form's function.
+    struct LineBox
+    {
+        int maxLength = 0;  // 0: the box's own
+        int widthChars = 0; // the least width in average characters; 0: the box's own
+        bool readOnly = false;
+        int watch = EnterMovesOn | SelectOnFocus;
+    };
+    QLineEdit *lineBox(const QString &array, int index, const LineBox &how,
+                       std::function<void(const QString &)> edited);
+    // Several lines high; Tab moves on. `changed` gets the whole text at each change.
+    QPlainTextEdit *multiBox(const QString &array, int index, int lines,
+                             std::function<void(const QString &)> changed);
+    QCheckBox *checkBox(const QString &array, int index, const QString &caption, int watch,
+                        std::function<void(bool)> clicked);
+    // As wide as `contents` characters; `activated` gets the row picked.
+    QComboBox *comboBox(const QString &array, int index, int contents,
+                        std::function<void(int)> activated);
+    DatePicker *pickerBox(const QString &array, int index, const QString &format, bool canBeEmpty,
+                          std::function<void(const QDateTime &)> edited);
     // Right clicks on `widget` reach rightClick(widget) rather than the form's.
     void watchRightClick(QWidget *widget);
     // The frame's least size inside the main window.

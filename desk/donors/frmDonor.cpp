@@ -117,51 +117,37 @@ QLabel *frmDonor::label(int index, const QString &caption)
 
 QLineEdit *frmDonor::line(int index)
 {
-    auto *e = new QLineEdit(this);
-    e->setObjectName(QStringLiteral("txtFields_%1").arg(index));
-    if (const int limit = DonorLogic::maxLength(index))
-        e->setMaxLength(limit);
+    auto *e = lineBox(QStringLiteral("txtFields"), index, {DonorLogic::maxLength(index)},
+                      [this, index](const QString &t) { m_logic.txtFields_Change(index, t); });
     txtFields[size_t(index)] = e;
-    watchBox(e);
-    connect(e, &QLineEdit::textEdited, this,
-            [this, index](const QString &t) { m_logic.txtFields_Change(index, t); });
     return e;
 }
 
 QPlainTextEdit *frmDonor::multi(int index)
 {
-    auto *e = new QPlainTextEdit(this);
-    e->setObjectName(QStringLiteral("txtFields_%1").arg(index));
-    e->setTabChangesFocus(true);
-    e->setMinimumHeight(e->fontMetrics().lineSpacing() * 4 + 10);
-    txtFields[size_t(index)] = e;
-    watchBox(e);
-    connect(e, &QPlainTextEdit::textChanged, this, [this, index, e] {
+    auto *e = multiBox(QStringLiteral("txtFields"), index, 4, [this, index](const QString &t) {
         if (!m_showing)
-            m_logic.txtFields_Change(index, e->toPlainText());
+            m_logic.txtFields_Change(index, t);
     });
+    txtFields[size_t(index)] = e;
     return e;
 }
 
 QCheckBox *frmDonor::check(int index, const QString &caption)
 {
-    auto *c = new QCheckBox(caption, this);
-    c->setObjectName(QStringLiteral("chkFields_%1").arg(index));
+    auto *c = checkBox(QStringLiteral("chkFields"), index, caption, EnterMovesOn,
+                       [this, index](bool on) { m_logic.chkFields_Click(index, on); });
     chkFields[size_t(index)] = c;
-    watchBox(c, EnterMovesOn);
-    connect(c, &QCheckBox::clicked, this,
-            [this, index](bool on) { m_logic.chkFields_Click(index, on); });
     return c;
 }
 
 QComboBox *frmDonor::combo(int index)
 {
-    auto *c = new QComboBox(this);
-    c->setObjectName(QStringLiteral("cmbFields1_%1").arg(index));
-    c->setMinimumContentsLength(16);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto *c = comboBox(QStringLiteral("cmbFields1"), index, 16, [this, index](int row) {
+        m_logic.cmbFields1_Click(index, cmbFields1[size_t(index)]->itemData(row).toString());
+        refresh();
+    });
     cmbFields1[size_t(index)] = c;
-    watchBox(c, EnterMovesOn);
     if (index == kParentDonor) {
         // The parent donor may be typed by name.
         c->setEditable(true);
@@ -170,21 +156,15 @@ QComboBox *frmDonor::combo(int index)
         connect(c->lineEdit(), &QLineEdit::textEdited, this,
                 [this](const QString &t) { m_logic.cmbFields1_Change(kParentDonor, t); });
     }
-    connect(c, &QComboBox::activated, this, [this, index, c](int row) {
-        m_logic.cmbFields1_Click(index, c->itemData(row).toString());
-        refresh();
-    });
     return c;
 }
 
 common::DatePicker *frmDonor::picker(int index, bool canBeEmpty)
 {
-    auto *p = new common::DatePicker(QStringLiteral("MM/dd/yyyy"), this, canBeEmpty);
-    p->setObjectName(QStringLiteral("dtpFields_%1").arg(index));
+    auto *p =
+        pickerBox(QStringLiteral("dtpFields"), index, QStringLiteral("MM/dd/yyyy"), canBeEmpty,
+                  [this, index](const QDateTime &v) { m_logic.dtpFields_Change(index, v); });
     dtpFields[size_t(index)] = p;
-    watchBox(p->edit, EnterMovesOn);
-    connect(p, &common::DatePicker::edited, this,
-            [this, index](const QDateTime &v) { m_logic.dtpFields_Change(index, v); });
     return p;
 }
 
@@ -204,13 +184,9 @@ void frmDonor::build()
     h->setHorizontalSpacing(8);
     h->setVerticalSpacing(4);
     auto masked = [this](int i) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QStringLiteral("mskFields_%1").arg(i));
-        e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 15);
+        auto *e = lineBox(QStringLiteral("mskFields"), i, {0, 15, false, EnterMovesOn},
+                          [this, i](const QString &t) { m_logic.mskFields_Change(i, t); });
         mskFields[size_t(i)] = e;
-        watchBox(e, EnterMovesOn);
-        connect(e, &QLineEdit::textEdited, this,
-                [this, i](const QString &t) { m_logic.mskFields_Change(i, t); });
         return e;
     };
     // The first four rows alike: a field across the left columns, one at the right edge.

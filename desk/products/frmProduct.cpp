@@ -149,42 +149,31 @@ bool frmProduct::open(const OpenRequest &request)
 
 QLineEdit *frmProduct::line(int index)
 {
-    auto *edit = new QLineEdit(this);
-    edit->setObjectName(QStringLiteral("txtFields_%1").arg(index));
+    auto *edit =
+        lineBox(QStringLiteral("txtFields"), index, {},
+                [this, index](const QString &text) { m_logic.txtFields_Change(index, text); });
     m_txt[index] = edit;
-    watchBox(edit);
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, index](const QString &text) { m_logic.txtFields_Change(index, text); });
     return edit;
 }
 
 QCheckBox *frmProduct::check(int index, const QString &caption)
 {
-    auto *box = new QCheckBox(caption, this);
-    box->setObjectName(QStringLiteral("chkFields_%1").arg(index));
-    m_chk[index] = box;
-    watchBox(box, EnterMovesOn);
-    connect(box, &QCheckBox::clicked, this, [this, index](bool checked) {
-        m_logic.chkFields_Click(index, checked);
-        refresh();
-    });
-    return box;
+    m_chk[index] = checkBox(QStringLiteral("chkFields"), index, caption, EnterMovesOn,
+                            [this, index](bool checked) {
+                                m_logic.chkFields_Click(index, checked);
+                                refresh();
+                            });
+    return m_chk[index];
 }
 
 QComboBox *frmProduct::combo(int index)
 {
-    auto *box = new QComboBox(this);
-    box->setObjectName(QStringLiteral("cmbFields_%1").arg(index));
-    box->setMinimumContentsLength(14);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cmb[index] = box;
-    box->installEventFilter(this); // "?" opens the combo's pick list
-    watchBox(box, EnterMovesOn);
-    connect(box, &QComboBox::activated, this, [this, index](int row) {
+    auto *box = comboBox(QStringLiteral("cmbFields"), index, 14, [this, index](int row) {
         const QList<ProductQueries::ListItem> &list = m_logic.comboList(index);
         m_logic.cmbFields_Click(index,
                                 row >= 0 && row < list.size() ? list[row].key : Variant::null());
     });
+    m_cmb[index] = box; // the form's filter also opens the combo's pick list on "?"
     return box;
 }
 

@@ -224,27 +224,15 @@ bool frmOrder::open(const OpenRequest &request)
 
 QLineEdit *frmOrder::line(int index, bool readOnly)
 {
-    auto *edit = new QLineEdit(this);
-    edit->setObjectName(QStringLiteral("txtFields_%1").arg(index));
-    edit->setReadOnly(readOnly);
-    m_txt[index] = edit;
-    watchBox(edit, EnterMovesOn);
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, index](const QString &text) { m_logic.txtFields_Change(index, text); });
-    return edit;
+    m_txt[index] =
+        lineBox(QStringLiteral("txtFields"), index, {0, 0, readOnly, EnterMovesOn},
+                [this, index](const QString &text) { m_logic.txtFields_Change(index, text); });
+    return m_txt[index];
 }
 
 QComboBox *frmOrder::combo(int index)
 {
-    auto *box = new QComboBox(this);
-    box->setObjectName(QStringLiteral("cmbFields_%1").arg(index));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setMinimumContentsLength(12);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cmb[index] = box;
-    watchBox(box, EnterMovesOn);
-    connect(box, &QComboBox::activated, this, [this, index](int row) {
+    auto *box = comboBox(QStringLiteral("cmbFields"), index, 12, [this, index](int row) {
         if (m_filling)
             return;
         const auto &list = m_logic.comboList(index);
@@ -255,6 +243,9 @@ QComboBox *frmOrder::combo(int index)
         });
         afterLogic();
     });
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    m_cmb[index] = box;
     connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, index](const QString &text) {
         if (!m_filling)
             m_logic.cmbFields_Change(index, text);
@@ -264,15 +255,13 @@ QComboBox *frmOrder::combo(int index)
 
 QCheckBox *frmOrder::check(int index, const QString &caption)
 {
-    auto *box = new QCheckBox(caption, this);
-    box->setObjectName(QStringLiteral("chkFields_%1").arg(index));
-    m_chk[index] = box;
-    connect(box, &QCheckBox::clicked, this, [this, index](bool checked) {
-        ui::runCommand(QStringLiteral("frmOrder.chkFields_Click"),
-                       [&] { m_logic.chkFields_Click(index, checked); });
-        afterLogic();
-    });
-    return box;
+    m_chk[index] =
+        checkBox(QStringLiteral("chkFields"), index, caption, 0, [this, index](bool checked) {
+            ui::runCommand(QStringLiteral("frmOrder.chkFields_Click"),
+                           [&] { m_logic.chkFields_Click(index, checked); });
+            afterLogic();
+        });
+    return m_chk[index];
 }
 
 QDateTimeEdit *frmOrder::date(int index)
