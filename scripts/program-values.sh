@@ -18,23 +18,15 @@ set -euo pipefail
 cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 
 counts_file=scripts/program-values.counts
-folders=(desk console client)
-roots=(desk/main.cpp desk/windows/ProgramServices.cpp desk/windows/ProgramServices.h console/main.cpp
-       console/core/ProgramServices.cpp console/core/ProgramServices.h)
-. scripts/ratchet.sh
+. scripts/composition-roots.sh
 list=$(ratchet_list "$@")
 
 # A call, a declaration or an address of fromGlobals() or of a helper built on it
 # (xServicesFromGlobals): a registration handed &xServicesFromGlobals reads them as well.
 pattern='[fF]romGlobals\b'
 
-sources() { find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z; }
-
 # Every line that names one, outside the roots.
-hits=$(
-  sources | { xargs -0 -r grep -HnE "$pattern" || true; } |
-    { grep -vE "^($(IFS='|'; echo "${roots[*]}")):" || true; }
-)
+hits=$(ratchet_hits "$pattern")
 ratchet program-values "$counts_file" "$list" "lines outside the composition roots" \
   "To mend it: take a common::ClientContext & (or the services made from it) from whoever makes
 the window or runs the command, as the registrations are given one by desk/main.cpp, and ask it

@@ -55,3 +55,14 @@ ratchet() {
   echo "$name: $total $what in all"
   return "$status"
 }
+
+# The lines ("file:line:text") matching the extended regular expression PATTERN in the C++ sources
+# under the folders of the array `folders`, leaving out the files of the array `roots`.
+#
+# usage: hits=$(ratchet_hits PATTERN)
+ratchet_hits() {
+  local pattern=$1
+  find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
+    { xargs -0 -r grep -HnE "$pattern" || true; } |
+    { grep -vE "^($(IFS='|'; echo "${roots[*]}")):" || true; }
+}
