@@ -6,7 +6,6 @@
 #include "desk/common/Reports.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "grid/GridView.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/ReportComponent.h"
@@ -64,13 +63,8 @@ BatchServices batchServices(common::ClientContext &context)
 {
     BatchServices s;
     s.list = lists::searchServices(context);
-    s.transDatesOverride = g().gTransDatesOverride;
-    s.reloadSettings = [] {
-        Recordset fresh;
-        if (g().gDataServer
-            && g().gDataServer->GetRst_Static(QStringLiteral("SELECT * FROM tblFoodBank"), fresh))
-            g().rstFoodBank = fresh;
-    };
+    s.transDatesOverride = s.list.transDatesOverride;
+    s.reloadSettings = s.list.reloadSettings;
     return s;
 }
 

@@ -9,6 +9,7 @@ class QMainWindow;
 
 namespace quiv {
 class Dialogs;
+class Recordset;
 class clsDataServer;
 class clsSYSServer;
 namespace reports {
@@ -46,6 +47,18 @@ struct Services
 
     // The condition the interop list reports over its rows (gInteropFilter).
     QString interopFilter;
+
+    // The food bank's settings row (tblFoodBank) as the program holds it, and the step that reads
+    // it again from the data server; nullptr and empty in services a test filled without them.
+    const Recordset *settings = nullptr;
+    std::function<void()> reloadSettings;
+    // The user may enter transactions dated on or before the close date (gTransDatesOverride).
+    bool transDatesOverride = false;
+    // The record and the receipt the last list choice pointed at (gSelectedID, gSelectedLogID),
+    // which the context commands and the forms opened from a list read; nullptr in services a
+    // test filled without them.
+    long *selection = nullptr;
+    long *selectionLog = nullptr;
 
     // Registry application of the client's own settings.
     QString programTitle = QStringLiteral("quivdesk");

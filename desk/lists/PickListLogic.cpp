@@ -5,7 +5,6 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/ClientContext.h"
-#include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <cmath>
@@ -156,11 +155,18 @@ void setGroupEmailSender(GroupEmailSender sender) { installedSender() = std::mov
 
 const GroupEmailSender &groupEmailSender() { return installedSender(); }
 
-long &PickListServices::selected() const { return selectedID ? *selectedID : g().gSelectedID; }
+long &PickListServices::selected() const
+{
+    if (long *chosen = selectedID ? selectedID : selection)
+        return *chosen;
+    return unchosen;
+}
 
 long &PickListServices::selectedLog() const
 {
-    return selectedLogID ? *selectedLogID : g().gSelectedLogID;
+    if (long *chosen = selectedLogID ? selectedLogID : selectionLog)
+        return *chosen;
+    return unchosenLog;
 }
 
 PickTargets &PickListServices::writeTargets() const

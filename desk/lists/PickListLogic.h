@@ -87,9 +87,12 @@ const GroupEmailSender &groupEmailSender();
 
 struct PickListServices : common::Services
 {
-    // gSelectedID and gSelectedLogID; nullptr: the program-wide ones.
+    // The list's own record and receipt choice; nullptr: the program's (selection and
+    // selectionLog), or with neither the services' own.
     long *selectedID = nullptr;
     long *selectedLogID = nullptr;
+    mutable long unchosen = 0;
+    mutable long unchosenLog = 0;
     // Folder of the layout files; empty: the user folder.
     QString layoutFolder;
     PickTargets *targets = nullptr; // nullptr: the program-wide one

@@ -7,7 +7,6 @@
 #include "desk/lists/ShownForm.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/DateReading.h"
 #include "platform/text/TextFormats.h"
@@ -78,11 +77,14 @@ SearchServices withListHooks(common::Services base)
     static_cast<common::Services &>(s) = std::move(base);
     // Entry forms go into the main window's area, the modal ones too: they hold the list's row.
     s.showForm = [](QWidget *form, bool) { FormRegistry::instance().host(form); };
-    s.selectedID = [](long key) { g().gSelectedID = key; };
+    s.selectedID = [selection = s.selection](long key) {
+        if (selection)
+            *selection = key;
+    };
     s.popUpMenu = [](const QString &context) { LetsPopUpMenu(context); };
-    if (g().rstFoodBank.isOpen() && !g().rstFoodBank.eof()) {
+    if (s.settings && s.settings->isOpen() && !s.settings->eof()) {
         try {
-            s.useBarcode = g().rstFoodBank.Fields(QStringLiteral("UseBarcode")).toLong() != 0;
+            s.useBarcode = s.settings->Fields(QStringLiteral("UseBarcode")).toLong() != 0;
         } catch (const DataServerError &e) {
             ui::journal(QStringLiteral("UseBarcode: ") + e.display());
         }

@@ -49,6 +49,17 @@ common::Services fromGlobals(const common::ClientContext &context)
     s.reportsPath = gl.gReportsPath;
     s.customReportsPath = gl.gCustomReportsPath;
     s.interopFilter = gl.gInteropFilter;
+    s.settings = &gl.rstFoodBank;
+    s.reloadSettings = [] {
+        Globals &now = g();
+        Recordset fresh;
+        if (now.gDataServer
+            && now.gDataServer->GetRst_Static(QStringLiteral("SELECT * FROM tblFoodBank"), fresh))
+            now.rstFoodBank = fresh;
+    };
+    s.transDatesOverride = gl.gTransDatesOverride;
+    s.selection = &gl.gSelectedID;
+    s.selectionLog = &gl.gSelectedLogID;
     s.pointer = [](bool busy) {
         if (busy)
             ui::showHourglass();

@@ -3,7 +3,6 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "desk/common/SqlText.h"
-#include "desk/shell/Globals.h"
 
 namespace quiv::desk::orders {
 namespace {
@@ -269,12 +268,6 @@ QString OrderListSQL(const QString &listKey, long agencyID, long orderID, long p
     if (listKey == QLatin1String("ProductOrders"))
         return productOrders(productID, options);
     return {};
-}
-
-QString OrderListSQL(const QString &listKey, long agencyID, long orderID, long productID)
-{
-    return OrderListSQL(listKey, agencyID, orderID, productID,
-                        OrderListOptions::fromSettings(g().rstFoodBank));
 }
 
 } // namespace quiv::desk::orders

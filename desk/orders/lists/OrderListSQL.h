@@ -32,10 +32,6 @@ struct OrderListOptions
 QString OrderListSQL(const QString &listKey, long agencyID, long orderID, long productID,
                      const OrderListOptions &options);
 
-// The same with the running client's settings row.
-QString OrderListSQL(const QString &listKey, long agencyID = 0, long orderID = 0,
-                     long productID = 0);
-
 // The ship-via code is joined on its key alone: a WHERE clause on the order summary keeps only
 // orders without one or with one of the ship-via code type.
 inline const QString kShipViaCondition =

@@ -1,5 +1,6 @@
 #include "desk/orders/recurring/ROList.h"
 
+#include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/orders/lists/KeptList.h"
@@ -28,9 +29,9 @@ QString batchesSQL(const char *completed)
 }
 
 // Orders confirmed between two days, the later one up to its midnight.
-QString ordersSQL(const QDate &older, const QDate &newer)
+QString ordersSQL(const OrderListOptions &options, const QDate &older, const QDate &newer)
 {
-    return OrderListSQL(QStringLiteral("OrderHdrSum"))
+    return OrderListSQL(QStringLiteral("OrderHdrSum"), 0, 0, 0, options)
            + QStringLiteral(" WHERE ConfirmedDate IS "
                             "NOT NULL AND ")
            + kShipViaCondition + QStringLiteral(" AND ConfirmedDate >= ") + sql::date(older)
@@ -42,14 +43,18 @@ QString ordersSQL(const QDate &older, const QDate &newer)
 
 void setROListProperties(lists::SearchLogic &logic, const QString &connectData, const QDate &today)
 {
+    // The order summary follows the settings row the client read at its start.
+    const Recordset *settings = logic.services().settings;
+    const OrderListOptions options =
+        settings ? OrderListOptions::fromSettings(*settings) : OrderListOptions{};
     setListViews(logic, QStringLiteral("RO"), QStringLiteral("ROID"), connectData,
                  QStringLiteral("frmRO"),
                  {{QStringLiteral("Recurring - Open"), batchesSQL("= 0")},
                   {QStringLiteral("Recurring - Closed"), batchesSQL("<> 0")},
                   {QStringLiteral("Orders Picked Up 91 - 180 Days"),
-                   ordersSQL(today.addDays(-180), today.addDays(-91))},
+                   ordersSQL(options, today.addDays(-180), today.addDays(-91))},
                   {QStringLiteral("Orders Picked Up 181 - 365 Days"),
-                   ordersSQL(today.addDays(-365), today.addDays(-181))}});
+                   ordersSQL(options, today.addDays(-365), today.addDays(-181))}});
 }
 
 lists::frmSearch *ShowROList(const lists::SearchServices &services, QWidget *parent)

@@ -70,5 +70,32 @@ TEST(ProgramContext, ANewWarehouseIsCaptionedOnTheMainWindowOfTheMoment)
     gl.gWarehouseName = warehouseName;
 }
 
+// The list windows and the batch commands are handed the program's choice and settings row
+// through the services: what they write there is what the context commands and the next
+// window read.
+TEST(ProgramContext, TheServicesCarryTheProgramsChoiceAndSettings)
+{
+    desk::Globals &gl = desk::g();
+    const long selected = gl.gSelectedID, selectedLog = gl.gSelectedLogID;
+    const bool override = gl.gTransDatesOverride;
+    gl.gTransDatesOverride = true;
+    ClientContext context(&desk::fromGlobals);
+    const Services s = context.services();
+    EXPECT_EQ(s.settings, &gl.rstFoodBank);
+    EXPECT_TRUE(s.transDatesOverride);
+    ASSERT_NE(s.selection, nullptr);
+    ASSERT_NE(s.selectionLog, nullptr);
+    *s.selection = 41;
+    *s.selectionLog = 42;
+    EXPECT_EQ(gl.gSelectedID, 41);
+    EXPECT_EQ(gl.gSelectedLogID, 42);
+    ASSERT_TRUE(s.reloadSettings);
+    s.reloadSettings(); // no data server: the row is left as it is
+
+    gl.gSelectedID = selected;
+    gl.gSelectedLogID = selectedLog;
+    gl.gTransDatesOverride = override;
+}
+
 } // namespace
 } // namespace quiv::test

@@ -34,15 +34,16 @@ protected:
     void SetUp() override
     {
         RecurringDb::SetUp();
-        desk::g().rstFoodBank = db.data_db().query(QStringLiteral("SELECT * FROM tblFoodBank"));
+        settings = db.data_db().query(QStringLiteral("SELECT * FROM tblFoodBank"));
     }
-    void TearDown() override { desk::g().rstFoodBank = Recordset(); }
 
     desk::lists::SearchServices listServices()
     {
         desk::lists::SearchServices s = listServicesOn(services(), db, layouts, registry);
+        s.settings = &settings;
         return s;
     }
+    Recordset settings;
     static QStringList references(desk::lists::frmSearch &w)
     {
         QStringList out;
