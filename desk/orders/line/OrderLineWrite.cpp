@@ -127,36 +127,36 @@ void recommitLine(clsDataServer &ds, PgConnection &c, const LineWrite &write,
     const bool changedQty = quantity != line.lngOldQuantity;
     const bool changedPrice = price.toDouble() != line.dblUnitPrice,
                changedFee = fee != line.dblSFeePerLb;
-    if (!changedQty && !changedPrice && !changedFee) {
-        // Nothing to commit again.
-    } else if (write.settings.useBarCode && !changedQty) {
+    if (!changedQty && !changedPrice && !changedFee)
+        return; // nothing to commit again
+    if (write.settings.useBarCode && !changedQty) {
         if (changedFee)
             Q::setPiecesServiceFee(c, key, fee);
         if (changedPrice)
             Q::setPiecesPurchCost(c, key, price);
-    } else {
-        long release = 0;
-        if (isPickedUp && quantity < line.lngOldQuantity)
-            release = line.lngOldQuantity - quantity;
-        if (line.lngOldQuantity != 0)
-            ds.UnAllocate(write.userName, key, release);
-        if (foodBox)
-            release = 0;
-        if (quantity != 0 && release == 0 && p["NonInventory"].toLong() == 0) {
-            const bool useSFee = fee != detail::boxFee(line.box.feeTag) || fee != line.dblSFeePerLb;
-            const bool usePCost = price != detail::boxPrice(line.box.priceTag);
-            ds.Allocate(key, price.toDouble(), fee, useSFee, usePCost);
-            // A new line, or one whose stock was all given back above, holds what the
-            // commitment took; its stamp goes with the sums.
-            stampPicked = (addNew || line.lngOldQuantity != 0) && !foodBox;
-            const long held = stampPicked ? ds.lastAllocated()
-                                          : Q::markPickedAndCommitted(c, key, write.userName);
-            holdsStock = held > 0;
-            if (!foodBox && held < quantity) {
-                // Someone took stock since it was counted: the line keeps what it holds.
-                Q::reduceToCommitted(c, key, held);
-                w.committed = held;
-            }
+        return;
+    }
+    long release = 0;
+    if (isPickedUp && quantity < line.lngOldQuantity)
+        release = line.lngOldQuantity - quantity;
+    if (line.lngOldQuantity != 0)
+        ds.UnAllocate(write.userName, key, release);
+    if (foodBox)
+        release = 0;
+    if (quantity != 0 && release == 0 && p["NonInventory"].toLong() == 0) {
+        const bool useSFee = fee != detail::boxFee(line.box.feeTag) || fee != line.dblSFeePerLb;
+        const bool usePCost = price != detail::boxPrice(line.box.priceTag);
+        ds.Allocate(key, price.toDouble(), fee, useSFee, usePCost);
+        // A new line, or one whose stock was all given back above, holds what the
+        // commitment took; its stamp goes with the sums.
+        stampPicked = (addNew || line.lngOldQuantity != 0) && !foodBox;
+        const long held = stampPicked ? ds.lastAllocated()
+                                      : Q::markPickedAndCommitted(c, key, write.userName);
+        holdsStock = held > 0;
+        if (!foodBox && held < quantity) {
+            // Someone took stock since it was counted: the line keeps what it holds.
+            Q::reduceToCommitted(c, key, held);
+            w.committed = held;
         }
     }
 }
