@@ -66,13 +66,56 @@ void present(lists::frmSearch *w, const lists::SearchServices &s)
     s.setPointer(false);
 }
 
-void hideTabs(lists::frmSearch *w, int from)
+// The tab buttons from the first, the others hidden with their separators, and the New button.
+void setTabs(lists::frmSearch *w, const QStringList &tabs, const QString &newRecord)
 {
-    for (int i = from; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i) {
+        if (i < tabs.size()) {
+            w->setAction(i, true, tabs[i]);
+            continue;
+        }
         w->setAction(i, false);
         if (w->cmdSeparator[size_t(i)])
             w->cmdSeparator[size_t(i)]->setVisible(false);
     }
+    w->setAction(client::ActionStrip::kNewRecord, true, newRecord);
+}
+
+// A kept list of headers of one type: its tabs are the header view under each condition.
+struct HeaderList
+{
+    QString window; // the kept window's name
+    QString name;   // PassName
+    QStringList captions;
+    QStringList conditions; // each after the header view's own
+    QStringList tabs;       // the tab buttons
+    QString newRecord;
+};
+
+lists::frmSearch *showHeaderList(const HeaderList &list, const lists::SearchServices &s,
+                                 QWidget *parent)
+{
+    s.setPointer(true);
+    QCoreApplication::processEvents();
+    bool created = false;
+    lists::frmSearch *w = ensure(list.window, s, parent, created);
+    if (created) {
+        lists::ListProperties l = w->logic().list();
+        common(l, list.name, s);
+        const QString base = Get_ReceiptSQL(s.dataServer(), QStringLiteral("LogHdrSum"));
+        l.PassCAP = {};
+        l.PassSQL = {};
+        for (qsizetype i = 0; i < list.captions.size(); ++i) {
+            l.PassCAP[size_t(i)] = list.captions[i];
+            l.PassSQL[size_t(i)] = base + list.conditions[i];
+        }
+        w->logic().setList(l);
+        w->setWindowTitle(l.PassCAP[0]);
+    }
+    w->logic().setQueryIndex(0);
+    setTabs(w, list.tabs, list.newRecord);
+    present(w, s);
+    return w;
 }
 
 } // namespace
@@ -223,11 +266,10 @@ lists::frmSearch *Show_ReceiptSearch(const lists::SearchServices &s, const QStri
         setReceiptTabs(l, s.dataServer(), today);
         w->setWindowTitle(l.list().PassCAP[0]);
     }
-    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("   &1   Open"));
-    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral("   &2   90 Days"));
-    w->setAction(client::ActionStrip::kQuery3, true, QStringLiteral("   &3   91-180"));
-    w->setAction(client::ActionStrip::kQuery4, true, QStringLiteral("   &4   181-365"));
-    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("   &New Receipt"));
+    setTabs(w,
+            {QStringLiteral("   &1   Open"), QStringLiteral("   &2   90 Days"),
+             QStringLiteral("   &3   91-180"), QStringLiteral("   &4   181-365")},
+            QStringLiteral("   &New Receipt"));
     if (!mode.isEmpty()) {
         w->setWindowTitle(m.caption);
         if (!m.listName.isEmpty())
@@ -266,96 +308,49 @@ lists::frmSearch *Show_ReceiptInquiry(const lists::SearchServices &s, long logID
     if (!parent)
         s.registry().host(w);
     w->setWindowTitle(w->logic().list().PassCAP[0]);
-    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("   &1 Inquiry"));
-    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral("   &2 With Orders"));
-    hideTabs(w, 2);
-    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("   &New Receipt"));
+    setTabs(w, {QStringLiteral("   &1 Inquiry"), QStringLiteral("   &2 With Orders")},
+            QStringLiteral("   &New Receipt"));
     present(w, s);
     return w;
 }
 
 lists::frmSearch *Show_PreReceipts(const lists::SearchServices &s, QWidget *parent)
 {
-    s.setPointer(true);
-    QCoreApplication::processEvents();
-    bool created = false;
-    lists::frmSearch *w = ensure(QStringLiteral("PreReceipts"), s, parent, created);
-    if (created) {
-        lists::ListProperties l = w->logic().list();
-        common(l, QStringLiteral("PreReceipt"), s);
-        l.PassCAP = {QStringLiteral("Pre-Receipts"), {}, {}, {}};
-        l.PassSQL = {Get_ReceiptSQL(s.dataServer(), QStringLiteral("LogHdrSum"))
-                         + QStringLiteral("AND tblLog.LogType = 'PreReceipt' AND ") + kNotVoided,
-                     {},
-                     {},
-                     {}};
-        w->logic().setList(l);
-        w->setWindowTitle(l.PassCAP[0]);
-    }
-    w->logic().setQueryIndex(0);
-    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("    &1 Pre-Receipts"));
-    hideTabs(w, 1);
-    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("     &New PreReceipt"));
-    present(w, s);
-    return w;
+    return showHeaderList({QStringLiteral("PreReceipts"),
+                           QStringLiteral("PreReceipt"),
+                           {QStringLiteral("Pre-Receipts")},
+                           {QStringLiteral("AND tblLog.LogType = 'PreReceipt' AND ") + kNotVoided},
+                           {QStringLiteral("    &1 Pre-Receipts")},
+                           QStringLiteral("     &New PreReceipt")},
+                          s, parent);
 }
 
 lists::frmSearch *Show_POs(const lists::SearchServices &s, QWidget *parent)
 {
-    s.setPointer(true);
-    QCoreApplication::processEvents();
-    bool created = false;
-    lists::frmSearch *w = ensure(QStringLiteral("POs"), s, parent, created);
-    if (created) {
-        lists::ListProperties l = w->logic().list();
-        common(l, QStringLiteral("PO"), s);
-        const QString base = Get_ReceiptSQL(s.dataServer(), QStringLiteral("LogHdrSum"))
-                             + QStringLiteral("AND tblLog.LogType = 'PO' AND ");
-        // The closed tab gets a caption of its own, so that choosing it names what it shows.
-        l.PassCAP = {QStringLiteral("PO"), QStringLiteral("PO Closed"), {}, {}};
-        l.PassSQL = {base + kNotVoided + QStringLiteral(" AND tblLog.Closed = 0"),
-                     base + QStringLiteral("(NOT (") + kNotVoided
-                         + QStringLiteral(") OR tblLog.Closed <> 0)"),
-                     {},
-                     {}};
-        w->logic().setList(l);
-        w->setWindowTitle(l.PassCAP[0]);
-    }
-    w->logic().setQueryIndex(0);
-    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("    &1 PO"));
-    w->setAction(client::ActionStrip::kQuery2, true, QStringLiteral(" &2 Closed"));
-    hideTabs(w, 2);
-    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("     &New PO"));
-    present(w, s);
-    return w;
+    const QString po = QStringLiteral("AND tblLog.LogType = 'PO' AND ");
+    // The closed tab gets a caption of its own, so that choosing it names what it shows.
+    return showHeaderList(
+        {QStringLiteral("POs"),
+         QStringLiteral("PO"),
+         {QStringLiteral("PO"), QStringLiteral("PO Closed")},
+         {po + kNotVoided + QStringLiteral(" AND tblLog.Closed = 0"),
+          po + QStringLiteral("(NOT (") + kNotVoided + QStringLiteral(") OR tblLog.Closed <> 0)")},
+         {QStringLiteral("    &1 PO"), QStringLiteral(" &2 Closed")},
+         QStringLiteral("     &New PO")},
+        s, parent);
 }
 
 lists::frmSearch *Show_POApproval(const lists::SearchServices &s, QWidget *parent)
 {
-    s.setPointer(true);
-    QCoreApplication::processEvents();
-    bool created = false;
-    lists::frmSearch *w = ensure(QStringLiteral("POApproval"), s, parent, created);
-    if (created) {
-        lists::ListProperties l = w->logic().list();
-        common(l, QStringLiteral("POApproval"), s);
-        l.PassCAP = {QStringLiteral("PO Approval Needed"), {}, {}, {}};
-        l.PassSQL = {Get_ReceiptSQL(s.dataServer(), QStringLiteral("LogHdrSum"))
-                         + QStringLiteral("AND tblLog.LogType = 'PO' AND tblLog.Approved <> 1 "
-                                          "AND ")
-                         + kNotVoided + QStringLiteral(" AND tblLog.Closed <> 1"),
-                     {},
-                     {},
-                     {}};
-        w->logic().setList(l);
-        w->setWindowTitle(l.PassCAP[0]);
-    }
-    w->logic().setQueryIndex(0);
-    w->setAction(client::ActionStrip::kQuery1, true, QStringLiteral("    &1 PO Approval"));
-    hideTabs(w, 1);
-    w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("     &New PO"));
-    present(w, s);
-    return w;
+    return showHeaderList(
+        {QStringLiteral("POApproval"),
+         QStringLiteral("POApproval"),
+         {QStringLiteral("PO Approval Needed")},
+         {QStringLiteral("AND tblLog.LogType = 'PO' AND tblLog.Approved <> 1 AND ") + kNotVoided
+          + QStringLiteral(" AND tblLog.Closed <> 1")},
+         {QStringLiteral("    &1 PO Approval")},
+         QStringLiteral("     &New PO")},
+        s, parent);
 }
 
 namespace {
