@@ -519,89 +519,85 @@ bool PlacementLogic::Save_frmLogDetDet()
     QString failure;
     bool adjustRefused = false;
     long savedPallet = pallet;
-    try {
-        perform(data().connection(), [&] {
-            failure.clear();
-            adjustRefused = false;
-            m_layout.hold(data().connection());
-            // The stock locks first, in the house order, as every stock writer takes them: the
-            // line's product and whatever else lies on the pallet.
-            PlacementStock(data().connection()).lockProductAndPallet(warehouse, productID, pallet);
-            if (!addNew && m_useBarcode && pallet != 0) {
-                Q::setPalletHold(data(), pallet, m_r.onHold, m_r.expireDate);
-                for (Recordset pairs = Q::palletLines(data(), pallet); !pairs.eof();
-                     pairs.MoveNext())
-                    Q::updateSums(data(), asLong(pairs.Fields(0)), asLong(pairs.Fields(1)));
-            }
-            if (moved) {
-                if (moveKind == MoveKind::Pallet)
-                    Q::movePallet(data(), newLocation, placementLong("PalletID"),
-                                  placementLong("LogID"));
-                else if (moveKind == MoveKind::Line)
-                    Q::moveLineAt(data(), newLocation, productID, catID, logID,
-                                  placementLong("LocationID"));
-                else
-                    Q::movePlacement(data(), newLocation, placementLong("LogDetDetID"));
-                writeJournal(kMove);
-            }
-            if (!adjust)
-                return;
-            long qtyAdjust = long(std::llround(qty));
-            double weightAdjust = weight;
-            if (!addNew) {
-                const Recordset row =
-                    Q::rowToAdjust(data(), productID, catID, logID, warehouse, newLocation, pallet);
-                if (row.eof())
-                    throw DataServerError(0, QStringLiteral("PlacementLogic"),
-                                          QStringLiteral("No available records to adjust!"));
-                long rowLog = asLong(row.Fields(QStringLiteral("LogID")));
-                long rowLocation = asLong(row.Fields(QStringLiteral("LocationID")));
-                if (!data().Master_Inv_Adj(asLong(row.Fields(QStringLiteral("WarehouseID"))),
-                                           asLong(row.Fields(QStringLiteral("ProductID"))),
-                                           asLong(row.Fields(QStringLiteral("ProductCatID"))),
-                                           rowLog, rowLocation,
-                                           asLong(row.Fields(QStringLiteral("PalletID"))),
-                                           m_s.common.userName, reasonCode, comment, qtyAdjust,
-                                           weightAdjust, failure, QDateTime::currentDateTime())) {
-                    adjustRefused = true;
+    const bool written = stockWrite(
+        [&] {
+            perform(data().connection(), [&] {
+                failure.clear();
+                adjustRefused = false;
+                m_layout.hold(data().connection());
+                // The stock locks first, in the house order, as every stock writer takes them: the
+                // line's product and whatever else lies on the pallet.
+                PlacementStock(data().connection())
+                    .lockProductAndPallet(warehouse, productID, pallet);
+                if (!addNew && m_useBarcode && pallet != 0) {
+                    Q::setPalletHold(data(), pallet, m_r.onHold, m_r.expireDate);
+                    for (Recordset pairs = Q::palletLines(data(), pallet); !pairs.eof();
+                         pairs.MoveNext())
+                        Q::updateSums(data(), asLong(pairs.Fields(0)), asLong(pairs.Fields(1)));
+                }
+                if (moved) {
+                    if (moveKind == MoveKind::Pallet)
+                        Q::movePallet(data(), newLocation, placementLong("PalletID"),
+                                      placementLong("LogID"));
+                    else if (moveKind == MoveKind::Line)
+                        Q::moveLineAt(data(), newLocation, productID, catID, logID,
+                                      placementLong("LocationID"));
+                    else
+                        Q::movePlacement(data(), newLocation, placementLong("LogDetDetID"));
+                    writeJournal(kMove);
+                }
+                if (!adjust)
                     return;
+                long qtyAdjust = long(std::llround(qty));
+                double weightAdjust = weight;
+                if (!addNew) {
+                    const Recordset row = Q::rowToAdjust(data(), productID, catID, logID, warehouse,
+                                                         newLocation, pallet);
+                    if (row.eof())
+                        throw DataServerError(0, QStringLiteral("PlacementLogic"),
+                                              QStringLiteral("No available records to adjust!"));
+                    long rowLog = asLong(row.Fields(QStringLiteral("LogID")));
+                    long rowLocation = asLong(row.Fields(QStringLiteral("LocationID")));
+                    if (!data().Master_Inv_Adj(
+                            asLong(row.Fields(QStringLiteral("WarehouseID"))),
+                            asLong(row.Fields(QStringLiteral("ProductID"))),
+                            asLong(row.Fields(QStringLiteral("ProductCatID"))), rowLog, rowLocation,
+                            asLong(row.Fields(QStringLiteral("PalletID"))), m_s.common.userName,
+                            reasonCode, comment, qtyAdjust, weightAdjust, failure,
+                            QDateTime::currentDateTime())) {
+                        adjustRefused = true;
+                        return;
+                    }
+                    if (logType == kPreReceipt) {
+                        Q::setPreReceiptWeight(data(), logID, productID);
+                        Q::updateSums(data(), logID, productID);
+                    }
+                } else {
+                    if (m_newPalletDue && m_r.txtFields[kPalletID].trimmed().isEmpty()) {
+                        Variant number;
+                        data().Get_NewRef(QStringLiteral("PALLETID"), number);
+                        savedPallet = asLong(number);
+                        Q::insertPallet(data(), m_s.common.userName, savedPallet, logID, productID,
+                                        catID, warehouse);
+                    }
+                    long addLog = logID;
+                    long addLocation = newLocation;
+                    if (!data().Master_Inv_Adj(warehouse, productID, catID, addLog, addLocation,
+                                               savedPallet, m_s.common.userName, reasonCode,
+                                               comment, qtyAdjust, weightAdjust, failure,
+                                               QDateTime::currentDateTime()))
+                        throw DataServerError(0, QStringLiteral("Master_Inv_Adj"), failure);
                 }
-                if (logType == kPreReceipt) {
-                    Q::setPreReceiptWeight(data(), logID, productID);
-                    Q::updateSums(data(), logID, productID);
-                }
-            } else {
-                if (m_newPalletDue && m_r.txtFields[kPalletID].trimmed().isEmpty()) {
-                    Variant number;
-                    data().Get_NewRef(QStringLiteral("PALLETID"), number);
-                    savedPallet = asLong(number);
-                    Q::insertPallet(data(), m_s.common.userName, savedPallet, logID, productID,
-                                    catID, warehouse);
-                }
-                long addLog = logID;
-                long addLocation = newLocation;
-                if (!data().Master_Inv_Adj(warehouse, productID, catID, addLog, addLocation,
-                                           savedPallet, m_s.common.userName, reasonCode, comment,
-                                           qtyAdjust, weightAdjust, failure,
-                                           QDateTime::currentDateTime()))
-                    throw DataServerError(0, QStringLiteral("Master_Inv_Adj"), failure);
-            }
+            });
+        },
+        [&](const DataServerError &e) {
+            if (e.source() == QLatin1String("PlacementLogic"))
+                refuse(e.description(), {}, 1);
+            else
+                showError(dialogs(), e, Joiner::Quote);
         });
-    } catch (const common::SettingsChanged &changed) {
-        m_s.common.setPointer(false);
-        dialogs().inform(changed.text, {}, Icon::Warning);
+    if (!written)
         return false;
-    } catch (const DataServerError &e) {
-        m_s.common.setPointer(false);
-        if (e.source() == QLatin1String("Master_Inv_Adj")) {
-            dialogs().inform(e.description(), {}, Icon::Warning);
-            return false;
-        }
-        if (e.source() == QLatin1String("PlacementLogic"))
-            return refuse(e.description(), {}, 1);
-        showError(dialogs(), e, Joiner::Quote);
-        return false;
-    }
     if (adjustRefused)
         dialogs().inform(failure, {}, Icon::Warning);
     reportSaved(adjust, addNew, mixed, logID, productID, catID, warehouse, savedPallet, qty);
@@ -701,73 +697,72 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
     const long quantity = placementLong("Quantity");
     const double total = quantity * placementDouble("Weight");
     QString failure;
-    try {
-        if (same.eof()) {
-            if (long(std::llround(qty)) != 0 || weight != 0) {
-                dialogs().inform(QStringLiteral("You cannot make an adjustment and change the "
-                                                "PalletID in the same transaction!"),
-                                 {}, Icon::None);
-                m_r.txtFields[kQuantity] = m_r.txtFields[kTotalWeight] = QStringLiteral("0");
-            }
-            // A location chosen in the same save moves the relabelled stock there as well.
-            const long newLocation = asLong(m_r.location);
-            const bool moved = newLocation != asLong(m_startLocation);
+    const auto otherFailure = [this](const DataServerError &e) { showError(dialogs(), e); };
+    if (same.eof()) {
+        if (long(std::llround(qty)) != 0 || weight != 0) {
+            dialogs().inform(QStringLiteral("You cannot make an adjustment and change the "
+                                            "PalletID in the same transaction!"),
+                             {}, Icon::None);
+            m_r.txtFields[kQuantity] = m_r.txtFields[kTotalWeight] = QStringLiteral("0");
+        }
+        // A location chosen in the same save moves the relabelled stock there as well.
+        const long newLocation = asLong(m_r.location);
+        const bool moved = newLocation != asLong(m_startLocation);
+        if (!stockWrite(
+                [&] {
+                    perform(data().connection(), [&] {
+                        m_layout.hold(data().connection());
+                        PlacementStock(data().connection())
+                            .lockProduct(warehouse, placementLong("ProductID"));
+                        Q::setPallet(data(), newPallet, placementLong("LogDetDetID"));
+                        writeJournal(QString());
+                        if (!moved)
+                            return;
+                        if (m_useBarcode)
+                            Q::movePallet(data(), newLocation, newPallet, placementLong("LogID"));
+                        else
+                            Q::movePlacement(data(), newLocation, placementLong("LogDetDetID"));
+                        writeJournal(kMove);
+                    });
+                    readBack(moved ? newLocation : placementLong("LocationID"), newPallet);
+                },
+                otherFailure))
+            return false;
+        editMode = EditMode::Update;
+        booChanged = false;
+        m_s.common.setPointer(false);
+        return true;
+    }
+    // A combination is one step: out of this pallet and into the other, or nothing.
+    const bool written = stockWrite(
+        [&] {
             perform(data().connection(), [&] {
                 m_layout.hold(data().connection());
-                PlacementStock(data().connection())
-                    .lockProduct(warehouse, placementLong("ProductID"));
-                Q::setPallet(data(), newPallet, placementLong("LogDetDetID"));
-                writeJournal(QString());
-                if (!moved)
-                    return;
-                if (m_useBarcode)
-                    Q::movePallet(data(), newLocation, newPallet, placementLong("LogID"));
-                else
-                    Q::movePlacement(data(), newLocation, placementLong("LogDetDetID"));
-                writeJournal(kMove);
+                long log = placementLong("LogID");
+                long loc = placementLong("LocationID");
+                long outQty = -quantity;
+                double outWeight = -total;
+                const QString comment = QStringLiteral("Combine Pallets in Orvindale");
+                const QString cp = QStringLiteral("**CP**");
+                if (!data().Master_Inv_Adj(
+                        warehouse, placementLong("ProductID"), placementLong("ProductCatID"), log,
+                        loc, placementLong("PalletID"), m_s.common.userName, cp, comment, outQty,
+                        outWeight, failure, QDateTime::currentDateTime()))
+                    throw DataServerError(0, QStringLiteral("Master_Inv_Adj"), failure);
+                long inLog = placementLong("LogID");
+                long inLoc = asLong(same.Fields(QStringLiteral("LocationID")));
+                long inQty = quantity;
+                double inWeight = total;
+                if (!data().Master_Inv_Adj(warehouse, placementLong("ProductID"),
+                                           placementLong("ProductCatID"), inLog, inLoc, newPallet,
+                                           m_s.common.userName, cp, comment, inQty, inWeight,
+                                           failure, QDateTime::currentDateTime()))
+                    throw DataServerError(0, QStringLiteral("Master_Inv_Adj"), failure);
             });
-            readBack(moved ? newLocation : placementLong("LocationID"), newPallet);
-            editMode = EditMode::Update;
-            booChanged = false;
-            m_s.common.setPointer(false);
-            return true;
-        }
-        // A combination is one step: out of this pallet and into the other, or nothing.
-        perform(data().connection(), [&] {
-            m_layout.hold(data().connection());
-            long log = placementLong("LogID");
-            long loc = placementLong("LocationID");
-            long outQty = -quantity;
-            double outWeight = -total;
-            const QString comment = QStringLiteral("Combine Pallets in Orvindale");
-            const QString cp = QStringLiteral("**CP**");
-            if (!data().Master_Inv_Adj(warehouse, placementLong("ProductID"),
-                                       placementLong("ProductCatID"), log, loc,
-                                       placementLong("PalletID"), m_s.common.userName, cp, comment,
-                                       outQty, outWeight, failure, QDateTime::currentDateTime()))
-                throw DataServerError(0, QStringLiteral("Master_Inv_Adj"), failure);
-            long inLog = placementLong("LogID");
-            long inLoc = asLong(same.Fields(QStringLiteral("LocationID")));
-            long inQty = quantity;
-            double inWeight = total;
-            if (!data().Master_Inv_Adj(warehouse, placementLong("ProductID"),
-                                       placementLong("ProductCatID"), inLog, inLoc, newPallet,
-                                       m_s.common.userName, cp, comment, inQty, inWeight, failure,
-                                       QDateTime::currentDateTime()))
-                throw DataServerError(0, QStringLiteral("Master_Inv_Adj"), failure);
-        });
-    } catch (const common::SettingsChanged &changed) {
-        m_s.common.setPointer(false);
-        dialogs().inform(changed.text, {}, Icon::Warning);
+        },
+        otherFailure);
+    if (!written)
         return false;
-    } catch (const DataServerError &e) {
-        m_s.common.setPointer(false);
-        if (e.source() == QLatin1String("Master_Inv_Adj"))
-            dialogs().inform(e.description(), {}, Icon::Warning);
-        else
-            showError(dialogs(), e);
-        return false;
-    }
     dialogs().inform(QStringLiteral("Pallets Combined!"), {}, Icon::None);
     booChanged = false;
     m_s.common.setPointer(false);
@@ -811,6 +806,25 @@ void PlacementLogic::writeJournal(const QString &reasonCode)
     Q::insertJournal(data(), row);
     if (move && asLong(PassSelectedLog) != 0)
         Q::updateSums(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID));
+}
+
+bool PlacementLogic::stockWrite(const std::function<void()> &work,
+                                const std::function<void(const DataServerError &)> &otherFailure)
+{
+    try {
+        work();
+        return true;
+    } catch (const common::SettingsChanged &changed) {
+        m_s.common.setPointer(false);
+        dialogs().inform(changed.text, {}, Icon::Warning);
+    } catch (const DataServerError &e) {
+        m_s.common.setPointer(false);
+        if (e.source() == QLatin1String("Master_Inv_Adj"))
+            dialogs().inform(e.description(), {}, Icon::Warning);
+        else
+            otherFailure(e);
+    }
+    return false;
 }
 
 bool PlacementLogic::Write_LogAdjust(double, double, const QString &reasonCode)

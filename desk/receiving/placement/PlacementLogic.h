@@ -18,6 +18,10 @@
 #include <optional>
 #include <utility>
 
+namespace quiv {
+class DataServerError;
+}
+
 namespace quiv::desk::receiving::placement {
 
 // "Location Maintenance" without its widgets: one placement row of a receipt line on a location
@@ -114,6 +118,10 @@ private:
     void readSettings();
     bool refuse(const QString &text, const QString &focus, int icon = 0);
     bool changePallet(long newPallet, double qty, double weight);
+    // A stock write of a save; false when it failed. A change of the settings meanwhile and a
+    // refused inventory adjustment are warnings; any other failure goes to `otherFailure`.
+    bool stockWrite(const std::function<void()> &work,
+                    const std::function<void(const DataServerError &)> &otherFailure);
     void readBack(long locationID, long palletID);
     void reportSaved(bool adjust, bool addNew, bool mixed, long logID, long productID, long catID,
                      long warehouse, long savedPallet, double qty);
