@@ -195,10 +195,15 @@ void writeOnePickup(clsDataServer &ds, const ReceiptServices &wrs, const AgencyP
                        {}, Dialogs::Icon::Warning);
 }
 
-long keyOf(const QHash<QString, QList<Variant>> &keys, const QString &v)
+// The key of a reference into `key`, or an error when it is not on file (`key` stays).
+void takeKey(const QHash<QString, QList<Variant>> &keys, const QString &v, const char *what,
+             QStringList &errors, long &key)
 {
     const QList<Variant> row = keys.value(v);
-    return row.isEmpty() || row.first().isNull() ? -1L : long(row.first().toLong());
+    if (row.isEmpty() || row.first().isNull())
+        errors.append(QLatin1String(what) + v + QStringLiteral(" does not exist."));
+    else
+        key = long(row.first().toLong());
 }
 
 // The keys of the file's agencies, donors and products, by their references as the file
@@ -275,33 +280,15 @@ void stageEvents(const QList<MealConnectEvent> &events, const QStringList &lines
     QMap<StageKey, qint64> open; // the order being read
     for (const MealConnectEvent &e : events) {
         switch (e.kind) {
-        case MealConnectEvent::AgencyNo: {
-            const long k = keyOf(keys.agencyKeys, e.value);
-            if (k < 0)
-                errors.append(QStringLiteral("Agency ") + e.value
-                              + QStringLiteral(" does not exist."));
-            else
-                agency = k;
+        case MealConnectEvent::AgencyNo:
+            takeKey(keys.agencyKeys, e.value, "Agency ", errors, agency);
             break;
-        }
-        case MealConnectEvent::DonorNo: {
-            const long k = keyOf(keys.donorKeys, e.value);
-            if (k < 0)
-                errors.append(QStringLiteral("Donor ") + e.value
-                              + QStringLiteral(" does not exist."));
-            else
-                donor = k;
+        case MealConnectEvent::DonorNo:
+            takeKey(keys.donorKeys, e.value, "Donor ", errors, donor);
             break;
-        }
-        case MealConnectEvent::ItemNo: {
-            const long k = keyOf(keys.productKeys, e.value);
-            if (k < 0)
-                errors.append(QStringLiteral("Product ") + e.value
-                              + QStringLiteral(" does not exist."));
-            else
-                product = k;
+        case MealConnectEvent::ItemNo:
+            takeKey(keys.productKeys, e.value, "Product ", errors, product);
             break;
-        }
         case MealConnectEvent::Quantity: {
             // Any size here: one beyond a count is told as an overflow.
             const auto typed = numbers::rate(e.value, numbers::Sign::Any);
