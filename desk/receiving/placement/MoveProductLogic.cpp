@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace quiv::desk::receiving::placement {
@@ -106,10 +107,16 @@ bool MoveProductLogic::Move()
         m_s.common.setPointer(false);
         return false;
     }
-    const auto palletNumber = [](const QString &text, double &value) {
+    // The pallet ID typed in a box; refused, with the focus on the box, when it is none.
+    const auto palletID = [this](const QString &text, const QString &focus) -> std::optional<long> {
         const auto typed = numbers::wholeNumber(text, numbers::Sign::NotNegative);
-        value = double(typed.value_or(0));
-        return typed.has_value();
+        if (!typed)
+            refuse(QStringLiteral("Pallet ID must be a number!"), focus, 0);
+        else if (*typed < 99999 || *typed > 2147483647L)
+            refuse(QStringLiteral("Invalid Pallet ID!"), focus, 0);
+        else
+            return typed;
+        return std::nullopt;
     };
     // A move onto its own place moves nothing: it would only journal every row as moved.
     if (!m_c.fromPallet && !m_c.toPallet && m_c.fromLocation == m_c.toLocation)
@@ -139,13 +146,11 @@ bool MoveProductLogic::Move()
                     + QLatin1Char('?');
         commentTo = QStringLiteral(" to Location ") + locationName(m_c.toLocation);
     } else {
-        double v = 0;
         const QString focus = QStringLiteral("txtFields(1)");
-        if (!palletNumber(m_c.toPalletText, v))
-            return refuse(QStringLiteral("Pallet ID must be a number!"), focus, 0);
-        if (v < 99999 || v > 2147483647.0)
-            return refuse(QStringLiteral("Invalid Pallet ID!"), focus, 0);
-        r = Q::palletRows(data(), long(v), m_c.warehouse);
+        const std::optional<long> v = palletID(m_c.toPalletText, focus);
+        if (!v)
+            return false;
+        r = Q::palletRows(data(), *v, m_c.warehouse);
         if (r.eof())
             return refuse(QStringLiteral("There is no product on the TO pallet or pallet is in a "
                                          "different warehouse!"),
@@ -156,7 +161,7 @@ bool MoveProductLogic::Move()
             return false;
         }
         targetProduct = asLong(r.Fields(QStringLiteral("ProductID")));
-        to.key = long(v);
+        to.key = *v;
         confirmTo = QStringLiteral(" to Pallet ID ") + m_c.toPalletText + QLatin1Char('?');
         commentTo = QStringLiteral(" to Pallet ") + m_c.toPalletText;
     }
@@ -171,13 +176,11 @@ bool MoveProductLogic::Move()
                       + locationName(m_c.fromLocation);
         commentFrom = QStringLiteral("Move location ") + locationName(m_c.fromLocation);
     } else {
-        double v = 0;
         const QString focus = QStringLiteral("txtFields(0)");
-        if (!palletNumber(m_c.fromPalletText, v))
-            return refuse(QStringLiteral("Pallet ID must be a number!"), focus, 0);
-        if (v < 99999 || v > 2147483647.0)
-            return refuse(QStringLiteral("Invalid Pallet ID!"), focus, 0);
-        from.key = long(v);
+        const std::optional<long> v = palletID(m_c.fromPalletText, focus);
+        if (!v)
+            return false;
+        from.key = *v;
         r = Q::firstFree(data(), from, m_c.warehouse);
         if (r.eof())
             return refuse(QStringLiteral("There is no product on this pallet or pallet is in a "
@@ -189,7 +192,7 @@ bool MoveProductLogic::Move()
                           focus, 2);
         confirmFrom = QStringLiteral(" Do you want to move all of the product on Pallet ID ")
                       + m_c.fromPalletText;
-        commentFrom = QStringLiteral("Move pallet ") + QString::number(qint64(v));
+        commentFrom = QStringLiteral("Move pallet ") + QString::number(qint64(*v));
     }
     if (!dialogs().askYesNo(confirmFrom + confirmTo)) {
         m_s.common.setPointer(false);
