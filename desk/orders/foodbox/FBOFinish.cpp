@@ -132,12 +132,8 @@ void FBOLogic::complete()
         return;
     Dialogs &dlg = m_s.common.dlg();
     Recordset order;
-    try {
-        order = Q::finishing(conn(), m_fboID);
-    } catch (const DataServerError &e) {
-        failed(e, Dialogs::Icon::Critical);
+    if (!readForStep([&] { order = Q::finishing(conn(), m_fboID); }))
         return;
-    }
     if (order.eof()) {
         failed(QStringLiteral("This Food Box Order is no longer on file!"), Dialogs::Icon::Warning);
         return;
@@ -213,12 +209,10 @@ bool FBOLogic::completeFinishedGood(const Recordset &order)
         "bill of materials is made, then Complete again. A box product of the product category "
         "\"FOOD BOX\" needs no receipt: its boxes become finished-box stock.");
     QStringList receipts;
-    try {
-        receipts = Q::finishedGoodReceipts(conn(), product, warehouse, kOfferedReceipts);
-    } catch (const DataServerError &e) {
-        failed(e, Dialogs::Icon::Critical);
+    if (!readForStep([&] {
+            receipts = Q::finishedGoodReceipts(conn(), product, warehouse, kOfferedReceipts);
+        }))
         return false;
-    }
     if (receipts.isEmpty()) {
         dlg.inform(QStringLiteral("No receipt of this warehouse has the food box product as a "
                                   "line.\n\n")
@@ -236,12 +230,8 @@ bool FBOLogic::completeFinishedGood(const Recordset &order)
     if (logRef.isEmpty())
         return false;
     Recordset line;
-    try {
-        line = Q::finishedGoodLine(conn(), logRef, product, warehouse);
-    } catch (const DataServerError &e) {
-        failed(e, Dialogs::Icon::Critical);
+    if (!readForStep([&] { line = Q::finishedGoodLine(conn(), logRef, product, warehouse); }))
         return false;
-    }
     if (line.eof()) {
         dlg.inform(QStringLiteral("The food box product is not on this receipt!\n\n") + setUp, {},
                    Dialogs::Icon::None);

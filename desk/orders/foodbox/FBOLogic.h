@@ -139,6 +139,8 @@ private:
     // A step has ended well: the window shows the order as it stands, then the text.
     void done(const QString &text);
     void failed(const DataServerError &e, Dialogs::Icon icon, Joiner joiner = Joiner::Dash);
+    // Reads what a step goes by; false, after the failure is shown, when the read failed.
+    bool readForStep(const std::function<void()> &read);
 
     // What a command stored: the open lists of food-box orders read their rows again, and with
     // `stock` those of the stock and boxes it moved.

@@ -32,6 +32,17 @@ void FBOLogic::failed(const DataServerError &e, Dialogs::Icon icon, Joiner joine
     showError(m_s.common.dlg(), e, joiner, icon);
 }
 
+bool FBOLogic::readForStep(const std::function<void()> &read)
+{
+    try {
+        read();
+        return true;
+    } catch (const DataServerError &e) {
+        failed(e, Dialogs::Icon::Critical);
+        return false;
+    }
+}
+
 bool FBOLogic::report(const QString &file)
 {
     QString reference = m_h.txtFields[kFBORef];
