@@ -1,3 +1,4 @@
+#include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/orders/workflow/WorkflowSql.h"
@@ -57,6 +58,18 @@ const QString kMarkPrinted =
     QStringLiteral("UPDATE tblOrderDetShip s SET LabelPrinted = 1 FROM tblOrderDet od, tblOrder o "
                    "WHERE s.OrderDetID = od.OrderDetID AND o.OrderID = od.OrderID AND (%1)");
 
+// The case tags of the rows `condition` selects to the label job, `withLine` and in `order`;
+// they are marked printed only when the job took them.
+bool printCaseTags(const common::Services &s, PgConnection &c, const QString &condition,
+                   bool withLine, const QString &order)
+{
+    QString type = QStringLiteral("CaseTag");
+    if (!s.dataServer().Print_Label(s.userName, type, labelSql(condition, withLine, order)))
+        return false;
+    c.execute(kMarkPrinted.arg(condition));
+    return true;
+}
+
 } // namespace
 
 bool OrderWorkflow::PrintShippingLabels(long orderID, bool askReprint)
@@ -79,22 +92,16 @@ bool OrderWorkflow::PrintShippingLabels(long orderID, bool askReprint)
         dlg().inform(QStringLiteral("There are no labels to print!"), {}, Dialogs::Icon::None);
         return false;
     }
-    if (!flagOf(settings(), "UseBarcode")) {
-        if (!runReport(QStringLiteral("rptShippingBoxLabel1.rpt"),
-                       QStringLiteral("{tblOrder.OrderID} = %1 AND {tblOrderDetShip.LabelPrinted} "
-                                      "= False")
-                           .arg(orderID)))
-            return false;
-    } else {
-        QString type = QStringLiteral("CaseTag");
-        // Nothing is marked printed when the label job did not take the labels.
-        if (!m_s.common.dataServer().Print_Label(
-                m_s.common.userName, type,
-                labelSql(condition, true,
-                         QStringLiteral("a.AgencyRef, o.OrderRef, cd.CodeName, loc.LocationName, "
-                                        "p.ProductRef, od.LineID, s.OrderDetShipID"))))
-            return false;
-    }
+    if (flagOf(settings(), "UseBarcode"))
+        return printCaseTags(m_s.common, c(), condition, true,
+                             QStringLiteral("a.AgencyRef, o.OrderRef, cd.CodeName, "
+                                            "loc.LocationName, p.ProductRef, od.LineID, "
+                                            "s.OrderDetShipID"));
+    if (!runReport(QStringLiteral("rptShippingBoxLabel1.rpt"),
+                   QStringLiteral("{tblOrder.OrderID} = %1 AND {tblOrderDetShip.LabelPrinted} "
+                                  "= False")
+                       .arg(orderID)))
+        return false;
     c().execute(kMarkPrinted.arg(condition));
     return true;
 }
@@ -109,15 +116,9 @@ bool OrderWorkflow::PrintShippingLabelsBatch(const QString &condition)
     });
     if (c().query(kUnprinted.arg(where)).eof())
         return false;
-    QString type = QStringLiteral("CaseTag");
-    if (!m_s.common.dataServer().Print_Label(
-            m_s.common.userName, type,
-            labelSql(where, false,
-                     QStringLiteral("cd.CodeName, o.PickUpDate, a.AgencyRef, o.OrderRef, "
-                                    "loc.LocationName, p.ProductRef, s.OrderDetShipID"))))
-        return false;
-    c().execute(kMarkPrinted.arg(where));
-    return true;
+    return printCaseTags(m_s.common, c(), where, false,
+                         QStringLiteral("cd.CodeName, o.PickUpDate, a.AgencyRef, o.OrderRef, "
+                                        "loc.LocationName, p.ProductRef, s.OrderDetShipID"));
 }
 
 } // namespace quiv::desk::orders
