@@ -466,6 +466,22 @@ ROLogic::Outcome ROLogic::linesStep()
     return Outcome::Stay;
 }
 
+bool ROLogic::agreedAndSaved(int box, const QString &question)
+{
+    if (!m_s.common.dlg().askYesNoDefaultNo(question)) {
+        offerAgain(box);
+        return false;
+    }
+    // What the grid shows is what the orders are made of: the quantities are stored first, the
+    // step's flag only with the orders.
+    m_h.chkFields[size_t(box)] = false;
+    if (!SaveRO()) {
+        offerAgain(box);
+        return false;
+    }
+    return true;
+}
+
 void ROLogic::foodBoxStep()
 {
     Dialogs &dlg = m_s.common.dlg();
@@ -474,17 +490,9 @@ void ROLogic::foodBoxStep()
         m_h.chkEnabled[kOrdersBox] = true;
         return;
     }
-    if (!dlg.askYesNoDefaultNo(
-            QStringLiteral("Do you want to create the necessary food box orders?"))) {
-        offerAgain(kFBOsBox);
+    if (!agreedAndSaved(kFBOsBox,
+                        QStringLiteral("Do you want to create the necessary food box orders?")))
         return;
-    }
-    // The quantities are stored first; the flag only with the orders.
-    m_h.chkFields[kFBOsBox] = false;
-    if (!SaveRO()) {
-        offerAgain(kFBOsBox);
-        return;
-    }
     ROSteps::FoodBoxOrders made;
     const QDateTime at = now();
     m_s.common.setPointer(true);
@@ -527,16 +535,8 @@ void ROLogic::agencyStep()
                        {}, Dialogs::Icon::Critical);
             return;
         }
-        if (!dlg.askYesNoDefaultNo(QStringLiteral("Do you want to create the Agency Orders?"))) {
-            offerAgain(kOrdersBox);
+        if (!agreedAndSaved(kOrdersBox, QStringLiteral("Do you want to create the Agency Orders?")))
             return;
-        }
-        // What the grid shows is what the orders are made of.
-        m_h.chkFields[kOrdersBox] = false;
-        if (!SaveRO()) {
-            offerAgain(kOrdersBox);
-            return;
-        }
         refusal = ROSteps::agencyOrderRefusal(conn(), m_roID, FindFoodBoxRO(m_roID), critical);
     } catch (const DataServerError &) {
         offerAgain(kOrdersBox);

@@ -134,6 +134,9 @@ private:
     void agencyStep();
     // A step box back to where the user can tick it again.
     void offerAgain(int index);
+    // The user's yes to the step of a step box and the batch saved for it; when either fails the
+    // box is offered again.
+    bool agreedAndSaved(int box, const QString &question);
     // After a long step: the pointer back and the batch read again; a failed or cancelled run
     // is told (`cancelled`: what the user is told of a cancel). True when the step ran through.
     bool stepRan(const ui::RunOutcome &run, const QString &cancelled);
