@@ -58,6 +58,15 @@ Routine summaryRoutine(const QString &name, const TemplateValues &run)
                                                     : QStringLiteral("agencyLimit");
         return routineFrom(Routine::Kind::Function, name, folder, text, v);
     }
+    // What an agency may still order of a product, and the same seen again from an order that
+    // already holds the product: one text, told which of the two it makes.
+    const bool recheck = name == QLatin1String("GetReCheckAvaliableQty");
+    if (recheck || name == QLatin1String("QtyAvailToOrder")) {
+        TemplateValues v = run;
+        v.set(QStringLiteral("FUNCTION"), name).flag(QStringLiteral("recheck"), recheck);
+        return routineFrom(Routine::Kind::Function, name, folder,
+                           QStringLiteral("agencyAvailToOrder"), v);
+    }
     return procedureFrom(folder, name, run);
 }
 
