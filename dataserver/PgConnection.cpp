@@ -621,13 +621,7 @@ qint64 PgConnection::copyIn(const QString &copyStatement, const QList<QList<Vari
         data += '\n';
     }
     Impl &impl = *this->d;
-    impl.readAhead.clear();
-    if (impl.wanted && impl.depth == 0 && (!impl.conn || sessionEnded(impl.conn)))
-        reopen();
-    if (!impl.conn || PQstatus(impl.conn) != CONNECTION_OK)
-        throw DataServerError(err::ConnectionFailed, kProviderSource,
-                              QStringLiteral("The connection is not open."),
-                              QStringLiteral("08003"), copyStatement);
+    ensureSession(copyStatement);
     ++impl.statements;
     if (!impl.pending.isEmpty()) {
         PGresult *r = PQexec(impl.conn, std::exchange(impl.pending, {}).join("; ").constData());
