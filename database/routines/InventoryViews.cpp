@@ -9,21 +9,23 @@ CreatorResult CreateInventoryViews(PgConnection &conn, const RoutineContext &ctx
 {
     const QString folder = QStringLiteral("inventory");
     const TemplateValues v = runValues(ctx);
-    // The pick and bulk stock per warehouse and over all warehouses: one text.
-    auto pickAndBulk = [&](const char *name, bool warehouse) {
-        return routineFrom(Routine::Kind::View, QLatin1String(name), folder,
-                           QStringLiteral("pickAndBulk"),
+    // A view made by a text it shares with a twin, told by one flag which of the two it is.
+    auto twin = [&](const char *name, const char *text, const char *flag, bool on) {
+        return routineFrom(Routine::Kind::View, QLatin1String(name), folder, QLatin1String(text),
                            TemplateValues(v)
                                .set(QStringLiteral("VIEW"), QLatin1String(name))
-                               .flag(QStringLiteral("warehouse"), warehouse));
+                               .flag(QLatin1String(flag), on));
     };
     QList<Routine> routines = viewsFrom(
         folder, {"qryGet_WeightProduct", "qryGet_WeightProductWHSE", "qryOrdQty_vs_LDDQty"}, v);
-    routines << pickAndBulk("qryInvByWHSE2", true) << pickAndBulk("qryInvByProduct2", false);
-    routines << viewsFrom(folder,
-                          {"qryOnOrderNCbyProduct", "qryOnOrderNCbyWHSEorder", "qryOnOrderNCbyWHSE",
-                           "qryOnAllocbyWHSE", "qryOnAllocbyProduct", "qryInvByWHSE"},
-                          v);
+    // The pick and bulk stock per warehouse and over all warehouses: one text.
+    routines << twin("qryInvByWHSE2", "pickAndBulk", "warehouse", true)
+             << twin("qryInvByProduct2", "pickAndBulk", "warehouse", false);
+    // The open order quantity per order and product, and per warehouse and product: one text.
+    routines << viewFrom(folder, QStringLiteral("qryOnOrderNCbyProduct"), v)
+             << twin("qryOnOrderNCbyWHSEorder", "openOrderLines", "perOrder", true)
+             << twin("qryOnOrderNCbyWHSE", "openOrderLines", "perOrder", false);
+    routines << viewsFrom(folder, {"qryOnAllocbyWHSE", "qryOnAllocbyProduct", "qryInvByWHSE"}, v);
     // The stock per location, per pallet with donor values, and per pallet and receipt: one
     // text, the location view's weights named ...WT.
     const struct
