@@ -146,11 +146,7 @@ Members<clsDataServer> stockAndMailMembers()
              c.outLong(qty).outDouble(weight).outText(error).outDate(c.date(12));
              c.outText(c.text(13)).outText(c.text(14)).outLong(c.lng(15));
          }},
-        {QStringLiteral("Set_SysID"),
-         [](Call &c, clsDataServer &ds) {
-             ds.Set_SysID(c.lng(0));
-             c.outLong(c.lng(0));
-         }},
+        {QStringLiteral("Set_SysID"), setSysIDMember<clsDataServer>()},
         {QStringLiteral("Check_SysID"), [](Call &, clsDataServer &ds) { ds.Check_SysID(); }},
         {QStringLiteral("SendOOLOEmailOrig"),
          [](Call &c, clsDataServer &) {
@@ -474,15 +470,10 @@ const Members<clsDataServer> &members()
     return table;
 }
 
-class DataServerObject final : public ServerOf<clsDataServer>
+class DataServerObject final : public ConnectedServerOf<clsDataServer>
 {
 public:
-    DataServerObject() : ServerOf(members()) {}
-
-    std::function<void()> canceller() override
-    {
-        return m_object.isOpen() ? m_object.connection().canceller() : std::function<void()>();
-    }
+    DataServerObject() : ConnectedServerOf(members()) {}
 
     QStringList secrets() const override
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Call.h"
 #include "engine/ServedObject.h"
 
 #include <QHash>
@@ -9,8 +10,6 @@
 #include <memory>
 
 namespace quiv::engine {
-
-class Call;
 
 // A class's members by name: each reads its arguments from the call, runs the member on the
 // object and gives back the out arguments.
@@ -37,6 +36,31 @@ protected:
     const Members<Class> &m_members;
     Class m_object;
 };
+
+// A Server whose object runs its statements on a connection of its own, which a call in
+// progress may be cancelled on.
+template<typename Class>
+class ConnectedServerOf : public ServerOf<Class>
+{
+public:
+    using ServerOf<Class>::ServerOf;
+
+    std::function<void()> canceller() override
+    {
+        return this->m_object.isOpen() ? this->m_object.connection().canceller()
+                                       : std::function<void()>();
+    }
+};
+
+// The Set_SysID member of the served classes: the system id, given back by reference.
+template<typename Class>
+std::function<void(Call &, Class &)> setSysIDMember()
+{
+    return [](Call &c, Class &object) {
+        object.Set_SysID(c.lng(0));
+        c.outLong(c.lng(0));
+    };
+}
 
 // The three served classes; each object keeps its whole state to itself.
 std::unique_ptr<Server> makeDataServer();

@@ -10,11 +10,7 @@ namespace {
 const Members<clsReportServer> &reportMembers()
 {
     static const Members<clsReportServer> table{
-        {QStringLiteral("Set_SysID"),
-         [](Call &c, clsReportServer &rs) {
-             rs.Set_SysID(c.lng(0));
-             c.outLong(c.lng(0));
-         }},
+        {QStringLiteral("Set_SysID"), setSysIDMember<clsReportServer>()},
         {QStringLiteral("Check_SysID"), [](Call &, clsReportServer &rs) { rs.Check_SysID(); }},
         {QStringLiteral("OpenCon_Rpt"),
          [](Call &c, clsReportServer &rs) { c.outBool(rs.OpenCon_Rpt()); }},
@@ -41,11 +37,7 @@ recordsetMember(bool (clsSYSServer::*get)(const QString &, Recordset &))
 const Members<clsSYSServer> &sysMembers()
 {
     static const Members<clsSYSServer> table{
-        {QStringLiteral("Set_SysID"),
-         [](Call &c, clsSYSServer &ss) {
-             ss.Set_SysID(c.lng(0));
-             c.outLong(c.lng(0));
-         }},
+        {QStringLiteral("Set_SysID"), setSysIDMember<clsSYSServer>()},
         {QStringLiteral("Connect_String"),
          [](Call &c, clsSYSServer &ss) { c.outText(ss.Connect_String()); }},
         {QStringLiteral("OpenCon_SYS"),
@@ -65,15 +57,11 @@ const Members<clsSYSServer> &sysMembers()
     return table;
 }
 
-class SysServerObject final : public ServerOf<clsSYSServer>
+class SysServerObject final : public ConnectedServerOf<clsSYSServer>
 {
 public:
-    SysServerObject() : ServerOf(sysMembers()) {}
+    SysServerObject() : ConnectedServerOf(sysMembers()) {}
 
-    std::function<void()> canceller() override
-    {
-        return m_object.isOpen() ? m_object.connection().canceller() : std::function<void()>();
-    }
     QStringList secrets() const override { return passwordsOf({m_object.Connect_String()}); }
 };
 
