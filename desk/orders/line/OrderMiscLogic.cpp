@@ -168,23 +168,25 @@ void OrderMiscLogic::CalcMiscCost()
     m_draft.box.total = miscCost(m_draft.box.method, double(whole(*quantity)), *rate).boxText();
 }
 
+bool OrderMiscLogic::numericBox(const std::optional<double> &value, QString &box, const char *name,
+                                const char *reset, const char *focus)
+{
+    if (value)
+        return true;
+    s.common.dlg().inform(QLatin1String(name) + QStringLiteral(" must be numeric!"));
+    box = QLatin1String(reset);
+    m_focusRequest = QLatin1String(focus);
+    return false;
+}
+
 bool OrderMiscLogic::SaveOrderMisc()
 {
     Dialogs &dlg = s.common.dlg();
-    const auto quantity = quantityOf(m_draft.box.quantity);
-    if (!quantity) {
-        dlg.inform(QStringLiteral("Quantity must be numeric!"));
-        m_draft.box.quantity = QStringLiteral("0");
-        m_focusRequest = QStringLiteral("txtFields(1)");
-        return false;
-    }
     const auto rate = rateOf(m_draft.box.rate);
-    if (!rate) {
-        dlg.inform(QStringLiteral("Rate must be numeric!"));
-        m_draft.box.rate = QStringLiteral("0.00");
-        m_focusRequest = QStringLiteral("txtFields(2)");
+    if (!numericBox(quantityOf(m_draft.box.quantity), m_draft.box.quantity, "Quantity", "0",
+                    "txtFields(1)")
+        || !numericBox(rate, m_draft.box.rate, "Rate", "0.00", "txtFields(2)"))
         return false;
-    }
     // A line without a charge would have no method and no total.
     if (m_draft.box.chargeID == 0) {
         dlg.inform(QStringLiteral("Select a Misc Charge first!"));

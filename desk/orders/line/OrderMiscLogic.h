@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace quiv::desk::orders::line {
@@ -92,6 +93,10 @@ private:
 
     long orderID() const { return long(PassSelectedOrder.toLong()); }
     long key() const;
+    // A box that must hold a number: when it does not, the message naming it, the box set back
+    // to `reset` and the focus on it; false then.
+    bool numericBox(const std::optional<double> &value, QString &box, const char *name,
+                    const char *reset, const char *focus);
     // Takes the order's agency and order rows and reads the order again: the refusal when it was
     // voided, moved to another agency or confirmed (a delete: confirmed at all) since the window
     // opened, or when the settings as they now stand keep the order from being changed; empty
