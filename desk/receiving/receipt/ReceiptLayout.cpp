@@ -4,57 +4,51 @@
 #include "desk/receiving/receipt/ReceiptShared.h"
 
 namespace quiv::desk::receiving::receipt {
+namespace {
+
+// The commands and flags every type of header sets: a purchase order shows its closed and
+// approval flags where the others show the notice, the order from the receipt and the printed
+// flags. An empty `receive` hides the receive command and leaves its caption.
+void showCommands(ReceiptLook &l, bool purchaseOrder, const QString &receive, const QString &eMail)
+{
+    l.cmdVisible[kReceive] = !receive.isEmpty();
+    if (!receive.isEmpty())
+        l.cmdCaption[kReceive] = receive;
+    l.cmdVisible[kEMail] = true;
+    l.cmdCaption[kEMail] = eMail;
+    l.cmdVisible[kNotice] = l.cmdVisible[kCreateOrder] = !purchaseOrder;
+    l.chkVisible[kReceiptPrinted] = l.chkVisible[kNoticePrinted] = !purchaseOrder;
+    l.chkVisible[kClosed] = purchaseOrder;
+    l.chkVisible[kApproved] = purchaseOrder;
+    l.txtVisible[kApprovedBy] = purchaseOrder;
+    l.approvedByLabelVisible = purchaseOrder;
+}
+
+} // namespace
 
 void layOutByType(ReceiptLook &l, const QString &t, bool glInventory, bool blueShown)
 {
-    auto approval = [&](bool shown) {
-        l.chkVisible[kApproved] = shown;
-        l.txtVisible[kApprovedBy] = shown;
-        l.approvedByLabelVisible = shown;
-    };
+    const QString eMailReceipt = QStringLiteral("EMail Receipt");
     if (t == kPreReceipt) {
         l.totalsHeading = QStringLiteral("Expected Receipt LBS ");
         l.dtpVisible[kExpectedDate] = true;
-        l.cmdVisible[kReceive] = true;
-        l.cmdCaption[kReceive] = QStringLiteral("Receive");
-        l.cmdVisible[kEMail] = true;
-        l.cmdCaption[kEMail] = QStringLiteral("EMail Receipt");
-        l.cmdVisible[kNotice] = true;
-        l.cmdVisible[kCreateOrder] = true;
+        showCommands(l, false, QStringLiteral("Receive"), eMailReceipt);
         l.cmdVisible[kConfirm] = false;
-        l.chkVisible[kReceiptPrinted] = l.chkVisible[kNoticePrinted] = true;
-        l.chkVisible[kClosed] = false;
         l.chkVisible[kBlueEmailToFa] = false;
-        approval(false);
     } else if (t == kReceipt || t == kDebitMemo) {
         l.totalsHeading = QStringLiteral("Total LBS");
         l.dtpVisible[kExpectedDate] = false;
-        l.cmdVisible[kReceive] = false;
-        l.cmdVisible[kEMail] = true;
-        l.cmdCaption[kEMail] = QStringLiteral("EMail Receipt");
-        l.cmdVisible[kNotice] = true;
-        l.cmdVisible[kCreateOrder] = true;
+        showCommands(l, false, {}, eMailReceipt);
         l.cmdVisible[kConfirm] = true;
         if (glInventory)
             l.deleteVisible = false;
-        l.chkVisible[kReceiptPrinted] = l.chkVisible[kNoticePrinted] = true;
-        l.chkVisible[kClosed] = false;
         l.chkVisible[kBlueEmailToFa] = blueShown;
-        approval(false);
     } else if (t == kPO) {
-        l.cmdVisible[kReceive] = true;
-        l.cmdCaption[kReceive] = QStringLiteral("Create PreReceipt");
-        l.cmdVisible[kEMail] = true;
-        l.cmdCaption[kEMail] = QStringLiteral("EMail PO");
+        showCommands(l, true, QStringLiteral("Create PreReceipt"), QStringLiteral("EMail PO"));
         l.cmdVisible[kPrintPalletTags] = false;
         l.cmdVisible[kViewPalletIDs] = false;
-        l.cmdVisible[kNotice] = false;
-        l.cmdVisible[kCreateOrder] = false;
         l.cmdVisible[kConfirm] = false;
-        l.chkVisible[kReceiptPrinted] = l.chkVisible[kNoticePrinted] = false;
-        l.chkVisible[kClosed] = true;
         l.chkVisible[kBlueEmailToFa] = false;
-        approval(true);
         l.txtEnabled[kApprovedBy] = false;
     }
 }
