@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 namespace quiv::desk::orders {
@@ -189,51 +190,43 @@ KeyedOrderList keyedOrderList(clsDataServer &data, const OrderListOptions &optio
     KeyedOrderList out;
     const QString k = QString::number(recordID);
     Recordset head;
+    // The record's row as `lookup` reads it; the caption names it by its reference and name.
+    const auto keyed = [&](const QString &lookup, const char *of, const char *ref, const char *name,
+                           const std::function<QString()> &statement) {
+        data.GetRst_Static(lookup + k, head);
+        if (!head.eof())
+            out = {true,
+                   QLatin1String(of) + text(head, ref) + QStringLiteral(" - ") + text(head, name),
+                   statement()};
+    };
     if (key.isEmpty()) {
         const OrderListQueries q = orderListQueries(options, today);
         out = {true, q.captions[0], q.statements[0]};
     } else if (key == QLatin1String("AgencyOrders")) {
-        data.GetRst_Static(
-            QStringLiteral("SELECT AgencyName, AgencyRef FROM tblAgency WHERE AgencyID = ") + k,
-            head);
-        if (!head.eof())
-            out = {true,
-                   QStringLiteral("Orders for Agency : ") + text(head, "AgencyRef")
-                       + QStringLiteral(" - ") + text(head, "AgencyName"),
-                   OrderListSQL(QStringLiteral("OrderHdrSum"), recordID, 0, 0, options)};
+        keyed(QStringLiteral("SELECT AgencyName, AgencyRef FROM tblAgency WHERE AgencyID = "),
+              "Orders for Agency : ", "AgencyRef", "AgencyName",
+              [&] { return OrderListSQL(QStringLiteral("OrderHdrSum"), recordID, 0, 0, options); });
     } else if (key == QLatin1String("ProductOrders")) {
-        data.GetRst_Static(QStringLiteral("SELECT ProductName, ProductRef, ProductCatName "
-                                          "FROM tblProduct, tblProductCat "
-                                          "WHERE tblProduct.ProductCatID = "
-                                          "tblProductCat.ProductCatID AND ProductID = ")
-                               + k,
-                           head);
-        if (!head.eof())
-            out = {true,
-                   QStringLiteral("Orders for Product : ") + text(head, "ProductRef")
-                       + QStringLiteral(" - ") + text(head, "ProductName"),
-                   text(head, "ProductCatName") == QLatin1String("Food Box")
-                       ? foodBoxLinesSQL(recordID)
-                       : OrderListSQL(QStringLiteral("ProductOrders"), 0, 0, recordID, options)};
+        keyed(QStringLiteral("SELECT ProductName, ProductRef, ProductCatName "
+                             "FROM tblProduct, tblProductCat "
+                             "WHERE tblProduct.ProductCatID = "
+                             "tblProductCat.ProductCatID AND ProductID = "),
+              "Orders for Product : ", "ProductRef", "ProductName", [&] {
+                  return text(head, "ProductCatName") == QLatin1String("Food Box")
+                             ? foodBoxLinesSQL(recordID)
+                             : OrderListSQL(QStringLiteral("ProductOrders"), 0, 0, recordID,
+                                            options);
+              });
     } else if (key == QLatin1String("GrantOrders")) {
-        data.GetRst_Static(
-            QStringLiteral("SELECT GrantName, GrantRef FROM tblGrant WHERE GrantID = ") + k, head);
-        if (!head.eof())
-            out = {true,
-                   QStringLiteral("Orders and Usage for Grant : ") + text(head, "GrantRef")
-                       + QStringLiteral(" - ") + text(head, "GrantName"),
-                   grantUsageSQL(recordID)};
+        keyed(QStringLiteral("SELECT GrantName, GrantRef FROM tblGrant WHERE GrantID = "),
+              "Orders and Usage for Grant : ", "GrantRef", "GrantName",
+              [&] { return grantUsageSQL(recordID); });
     } else if (key == QLatin1String("FBOnOrders")) {
-        data.GetRst_Static(QStringLiteral("SELECT tblProduct.ProductID, ProductName, ProductRef "
-                                          "FROM tblFBO, tblProduct WHERE tblProduct.ProductID = "
-                                          "tblFBO.ParentProductID AND tblFBO.FBOID = ")
-                               + k,
-                           head);
-        if (!head.eof())
-            out = {true,
-                   QStringLiteral("Orders for Food Box Product : ") + text(head, "ProductRef")
-                       + QStringLiteral(" - ") + text(head, "ProductName"),
-                   foodBoxLinesSQL(head.Fields(QStringLiteral("ProductID")).toLong())};
+        keyed(QStringLiteral("SELECT tblProduct.ProductID, ProductName, ProductRef "
+                             "FROM tblFBO, tblProduct WHERE tblProduct.ProductID = "
+                             "tblFBO.ParentProductID AND tblFBO.FBOID = "),
+              "Orders for Food Box Product : ", "ProductRef", "ProductName",
+              [&] { return foodBoxLinesSQL(head.Fields(QStringLiteral("ProductID")).toLong()); });
     }
     return out;
 }
