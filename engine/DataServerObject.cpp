@@ -393,13 +393,7 @@ Members<clsDataServer> sumsAndStatementMembers()
         {QStringLiteral("StoredPath"), plainText(&clsDataServer::StoredPath)},
         {QStringLiteral("OpenCon_Data"),
          [](Call &c, clsDataServer &ds) { c.outBool(ds.OpenCon_Data()); }},
-        {QStringLiteral("PutRst"),
-         [](Call &c, clsDataServer &ds) {
-             QList<Variant> keys = c.variants(6);
-             c.outVariant(ds.PutRst(c.text(0), c.fields(1), c.lng(2), c.text(3), c.texts(4),
-                                    c.lng(5), &keys));
-             c.outVariants(keys);
-         }},
+        {QStringLiteral("PutRst"), putRstMember<clsDataServer>()},
         {QStringLiteral("GetRst_Edit"),
          [](Call &c, clsDataServer &ds) {
              Variant ref = c.variant(1);

@@ -52,6 +52,19 @@ public:
     }
 };
 
+// The PutRst member of the classes that write recordsets: the statement, the fields and their
+// count, the edit mode, the key fields and their count, and the key values by reference.
+template<typename Class>
+std::function<void(Call &, Class &)> putRstMember()
+{
+    return [](Call &c, Class &object) {
+        QList<Variant> keys = c.variants(6);
+        c.outVariant(object.PutRst(c.text(0), c.fields(1), c.lng(2), c.text(3), c.texts(4),
+                                   c.lng(5), &keys));
+        c.outVariants(keys);
+    };
+}
+
 // The Set_SysID member of the served classes: the system id, given back by reference.
 template<typename Class>
 std::function<void(Call &, Class &)> setSysIDMember()

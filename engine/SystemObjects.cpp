@@ -42,13 +42,7 @@ const Members<clsSYSServer> &sysMembers()
          [](Call &c, clsSYSServer &ss) { c.outText(ss.Connect_String()); }},
         {QStringLiteral("OpenCon_SYS"),
          [](Call &c, clsSYSServer &ss) { c.outBool(ss.OpenCon_SYS()); }},
-        {QStringLiteral("PutRst"),
-         [](Call &c, clsSYSServer &ss) {
-             QList<Variant> keys = c.variants(6);
-             c.outVariant(ss.PutRst(c.text(0), c.fields(1), c.lng(2), c.text(3), c.texts(4),
-                                    c.lng(5), &keys));
-             c.outVariants(keys);
-         }},
+        {QStringLiteral("PutRst"), putRstMember<clsSYSServer>()},
         {QStringLiteral("GetRst_Edit"), recordsetMember(&clsSYSServer::GetRst_Edit)},
         {QStringLiteral("GetRst_SYS"), recordsetMember(&clsSYSServer::GetRst_SYS)},
         {QStringLiteral("Execute_SQL"),
