@@ -15,6 +15,7 @@
 #include "desk/common/ReferenceSave.h"
 #include "desk/common/SaveLock.h"
 #include "desk/common/StepRefusal.h"
+#include "desk/common/WarehouseList.h"
 #include "grid/BandTreeModel.h"
 #include "grid/ColumnLook.h"
 #include "platform/dialogs/Dialogs.h"
@@ -103,7 +104,7 @@ QString FBOLogic::layoutFile() const
 
 void FBOLogic::Form_Load()
 {
-    m_warehouses = Q::warehouses(conn());
+    m_warehouses = common::warehouseList(conn());
     m_foodBoxes = Q::boxProducts(conn());
     m_h.cmbFields[kWarehouse] = m_s.common.warehouseID;
     m_h.cmbTexts[kWarehouse] = textOf(m_warehouses, m_s.common.warehouseID);

@@ -21,12 +21,6 @@ Recordset order(PgConnection &conn, long fboID)
     return conn.query(QStringLiteral("SELECT * FROM tblFBO WHERE FBOID = $1"), {fboID});
 }
 
-QList<ListItem> warehouses(PgConnection &conn)
-{
-    return items(conn, QStringLiteral("SELECT WarehouseID, WarehouseName FROM tblWarehouse "
-                                      "ORDER BY WarehouseName"));
-}
-
 QList<ListItem> boxProducts(PgConnection &conn)
 {
     return items(conn, QStringLiteral("SELECT DISTINCT tblProduct.ProductID, tblProduct.ProductRef "

@@ -18,8 +18,6 @@ using ListItem = common::KeyedText<long>;
 
 // The order's row; no row for an unknown key.
 Recordset order(PgConnection &conn, long fboID);
-// Every warehouse by name.
-QList<ListItem> warehouses(PgConnection &conn);
 // The box products: active, with an active bill that has lines, by reference.
 QList<ListItem> boxProducts(PgConnection &conn);
 // The product's name; no row for an unknown product.

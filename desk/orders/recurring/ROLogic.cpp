@@ -15,6 +15,7 @@
 #include "desk/common/Reports.h"
 #include "desk/common/SaveLock.h"
 #include "desk/common/StepRefusal.h"
+#include "desk/common/WarehouseList.h"
 #include "desk/orders/recurring/CopyRO.h"
 #include "desk/orders/recurring/ROSteps.h"
 #include "platform/dialogs/Dialogs.h"
@@ -72,7 +73,7 @@ QString ROLogic::layoutFile() const
 
 // ---------------------------------------------------------------------------------- opening
 
-void ROLogic::Form_Load() { m_warehouses = Q::warehouses(conn()); }
+void ROLogic::Form_Load() { m_warehouses = common::warehouseList(conn()); }
 
 bool ROLogic::open(const Variant &selected)
 {

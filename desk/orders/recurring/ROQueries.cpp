@@ -28,12 +28,6 @@ Recordset batch(PgConnection &conn, long roID, bool forUpdate)
                       {roID});
 }
 
-QList<ListItem> warehouses(PgConnection &conn)
-{
-    return common::keyedTexts<long>(conn.query(QStringLiteral(
-        "SELECT WarehouseID, WarehouseName FROM tblWarehouse ORDER BY WarehouseName")));
-}
-
 bool referencesTyped(PgConnection &conn)
 {
     // The "RO" counter is its own begin value: -1 there means references are typed.

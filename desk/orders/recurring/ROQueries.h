@@ -27,8 +27,6 @@ struct Cell
 
 // The batch's row; no row for an unknown key. `forUpdate` holds it until the transaction ends.
 Recordset batch(PgConnection &conn, long roID, bool forUpdate = false);
-// Every warehouse by name.
-QList<ListItem> warehouses(PgConnection &conn);
 // Whether references are typed by hand: the settings row's "RO" counter reads "NoRef".
 bool referencesTyped(PgConnection &conn);
 // Whether a batch other than `exceptID` has the reference.

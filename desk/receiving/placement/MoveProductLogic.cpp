@@ -7,6 +7,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/StepRefusal.h"
+#include "desk/common/WarehouseList.h"
 #include "desk/receiving/placement/MoveProductQueries.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
@@ -52,10 +53,7 @@ QString MoveProductLogic::locationName(long key) const
 
 void MoveProductLogic::Form_Load()
 {
-    Recordset r = Q::warehouses(data());
-    m_warehouses.clear();
-    for (; !r.eof(); r.MoveNext())
-        m_warehouses.append({asLong(r.Fields(0)), r.Fields(1).toString()});
+    m_warehouses = common::warehouseList(data());
     setWarehouse(m_s.common.warehouseID);
     setFromPallet(false);
     setToPallet(false);

@@ -28,13 +28,6 @@ QString rowsOf(const Place &from, long warehouseID)
 
 } // namespace
 
-Recordset warehouses(clsDataServer &data)
-{
-    return common::staticRows(
-        data, QStringLiteral(
-                  "SELECT WarehouseID, WarehouseName FROM tblWarehouse ORDER BY WarehouseName"));
-}
-
 Recordset locations(clsDataServer &data, long warehouseID)
 {
     return common::staticRows(

@@ -22,8 +22,6 @@ struct Place
     long key = 0;
 };
 
-// WarehouseID, WarehouseName by name.
-Recordset warehouses(clsDataServer &data);
 // The warehouse's active named locations by name: LocationID, LocationName.
 Recordset locations(clsDataServer &data, long warehouseID);
 // Whether stock not picked up is at the location.

@@ -7,6 +7,7 @@
 #include "desk/common/BoxArrays.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/RecordCommands.h"
+#include "desk/common/WarehouseList.h"
 #include "desk/receiving/transfer/TransferFields.h"
 #include "desk/receiving/transfer/TransferQueries.h"
 #include "platform/dialogs/Dialogs.h"
@@ -109,10 +110,7 @@ void TransferLogic::Form_Load()
     m_layout.read(data().connection(), common::SaveSettings::Since::Opening);
     m_useBarcode = m_layout.on(QStringLiteral("UseBarCode"));
     m_partialPallets = m_layout.on(QStringLiteral("AllowPartialPalletTransfer"));
-    Recordset r = Q::warehouses(data());
-    m_warehouses.clear();
-    for (; !r.eof(); r.MoveNext())
-        m_warehouses.append({asLong(r.Fields(0)), r.Fields(1).toString()});
+    m_warehouses = common::warehouseList(data());
 }
 
 void TransferLogic::releaseLock()

@@ -59,13 +59,6 @@ QString transferredPallets(long transferID)
 
 } // namespace
 
-Recordset warehouses(clsDataServer &data)
-{
-    return common::staticRows(
-        data, QStringLiteral(
-                  "SELECT WarehouseID, WarehouseName FROM tblWarehouse ORDER BY WarehouseName"));
-}
-
 Recordset transfer(clsDataServer &data, long transferID)
 {
     return common::staticRows(data,

@@ -15,8 +15,6 @@ class clsDataServer;
 // numbers and texts through the literal helpers.
 namespace quiv::desk::receiving::transfer::TransferQueries {
 
-// WarehouseID, WarehouseName by name.
-Recordset warehouses(clsDataServer &data);
 Recordset transfer(clsDataServer &data, long transferID);
 // Copies of the transfer report (no row: none set).
 Recordset reportCopies(clsDataServer &data);
