@@ -90,26 +90,34 @@ Recordset OrderCommands::order()
                           {Variant(key())});
 }
 
+bool OrderCommands::saveAndUnlock()
+{
+    if (!save())
+        return false;
+    const common::Services &cs = m_s.workflow.common;
+    cs.dataServer().RecordLockRemove(QStringLiteral("tblOrder"), cs.userName,
+                                     QString::number(key()));
+    return true;
+}
+
+bool OrderCommands::savedAndPermitted(const QString &right)
+{
+    return save() && m_wf.permitted(right);
+}
+
 void OrderCommands::dispatch(int index)
 {
-    const common::Services &cs = m_s.workflow.common;
     switch (index) {
     case common::kSaveAndClose:
-        if (!save())
-            return;
-        cs.dataServer().RecordLockRemove(QStringLiteral("tblOrder"), cs.userName,
-                                         QString::number(key()));
-        call(m_s.closeForm);
+        if (saveAndUnlock())
+            call(m_s.closeForm);
         return;
     case common::kDelete:
         voidOrder();
         return;
     case common::kNewRecord:
-        if (!save())
-            return;
-        cs.dataServer().RecordLockRemove(QStringLiteral("tblOrder"), cs.userName,
-                                         QString::number(key()));
-        call(m_s.newOrder);
+        if (saveAndUnlock())
+            call(m_s.newOrder);
         return;
     case common::kUnDo:
         if (!(m_s.isNew && m_s.isNew()))
@@ -289,9 +297,7 @@ void OrderCommands::invoice()
 
 void OrderCommands::confirm()
 {
-    if (!save())
-        return;
-    if (!m_wf.permitted(QStringLiteral("mnuActionsOPConfirm")))
+    if (!savedAndPermitted(QStringLiteral("mnuActionsOPConfirm")))
         return;
     const Recordset o = order();
     if (flagOf(o, "PickedUp")) {
@@ -389,9 +395,7 @@ void OrderCommands::applyGrants()
 
 void OrderCommands::review()
 {
-    if (!save())
-        return;
-    if (!m_wf.permitted(QStringLiteral("mnuActionsOPReviewINet")))
+    if (!savedAndPermitted(QStringLiteral("mnuActionsOPReviewINet")))
         return;
     Recordset o = order();
     if (!o[QStringLiteral("ReviewedDate")].isNull()) {
@@ -441,9 +445,7 @@ void OrderCommands::review()
 
 void OrderCommands::release()
 {
-    if (!save())
-        return;
-    if (!m_wf.permitted(QStringLiteral("mnuActionsOPRelease")))
+    if (!savedAndPermitted(QStringLiteral("mnuActionsOPRelease")))
         return;
     const Recordset o = order();
     if (o[QStringLiteral("ReviewedDate")].isNull()) {

@@ -105,6 +105,10 @@ public:
 private:
     void dispatch(int index);
     bool save();
+    // Saves the order and gives back its record lock; false when the save refused.
+    bool saveAndUnlock();
+    // Saves the order, then checks the user's right to the command; false when either refused.
+    bool savedAndPermitted(const QString &right);
     long key() const;
     Recordset order();
 
