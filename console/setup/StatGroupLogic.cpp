@@ -233,19 +233,21 @@ bool StatGroupLogic::deleteSelected()
     if (!m_grid.isNewRow(row)) {
         try {
             PgConnection &c = m_s.data->connection();
+            // True, after its message, when the count of `sql` is above 0.
+            const auto used = [&](const QString &sql, const QList<Variant> &keys,
+                                  const QString &message) {
+                if (c.query(sql, keys).Fields(0).toLong() <= 0)
+                    return false;
+                dlg().inform(message, {}, Dialogs::Icon::None);
+                return true;
+            };
             if (m_grid.bandOf(row) == 0) {
                 const Variant group = m_grid.storedValue(row, QStringLiteral("StatGroup"));
-                if (c.query(QStringLiteral("SELECT COUNT(*) AS noAgy FROM tblAgency WHERE "
-                                           "StatGroup = $1"),
-                            {group})
-                        .Fields(0)
-                        .toLong()
-                    > 0) {
-                    dlg().inform(QStringLiteral("Can not delete this group, agencies are using "
-                                                "this."),
-                                 {}, Dialogs::Icon::None);
+                if (used(QStringLiteral("SELECT COUNT(*) AS noAgy FROM tblAgency WHERE "
+                                        "StatGroup = $1"),
+                         {group},
+                         QStringLiteral("Can not delete this group, agencies are using this.")))
                     return false;
-                }
                 // Lines hidden as inactive count too.
                 if (m_grid.childRowCount(row) > 0
                     || !c.query(QStringLiteral("SELECT 1 FROM tblStatXGroup WHERE StatGroup = "
@@ -259,17 +261,12 @@ bool StatGroupLogic::deleteSelected()
             } else {
                 const Variant group = m_grid.storedValue(row, QStringLiteral("StatGroup"));
                 const Variant stat = m_grid.storedValue(row, QStringLiteral("StatCode"));
-                if (c.query(QStringLiteral("SELECT Count(*) AS noStats FROM tblAgencyStatsDetl "
-                                           "WHERE StatGroup = $1 AND StatCatID = $2"),
-                            {group, stat})
-                        .Fields(0)
-                        .toLong()
-                    > 0) {
-                    dlg().inform(QStringLiteral("Can not delete this stat, agencies are using "
-                                                "this. Make the stat inactive instead."),
-                                 {}, Dialogs::Icon::None);
+                if (used(QStringLiteral("SELECT Count(*) AS noStats FROM tblAgencyStatsDetl "
+                                        "WHERE StatGroup = $1 AND StatCatID = $2"),
+                         {group, stat},
+                         QStringLiteral("Can not delete this stat, agencies are using this. Make "
+                                        "the stat inactive instead.")))
                     return false;
-                }
             }
         } catch (const DataServerError &e) {
             dlg().inform(failureText(m_s, QStringLiteral("Checking what uses this row"), e),
