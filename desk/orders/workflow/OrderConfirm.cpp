@@ -24,6 +24,15 @@ const QString kConfirmTitle = QStringLiteral("Confirm an Order");
 const QString kPosting = QStringLiteral(
     "Someone is posting AR to GL or posting a deposit. Cannot confirm orders at this time!");
 
+// The line a check found, from its columns `<found>Ref`, `<found>Name` and `<found>Order`:
+// "REF - Name on Order ORDER".
+QString lineFound(const Recordset &r, const QString &found)
+{
+    return r[found + QStringLiteral("Ref")].toString() + QStringLiteral(" - ")
+           + r[found + QStringLiteral("Name")].toString() + QStringLiteral(" on Order ")
+           + r[found + QStringLiteral("Order")].toString();
+}
+
 } // namespace
 
 namespace {
@@ -151,10 +160,7 @@ bool OrderWorkflow::judgeChecks(const Recordset &r, ConfirmFacts &facts)
     }
     if (!r[QStringLiteral("UnweighedRef")].isNull()) {
         dlg().inform(QStringLiteral("Please enter the Weight for Product ")
-                         + r[QStringLiteral("UnweighedRef")].toString() + QStringLiteral(" - ")
-                         + r[QStringLiteral("UnweighedName")].toString()
-                         + QStringLiteral(" on Order ")
-                         + r[QStringLiteral("UnweighedOrder")].toString()
+                         + lineFound(r, QStringLiteral("Unweighed"))
                          + QStringLiteral(" and try again!"),
                      {}, Icon::Warning);
         return false;
@@ -162,10 +168,7 @@ bool OrderWorkflow::judgeChecks(const Recordset &r, ConfirmFacts &facts)
     if (!r[QStringLiteral("UncommittedRef")].isNull()) {
         dlg().inform(QStringLiteral("The Quantity ordered does not match the Quantity committed "
                                     "for Product ")
-                         + r[QStringLiteral("UncommittedRef")].toString() + QStringLiteral(" - ")
-                         + r[QStringLiteral("UncommittedName")].toString()
-                         + QStringLiteral(" on Order ")
-                         + r[QStringLiteral("UncommittedOrder")].toString()
+                         + lineFound(r, QStringLiteral("Uncommitted"))
                          + QStringLiteral(". Please DELETE the item from the order and readd it!"),
                      {}, Icon::Warning);
         return false;

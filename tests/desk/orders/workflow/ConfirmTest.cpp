@@ -138,6 +138,15 @@ TEST_F(Confirm, RefusalsWriteNothing)
          },
          QStringLiteral("Cannot confirm!\r\n\r\nPickup Date is before transaction close date. "
                         "Someone with override ability will have to confirm! ")},
+        {"mixed product without a weight",
+         [&](long, long l) {
+             exec(QStringLiteral("UPDATE tblProduct SET MixedProduct = 1 WHERE ProductID = $1"),
+                  {Variant(p)});
+             exec(QStringLiteral("UPDATE tblOrderDet SET SumWeight = 0 WHERE OrderDetID = $1"),
+                  {Variant(l)});
+         },
+         QStringLiteral("Please enter the Weight for Product P-1 - P-1 on Order C-7 and try "
+                        "again!")},
     };
     int n = 0;
     for (const Case &c : cases) {
