@@ -30,6 +30,19 @@ enum ReceiptText : int {
     kEnteredByShown = 22,
 };
 
+// The containers' count boxes, in a row from kBarrels: each with the column that stores it and
+// the caption that names it.
+struct Container
+{
+    int box;
+    const char *column;
+    const char *caption;
+};
+inline constexpr Container kContainers[] = {
+    {kBarrels, "Barrels", "Barrels"}, {kCans, "Cans", "Cans"}, {kBoxes, "Boxes", "Boxes"},
+    {kTotes, "Totes", "Totes"},       {kBags, "Bags", "Bags"}, {kMoneyBox, "MoneyBox", "Money Box"},
+};
+
 enum ReceiptCheck : int {
     kFromOffSite = 0,
     kReceiptPrinted = 1,

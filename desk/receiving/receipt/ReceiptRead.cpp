@@ -15,18 +15,8 @@ namespace {
 using Column = std::pair<int, const char *>;
 
 constexpr Column kTexts[] = {
-    {kDeliveredBy, "DeliveredBy"},
-    {kFaNumber, "SecHarvNo"},
-    {kComments, "Comment"},
-    {kEnteredBy, "EnteredBy"},
-    {kApprovedBy, "ApprovedBy"},
-    {kBarrels, "Barrels"},
-    {kCans, "Cans"},
-    {kBoxes, "Boxes"},
-    {kTotes, "Totes"},
-    {kBags, "Bags"},
-    {kMoneyBox, "MoneyBox"},
-    {kEnteredByShown, "EnteredBy"},
+    {kDeliveredBy, "DeliveredBy"}, {kFaNumber, "SecHarvNo"},    {kComments, "Comment"},
+    {kEnteredBy, "EnteredBy"},     {kApprovedBy, "ApprovedBy"}, {kEnteredByShown, "EnteredBy"},
 };
 
 constexpr Column kChecks[] = {
@@ -58,6 +48,8 @@ void readStoredBoxes(const Recordset &r, ReceiptHeader &h)
             text::groupedNumber(fieldOf(r, "DonationAmount").toDouble(), 2);
     for (const auto &[box, column] : kTexts)
         h.txtFields[box] = textOf(r, column);
+    for (const Container &c : kContainers)
+        h.txtFields[c.box] = textOf(r, c.column);
     for (const auto &[box, column] : kChecks)
         h.chkFields[box] = flagOf(r, column);
     for (const auto &[box, column] : kDates)

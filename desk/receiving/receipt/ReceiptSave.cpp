@@ -65,14 +65,15 @@ bool ReceiptLogic::checkHeader()
     }
     // Number boxes refuse what is no number, never storing 0 or the leading digits, and none
     // of them but the freight takes a number below 0; the counts take no decimals.
-    for (const auto &[box, caption] :
-         {std::pair{4, "Total Freight"}, std::pair{15, "Barrels"}, std::pair{16, "Cans"},
-          std::pair{17, "Boxes"}, std::pair{18, "Totes"}, std::pair{19, "Bags"},
-          std::pair{20, "Money Box"}}) {
+    QList<std::pair<int, const char *>> numberBoxes{{kTotalFreight, "Total Freight"}};
+    for (const Container &c : kContainers)
+        numberBoxes.append({c.box, c.caption});
+    for (const auto &[box, caption] : numberBoxes) {
         const QString &typed = m_h.txtFields[box];
         if (typed.trimmed().isEmpty()
-            || (box == 4 ? numbers::money(typed, numbers::Sign::Any).has_value()
-                         : numbers::wholeNumber(typed, numbers::Sign::NotNegative).has_value()))
+            || (box == kTotalFreight
+                    ? numbers::money(typed, numbers::Sign::Any).has_value()
+                    : numbers::wholeNumber(typed, numbers::Sign::NotNegative).has_value()))
             continue;
         dlg().inform(QString::fromLatin1(caption)
                          + (negativeNumber(typed) ? QStringLiteral(" cannot be negative!")
@@ -231,12 +232,8 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
               m_h.cmbFields1[kReceiptType] == kDebitMemo ? m_h.typeTag : QString());
         f.add(QStringLiteral("FoodDriveID"), Variant(foodDrive));
         f.add(QStringLiteral("ContainerPUDDate"), dateOf(m_h.dtpFields[kContainerDropoff]));
-        f.add(QStringLiteral("Barrels"), whole(15));
-        f.add(QStringLiteral("Cans"), whole(16));
-        f.add(QStringLiteral("Boxes"), whole(17));
-        f.add(QStringLiteral("Totes"), whole(18));
-        f.add(QStringLiteral("Bags"), whole(19));
-        f.add(QStringLiteral("MoneyBox"), whole(20));
+        for (const Container &c : kContainers)
+            f.add(QLatin1String(c.column), whole(c.box));
         f.add(QStringLiteral("RetailPUD"), flag(7));
         f.add(QStringLiteral("FoodDrive"), flag(8));
         f.add(QStringLiteral("FoodDriveEndDate"), dateOf(m_h.dtpFields[kFoodDriveEnd]));
