@@ -80,31 +80,34 @@ bool passOver(PgConnection &c, Work &&work)
     }
 }
 
-// Runs a routine of the business database once for every row of `rows` (arguments as `args`
-// over the row r), in one statement. The routines may have been created as procedures or as
-// functions; either form runs.
-QString routineOverRows(const QString &routine, const QString &rows, const QString &args)
+// Runs a routine of the business database (one of the code's own names) on `values`, its
+// arguments $1, $2, ... as `arguments` writes them. The routines may have been created as
+// procedures or as functions; either form runs. Failures as Execute_SQL reports them.
+void runRoutine(PgConnection &c, const QString &routine, const QString &arguments,
+                const QList<Variant> &values)
 {
-    const QString call = routine + QLatin1Char('(') + args + QLatin1Char(')');
-    return QStringLiteral("DO $quiv$ DECLARE r record; k \"char\"; BEGIN "
-                          "SELECT p.prokind INTO k FROM pg_proc p "
-                          "JOIN pg_namespace s ON s.oid = p.pronamespace "
-                          "WHERE p.proname = %1 AND s.nspname = ANY (current_schemas(false)) "
-                          "LIMIT 1; "
-                          "FOR r IN %2 LOOP "
-                          "IF k = 'p' THEN CALL %3; ELSE PERFORM %3; END IF; "
-                          "END LOOP; END $quiv$")
-        .arg(sql::text(routine.toLower()), rows, call);
+    underSource(DataServerCore::kSource, [&] {
+        const Recordset kind = c.queryPrepared(
+            QStringLiteral("SELECT p.prokind = 'p' FROM pg_proc p "
+                           "JOIN pg_namespace s ON s.oid = p.pronamespace "
+                           "WHERE p.proname = $1 AND s.nspname = ANY (current_schemas(false)) "
+                           "LIMIT 1"),
+            {routine.toLower()});
+        const bool procedure = !kind.eof() && kind.Fields(0).toBool();
+        c.executePrepared((procedure ? QStringLiteral("CALL ") : QStringLiteral("SELECT "))
+                              + routine + QLatin1Char('(') + arguments + QLatin1Char(')'),
+                          values);
+    });
 }
 
 // The next line number of an order: product and misc-charge lines share one numbering.
 // `orderId` is the order key's placeholder or value in the statement.
 QString nextLineNumber(const QString &orderId)
 {
-    return QStringLiteral("(COALESCE(GREATEST((SELECT MAX(LineID) FROM tblOrderDet "
-                          "WHERE OrderID = %1), (SELECT MAX(LineID) FROM tblOrderMisc "
-                          "WHERE OrderID = %1)), 0) + 1)")
-        .arg(orderId);
+    return sql::compose(QStringLiteral("(COALESCE(GREATEST((SELECT MAX(LineID) FROM tblOrderDet "
+                                       "WHERE OrderID = %1), (SELECT MAX(LineID) FROM "
+                                       "tblOrderMisc WHERE OrderID = %1)), 0) + 1)"),
+                        {orderId});
 }
 
 // New line numbers of one order are taken one writer at a time.
@@ -194,11 +197,12 @@ QString orderBalanceText(BalanceOf of)
                {QStringLiteral("SumPCost"), QStringLiteral("COALESCE(t.c, 0)"), number},
                {QStringLiteral("SumSFee"), QStringLiteral("COALESCE(t.f, 0)"), number}};
     set.append({QStringLiteral("Balance"),
-                QStringLiteral("ROUND((COALESCE(%1, 0) + COALESCE(%2, 0) + "
-                               "COALESCE(o.SumMiscCost, 0)) - (COALESCE(o.SumPCostGrant, 0) "
-                               "+ COALESCE(o.SumSFeeGrant, 0) + COALESCE(o.SumMiscCostGrant, 0) + "
-                               "COALESCE(o.SumPayments, 0)), 2)")
-                    .arg(cost, fee),
+                sql::compose(QStringLiteral("ROUND((COALESCE(%1, 0) + COALESCE(%2, 0) + "
+                                            "COALESCE(o.SumMiscCost, 0)) - (COALESCE("
+                                            "o.SumPCostGrant, 0) + COALESCE(o.SumSFeeGrant, 0) "
+                                            "+ COALESCE(o.SumMiscCostGrant, 0) + "
+                                            "COALESCE(o.SumPayments, 0)), 2)"),
+                             {cost, fee}),
                 number});
     set.append({QStringLiteral("LastPayment"),
                 QStringLiteral("COALESCE((SELECT date_trunc('day', MAX(p.PayDate)) "
@@ -304,24 +308,26 @@ bool DataServerCore::Update_Agency_Balance(long AgencyID, long ParentAgencyID, Q
     };
     // The agency `agency` and the children of the agencies `parents`, each once.
     const auto family = [](const QString &agency, const QString &parents) {
-        return QStringLiteral("(SELECT %1::integer UNION SELECT AgencyID FROM tblAgency "
-                              "WHERE ParentAgencyID IN (%2)) f(AgencyID)")
-            .arg(agency, parents);
+        return sql::compose(QStringLiteral("(SELECT %1::integer UNION SELECT AgencyID FROM "
+                                           "tblAgency WHERE ParentAgencyID IN (%2)) f(AgencyID)"),
+                            {agency, parents});
     };
     // Last paid: the agency's own orders (and its siblings'); a parent's covers the whole family,
     // its own orders included. Each member's latest payment is found once for both.
     const QString members =
         ParentAgencyID != 0
-            ? QStringLiteral("SELECT AgencyID, bool_or(Child) AS Child FROM (SELECT $1::integer "
-                             "AS AgencyID, false AS Child UNION ALL SELECT %1::integer, false "
-                             "UNION ALL SELECT AgencyID, true FROM tblAgency "
-                             "WHERE ParentAgencyID = %1) x GROUP BY AgencyID")
-                  .arg(parent)
+            ? sql::compose(QStringLiteral("SELECT AgencyID, bool_or(Child) AS Child FROM (SELECT "
+                                          "$1::integer AS AgencyID, false AS Child UNION ALL "
+                                          "SELECT %1::integer, false UNION ALL SELECT AgencyID, "
+                                          "true FROM tblAgency WHERE ParentAgencyID = %1) x "
+                                          "GROUP BY AgencyID"),
+                           {parent})
             : QStringLiteral("SELECT $1::integer AS AgencyID, false AS Child");
     const auto lastPaid = [](const QString &agency) {
-        return QStringLiteral("SELECT %1::integer AS AgencyID, (SELECT date_trunc('day', MAX(m.d)) "
-                              "FROM m WHERE m.AgencyID = %1 OR m.Child) AS d")
-            .arg(agency);
+        return sql::compose(QStringLiteral("SELECT %1::integer AS AgencyID, (SELECT "
+                                           "date_trunc('day', MAX(m.d)) FROM m WHERE "
+                                           "m.AgencyID = %1 OR m.Child) AS d"),
+                            {agency});
     };
     QStringList targets;
     if (ParentAgencyID == 0 || ParentAgencyID != AgencyID)
@@ -345,10 +351,10 @@ bool DataServerCore::Update_Agency_Balance(long AgencyID, long ParentAgencyID, Q
     if (ParentAgencyID != 0)
         send(QStringLiteral("UPDATE tblAgency SET Balance = COALESCE((SELECT SUM(x.b) FROM ")
              + family(parent, parent + QStringLiteral(", $1"))
-             + QStringLiteral(" CROSS JOIN LATERAL (SELECT SUM(o.Balance) AS b FROM tblOrder o "
-                              "WHERE o.AgencyID = f.AgencyID AND o.PickedUp <> 0) x), 0) "
-                              "WHERE AgencyID = %1")
-                   .arg(parent));
+             + sql::compose(QStringLiteral(" CROSS JOIN LATERAL (SELECT SUM(o.Balance) AS b FROM "
+                                           "tblOrder o WHERE o.AgencyID = f.AgencyID AND "
+                                           "o.PickedUp <> 0) x), 0) WHERE AgencyID = %1"),
+                            {parent}));
     runAll(c, batch);
     tx.commit();
     return false;
@@ -363,31 +369,32 @@ namespace {
 // count for.
 QString agencyBalancesText(const QString &agencies)
 {
-    return QStringLiteral(
-               "WITH k AS MATERIALIZED (SELECT a.AgencyID, CASE WHEN COALESCE(a.ParentAgencyID, 0) "
-               "<> 0 THEN a.ParentAgencyID WHEN EXISTS (SELECT 1 FROM tblAgency c "
-               "WHERE c.ParentAgencyID = a.AgencyID) THEN a.AgencyID ELSE 0 END AS Head "
-               "FROM tblAgency a WHERE a.AgencyID IN (%1)), "
-               // the agencies written: each agency that heads no family, and each head
-               "t AS (SELECT AgencyID, Head FROM k WHERE Head <> AgencyID "
-               "UNION SELECT Head, Head FROM k WHERE Head <> 0), "
-               // the agencies each one's figures take in; Bal: also for its balance
-               "m AS (SELECT AgencyID AS Target, AgencyID AS Member, true AS Bal FROM t "
-               "UNION ALL SELECT t.AgencyID, c.AgencyID, t.Head = t.AgencyID FROM t "
-               "JOIN tblAgency c ON c.ParentAgencyID = t.Head "
-               "WHERE t.Head <> 0 AND c.AgencyID <> t.AgencyID), "
-               "s AS MATERIALIZED (SELECT f.Member, (SELECT SUM(o.Balance) FROM tblOrder o "
-               "WHERE o.AgencyID = f.Member AND o.PickedUp <> 0) AS b, "
-               "(SELECT MAX(p.PayDate) FROM tblOrder o JOIN tblOrderPayments p "
-               "ON p.OrderID = o.OrderID WHERE o.AgencyID = f.Member "
-               "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0) AS d "
-               "FROM (SELECT DISTINCT Member FROM m) f), "
-               "v AS (SELECT m.Target, SUM(s.b) FILTER (WHERE m.Bal) AS b, "
-               "date_trunc('day', MAX(s.d)) AS d FROM m JOIN s ON s.Member = m.Member "
-               "GROUP BY m.Target) "
-               "UPDATE tblAgency a SET Balance = COALESCE(v.b, 0), "
-               "LastPaid = COALESCE(v.d, a.LastPaid) FROM v WHERE a.AgencyID = v.Target")
-        .arg(agencies);
+    return sql::compose(
+        QStringLiteral(
+            "WITH k AS MATERIALIZED (SELECT a.AgencyID, CASE WHEN COALESCE(a.ParentAgencyID, 0) "
+            "<> 0 THEN a.ParentAgencyID WHEN EXISTS (SELECT 1 FROM tblAgency c "
+            "WHERE c.ParentAgencyID = a.AgencyID) THEN a.AgencyID ELSE 0 END AS Head "
+            "FROM tblAgency a WHERE a.AgencyID IN (%1)), "
+            // the agencies written: each agency that heads no family, and each head
+            "t AS (SELECT AgencyID, Head FROM k WHERE Head <> AgencyID "
+            "UNION SELECT Head, Head FROM k WHERE Head <> 0), "
+            // the agencies each one's figures take in; Bal: also for its balance
+            "m AS (SELECT AgencyID AS Target, AgencyID AS Member, true AS Bal FROM t "
+            "UNION ALL SELECT t.AgencyID, c.AgencyID, t.Head = t.AgencyID FROM t "
+            "JOIN tblAgency c ON c.ParentAgencyID = t.Head "
+            "WHERE t.Head <> 0 AND c.AgencyID <> t.AgencyID), "
+            "s AS MATERIALIZED (SELECT f.Member, (SELECT SUM(o.Balance) FROM tblOrder o "
+            "WHERE o.AgencyID = f.Member AND o.PickedUp <> 0) AS b, "
+            "(SELECT MAX(p.PayDate) FROM tblOrder o JOIN tblOrderPayments p "
+            "ON p.OrderID = o.OrderID WHERE o.AgencyID = f.Member "
+            "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0) AS d "
+            "FROM (SELECT DISTINCT Member FROM m) f), "
+            "v AS (SELECT m.Target, SUM(s.b) FILTER (WHERE m.Bal) AS b, "
+            "date_trunc('day', MAX(s.d)) AS d FROM m JOIN s ON s.Member = m.Member "
+            "GROUP BY m.Target) "
+            "UPDATE tblAgency a SET Balance = COALESCE(v.b, 0), "
+            "LastPaid = COALESCE(v.d, a.LastPaid) FROM v WHERE a.AgencyID = v.Target"),
+        {agencies});
 }
 
 const QString kAgencyKeys = QStringLiteral("SELECT unnest($1::integer[]) AS AgencyID");
@@ -559,10 +566,10 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
     // portal wrote the order.
     const QString priced = QStringLiteral("(c.Web OR NOT c.Mixed)");
     const auto inputs = [&](const char *level) {
-        return QStringLiteral("SELECT OrderDetID AS k, %1 AS LevelID, 0 AS LogID, "
-                              "ProductID, ProductCatID, WarehouseID FROM l "
-                              "WHERE NOT HasStock AND (Web OR NOT Mixed)")
-            .arg(QLatin1String(level));
+        return sql::compose(QStringLiteral("SELECT OrderDetID AS k, %1 AS LevelID, 0 AS LogID, "
+                                           "ProductID, ProductCatID, WarehouseID FROM l "
+                                           "WHERE NOT HasStock AND (Web OR NOT Mixed)"),
+                            {QString::fromLatin1(level)});
     };
     const QString money = QStringLiteral("Money");
     const QList<sql::Assignment> lineSums{
@@ -574,17 +581,17 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
         {QStringLiteral("SumPCost"),
          QStringLiteral("CASE WHEN c.HasStock THEN ")
              + core.SQLFormat(QStringLiteral("COALESCE(c.StockCost, 0)"), money)
-             + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN "
-                              "d.SellPrice * d.Quantity WHEN %1 THEN ")
-                   .arg(priced)
+             + sql::compose(QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN "
+                                           "d.SellPrice * d.Quantity WHEN %1 THEN "),
+                            {priced})
              + core.SQLFormat(QStringLiteral("d.Quantity * c.p"), money)
              + QStringLiteral(" ELSE d.SellPrice * d.Quantity END"),
          number},
         {QStringLiteral("SellPrice"),
-         QStringLiteral("CASE WHEN c.HasStock THEN d.SellPrice "
-                        "WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN d.SellPrice "
-                        "WHEN %1 THEN c.p ELSE d.SellPrice END")
-             .arg(priced),
+         sql::compose(QStringLiteral("CASE WHEN c.HasStock THEN d.SellPrice "
+                                     "WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN "
+                                     "d.SellPrice WHEN %1 THEN c.p ELSE d.SellPrice END"),
+                      {priced}),
          number},
         {QStringLiteral("SumSFee"),
          QStringLiteral("CASE WHEN c.HasStock THEN ")
@@ -596,10 +603,10 @@ QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
                               " ELSE d.ServiceFee * d.SumWeight END"),
          number},
         {QStringLiteral("ServiceFee"),
-         QStringLiteral("CASE WHEN c.HasStock THEN d.ServiceFee "
-                        "WHEN NOT c.Mixed AND d.ChangedSFee <> 0 THEN d.ServiceFee "
-                        "WHEN %1 THEN c.f ELSE d.ServiceFee END")
-             .arg(priced),
+         sql::compose(QStringLiteral("CASE WHEN c.HasStock THEN d.ServiceFee "
+                                     "WHEN NOT c.Mixed AND d.ChangedSFee <> 0 THEN "
+                                     "d.ServiceFee WHEN %1 THEN c.f ELSE d.ServiceFee END"),
+                      {priced}),
          number}};
     const QString statement =
         QStringLiteral("WITH l AS (SELECT d.OrderDetID, d.ProductID, d.ProductCatID, "
@@ -807,9 +814,10 @@ long DataServerCore::Get_OrderLines(const Variant &varOrderID)
     try {
         PgConnection &c = connection();
         passOver(c, [&] {
-            Recordset r = c.queryPrepared(
-                QStringLiteral("SELECT %1 - 1").arg(nextLineNumber(QStringLiteral("$1::integer"))),
-                {qint64(varOrderID.toLong())});
+            Recordset r = c.queryPrepared(QStringLiteral("SELECT ")
+                                              + nextLineNumber(QStringLiteral("$1::integer"))
+                                              + QStringLiteral(" - 1"),
+                                          {qint64(varOrderID.toLong())});
             highest = long(r.Fields(0).toLong());
         });
     } catch (const DataServerError &) {}
@@ -866,9 +874,10 @@ void DataServerCore::Update_MiscCostsByPercent(long lngOrderID, long lngProductC
         const Variant existing = r.Fields(QStringLiteral("OrderMiscID"));
         if (existing.isNull())
             run(c,
-                QStringLiteral("INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, "
-                               "Quantity, MiscRate, MiscCost) VALUES ($1, %1, $2, $3, $4, $5)")
-                    .arg(nextLineNumber(QStringLiteral("$1"))),
+                sql::compose(QStringLiteral("INSERT INTO tblOrderMisc (OrderID, LineID, "
+                                            "MiscChargeID, Quantity, MiscRate, MiscCost) "
+                                            "VALUES ($1, %1, $2, $3, $4, $5)"),
+                             {nextLineNumber(QStringLiteral("$1"))}),
                 {qint64(lngOrderID), r.Fields(QStringLiteral("MiscChargeID")).toLong(),
                  sql::number(base), sql::number(rate), cost});
         else
@@ -901,12 +910,13 @@ short DataServerCore::Update_MiscCostsByPercent2(long OrderID)
     // Only an order without any misc-charge line gets the agency's charges, all of them on one
     // new line number; an order that has one (a hand-entered freight line) gets none.
     run(c,
-        QStringLiteral(
-            "INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, Quantity, MiscRate, "
-            "MiscCost) SELECT $1, %1, x.MiscChargeID, 0, m.Rate, 0 FROM tblAgencyXMiscCharge x "
-            "JOIN tblMiscCharge m ON m.MiscChargeID = x.MiscChargeID WHERE x.AgencyID = $2 "
-            "AND NOT EXISTS (SELECT 1 FROM tblOrderMisc om WHERE om.OrderID = $1)")
-            .arg(nextLineNumber(QStringLiteral("$1"))),
+        sql::compose(
+            QStringLiteral(
+                "INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, Quantity, MiscRate, "
+                "MiscCost) SELECT $1, %1, x.MiscChargeID, 0, m.Rate, 0 FROM tblAgencyXMiscCharge "
+                "x JOIN tblMiscCharge m ON m.MiscChargeID = x.MiscChargeID WHERE x.AgencyID = "
+                "$2 AND NOT EXISTS (SELECT 1 FROM tblOrderMisc om WHERE om.OrderID = $1)"),
+            {nextLineNumber(QStringLiteral("$1"))}),
         keys);
     run(c,
         QStringLiteral("UPDATE tblOrderMisc om SET Quantity = t.q, "
@@ -985,9 +995,9 @@ bool DataServerCore::grantSums(long GrantID, long AgencyID)
             return QList<sql::Assignment>{
                 {QStringLiteral("SumApplied"), QStringLiteral("s.Applied"), number},
                 {QStringLiteral("Balance"),
-                 QStringLiteral("COALESCE(%1.InitialGrant, 0) + COALESCE(%1.AccumInterest, 0) "
-                                "- s.Applied")
-                     .arg(row),
+                 sql::compose(QStringLiteral("COALESCE(%1.InitialGrant, 0) + "
+                                             "COALESCE(%1.AccumInterest, 0) - s.Applied"),
+                              {row}),
                  number}};
         };
         static const QList<sql::Assignment> grant = sums(QStringLiteral("g"));
@@ -1050,10 +1060,8 @@ bool DataServerCore::Update_LastDonation(const long &lngDonorID)
 bool DataServerCore::Update_Sum_LogDet(long LogID, long ProductID, long)
 {
     try {
-        Execute_SQL(routineOverRows(QStringLiteral("procUpdateSumLogDet"),
-                                    QStringLiteral("SELECT %1::integer AS a1, %2::integer AS a2")
-                                        .arg(sql::number(LogID), sql::number(ProductID)),
-                                    QStringLiteral("r.a1, r.a2")));
+        runRoutine(connection(), QStringLiteral("procUpdateSumLogDet"),
+                   QStringLiteral("$1::integer, $2::integer"), {qint64(LogID), qint64(ProductID)});
         return true;
     } catch (const DataServerError &e) {
         raiseWhenNested(e);
