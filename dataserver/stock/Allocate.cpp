@@ -170,13 +170,6 @@ QString movedSums()
                "RETURNING ld.LogID, ld.ProductID, ld.ProductCatID)");
 }
 
-QString balanceCondition(qint64 log, qint64 product, qint64 category)
-{
-    return QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 "
-                          "AND tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
-        .arg(n(log), n(product), n(category));
-}
-
 } // namespace
 
 bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double dblServiceFee,
@@ -303,8 +296,8 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
         // The tripwire reads what has just been written; its notice waits for nobody's lock.
         if (debug)
             for (const StockTouched::Check &check : touched.checks)
-                Find_Unbalanced_Records(check.title, balanceCondition(check.logID, check.productID,
-                                                                      check.productCatID));
+                Find_Unbalanced_Records(check.title, long(check.logID), long(check.productID),
+                                        long(check.productCatID));
         return true;
     } catch (const DataServerError &e) {
         throw stock::raised(e);

@@ -4,13 +4,15 @@
 #include "platform/dialogs/Dialogs.h"
 
 namespace quiv {
+namespace {
 
-bool DataServerStock::Find_Unbalanced_Records(const QString &strFrom, const QString &strWhere)
+// The check over the receipt lines `strWhere` selects (a condition on the joined tables tblLog,
+// tblLogDet, tblProduct and tblWarehouse, with its keyword; its values in `params`).
+void warnUnbalanced(DataServerStock &ds, const QString &strFrom, const QString &strWhere,
+                    const QList<Variant> &params)
 {
-    // The condition names the joined tables (tblLog, tblLogDet, tblProduct, tblWarehouse); it
-    // comes from the program's own code, never from outside.
     Recordset r;
-    GetRst_Static(
+    ds.GetRst_Static(
         QStringLiteral(
             "SELECT * FROM (SELECT tblLogDet.LogID, tblLogDet.ProductID, tblProduct.ProductRef, "
             "tblLog.LogRef, tblWarehouse.WarehouseName, "
@@ -34,9 +36,9 @@ bool DataServerStock::Find_Unbalanced_Records(const QString &strFrom, const QStr
                 "WHERE g.LDDQty - (g.LAQty + g.QuantityRequested) <> 0 "
                 "OR ROUND(g.Adj99) <> g.QuantityReceived - g.QuantityRequested "
                 "ORDER BY g.LogID, g.ProductID LIMIT 1"),
-        r);
+        r, params);
     if (r.eof())
-        return false;
+        return;
     const QString text =
         QStringLiteral("DO NOT PRESS OK!\n\nCall technical support now, before anyone changes "
                        "this stock again, and keep this message on the screen.\n\n")
@@ -47,9 +49,32 @@ bool DataServerStock::Find_Unbalanced_Records(const QString &strFrom, const QStr
         + QStringLiteral(" Warehouse = ") + r.Fields(QStringLiteral("WarehouseName")).toString();
     // Inside a caller's operation the message waits for its commit, so that the screen it stays
     // on holds no lock; an operation rolled back has stored nothing unbalanced.
-    Dialogs *shown = &dialogs();
-    connection().afterCommit(
+    Dialogs *shown = &ds.dialogs();
+    ds.connection().afterCommit(
         [shown, text, strFrom] { shown->inform(text, strFrom, Dialogs::Icon::Critical); });
+}
+
+} // namespace
+
+bool DataServerStock::Find_Unbalanced_Records(const QString &strFrom, const QString &strWhere)
+{
+    // The condition comes from the program's own code, never from outside.
+    warnUnbalanced(*this, strFrom, strWhere, {});
+    return false;
+}
+
+bool DataServerStock::Find_Unbalanced_Records(const QString &strFrom, long lngLogID,
+                                              long lngProductID, long lngProductCatID,
+                                              long lngWarehouseID)
+{
+    QList<Variant> keys{qint64(lngLogID), qint64(lngProductID), qint64(lngProductCatID)};
+    QString where = QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = $1 AND "
+                                   "tblLogDet.ProductID = $2 AND tblLogDet.ProductCatID = $3");
+    if (lngWarehouseID != 0) {
+        where += QStringLiteral(" AND tblLog.WarehouseID = $4");
+        keys << qint64(lngWarehouseID);
+    }
+    warnUnbalanced(*this, strFrom, where, keys);
     return false;
 }
 

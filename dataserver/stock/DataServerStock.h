@@ -74,6 +74,10 @@ public:
     // rows and journal disagree with its quantities. strWhere is a condition clause from the
     // program's own code, with its keyword; empty checks every line. Always false.
     bool Find_Unbalanced_Records(const QString &strFrom, const QString &strWhere);
+    // The same check of one receipt line (receipt, product, category), in the warehouse
+    // lngWarehouseID unless that is 0.
+    bool Find_Unbalanced_Records(const QString &strFrom, long lngLogID, long lngProductID,
+                                 long lngProductCatID, long lngWarehouseID = 0);
     long TransformReturnID(const QString &strSelect, long lngWarehouseID, long lngFromProductID,
                            long lngFromLocationID, long lngFromPalletID, long lngFromQuantity,
                            double dblFromWeight, long lngToProductID, long lngToLocation,

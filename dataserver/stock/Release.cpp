@@ -530,13 +530,9 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                 }
                 if (debug)
                     for (int i = 0; i < checks.size(); ++i)
-                        Find_Unbalanced_Records(
-                            QStringLiteral("UnAllocate"),
-                            QStringLiteral(
-                                "WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 AND "
-                                "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
-                                .arg(n(checks.at(i).first), n(checks.at(i).second),
-                                     n(checkCats.at(i))));
+                        Find_Unbalanced_Records(QStringLiteral("UnAllocate"),
+                                                long(checks.at(i).first), long(checks.at(i).second),
+                                                long(checkCats.at(i)));
             } catch (const DataServerError &e) {
                 showError(dialogs(), e, Dialogs::Icon::Critical);
             }

@@ -244,15 +244,9 @@ RowOutcome postInPlace(clsDataServer &data, const Posting &p, const CountRow &re
 // The receipt line of a posted row checked against its placements and journal, in debug mode.
 void checkBalance(clsDataServer &data, const CountRow &read)
 {
-    data.Find_Unbalanced_Records(
-        QStringLiteral("frmPhyInv"),
-        QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 AND "
-                       "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3 AND "
-                       "tblLog.WarehouseID = %4")
-            .arg(read.key.logID)
-            .arg(read.key.productID)
-            .arg(read.key.productCatID)
-            .arg(read.key.warehouseID));
+    data.Find_Unbalanced_Records(QStringLiteral("frmPhyInv"), long(read.key.logID),
+                                 long(read.key.productID), long(read.key.productCatID),
+                                 long(read.key.warehouseID));
 }
 
 } // namespace

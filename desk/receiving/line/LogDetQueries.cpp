@@ -266,15 +266,6 @@ Recordset user(PgConnection &system, const QString &userName, long sysID)
         {userName, qint64(sysID)});
 }
 
-QString unbalancedLineFilter(long logID, long productID, long productCatID)
-{
-    return QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 AND "
-                          "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
-        .arg(logID)
-        .arg(productID)
-        .arg(productCatID);
-}
-
 namespace {
 
 const QStringList &lineColumns()

@@ -46,8 +46,6 @@ Recordset adjustments(PgConnection &c, long logID, long productID, long warehous
 
 // The signed-in user's row of the system database.
 Recordset user(PgConnection &system, const QString &userName, long sysID);
-// The condition of the unbalanced-records check of one receipt line.
-QString unbalancedLineFilter(long logID, long productID, long productCatID);
 
 // ---- The save
 // The columns a line's write sets, in the order of its values: LogID, ProductID, ProductCatID

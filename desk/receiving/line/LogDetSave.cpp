@@ -437,10 +437,8 @@ bool LogDetLogic::writeLine(Plan &plan)
         if (type == QLatin1String("Receipt") && !plan.isNew && !m_settings.eof()
             && truthy(m_settings.Fields("DebugMode"))) {
             data().Find_Unbalanced_Records(
-                QStringLiteral("frmReceiptDet"),
-                Q::unbalancedLineFilter(longOf(m_line.Fields("LogID")),
-                                        longOf(m_line.Fields("ProductID")),
-                                        longOf(m_line.Fields("ProductCatID"))));
+                QStringLiteral("frmReceiptDet"), longOf(m_line.Fields("LogID")),
+                longOf(m_line.Fields("ProductID")), longOf(m_line.Fields("ProductCatID")));
         }
     } catch (const DataServerError &) {
         // The line is saved; what the form shows of it is refreshed at the next load.

@@ -618,7 +618,7 @@ void PlacementLogic::reportSaved(bool adjust, bool addNew, bool mixed, long logI
     if (m_debugMode && adjust)
         data().Find_Unbalanced_Records(addNew ? QStringLiteral("frmReceiptDetDet_1")
                                               : QStringLiteral("frmReceiptDetDet_2"),
-                                       Q::unbalancedLineFilter(logID, productID, catID));
+                                       logID, productID, catID);
     if (adjust && !addNew) {
         const Recordset avail = Q::availableQuantity(data(), productID, warehouse);
         if (!avail.eof() && avail.Fields(0).toDouble() < 0)

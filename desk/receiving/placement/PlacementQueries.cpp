@@ -190,13 +190,6 @@ void updateSums(clsDataServer &data, long logID, long productID)
                          .arg(sql::number(logID), sql::number(productID)));
 }
 
-QString unbalancedLineFilter(long logID, long productID, long productCatID)
-{
-    return QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 AND "
-                          "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
-        .arg(sql::number(logID), sql::number(productID), sql::number(productCatID));
-}
-
 Recordset newestPlacement(clsDataServer &data, long logID, long productID, long productCatID,
                           long locationID, long palletID)
 {

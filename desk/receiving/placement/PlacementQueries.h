@@ -57,8 +57,6 @@ void setPreReceiptWeight(clsDataServer &data, long logID, long productID);
 void insertPallet(clsDataServer &data, const QString &userName, long palletID, long logID,
                   long productID, long productCatID, long warehouseID);
 void updateSums(clsDataServer &data, long logID, long productID);
-// The condition of the unbalanced-records check of one receipt line.
-QString unbalancedLineFilter(long logID, long productID, long productCatID);
 // The newest free placement of the line at the location on the pallet: LogDetDetID.
 Recordset newestPlacement(clsDataServer &data, long logID, long productID, long productCatID,
                           long locationID, long palletID);
