@@ -36,6 +36,18 @@ bool DataServerLabels::Print_Label(const QString &strUserName, QString &strType,
     return labels::printLabel(*this, job, m_label2D);
 }
 
+bool DataServerLabels::Print_Label(const QString &strUserName, QString &strType,
+                                   const PgConnection::Statement &rows, long lngWarehouseID)
+{
+    labels::LabelJob job;
+    job.userName = strUserName;
+    job.tagType = strType;
+    job.select = rows.sql;
+    job.values = rows.params;
+    job.warehouseID = lngWarehouseID;
+    return labels::printLabel(*this, job, m_label2D);
+}
+
 QString DataServerLabels::Get_BCPrinter(long lngWarehouseID, const QString &strUserName,
                                      const QString &strTagType, bool booMsgBox)
 {

@@ -14,6 +14,9 @@ public:
     bool Print_Label(const QString &strUserName, QString &strType, const QString &strSelect,
                      long lngWarehouseID = 0, long lngQty = 0, const QString &strQueueName = {},
                      const QString &strSource = {});
+    // The same for a query whose values go beside its text.
+    bool Print_Label(const QString &strUserName, QString &strType,
+                     const PgConnection::Statement &rows, long lngWarehouseID = 0);
     QString Get_BCPrinter(long lngWarehouseID, const QString &strUserName,
                           const QString &strTagType, bool booMsgBox = false);
     QString Get_2DPrint(long lngWarehouseID, const QString &strUserName, const QString &strTagType);

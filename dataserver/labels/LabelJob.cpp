@@ -389,7 +389,7 @@ bool printLabel(DataServerCore &ds, const LabelJob &job, QString &twoDSetting)
     Dialogs &dialogs = ds.dialogs();
     try {
         Recordset rows;
-        ds.GetRst_Static(job.select, rows);
+        ds.GetRst_Static(job.select, rows, job.values);
         if (rows.eof()) {
             dialogs.inform(kNoLabels, QStringLiteral("Print Labels"), Dialogs::Icon::Information);
             return false;

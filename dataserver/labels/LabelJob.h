@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dataserver/Variant.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +36,7 @@ struct LabelJob
     QString userName;
     QString tagType;
     QString select;       // the query of the label rows; every one has a WarehouseID column
+    QList<Variant> values; // of select's $1, $2, ...
     long warehouseID = 0; // 0: the WarehouseID of the first row
     long qty = 0;         // copies, for mixed-product and product information tags
     QString queueName;    // empty: the printer choice above

@@ -736,16 +736,19 @@ bool DataServerStock::PrintFoodBoxTags(long lngFBOID, const QString &strUserName
     if (order.eof())
         return false;
     QString type = QStringLiteral("PalletTag");
-    const QString tags = QStringLiteral(
-        "SELECT DISTINCT w.WarehouseID, w.WarehouseRef, pl.PalletID, pl.ProductID, p.ProductName, "
-        "p.ProductRef, 'FOOD BOX' AS DonorRef, 'ORDER' AS DonorName, f.FBOrderRef AS LogRef, "
-        "p.QtyPerPallet, p.HIValue, LOCALTIMESTAMP(0) AS ReceivedDate, "
-        "NULL::timestamp AS ExpireDate FROM tblWarehouse w "
-        "JOIN tblPallet pl ON pl.WarehouseID = w.WarehouseID "
-        "JOIN tblProduct p ON p.ProductID = pl.ProductID "
-        "JOIN tblFBO f ON f.FBOID = pl.LogID AND f.ParentProductID = pl.ProductID "
-        "AND f.WarehouseID = pl.WarehouseID WHERE f.FBOID = %1 AND pl.Printed = 0 "
-        "ORDER BY pl.PalletID").arg(n(lngFBOID));
+    const PgConnection::Statement tags{
+        QStringLiteral(
+            "SELECT DISTINCT w.WarehouseID, w.WarehouseRef, pl.PalletID, pl.ProductID, "
+            "p.ProductName, p.ProductRef, 'FOOD BOX' AS DonorRef, 'ORDER' AS DonorName, "
+            "f.FBOrderRef AS LogRef, "
+            "p.QtyPerPallet, p.HIValue, LOCALTIMESTAMP(0) AS ReceivedDate, "
+            "NULL::timestamp AS ExpireDate FROM tblWarehouse w "
+            "JOIN tblPallet pl ON pl.WarehouseID = w.WarehouseID "
+            "JOIN tblProduct p ON p.ProductID = pl.ProductID "
+            "JOIN tblFBO f ON f.FBOID = pl.LogID AND f.ParentProductID = pl.ProductID "
+            "AND f.WarehouseID = pl.WarehouseID WHERE f.FBOID = $1 AND pl.Printed = 0 "
+            "ORDER BY pl.PalletID"),
+        {qint64(lngFBOID)}};
     return Print_Label(strUserName, type, tags,
                        long(order.Fields(QStringLiteral("WarehouseID")).toLong()));
 }

@@ -38,18 +38,18 @@ QString committedAsRead(int first)
                          sql::placeholder(first + 2), sql::placeholder(first + 3)});
 }
 
-QString newRowTagQuery(long logDetDetID)
+PgConnection::Statement newRowTagQuery(long logDetDetID)
 {
-    return QStringLiteral(
-               "SELECT DISTINCT w.WarehouseID, w.WarehouseRef, d.PalletID, d.ProductID, "
-               "p.ProductName, p.ProductRef, dn.DonorRef, dn.DonorName, g.LogRef, "
-               "p.QtyPerPallet, p.HIValue, ld.ReceivedDate, ld.ExpireDate FROM tblLogDetDet d "
-               "INNER JOIN tblWarehouse w ON w.WarehouseID = d.WarehouseID INNER JOIN tblLogDet "
-               "ld ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID AND ld.ProductCatID = "
-               "d.ProductCatID INNER JOIN tblProduct p ON p.ProductID = d.ProductID INNER JOIN "
-               "tblLog g ON g.LogID = d.LogID INNER JOIN tblDonor dn ON dn.DonorID = g.DonorID "
-               "WHERE d.LogDetDetID = %1")
-        .arg(n(logDetDetID));
+    return {QStringLiteral(
+                "SELECT DISTINCT w.WarehouseID, w.WarehouseRef, d.PalletID, d.ProductID, "
+                "p.ProductName, p.ProductRef, dn.DonorRef, dn.DonorName, g.LogRef, "
+                "p.QtyPerPallet, p.HIValue, ld.ReceivedDate, ld.ExpireDate FROM tblLogDetDet d "
+                "INNER JOIN tblWarehouse w ON w.WarehouseID = d.WarehouseID INNER JOIN tblLogDet "
+                "ld ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID AND ld.ProductCatID = "
+                "d.ProductCatID INNER JOIN tblProduct p ON p.ProductID = d.ProductID INNER JOIN "
+                "tblLog g ON g.LogID = d.LogID INNER JOIN tblDonor dn ON dn.DonorID = g.DonorID "
+                "WHERE d.LogDetDetID = $1"),
+            {qint64(logDetDetID)}};
 }
 
 } // namespace
@@ -119,7 +119,7 @@ long DataServerStock::Return_ToInventory(const QString &strUserName, long lngTem
 struct DataServerStock::ReleaseBoxTag
 {
     long palletID;
-    QString query;
+    PgConnection::Statement query;
 };
 
 // A release's walk over its committed rows, in the snapshot's order.
@@ -344,17 +344,18 @@ void DataServerStock::releaseFoodBoxes(long lngOrderDetID, bool barcode,
         if (barcode)
             boxTags.append(
                 {long(boxPallet),
-                 QStringLiteral("SELECT DISTINCT pl.WarehouseID, w.WarehouseRef, pl.PalletID, "
-                                "pl.ProductID, p.ProductName, p.ProductRef, 'FOOD BOX' AS "
-                                "DonorRef, 'ORDER' AS DonorName, %1 AS LogRef, p.QtyPerPallet, "
-                                "p.HIValue, LOCALTIMESTAMP(3) AS ReceivedDate, NULL::timestamp "
-                                "AS ExpireDate FROM tblPallet pl INNER JOIN tblWarehouse w ON "
-                                "w.WarehouseID = pl.WarehouseID INNER JOIN tblProduct p ON "
-                                "p.ProductID = pl.ProductID WHERE pl.ProductID = %2 AND "
-                                "pl.LogID = %3 AND pl.WarehouseID = %4 AND pl.Printed = 0")
-                     .arg(sql::text(boxes.Fields(QStringLiteral("FBOrderRef")).toString()),
-                          stock::num(boxes.Fields(QStringLiteral("ParentProductID"))), n(fbo),
-                          stock::num(boxes.Fields(QStringLiteral("WarehouseID"))))});
+                 {QStringLiteral("SELECT DISTINCT pl.WarehouseID, w.WarehouseRef, pl.PalletID, "
+                                 "pl.ProductID, p.ProductName, p.ProductRef, 'FOOD BOX' AS "
+                                 "DonorRef, 'ORDER' AS DonorName, $1::text AS LogRef, "
+                                 "p.QtyPerPallet, p.HIValue, LOCALTIMESTAMP(3) AS ReceivedDate, "
+                                 "NULL::timestamp AS ExpireDate FROM tblPallet pl INNER JOIN "
+                                 "tblWarehouse w ON w.WarehouseID = pl.WarehouseID INNER JOIN "
+                                 "tblProduct p ON p.ProductID = pl.ProductID WHERE "
+                                 "pl.ProductID = $2 AND pl.LogID = $3 AND pl.WarehouseID = $4 "
+                                 "AND pl.Printed = 0"),
+                  {boxes.Fields(QStringLiteral("FBOrderRef")).toString(),
+                   boxes.Fields(QStringLiteral("ParentProductID")), qint64(fbo),
+                   boxes.Fields(QStringLiteral("WarehouseID"))}}});
     }
 }
 
