@@ -231,17 +231,19 @@ bool DataServerStock::adjustByNewRow(AdjustCall &call)
     lngLocationID = long(found.Fields(QStringLiteral("UseLocation")).toLong());
     const long q = lngQtyAdjust;
     const double w = dblWeightAdjust;
-    const QString today = sql::date(QDate::currentDate());
-    const auto newRow = [&](qint64 log, const QString &cost, const QString &fee,
+    // The new row, its values in `b`: cost, fee and weight are SQL the caller puts there.
+    const auto newRow = [&](stock::Binds &b, qint64 log, const QString &cost, const QString &fee,
                             const QString &rowWeight) {
-        return QStringLiteral(
-                   "INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, "
-                   "WarehouseID, LogID, LocationID, Quantity, PurchCost, ServiceFee, Weight, "
-                   "OrderDetID, FBODetID, PalletID, PalletIDBC) VALUES (%1, %2, %3, %4, %5, "
-                   "%6, %7, %8, %9, ")
-                   .arg(today, n(lngProductID), n(lngProductCatID), n(lngWarehouseID), n(log),
-                        n(lngLocationID), n(q), cost, fee)
-               + rowWeight + QStringLiteral(", 0, 0, %1, '')").arg(n(lngPalletID));
+        return sql::compose(
+            QStringLiteral("INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, "
+                           "WarehouseID, LogID, LocationID, Quantity, PurchCost, ServiceFee, "
+                           "Weight, OrderDetID, FBODetID, PalletID, PalletIDBC) VALUES (%1, %2, "
+                           "%3, %4, %5, %6, %7, %8, %9, %10, 0, 0, %11, '')"),
+            {b.add(QDate::currentDate().toString(Qt::ISODate), "date"),
+             b.add(qint64(lngProductID), "integer"), b.add(qint64(lngProductCatID), "integer"),
+             b.add(qint64(lngWarehouseID), "integer"), b.add(log, "integer"),
+             b.add(qint64(lngLocationID), "integer"), b.add(qint64(q), "integer"), cost, fee,
+             rowWeight, b.add(qint64(lngPalletID), "integer")});
     };
     const auto mixedWeight = [&]() {
         if (q == 0)
@@ -261,10 +263,15 @@ bool DataServerStock::adjustByNewRow(AdjustCall &call)
         // is written against the template.
         journal << templ.journal(q, w);
         pairs.insert(templ.pair());
-        Execute_SQL(newRow(templ.logID, stock::num(templ.purchCost), stock::num(templ.serviceFee),
-                           mixed ? mixedWeight() : stock::num(templ.weight))
-                    + QStringLiteral("; ")
-                    + stock::journalInsert(stock::journalValues(journal), common));
+        stock::Binds b;
+        const QString row =
+            newRow(b, templ.logID, b.add(stock::numValue(templ.purchCost), "numeric"),
+                   b.add(stock::numValue(templ.serviceFee), "numeric"),
+                   b.add(mixed ? Variant(mixedWeight()) : stock::numValue(templ.weight), "float8"));
+        const QString source = stock::journalValues(journal, b);
+        Execute_SQL(QStringLiteral("WITH ins AS (") + row + QStringLiteral("), jr AS (")
+                        + stock::journalInsert(source, common, b) + QStringLiteral(") SELECT 1"),
+                    b.values());
     } else {
         Recordset receipt;
         GetRst_Static(
@@ -293,25 +300,29 @@ bool DataServerStock::adjustByNewRow(AdjustCall &call)
                                     receipt.Fields(QStringLiteral("LogRef")).toString(), q);
             return false;
         }
-        const QString log = n(lngLogID);
-        const QString cost = stock::logUnitCostOf(n(lngProductID), n(lngProductCatID), log);
-        const QString fee = stock::logServiceFeeOf(log, n(lngProductID), n(lngWarehouseID));
+        stock::Binds b;
+        const QString log = b.add(qint64(lngLogID), "integer");
+        const QString product = b.add(qint64(lngProductID), "integer");
+        const QString cost =
+            stock::logUnitCostOf(product, b.add(qint64(lngProductCatID), "integer"), log);
+        const QString fee =
+            stock::logServiceFeeOf(log, product, b.add(qint64(lngWarehouseID), "integer"));
+        const QString row =
+            newRow(b, lngLogID, cost, fee,
+                   b.add(mixed ? Variant(mixedWeight()) : stock::numValue(unitWeight), "float8"));
         // The journal row describes the row just inserted, read back from its insert.
+        const QString source = sql::compose(
+            QStringLiteral("SELECT LogDetDetID, LogID, ProductID, ProductCatID, WarehouseID, "
+                           "Quantity, Weight, DonorValue, PalletID, %1, %2 FROM ins"),
+            {b.add(qint64(q), "integer"), b.add(sql::number(w), "float8")});
+        const QString journalRows = stock::journalInsert(source, common, b);
         Recordset inserted;
-        GetRst_Static(
-            QStringLiteral("WITH ins AS (")
-                + newRow(lngLogID, cost, fee, mixed ? mixedWeight() : stock::num(unitWeight))
-                + QStringLiteral(" RETURNING *), jr AS (")
-                + stock::journalInsert(
-                    QStringLiteral("SELECT LogDetDetID, LogID, ProductID, ProductCatID, "
-                                   "WarehouseID, Quantity, Weight, DonorValue, PalletID, "
-                                   "%1::integer, %2::float8 FROM ins")
-                        .arg(n(q), sql::number(w)),
-                    common)
-                + QStringLiteral(" RETURNING 1) SELECT ins.*, ")
-                + sql::text(receipt.Fields(QStringLiteral("LogType")).toString())
-                + QStringLiteral(" AS LogType FROM ins"),
-            inserted);
+        GetRst_Static(QStringLiteral("WITH ins AS (") + row
+                          + QStringLiteral(" RETURNING *), jr AS (") + journalRows
+                          + QStringLiteral(" RETURNING 1) SELECT ins.*, ")
+                          + b.add(receipt.Fields(QStringLiteral("LogType")).toString(), "text")
+                          + QStringLiteral(" AS LogType FROM ins"),
+                      inserted, b.values());
         JournalEntry e = rowOf(inserted).journal(q, w);
         journal << e;
         pairs.insert({lngLogID, lngProductID});
@@ -486,8 +497,8 @@ bool DataServerStock::adjustStock(long lngWarehouseID, long lngProductID, long l
         }
         if (counts.isEmpty())
             return true; // nothing took the change
-        statement += QStringLiteral("jr AS (")
-                     + stock::journalInsert(stock::journalValues(journal), common)
+        const QString source = stock::journalValues(journal, b);
+        statement += QStringLiteral("jr AS (") + stock::journalInsert(source, common, b)
                      + QStringLiteral(" RETURNING 1) SELECT ") + counts.join(QStringLiteral(", "));
         Recordset done;
         GetRst_Static(statement, done, b.values());
@@ -508,19 +519,16 @@ bool DataServerStock::adjustStock(long lngWarehouseID, long lngProductID, long l
     }
 
     // Pre-receipt lines follow their rows, then every touched line's sums.
-    QStringList after;
-    const QString preReceipt = stock::preReceiptLines(journal);
-    if (!preReceipt.isEmpty())
-        after << preReceipt;
+    const PgConnection::Statement preReceipt = stock::preReceiptLines(journal);
+    if (!preReceipt.sql.isEmpty())
+        Execute_SQL(preReceipt.sql, preReceipt.params);
     if (m_lineSumsByCaller) {
         m_linesToSum.unite(pairs);
     } else {
         const QString sums = stock::lineSums(pairs);
         if (!sums.isEmpty())
-            after << sums;
+            Execute_SQL(sums);
     }
-    if (!after.isEmpty())
-        Execute_SQL(after.join(QStringLiteral("; ")));
     return true;
 }
 
@@ -605,6 +613,9 @@ QList<bool> DataServerStock::Adjust_Plain(const QList<PlainAdjust> &adjustments,
     // One statement: the changed rows, the rows that go, the journal; each row only as read.
     const stock::JournalCommon common{dateTransDate, strUser, strAdjReason, strComment, QString(),
                                       QString(),     0};
+    stock::Binds b({changed.json(), removed.json()});
+    const QString source = stock::journalValues(journal, b);
+    const QString journalRows = stock::journalInsert(source, common, b);
     Recordset done = c.query(
         sql::compose(QStringLiteral(
                          "WITH upd AS (UPDATE tblLogDetDet d SET Quantity = d.Quantity + u.q, "
@@ -618,10 +629,10 @@ QList<bool> DataServerStock::Adjust_Plain(const QList<PlainAdjust> &adjustments,
                          "= u.qty AND "
                          "d.OrderDetID = 0 AND d.FBODetID = 0 RETURNING 1), jr AS ("),
                      {changed.table(1, QStringLiteral("u")), removed.table(2, QStringLiteral("u"))})
-            + stock::journalInsert(stock::journalValues(journal), common)
+            + journalRows
             + QStringLiteral(" RETURNING 1) SELECT (SELECT count(*) FROM upd), "
                              "(SELECT count(*) FROM del)"),
-        {changed.json(), removed.json()});
+        b.values());
     if (done.Fields(0).toLong() != changed.size() || done.Fields(1).toLong() != removed.size())
         throw stock::stockChanged(QStringLiteral("adjusted"));
     if (m_lineSumsByCaller)
@@ -676,14 +687,18 @@ void DataServerStock::Update_LogDet_FromPallets(long lngQtyAdjust, const QDateTi
     try {
         const QList<JournalEntry> entries{
             rowOf(m_rstAdjust).journal(lngQtyAdjust, dblWeightAdjust)};
-        const QString preReceipt = stock::preReceiptLines(entries);
-        if (!preReceipt.isEmpty()) {
-            Execute_SQL(preReceipt);
+        const PgConnection::Statement preReceipt = stock::preReceiptLines(entries);
+        if (!preReceipt.sql.isEmpty()) {
+            Execute_SQL(preReceipt.sql, preReceipt.params);
             return;
         }
-        Execute_SQL(stock::journalInsert(stock::journalValues(entries),
+        stock::Binds b;
+        const QString source = stock::journalValues(entries, b);
+        Execute_SQL(stock::journalInsert(source,
                                          {dateTransDate, strUser, strAdjReason, strComment,
-                                          strOrigLocation, strNewLocation, lngOrderDetID}));
+                                          strOrigLocation, strNewLocation, lngOrderDetID},
+                                         b),
+                    b.values());
     } catch (const DataServerError &e) {
         throw stock::raised(e);
     }

@@ -1,10 +1,13 @@
 #include "dataserver/stock/StockSql.h"
 
+#include "dataserver/JsonRows.h"
+#include "dataserver/KeyArray.h"
 #include "dataserver/ServerBasics.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/DataServerStock.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace quiv::stock {
 
@@ -190,17 +193,31 @@ QString lineAvailabilityMoved()
                "HAVING count(*) > 0");
 }
 
-QString journalValues(const QList<JournalEntry> &entries)
+namespace {
+
+// A figure of a journal row in the rows' JSON: null, or the digits num() gives it.
+QJsonValue jsonFigure(const Variant &value)
 {
-    QStringList rows;
+    return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(num(value));
+}
+
+} // namespace
+
+QString journalValues(const QList<JournalEntry> &entries, Binds &binds)
+{
+    JsonRows rows(
+        {QStringLiteral("id integer"), QStringLiteral("l integer"), QStringLiteral("p integer"),
+         QStringLiteral("c integer"), QStringLiteral("w integer"), QStringLiteral("q0 numeric"),
+         QStringLiteral("wt float8"), QStringLiteral("dv numeric"), QStringLiteral("pal integer"),
+         QStringLiteral("aq integer"), QStringLiteral("aw float8")});
     for (const JournalEntry &e : entries)
-        rows << QStringLiteral("(%1, %2, %3, %4, %5, %6::integer, %7::float8, %8::numeric, %9, "
-                               "%10, %11::float8)")
-                    .arg(n(e.logDetDetID), n(e.logID), n(e.productID), n(e.productCatID),
-                         n(e.warehouseID), num(e.origQty), num(e.weight), num(e.donorValue),
-                         n(e.palletID))
-                    .arg(n(e.adjQty), sql::number(e.adjWeight));
-    return QStringLiteral("VALUES ") + rows.join(QStringLiteral(", "));
+        rows.add({e.logDetDetID, e.logID, e.productID, e.productCatID, e.warehouseID,
+                  jsonFigure(e.origQty), jsonFigure(e.weight), jsonFigure(e.donorValue), e.palletID,
+                  e.adjQty, QJsonValue(sql::number(e.adjWeight))});
+    binds.add(rows.json());
+    return QStringLiteral("SELECT j.id, j.l, j.p, j.c, j.w, j.q0::integer, j.wt, j.dv, j.pal, "
+                          "j.aq, j.aw FROM ")
+           + rows.table(int(binds.values().size()), QStringLiteral("j"));
 }
 
 QString logServiceFeeOf(const QString &logID, const QString &productID, const QString &warehouseID)
@@ -233,54 +250,62 @@ QString logUnitCostOf(const QString &productID, const QString &productCatID, con
         {productID, productCatID, logID});
 }
 
-QString journalInsert(const QString &source, const JournalCommon &common)
+QString journalInsert(const QString &source, const JournalCommon &common, Binds &binds)
 {
     const QString feeRate =
         logServiceFeeOf(QStringLiteral("s.l"), QStringLiteral("s.p"), QStringLiteral("s.w"));
     const QString unitCost =
         logUnitCostOf(QStringLiteral("s.p"), QStringLiteral("s.c"), QStringLiteral("s.l"));
-    const QString when =
-        common.transDate.isValid() ? sql::dateTime(common.transDate) : QStringLiteral("NULL");
-    return QStringLiteral(
-               "INSERT INTO tblLogAdjust (LogDetDetID, ProductID, ProductCatID, WarehouseID, "
-               "LogID, ServiceFeeID, TransDate, UserName, Comments, OrigLocation, NewLocation, "
-               "OrigQty, AdjQty, AdjReasonID, SumServiceFee, SumPurchaseCost, DonorValue, Weight, "
-               "PalletID, AdjWeight, OrderDetID) "
-               "SELECT s.id, s.p, s.c, s.w, s.l, 0, %1::timestamp, %2, %3, %4, %5, s.q0, s.aq, "
-               "%6, ")
-               .arg(when, sql::text(common.user), sql::text(common.comment),
-                    sql::text(common.origLocation), sql::text(common.newLocation),
-                    sql::text(common.reason))
+    // The day and time to the second, as the journal has always had it.
+    const Variant when =
+        common.transDate.isValid()
+            ? Variant(common.transDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            : Variant::null();
+    return sql::compose(
+               QStringLiteral(
+                   "INSERT INTO tblLogAdjust (LogDetDetID, ProductID, ProductCatID, WarehouseID, "
+                   "LogID, ServiceFeeID, TransDate, UserName, Comments, OrigLocation, "
+                   "NewLocation, OrigQty, AdjQty, AdjReasonID, SumServiceFee, SumPurchaseCost, "
+                   "DonorValue, Weight, PalletID, AdjWeight, OrderDetID) "
+                   "SELECT s.id, s.p, s.c, s.w, s.l, 0, %1, %2, %3, %4, %5, s.q0, s.aq, %6, "),
+               {binds.add(when, "timestamp"), binds.add(common.user, "text"),
+                binds.add(common.comment, "text"), binds.add(common.origLocation, "text"),
+                binds.add(common.newLocation, "text"), binds.add(common.reason, "text")})
            + QStringLiteral("s.aq * ") + feeRate + QStringLiteral(" * s.wt, s.aq * ") + unitCost
-           + QStringLiteral(", s.dv, s.wt, s.pal, s.aw, %1 FROM (").arg(n(common.orderDetID))
-           + source
+           + QStringLiteral(", s.dv, s.wt, s.pal, s.aw, ") + binds.add(common.orderDetID, "integer")
+           + QStringLiteral(" FROM (") + source
            + QStringLiteral(") s(id, l, p, c, w, q0, wt, dv, pal, aq, aw) "
                             "JOIN tblLog g ON g.LogID = s.l WHERE g.LogType = 'Receipt'");
 }
 
-QString preReceiptLines(const QList<JournalEntry> &entries)
+PgConnection::Statement preReceiptLines(const QList<JournalEntry> &entries)
 {
-    QSet<QString> lines;
+    QList<std::tuple<qint64, qint64, qint64>> lines;
     for (const JournalEntry &e : entries)
         if (e.logType.compare(QLatin1String("PreReceipt"), Qt::CaseInsensitive) == 0)
-            lines.insert(
-                QStringLiteral("(%1, %2, %3)").arg(n(e.logID), n(e.productID), n(e.productCatID)));
+            lines.append({e.logID, e.productID, e.productCatID});
     if (lines.isEmpty())
         return {};
-    QStringList sorted(lines.begin(), lines.end());
-    sorted.sort();
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    QList<qint64> logs, products, categories;
+    for (const auto &[log, product, category] : std::as_const(lines)) {
+        logs << log;
+        products << product;
+        categories << category;
+    }
     // The line's own rows, of every state; a line left without rows gets 0.
-    return QStringLiteral(
-               "UPDATE tblLogDet ld SET OriginalWeight = x.w, QuantityRequested = x.q, "
-               "ReceivedWeight = x.w, QuantityReceived = x.q FROM (SELECT v.l, v.p, v.c, "
-               "COALESCE(SUM(dd.Quantity * dd.Weight), 0) AS w, "
-               "COALESCE(SUM(dd.Quantity), 0) AS q FROM (VALUES ")
-           + sorted.join(QStringLiteral(", "))
-           + QStringLiteral(") v(l, p, c) LEFT JOIN tblLogDetDet dd ON dd.LogID = v.l "
-                            "AND dd.ProductID = v.p AND dd.ProductCatID = v.c "
-                            "GROUP BY v.l, v.p, v.c) x "
-                            "WHERE ld.LogID = x.l AND ld.ProductID = x.p "
-                            "AND ld.ProductCatID = x.c");
+    static const QString text = QStringLiteral(
+        "UPDATE tblLogDet ld SET OriginalWeight = x.w, QuantityRequested = x.q, "
+        "ReceivedWeight = x.w, QuantityReceived = x.q FROM (SELECT v.l, v.p, v.c, "
+        "COALESCE(SUM(dd.Quantity * dd.Weight), 0) AS w, "
+        "COALESCE(SUM(dd.Quantity), 0) AS q FROM unnest($1::integer[], $2::integer[], "
+        "$3::integer[]) AS v(l, p, c) LEFT JOIN tblLogDetDet dd ON dd.LogID = v.l "
+        "AND dd.ProductID = v.p AND dd.ProductCatID = v.c "
+        "GROUP BY v.l, v.p, v.c) x "
+        "WHERE ld.LogID = x.l AND ld.ProductID = x.p "
+        "AND ld.ProductCatID = x.c");
+    return {text, {sql::keyArray(logs), sql::keyArray(products), sql::keyArray(categories)}};
 }
 
 QString savedAdjustments(const QList<SavedAdjustment> &entries, const SavedCommon &common)

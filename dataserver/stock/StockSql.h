@@ -23,6 +23,11 @@ namespace quiv::stock {
 inline QString n(qint64 value) { return QString::number(value); }
 // A number or NULL, for statement text.
 QString num(const Variant &value);
+// The same as a parameter: Null, or the digits num() gives the value; read with a cast.
+inline Variant numValue(const Variant &value)
+{
+    return value.isNull() ? value : Variant(num(value));
+}
 // A figure as a parameter, in the digits the statements have always been given it
 // (sql::number); read with a ::numeric cast.
 inline Variant figure(double value) { return Variant(sql::number(value)); }
@@ -135,16 +140,18 @@ struct JournalCommon
     qint64 orderDetID = 0;
 };
 
-// The columns a journal source gives, in order: LogDetDetID, LogID, ProductID, ProductCatID,
-// WarehouseID, OrigQty, Weight, DonorValue, PalletID, AdjQty, AdjWeight.
-QString journalValues(const QList<JournalEntry> &entries);
+// A query of the journal rows of `entries`, whose columns are, in order: LogDetDetID, LogID,
+// ProductID, ProductCatID, WarehouseID, OrigQty, Weight, DonorValue, PalletID, AdjQty,
+// AdjWeight. The rows go in `binds`, as one value.
+QString journalValues(const QList<JournalEntry> &entries, Binds &binds);
 // INSERT of the journal rows of the source rows that belong to a receipt of the type "Receipt";
-// the service fee and the purchase cost are summed from the receipt line's rates.
-QString journalInsert(const QString &source, const JournalCommon &common);
+// the service fee and the purchase cost are summed from the receipt line's rates. The values of
+// `common` go in `binds`, after those the source has there.
+QString journalInsert(const QString &source, const JournalCommon &common, Binds &binds);
 // Sets the requested and received quantity and weight of pre-receipt lines to what their
 // placement rows hold; run after the rows have changed. Empty text when no entry is of a
 // pre-receipt.
-QString preReceiptLines(const QList<JournalEntry> &entries);
+PgConnection::Statement preReceiptLines(const QList<JournalEntry> &entries);
 
 // Journal rows written the way Save_tblLogAdjust writes one: each names a placement row, whose
 // current unit weight, donor value, receipt and product are copied; rows of a pre-receipt are
