@@ -246,4 +246,39 @@ QStringList movedColumnOrder(QHeaderView &head, const grid::EditableTreeModel &m
     return order;
 }
 
+void keepColumnWidths(QHeaderView &head, std::function<grid::EditableTreeModel *()> model,
+                      std::function<bool()> quiet, std::function<void()> save)
+{
+    QObject::connect(&head, &QHeaderView::sectionResized, &head,
+                     [model = std::move(model), quiet = std::move(quiet),
+                      save = std::move(save)](int section, int, int size) {
+                         if (quiet())
+                             return;
+                         grid::EditableTreeModel *m = model();
+                         if (!m || m->topRowCount() == 0)
+                             return;
+                         if (grid::BandColumn *column =
+                                 m->column(0, m->keyAt(m->index(0, section)))) {
+                             column->width = size;
+                             save();
+                         }
+                     });
+}
+
+void movableSortableHeader(QHeaderView &head)
+{
+    head.setSectionsMovable(true);
+    head.setSectionsClickable(true);
+    head.setSortIndicatorShown(true);
+    head.setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+void showBandSort(QHeaderView &head, const grid::EditableTreeModel &model)
+{
+    const int sorted = model.visibleColumns(0).indexOf(model.columnIndex(0, model.sortColumn(0)));
+    const QSignalBlocker quiet(&head);
+    head.setSortIndicator(sorted,
+                          model.sortDescending(0) ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
 } // namespace quiv::desk::common

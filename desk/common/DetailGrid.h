@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace quiv {
 class Dialogs;
 class PgConnection;
@@ -56,6 +58,17 @@ grid::GridLayout captureGridLayout(const grid::EditableTreeModel &g);
 // the model shows the new order itself once it is set.
 QStringList movedColumnOrder(QHeaderView &head, const grid::EditableTreeModel &model, int from,
                              int to);
+// A column the user widens in a detail grid's header keeps its width in the first band's
+// layout, which `save` then saves; nothing is kept while `model` gives no grid, `quiet` holds
+// or the grid shows no rows.
+void keepColumnWidths(QHeaderView &head, std::function<grid::EditableTreeModel *()> model,
+                      std::function<bool()> quiet, std::function<void()> save);
+// The user may move the columns of a detail grid's header and sort by a click on one; no sort
+// shows until then.
+void movableSortableHeader(QHeaderView &head);
+// The header of a detail grid shows the sort its first band's rows came in, without telling
+// the model again.
+void showBandSort(QHeaderView &head, const grid::EditableTreeModel &model);
 
 // What Ctrl+F on an entry form's detail grid remembers while the form is open.
 struct DetailFind

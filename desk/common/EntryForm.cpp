@@ -6,6 +6,7 @@
 #include "desk/common/RecordCommands.h"
 #include "desk/common/Services.h"
 #include "desk/shell/Globals.h"
+#include "grid/EditableTreeView.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QAbstractItemView>
@@ -21,8 +22,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -315,6 +318,57 @@ void EntryForm::watchRightClick(QWidget *widget)
     widget->installEventFilter(this);
 }
 
+QTabWidget *EntryForm::recordTabs(std::initializer_list<QWidget *> built,
+                                  std::span<const char *const> captions, int margin)
+{
+    auto *tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("SSTab1"));
+    watchRightClick(tabs->tabBar());
+    std::size_t t = 0;
+    for (QWidget *page : built)
+        tabs->addTab(page, QString::fromLatin1(captions[t++]));
+    for (; t < captions.size(); ++t) {
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        if (margin >= 0)
+            layout->setContentsMargins(margin, margin, margin, margin);
+        tabs->addTab(page, QString::fromLatin1(captions[t]));
+    }
+    return tabs;
+}
+
+EntryForm::DetailBox EntryForm::detailBox(grid::EditableTreeModel &model,
+                                          const std::function<QList<QWidget *>(QWidget *)> &more)
+{
+    DetailBox d;
+    d.box = new QWidget(this);
+    d.layout = new QVBoxLayout(d.box);
+    d.layout->setContentsMargins(0, 0, 0, 0);
+    d.add = new QPushButton(d.box);
+    d.add->setObjectName(QStringLiteral("cmdAddRow"));
+    auto *adds = new QHBoxLayout;
+    adds->addWidget(d.add);
+    if (more)
+        for (QWidget *button : more(d.box))
+            adds->addWidget(button);
+    adds->addStretch(1);
+    d.layout->addLayout(adds);
+    d.grid = new grid::EditableTreeView(d.box);
+    d.grid->setObjectName(QStringLiteral("gridOpen"));
+    d.grid->setGridModel(&model);
+    watchRightClick(d.grid->viewport());
+    d.layout->addWidget(d.grid, 1);
+    d.box->hide();
+    return d;
+}
+
+QLineEdit *EntryForm::hiddenBox()
+{
+    auto *hidden = new QLineEdit(this);
+    hidden->hide();
+    return hidden;
+}
+
 void EntryForm::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
@@ -357,6 +411,16 @@ bool isPutAway(const QWidget *form)
         return false;
     const auto *frame = qobject_cast<const QMdiSubWindow *>(form->parentWidget());
     return !frame || !frame->isVisible();
+}
+
+void moveOntoPage(QWidget *box, QWidget *page)
+{
+    if (box->parentWidget() == page)
+        return;
+    if (!page->layout())
+        new QVBoxLayout(page);
+    box->setParent(page);
+    page->layout()->addWidget(box);
 }
 
 void retireWindow(QWidget *form)

@@ -3,6 +3,7 @@
 #include "client/EntryWindow.h"
 #include "desk/common/CodeWatch.h"
 #include "desk/shell/FormRegistry.h"
+#include "grid/GridFwd.h"
 
 #include <QHash>
 #include <QList>
@@ -11,8 +12,11 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <span>
 
 class QAbstractButton;
 class QCheckBox;
@@ -21,6 +25,9 @@ class QDateTime;
 class QLineEdit;
 class QMdiSubWindow;
 class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
 
 namespace quiv::desk::common {
 
@@ -186,6 +193,33 @@ protected:
                           std::function<void(const QDateTime &)> edited);
     // Right clicks on `widget` reach rightClick(widget) rather than the form's.
     void watchRightClick(QWidget *widget);
+
+    // The record's tab strip "SSTab1": the `built` pages under the first captions, then an empty
+    // page with a vertical layout (`margin` wide, the style's when negative) under each caption
+    // left. A right click on a tab reaches rightClick().
+    QTabWidget *recordTabs(std::initializer_list<QWidget *> built,
+                           std::span<const char *const> captions, int margin = -1);
+    // The box of a record's detail grid, hidden until a list tab shows it: the add button
+    // "cmdAddRow" with the buttons `more` makes in the box after it, and below them the grid
+    // "gridOpen" over `model`, whose right clicks reach rightClick().
+    struct DetailBox
+    {
+        QWidget *box = nullptr;
+        QVBoxLayout *layout = nullptr;
+        QPushButton *add = nullptr;
+        grid::EditableTreeView *grid = nullptr;
+    };
+    DetailBox detailBox(grid::EditableTreeModel &model,
+                        const std::function<QList<QWidget *>(QWidget *box)> &more = {});
+    // The boxes of a control array that no page shows (`skip` aside): a hidden line box each,
+    // so that every index has its box.
+    template<class Box, std::size_t N>
+    void hideUnplaced(std::array<Box *, N> &boxes, int skip = -1)
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            if (!boxes[i] && int(i) != skip)
+                boxes[i] = hiddenBox();
+    }
     // The frame's least size inside the main window.
     void setFrameMinimumSize(const QSize &size) { m_frameMinimum = size; }
 
@@ -206,6 +240,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QLineEdit *hiddenBox();
     void leave();
     void hookFrame(QMdiSubWindow *sub);
 
@@ -223,6 +258,9 @@ private:
 bool isPutAway(const QWidget *form);
 // Deletes a form kept hidden for the run, with its frame in the main window.
 void retireWindow(QWidget *form);
+// Puts `box` (a form's detail grid and its buttons) onto the tab page `page`, below what the
+// page holds.
+void moveOntoPage(QWidget *box, QWidget *page);
 
 // One window of a form for the whole run, registered under the form's names: made at the first
 // opening (and again once it is gone), asked to open each request, handed out only when it

@@ -6,10 +6,8 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -22,25 +20,18 @@ MasterRecordForm::MasterRecordForm(const QString &name, const QString &caption, 
 QVBoxLayout *MasterRecordForm::buildGridBox(grid::EditableTreeModel &rows,
                                             grid::BandTreeModel &actions, const GridBoxSteps &steps)
 {
-    m_gridBox = new QWidget(this);
-    auto *box = new QVBoxLayout(m_gridBox);
-    box->setContentsMargins(0, 0, 0, 0);
-    addButton = new QPushButton(m_gridBox);
-    addButton->setObjectName(QStringLiteral("cmdAddRow"));
-    auto *adds = new QHBoxLayout;
-    adds->addWidget(addButton);
-    for (QWidget *button : steps.moreButtons())
-        adds->addWidget(button);
-    adds->addStretch(1);
-    box->addLayout(adds);
-
-    gridOpen = detailGrid(m_gridBox, rows);
-    watchRightClick(gridOpen->viewport());
-    box->addWidget(gridOpen, 1);
+    // The form's own buttons are made in the box.
+    const DetailBox detail = detailBox(rows, [this, &steps](QWidget *box) {
+        m_gridBox = box;
+        return steps.moreButtons();
+    });
+    addButton = detail.add;
+    gridOpen = detail.grid;
+    gridOpen->setWordWrap(true);
+    QVBoxLayout *box = detail.layout;
     gridActions = actionsGrid(m_gridBox, actions);
     watchRightClick(gridActions->viewport());
     box->addWidget(gridActions, 1);
-    m_gridBox->hide();
 
     const QString opened = formName() + QStringLiteral(".gridOpen_DblClick");
     connect(gridOpen, &grid::EditableTreeView::rowDoubleClicked, this,
@@ -57,15 +48,7 @@ QVBoxLayout *MasterRecordForm::buildGridBox(grid::EditableTreeModel &rows,
     return box;
 }
 
-void MasterRecordForm::moveGridBoxTo(QWidget *page)
-{
-    if (m_gridBox->parentWidget() == page)
-        return;
-    if (!page->layout())
-        new QVBoxLayout(page);
-    m_gridBox->setParent(page);
-    page->layout()->addWidget(m_gridBox);
-}
+void MasterRecordForm::moveGridBoxTo(QWidget *page) { moveOntoPage(m_gridBox, page); }
 
 void MasterRecordForm::layOutActions(int generation)
 {

@@ -52,15 +52,6 @@ QWidget *sideBySide(std::initializer_list<QWidget *> widgets, int spacing)
     return strip;
 }
 
-grid::EditableTreeView *detailGrid(QWidget *parent, grid::EditableTreeModel &model)
-{
-    auto *view = new grid::EditableTreeView(parent);
-    view->setObjectName(QStringLiteral("gridOpen"));
-    view->setGridModel(&model);
-    view->setWordWrap(true);
-    return view;
-}
-
 grid::BandTreeView *actionsGrid(QWidget *parent, grid::BandTreeModel &model)
 {
     auto *view = new grid::BandTreeView(parent);
@@ -83,19 +74,9 @@ void wireDetailGrid(grid::EditableTreeView &view, grid::EditableTreeModel &model
             editor->setText(QString(QChar(character)));
     });
     QHeaderView *head = v->header();
-    head->setSectionsMovable(true);
-    head->setSectionsClickable(true);
-    head->setSortIndicatorShown(true);
-    head->setSortIndicator(-1, Qt::AscendingOrder);
-    QObject::connect(
-        head, &QHeaderView::sectionResized, v, [m, layout](int section, int, int size) {
-            if (layout.quiet() || m->topRowCount() == 0)
-                return;
-            if (grid::BandColumn *column = m->column(0, m->keyAt(m->index(0, section)))) {
-                column->width = size;
-                layout.saveLayout();
-            }
-        });
+    movableSortableHeader(*head);
+    keepColumnWidths(
+        *head, [m] { return m; }, layout.quiet, layout.saveLayout);
     QObject::connect(head, &QHeaderView::sectionMoved, v, [m, head, layout](int, int from, int to) {
         if (layout.quiet())
             return;

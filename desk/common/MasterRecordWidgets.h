@@ -23,8 +23,8 @@ class EditableTreeModel;
 class EditableTreeView;
 } // namespace quiv::grid
 
-// What the agency and donor windows build alike: their masked boxes, their keys and the two
-// grids of their detail tabs.
+// What the agency and donor windows build alike: their masked boxes, their keys and the grids
+// of their detail tabs.
 namespace quiv::desk::common {
 
 // The index of `o` in a form's control array; -1 when it is none of its boxes.
@@ -49,8 +49,6 @@ bool breakLineOnCtrlEnter(QObject *watched, const QKeyEvent &key);
 // after them.
 QWidget *sideBySide(std::initializer_list<QWidget *> widgets, int spacing);
 
-// The editable grid of the list tabs, over `model`, word-wrapped.
-grid::EditableTreeView *detailGrid(QWidget *parent, grid::EditableTreeModel &model);
 // The Actions tab's grid of follow-ups and correspondence, over `model`, word-wrapped.
 grid::BandTreeView *actionsGrid(QWidget *parent, grid::BandTreeModel &model);
 

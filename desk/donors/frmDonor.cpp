@@ -2,6 +2,7 @@
 
 #include "client/Twips.h"
 #include "desk/common/ClientContext.h"
+#include "desk/common/DetailGrid.h"
 #include "desk/common/MasterRecordWidgets.h"
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/DonorList.h"
@@ -32,7 +33,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -250,18 +250,8 @@ void frmDonor::build()
     rule->setFrameShadow(QFrame::Sunken);
     layout->addWidget(rule);
 
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1 = recordTabs({buildGeneral(), buildComments()}, DonorLogic::kTabCaptions, 2);
     SSTab1->setUsesScrollButtons(true);
-    watchRightClick(SSTab1->tabBar());
-    SSTab1->addTab(buildGeneral(), QString::fromLatin1(DonorLogic::kTabCaptions[0]));
-    SSTab1->addTab(buildComments(), QString::fromLatin1(DonorLogic::kTabCaptions[1]));
-    for (int t = kContactsTab; t < DonorLogic::kTabs; ++t) {
-        auto *page = new QWidget;
-        auto *v = new QVBoxLayout(page);
-        v->setContentsMargins(2, 2, 2, 2);
-        SSTab1->addTab(page, QString::fromLatin1(DonorLogic::kTabCaptions[size_t(t)]));
-    }
     connect(SSTab1, &QTabWidget::currentChanged, this, &frmDonor::tabChanged);
     layout->addWidget(SSTab1, 1);
     buildGrids();
@@ -557,12 +547,7 @@ void frmDonor::placeGrid()
     addEntryButton->setEnabled(groups && m_logic.canAddRows());
     if (rows) {
         gridOpen->fitColumns(true);
-        grid::EditableTreeModel &model = m_logic.grid();
-        const int sorted =
-            model.visibleColumns(0).indexOf(model.columnIndex(0, model.sortColumn(0)));
-        const QSignalBlocker quiet(gridOpen->header());
-        gridOpen->header()->setSortIndicator(sorted, model.sortDescending(0) ? Qt::DescendingOrder
-                                                                             : Qt::AscendingOrder);
+        common::showBandSort(*gridOpen->header(), m_logic.grid());
     } else {
         layOutActions(m_logic.actions().generation());
     }

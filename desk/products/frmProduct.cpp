@@ -1,6 +1,7 @@
 #include "desk/products/frmProduct.h"
 
 #include "desk/common/ClientContext.h"
+#include "desk/common/DetailGrid.h"
 #include "desk/common/MasterRecordWidgets.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/products/ProductFields.h"
@@ -28,7 +29,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -306,44 +306,20 @@ void frmProduct::build()
             caption->setBuddy(next->widget());
     }
 
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    m_tabs->addTab(buildGeneral1(), QString::fromLatin1(ProductLogic::kTabCaptions[0]));
-    m_tabs->addTab(buildGeneral2(), QString::fromLatin1(ProductLogic::kTabCaptions[1]));
-    for (int t = 2; t < ProductLogic::kTabs; ++t) {
-        auto *page = new QWidget;
-        new QVBoxLayout(page);
-        m_tabs->addTab(page, QString::fromLatin1(ProductLogic::kTabCaptions[t]));
-    }
-    watchRightClick(m_tabs->tabBar());
+    m_tabs = recordTabs({buildGeneral1(), buildGeneral2()}, ProductLogic::kTabCaptions);
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmProduct::tabChanged);
     outer->addWidget(m_tabs, 1);
     // The text boxes without a control of their own stay out of the layout.
-    for (int i = 0; i < ProductLogic::kTexts; ++i)
-        if (!m_txt[i]) {
-            auto *hidden = new QLineEdit(this);
-            hidden->hide();
-            m_txt[i] = hidden;
-        }
+    hideUnplaced(m_txt);
 
-    m_gridBox = new QWidget(this);
-    auto *gridLayout = new QVBoxLayout(m_gridBox);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_add = new QPushButton(m_gridBox);
-    m_add->setObjectName(QStringLiteral("cmdAddRow"));
-    m_addEntry = new QPushButton(m_gridBox);
-    m_addEntry->setObjectName(QStringLiteral("cmdAddEntry"));
-    auto *adds = new QHBoxLayout;
-    adds->addWidget(m_add);
-    adds->addWidget(m_addEntry);
-    adds->addStretch();
-    gridLayout->addLayout(adds);
-    m_grid = new grid::EditableTreeView(m_gridBox);
-    m_grid->setObjectName(QStringLiteral("gridOpen"));
-    m_grid->setGridModel(&m_logic.grid());
-    watchRightClick(m_grid->viewport());
-    gridLayout->addWidget(m_grid, 1);
-    m_gridBox->hide();
+    const DetailBox detail = detailBox(m_logic.grid(), [this](QWidget *box) -> QList<QWidget *> {
+        m_addEntry = new QPushButton(box);
+        m_addEntry->setObjectName(QStringLiteral("cmdAddEntry"));
+        return {m_addEntry};
+    });
+    m_gridBox = detail.box;
+    m_add = detail.add;
+    m_grid = detail.grid;
     connect(m_addEntry, &QPushButton::clicked, this, [this] {
         step(QStringLiteral("frmProduct.AddEntry"), [&] { m_logic.userDefinedAdd(1); });
     });
@@ -368,45 +344,16 @@ void frmProduct::build()
     connect(m_grid, &grid::EditableTreeView::cellActivated, this, [this](const QModelIndex &at) {
         m_logic.gridCellActivated(at.sibling(at.row(), 0), m_logic.grid().keyAt(at));
     });
-    connect(m_grid->header(), &QHeaderView::sectionResized, this,
-            [this](int section, int, int size) {
-                if (m_filling || !m_logic.gridVisible())
-                    return;
-                grid::EditableTreeModel &model = m_logic.grid();
-                if (model.topRowCount() == 0)
-                    return;
-                const QString key = model.keyAt(model.index(0, section));
-                if (grid::BandColumn *column = model.column(0, key)) {
-                    column->width = size;
-                    m_logic.saveLayout();
-                }
-            });
+    common::keepColumnWidths(
+        *m_grid->header(), [this] { return &m_logic.grid(); },
+        [this] { return m_filling || !m_logic.gridVisible(); }, [this] { m_logic.saveLayout(); });
     // The user may move columns and sort by a header click; the tab's layout keeps both.
     QHeaderView *head = m_grid->header();
-    head->setSectionsMovable(true);
-    head->setSectionsClickable(true);
-    head->setSortIndicatorShown(true);
-    head->setSortIndicator(-1, Qt::AscendingOrder);
+    common::movableSortableHeader(*head);
     connect(head, &QHeaderView::sectionMoved, this, [this, head](int, int from, int to) {
         if (m_filling || !m_logic.gridVisible())
             return;
-        grid::EditableTreeModel &model = m_logic.grid();
-        const QList<int> &shown = model.visibleColumns(0);
-        QStringList order;
-        for (int v = 0; v < head->count(); ++v) {
-            const int logical = head->logicalIndex(v);
-            if (logical >= 0 && logical < shown.size())
-                order.append(model.columnKey(0, shown[logical]));
-        }
-        for (const QString &key : model.columnOrder(0))
-            if (!order.contains(key, Qt::CaseInsensitive))
-                order.append(key);
-        // The model shows the new order itself; the header goes back to its own.
-        {
-            const QSignalBlocker quiet(head);
-            head->moveSection(to, from);
-        }
-        m_logic.moveColumn(0, order);
+        m_logic.moveColumn(0, common::movedColumnOrder(*head, m_logic.grid(), from, to));
         placeGrid();
     });
     connect(
@@ -526,11 +473,7 @@ void frmProduct::placeGrid()
 {
     const bool shown = m_logic.gridVisible() && m_tabs->currentIndex() >= 2;
     if (shown) {
-        QWidget *page = m_tabs->currentWidget();
-        if (m_gridBox->parentWidget() != page) {
-            m_gridBox->setParent(page);
-            page->layout()->addWidget(m_gridBox);
-        }
+        common::moveOntoPage(m_gridBox, m_tabs->currentWidget());
         // Tab 7 adds a group or a dated entry through the user-defined editor.
         const bool groups = m_logic.gridTab() == 7;
         m_add->setText(groups ? QStringLiteral("&Add Group") : m_logic.addCaption());
@@ -540,13 +483,7 @@ void frmProduct::placeGrid()
         m_addEntry->setVisible(groups);
         m_addEntry->setEnabled(groups && m_logic.userDefinedAvailable());
         m_grid->fitColumns(true);
-        // The header shows the sort the tab's rows came in.
-        grid::EditableTreeModel &model = m_logic.grid();
-        const int sorted =
-            model.visibleColumns(0).indexOf(model.columnIndex(0, model.sortColumn(0)));
-        const QSignalBlocker quiet(m_grid->header());
-        m_grid->header()->setSortIndicator(sorted, model.sortDescending(0) ? Qt::DescendingOrder
-                                                                           : Qt::AscendingOrder);
+        common::showBandSort(*m_grid->header(), m_logic.grid());
     }
     m_gridBox->setVisible(shown || (m_logic.gridVisible() && m_gridBox->isVisible()));
 }

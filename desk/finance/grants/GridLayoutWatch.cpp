@@ -1,20 +1,17 @@
 #include "desk/finance/grants/GridLayoutWatch.h"
 
+#include "desk/common/DetailGrid.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
 
 #include <QHeaderView>
-#include <QSignalBlocker>
 
 namespace quiv::desk::finance::grants {
 
 void followLayout(grid::EditableTreeView *view, LayoutHooks hooks)
 {
     QHeaderView *head = view->header();
-    head->setSectionsMovable(true);
-    head->setSectionsClickable(true);
-    head->setSortIndicatorShown(true);
-    head->setSortIndicator(-1, Qt::AscendingOrder);
+    common::movableSortableHeader(*head);
     auto live = [view, quiet = hooks.quiet] {
         grid::EditableTreeModel *g = view->gridModel();
         return g && g->isBound() && !(quiet && quiet()) ? g : nullptr;
@@ -34,22 +31,7 @@ void followLayout(grid::EditableTreeView *view, LayoutHooks hooks)
                          grid::EditableTreeModel *g = live();
                          if (!g)
                              return;
-                         const QList<int> &shown = g->visibleColumns(0);
-                         QStringList order;
-                         for (int v = 0; v < head->count(); ++v) {
-                             const int logical = head->logicalIndex(v);
-                             if (logical >= 0 && logical < shown.size())
-                                 order.append(g->columnKey(0, shown[logical]));
-                         }
-                         for (const QString &key : g->columnOrder(0))
-                             if (!order.contains(key, Qt::CaseInsensitive))
-                                 order.append(key);
-                         // The model shows the new order itself; the header goes back to its own.
-                         {
-                             const QSignalBlocker quietHead(head);
-                             head->moveSection(to, from);
-                         }
-                         g->setColumnOrder(0, order);
+                         g->setColumnOrder(0, common::movedColumnOrder(*head, *g, from, to));
                          save();
                      });
     QObject::connect(head, &QHeaderView::sortIndicatorChanged, view,

@@ -2,6 +2,7 @@
 
 #include "dataserver/grants/GrantApplication.h"
 #include "desk/common/ClientContext.h"
+#include "desk/common/DetailGrid.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/lists/PickList.h"
 #include "desk/orders/credits/CreditLogic.h"
@@ -409,40 +410,18 @@ void frmOrder::build()
     }
     outer->addLayout(totals);
 
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    m_tabs->addTab(buildGeneral(), QString::fromLatin1(OrderLogic::kTabCaptions[0]));
-    m_tabs->addTab(buildNotes(), QString::fromLatin1(OrderLogic::kTabCaptions[1]));
-    for (int t = 2; t < OrderLogic::kTabs; ++t) {
-        auto *page = new QWidget;
-        new QVBoxLayout(page);
-        m_tabs->addTab(page, QString::fromLatin1(OrderLogic::kTabCaptions[t]));
-    }
+    m_tabs = recordTabs({buildGeneral(), buildNotes()}, OrderLogic::kTabCaptions);
     watchBox(m_tabs->tabBar(), EnterMovesOn);
-    watchRightClick(m_tabs->tabBar());
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmOrder::tabChanged);
     outer->addWidget(m_tabs, 1);
     // Boxes without a control of their own (the notes have a text box of several lines).
-    for (int i = 0; i < OrderLogic::kTexts; ++i)
-        if (!m_txt[i] && i != kNotes) {
-            auto *hidden = new QLineEdit(this);
-            hidden->hide();
-            m_txt[i] = hidden;
-        }
+    hideUnplaced(m_txt, kNotes);
 
-    m_gridBox = new QWidget(this);
-    auto *gridLayout = new QVBoxLayout(m_gridBox);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_add = new QPushButton(m_gridBox);
-    m_add->setObjectName(QStringLiteral("cmdAddRow"));
-    gridLayout->addWidget(m_add, 0, Qt::AlignLeft);
-    m_grid = new grid::EditableTreeView(m_gridBox);
-    m_grid->setObjectName(QStringLiteral("gridOpen"));
-    m_grid->setGridModel(&m_logic.gridModel());
-    watchRightClick(m_grid->viewport());
+    const DetailBox detail = detailBox(m_logic.gridModel());
+    m_gridBox = detail.box;
+    m_add = detail.add;
+    m_grid = detail.grid;
     m_grid->installEventFilter(this); // D on the payments: the discount
-    gridLayout->addWidget(m_grid, 1);
-    m_gridBox->hide();
     connect(m_add, &QPushButton::clicked, this, [this] {
         ui::runCommand(QStringLiteral("frmOrder.AddRow"), [&] { m_logic.gridAdd(); });
         afterLogic();
@@ -455,17 +434,9 @@ void frmOrder::build()
                                [&] { m_logic.gridOpenRow(index.sibling(index.row(), 0)); });
                 afterLogic();
             });
-    connect(m_grid->header(), &QHeaderView::sectionResized, this,
-            [this](int section, int, int size) {
-                grid::EditableTreeModel *model = m_logic.grid();
-                if (m_filling || !model || model->topRowCount() == 0)
-                    return;
-                const QString key = model->keyAt(model->index(0, section));
-                if (grid::BandColumn *column = model->column(0, key)) {
-                    column->width = size;
-                    m_logic.saveLayout();
-                }
-            });
+    common::keepColumnWidths(
+        *m_grid->header(), [this] { return m_logic.grid(); }, [this] { return m_filling; },
+        [this] { m_logic.saveLayout(); });
     connect(m_grid, &grid::EditableTreeView::rowLeaving, this, [this](bool *cancel) {
         grid::EditableTreeModel *model = m_logic.grid();
         if (!model)
@@ -572,11 +543,7 @@ void frmOrder::placeGrid()
     const bool shown = m_logic.grid() && m_tabs->currentIndex() >= 2
                        && m_tabs->currentIndex() == m_logic.currentTab();
     if (shown) {
-        QWidget *page = m_tabs->currentWidget();
-        if (m_gridBox->parentWidget() != page) {
-            m_gridBox->setParent(page);
-            page->layout()->addWidget(m_gridBox);
-        }
+        common::moveOntoPage(m_gridBox, m_tabs->currentWidget());
         m_add->setText(m_logic.addCaption());
         m_add->setEnabled(m_logic.addAvailable());
         m_grid->fitColumns(true);

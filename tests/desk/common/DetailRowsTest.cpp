@@ -1,6 +1,11 @@
 #include "desk/common/DetailRows.h"
+
+#include "desk/common/DetailGrid.h"
 #include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
 #include "tests/desk/common/CommonFixture.h"
+
+#include <QHeaderView>
 
 using namespace quiv;
 using namespace quiv::desk::common;
@@ -96,4 +101,64 @@ TEST_F(DetailRows, ADeleteTakesTheSelectedRowsElseTheActiveOneAndAsksFirst)
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(dataValue(QStringLiteral("SELECT Name FROM tblTabRow")).toString(),
               QStringLiteral("Ann"));
+}
+
+TEST_F(DetailRows, AWidenedColumnKeepsItsWidthUnlessTheFormIsQuietOrHasNoGrid)
+{
+    grid::EditableTreeView view;
+    view.setGridModel(&grid);
+    struct Case
+    {
+        bool quiet;
+        bool hasGrid;
+        int width;
+        bool kept;
+    };
+    const Case cases[] = {
+        {false, true, 140, true},
+        {true, true, 150, false},
+        {false, false, 160, false},
+        {false, true, 170, true},
+    };
+    bool quiet = false;
+    bool hasGrid = true;
+    int saves = 0;
+    keepColumnWidths(
+        *view.header(), [&] { return hasGrid ? &grid : nullptr; }, [&] { return quiet; },
+        [&] { ++saves; });
+    const QString key = grid.keyAt(grid.index(0, 1));
+    for (const Case &c : cases) {
+        quiet = c.quiet;
+        hasGrid = c.hasGrid;
+        const int before = grid.column(0, key)->width;
+        const int savesBefore = saves;
+        view.header()->resizeSection(1, c.width);
+        EXPECT_EQ(grid.column(0, key)->width, c.kept ? c.width : before) << c.width;
+        EXPECT_EQ(saves, savesBefore + (c.kept ? 1 : 0)) << c.width;
+    }
+
+    // Without rows nothing of the header is the band's.
+    hasGrid = true;
+    quiet = false;
+    grid.bind(QStringLiteral("SELECT * FROM tblTabRow WHERE RowID < 0"));
+    const int savesBefore = saves;
+    view.header()->resizeSection(1, 180);
+    EXPECT_EQ(saves, savesBefore);
+}
+
+TEST_F(DetailRows, TheHeaderShowsTheSortTheRowsCameInWithoutSortingAgain)
+{
+    grid::EditableTreeView view;
+    view.setGridModel(&grid);
+    movableSortableHeader(*view.header());
+    EXPECT_EQ(view.header()->sortIndicatorSection(), -1);
+    int asked = 0;
+    QObject::connect(view.header(), &QHeaderView::sortIndicatorChanged, view.header(),
+                     [&] { ++asked; });
+    grid.sortRows(0, QStringLiteral("Phone"), true);
+    showBandSort(*view.header(), grid);
+    EXPECT_EQ(view.header()->sortIndicatorSection(),
+              grid.visibleColumns(0).indexOf(grid.columnIndex(0, QStringLiteral("Phone"))));
+    EXPECT_EQ(view.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(asked, 0);
 }
