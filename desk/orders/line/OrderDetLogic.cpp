@@ -24,6 +24,10 @@ namespace quiv::desk::orders::line {
 
 namespace Q = OrderDetQueries;
 using common::EditMode;
+using detail::feeBox;
+using detail::priceBox;
+using detail::quantityBox;
+using detail::weightBox;
 using detail::whole;
 using numbers::Sign;
 using text::kCrLf;
@@ -32,14 +36,6 @@ OrderDetLogic::OrderDetLogic(Services services) : s(std::move(services))
 {
     editMode = EditMode::AddNew;
 }
-
-long OrderDetLogic::boxQuantity(const QString &text) { return detail::boxQuantity(text); }
-
-double OrderDetLogic::boxWeight(const QString &text) { return detail::boxWeight(text); }
-
-Money OrderDetLogic::boxPrice(const QString &text) { return detail::boxPrice(text); }
-
-double OrderDetLogic::boxFee(const QString &text) { return detail::boxFee(text); }
 
 bool OrderDetLogic::isCreditMemo() const { return isCreditMemoOrder(rstOrderAgency); }
 
@@ -123,22 +119,22 @@ void OrderDetLogic::setText(OrderDetText field, const QString &text)
     OrderLineDraft::Boxes &b = m_draft.box;
     switch (field) {
     case kQuantity:
-        b.quantity = text;
+        b.quantity = QuantityBox::typed(text);
         return;
     case kServiceFee:
-        b.serviceFee = text;
+        b.serviceFee = RateBox::typed(text);
         return;
     case kUnitPrice:
-        b.unitPrice = text;
+        b.unitPrice = MoneyBox::typed(text);
         return;
     case kNotes:
         b.notes = text;
         return;
     case kWeight:
-        b.weight = text;
+        b.weight = WeightBox::typed(text);
         return;
     case kWeightPerUnit:
-        b.weightPerUnit = text;
+        b.weightPerUnit = RateBox::typed(text);
         return;
     case kDescription:
     case kCategory:
@@ -153,12 +149,14 @@ void OrderDetLogic::leaveWeightPerUnit()
     OrderLineDraft::Boxes &b = m_draft.box;
     if (b.weightPerUnit.isEmpty())
         return;
-    if (!common::typedNumber(b.weightPerUnit)) {
+    if (!b.weightPerUnit.value()) {
         b.weightPerUnit.clear();
         return;
     }
-    b.weight = QString::number(common::leadingNumber(b.quantity)
-                               * common::leadingNumber(b.weightPerUnit));
+    // Both boxes as the numbers their texts start with, whatever else the clerk typed after
+    // them; the save then reads the quantity as its box takes it.
+    b.weight = weightBox(common::leadingNumber(b.quantity.shown())
+                         * common::leadingNumber(b.weightPerUnit.shown()));
 }
 
 void OrderDetLogic::clearProductAndQuantity()
@@ -254,18 +252,18 @@ void OrderDetLogic::ShowOrderDet()
         const long quantity = long(d["Quantity"].toLong());
         const double weight = d["SumWeight"].toDouble();
         const Money cost = d["SumPCost"].toMoney(), fee = d["SumSFee"].toMoney();
-        m_draft.box.quantity = QString::number(quantity);
+        m_draft.box.quantity = quantityBox(quantity);
         if (isCreditMemo() || !m_draft.booAllocLimit)
             m_draft.lngAvailableQty += quantity;
         m_draft.lngOldQuantity = quantity;
         m_draft.dblLoadedWeight = weight;
         if (weight != 0) {
             m_draft.dblSFeePerLb = fee.toDouble() / weight;
-            m_draft.box.serviceFee = text::fixedNumber(m_draft.dblSFeePerLb, 3);
+            m_draft.box.serviceFee = feeBox(m_draft.dblSFeePerLb, 3);
         }
         if (quantity != 0) {
             m_draft.dblUnitPrice = cost.toDouble() / quantity;
-            m_draft.box.unitPrice = text::fixedNumber(m_draft.dblUnitPrice, 2);
+            m_draft.box.unitPrice = MoneyBox::typed(text::fixedNumber(m_draft.dblUnitPrice, 2));
             m_draft.box.priceTag = m_draft.box.unitPrice;
         }
         m_draft.dblOldSFee = fee;
@@ -284,7 +282,7 @@ void OrderDetLogic::ShowOrderDet()
                               : text::fixedNumber(rate.toDouble() * weight, 2);
         } catch (const DataServerError &) {}
         m_draft.box.notes = d["DetailNotes"].toString();
-        m_draft.box.weight = text::fixedNumber(weight, 0);
+        m_draft.box.weight = weightBox(weight, 0);
         m_draft.box.weightPerUnit.clear();
         m_draft.box.productEnabled = false;
     } else {
@@ -293,7 +291,7 @@ void OrderDetLogic::ShowOrderDet()
         m_draft.dblOldSFee = m_draft.dblOldPCost = Money();
         m_draft.dblOldWeight = m_draft.dblDonorValue = 0;
         m_draft.box.productEnabled = true;
-        m_draft.box.weight = QStringLiteral("0");
+        m_draft.box.weight = weightBox(0, 0);
     }
     booBusy = false;
     booChanged = false;
@@ -341,7 +339,7 @@ bool OrderDetLogic::quickEntryLoad(long productID, long productCatID)
 
 bool OrderDetLogic::quickEntrySave(const QString &quantity)
 {
-    m_draft.box.quantity = quantity;
+    m_draft.box.quantity = QuantityBox::typed(quantity);
     booChanged = true;
     if (!SaveOrderDet())
         return false;
@@ -539,9 +537,9 @@ bool OrderDetLogic::enterProduct(const QString &text)
     if (!LoadProductInfo(key, 0))
         return false;
     if (!m_draft.strScannedTag.isEmpty()) {
-        m_draft.box.weightPerUnit = QString::number(m_draft.dblScannedWeight);
-        m_draft.box.weight = QString::number(m_draft.dblScannedWeight);
-        m_draft.box.quantity = QStringLiteral("1");
+        m_draft.box.weightPerUnit = RateBox::typed(QString::number(m_draft.dblScannedWeight));
+        m_draft.box.weight = weightBox(m_draft.dblScannedWeight);
+        m_draft.box.quantity = quantityBox(1);
     }
     return true;
 }
@@ -572,17 +570,17 @@ bool OrderDetLogic::CheckCreditMemoProduct(long productID)
     m_draft.box.description = r["ProductName"].toString();
     m_draft.box.category = r["ProductCatName"].toString();
     m_draft.box.categoryTag = long(r["ProductCatID"].toLong());
-    m_draft.box.quantity = QString::number(-r["Quantity"].toLong());
-    m_draft.box.serviceFee = text::fixedNumber(r["SFee"].toDouble(), 3);
-    m_draft.box.unitPrice = detail::boxMoney(r["PCost"].toMoney());
+    m_draft.box.quantity = quantityBox(-long(r["Quantity"].toLong()));
+    m_draft.box.serviceFee = feeBox(r["SFee"].toDouble(), 3);
+    m_draft.box.unitPrice = priceBox(r["PCost"].toMoney());
     if (mixed)
-        m_draft.box.weight = QString::number(-r["Weight"].toDouble());
+        m_draft.box.weight = weightBox(-r["Weight"].toDouble());
     Recordset back = Q::returnedOnCredits(c, credited, productID);
     if (!back.eof() && !back.Fields(0).isNull()) {
-        m_draft.box.quantity = QString::number(-(r["Quantity"].toLong() + back.Fields(0).toLong()));
+        m_draft.box.quantity =
+            quantityBox(-long(r["Quantity"].toLong() + back.Fields(0).toLong()));
         if (mixed)
-            m_draft.box.weight =
-                QString::number(-(r["Weight"].toDouble() + back.Fields(1).toDouble()));
+            m_draft.box.weight = weightBox(-(r["Weight"].toDouble() + back.Fields(1).toDouble()));
     }
     return true;
 }
@@ -625,8 +623,9 @@ bool OrderDetLogic::scanRun(const QString &text)
             PassSelected = line.Fields(0);
             Pop_frmForm();
         }
-        const long quantity = boxQuantity(m_draft.box.quantity) + long(pieces["Quantity"].toLong());
-        m_draft.box.quantity = QString::number(quantity);
+        const long quantity =
+            m_draft.box.quantity.valueOr(0) + long(pieces["Quantity"].toLong());
+        m_draft.box.quantity = quantityBox(quantity);
         m_draft.lngOldQuantity = quantity;
         m_scanPiece = long(pieces["LogDetDetID"].toLong());
         m_scanQty = long(pieces["Quantity"].toLong());
@@ -783,7 +782,7 @@ bool OrderDetLogic::RemoveReceiptPiece(long logDetDetID)
         ds.Update_Sum_OrderDet(orderID(), 0);
         applied = Q::committed(c, key);
     });
-    m_draft.box.quantity = QString::number(applied);
+    m_draft.box.quantity = quantityBox(applied);
     m_draft.lngOldQuantity = applied;
     booChanged = true;
     if (!SaveOrderDet())
@@ -834,10 +833,10 @@ OrderDetLogic::Check OrderDetLogic::checks()
         return Check::Refused;
     }
     // What is checked here is what the save stores: the same reading of each box.
-    const auto fee = numbers::rate(m_draft.box.serviceFee, Sign::Any);
-    const auto price = m_draft.box.unitPrice.trimmed().isEmpty()
-                           ? std::optional<double>(0.0)
-                           : numbers::money(m_draft.box.unitPrice, Sign::Any);
+    const auto fee = m_draft.box.serviceFee.value();
+    const std::optional<Money> price =
+        m_draft.box.unitPrice.isBlank() ? std::optional<Money>(Money())
+                                        : m_draft.box.unitPrice.value();
     if (!fee || !price) {
         dlg.inform(QStringLiteral("Please enter a number for the %1!")
                        .arg(!fee ? QStringLiteral("service fee") : QStringLiteral("unit price")),
@@ -857,18 +856,18 @@ OrderDetLogic::Check OrderDetLogic::checks()
                    {}, Dialogs::Icon::None);
         return refusedAt(kServiceFee);
     }
-    if (!m_settings.maxPrice.isNull() && *price > m_settings.maxPrice.toDouble()) {
+    if (!m_settings.maxPrice.isNull() && *price > m_settings.maxPrice.toMoney()) {
         dlg.inform(QStringLiteral("You cannot have a price greater than $")
                        + m_settings.maxPrice.toString(),
                    {}, Dialogs::Icon::None);
         return refusedAt(kUnitPrice);
     }
-    if (m_draft.box.quantity.trimmed().isEmpty())
-        m_draft.box.quantity = QStringLiteral("0");
+    if (m_draft.box.quantity.isBlank())
+        m_draft.box.quantity = quantityBox(0);
     // Letters in the quantity or weight are refused, never read as their leading digits.
-    const bool weightTyped = m_draft.box.weightVisible && !m_draft.box.weight.trimmed().isEmpty();
-    const bool quantityRead = numbers::quantity(m_draft.box.quantity, Sign::Any).has_value();
-    if (!quantityRead || (weightTyped && !numbers::weight(m_draft.box.weight, Sign::Any))) {
+    const bool weightTyped = m_draft.box.weightVisible && !m_draft.box.weight.isBlank();
+    const bool quantityRead = m_draft.box.quantity.value().has_value();
+    if (!quantityRead || (weightTyped && !m_draft.box.weight.value())) {
         dlg.inform(QStringLiteral("Please enter a number for the %1!")
                        .arg(!quantityRead ? QStringLiteral("quantity") : QStringLiteral("weight")),
                    {}, Dialogs::Icon::Warning);
@@ -876,8 +875,8 @@ OrderDetLogic::Check OrderDetLogic::checks()
     }
     // A NUL cannot be stored nor seen: it is no part of the notes.
     m_draft.box.notes.remove(QChar(0));
-    long quantity = boxQuantity(m_draft.box.quantity);
-    double weight = boxWeight(m_draft.box.weight);
+    long quantity = m_draft.box.quantity.valueOr(0);
+    double weight = m_draft.box.weight.valueOr(0);
     if (quantity == 0 && editMode == EditMode::AddNew
         && !dlg.askYesNoDefaultNo(
             QStringLiteral("You have entered a quantity of zero! Do you want to "
@@ -893,7 +892,7 @@ OrderDetLogic::Check OrderDetLogic::creditMemoChecks(long quantity, double weigh
 {
     Dialogs &dlg = s.common.dlg();
     if (quantity == 0)
-        m_draft.box.weight = QStringLiteral("0");
+        m_draft.box.weight = weightBox(0, 0);
     if (quantity >= 1) {
         dlg.inform(QStringLiteral(
             "This is a credit memo. The quantity should be entered as a negative number!"));
@@ -909,7 +908,7 @@ OrderDetLogic::Check OrderDetLogic::creditMemoChecks(long quantity, double weigh
                               : 0;
     if (-quantity > credited) {
         dlg.inform(QStringLiteral("You cannot return more than was originally ordered!"));
-        m_draft.box.quantity = QString::number(-credited);
+        m_draft.box.quantity = quantityBox(-credited);
         return refusedAt(kQuantity);
     }
     if (m_draft.rstProduct["MixedProduct"].toLong() != 0 && quantity < 0 && weight == 0) {
@@ -922,7 +921,7 @@ OrderDetLogic::Check OrderDetLogic::creditMemoChecks(long quantity, double weigh
                              editMode == EditMode::AddNew ? 0 : lineKey());
     if (!returned.isNull() && -returned.toLong() - quantity > credited) {
         dlg.inform(QStringLiteral("You cannot credit more than what was shipped!"));
-        m_draft.box.quantity = QString::number(-(credited + returned.toLong()));
+        m_draft.box.quantity = quantityBox(-(credited + long(returned.toLong())));
         return refusedAt(kQuantity);
     }
     return Check::Go;
@@ -985,14 +984,13 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
             return done();
         }
         if (r["MixedProduct"].toLong() != 0)
-            m_draft.box.weight = QString::number(onWeight - std::abs(weight));
-        m_draft.box.quantity = QString::number(onLine - std::abs(quantity));
-        quantity = boxQuantity(m_draft.box.quantity);
-        weight = boxWeight(m_draft.box.weight);
+            m_draft.box.weight = weightBox(onWeight - std::abs(weight));
+        m_draft.box.quantity = quantityBox(onLine - std::abs(quantity));
+        quantity = m_draft.box.quantity.valueOr(0);
+        weight = m_draft.box.weight.valueOr(0);
         return Check::Go;
     }
-    if (mixed && numbers::quantity(m_draft.box.quantity, Sign::Any).value_or(0.0) > 0
-        && weight <= 0) {
+    if (mixed && quantity > 0 && weight <= 0) {
         dlg.inform(QStringLiteral("Please enter a positive weight!"));
         return refusedTo({false, kWeight});
     }
@@ -1041,11 +1039,10 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
             if (add && turnOntoLine(long(r["OrderDetID"].toLong()))) {
                 const long onLine = m_draft.lngOldQuantity;
                 m_draft.lngAvailableQty += onLine;
-                m_draft.box.quantity = QString::number(onLine + quantity);
-                m_draft.box.weight =
-                    QString::number(m_draft.dblLoadedWeight + double(whole(weight)));
-                quantity = boxQuantity(m_draft.box.quantity);
-                weight = boxWeight(m_draft.box.weight);
+                m_draft.box.quantity = quantityBox(onLine + quantity);
+                m_draft.box.weight = weightBox(m_draft.dblLoadedWeight + double(whole(weight)));
+                quantity = m_draft.box.quantity.valueOr(0);
+                weight = m_draft.box.weight.valueOr(0);
             }
         }
     }
@@ -1056,7 +1053,7 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
     if (p["NonInventory"].toLong() == 0 && m_draft.strScanMode.isEmpty() && quantity > 0
         && m_draft.lngAvailableQty < quantity) {
         dlg.inform(QStringLiteral("You cannot order more than is available!"));
-        m_draft.box.quantity = QString::number(m_draft.lngAvailableQty);
+        m_draft.box.quantity = quantityBox(m_draft.lngAvailableQty);
         return refusedTo({false, kQuantity});
     }
     if (mixed && quantity >= 1 && weight > m_draft.dblAvailableWeight
@@ -1112,14 +1109,14 @@ bool OrderDetLogic::limitsPass(long quantity, const QList<limits::LimitRow> &row
                 continue;
             }
             if (a == Dialogs::Answer::No && m_draft.box.quantityEnabled) {
-                m_draft.box.quantity = QString::number(v.limit.total());
+                m_draft.box.quantity = quantityBox(long(v.limit.total()));
                 m_focusRequest = FocusRequest{false, kQuantity};
             }
             return false;
         }
         dlg.inform(text + QStringLiteral("Over Limit Not Allowed!"), title, Dialogs::Icon::Warning);
         if (m_draft.box.quantityEnabled) {
-            m_draft.box.quantity = QString::number(v.limit.total());
+            m_draft.box.quantity = quantityBox(long(v.limit.total()));
             m_focusRequest = FocusRequest{false, kQuantity};
         }
         return false;

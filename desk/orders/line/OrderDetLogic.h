@@ -183,14 +183,6 @@ public:
     bool isCreditMemo() const;
     bool pickedUp() const;
 
-    // The boxes as the checks read them and the save stores them: the quantity taken to the
-    // nearest whole number (halves to even), the weight, price and fee as typed; 0 for an empty
-    // box or one the checks refuse.
-    static long boxQuantity(const QString &text);
-    static double boxWeight(const QString &text);
-    static Money boxPrice(const QString &text);
-    static double boxFee(const QString &text);
-
 private:
     Variant PassSelected;
     Variant PassSelectedOrder;

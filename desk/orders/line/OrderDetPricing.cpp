@@ -19,6 +19,9 @@ namespace quiv::desk::orders::line {
 
 namespace Q = OrderDetQueries;
 using common::EditMode;
+using detail::feeBox;
+using detail::priceBox;
+using detail::quantityBox;
 using detail::whole;
 
 bool OrderDetLogic::loadPrices(const Recordset &h, long productID, long catID)
@@ -28,23 +31,23 @@ bool OrderDetLogic::loadPrices(const Recordset &h, long productID, long catID)
     const Variant fee =
         Q::serviceFee(c, long(h["ServiceFeeID"].toLong()), productID, catID, warehouseID());
     if (!isCreditMemo() && !fee.isNull())
-        m_draft.box.serviceFee = text::fixedNumber(fee.toDouble(), 3);
+        m_draft.box.serviceFee = feeBox(fee.toDouble(), 3);
     if (m_draft.box.serviceFee.isEmpty())
-        m_draft.box.serviceFee = QStringLiteral("0");
+        m_draft.box.serviceFee = RateBox(0, QStringLiteral("0"));
     m_draft.box.feeTag = m_draft.box.serviceFee;
     if (editMode == EditMode::AddNew)
-        m_draft.dblSFeePerLb = boxFee(m_draft.box.serviceFee);
+        m_draft.dblSFeePerLb = m_draft.box.serviceFee.valueOr(0);
     const double shared =
-        boxFee(m_draft.box.serviceFee) * m_draft.box.facts[kUnitWeight].toDouble();
+        m_draft.box.serviceFee.valueOr(0) * m_draft.box.facts[kUnitWeight].toDouble();
     m_draft.box.facts[kSharedMaint] = text::fixedNumber(shared, 2);
     const Variant price =
         Q::purchaseCost(c, long(h["MarkupID"].toLong()), productID, catID, warehouseID());
     if (!isCreditMemo() && !price.isNull())
-        m_draft.box.unitPrice = detail::boxMoney(price.toMoney());
+        m_draft.box.unitPrice = priceBox(price.toMoney());
     if (m_draft.box.unitPrice.isEmpty())
-        m_draft.box.unitPrice = QStringLiteral("0");
+        m_draft.box.unitPrice = MoneyBox(Money(), QStringLiteral("0"));
     m_draft.box.priceTag = m_draft.box.unitPrice;
-    const Money unitPrice = boxPrice(m_draft.box.unitPrice);
+    const Money unitPrice = m_draft.box.unitPrice.valueOr(Money());
     m_draft.box.facts[kFactUnitPrice] = detail::boxMoney(unitPrice);
     m_draft.box.facts[kTotalPerUM] = detail::boxMoney(Money::fromDouble(shared) + unitPrice);
     if (h["FreeFoodOnly"].toLong() != 0 && m_draft.box.facts[kTotalPerUM].toDouble() != 0) {
@@ -96,8 +99,8 @@ void OrderDetLogic::EstimateItemTotals(long &lngQuantity)
             mixed && !m_draft.box.weightPerUnit.isEmpty() && editMode != EditMode::AddNew;
         estimate = estimateItem(Q::freePieces(s.common.dataServer().connection(), m_draft.productID,
                                               m_draft.box.categoryTag, warehouseID()),
-                                lngQuantity, boxPrice(m_draft.box.unitPrice),
-                                boxFee(m_draft.box.serviceFee),
+                                lngQuantity, m_draft.box.unitPrice.valueOr(Money()),
+                                m_draft.box.serviceFee.valueOr(0),
                                 byLineWeight ? &m_draft.rstOrderDet : nullptr);
     } catch (const DataServerError &e) {
         s.common.dlg().inform(numberedText(e, QStringLiteral(" - ")), {}, Dialogs::Icon::None);
@@ -117,13 +120,13 @@ bool OrderDetLogic::quantityEntered(const QString &productText)
         m_focusRequest = FocusRequest{true};
         return false;
     }
-    long quantity = boxQuantity(m_draft.box.quantity);
+    long quantity = m_draft.box.quantity.valueOr(0);
     const bool stocked = m_draft.rstProduct.isOpen() && !m_draft.rstProduct.eof()
                          && m_draft.rstProduct["NonInventory"].toLong() == 0;
     if (stocked && quantity > m_draft.lngAvailableQty) {
         dlg.inform(QStringLiteral("You cannot order more than is available!"), {},
                    Dialogs::Icon::Warning);
-        m_draft.box.quantity = QString::number(m_draft.lngAvailableQty);
+        m_draft.box.quantity = quantityBox(m_draft.lngAvailableQty);
         m_focusRequest = FocusRequest{false, kQuantity};
         return false;
     }
@@ -142,17 +145,17 @@ void OrderDetLogic::setPriceZero(bool on)
     booChanged = true;
     m_draft.box.priceZero = on;
     if (on) {
-        m_draft.box.unitPrice = QStringLiteral("0.00");
+        m_draft.box.unitPrice = priceBox(Money());
         return;
     }
     const Money price = Money::fromDouble(s.common.dataServer().Get_OrderPurchCost(
         long(rstOrderAgency["MarkupID"].toLong()), 0, m_draft.productID, m_draft.box.categoryTag,
         warehouseID()));
-    m_draft.box.unitPrice = detail::boxMoney(price);
+    m_draft.box.unitPrice = priceBox(price);
     m_draft.box.priceTag = m_draft.box.unitPrice;
-    m_draft.box.facts[kFactUnitPrice] = m_draft.box.unitPrice;
+    m_draft.box.facts[kFactUnitPrice] = m_draft.box.unitPrice.shown();
     m_draft.box.facts[kTotalPerUM] =
-        detail::boxMoney(boxPrice(m_draft.box.facts[kSharedMaint]) + price);
+        detail::boxMoney(detail::labelMoney(m_draft.box.facts[kSharedMaint]) + price);
 }
 
 void OrderDetLogic::setServiceZero(bool on)
@@ -165,13 +168,13 @@ void OrderDetLogic::setServiceZero(bool on)
     booChanged = true;
     m_draft.box.feeZero = on;
     if (on) {
-        m_draft.box.serviceFee = QStringLiteral("0.00");
+        m_draft.box.serviceFee = feeBox(0, 2);
         return;
     }
     const Variant fee = Q::serviceFee(s.common.dataServer().connection(),
                                       long(rstOrderAgency["ServiceFeeID"].toLong()),
                                       m_draft.productID, m_draft.box.categoryTag, warehouseID());
-    m_draft.box.serviceFee = text::fixedNumber(fee.toDouble(), 3);
+    m_draft.box.serviceFee = feeBox(fee.toDouble(), 3);
     m_draft.box.feeTag = m_draft.box.serviceFee;
     m_draft.box.facts[kSharedMaint] =
         text::fixedNumber(fee.toDouble() * m_draft.box.facts[kUnitWeight].toDouble(), 2);

@@ -7,6 +7,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/orders/line/OrderDetQueries.h"
+#include "desk/orders/line/OrderDetShared.h"
 #include "desk/orders/line/OrderLineWrite.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -141,9 +142,9 @@ bool OrderDetLogic::SaveOrderDet()
         m_draft.dblOldPCost = d["SumPCost"].toMoney();
         m_draft.dblOldSFee = d["SumSFee"].toMoney();
         m_draft.dblLoadedWeight = m_draft.dblOldWeight;
-        m_draft.dblUnitPrice = boxPrice(m_draft.box.unitPrice).toDouble();
-        m_draft.dblSFeePerLb = boxFee(m_draft.box.serviceFee);
-        m_draft.box.quantity = QString::number(m_draft.lngOldQuantity);
+        m_draft.dblUnitPrice = m_draft.box.unitPrice.valueOr(Money()).toDouble();
+        m_draft.dblSFeePerLb = m_draft.box.serviceFee.valueOr(0);
+        m_draft.box.quantity = detail::quantityBox(m_draft.lngOldQuantity);
         if (w.committed >= 0)
             dlg.inform(
                 QStringLiteral("Only %1 could be committed to this line; its quantity is now %1.")
@@ -185,8 +186,8 @@ bool OrderDetLogic::DeleteOrderDet()
             QStringLiteral("You cannot delete because the Order has been Confirmed/Picked Up!"));
         return false;
     }
-    if (m_draft.box.quantity.trimmed().isEmpty()) {
-        m_draft.box.quantity = QStringLiteral("0");
+    if (m_draft.box.quantity.isBlank()) {
+        m_draft.box.quantity = detail::quantityBox(0);
         booChanged = true;
     }
     if (!dlg.askYesNoDefaultNo(QStringLiteral("Do you want to delete this Order Detail?")))

@@ -5,14 +5,81 @@
 
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 namespace quiv::desk::orders::line {
+
+// How the line's number boxes read what a clerk types: the whole text, either sign; nothing for
+// a blank box or for a text that is no number of its kind.
+namespace reading {
+// A count of units, taken to the nearest whole number (halves to even).
+inline std::optional<long> quantity(const QString &text)
+{
+    return numbers::wholeQuantity(text, numbers::Sign::Any);
+}
+inline std::optional<double> weight(const QString &text)
+{
+    return numbers::weight(text, numbers::Sign::Any);
+}
+// Any number of decimals: the service fee per pound and the weight per unit.
+inline std::optional<double> rate(const QString &text)
+{
+    return numbers::rate(text, numbers::Sign::Any);
+}
+// At most four decimals, exact.
+inline std::optional<Money> money(const QString &text) { return Money::parse(text); }
+} // namespace reading
+
+// A number box of the line: the value the line goes by and the text the box shows. A typed text
+// is read once, as the form hands it over, by the box's own reading (`Read`); a value the line
+// puts in the box comes with the text it is shown as. A text that is no number of the box's
+// kind (blank, letters, too many decimals) holds no value: it stays as typed, and the save's
+// checks refuse it with their message.
+template <typename T, std::optional<T> (*Read)(const QString &)>
+class NumberBox
+{
+public:
+    NumberBox() = default;
+    NumberBox(T value, QString shown) : m_value(std::move(value)), m_shown(std::move(shown)) {}
+    static NumberBox typed(QString text)
+    {
+        NumberBox box;
+        box.m_value = Read(text);
+        box.m_shown = std::move(text);
+        return box;
+    }
+
+    const std::optional<T> &value() const { return m_value; }
+    // The value, or `otherwise` for a box that holds none.
+    T valueOr(T otherwise) const { return m_value.value_or(std::move(otherwise)); }
+    const QString &shown() const { return m_shown; }
+    bool isEmpty() const { return m_shown.isEmpty(); }
+    // Empty or only blanks.
+    bool isBlank() const { return m_shown.trimmed().isEmpty(); }
+    void clear() { *this = NumberBox(); }
+
+    friend bool operator==(const NumberBox &box, const QString &text)
+    {
+        return box.m_shown == text;
+    }
+
+private:
+    std::optional<T> m_value;
+    QString m_shown;
+};
+
+using QuantityBox = NumberBox<long, &reading::quantity>;
+using WeightBox = NumberBox<double, &reading::weight>;
+using RateBox = NumberBox<double, &reading::rate>;
+using MoneyBox = NumberBox<Money, &reading::money>;
 
 // One order line as the form edits it: what its boxes show, the product chosen in it, what that
 // product offers the order, and the line as stored when the form read it. The logic owns it;
 // the window reads it and changes it only through the logic's commands.
 struct OrderLineDraft
 {
-    // What the line's boxes hold; the window shows it and writes typed text back.
+    // What the line's boxes hold; the window shows it and hands typed text back.
     struct Boxes
     {
         QString agencyRef, agencyName, orderRef; // header
@@ -20,13 +87,18 @@ struct OrderLineDraft
         bool productEnabled = true;
         QString description, category;
         long categoryTag = 0;
-        QString quantity;
+        QuantityBox quantity;
         bool quantityEnabled = true;
-        QString weightPerUnit, weight; // txtFields(7), txtFields(6)
+        RateBox weightPerUnit; // txtFields(7)
+        WeightBox weight;      // txtFields(6)
         bool weightVisible = false;
-        QString serviceFee, unitPrice; // txtFields(3), txtFields(4)
+        RateBox serviceFee; // txtFields(3), per pound
+        MoneyBox unitPrice; // txtFields(4)
         bool feeEnabled = true, priceEnabled = true;
-        QString feeTag, priceTag; // Label3(0).Tag, Label3(1).Tag
+        // The fee and price boxes as the product's prices were loaded (Label3(0).Tag,
+        // Label3(1).Tag): a save that finds them changed stores its own.
+        RateBox feeTag;
+        MoneyBox priceTag;
         QString notes;
         bool priceZero = false, feeZero = false; // "Price = $0", "Service = $0"
         bool zeroBoxesVisible = true;

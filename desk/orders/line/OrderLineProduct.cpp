@@ -5,7 +5,6 @@
 
 namespace quiv::desk::orders::line {
 
-using detail::boxWeight;
 
 void showProduct(OrderLineDraft::Boxes &box, const Recordset &product, long productID,
                  bool scannedCase, bool creditMemo)
@@ -23,9 +22,11 @@ void showProduct(OrderLineDraft::Boxes &box, const Recordset &product, long prod
     }
     box.weightVisible = true;
     if (!scannedCase)
-        box.weightPerUnit = p["UnitWeight"].toString();
-    if (creditMemo && !box.quantity.isEmpty() && box.quantity != QStringLiteral("0"))
-        box.weightPerUnit = QString::number(boxWeight(box.weight) / boxWeight(box.quantity));
+        box.weightPerUnit = RateBox::typed(p["UnitWeight"].toString());
+    // A credit memo's line: the weight per unit of what is returned.
+    if (creditMemo && box.quantity.valueOr(0) != 0)
+        box.weightPerUnit = RateBox::typed(
+            QString::number(box.weight.valueOr(0) / double(*box.quantity.value())));
 }
 
 void showCategory(OrderLineDraft::Boxes &box, const Recordset &category, bool userMayChangeFee,

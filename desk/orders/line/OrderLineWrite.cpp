@@ -144,8 +144,8 @@ void recommitLine(clsDataServer &ds, PgConnection &c, const LineWrite &write,
     if (foodBox)
         release = 0;
     if (quantity != 0 && release == 0 && p["NonInventory"].toLong() == 0) {
-        const bool useSFee = fee != detail::boxFee(line.box.feeTag) || fee != line.dblSFeePerLb;
-        const bool usePCost = price != detail::boxPrice(line.box.priceTag);
+        const bool useSFee = fee != line.box.feeTag.valueOr(0) || fee != line.dblSFeePerLb;
+        const bool usePCost = price != line.box.priceTag.valueOr(Money());
         ds.Allocate(key, price.toDouble(), fee, useSFee, usePCost);
         // A new line, or one whose stock was all given back above, holds what the
         // commitment took; its stamp goes with the sums.
@@ -255,10 +255,10 @@ LineWritten writeOrderLine(const LineWrite &write, const OrderLineDraft &line,
     const bool addNew = write.addNew;
     const bool mixed = p["MixedProduct"].toLong() != 0;
     const bool foodBox = line.box.category.toUpper() == QStringLiteral("FOOD BOX");
-    long quantity = detail::boxQuantity(line.box.quantity);
-    const Money price = detail::boxPrice(line.box.unitPrice);
-    const double fee = detail::boxFee(line.box.serviceFee);
-    const double typedWeight = detail::boxWeight(line.box.weight);
+    long quantity = line.box.quantity.valueOr(0);
+    const Money price = line.box.unitPrice.valueOr(Money());
+    const double fee = line.box.serviceFee.valueOr(0);
+    const double typedWeight = line.box.weight.valueOr(0);
     const QString detRef =
         isCreditMemoOrder(write.order) ? h["InternalOrderRef"].toString() : QString();
     const double sumWeight = mixed ? typedWeight : p["UnitWeight"].toDouble() * quantity;
@@ -489,10 +489,10 @@ bool commitPieceToLine(const LineWrite &write, const OrderLineDraft &line, const
     const long logDetDetID = apply.logDetDetID, quantity = apply.quantity;
     const double weight = apply.weight;
     const Recordset &piece = apply.piece;
-    const Money price = detail::boxPrice(line.box.unitPrice);
-    const double fee = detail::boxFee(line.box.serviceFee);
-    const bool useSFee = fee != detail::boxFee(line.box.feeTag) || fee != line.dblSFeePerLb;
-    const bool usePCost = price != detail::boxPrice(line.box.priceTag);
+    const Money price = line.box.unitPrice.valueOr(Money());
+    const double fee = line.box.serviceFee.valueOr(0);
+    const bool useSFee = fee != line.box.feeTag.valueOr(0) || fee != line.dblSFeePerLb;
+    const bool usePCost = price != line.box.priceTag.valueOr(Money());
     // In the lock order: agency and order, the product's stock, then the piece.
     QList<Recordset> none;
     const Recordset order = ds.LockOrderLinesForWrite(write.orderID, {}, none);

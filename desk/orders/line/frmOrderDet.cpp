@@ -483,14 +483,14 @@ void frmOrderDet::refresh()
     m_notice->setVisible(!b.notice.isEmpty());
     m_txt[kDescription]->setText(b.description);
     m_txt[kCategory]->setText(b.category);
-    m_txt[kQuantity]->setText(b.quantity);
+    m_txt[kQuantity]->setText(b.quantity.shown());
     m_txt[kQuantity]->setEnabled(b.quantityEnabled);
-    m_txt[kServiceFee]->setText(b.serviceFee);
+    m_txt[kServiceFee]->setText(b.serviceFee.shown());
     m_txt[kServiceFee]->setEnabled(b.feeEnabled);
-    m_txt[kUnitPrice]->setText(b.unitPrice);
+    m_txt[kUnitPrice]->setText(b.unitPrice.shown());
     m_txt[kUnitPrice]->setEnabled(b.priceEnabled);
-    m_txt[kWeight]->setText(b.weight);
-    m_txt[kWeightPerUnit]->setText(b.weightPerUnit);
+    m_txt[kWeight]->setText(b.weight.shown());
+    m_txt[kWeightPerUnit]->setText(b.weightPerUnit.shown());
     for (QWidget *w :
          {static_cast<QWidget *>(m_txt[kWeight]), static_cast<QWidget *>(m_txt[kWeightPerUnit]),
           static_cast<QWidget *>(m_weightLabel), static_cast<QWidget *>(m_eqLabel)})

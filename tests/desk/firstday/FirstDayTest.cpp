@@ -278,7 +278,7 @@ protected:
         line.changed();
         const bool saved = line.SaveOrderDet();
         if (left != nullptr)
-            *left = line.draft().box.quantity;
+            *left = line.draft().box.quantity.shown();
         return saved;
     }
 

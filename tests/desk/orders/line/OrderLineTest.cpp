@@ -1430,6 +1430,101 @@ TEST_F(OrderLine, HostileNumbersAreRefusedOrStoredAsTyped)
               QStringLiteral("left at the door"));
 }
 
+// What a clerk types into each number box of a weighed line is read once, as the box is read:
+// a number is what the save stores; a blank, letters, too many decimals or a sign the box does
+// not take are refused with the box's message when the line is saved, and stay in the box as
+// typed. Leaving the weight per unit makes the weight from the quantity as its text starts.
+TEST_F(OrderLine, TypedTextsAreReadOnceAndRefusedAtTheSave)
+{
+    namespace line = desk::orders::line;
+    const long cheese = product(QStringLiteral("CHEESE"), 10, true);
+    stock(cheese, {50}, {}, 10);
+    const char *const kReduce = "Do you want to reduce the quantity/weight on this order?";
+    struct Row
+    {
+        const char *quantity, *weight, *price, *fee;
+        const char *perUnit; // typed into the weight per unit, which is then left; null: untouched
+        int noes;            // questions answered No
+        const char *message; // the last message; empty for none
+        const char *stored;  // "quantity weight cost fee" of the line; empty: nothing written
+        const char *weightShown; // the weight box after the save
+    } rows_[] = {
+        // numbers
+        {"2", "20", "1.25", "0.05", nullptr, 0, "", "2 20 2.50 1.000", "20"},
+        {" 2 ", " 20.5 ", "$1.25", "0.125", nullptr, 0, "", "2 20.5 2.50 2.560", " 20.5 "},
+        {"2.4999", "20.123456", "1.2345", "0.04999", nullptr, 0, "", "2 20.123456 2.47 1.010",
+         "20.123456"},
+        {"3", "", "0", "0", "2.5", 0, "", "3 7.5 0.00 0.000", "7.5"},
+        // blanks
+        {"2", "20", "", "0.05", nullptr, 0, "", "2 20 0.00 1.000", "20"},
+        {"2", "20", "  ", "0.05", nullptr, 0, "", "2 20 0.00 1.000", "20"},
+        {"2", "20", "1", "", nullptr, 0, "This line cannot be saved without a service fee!", "",
+         "20"},
+        {"2", "20", "1", "  ", nullptr, 0, "Please enter a number for the service fee!", "", "20"},
+        {"", "20", "1", "0", nullptr, 1,
+         "You have entered a quantity of zero! Do you want to save this product with a zero "
+         "quantity?",
+         "", "20"},
+        {"2", "", "1", "0", nullptr, 0, "Please enter a positive weight!", "", ""},
+        // letters
+        {"2x", "20", "1", "0", nullptr, 0, "Please enter a number for the quantity!", "", "20"},
+        {"2", "20lb", "1", "0", nullptr, 0, "Please enter a number for the weight!", "", "20lb"},
+        {"2", "20", "one", "0", nullptr, 0, "Please enter a number for the unit price!", "", "20"},
+        {"2", "20", "1", "abc", nullptr, 0, "Please enter a number for the service fee!", "",
+         "20"},
+        {"12abc", "", "1", "0", "2", 0, "Please enter a number for the quantity!", "", "24"},
+        {"2", "20", "1", "0", "abc", 0, "", "2 20 2.00 0.000", "20"},
+        // too many decimals
+        {"2", "20", "1.23456", "0", nullptr, 0, "Please enter a number for the unit price!", "",
+         "20"},
+        // signs
+        {"2", "20", "-1.25", "0", nullptr, 0, "The unit price cannot be negative!", "", "20"},
+        {"2", "20", "1", "-0.05", nullptr, 0, "The service fee cannot be negative!", "", "20"},
+        {"-1", "20", "1", "0", nullptr, 1, kReduce, "", "20"},
+        {"2", "-5", "1", "0", nullptr, 1, kReduce, "", "-5"},
+    };
+    for (const Row &r : rows_) {
+        const std::string row = std::string(r.quantity) + "|" + r.weight + "|" + r.price + "|"
+                                + r.fee + "|" + (r.perUnit ? r.perUnit : "-");
+        SCOPED_TRACE(row);
+        const long o = rows.order(agency, warehouse, false, today.addDays(7).toString(Qt::ISODate));
+        auto form = opened(QStringLiteral("NewOrderDet"), o);
+        ASSERT_TRUE(form->enterProduct(QStringLiteral("CHEESE")));
+        form->setText(line::kQuantity, QString::fromUtf8(r.quantity));
+        form->setText(line::kWeight, QString::fromUtf8(r.weight));
+        form->setText(line::kUnitPrice, QString::fromUtf8(r.price));
+        form->setText(line::kServiceFee, QString::fromUtf8(r.fee));
+        if (r.perUnit) {
+            form->setText(line::kWeightPerUnit, QString::fromUtf8(r.perUnit));
+            form->leaveWeightPerUnit();
+        }
+        form->changed();
+        for (int i = 0; i < r.noes; ++i)
+            dialogs.queueNo();
+        dialogs.clear();
+        const bool saved = form->SaveOrderDet();
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+        EXPECT_EQ((dialogs.texts().isEmpty() ? QString() : dialogs.texts().last()).toStdString(),
+                  r.message);
+        const QString stored =
+            dataValue(QStringLiteral("SELECT string_agg(Quantity || ' ' || SumWeight::float8 || "
+                                     "' ' || SumPCost::numeric(19,2) || ' ' || "
+                                     "SumSFee::numeric(19,3), ',') FROM tblOrderDet "
+                                     "WHERE OrderID = $1"),
+                      {qint64(o)})
+                .toString();
+        EXPECT_EQ(stored.toStdString(), r.stored);
+        if (*r.stored == '\0' && *r.message != '\0' && r.noes == 0) {
+            EXPECT_FALSE(saved);
+            // The refused text stays in its box as it was typed.
+            EXPECT_EQ(form->draft().box.quantity, QString::fromUtf8(r.quantity));
+            EXPECT_EQ(form->draft().box.unitPrice, QString::fromUtf8(r.price));
+            EXPECT_EQ(form->draft().box.serviceFee, QString::fromUtf8(r.fee));
+        }
+        EXPECT_EQ(form->draft().box.weight.shown().toStdString(), r.weightShown);
+    }
+}
+
 } // namespace
 
 namespace {
