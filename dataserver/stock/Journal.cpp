@@ -27,17 +27,19 @@ bool DataServerStock::Save_tblLogAdjust(long LogDetDetID, long ServiceFeeID,
     try {
         requireFinite(kSource, QStringLiteral("Save_tblLogAdjust"), {{"weight", dblAdjWeight}});
         perform(connection(), [&] {
+            stock::Binds b({qint64(LogDetDetID)});
             const QString insert = stock::savedAdjustments(
                 {{LogDetDetID, lngOrigQty, lngAdjQty, dblAdjWeight, lngPalletID}},
                 {ServiceFeeID, strComments, strOrigLocation, strNewLocation, strAdjReason,
-                 strUserName});
+                 strUserName},
+                b);
             Recordset done;
             GetRst_Static(QStringLiteral("WITH ins AS (") + insert
                               + QStringLiteral(" RETURNING 1) SELECT (SELECT COUNT(*) FROM "
                                                "tblLogDetDet d JOIN tblLog g ON g.LogID = d.LogID "
                                                "JOIN tblProduct p ON p.ProductID = d.ProductID "
                                                "WHERE d.LogDetDetID = $1) AS found"),
-                          done, {qint64(LogDetDetID)});
+                          done, b.values());
             if (done.Fields(0).toLong() == 0)
                 throw DataServerError(
                     err::NoCurrentRecord, kSource,
@@ -197,7 +199,7 @@ Variant DataServerStock::Make_LogAdjustment(long LogID, long ProductID, long Pro
                             .arg(ProductID)
                             .arg(rest));
                 // The journal reads the rows before they go.
-                Execute_SQL(stock::savedAdjustments(journal, common));
+                stock::writeSavedAdjustments(*this, journal, common);
                 Recordset done;
                 GetRst_Static(
                     QStringLiteral("WITH ")
@@ -229,9 +231,10 @@ Variant DataServerStock::Make_LogAdjustment(long LogID, long ProductID, long Pro
                               done, {qint64(AdjustmentQty), id, q});
                 if (done.RecordCount() != 1)
                     throw stock::stockChanged(QStringLiteral("adjusted"));
-                Execute_SQL(stock::savedAdjustments(
+                stock::writeSavedAdjustments(
+                    *this,
                     {{id, 0, AdjustmentQty, 0.0, free.Fields(QStringLiteral("PalletID")).toLong()}},
-                    common));
+                    common);
                 return;
             }
 

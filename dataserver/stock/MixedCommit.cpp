@@ -97,9 +97,8 @@ bool DataServerStock::MixedProductCommit(long lngOrderDetID, const QString &strA
                     throw stock::stockChanged(QStringLiteral("re-weighed"));
                 const double former = double(q) * w;
                 if (done.Fields(0).toLong() == 0 && std::fabs(weight - former) > 1e-9)
-                    Execute_SQL(
-                        stock::savedAdjustments({{id, 0, 0, weight - former, palletID}},
-                                                {0, strComment, {}, {}, strAdjReason, strUser}));
+                    stock::writeSavedAdjustments(*this, {{id, 0, 0, weight - former, palletID}},
+                                                 {0, strComment, {}, {}, strAdjReason, strUser});
                 Execute_SQL(stock::lineSums({{logID, productID}}));
             }
         });

@@ -380,12 +380,12 @@ bool DataServerStock::Combine_Pallets(long lngWarehouseID, const QString &strUse
                 const double pieceWeight = split ? restWeight : double(q) * w;
 
                 // The journal reads the source row before it changes or goes.
-                Execute_SQL(stock::savedAdjustments(
-                    {{id, 0, 0, 0.0, lngToPalletID}},
+                stock::writeSavedAdjustments(
+                    *this, {{id, 0, 0, 0.0, lngToPalletID}},
                     {0,
                      QStringLiteral("Combine %1/%2 from %3 to %4")
                          .arg(n(pieceQty), QString::number(pieceWeight), n(lngFromPalletID), to),
-                     QStringLiteral("0"), QStringLiteral("0"), adjreason::kMove, strUserName}));
+                     QStringLiteral("0"), QStringLiteral("0"), adjreason::kMove, strUserName});
 
                 const Recordset target = stock::runStatements(
                     *this, {{QStringLiteral("SELECT LogDetDetID, Quantity FROM tblLogDetDet "

@@ -308,40 +308,52 @@ PgConnection::Statement preReceiptLines(const QList<JournalEntry> &entries)
     return {text, {sql::keyArray(logs), sql::keyArray(products), sql::keyArray(categories)}};
 }
 
-QString savedAdjustments(const QList<SavedAdjustment> &entries, const SavedCommon &common)
+QString savedAdjustments(const QList<SavedAdjustment> &entries, const SavedCommon &common,
+                         Binds &binds)
 {
-    QStringList rows;
+    JsonRows rows({QStringLiteral("id integer"), QStringLiteral("oq integer"),
+                   QStringLiteral("aq integer"), QStringLiteral("aw float8"),
+                   QStringLiteral("pal integer")});
     for (const SavedAdjustment &e : entries)
-        rows << QStringLiteral("(%1, %2::integer, %3::integer, %4::float8, %5::integer)")
-                    .arg(n(e.logDetDetID), n(e.origQty), n(e.adjQty), sql::number(e.adjWeight),
-                         n(e.palletID));
+        rows.add(
+            {e.logDetDetID, e.origQty, e.adjQty, QJsonValue(sql::number(e.adjWeight)), e.palletID});
+    binds.add(rows.json());
+    const QString table = rows.table(int(binds.values().size()), QStringLiteral("v"));
     const QString fee =
         logServiceFeeOf(QStringLiteral("src.LogID"), QStringLiteral("src.ProductID"),
                         QStringLiteral("src.WarehouseID"));
     const QString cost =
         logUnitCostOf(QStringLiteral("src.ProductID"), QStringLiteral("src.ProductCatID"),
                       QStringLiteral("src.LogID"));
-    return QStringLiteral(
-               "INSERT INTO tblLogAdjust (LogDetDetID, ProductID, ProductCatID, WarehouseID, "
-               "LogID, ServiceFeeID, TransDate, UserName, Comments, OrigLocation, NewLocation, "
-               "OrigQty, AdjQty, AdjReasonID, SumServiceFee, SumPurchaseCost, DonorValue, Weight, "
-               "PalletID, AdjWeight) SELECT src.LogDetDetID, src.ProductID, src.ProductCatID, "
-               "src.WarehouseID, src.LogID, %1, LOCALTIMESTAMP(3), %2, %3, %4, %5, v.oq, v.aq, "
-               "%6, ")
-               .arg(n(common.serviceFeeID), sql::text(common.user), sql::text(common.comment),
-                    sql::text(common.origLocation), sql::text(common.newLocation),
-                    sql::text(common.reason))
+    return sql::compose(
+               QStringLiteral(
+                   "INSERT INTO tblLogAdjust (LogDetDetID, ProductID, ProductCatID, WarehouseID, "
+                   "LogID, ServiceFeeID, TransDate, UserName, Comments, OrigLocation, "
+                   "NewLocation, OrigQty, AdjQty, AdjReasonID, SumServiceFee, SumPurchaseCost, "
+                   "DonorValue, Weight, PalletID, AdjWeight) SELECT src.LogDetDetID, "
+                   "src.ProductID, src.ProductCatID, src.WarehouseID, src.LogID, %1, "
+                   "LOCALTIMESTAMP(3), %2, %3, %4, %5, v.oq, v.aq, %6, "),
+               {binds.add(common.serviceFeeID, "integer"), binds.add(common.user, "text"),
+                binds.add(common.comment, "text"), binds.add(common.origLocation, "text"),
+                binds.add(common.newLocation, "text"), binds.add(common.reason, "text")})
            + QStringLiteral("v.aq * (COALESCE(src.Weight, 0) * ") + fee
            + QStringLiteral("), v.aq * ") + cost
            + QStringLiteral(", src.DonorValue, src.Weight, v.pal, CASE WHEN v.aq <> 0 AND "
                             "COALESCE(prd.MixedProduct, 0) = 0 THEN v.aq * src.Weight ELSE v.aw "
-                            "END FROM (VALUES ")
-           + rows.join(QStringLiteral(", "))
-           + QStringLiteral(
-               ") v(id, oq, aq, aw, pal) JOIN tblLogDetDet src ON src.LogDetDetID = v.id "
-               "JOIN tblLog lg ON lg.LogID = src.LogID "
-               "JOIN tblProduct prd ON prd.ProductID = src.ProductID "
-               "WHERE lg.LogType IS DISTINCT FROM 'PreReceipt'");
+                            "END FROM ")
+           + table
+           + QStringLiteral(" JOIN tblLogDetDet src ON src.LogDetDetID = v.id "
+                            "JOIN tblLog lg ON lg.LogID = src.LogID "
+                            "JOIN tblProduct prd ON prd.ProductID = src.ProductID "
+                            "WHERE lg.LogType IS DISTINCT FROM 'PreReceipt'");
+}
+
+void writeSavedAdjustments(DataServerCore &core, const QList<SavedAdjustment> &entries,
+                           const SavedCommon &common)
+{
+    Binds values;
+    const QString statement = savedAdjustments(entries, common, values);
+    core.Execute_SQL(statement, values.values());
 }
 
 QString placementColumnsQuery()

@@ -173,9 +173,13 @@ struct SavedCommon
     QString reason;
     QString user;
 };
-// One INSERT of the rows; its RETURNING clause is left to the caller. Run it before the
-// statements that delete the rows it names.
-QString savedAdjustments(const QList<SavedAdjustment> &entries, const SavedCommon &common);
+// One INSERT of the rows, its values in `binds`; its RETURNING clause is left to the caller. Run
+// it before the statements that delete the rows it names.
+QString savedAdjustments(const QList<SavedAdjustment> &entries, const SavedCommon &common,
+                         Binds &binds);
+// Runs that INSERT over `core`, as Execute_SQL runs a statement.
+void writeSavedAdjustments(DataServerCore &core, const QList<SavedAdjustment> &entries,
+                           const SavedCommon &common);
 
 // A query of the columns of tblLogDetDet other than its key, in table order.
 QString placementColumnsQuery();

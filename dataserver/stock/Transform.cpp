@@ -328,8 +328,10 @@ private:
             const QString origin = m_r.fromPalletID != 0 ? field("PalletLocation") : m_fromName;
             ctes << QStringLiteral("jr AS (")
                         + stock::savedAdjustments(
-                            journal, {0, QStringLiteral("Transform To ") + m_r.toProductRef, origin,
-                                      m_toName, adjreason::kTransformOut, m_r.userName})
+                            journal,
+                            {0, QStringLiteral("Transform To ") + m_r.toProductRef, origin,
+                             m_toName, adjreason::kTransformOut, m_r.userName},
+                            b)
                         + QStringLiteral(" RETURNING 1)");
         }
         if (!gone.isEmpty())
@@ -365,11 +367,12 @@ private:
         const QString comment =
             transform ? QStringLiteral("Transform From ") + m_r.fromProductRef + m_r.overrideMark
                       : moveComment();
-        m_ds.Execute_SQL(stock::savedAdjustments(
+        stock::writeSavedAdjustments(
+            m_ds,
             {{m_toRow, 0, m_r.toQty(), transform ? double(m_r.toQty()) * m_r.toUnitWeight : 0.0,
               m_toRowPallet}},
             {0, comment, m_fromName, m_toName,
-             transform ? adjreason::kTransformIn : adjreason::kLocationMove, m_r.userName}));
+             transform ? adjreason::kTransformIn : adjreason::kLocationMove, m_r.userName});
     }
 
     QString moveComment() const
@@ -508,9 +511,9 @@ private:
         QList<stock::SavedAdjustment> journal;
         for (const Taken &t : m_taken)
             journal.append({m_toRow, t.quantity, -t.taken, 0.0, m_toRowPallet});
-        m_ds.Execute_SQL(
-            stock::savedAdjustments(journal, {0, moveComment(), m_fromName, m_toName,
-                                              adjreason::kLocationMove, m_r.userName}));
+        stock::writeSavedAdjustments(
+            m_ds, journal,
+            {0, moveComment(), m_fromName, m_toName, adjreason::kLocationMove, m_r.userName});
     }
 
     DataServerStock &m_ds;

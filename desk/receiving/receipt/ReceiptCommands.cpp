@@ -182,10 +182,15 @@ void ReceiptLogic::voidReceipt(After &after)
             const qint64 q = rows.Fields(1).toLong();
             journal.append({rows.Fields(0).toLong(), q, -q, 0.0, rows.Fields(2).toLong()});
         }
-        if (!journal.isEmpty())
-            c.execute(stock::savedAdjustments(journal, {0, kDeleted, QStringLiteral("0"),
-                                                        QStringLiteral("0"),
-                                                        adjreason::kReceivedQty, user}));
+        if (!journal.isEmpty()) {
+            stock::Binds values;
+            const QString journalRows =
+                stock::savedAdjustments(journal,
+                                        {0, kDeleted, QStringLiteral("0"), QStringLiteral("0"),
+                                         adjreason::kReceivedQty, user},
+                                        values);
+            c.execute(journalRows, values.values());
+        }
         // The audit keeps the header as it was, its old comment included.
         if (overridden)
             queries::writeAudit(c, key, user, kPeriodOverride);
