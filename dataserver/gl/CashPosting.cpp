@@ -4,9 +4,10 @@
 #include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
-#include "dataserver/PostingLock.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/PostingLock.h"
 #include "dataserver/Recordset.h"
+#include "dataserver/SqlLiteral.h"
 #include "dataserver/gl/ARToGLStaging.h"
 #include "dataserver/gl/Ledger.h"
 #include "platform/dialogs/Dialogs.h"
@@ -103,31 +104,28 @@ void stage(PgConnection &c, const Stager &s, const Deposit &d, const Variant &on
     refuseBlankAccounts(c);
     // The slip's detail rows: the whole amount and discount of each payment.
     const bool withLedger = ledgerInUse(c) && ledgerExists(c);
-    const QString g = ledger(c);
-    c.execute(QStringLiteral(
-                  "INSERT INTO tblGLInterfaceDet (GLInterfaceID, CashAccount, CheckNo, AgencyRef, "
-                  "AgencyName, OrderRef, PickUpDate, Discount, Amount, GrantRef, ProjectRef) "
-                  "SELECT COALESCE((SELECT MAX(i.TransactionID) FROM tblGLInterface i WHERE "
-                  "i.RefNo = p.DepositRef AND i.TranDate = p.PayDate::date AND i.AcctNo IN "
-                  "(p.GLAcctID, p.GLARAcct) AND (i.Debit = p.Amount OR i.Credit = p.Amount) AND "
-                  "i.GrantID = COALESCE(p.GrantID, 0) AND i.ProjectID = COALESCE(p.ProjectID, "
-                  "0)), 0), $1, p.CheckNo, a.AgencyRef, a.AgencyName, o.OrderRef, "
-                  "o.PickUpDate, CASE s.SrcKind WHEN 7 THEN p.Discount ELSE 0 END, "
-                  "CASE s.SrcKind WHEN 6 THEN p.Amount ELSE 0 END, %1, %2 "
-                  "FROM tblGLInterfaceSrc s JOIN tblOrderPayments p ON p.PaymentID = s.SrcID "
-                  "LEFT JOIN tblOrder o ON o.OrderID = p.OrderID "
-                  "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
-                  "ORDER BY s.SrcRowID")
-                  .arg(withLedger ? QStringLiteral("COALESCE((SELECT GrantRef FROM %1.tblGrant "
-                                                   "WHERE GrantID = p.GrantID), '')")
-                                        .arg(g)
-                                  : QStringLiteral("''"),
-                       withLedger ? QStringLiteral("COALESCE((SELECT ProjectRef FROM "
-                                                   "%1.tblProject WHERE ProjectID = "
-                                                   "p.ProjectID), '')")
-                                        .arg(g)
-                                  : QStringLiteral("''")),
-              {d.cashAccount});
+    c.execute(
+        sql::compose(
+            QStringLiteral(
+                "INSERT INTO tblGLInterfaceDet (GLInterfaceID, CashAccount, CheckNo, AgencyRef, "
+                "AgencyName, OrderRef, PickUpDate, Discount, Amount, GrantRef, ProjectRef) SELECT "
+                "COALESCE((SELECT MAX(i.TransactionID) FROM tblGLInterface i WHERE i.RefNo = "
+                "p.DepositRef AND i.TranDate = p.PayDate::date AND i.AcctNo IN (p.GLAcctID, "
+                "p.GLARAcct) AND (i.Debit = p.Amount OR i.Credit = p.Amount) AND i.GrantID = "
+                "COALESCE(p.GrantID, 0) AND i.ProjectID = COALESCE(p.ProjectID, 0)), 0), $1, "
+                "p.CheckNo, a.AgencyRef, a.AgencyName, o.OrderRef, o.PickUpDate, CASE s.SrcKind "
+                "WHEN 7 THEN p.Discount ELSE 0 END, CASE s.SrcKind WHEN 6 THEN p.Amount ELSE 0 "
+                "END, %1, %2 FROM tblGLInterfaceSrc s JOIN tblOrderPayments p ON p.PaymentID = "
+                "s.SrcID LEFT JOIN tblOrder o ON o.OrderID = p.OrderID LEFT JOIN tblAgency a ON "
+                "a.AgencyID = o.AgencyID ORDER BY s.SrcRowID"),
+            {withLedger ? inLedger(c, QStringLiteral("COALESCE((SELECT GrantRef FROM "
+                                                     "%1.tblGrant WHERE GrantID = p.GrantID), '')"))
+                        : QStringLiteral("''"),
+             withLedger ? inLedger(c, QStringLiteral("COALESCE((SELECT ProjectRef FROM "
+                                                     "%1.tblProject WHERE ProjectID = "
+                                                     "p.ProjectID), '')"))
+                        : QStringLiteral("''")}),
+        {d.cashAccount});
 }
 
 // The payments the slip staged, locked in key order, as an array of their keys.
@@ -145,10 +143,10 @@ Variant lockStagedPayments(PgConnection &c)
 
 void lockDepositDay(PgConnection &c, const QDate &date, bool exclusive)
 {
-    c.query(QStringLiteral("SELECT %1(hashtextextended('quiv deposit day ' || $1::date::text, "
-                           "20572))")
-                .arg(exclusive ? QStringLiteral("pg_advisory_xact_lock")
-                               : QStringLiteral("pg_advisory_xact_lock_shared")),
+    c.query(sql::compose(QStringLiteral("SELECT %1(hashtextextended('quiv deposit day ' || "
+                                        "$1::date::text, 20572))"),
+                         {exclusive ? QStringLiteral("pg_advisory_xact_lock")
+                                    : QStringLiteral("pg_advisory_xact_lock_shared")}),
             {date});
 }
 

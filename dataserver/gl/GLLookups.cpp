@@ -11,9 +11,9 @@ bool Use_GLGrantsProjects(PgConnection &c)
 {
     if (!ledgerInUse(c) || !ledgerExists(c))
         return false;
-    return c.query(QStringLiteral("SELECT (SELECT count(*) FROM %1.tblGrant) > 1 OR "
-                                  "(SELECT count(*) FROM %1.tblProject) > 1")
-                       .arg(ledger(c)))
+    return c
+        .query(inLedger(c, QStringLiteral("SELECT (SELECT count(*) FROM %1.tblGrant) > 1 "
+                                          "OR (SELECT count(*) FROM %1.tblProject) > 1")))
         .Fields(0)
         .toBool();
 }
@@ -25,23 +25,22 @@ ValueList ledgerValueList(PgConnection &c, QString &listName)
     ValueList out;
     if (!ledgerInUse(c) || !ledgerExists(c))
         return out;
-    const QString g = ledger(c);
     Recordset r;
     if (listName == QLatin1String("GLAccts"))
-        r = c.query(QStringLiteral("SELECT a.AcctNo, a.MaskedAcct || ' : ' || a.AcctDesc "
-                                   "FROM %1.tblGLAcct a JOIN %1.tblGLComp co ON co.CoID = a.CoID "
-                                   "WHERE co.CoRef = $1 ORDER BY a.MaskedAcct")
-                        .arg(g),
+        r = c.query(inLedger(c, QStringLiteral("SELECT a.AcctNo, a.MaskedAcct || ' : ' || "
+                                               "a.AcctDesc FROM %1.tblGLAcct a JOIN "
+                                               "%1.tblGLComp co ON co.CoID = a.CoID "
+                                               "WHERE co.CoRef = $1 ORDER BY a.MaskedAcct")),
                     {companyRef(c)});
     else if (listName == QLatin1String("GLGrants"))
-        r = c.query(QStringLiteral("SELECT gr.GrantID, gr.GrantName || ' : ' || gr.GrantRef "
-                                   "FROM %1.tblGrant gr JOIN %1.tblGrantor o ON "
-                                   "o.GrantorID = gr.GrantorID ORDER BY gr.GrantName")
-                        .arg(g));
+        r = c.query(inLedger(c, QStringLiteral("SELECT gr.GrantID, gr.GrantName || ' : ' || "
+                                               "gr.GrantRef FROM %1.tblGrant gr JOIN "
+                                               "%1.tblGrantor o ON o.GrantorID = gr.GrantorID "
+                                               "ORDER BY gr.GrantName")));
     else if (listName == QLatin1String("GLProjects"))
-        r = c.query(QStringLiteral("SELECT ProjectID, ProjectName || ' : ' || ProjectRef "
-                                   "FROM %1.tblProject ORDER BY ProjectName")
-                        .arg(g));
+        r = c.query(inLedger(c, QStringLiteral("SELECT ProjectID, ProjectName || ' : ' || "
+                                               "ProjectRef FROM %1.tblProject ORDER BY "
+                                               "ProjectName")));
     else
         return out;
     for (; !r.eof(); r.MoveNext())

@@ -4,6 +4,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
+#include "dataserver/SqlLiteral.h"
 
 namespace quiv::gl {
 namespace {
@@ -14,12 +15,13 @@ const char *const kInsertSrc =
 const char *const kClass =
     "CASE WHEN pc.Purchased = 0 THEN 'Donated Product' ELSE 'Purchased Product' END";
 
+// `column`: a flag column of the settings row, named by the code.
 bool setting(PgConnection &c, const char *column)
 {
     const Recordset r =
-        c.query(QStringLiteral("SELECT COALESCE(%1, 0) FROM tblFoodBank ORDER BY FoodBankID "
-                               "LIMIT 1")
-                    .arg(QLatin1String(column)));
+        c.query(sql::compose(QStringLiteral("SELECT COALESCE(%1, 0) FROM tblFoodBank ORDER BY "
+                                            "FoodBankID LIMIT 1"),
+                             {QLatin1String(column)}));
     return !r.eof() && r.Fields(0).toLong() != 0;
 }
 
@@ -56,26 +58,26 @@ void recompute(PgConnection &c, bool donated, const QDate &today)
     const QString adjusted =
         QStringLiteral("COALESCE(CASE WHEN pc.UseDVPerPound <> 0 THEN (la.AdjWeight * "
                        "ld.DVPerPound)::numeric ELSE la.AdjQty * ld.DonorValue END, 0)");
-    c.execute(QStringLiteral("UPDATE tblLogAdjust la SET DonorValue = ld.DonorValue, "
-                             "SumPurchaseCost = %1 FROM tblLogDet ld, tblProductCat pc "
-                             "WHERE ld.LogID = la.LogID AND ld.ProductID = la.ProductID AND "
-                             "ld.ProductCatID = la.ProductCatID AND pc.ProductCatID = "
-                             "la.ProductCatID AND (la.DonorValue IS DISTINCT FROM ld.DonorValue "
-                             "OR la.SumPurchaseCost IS DISTINCT FROM round(%1, 4))%2")
-                  .arg(adjusted, purchasedOnly));
+    c.execute(sql::compose(
+        QStringLiteral("UPDATE tblLogAdjust la SET DonorValue = ld.DonorValue, "
+                       "SumPurchaseCost = %1 FROM tblLogDet ld, tblProductCat pc WHERE ld.LogID = "
+                       "la.LogID AND ld.ProductID = la.ProductID AND ld.ProductCatID = "
+                       "la.ProductCatID AND pc.ProductCatID = la.ProductCatID AND (la.DonorValue "
+                       "IS DISTINCT FROM ld.DonorValue OR la.SumPurchaseCost IS DISTINCT FROM "
+                       "round(%1, 4))%2"),
+        {adjusted, purchasedOnly}));
     // Lines of printed receipts: their donor value, to the cent.
-    c.execute(QStringLiteral("UPDATE tblLogDet ld SET SumPCost = v.NewDV FROM ("
-                             " SELECT d.LogID, d.ProductID, d.ProductCatID, COALESCE(CASE WHEN "
-                             " pc.UseDVPerPound = 0 THEN round(d.QuantityReceived * "
-                             " d.DonorValue, 2) ELSE round((d.ReceivedWeight * "
-                             " d.DVPerPound)::numeric, 2) END, 0) AS NewDV"
-                             " FROM tblLogDet d JOIN tblLog l ON l.LogID = d.LogID"
-                             " JOIN tblProductCat pc ON pc.ProductCatID = d.ProductCatID"
-                             " WHERE l.PrintedReceipt <> 0%1) v "
-                             "WHERE ld.LogID = v.LogID AND ld.ProductID = v.ProductID AND "
-                             "ld.ProductCatID = v.ProductCatID AND "
-                             "round(COALESCE(ld.SumPCost, 0), 2) <> v.NewDV")
-                  .arg(purchasedOnly));
+    c.execute(sql::compose(
+        QStringLiteral("UPDATE tblLogDet ld SET SumPCost = v.NewDV FROM ("
+                       " SELECT d.LogID, d.ProductID, d.ProductCatID, COALESCE(CASE WHEN  "
+                       "pc.UseDVPerPound = 0 THEN round(d.QuantityReceived *  d.DonorValue, 2) "
+                       "ELSE round((d.ReceivedWeight *  d.DVPerPound)::numeric, 2) END, 0) AS "
+                       "NewDV FROM tblLogDet d JOIN tblLog l ON l.LogID = d.LogID JOIN "
+                       "tblProductCat pc ON pc.ProductCatID = d.ProductCatID WHERE "
+                       "l.PrintedReceipt <> 0%1) v WHERE ld.LogID = v.LogID AND ld.ProductID = "
+                       "v.ProductID AND ld.ProductCatID = v.ProductCatID AND "
+                       "round(COALESCE(ld.SumPCost, 0), 2) <> v.NewDV"),
+        {purchasedOnly}));
 }
 
 } // namespace
@@ -96,43 +98,44 @@ void Build_InventoryGL(PgConnection &c, const Stager &s, const QDate &cutOff, bo
     // the category's own.
     auto accounts = [&](const char *warehouse, const char *category) {
         return perWarehouse
-                   ? QStringLiteral(" JOIN tblProductCatWhGL a ON a.WarehouseID = %1 AND "
-                                    "a.ProductCatID = %2 ")
-                         .arg(QLatin1String(warehouse), QLatin1String(category))
-                   : QStringLiteral(" JOIN tblProductCat a ON a.ProductCatID = %1 ")
-                         .arg(QLatin1String(category));
+                   ? sql::compose(QStringLiteral(" JOIN tblProductCatWhGL a ON a.WarehouseID = %1 "
+                                                 "AND a.ProductCatID = %2 "),
+                                  {QLatin1String(warehouse), QLatin1String(category)})
+                   : sql::compose(QStringLiteral(" JOIN tblProductCat a ON a.ProductCatID = %1 "),
+                                  {QLatin1String(category)});
     };
     // The account that is not inventory goes first on every pair.
-    c.execute(insert
-                  + QStringLiteral(
-                        "SELECT $1, o.OrderRef, o.PostToGLDate::date, o.PostToGLDate::date, "
-                        "'IC', 'Post Inventory Ordered ' || %1, a.GLCOGS, a.GLInventory, 8, "
-                        "od.OrderDetID, "
-                        "NULL, NULL, COALESCE(od.SumInventory, 0) - "
-                        "COALESCE(od.GLPostedInventory, 0), 1, 'Post Inventory' "
-                        "FROM tblOrder o JOIN tblOrderDet od ON od.OrderID = o.OrderID "
-                        "JOIN tblProductCat pc ON pc.ProductCatID = od.ProductCatID")
-                        .arg(cls)
-                  + accounts("o.WarehouseID", "od.ProductCatID")
-                  + QStringLiteral("WHERE COALESCE(od.SumInventory, 0) <> "
-                                   "COALESCE(od.GLPostedInventory, 0) ")
-                  + purchasedOnly
-                  + QStringLiteral("AND o.PostToGLDate < $2::date ORDER BY o.OrderID, "
-                                   "od.OrderDetID"),
-              p);
+    c.execute(
+        insert
+            + sql::compose(
+                QStringLiteral("SELECT $1, o.OrderRef, o.PostToGLDate::date, o.PostToGLDate::date, "
+                               "'IC', 'Post Inventory Ordered ' || %1, a.GLCOGS, a.GLInventory, "
+                               "8, od.OrderDetID, NULL, NULL, COALESCE(od.SumInventory, 0) - "
+                               "COALESCE(od.GLPostedInventory, 0), 1, 'Post Inventory' FROM "
+                               "tblOrder o JOIN tblOrderDet od ON od.OrderID = o.OrderID JOIN "
+                               "tblProductCat pc ON pc.ProductCatID = od.ProductCatID"),
+                {cls})
+            + accounts("o.WarehouseID", "od.ProductCatID")
+            + QStringLiteral("WHERE COALESCE(od.SumInventory, 0) <> "
+                             "COALESCE(od.GLPostedInventory, 0) ")
+            + purchasedOnly
+            + QStringLiteral("AND o.PostToGLDate < $2::date ORDER BY o.OrderID, "
+                             "od.OrderDetID"),
+        p);
     // Without an accrued-payables column there is nothing to post receipts against.
     if (hasColumn(c, perWarehouse ? QStringLiteral("tblProductCatWhGL")
                                   : QStringLiteral("tblProductCat"),
                   QStringLiteral("AccruedPayable")))
         c.execute(insert
-                      + QStringLiteral(
-                            "SELECT $1, l.LogRef, ld.ReceivedDate::date, ld.ReceivedDate::date, "
-                            "'IC', 'Post Inventory Received ' || %1, a.AccruedPayable, "
-                            "a.GLInventory, 9, ld.LogID, ld.ProductID, ld.ProductCatID, "
-                            "COALESCE(ld.SumPCost, 0) - COALESCE(ld.GLPostedInventory, 0), 0, "
-                            "'Post Inventory' FROM tblLog l JOIN tblLogDet ld ON ld.LogID = "
-                            "l.LogID JOIN tblProductCat pc ON pc.ProductCatID = ld.ProductCatID")
-                            .arg(cls)
+                      + sql::compose(
+                          QStringLiteral(
+                              "SELECT $1, l.LogRef, ld.ReceivedDate::date, ld.ReceivedDate::date, "
+                              "'IC', 'Post Inventory Received ' || %1, a.AccruedPayable, "
+                              "a.GLInventory, 9, ld.LogID, ld.ProductID, ld.ProductCatID, "
+                              "COALESCE(ld.SumPCost, 0) - COALESCE(ld.GLPostedInventory, 0), 0, "
+                              "'Post Inventory' FROM tblLog l JOIN tblLogDet ld ON ld.LogID = "
+                              "l.LogID JOIN tblProductCat pc ON pc.ProductCatID = ld.ProductCatID"),
+                          {cls})
                       + accounts("l.WarehouseID", "ld.ProductCatID")
                       + QStringLiteral("WHERE COALESCE(ld.SumPCost, 0) <> "
                                        "COALESCE(ld.GLPostedInventory, 0) ")
@@ -141,28 +144,26 @@ void Build_InventoryGL(PgConnection &c, const Stager &s, const QDate &cutOff, bo
                                        "ld.ReceivedDate < $2::date ORDER BY l.LogID, "
                                        "ld.ProductID, ld.ProductCatID"),
                   p);
-    c.execute(insert
-                  + QStringLiteral(
-                        "SELECT $1, l.LogRef, la.TransDate::date, la.TransDate::date, 'IC', "
-                        "'Post Inventory Adjusted ' || %1, x.GLAcct, a.GLInventory, 10, "
-                        "la.LogAdjustID, NULL, "
-                        "NULL, COALESCE(la.SumPurchaseCost, 0) - "
-                        "COALESCE(la.PostedPurchaseCost, 0), 1, left(cd.CodeName, 20) "
-                        "FROM tblLog l JOIN tblLogAdjust la ON la.LogID = l.LogID "
-                        "JOIN tblProductCat pc ON pc.ProductCatID = la.ProductCatID")
-                        .arg(cls)
-                  + accounts("l.WarehouseID", "la.ProductCatID")
-                  + QStringLiteral(
-                        "JOIN tblCode cd ON cd.CodeID = la.AdjReasonID AND cd.CodeTypeID = "
-                        "'AdjReason' JOIN tblCodeXGLAcct x ON x.WarehouseID = l.WarehouseID AND "
-                        "x.CodeID = cd.CodeID AND x.CodeTypeID = cd.CodeTypeID "
-                        "WHERE COALESCE(la.SumPurchaseCost, 0) <> "
-                        "COALESCE(la.PostedPurchaseCost, 0) ")
-                  + purchasedOnly
-                  + QStringLiteral("AND l.LogType = 'Receipt' AND la.AdjReasonID <> '99' AND "
-                                   "x.PostToGL <> 0 AND la.TransDate < $2::date ORDER BY "
-                                   "la.LogAdjustID"),
-              p);
+    c.execute(
+        insert
+            + sql::compose(
+                QStringLiteral("SELECT $1, l.LogRef, la.TransDate::date, la.TransDate::date, 'IC', "
+                               "'Post Inventory Adjusted ' || %1, x.GLAcct, a.GLInventory, 10, "
+                               "la.LogAdjustID, NULL, NULL, COALESCE(la.SumPurchaseCost, 0) - "
+                               "COALESCE(la.PostedPurchaseCost, 0), 1, left(cd.CodeName, 20) FROM "
+                               "tblLog l JOIN tblLogAdjust la ON la.LogID = l.LogID JOIN "
+                               "tblProductCat pc ON pc.ProductCatID = la.ProductCatID"),
+                {cls})
+            + accounts("l.WarehouseID", "la.ProductCatID")
+            + QStringLiteral(
+                "JOIN tblCode cd ON cd.CodeID = la.AdjReasonID AND cd.CodeTypeID = 'AdjReason' "
+                "JOIN tblCodeXGLAcct x ON x.WarehouseID = l.WarehouseID AND x.CodeID = cd.CodeID "
+                "AND x.CodeTypeID = cd.CodeTypeID WHERE COALESCE(la.SumPurchaseCost, 0) <> "
+                "COALESCE(la.PostedPurchaseCost, 0) ")
+            + purchasedOnly
+            + QStringLiteral("AND l.LogType = 'Receipt' AND la.AdjReasonID <> '99' AND "
+                             "x.PostToGL <> 0 AND la.TransDate < $2::date ORDER BY la.LogAdjustID"),
+        p);
 
     // Receipt groups that come to nothing need no line: their rows count as posted now.
     markSourcesWhere(c,

@@ -13,6 +13,8 @@ namespace quiv::gl {
 QString ledgerSchemaName(const QString &businessSchema);
 // That schema as a quoted identifier, for the business connection `c`.
 QString ledger(const PgConnection &c);
+// `statement` with each %1 standing for that schema (the one piece composed into it).
+QString inLedger(const PgConnection &c, const QString &statement);
 // True when the ledger's company table is there.
 bool ledgerExists(PgConnection &c);
 // Makes the ledger's tables that are missing (a site without the package, and tests); never

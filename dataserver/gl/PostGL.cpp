@@ -32,7 +32,7 @@ bool Find_GLCompany(PgConnection &c, const QString &coRef)
     try {
         if (!ledgerInUse(c) || !ledgerExists(c))
             return false;
-        return !c.query(QStringLiteral("SELECT 1 FROM %1.tblGLComp WHERE CoRef = $1").arg(ledger(c)),
+        return !c.query(inLedger(c, QStringLiteral("SELECT 1 FROM %1.tblGLComp WHERE CoRef = $1")),
                         {coRef})
                     .eof();
     } catch (const std::exception &) {
@@ -42,10 +42,11 @@ bool Find_GLCompany(PgConnection &c, const QString &coRef)
 
 long Find_GLAccount(PgConnection &c, const QString &acctNo, long coID)
 {
-    const Recordset r = c.query(QStringLiteral("SELECT AcctID FROM %1.tblGLAcct WHERE CoID = $1 "
-                                               "AND AcctNo = $2")
-                                    .arg(ledger(c)),
-                                {coID, acctNo});
+    // Asked once a line when an entry's accounts were not read ahead: one plan a session.
+    const Recordset r = c.queryPrepared(inLedger(c, QStringLiteral("SELECT AcctID FROM "
+                                                                   "%1.tblGLAcct WHERE CoID = $1 "
+                                                                   "AND AcctNo = $2")),
+                                        {coID, acctNo});
     return r.eof() ? 0 : long(r.Fields(0).toLong());
 }
 
@@ -96,19 +97,20 @@ void knowLedger(PgConnection &c, const QList<QList<StagedLine>> &entries, Ledger
     // session keeps the statement: what it asks for comes as values.
     knowLedgerFrom(
         c.queryPrepared(
-            QStringLiteral(
-                "WITH co AS (SELECT (SELECT CoID FROM %1.tblGLComp WHERE CoRef = $1 LIMIT 1) AS "
-                "CoID) SELECT 'o' AS kind, NULL::text AS v, co.CoID::bigint AS found FROM co "
-                "UNION ALL SELECT 'x', x.v, (SELECT 1 FROM %1.tblGLCode g WHERE g.CoID = co.CoID "
-                "AND g.TranCode = x.v::citext LIMIT 1) FROM co, json_array_elements_text($2::json) "
-                "x(v) UNION ALL SELECT 'a', a.v, (SELECT g.AcctID FROM %1.tblGLAcct g WHERE "
-                "g.CoID = co.CoID AND g.AcctNo = a.v::citext LIMIT 1) FROM co, "
-                "json_array_elements_text($3::json) a(v) UNION ALL SELECT 'g', t.v, (SELECT 1 FROM "
-                "%1.tblGrant g WHERE g.GrantID = t.v::integer LIMIT 1) FROM "
-                "json_array_elements_text($4::json) t(v) UNION ALL SELECT 'p', t.v, (SELECT 1 FROM "
-                "%1.tblProject g WHERE g.ProjectID = t.v::integer LIMIT 1) FROM "
-                "json_array_elements_text($5::json) t(v)")
-                .arg(ledger(c)),
+            inLedger(
+                c,
+                QStringLiteral(
+                    "WITH co AS (SELECT (SELECT CoID FROM %1.tblGLComp WHERE CoRef = $1 LIMIT 1) "
+                    "AS CoID) SELECT 'o' AS kind, NULL::text AS v, co.CoID::bigint AS found FROM "
+                    "co UNION ALL SELECT 'x', x.v, (SELECT 1 FROM %1.tblGLCode g WHERE g.CoID = "
+                    "co.CoID AND g.TranCode = x.v::citext LIMIT 1) FROM co, "
+                    "json_array_elements_text($2::json) x(v) UNION ALL SELECT 'a', a.v, (SELECT "
+                    "g.AcctID FROM %1.tblGLAcct g WHERE g.CoID = co.CoID AND g.AcctNo = "
+                    "a.v::citext LIMIT 1) FROM co, json_array_elements_text($3::json) a(v) UNION "
+                    "ALL SELECT 'g', t.v, (SELECT 1 FROM %1.tblGrant g WHERE g.GrantID = "
+                    "t.v::integer LIMIT 1) FROM json_array_elements_text($4::json) t(v) UNION ALL "
+                    "SELECT 'p', t.v, (SELECT 1 FROM %1.tblProject g WHERE g.ProjectID = "
+                    "t.v::integer LIMIT 1) FROM json_array_elements_text($5::json) t(v)")),
             {coRef, json(codes), json(accounts), json(grantIDs), json(projectIDs)}),
         known, coRef);
 }
@@ -118,7 +120,10 @@ PgConnection::Statement stagedLedgerLookups(const PgConnection &c)
     // The lines of the entries as stagedEntryReads reads them; the company when they all have
     // the same one (else Null, and each entry looks up its own). Without values: the session
     // plans it once, and it reads the staged lines once, whatever their number.
-    return {QStringLiteral(
+    return {
+        inLedger(
+            c,
+            QStringLiteral(
                 "WITH l AS MATERIALIZED (SELECT CompRef, TranCode, AcctNo, GrantID, ProjectID "
                 "FROM tblGLInterface WHERE CompRef IS NOT NULL AND RefNo IS NOT NULL AND "
                 "TranDate IS NOT NULL AND GLDate IS NOT NULL AND TranCode IS NOT NULL AND "
@@ -137,9 +142,8 @@ PgConnection::Statement stagedLedgerLookups(const PgConnection &c)
                 "t.v LIMIT 1) FROM (SELECT DISTINCT GrantID AS v FROM l WHERE GrantID <> 0) t "
                 "UNION ALL SELECT 'p', t.v::text, (SELECT 1 FROM %1.tblProject g WHERE "
                 "g.ProjectID = t.v LIMIT 1) FROM (SELECT DISTINCT ProjectID AS v FROM l WHERE "
-                "ProjectID <> 0) t")
-                .arg(ledger(c)),
-            {}};
+                "ProjectID <> 0) t")),
+        {}};
 }
 
 void knowLedgerFrom(Recordset r, LedgerLookups &known, const QString &coRef)
@@ -179,7 +183,6 @@ bool checkEntry(PgConnection &c, const QList<StagedLine> &lines, QString &errorT
     errorText = QStringLiteral("No Data to post.");
     if (lines.isEmpty())
         return true;
-    const QString g = ledger(c);
     const QString coRef = lines.first().compRef;
     if (!known.companyRead || known.coRef.compare(coRef, Qt::CaseInsensitive) != 0) {
         known = LedgerLookups();
@@ -187,7 +190,8 @@ bool checkEntry(PgConnection &c, const QList<StagedLine> &lines, QString &errorT
         known.coRef = coRef;
         if (Find_GLCompany(c, coRef)) {
             const Recordset co = c.query(
-                QStringLiteral("SELECT CoID FROM %1.tblGLComp WHERE CoRef = $1").arg(g), {coRef});
+                inLedger(c, QStringLiteral("SELECT CoID FROM %1.tblGLComp WHERE CoRef = $1")),
+                {coRef});
             known.coID = co.eof() ? -1 : long(co.Fields(0).toLong());
         }
     }
@@ -219,8 +223,9 @@ bool checkEntry(PgConnection &c, const QList<StagedLine> &lines, QString &errorT
         return false;
     const long coID = known.coID;
 
+    // Asked once a line when the entry's values were not read ahead: one plan a session each.
     auto exists = [&](const QString &sql, const QList<Variant> &params) {
-        return !c.query(sql.arg(g), params).eof();
+        return !c.queryPrepared(inLedger(c, sql), params).eof();
     };
     Money debit, credit;
     for (const StagedLine &l : lines) {
@@ -315,26 +320,24 @@ void writeEntries(PgConnection &c, const QList<QList<StagedLine>> &entries, cons
     const QString g = ledger(c);
     // New headers take their numbers in the order of their first line, as one by one they would.
     PgConnection::Statement write{
-        QStringLiteral(
-            "WITH k AS (SELECT * FROM json_to_recordset($2::json) AS k(h integer, r citext, t "
-            "date, "
-            "gd date, x citext, m citext)), "
-            "f AS (SELECT k.h, (SELECT d.EntryID FROM %1.tblGLDaily d WHERE d.CoID = $1 AND "
-            "d.RefNo = k.r AND d.TranDate = k.t AND d.GLDate = k.gd AND d.TranCode = k.x AND "
-            "d.Comment = k.m ORDER BY d.EntryID LIMIT 1) AS Found FROM k), "
-            "q AS MATERIALIZED (SELECT pg_get_serial_sequence($6, 'entryid')::regclass AS s), "
-            "n AS MATERIALIZED (SELECT h, nextval((SELECT s FROM q)) "
-            " AS EntryID FROM (SELECT h FROM f WHERE Found IS NULL ORDER BY h) o), "
-            "i AS (INSERT INTO %1.tblGLDaily (EntryID, CoID, RefNo, SysDate, TranDate, GLDate, "
-            "TranCode, Comment, EnterBy) SELECT n.EntryID, $1, k.r, $4::timestamp, k.t, k.gd, "
-            "k.x, k.m, $5::text FROM n JOIN k ON k.h = n.h ORDER BY n.EntryID), "
-            "e AS (SELECT f.h, COALESCE(f.Found, n.EntryID) AS EntryID FROM f LEFT JOIN n ON "
-            "n.h = f.h) "
-            "INSERT INTO %1.tblGLDailyDet (CoID, EntryID, AcctID, Debit, Credit, Remark, GrantID, "
-            "ProjectID) SELECT $1, e.EntryID, u.a, u.d::numeric, u.c::numeric, u.r, u.g, u.p "
-            "FROM json_to_recordset($3::json) AS u(n integer, h integer, a integer, d text, "
-            "c text, r text, g integer, p integer) JOIN e ON e.h = u.h ORDER BY u.n")
-            .arg(g),
+        inLedger(
+            c,
+            QStringLiteral(
+                "WITH k AS (SELECT * FROM json_to_recordset($2::json) AS k(h integer, r citext, t "
+                "date, gd date, x citext, m citext)), f AS (SELECT k.h, (SELECT d.EntryID FROM "
+                "%1.tblGLDaily d WHERE d.CoID = $1 AND d.RefNo = k.r AND d.TranDate = k.t AND "
+                "d.GLDate = k.gd AND d.TranCode = k.x AND d.Comment = k.m ORDER BY d.EntryID "
+                "LIMIT 1) AS Found FROM k), q AS MATERIALIZED (SELECT pg_get_serial_sequence($6, "
+                "'entryid')::regclass AS s), n AS MATERIALIZED (SELECT h, nextval((SELECT s FROM "
+                "q))  AS EntryID FROM (SELECT h FROM f WHERE Found IS NULL ORDER BY h) o), i AS "
+                "(INSERT INTO %1.tblGLDaily (EntryID, CoID, RefNo, SysDate, TranDate, GLDate, "
+                "TranCode, Comment, EnterBy) SELECT n.EntryID, $1, k.r, $4::timestamp, k.t, k.gd, "
+                "k.x, k.m, $5::text FROM n JOIN k ON k.h = n.h ORDER BY n.EntryID), e AS (SELECT "
+                "f.h, COALESCE(f.Found, n.EntryID) AS EntryID FROM f LEFT JOIN n ON n.h = f.h) "
+                "INSERT INTO %1.tblGLDailyDet (CoID, EntryID, AcctID, Debit, Credit, Remark, "
+                "GrantID, ProjectID) SELECT $1, e.EntryID, u.a, u.d::numeric, u.c::numeric, u.r, "
+                "u.g, u.p FROM json_to_recordset($3::json) AS u(n integer, h integer, a integer, "
+                "d text, c text, r text, g integer, p integer) JOIN e ON e.h = u.h ORDER BY u.n")),
         {qint64(known.coID), json(headers), json(rows), poster.now,
          poster.userName + QLatin1Char(';') + poster.machine, g + QStringLiteral(".tblGLDaily")}};
     if (out)
