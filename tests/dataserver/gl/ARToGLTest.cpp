@@ -512,6 +512,48 @@ TEST_F(ARToGL, ACreditAccountUnknownToTheLedgerStopsTheRunOnItsOrder)
         2);
 }
 
+// The clerk's name goes into every staged line's remark and the site's company names the ledger
+// company the credits' accounts are looked for in: a quote, a percent sign or a backslash in
+// them comes through as it stands (the ledger keeps remarks without apostrophes).
+TEST_F(ARToGL, TheClerksNameAndTheCompanyComeThroughAsTheyStand)
+{
+    // The clerk, the company, the order's reference and the remark its ledger lines take.
+    const char *const cases[][4] = {{"o'neil", "0'1", "Q1", "oneil:Q1"},
+                                    {"ann 100%1", "%1 co", "Q2", "ann 100%1:Q2"},
+                                    {"c:\\ann\\%2", "co\\01%", "Q3", "c:\\ann\\%2:Q3"}};
+    for (const auto &[user, company, ref, remark] : cases) {
+        SCOPED_TRACE(ref);
+        db.data_db().execute(QStringLiteral("UPDATE tblFoodbank SET ZARNGLCoRef = $1"),
+                             {QString::fromUtf8(company)});
+        db.data_db().execute(
+            gl::inLedger(db.data_db(), QStringLiteral("UPDATE %1.tblGLComp SET CoRef = $1 "
+                                                      "WHERE CoID = 1")),
+            {QString::fromUtf8(company)});
+        const long o = orderWithMisc(QString::fromLatin1(ref), 20);
+        // Paid to another account than the warehouse's cash account: looked up in the company.
+        exec(QStringLiteral("INSERT INTO tblOrderPayments (OrderID, PayDate, Amount, GLAcctID, "
+                            "GLARAcct, CreditRecord) VALUES (%1, '2026-03-05', 5, '4000', "
+                            "'1100', 1)")
+                 .arg(o));
+        shown.queueYes();
+        shown.queueInput(QStringLiteral("03/31/2026"));
+        gl::ARToGLContext ctx =
+            contextOf(ds, shown, QString::fromUtf8(user), QStringLiteral("ws-1"), &reportMode);
+        ASSERT_TRUE(gl::PostARToGL(ctx)) << lastShown().toStdString();
+        EXPECT_EQ(ledgerLines(QString::fromLatin1(ref)),
+                  (QStringList{"4100:0.00:20.00", "1100:20.00:0.00", "1100:0.00:5.00",
+                               "4000:5.00:0.00"}));
+        const Recordset remarks = db.data_db().query(
+            gl::inLedger(db.data_db(),
+                         QStringLiteral("SELECT DISTINCT d.Remark::text FROM %1.tblGLDailyDet "
+                                        "d JOIN %1.tblGLDaily h USING (EntryID) "
+                                        "WHERE h.RefNo = $1")),
+            {QString::fromLatin1(ref)});
+        ASSERT_EQ(remarks.RecordCount(), 1);
+        EXPECT_EQ(remarks.Fields(0).toString(), QString::fromUtf8(remark));
+    }
+}
+
 // A credit of 5.00 on an order picked up at a second warehouse: its discount pair needs that
 // warehouse's discount account only when there is a discount to post.
 TEST_F(ARToGL, ACreditsDiscountPairNeedsTheDiscountAccountOnlyWhenThereIsADiscount)
