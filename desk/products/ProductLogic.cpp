@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/PlacementStock.h"
 #include "desk/common/Access.h"
 #include "desk/common/FieldLayout.h"
 #include "desk/common/MasterRecordQueries.h"
@@ -86,7 +87,7 @@ ProductLogic::ProductLogic(Services services)
     m_grid->setHooks(std::move(hooks));
     if (!m_s.updateReceiptServiceFees)
         m_s.updateReceiptServiceFees = [this](long product) {
-            ProductQueries::updateReceiptServiceFees(data(), product);
+            PlacementStock::restateServiceFees(data(), product);
         };
 }
 

@@ -51,8 +51,8 @@ public:
         // The main window's context menu of a context ("Product", "AProductXSFee") for the
         // record's key (gPopUpID) and a detail row's key (gPopUpDetailID).
         std::function<void(const QString &context, long key, long detailKey)> popUpMenu;
-        // Restates the service fees of the product's open placements. Empty: the product's own
-        // routine (ProductQueries::updateReceiptServiceFees).
+        // Restates the service fees of the product's open placements. Empty: the stock's own
+        // routine (PlacementStock::restateServiceFees).
         std::function<void(long productID)> updateReceiptServiceFees;
         // Shows a window modally (the user-defined editor "frmUserDefined"); false when it could
         // not be opened. Empty: tab 7 adds and opens nothing.

@@ -2,7 +2,6 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "dataserver/stock/PlacementStock.h"
 #include "desk/lists/UserDefinedGroupsTab.h"
 
 namespace quiv::desk::products::ProductQueries {
@@ -178,11 +177,6 @@ void deleteProduct(PgConnection &conn, long productID)
                                 "AND UserDefinedType = 'UserDefProduct'"),
                  key);
     conn.execute(QStringLiteral("DELETE FROM tblProduct WHERE ProductID = $1"), key);
-}
-
-int updateReceiptServiceFees(clsDataServer &data, long productID)
-{
-    return PlacementStock::restateServiceFees(data, productID);
 }
 
 int addAllWarehouses(PgConnection &conn, long productID)

@@ -71,11 +71,6 @@ QList<ListItem> pickLocations(clsDataServer &data, long warehouseID);
 // stored; a Null key when there is none.
 ListItem activeLocation(clsDataServer &data, long warehouseID, const QString &name);
 
-// The service fee of every open placement of the product (a row no order line and no food-box
-// line holds) restated by the data server's fee rule, in one transaction; the number of receipt
-// lines restated.
-int updateReceiptServiceFees(clsDataServer &data, long productID);
-
 // The statement the product is written back through (0: a new product).
 QString productSql(long productID);
 // The statement of a tab's grid (2 alternates to 7 user-defined groups) for the product; the

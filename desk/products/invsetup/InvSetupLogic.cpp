@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/InventoryStock.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/PalletTags.h"
@@ -414,7 +415,7 @@ void InvSetupLogic::setPrinted()
                                            "printed?")))
         return;
     const long wh = warehouse();
-    if (perform(conn(), [&] { return Q::setPrinted(conn(), wh); }) > 0)
+    if (perform(conn(), [&] { return InventoryStock(conn()).setPrinted(wh); }) > 0)
         common::recordChanged(QStringLiteral("tblPallet"));
     tell(QStringLiteral("Pallet tags set to printed!"), Icon::Warning);
 }

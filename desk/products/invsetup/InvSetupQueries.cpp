@@ -148,8 +148,6 @@ long latestReceipt(PgConnection &c, long warehouseID, long productID)
                              {key(warehouseID), key(productID)}));
 }
 
-void lockPallet(PgConnection &c, long palletID) { InventoryStock(c).lockPallet(palletID); }
-
 Recordset stockOnPallet(PgConnection &c, long palletID)
 {
     return c.query(QStringLiteral("SELECT COALESCE(g.LogRef, '') AS LogRef, "
@@ -171,12 +169,6 @@ QList<long> unassignedTags(PgConnection &c, long logID)
     return out;
 }
 
-bool takeFreeTag(PgConnection &c, long palletID, long warehouseID, long logID, long productID,
-                 long quantity)
-{
-    return InventoryStock(c).takeFreeTag(palletID, warehouseID, logID, productID, quantity);
-}
-
 long lowestFreePallet(PgConnection &c, long warehouseID)
 {
     return firstLong(c.query(QStringLiteral("SELECT MIN(p.PalletID) FROM tblPallet p WHERE "
@@ -185,33 +177,12 @@ long lowestFreePallet(PgConnection &c, long warehouseID)
                              {key(warehouseID)}));
 }
 
-QList<std::pair<long, long>> foodBoxStock(PgConnection &c)
-{
-    return InventoryStock(c).foodBoxStock();
-}
-
-int palletiseFoodBoxes(PgConnection &c, const QString &userName,
-                       const std::function<long()> &newPallet)
-{
-    return InventoryStock(c).palletiseFoodBoxes(userName, newPallet);
-}
-
-void moveToLocation(PgConnection &c, long palletID, long locationID)
-{
-    InventoryStock(c).moveToLocation(palletID, locationID);
-}
-
 long palletReceipt(PgConnection &c, long palletID, long warehouseID)
 {
     return firstLong(c.query(QStringLiteral("SELECT CASE WHEN COUNT(DISTINCT LogID) = 1 THEN "
                                             "MIN(LogID) ELSE 0 END FROM tblLogDetDet WHERE "
                                             "PalletID = $1 AND WarehouseID = $2 AND $1 <> 0"),
                              {key(palletID), key(warehouseID)}));
-}
-
-void fillTagRow(PgConnection &c, long palletID, long logID, long productID, long quantity)
-{
-    InventoryStock(c).fillTagRow(palletID, logID, productID, quantity);
 }
 
 QString palletLabelQuery(long palletID)
@@ -237,11 +208,6 @@ QString caseLabelQuery(long productID, long warehouseID, const QString &logRef, 
                           "ProductID = %4")
         .arg(sql::text(logRef), sql::number(caseWeight), sql::number(warehouseID),
              sql::number(productID));
-}
-
-qint64 setPrinted(PgConnection &c, long warehouseID)
-{
-    return InventoryStock(c).setPrinted(warehouseID);
 }
 
 void insertCase(PgConnection &c, long warehouseID, long productID, long quantity, double caseWeight,

@@ -6,9 +6,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-#include <utility>
-
 // The SQL of the Inventory Setup window: its lists, the pallet numbers it hands out, the
 // pallet-tag rows and the mixed-product case entries ('InvSetup' rows of tblMPCase).
 namespace quiv::desk::products::invsetup::InvSetupQueries {
@@ -44,31 +41,14 @@ Variant foodBankValue(PgConnection &c, const QString &column);
 long receiptOnFile(PgConnection &c, long warehouseID, long productID, const QString &logRef);
 // The receipt of the warehouse with the product's latest received line; 0 when none.
 long latestReceipt(PgConnection &c, long warehouseID, long productID);
-// Holds the number for the rest of the transaction, so that two assignments of one number
-// queue and the second sees the first's stock.
-void lockPallet(PgConnection &c, long palletID);
 // LogRef and ProductRef of the first stock row on the pallet; empty when none.
 Recordset stockOnPallet(PgConnection &c, long palletID);
 // Tags printed for the receipt and not yet assigned (OriginalQty 0): their numbers.
 QList<long> unassignedTags(PgConnection &c, long logID);
-// Takes a free generic tag of the warehouse for the receipt, product and quantity; false when
-// it was no longer free.
-bool takeFreeTag(PgConnection &c, long palletID, long warehouseID, long logID, long productID,
-                 long quantity);
 // The lowest free generic number of the warehouse; 0 when none.
 long lowestFreePallet(PgConnection &c, long warehouseID);
-// (WarehouseID, ProductID) of the food-box stock still without pallet on orders not yet
-// shipped, in every warehouse, in the order of the stock locks.
-QList<std::pair<long, long>> foodBoxStock(PgConnection &c);
-// Puts each (warehouse, product, food-box line) group of that stock on a pallet of its own,
-// numbered by `newPallet`, with a printed tag row in the stock's warehouse; gives the number of
-// groups.
-int palletiseFoodBoxes(PgConnection &c, const QString &userName,
-                       const std::function<long()> &newPallet);
-void moveToLocation(PgConnection &c, long palletID, long locationID);
 // The receipt of the stock on a pallet of the warehouse when it is one receipt, else 0.
 long palletReceipt(PgConnection &c, long palletID, long warehouseID);
-void fillTagRow(PgConnection &c, long palletID, long logID, long productID, long quantity);
 // The pallet tag's label rows of a pallet.
 QString palletLabelQuery(long palletID);
 // The one mixed-product label row of a product-tag entry.
@@ -76,7 +56,6 @@ QString caseLabelQuery(long productID, long warehouseID, const QString &logRef,
                        double caseWeight);
 
 // ---- Tags and entries
-qint64 setPrinted(PgConnection &c, long warehouseID);
 void insertCase(PgConnection &c, long warehouseID, long productID, long quantity,
                 double caseWeight, const QString &userName, const QString &logRef);
 QString entriesQuery(long warehouseID);

@@ -171,7 +171,7 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
             // The stock of every product this run touches, food-box stock of every warehouse
             // included, in the one order of the stock locks.
             QList<std::pair<long, long>> stockLocks =
-                setPalletIDs ? Q::foodBoxStock(c) : QList<std::pair<long, long>>();
+                setPalletIDs ? InventoryStock(c).foodBoxStock() : QList<std::pair<long, long>>();
             stockLocks.append({wh, productID});
             InventoryStock(c).lockStockOf(stockLocks);
 
@@ -185,13 +185,13 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
                         number = counterPallet(data);
                         if (!validPallet(number))
                             throw Refusal{kValidPallet, palletField, Icon::Information};
-                        Q::lockPallet(c, number);
+                        InventoryStock(c).lockPallet(number);
                         break;
                     }
                     if (!validPallet(number))
                         throw Refusal{kValidPallet, palletField, Icon::Information};
-                    Q::lockPallet(c, number);
-                    if (Q::takeFreeTag(c, number, wh, passLogID, productID, quantity))
+                    InventoryStock(c).lockPallet(number);
+                    if (InventoryStock(c).takeFreeTag(number, wh, passLogID, productID, quantity))
                         break;
                     if (tries > 1000)
                         throw stock::stockChanged(QStringLiteral("taken as a free pallet tag"));
@@ -199,14 +199,14 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
                 if (!receiptTags.isEmpty() && !receiptTags.contains(number))
                     throw Refusal{kNotThisReceipt, {}, Icon::None};
             } else {
-                Q::lockPallet(c, number);
+                InventoryStock(c).lockPallet(number);
                 const Recordset stock = Q::stockOnPallet(c, number);
                 if (!stock.eof())
                     throw Refusal{assignedText(number, stock), palletField, Icon::None};
             }
 
             if (setPalletIDs)
-                Q::palletiseFoodBoxes(c, user, [&] {
+                InventoryStock(c).palletiseFoodBoxes(user, [&] {
                     const long n = counterPallet(data);
                     if (n < kFirstPallet)
                         throw Refusal{kCounterNotSet, {}, Icon::Critical};
@@ -229,10 +229,10 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
             }
             // Only a chosen location moves the pallet: without one its stock stays where it is.
             if (setPalletIDs && location != 0)
-                Q::moveToLocation(c, number, location);
+                InventoryStock(c).moveToLocation(number, location);
             // The tag names the receipt of the stock it carries, when that is one receipt.
-            Q::fillTagRow(c, number, setPalletIDs ? 0 : Q::palletReceipt(c, number, wh),
-                          productID, quantity);
+            InventoryStock(c).fillTagRow(number, setPalletIDs ? 0 : Q::palletReceipt(c, number, wh),
+                                         productID, quantity);
             return number;
         });
     } catch (const Refusal &r) {

@@ -4,8 +4,6 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/PalletRows.h"
-#include "dataserver/stock/ReceiptLineUpkeep.h"
-#include "dataserver/stock/TransformStock.h"
 
 namespace quiv::desk::products::transform::queries {
 namespace {
@@ -340,17 +338,5 @@ Recordset pallet(PgConnection &c, long palletID)
                                   "AND PalletID <> 0"),
                    {key(palletID)});
 }
-
-void markPalletPrinted(PgConnection &c, long palletID)
-{
-    TransformStock(c).markPalletPrinted(palletID);
-}
-
-void flagPaperTags(PgConnection &c, long logID, long productID, long tags)
-{
-    TransformStock(c).flagPaperTags(logID, productID, tags);
-}
-
-void clearPaperTags(PgConnection &c, long logID) { stock::clearPalletTagFlags(c, logID); }
 
 } // namespace quiv::desk::products::transform::queries

@@ -72,8 +72,5 @@ Recordset fromStock(PgConnection &c, const StockChoice &choice);
 // The pallet tag rows of a pallet, one row for several receipts.
 QString palletLabelRows(PgConnection &c, long palletID);
 Recordset pallet(PgConnection &c, long palletID);
-void markPalletPrinted(PgConnection &c, long palletID);
-void flagPaperTags(PgConnection &c, long logID, long productID, long tags);
-void clearPaperTags(PgConnection &c, long logID);
 
 } // namespace quiv::desk::products::transform::queries

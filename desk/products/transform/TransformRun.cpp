@@ -5,6 +5,8 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/ReceiptLineUpkeep.h"
+#include "dataserver/stock/TransformStock.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/PalletTags.h"
 #include "desk/common/RecordChanges.h"
@@ -212,7 +214,7 @@ Outcome runInTransaction(const RunValues &v)
             rows = queries::fromStock(c, choice);
         rows.MoveFirst();
         o.paperLog = long(rows[QStringLiteral("LogID")].toLong());
-        queries::flagPaperTags(c, o.paperLog, toProduct, paperTags);
+        TransformStock(c).flagPaperTags(o.paperLog, toProduct, paperTags);
     }
     return o;
 }
@@ -243,11 +245,11 @@ void printLabels(clsDataServer &ds, PgConnection &c, Dialogs &dlg, const QString
                 if (!ds.Print_Label(user, type, rowsSql)) {
                     dlg.inform(QStringLiteral("Label failed to print!"), {}, Dialogs::Icon::None);
                 } else {
-                    queries::markPalletPrinted(c, out.toPallet);
+                    TransformStock(c).markPalletPrinted(out.toPallet);
                     dlg.inform(QStringLiteral("PALLET TAG printed!"), {}, Dialogs::Icon::Warning);
                 }
             } else {
-                queries::markPalletPrinted(c, out.toPallet);
+                TransformStock(c).markPalletPrinted(out.toPallet);
             }
         }
     }
@@ -439,7 +441,7 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
                                                "{tblLogDet.PrintPalletTag} = True")
                                     .arg(out.paperLog)))
             return true;
-        queries::clearPaperTags(c, out.paperLog);
+        stock::clearPalletTagFlags(c, out.paperLog);
     }
 
     // Ready for the next entry.
