@@ -39,49 +39,40 @@ qsizetype cutAt(const QString &text, int characters)
     return -1;
 }
 
+#define QUIV_XLSX_FUNCTIONS(X)                                                                     \
+    X(workbookNew, workbook_new)                                                                   \
+    X(addWorksheet, workbook_add_worksheet)                                                        \
+    X(addFormat, workbook_add_format)                                                              \
+    X(setBold, format_set_bold)                                                                    \
+    X(setNumFormat, format_set_num_format)                                                         \
+    X(writeString, worksheet_write_string)                                                         \
+    X(writeBoolean, worksheet_write_boolean)                                                       \
+    X(writeNumber, worksheet_write_number)                                                         \
+    X(writeDatetime, worksheet_write_datetime)                                                     \
+    X(setColumn, worksheet_set_column)                                                             \
+    X(freezePanes, worksheet_freeze_panes)                                                         \
+    X(close, workbook_close)                                                                       \
+    X(strerror, lxw_strerror)
+
 // The system's libxlsxwriter, loaded at the first export rather than with the program: with it
 // come its zip and compression libraries, which every start of the program would otherwise load
 // and link before its first window, for an export most sessions never make.
 struct Xlsx
 {
-    decltype(&::workbook_new) workbookNew = nullptr;
-    decltype(&::workbook_add_worksheet) addWorksheet = nullptr;
-    decltype(&::workbook_add_format) addFormat = nullptr;
-    decltype(&::format_set_bold) setBold = nullptr;
-    decltype(&::format_set_num_format) setNumFormat = nullptr;
-    decltype(&::worksheet_write_string) writeString = nullptr;
-    decltype(&::worksheet_write_boolean) writeBoolean = nullptr;
-    decltype(&::worksheet_write_number) writeNumber = nullptr;
-    decltype(&::worksheet_write_datetime) writeDatetime = nullptr;
-    decltype(&::worksheet_set_column) setColumn = nullptr;
-    decltype(&::worksheet_freeze_panes) freezePanes = nullptr;
-    decltype(&::workbook_close) close = nullptr;
-    decltype(&::lxw_strerror) strerror = nullptr;
+#define QUIV_MEMBER(member, symbol) decltype(&::symbol) member = nullptr;
+    QUIV_XLSX_FUNCTIONS(QUIV_MEMBER)
+#undef QUIV_MEMBER
 };
 
 // Loaded once; nullptr when the system has no usable libxlsxwriter.
 const Xlsx *xlsxLibrary()
 {
-    static const Xlsx *const xlsx = []() -> const Xlsx * {
-        static LoadedLibrary library(QStringLiteral("xlsxwriter"), 4);
-        if (!library.load())
-            return nullptr;
-        static Xlsx x;
-        library.bind(x.workbookNew, "workbook_new");
-        library.bind(x.addWorksheet, "workbook_add_worksheet");
-        library.bind(x.addFormat, "workbook_add_format");
-        library.bind(x.setBold, "format_set_bold");
-        library.bind(x.setNumFormat, "format_set_num_format");
-        library.bind(x.writeString, "worksheet_write_string");
-        library.bind(x.writeBoolean, "worksheet_write_boolean");
-        library.bind(x.writeNumber, "worksheet_write_number");
-        library.bind(x.writeDatetime, "worksheet_write_datetime");
-        library.bind(x.setColumn, "worksheet_set_column");
-        library.bind(x.freezePanes, "worksheet_freeze_panes");
-        library.bind(x.close, "workbook_close");
-        library.bind(x.strerror, "lxw_strerror");
-        return library.complete() ? &x : nullptr;
-    }();
+    static const Xlsx *const xlsx =
+        loadFunctions<Xlsx>(QStringLiteral("xlsxwriter"), 4, [](LoadedLibrary &library, Xlsx &x) {
+#define QUIV_BIND(member, symbol) library.bind(x.member, #symbol);
+            QUIV_XLSX_FUNCTIONS(QUIV_BIND)
+#undef QUIV_BIND
+        });
     return xlsx;
 }
 

@@ -63,17 +63,13 @@ struct Functions
 // cannot be loaded whole.
 const Functions *loaded()
 {
-    static const Functions *const functions = []() -> const Functions * {
-        static Functions f;
-        static quiv::LoadedLibrary library(QStringLiteral("sodium"), 23);
-        if (!library.load())
-            return nullptr;
-        library.bind(f.sodium_init, "sodium_init");
+    static const Functions *const functions = quiv::loadFunctions<Functions>(
+        QStringLiteral("sodium"), 23, [](quiv::LoadedLibrary &library, Functions &f) {
+            library.bind(f.sodium_init, "sodium_init");
 #define QUIV_BIND(result, name, parameters, arguments) library.bind(f.name, #name);
-        QUIV_CRYPTO_FUNCTIONS(QUIV_BIND)
+            QUIV_CRYPTO_FUNCTIONS(QUIV_BIND)
 #undef QUIV_BIND
-        return library.complete() ? &f : nullptr;
-    }();
+        });
     return functions;
 }
 

@@ -44,6 +44,21 @@ private:
     bool m_complete = true;
 };
 
+// The function pointers `Functions` of a library loaded whole, which `bind` points at the
+// library's functions of their names; null when the library or one of its functions is missing.
+// The library stays loaded for the rest of the program. Each `Functions` is loaded by its one
+// caller's static, once.
+template<typename Functions, typename Bind>
+const Functions *loadFunctions(const QString &name, int majorVersion, Bind bind)
+{
+    static LoadedLibrary library(name, majorVersion);
+    if (!library.load())
+        return nullptr;
+    static Functions f;
+    bind(library, f);
+    return library.complete() ? &f : nullptr;
+}
+
 // Ends the program when a library it loads at its first use cannot be loaded whole, as the
 // loader ends a program whose library it cannot find at its start, and with its status.
 // `library` names it for the message: "the database client library libpq.so.5".

@@ -23,61 +23,46 @@ const char *const kStyles = "styles.xml";
 
 [[noreturn]] void fail(const QString &text) { throw DataServerError(kFileAccess, kSource, text); }
 
+#define QUIV_ZIP_FUNCTIONS(X)                                                                      \
+    X(open, zip_open)                                                                              \
+    X(close, zip_close)                                                                            \
+    X(discard, zip_discard)                                                                        \
+    X(strerror, zip_strerror)                                                                      \
+    X(errorInitWithCode, zip_error_init_with_code)                                                 \
+    X(errorStrerror, zip_error_strerror)                                                           \
+    X(errorFini, zip_error_fini)                                                                   \
+    X(stat, zip_stat)                                                                              \
+    X(fopen, zip_fopen)                                                                            \
+    X(fread, zip_fread)                                                                            \
+    X(fclose, zip_fclose)                                                                          \
+    X(nameLocate, zip_name_locate)                                                                 \
+    X(getNumEntries, zip_get_num_entries)                                                          \
+    X(getName, zip_get_name)                                                                       \
+    X(fileAdd, zip_file_add)                                                                       \
+    X(setFileCompression, zip_set_file_compression)                                                \
+    X(sourceZip, zip_source_zip)                                                                   \
+    X(sourceBuffer, zip_source_buffer)                                                             \
+    X(sourceFree, zip_source_free)
+
 // The system's libzip, loaded at the first merge rather than with the program, which would
 // otherwise load and link it at every start before its first window, for letters most sessions
 // never merge.
 struct LibZip
 {
-    decltype(&::zip_open) open = nullptr;
-    decltype(&::zip_close) close = nullptr;
-    decltype(&::zip_discard) discard = nullptr;
-    decltype(&::zip_strerror) strerror = nullptr;
-    decltype(&::zip_error_init_with_code) errorInitWithCode = nullptr;
-    decltype(&::zip_error_strerror) errorStrerror = nullptr;
-    decltype(&::zip_error_fini) errorFini = nullptr;
-    decltype(&::zip_stat) stat = nullptr;
-    decltype(&::zip_fopen) fopen = nullptr;
-    decltype(&::zip_fread) fread = nullptr;
-    decltype(&::zip_fclose) fclose = nullptr;
-    decltype(&::zip_name_locate) nameLocate = nullptr;
-    decltype(&::zip_get_num_entries) getNumEntries = nullptr;
-    decltype(&::zip_get_name) getName = nullptr;
-    decltype(&::zip_file_add) fileAdd = nullptr;
-    decltype(&::zip_set_file_compression) setFileCompression = nullptr;
-    decltype(&::zip_source_zip) sourceZip = nullptr;
-    decltype(&::zip_source_buffer) sourceBuffer = nullptr;
-    decltype(&::zip_source_free) sourceFree = nullptr;
+#define QUIV_MEMBER(member, symbol) decltype(&::symbol) member = nullptr;
+    QUIV_ZIP_FUNCTIONS(QUIV_MEMBER)
+#undef QUIV_MEMBER
 };
 
 // Loaded once; a merge fails with a clear message when the system has no usable libzip.
 const LibZip &libzip()
 {
-    static const LibZip *const loaded = []() -> const LibZip * {
-        static LoadedLibrary library(QStringLiteral("zip"), 4);
-        if (!library.load())
-            return nullptr;
-        static LibZip z;
-        library.bind(z.open, "zip_open");
-        library.bind(z.close, "zip_close");
-        library.bind(z.discard, "zip_discard");
-        library.bind(z.strerror, "zip_strerror");
-        library.bind(z.errorInitWithCode, "zip_error_init_with_code");
-        library.bind(z.errorStrerror, "zip_error_strerror");
-        library.bind(z.errorFini, "zip_error_fini");
-        library.bind(z.stat, "zip_stat");
-        library.bind(z.fopen, "zip_fopen");
-        library.bind(z.fread, "zip_fread");
-        library.bind(z.fclose, "zip_fclose");
-        library.bind(z.nameLocate, "zip_name_locate");
-        library.bind(z.getNumEntries, "zip_get_num_entries");
-        library.bind(z.getName, "zip_get_name");
-        library.bind(z.fileAdd, "zip_file_add");
-        library.bind(z.setFileCompression, "zip_set_file_compression");
-        library.bind(z.sourceZip, "zip_source_zip");
-        library.bind(z.sourceBuffer, "zip_source_buffer");
-        library.bind(z.sourceFree, "zip_source_free");
-        return library.complete() ? &z : nullptr;
-    }();
+    static const LibZip *const loaded =
+        loadFunctions<LibZip>(QStringLiteral("zip"), 4, [](LoadedLibrary &library, LibZip &z) {
+#define QUIV_BIND(member, symbol) library.bind(z.member, #symbol);
+            QUIV_ZIP_FUNCTIONS(QUIV_BIND)
+#undef QUIV_BIND
+        });
     if (!loaded)
         fail(QStringLiteral("The letters could not be merged: the system's zip archive library "
                             "(libzip) is not installed."));
