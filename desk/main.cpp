@@ -153,7 +153,7 @@ int main(int argc, char **argv)
     };
     env.showSignIn = [&env, &dialogs, &context] {
         LoginLogic::Services services;
-        services.globals = &g();
+        services.values = signInValues(g());
         services.dialogs = &dialogs;
         services.revision = env.revision;
         services.userFolder = &common::Get_UserFolder;

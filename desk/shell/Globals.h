@@ -3,6 +3,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/shell/SignInValues.h"
 
 #include <QString>
 
@@ -53,5 +54,8 @@ struct Globals
 };
 
 Globals &g();
+
+// The sign-in's view of these values.
+SignInValues signInValues(Globals &values);
 
 } // namespace quiv::desk

@@ -4,6 +4,9 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PasswordRules.h"
+#include "dataserver/Recordset.h"
+#include "dataserver/clsSYSServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/shell/SignInJobs.h"
 #include "desk/shell/Startup.h"
 #include "platform/dialogs/Dialogs.h"
@@ -53,8 +56,8 @@ void LoginLogic::loginFailed()
 void LoginLogic::Form_Load()
 {
     try {
-        m_warehouses = LoginQueries::warehouses(*g().gDataServer, false);
-        m_connections = LoginQueries::connections(*g().gSysServer);
+        m_warehouses = LoginQueries::warehouses(*data(), false);
+        m_connections = LoginQueries::connections(*sys());
     } catch (const DataServerError &e) {
         showError(dlg(), e, Dialogs::Icon::Critical);
     }
@@ -68,43 +71,40 @@ void LoginLogic::Form_Load()
         if (ok && c.sysID == stored)
             m_selectedSysID = stored;
     // Another connection than start-up's: its own business database and warehouses.
-    if (m_selectedSysID && *m_selectedSysID != g().gSysID)
+    if (m_selectedSysID && *m_selectedSysID != currentSysID())
         cmbDatabase_Change(*m_selectedSysID);
     const long warehouse = setting(QStringLiteral("WarehouseID")).toLong(&ok);
     if (!ok || !selectWarehouse(warehouse))
         selectDefaultWarehouse();
 
-    if (g().gSysID == 0)
-        g().gSysID = 1;
+    if (currentSysID() == 0)
+        currentSysID() = 1;
     try {
         // Start-up has just read this record to connect with; a later sign-in reads it again.
         std::optional<Recordset> handed =
-            g().gDataServer
-                ? g().gDataServer->takeSystemRecord(g().gSysServer->Connect_String(), g().gSysID)
-                : std::nullopt;
-        const Recordset record = handed
-                                     ? std::move(*handed)
-                                     : LoginQueries::connectionRecord(*g().gSysServer, g().gSysID);
+            data() ? data()->takeSystemRecord(sys()->Connect_String(), currentSysID())
+                   : std::nullopt;
+        const Recordset record =
+            handed ? std::move(*handed) : LoginQueries::connectionRecord(*sys(), currentSysID());
         m_sharedFolder =
             record.eof() ? QString() : record.Fields(QStringLiteral("EXEPath")).toString();
     } catch (const DataServerError &) {
         m_sharedFolder.clear();
     }
-    warnOfPlainText(
-        dlg(),
-        {g().gSysServer && g().gSysServer->isOpen() ? &g().gSysServer->connection() : nullptr,
-         g().gDataServer && g().gDataServer->isOpen() ? &g().gDataServer->connection() : nullptr},
-        kProgramTitle);
+    warnOfPlainText(dlg(),
+                    {sys() && sys()->isOpen() ? &sys()->connection() : nullptr,
+                     data() && data()->isOpen() ? &data()->connection() : nullptr},
+                    kProgramTitle);
 }
 
 bool LoginLogic::cmbDatabase_Change(long sysID)
 {
     try {
-        g().gDataServer->Set_SysID(sysID);
-        g().gDataServer->OpenCon_Data();
-        g().gSysID = sysID;
-        g().gConnectData = g().gDataServer->Connect_String();
-        m_warehouses = LoginQueries::warehouses(*g().gDataServer, true);
+        data()->Set_SysID(sysID);
+        data()->OpenCon_Data();
+        currentSysID() = sysID;
+        *m_s.values.connectData = data()->Connect_String();
+        m_warehouses = LoginQueries::warehouses(*data(), true);
     } catch (const DataServerError &e) {
         showError(dlg(), e, Dialogs::Icon::Critical);
         return false;
@@ -133,22 +133,22 @@ void LoginLogic::selectDefaultWarehouse()
 void LoginLogic::Select_System(long sysID)
 {
     saveSetting(QStringLiteral("SysID"), QString::number(sysID));
-    g().gDataServer->Set_SysID(sysID);
-    g().gDataServer->OpenCon_Data();
-    m_rstSystem = LoginQueries::connectionRecord(*g().gSysServer, sysID);
+    data()->Set_SysID(sysID);
+    data()->OpenCon_Data();
+    m_rstSystem = LoginQueries::connectionRecord(*sys(), sysID);
 }
 
-bool LoginLogic::systemOpen() const { return g().gSysServer != nullptr; }
+bool LoginLogic::systemOpen() const { return sys() != nullptr; }
 
 Recordset LoginLogic::findUser(const QString &userName, long sysID)
 {
-    return LoginQueries::userRow(*g().gSysServer, userName, sysID);
+    return LoginQueries::userRow(*sys(), userName, sysID);
 }
 
 bool LoginLogic::passwordMatches(const Recordset &user, const QString &, long,
                                  const QString &password)
 {
-    return LoginQueries::passwordMatches(*g().gSysServer, user, password);
+    return LoginQueries::passwordMatches(*sys(), user, password);
 }
 
 std::optional<LoginLogic::Result> LoginLogic::passwordChangeRequired(const QString &, long)
@@ -177,31 +177,31 @@ LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &pas
         return *refused;
 
     try {
-        Globals &gl = g();
-        gl.gMachineName = m_s.machineName ? m_s.machineName() : QString();
-        gl.gUserName = userName;
-        gl.gSysID = *sysID;
-        gl.gTransDatesOverride = flagOf(user, "TransDatesOverride");
+        const SignInValues &v = m_s.values;
+        *v.machineName = m_s.machineName ? m_s.machineName() : QString();
+        *v.userName = userName;
+        currentSysID() = *sysID;
+        *v.transDatesOverride = flagOf(user, "TransDatesOverride");
         if (m_s.userFolder) {
             const QString folder = m_s.userFolder(userName);
             if (!folder.isEmpty())
                 QDir().mkpath(folder);
         }
-        gl.gWarehouseID = warehouse->id;
-        gl.gWarehouseName = warehouse->name;
+        *v.warehouseID = warehouse->id;
+        *v.warehouseName = warehouse->name;
         saveSetting(QStringLiteral("User"), userName);
         saveSetting(QStringLiteral("WarehouseID"), QString::number(warehouse->id));
         Select_System(*sysID);
 
-        gl.gCustomReportsPath =
+        *v.customReportsPath =
             m_rstSystem.eof() ? QString()
                               : m_rstSystem.Fields(QStringLiteral("CustomReportsPath")).toString();
-        gl.gReportsPath = m_rstSystem.eof()
-                              ? QString()
-                              : m_rstSystem.Fields(QStringLiteral("ReportsPath")).toString();
-        gl.gConnectData = gl.gDataServer->Connect_String();
-        gl.rstFoodBank = LoginQueries::settingsRow(*gl.gDataServer);
-        gl.rstUser = user;
+        *v.reportsPath = m_rstSystem.eof()
+                             ? QString()
+                             : m_rstSystem.Fields(QStringLiteral("ReportsPath")).toString();
+        *v.connectData = data()->Connect_String();
+        *v.settings = LoginQueries::settingsRow(*data());
+        *v.user = user;
 
         // The password's age, when the connection record asks for changes.
         const Variant last = user.Fields(QStringLiteral("LastPasswordChange"));
@@ -216,8 +216,7 @@ LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &pas
         if (m_s.showMainWindow)
             m_s.showMainWindow();
 
-        SignInJobs reminders(
-            {gl.gDataServer.get(), nullptr, &dlg(), gl.gUserName, gl.gMachineName, {}, now()});
+        SignInJobs reminders({data(), nullptr, &dlg(), *v.userName, *v.machineName, {}, now()});
         if (reminders.hasDueReminders() && m_s.showReminders)
             m_s.showReminders();
     } catch (const DataServerError &e) {
@@ -229,20 +228,19 @@ LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &pas
 
 void LoginLogic::runSignInJobs()
 {
-    Globals &gl = g();
-    SignInJobs jobs({gl.gDataServer.get(), gl.gSysServer.get(), &dlg(), gl.gUserName,
-                     gl.gMachineName, m_s.hasPermission, now()});
+    const SignInValues &v = m_s.values;
+    SignInJobs jobs({data(), sys(), &dlg(), *v.userName, *v.machineName, m_s.hasPermission, now()});
     jobs.identifySession();
     jobs.clearOwnRecordLocks();
     jobs.removeEmptyPlacements();
-    jobs.Create_MonitoringReminders(gl.rstFoodBank);
+    jobs.Create_MonitoringReminders(*v.settings);
     jobs.Review_AgencyPickups();
 }
 
 bool LoginLogic::beginPasswordChange(std::optional<long> sysID)
 {
     try {
-        Select_System(sysID.value_or(g().gSysID));
+        Select_System(sysID.value_or(currentSysID()));
     } catch (const DataServerError &) {
         loginFailed();
         return false;
@@ -256,22 +254,22 @@ LoginLogic::ChangeResult LoginLogic::confirmPasswordChange(const QString &userNa
                                                            const QString &confirmation,
                                                            std::optional<long> sysID)
 {
-    const long key = sysID.value_or(g().gSysID);
+    const long key = sysID.value_or(currentSysID());
     try {
         Select_System(key);
-        const Recordset user = LoginQueries::userRow(*g().gSysServer, userName, key);
+        const Recordset user = LoginQueries::userRow(*sys(), userName, key);
         if (user.eof()) {
             dlg().inform(QStringLiteral("UserID not on file. See System Administrator!"), {},
                          Dialogs::Icon::Warning);
             return ChangeResult::Refused;
         }
-        if (!LoginQueries::passwordMatches(*g().gSysServer, user, oldPassword)) {
+        if (!LoginQueries::passwordMatches(*sys(), user, oldPassword)) {
             dlg().inform(QStringLiteral("OLD Password is incorrect! Please try again."), {},
                          Dialogs::Icon::Warning);
             return ChangeResult::Refused;
         }
 
-        const PasswordRules rules = PasswordRules::read(g().gSysServer->connection(), key);
+        const PasswordRules rules = PasswordRules::read(sys()->connection(), key);
         const PasswordRuleBreach breach =
             client::newPasswordBreach(newPassword, confirmation, rules);
         if (breach.broken()) {
@@ -280,7 +278,7 @@ LoginLogic::ChangeResult LoginLogic::confirmPasswordChange(const QString &userNa
             return ChangeResult::Refused;
         }
 
-        if (!LoginQueries::storePassword(*g().gSysServer, userName, key, oldPassword, newPassword,
+        if (!LoginQueries::storePassword(*sys(), userName, key, oldPassword, newPassword,
                                          now().date())) {
             dlg().inform(QStringLiteral("OLD Password is incorrect! Please try again."), {},
                          Dialogs::Icon::Warning);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/shell/Globals.h"
 #include "desk/shell/LoginQueries.h"
+#include "desk/shell/SignInValues.h"
 
 #include <QDateTime>
 #include <QList>
@@ -23,7 +23,7 @@ class LoginLogic : public client::SignInLogic
 public:
     struct Services
     {
-        Globals *globals = nullptr; // the signed-in user's values are set here
+        SignInValues values; // the signed-in user's values are set here
         Dialogs *dialogs = nullptr;
         QString revision; // this program's revision text
         // Get_UserFolder: the signed-in user's data folder, made when missing.
@@ -94,7 +94,9 @@ private:
     std::optional<Result> passwordChangeRequired(const QString &userName, long sysID) override;
     void checksFailed(const DataServerError &e) override;
 
-    Globals &g() const { return *m_s.globals; }
+    clsDataServer *data() const { return m_s.values.data->get(); }
+    clsSYSServer *sys() const { return m_s.values.sys->get(); }
+    long &currentSysID() const { return *m_s.values.sysID; }
     QDateTime now() const;
     void loginFailed();
     // Chooses that warehouse when the list has it; false when it has not.

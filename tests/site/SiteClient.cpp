@@ -101,7 +101,7 @@ bool signIn(ClerkDialogs &dialogs, const QString &user, const QString &password,
         return false;
 
     LoginLogic::Services s;
-    s.globals = &g();
+    s.values = signInValues(g());
     s.dialogs = &dialogs;
     s.revision = env.revision;
     s.userFolder = &common::Get_UserFolder;

@@ -55,7 +55,7 @@ long DeskTest::addWarehouse(const QString &name, bool inactive)
 LoginLogic::Services DeskTest::services()
 {
     LoginLogic::Services s;
-    s.globals = &g;
+    s.values = desk::signInValues(g);
     s.dialogs = &dialogs;
     s.revision = QStringLiteral("1.00.0000");
     s.userFolder = [this](const QString &) {

@@ -98,6 +98,10 @@ TEST_F(LoginTest, AGoodSignInSetsTheUserAndRunsItsJobs)
     db.data_db().execute(QStringLiteral("INSERT INTO tblFollowUp (FollowUpUser, TransDate, "
                                         "Completed) VALUES ('ANN', '2024-03-04 17:00', 0)"));
 
+    // Her right to date transactions on or before the close date.
+    db.sys_db().execute(
+        QStringLiteral("UPDATE tblUser SET TransDatesOverride = 1 WHERE UserName = 'ann'"));
+
     EXPECT_EQ(signIn(QStringLiteral("Ann"), QStringLiteral("Secret1")), Result::SignedIn);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(mainWindows, 1);
@@ -110,6 +114,8 @@ TEST_F(LoginTest, AGoodSignInSetsTheUserAndRunsItsJobs)
     EXPECT_EQ(g.gReportsPath, QStringLiteral("/srv/reports"));
     EXPECT_FALSE(g.rstUser.eof());
     EXPECT_FALSE(g.rstFoodBank.eof());
+    EXPECT_TRUE(g.gTransDatesOverride);
+    EXPECT_EQ(g.gConnectData, g.gDataServer->Connect_String());
     EXPECT_TRUE(QDir(db.configDir() + QStringLiteral("/userfolder")).exists());
     EXPECT_EQ(clientSetting("User"), QStringLiteral("Ann"));
     EXPECT_EQ(clientSetting("WarehouseID"), QStringLiteral("1"));
