@@ -96,11 +96,6 @@ bool OpenSystemDatabase(Globals &g, Dialogs &dialogs, const QString &programDir)
     return true;
 }
 
-bool OpenSystemDatabase()
-{
-    return OpenSystemDatabase(g(), quiv::dialogs(), paths::programFilesDir());
-}
-
 StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QString &commandLine)
 {
     if (env.showSplash)

@@ -28,7 +28,5 @@ void OpenAhead(const QString &programDir);
 // modMain.OpenSystemDatabase: re-reads the current connection row into `g`. False after its
 // "Open SYSTEM Database" message (or the message about quivconsole.ini): the program must end.
 bool OpenSystemDatabase(Globals &g, Dialogs &dialogs, const QString &programDir);
-// The same for the running program: g(), the program-wide Dialogs and the program's folder.
-bool OpenSystemDatabase();
 
 } // namespace quiv::console
