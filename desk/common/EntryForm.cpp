@@ -5,7 +5,6 @@
 #include "desk/common/FrontFrame.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/common/Services.h"
-#include "desk/shell/Globals.h"
 #include "grid/EditableTreeView.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -188,7 +187,7 @@ bool EntryForm::mayClose()
         if (!agreed)
             return false;
     }
-    if (m_lifetime == Lifetime::HiddenForRun && !g().gClosing) {
+    if (m_lifetime == Lifetime::HiddenForRun && !entryLogic().entryServices().isClosing()) {
         hideForm();
         return false;
     }

@@ -41,6 +41,26 @@ clsSYSServer &Services::sysServer() const
     return *sys;
 }
 
+void Services::choose(long id) const
+{
+    if (selection)
+        *selection = id;
+}
+
+void Services::choose(long id, long detailID) const
+{
+    choose(id);
+    if (selectionDetail)
+        *selectionDetail = detailID;
+}
+
+void Services::choose(long id, long detailID, const QString &code) const
+{
+    choose(id, detailID);
+    if (selectionCode)
+        *selectionCode = code;
+}
+
 reports::ReportComponent *reportComponent() { return g_report; }
 
 void setReportComponent(reports::ReportComponent *component) { g_report = component; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -87,6 +88,24 @@ struct Services
         if (pointer)
             pointer(busy);
     }
+
+    // The rest of what the forms read and write of the program: the detail row and the code of
+    // the record the last choice pointed at (gSelectedDetailID, gSelectedCodeID), the records
+    // chosen with it (gSelectedIDs), the condition the interop list sets (gInteropFilter), the
+    // signed-in user's tblUser row with its rights flags (rstUser) and the program's closing
+    // (gClosing); nullptr in services a test filled without them.
+    long *selectionDetail = nullptr;
+    QString *selectionCode = nullptr;
+    QList<long> *selectionList = nullptr;
+    QString *interopCondition = nullptr;
+    const Recordset *user = nullptr;
+    const bool *closing = nullptr;
+    // Points the program's choice at a record (and its detail row, and its code), as a form does
+    // before the main window's context menu acts on them; what is not given stays as it was.
+    void choose(long id) const;
+    void choose(long id, long detailID) const;
+    void choose(long id, long detailID, const QString &code) const;
+    bool isClosing() const { return closing && *closing; }
 };
 
 // gReport: the program-wide report component, made when the main window loads.

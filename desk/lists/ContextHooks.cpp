@@ -13,7 +13,6 @@
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 
 namespace quiv::desk::lists {
 namespace {
@@ -48,9 +47,11 @@ void fill(common::ClientContext &context, ContextServices &s)
         services.data->Print_Label(services.userName, type, statement, services.warehouseID, 1);
     };
     s.showAudits = [&context](const QString &key, long recordID) {
-        const Globals &gl = g();
-        hostList(Show_Audits(searchServices(context), key, recordID,
-                             {gl.gSelectedID, gl.gSelectedDetailID, gl.gSelectedCodeID}));
+        const SearchServices list = searchServices(context);
+        hostList(Show_Audits(list, key, recordID,
+                             {list.selection ? *list.selection : 0,
+                              list.selectionDetail ? *list.selectionDetail : 0,
+                              list.selectionCode ? *list.selectionCode : QString()}));
     };
     s.showCorrespondence = [&context](const QString &key, long partyID) {
         hostList(Show_Correspondence(searchServices(context), key, partyID));

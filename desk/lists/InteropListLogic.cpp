@@ -1,7 +1,6 @@
 #include "desk/lists/InteropListLogic.h"
 
 #include "desk/shell/ContextCommands.h"
-#include "desk/shell/Globals.h"
 
 #include <QRegularExpression>
 
@@ -20,7 +19,10 @@ InteropServices withInteropHooks(SearchServices base)
 {
     InteropServices s;
     static_cast<SearchServices &>(s) = std::move(base);
-    s.interopFilter = [](const QString &condition) { g().gInteropFilter = condition; };
+    s.interopFilter = [target = s.interopCondition](const QString &condition) {
+        if (target)
+            *target = condition;
+    };
     s.interopMenuStrip = [](const QString &key) { InteropMenuStrip(key); };
     s.followUpParty = [](long party, const QString &listKey) {
         followUpParty() = {party, listKey};

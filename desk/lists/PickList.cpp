@@ -5,7 +5,6 @@
 #include "desk/lists/frmInquiry.h"
 #include "desk/lists/frmInquiry2.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 
 #include <QDialog>
 #include <QScopeGuard>
@@ -57,7 +56,7 @@ long ShowPickList(const QString &name, const QString &sql, const QString &lookup
     r.pass.insert(QStringLiteral("PassLookup"), lookup);
     std::unique_ptr<QWidget> w(FormRegistry::instance().create(QStringLiteral("frmInquiry"), r));
     static_cast<QDialog *>(w.get())->exec();
-    return g().gSelectedID;
+    return PickListLogic::shared().services().selected();
 }
 
 long ShowInteropPickList(const QString &name, const QString &sql, QWidget *parent)
@@ -65,7 +64,7 @@ long ShowInteropPickList(const QString &name, const QString &sql, QWidget *paren
     std::unique_ptr<QWidget> w(
         FormRegistry::instance().create(QStringLiteral("frmInquiry2"), request(name, sql, parent)));
     static_cast<QDialog *>(w.get())->exec();
-    return g().gSelectedID;
+    return PickListLogic::sharedInterop().services().selected();
 }
 
 long ShowAvailableProducts(long agencyID, const QString &sql, const QString &lookup,

@@ -60,6 +60,12 @@ common::Services fromGlobals(const common::ClientContext &context)
     s.transDatesOverride = gl.gTransDatesOverride;
     s.selection = &gl.gSelectedID;
     s.selectionLog = &gl.gSelectedLogID;
+    s.selectionDetail = &gl.gSelectedDetailID;
+    s.selectionCode = &gl.gSelectedCodeID;
+    s.selectionList = &gl.gSelectedIDs;
+    s.interopCondition = &gl.gInteropFilter;
+    s.user = &gl.rstUser;
+    s.closing = &gl.gClosing;
     s.pointer = [](bool busy) {
         if (busy)
             ui::showHourglass();

@@ -1,7 +1,6 @@
 #include "desk/common/EntryForm.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
-#include "desk/shell/Globals.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 
 #include <QAbstractButton>
@@ -59,9 +58,9 @@ private:
 class frmThing : public EntryForm
 {
 public:
-    frmThing(Dialogs &dialogs, Lifetime lifetime)
+    frmThing(Dialogs &dialogs, Lifetime lifetime, const bool *closing = nullptr)
         : EntryForm(QStringLiteral("frmThing"), QStringLiteral("Thing"), lifetime),
-          m_logic(services(dialogs))
+          m_logic(services(dialogs, closing))
     {
         auto *top = new QVBoxLayout(this);
         top->addWidget(commandBar({{0, QStringLiteral("&Stay")},
@@ -80,10 +79,11 @@ public:
     std::array<QLineEdit *, 3> boxes{};
 
 private:
-    static desk::common::Services services(Dialogs &dialogs)
+    static desk::common::Services services(Dialogs &dialogs, const bool *closing)
     {
         desk::common::Services s;
         s.dialogs = &dialogs;
+        s.closing = closing;
         return s;
     }
     EntryLogic &entryLogic() override { return m_logic; }
@@ -183,16 +183,16 @@ TEST(EntryForm, CommandsStayHideOrCloseAsTheirLogicSays)
 TEST(EntryForm, AWindowForTheRunClosesWhenTheProgramEnds)
 {
     ScriptedDialogs dialogs;
-    auto *form = new frmThing(dialogs, EntryForm::Lifetime::HiddenForRun);
+    bool closing = false; // the program's
+    auto *form = new frmThing(dialogs, EntryForm::Lifetime::HiddenForRun, &closing);
     form->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<frmThing> alive(form);
     form->show();
     EXPECT_FALSE(form->close());
     EXPECT_FALSE(form->isVisible());
-    desk::g().gClosing = true;
+    closing = true;
     form->show();
     EXPECT_TRUE(form->close());
-    desk::g().gClosing = false;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
 }

@@ -97,5 +97,61 @@ TEST(ProgramContext, TheServicesCarryTheProgramsChoiceAndSettings)
     gl.gTransDatesOverride = override;
 }
 
+// A form points the program's choice at its record before the main window's context menu acts
+// on it: what it gives reaches the program's values, what it leaves out stays as it was; the
+// user row and the closing are the program's own.
+TEST(ProgramContext, AFormsChoiceReachesTheProgramsValues)
+{
+    desk::Globals &gl = desk::g();
+    const long selected = gl.gSelectedID, detail = gl.gSelectedDetailID;
+    const QString code = gl.gSelectedCodeID;
+    ClientContext context(&desk::fromGlobals);
+    const Services s = context.services();
+    EXPECT_EQ(s.user, &gl.rstUser);
+    EXPECT_EQ(s.selectionList, &gl.gSelectedIDs);
+    EXPECT_EQ(s.interopCondition, &gl.gInteropFilter);
+    EXPECT_FALSE(s.isClosing());
+    gl.gClosing = true;
+    EXPECT_TRUE(s.isClosing());
+    gl.gClosing = false;
+
+    struct Step
+    {
+        int given; // how many of the three values the form gives
+        long id;
+        long detailID;
+        const char *code;
+        long expectedDetail;
+        const char *expectedCode;
+    };
+    gl.gSelectedDetailID = 7;
+    gl.gSelectedCodeID = QStringLiteral("OLD");
+    const Step steps[] = {
+        {1, 11, 0, "", 7, "OLD"},
+        {2, 12, 21, "", 21, "OLD"},
+        {3, 13, 22, "G1", 22, "G1"},
+        {1, 14, 0, "", 22, "G1"},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.id);
+        if (st.given == 1)
+            s.choose(st.id);
+        else if (st.given == 2)
+            s.choose(st.id, st.detailID);
+        else
+            s.choose(st.id, st.detailID, QString::fromLatin1(st.code));
+        EXPECT_EQ(gl.gSelectedID, st.id);
+        EXPECT_EQ(gl.gSelectedDetailID, st.expectedDetail);
+        EXPECT_EQ(gl.gSelectedCodeID, QLatin1String(st.expectedCode));
+    }
+    Services none; // a test's own services without the program's values: nothing is written
+    none.choose(99, 99, QStringLiteral("X"));
+    EXPECT_EQ(gl.gSelectedID, 14);
+
+    gl.gSelectedID = selected;
+    gl.gSelectedDetailID = detail;
+    gl.gSelectedCodeID = code;
+}
+
 } // namespace
 } // namespace quiv::test
