@@ -10,7 +10,6 @@
 #include "desk/orders/line/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "grid/GridLayout.h"
 #include "grid/RecordsetModel.h"
 #include "grid/TypeAheadRows.h"
@@ -135,7 +134,8 @@ OrderDetLogic::Services programServices(common::ClientContext &context)
 {
     OrderDetLogic::Services s;
     s.common = context.services();
-    s.user = g().rstUser;
+    if (s.common.user)
+        s.user = *s.common.user;
     s.reapplyLineGrants = [cs = s.common](long orderID, long agencyID, long orderDetID,
                                           bool glOnPickupDate) {
         grants::reapplyLineGrants(cs.dataServer(), orderID, agencyID, orderDetID, glOnPickupDate,
@@ -146,8 +146,8 @@ OrderDetLogic::Services programServices(common::ClientContext &context)
             return 0;
         return lists::ShowAvailableProducts(agencyID, sql, lookup);
     };
-    s.popUpMenu = [](long selectedID) {
-        g().gSelectedID = selectedID;
+    s.popUpMenu = [program = s.common](long selectedID) {
+        program.choose(selectedID);
         LetsPopUpMenu(QStringLiteral("OrderDet"));
     };
     return s;

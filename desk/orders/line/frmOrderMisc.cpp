@@ -5,7 +5,6 @@
 #include "desk/common/RecordCommands.h"
 #include "desk/orders/line/Registration.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QCloseEvent>
@@ -149,7 +148,7 @@ void registerOrderMiscForm(common::ClientContext &context)
         [&context](const OpenRequest &request) {
             OrderMiscLogic::Services s;
             s.common = context.services();
-            s.transDatesOverride = g().gTransDatesOverride;
+            s.transDatesOverride = s.common.transDatesOverride;
             auto *form = new frmOrderMisc(s, request.parent);
             form->logic().setOrder(request.pass.value(QStringLiteral("AgencyRef")).toString(),
                                    request.pass.value(QStringLiteral("AgencyName")).toString(),

@@ -254,6 +254,11 @@ OrderListOptions OrderListOptions::fromSettings(const Recordset &foodBank)
     return o;
 }
 
+OrderListOptions OrderListOptions::fromSettings(const Recordset *foodBank)
+{
+    return foodBank ? fromSettings(*foodBank) : OrderListOptions{};
+}
+
 QString OrderListSQL(const QString &listKey, long agencyID, long orderID, long productID,
                      const OrderListOptions &options)
 {

@@ -21,6 +21,8 @@ struct OrderListOptions
 
     // From the settings row (rstFoodBank); an empty or NULL value counts as off.
     static OrderListOptions fromSettings(const Recordset &foodBank);
+    // The same from the row the services hold; nullptr: every option off.
+    static OrderListOptions fromSettings(const Recordset *foodBank);
 };
 
 // The statement behind an order grid, by list key (exact letter case): "OrderHdrSum",

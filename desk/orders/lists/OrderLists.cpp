@@ -10,7 +10,6 @@
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/orders/lists/Registration.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -54,18 +53,23 @@ struct Hourglass
     const common::Services &services;
 };
 
-OrderListOptions globalOptions() { return OrderListOptions::fromSettings(g().rstFoodBank); }
+OrderListOptions programOptions(const lists::SearchServices &s)
+{
+    return OrderListOptions::fromSettings(s.settings);
+}
 
 QWidget *openInquiry(common::ClientContext &context, const OpenRequest &request)
 {
-    OrderInquiry(lists::searchServices(context), globalOptions(), request.selected.toLong());
+    const lists::SearchServices s = lists::searchServices(context);
+    OrderInquiry(s, programOptions(s), request.selected.toLong());
     return nullptr; // already hosted
 }
 
 QWidget *openLists(common::ClientContext &context, const OpenRequest &request)
 {
     const QString key = request.pass.value(QStringLiteral("Mode")).toString();
-    OrderLists(lists::searchServices(context), globalOptions(), key, lists::requestedKey(request));
+    const lists::SearchServices s = lists::searchServices(context);
+    OrderLists(s, programOptions(s), key, lists::requestedKey(request));
     return nullptr;
 }
 
@@ -333,7 +337,8 @@ void registerOrderLists(common::ClientContext &context)
     forms.add(QStringLiteral("OrderLists"),
               [&context](const OpenRequest &r) { return openLists(context, r); });
     MenuCommands::instance().add(QStringLiteral("mnuMaintOrders"), [&context] {
-        OrderLists(lists::searchServices(context), globalOptions());
+        const lists::SearchServices s = lists::searchServices(context);
+        OrderLists(s, programOptions(s));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "desk/orders/order/frmOrder.h"
 
+#include "dataserver/facade/clsDataServer.h"
 #include "dataserver/grants/GrantApplication.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/DetailGrid.h"
@@ -13,7 +14,6 @@
 #include "desk/orders/workflow/WorkflowGlobals.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
@@ -49,7 +49,7 @@ OrderLogic::Services programServices(common::ClientContext &context)
 {
     OrderLogic::Services s;
     s.common = context.services();
-    s.transDatesOverride = g().gTransDatesOverride;
+    s.transDatesOverride = s.common.transDatesOverride;
     s.openModal = [](const QString &name, const OpenRequest &request) {
         return FormRegistry::instance().openModal(name, request);
     };
@@ -59,9 +59,8 @@ OrderLogic::Services programServices(common::ClientContext &context)
         const long chosen = lists::ShowPickList(name, sql);
         return chosen > 0 ? Variant(qint64(chosen)) : Variant();
     };
-    s.popUpMenu = [](const QString &menu, long key, long detailKey) {
-        g().gSelectedID = key;
-        g().gSelectedDetailID = detailKey;
+    s.popUpMenu = [program = s.common](const QString &menu, long key, long detailKey) {
+        program.choose(key, detailKey);
         LetsPopUpMenu(menu);
     };
     return s;

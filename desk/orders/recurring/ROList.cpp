@@ -44,9 +44,7 @@ QString ordersSQL(const OrderListOptions &options, const QDate &older, const QDa
 void setROListProperties(lists::SearchLogic &logic, const QString &connectData, const QDate &today)
 {
     // The order summary follows the settings row the client read at its start.
-    const Recordset *settings = logic.services().settings;
-    const OrderListOptions options =
-        settings ? OrderListOptions::fromSettings(*settings) : OrderListOptions{};
+    const OrderListOptions options = OrderListOptions::fromSettings(logic.services().settings);
     setListViews(logic, QStringLiteral("RO"), QStringLiteral("ROID"), connectData,
                  QStringLiteral("frmRO"),
                  {{QStringLiteral("Recurring - Open"), batchesSQL("= 0")},

@@ -1,6 +1,7 @@
 #include "desk/orders/review/OnlineOrderList.h"
 
 #include "client/ActionStrip.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "dataserver/grants/GrantApplication.h"
 #include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
@@ -11,7 +12,6 @@
 #include "desk/orders/review/OrderMailLogic.h"
 #include "desk/orders/review/Registration.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/GridView.h"
 
@@ -126,8 +126,8 @@ void registerOnlineOrderList(common::ClientContext &context)
             return list && ReviewSelectedOOLOrders(onlineOrderBatchServices(context), *list);
         });
     MenuCommands::instance().add(QStringLiteral("mnuActionsOPReviewINet"), [&context] {
-        ListOOLOrdersForReview(lists::searchServices(context),
-                               OrderListOptions::fromSettings(g().rstFoodBank));
+        const lists::SearchServices s = lists::searchServices(context);
+        ListOOLOrdersForReview(s, OrderListOptions::fromSettings(s.settings));
     });
 }
 

@@ -4,7 +4,6 @@
 #include "desk/common/Access.h"
 #include "desk/common/ClientContext.h"
 #include "desk/lists/PickList.h"
-#include "desk/shell/Globals.h"
 
 namespace quiv::desk::orders {
 
@@ -12,7 +11,7 @@ OrderWorkflow::Services programWorkflowServices(common::ClientContext &context)
 {
     OrderWorkflow::Services s;
     s.common = context.services();
-    s.transDatesOverride = g().gTransDatesOverride;
+    s.transDatesOverride = s.common.transDatesOverride;
     s.pickList = [](const QString &name, const QString &sql) {
         return lists::ShowPickList(name, sql);
     };
