@@ -16,7 +16,6 @@
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/BandTreeModel.h"
 
@@ -36,7 +35,7 @@ CashServices cashServices(common::ClientContext &context)
             &s.dlg(),
             s.userName,
             s.warehouseID,
-            g().gTransDatesOverride,
+            s.transDatesOverride,
             QDate::currentDate(),
             [](const QString &name, const QString &sql) { return lists::ShowPickList(name, sql); }};
 }

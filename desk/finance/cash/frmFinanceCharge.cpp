@@ -7,7 +7,6 @@
 #include "desk/finance/cash/FinanceChargeFields.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "grid/GridView.h"
 #include "grid/RecordsetModel.h"
 #include "platform/dialogs/Dialogs.h"
@@ -222,7 +221,7 @@ void frmFinanceCharge::agencyMenu()
     const int row = gridOpen->activeRow();
     const int col = gridOpen->columnIndex(QStringLiteral("AgencyID"));
     if (row >= 0 && col >= 0)
-        g().gSelectedID = long(gridOpen->cellValue(row, col).toLong());
+        m_context.services().choose(long(gridOpen->cellValue(row, col).toLong()));
     LetsPopUpMenu(QStringLiteral("Agency"));
 }
 

@@ -13,7 +13,6 @@
 #include "desk/lists/PickList.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/shell/ContextCommands.h"
-#include "desk/shell/Globals.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
 #include "grid/GridView.h"
@@ -44,10 +43,9 @@ GrantLogic::Services programServices(common::ClientContext &context)
     GrantLogic::Services s;
     s.common = context.services();
     s.showGrantList = [&context] { ShowGrantList(lists::searchServices(context)); };
-    s.popUpMenu = [](const QString &menu, long grantID, long detailID, const QString &code) {
-        g().gSelectedID = grantID;
-        g().gSelectedDetailID = detailID;
-        g().gSelectedCodeID = code;
+    s.popUpMenu = [program = s.common](const QString &menu, long grantID, long detailID,
+                                       const QString &code) {
+        program.choose(grantID, detailID, code);
         LetsPopUpMenu(menu);
     };
     s.pickList = [](const QString &name, const QString &sql) {

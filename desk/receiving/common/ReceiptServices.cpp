@@ -7,7 +7,6 @@
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/orders/workflow/WorkflowGlobals.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 
 namespace quiv::desk::receiving {
 
@@ -23,7 +22,7 @@ ReceiptServices receiptServices(common::ClientContext &context)
 {
     ReceiptServices s;
     s.common = context.services();
-    s.transDatesOverride = g().gTransDatesOverride;
+    s.transDatesOverride = s.common.transDatesOverride;
     s.confirmOrder = [&context](long agencyID, long orderID, const QDateTime &date) {
         orders::OrderWorkflow workflow(orders::programWorkflowServices(context));
         return workflow.ConfirmAnOrder(agencyID, orderID, date.date());
@@ -33,7 +32,7 @@ ReceiptServices receiptServices(common::ClientContext &context)
         // Off the window's thread: no pick list and no review that would reach the window.
         orders::OrderWorkflow::Services w;
         w.common = on;
-        w.transDatesOverride = g().gTransDatesOverride;
+        w.transDatesOverride = on.transDatesOverride;
         w.pickList = [](const QString &, const QString &) { return 0L; };
         return orders::OrderWorkflow(w).ConfirmAnOrder(agencyID, orderID, date.date());
     };

@@ -9,7 +9,6 @@
 #include "desk/receiving/line/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
@@ -44,16 +43,17 @@ namespace {
 
 const QDate kNoDate(1900, 1, 1);
 
-long runPickList(const QString &name, const QString &sql)
+// The list leaves its choice in the program's selection.
+long runPickList(long *selection, const QString &name, const QString &sql)
 {
-    if (!FormRegistry::instance().has(QStringLiteral("frmInquiry2")))
+    if (!selection || !FormRegistry::instance().has(QStringLiteral("frmInquiry2")))
         return 0;
     OpenRequest request;
     request.pass.insert(QStringLiteral("PassName"), name);
     request.pass.insert(QStringLiteral("PassSQL0"), sql);
-    g().gSelectedID = 0;
+    *selection = 0;
     FormRegistry::instance().openModal(QStringLiteral("frmInquiry2"), request);
-    return g().gSelectedID;
+    return *selection;
 }
 
 // The cells of the tab grids: dates as month/day/year, currency on the service-fee tab.
@@ -79,15 +79,16 @@ LogDetLogic::Services programServices(common::ClientContext &context)
     s.openModal = [](const QString &name, const OpenRequest &request) {
         return FormRegistry::instance().openModal(name, request);
     };
-    s.pickList = runPickList;
+    s.pickList = [selection = s.common.selection](const QString &name, const QString &sql) {
+        return runPickList(selection, name, sql);
+    };
     s.createPalletTags = [&context](int count, long warehouseID, long logID, long productID,
                                     long productCatID) {
         return common::Create_PalletTags(context.services(), count, warehouseID, logID, productID,
                                          productCatID);
     };
-    s.popUpMenu = [](const QString &menu, long key, long detailKey) {
-        g().gSelectedID = key;
-        g().gSelectedDetailID = detailKey;
+    s.popUpMenu = [program = s.common](const QString &menu, long key, long detailKey) {
+        program.choose(key, detailKey);
         LetsPopUpMenu(menu);
     };
     const QString program = s.common.programTitle;

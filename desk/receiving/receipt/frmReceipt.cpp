@@ -11,7 +11,6 @@
 #include "desk/receiving/receipt/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/GridView.h"
 #include "grid/clsExtendedMatching.h"
@@ -142,8 +141,8 @@ ReceiptLogic::Services programReceiptServices(common::ClientContext &context)
 {
     ReceiptLogic::Services s;
     s.common = context.services();
-    s.transDatesOverride = g().gTransDatesOverride;
-    s.allowDeleteLogDet = receipt::flagOf(g().rstUser, "UserAllowDeleteLogDet");
+    s.transDatesOverride = s.common.transDatesOverride;
+    s.allowDeleteLogDet = s.common.user && receipt::flagOf(*s.common.user, "UserAllowDeleteLogDet");
     s.openForm = [](const QString &name, const OpenRequest &request) {
         return FormRegistry::instance().open(name, request) != nullptr;
     };
@@ -630,13 +629,14 @@ void frmReceipt::rightClick(QWidget *)
     if (!show)
         return;
     // The lines' commands act on the receipt shown and the line under the pointer.
-    g().gSelectedID = long(m_logic.logID());
+    const common::Services &program = m_logic.entryServices();
+    program.choose(long(m_logic.logID()));
     const bool lines = SSTab1->currentIndex() == 2;
     if (lines && gridLogDets->activeRow() >= 0) {
         const int column = gridLogDets->columnIndex(QStringLiteral("ProductID"));
         if (column >= 0)
-            g().gSelectedDetailID =
-                long(gridLogDets->cellValue(gridLogDets->activeRow(), column).toLong());
+            program.choose(long(m_logic.logID()),
+                           long(gridLogDets->cellValue(gridLogDets->activeRow(), column).toLong()));
     }
     LetsPopUpMenu(lines ? QStringLiteral("AReceiptDet") : QStringLiteral("Receipt"));
 }
