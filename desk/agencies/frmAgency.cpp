@@ -10,7 +10,6 @@
 #include "desk/lists/RecordServices.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "grid/BandTreeModel.h"
 #include "grid/BandTreeView.h"
 #include "grid/EditableTreeModel.h"
@@ -89,12 +88,10 @@ AgencyLogic::Services withWindows(AgencyLogic::Services s)
     if (!s.pickList)
         s.pickList = showPickList;
     if (!s.popUpMenu)
-        s.popUpMenu = [](const QString &menu, long agencyID, long detailID) {
+        s.popUpMenu = [program = s.common](const QString &menu, long agencyID, long detailID) {
             // The menu's agency commands act on the agency the form shows, not on a record
             // another window pointed at last; its audit trail on the row.
-            Globals &gl = g();
-            gl.gSelectedID = agencyID;
-            gl.gSelectedDetailID = detailID;
+            program.choose(agencyID, detailID);
             LetsPopUpMenu(menu);
         };
     return s;
@@ -832,7 +829,7 @@ void frmAgency::rightClick(QWidget *where)
 
 void frmAgency::showContextMenu()
 {
-    g().gSelectedID = long(m_logic.agencyID());
+    m_logic.entryServices().choose(long(m_logic.agencyID()));
     // The main window's shared context menu; the agency context acts on gSelectedID.
     LetsPopUpMenu(QStringLiteral("Agency"));
 }

@@ -10,13 +10,12 @@
 #include "desk/donors/Registration.h"
 #include "desk/lists/InteropListLogic.h"
 #include "desk/lists/ListFront.h"
-#include "desk/lists/frmSearchIrop.h"
 #include "desk/lists/frmSearch.h"
+#include "desk/lists/frmSearchIrop.h"
 #include "desk/receiving/lists/ReceiptViews.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/ContextMenuLogic.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/GridView.h"
 #include "platform/dialogs/Dialogs.h"
@@ -68,7 +67,7 @@ QList<long> selectedDonors(lists::frmSearch &w)
 // A row's menu in the donor list is the donor strip of the main window: its commands act on
 // the donor under the pointer, which the list has just made the selected record, whether or
 // not a donor form is open.
-void donorRowMenu(const QPointer<lists::frmSearch> &w)
+void donorRowMenu(const QPointer<lists::frmSearch> &w, const common::Services &program)
 {
     const lists::ListProperties &l = w->logic().list();
     const std::vector<ContextMenuItem> items = interopStripItems(l.PassName, l.PassColID);
@@ -76,16 +75,19 @@ void donorRowMenu(const QPointer<lists::frmSearch> &w)
         return;
     QMenu menu;
     lists::fillStripMenu(menu, items, true);
-    Globals &gl = g();
-    gl.gInteropFilter = lists::InteropListLogic::filterCondition(l.PassColID, shownDonors(*w));
-    lists::followUpParty() = {gl.gSelectedID, l.PassName};
+    if (program.interopCondition)
+        *program.interopCondition =
+            lists::InteropListLogic::filterCondition(l.PassColID, shownDonors(*w));
+    lists::followUpParty() = {program.selection ? *program.selection : 0, l.PassName};
     const QAction *chosen = menu.exec(QCursor::pos());
     if (!chosen || !w)
         return;
     // A letter goes to every donor selected with the one under the pointer.
-    gl.gSelectedIDs = selectedDonors(*w);
+    if (program.selectionList)
+        *program.selectionList = selectedDonors(*w);
     InteropMenuStrip(chosen->data().toString());
-    g().gSelectedIDs.clear();
+    if (program.selectionList)
+        program.selectionList->clear();
     ui::restorePointer();
 }
 
@@ -188,9 +190,10 @@ lists::frmSearch *ShowDonorList(const lists::SearchServices &services, const QSt
             [&] {
                 lists::SearchServices s = services;
                 // The list names itself the window of the menu before it asks for one.
-                s.popUpMenu = [kept = &services.keptWindows()](const QString &) {
+                s.popUpMenu = [kept = &services.keptWindows(),
+                               program = common::Services(services)](const QString &) {
                     if (lists::frmSearch *list = lists::frmSearch::menuList(*kept))
-                        donorRowMenu(list);
+                        donorRowMenu(list, program);
                 };
                 auto *made = new lists::frmSearch(s, parent);
                 // The settings as they read now decide the columns for the rest of the run.

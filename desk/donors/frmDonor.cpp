@@ -12,7 +12,6 @@
 #include "desk/lists/SearchLogic.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "grid/BandTreeModel.h"
 #include "grid/BandTreeView.h"
 #include "grid/EditableTreeModel.h"
@@ -47,12 +46,10 @@ DonorLogic::Services programServices(common::ClientContext &context)
 {
     auto s = lists::recordServices<DonorLogic::Services>(context, QStringLiteral("Donor"));
     s.showModal = lists::openModalForm;
-    s.popUpMenu = [](const QString &menu, long donorID, long detailID, const QString &code) {
+    s.popUpMenu = [program = s.common](const QString &menu, long donorID, long detailID,
+                                       const QString &code) {
         // The main window's context commands act on these.
-        Globals &gl = g();
-        gl.gSelectedID = donorID;
-        gl.gSelectedDetailID = detailID;
-        gl.gSelectedCodeID = code;
+        program.choose(donorID, detailID, code);
         LetsPopUpMenu(menu);
     };
     s.showDonorList = [&context] { ShowDonorList(lists::searchServices(context)); };

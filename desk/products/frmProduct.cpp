@@ -8,7 +8,6 @@
 #include "desk/products/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "grid/EditableTreeView.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -39,12 +38,12 @@ namespace quiv::desk::products {
 namespace {
 
 // The pick list of the shared lists, shown modally: the key the user chose, Empty when none.
-Variant runPickList(const QString &name, const QString &sql)
+Variant runPickList(long &selection, const QString &name, const QString &sql)
 {
     OpenRequest request;
     request.pass.insert(QStringLiteral("PassName"), name);
     request.pass.insert(QStringLiteral("PassSQL0"), sql);
-    g().gSelectedID = 0;
+    selection = 0;
     QWidget *list = FormRegistry::instance().create(QStringLiteral("frmInquiry2"), request);
     if (!list)
         return {};
@@ -62,8 +61,8 @@ Variant runPickList(const QString &name, const QString &sql)
         if (!alive)
             return {};
     }
-    // The pick list hands its choice back in gSelectedID; closing without one leaves it 0.
-    const long chosen = g().gSelectedID;
+    // The pick list hands its choice back in the selection; closing without one leaves it 0.
+    const long chosen = selection;
     list->deleteLater();
     return chosen > 0 ? Variant(QString::number(chosen)) : Variant();
 }
@@ -72,20 +71,20 @@ ProductLogic::Services programServices(common::ClientContext &context)
 {
     ProductLogic::Services s;
     s.common = context.services();
-    s.pickList = [](const QString &name, const QString &sql) {
-        return FormRegistry::instance().has(QStringLiteral("frmInquiry2")) ? runPickList(name, sql)
-                                                                           : Variant();
+    s.pickList = [selection = s.common.selection](const QString &name, const QString &sql) {
+        return selection && FormRegistry::instance().has(QStringLiteral("frmInquiry2"))
+                   ? runPickList(*selection, name, sql)
+                   : Variant();
     };
-    s.popUpMenu = [](const QString &menu, long key, long detailKey) {
+    s.popUpMenu = [program = s.common](const QString &menu, long key, long detailKey) {
         // The main window's context menus act on these keys.
-        g().gSelectedID = key;
-        g().gSelectedDetailID = detailKey;
+        program.choose(key, detailKey);
         LetsPopUpMenu(menu);
     };
     s.showModal = [](const QString &name, const OpenRequest &request) {
         return FormRegistry::instance().openModal(name, request);
     };
-    s.closing = [] { return g().gClosing; };
+    s.closing = [program = s.common] { return program.isClosing(); };
     return s;
 }
 

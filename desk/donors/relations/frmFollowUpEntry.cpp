@@ -6,7 +6,6 @@
 #include "desk/lists/CorrespondenceLists.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,7 +33,7 @@ FollowUpLogic::Services frmFollowUpEntry::servicesFrom(common::ClientContext &co
 {
     FollowUpLogic::Services s;
     s.common = context.services();
-    s.setSelectedID = [](long id) { g().gSelectedID = id; };
+    s.setSelectedID = [program = s.common](long id) { program.choose(id); };
     s.popUpMenu = [](const QString &menu) { LetsPopUpMenu(menu); };
     s.openParty = [&context](long partyID, const QString &kind) {
         lists::Open_AgencyOrDonor(lists::searchServices(context), Variant(qint64(partyID)), kind);

@@ -10,7 +10,6 @@
 #include "desk/products/phyinv/PhyInvFields.h"
 #include "desk/products/phyinv/Registration.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/EnterMovesOnDelegate.h"
 #include "grid/FrozenColumns.h"
@@ -702,7 +701,7 @@ void registerPhyInv(common::ClientContext &context)
     FormRegistry::instance().add(QStringLiteral("frmPhyInv"), [&context](const OpenRequest &) {
         PhyInvLogic::Services s;
         s.common = context.services();
-        s.transDatesOverride = g().gTransDatesOverride;
+        s.transDatesOverride = s.common.transDatesOverride;
         return static_cast<QWidget *>(new frmPhyInv(s, QApplication::activeWindow()));
     });
     MenuCommands::instance().add(QStringLiteral("mnuActionsInvPhyInv"), [] {

@@ -1,5 +1,7 @@
 #include "desk/products/transform/frmProductTransform.h"
 
+#include "dataserver/Recordset.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/KeptWindows.h"
@@ -7,7 +9,6 @@
 #include "desk/lists/PickList.h"
 #include "desk/products/transform/Registration.h"
 #include "desk/shell/FormRegistry.h"
-#include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/GridView.h"
 #include "grid/clsExtendedMatching.h"
@@ -67,13 +68,15 @@ frmProductTransform *frmProductTransform::instance(common::ClientContext &contex
         [&context] {
             TransformLogic::Services s;
             s.common = context.services();
-            const Recordset &bank = g().rstFoodBank;
-            s.useBarcode = flagOf(bank, "UseBarcode");
-            s.showVAP = flagOf(bank, "ShowVAP");
-            s.pickList = [](const QString &name, const QString &sql, Variant &logID) {
+            if (const Recordset *bank = s.common.settings) {
+                s.useBarcode = flagOf(*bank, "UseBarcode");
+                s.showVAP = flagOf(*bank, "ShowVAP");
+            }
+            s.pickList = [receipt = s.common.selectionLog](const QString &name, const QString &sql,
+                                                           Variant &logID) {
                 const long chosen = lists::ShowPickList(name, sql);
-                if (chosen != 0 && name == QLatin1String("Location/Receipt"))
-                    logID = Variant(qint64(g().gSelectedLogID));
+                if (chosen != 0 && receipt && name == QLatin1String("Location/Receipt"))
+                    logID = Variant(qint64(*receipt));
                 return chosen;
             };
             const long warehouseID = s.common.warehouseID;

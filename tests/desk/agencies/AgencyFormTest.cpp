@@ -7,7 +7,6 @@
 #include "desk/common/CodeWatch.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/shell/ContextCommands.h"
-#include "desk/shell/Globals.h"
 #include "grid/BandTreeModel.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
@@ -1481,20 +1480,21 @@ TEST_F(AgencyDetail, ARowsMenuActsOnTheAgencyTheFormShows)
                                   {id});
     const qint64 dry = linkedCategory(id, "Dry");
     QStringList menus;
-    setContextMenuHandler([&menus](const QString &context) {
-        menus << QStringLiteral("%1:%2:%3")
-                     .arg(context)
-                     .arg(desk::g().gSelectedID)
-                     .arg(desk::g().gSelectedDetailID);
+    long selected = 0, selectedDetail = 0; // the program's choice
+    setContextMenuHandler([&](const QString &context) {
+        menus << QStringLiteral("%1:%2:%3").arg(context).arg(selected).arg(selectedDetail);
     });
     const auto unhook = qScopeGuard([] { setContextMenuHandler({}); });
-    frmAgency w(agencyServices());
+    AgencyLogic::Services s = agencyServices();
+    s.common.selection = &selected;
+    s.common.selectionDetail = &selectedDetail;
+    frmAgency w(s);
     w.Form_Load();
     ASSERT_TRUE(w.Pop_frmForm(request(Variant(id))));
     for (const auto &[tab, context, detail] :
          {std::tuple{4, "AAgeContact", contact}, {7, "AAgeXProdCat", dry}}) {
         SCOPED_TRACE(context);
-        desk::g().gSelectedID = long(id) + 1000; // the row another list pointed at last
+        selected = long(id) + 1000; // the row another list pointed at last
         w.logic().SSTab1_Click(tab);
         grid::EditableTreeModel &g = w.logic().tabs().grid();
         ASSERT_EQ(g.topRowCount(), 1);

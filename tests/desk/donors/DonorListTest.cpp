@@ -53,6 +53,10 @@ protected:
         lists::SearchServices s = listServicesOn(services(), db, layouts, registry);
         s.showForm = [](QWidget *form, bool) { delete form; };
         s.selectedID = [](long key) { desk::g().gSelectedID = key; };
+        // The program's choice, which the strip's commands read.
+        s.selection = &desk::g().gSelectedID;
+        s.selectionList = &desk::g().gSelectedIDs;
+        s.interopCondition = &desk::g().gInteropFilter;
         window = ShowDonorList(s, mode, donorID);
         window->gridSearch->waitForLoad();
         return window;
