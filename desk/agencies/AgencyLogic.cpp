@@ -224,18 +224,14 @@ bool AgencyLogic::Pop_frmForm(const OpenRequest &request)
     const qint64 key = PassSelected.toString().trimmed().toLongLong(&numeric);
     QUIV_ASSERT(numeric, return false);
 
-    if (!common::lockForEdit(m_s.common, kTable, key, m_lockHolder))
+    // Deleted since the list was read: nothing to show or save.
+    const auto row = readUnderLock({kTable, QString::number(key)},
+                                   [&] { return queries::agency(conn(), key); },
+                                   QStringLiteral("Agency not on file!"));
+    if (!row)
         return false;
-    const Recordset row = queries::agency(conn(), key);
-    if (row.eof()) {
-        // Deleted since the list was read: nothing to show or save.
-        m_s.common.dataServer().RecordLockRemove(kTable, m_s.common.userName, QString::number(key));
-        setPointer(false);
-        dlg().inform(QStringLiteral("Agency not on file!"), {}, Dialogs::Icon::Warning);
-        return false;
-    }
     strAgencySQL = queries::agencySql(key);
-    rstAgency = row;
+    rstAgency = *row;
     editMode = EditMode::Update;
     LoadAgency();
     showRememberedTab();

@@ -1,8 +1,12 @@
 #include "desk/common/EntryLogic.h"
 
 #include "client/SaveQuestion.h"
+#include "dataserver/DataServerError.h"
+#include "dataserver/Variant.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Services.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QScopedValueRollback>
 
@@ -19,6 +23,47 @@ QString editModeName(EditMode mode)
         break;
     }
     return {};
+}
+
+bool EntryLogic::openUnderLock(const RecordLock &lock, const std::function<bool()> &read,
+                               const QString &goneText, Dialogs::Icon goneIcon)
+{
+    const Services &s = entryServices();
+    clsDataServer &data = s.dataServer();
+    QString holder = s.userName;
+    if (!data.RecordLockAdd(lock.table, holder, lock.key, lock.key2, lock.key3).toBool()) {
+        s.setPointer(false);
+        s.dlg().inform(QStringLiteral("Record locked by ") + holder + QLatin1Char('.'), {},
+                       Dialogs::Icon::None);
+        return false;
+    }
+    if (!read || read())
+        return true;
+    try {
+        data.RecordLockRemove(lock.table, s.userName, lock.key, lock.key2, lock.key3);
+    } catch (const DataServerError &e) {
+        // Gone with the user's other locks at the next sign-in at the latest.
+        ui::journal(QStringLiteral("Record lock ") + lock.table + QStringLiteral(": ")
+                    + e.display());
+    }
+    s.setPointer(false);
+    s.dlg().inform(goneText, {}, goneIcon);
+    return false;
+}
+
+std::optional<Recordset> EntryLogic::readUnderLock(const RecordLock &lock,
+                                                   const std::function<Recordset()> &read,
+                                                   const QString &goneText)
+{
+    Recordset row;
+    const bool opened = openUnderLock(
+        lock,
+        [&] {
+            row = read();
+            return !row.eof();
+        },
+        goneText);
+    return opened ? std::optional<Recordset>(row) : std::nullopt;
 }
 
 bool EntryLogic::unloadEntry()

@@ -1,6 +1,13 @@
 #pragma once
 
+#include "dataserver/Recordset.h"
+#include "platform/dialogs/Dialogs.h"
+
 #include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace quiv::desk::common {
 
@@ -47,6 +54,19 @@ private:
     bool m_kept = false;
 };
 
+// The edit lock of a stored record an entry form opens: its table and its key, in up to three
+// parts as the form's lock names the record.
+struct RecordLock
+{
+    RecordLock(QString lockTable, QString lockKey, QString lockKey2 = {}, QString lockKey3 = {})
+        : table(std::move(lockTable)), key(std::move(lockKey)), key2(std::move(lockKey2)),
+          key3(std::move(lockKey3))
+    {}
+
+    QString table;
+    QString key, key2, key3;
+};
+
 // The state and the closing steps every entry form's logic shares. A logic class derives from
 // it, says how it saves and what lock it gives back, and calls the shared steps from its own
 // Form_Unload and Form_Deactivate.
@@ -89,6 +109,19 @@ protected:
 
     // Gives back the record lock taken at the opening; nothing for a form without one.
     virtual void releaseEntryLock() {}
+
+    // Opening a stored record: takes its edit lock for the user, then reads it with `read`
+    // (false: the record is no longer on file). A lock another user holds refuses with "Record
+    // locked by <holder>." and reads nothing; a record the read no longer finds gives the lock
+    // back and says `goneText`. True when the record was read and the user holds its lock. An
+    // opening that reads the record itself, after the lock, gives no read.
+    bool openUnderLock(const RecordLock &lock, const std::function<bool()> &read = {},
+                       const QString &goneText = {},
+                       Dialogs::Icon goneIcon = Dialogs::Icon::Warning);
+    // The same for a record read as one row: the row read, nothing when refused or gone.
+    std::optional<Recordset> readUnderLock(const RecordLock &lock,
+                                           const std::function<Recordset()> &read,
+                                           const QString &goneText);
 
     // Closing: with unsaved edits asks "Do you want to save changes?" (Yes, No, Cancel). Yes
     // saves and a refused save keeps the form; No drops the edits; Cancel keeps the form. Then

@@ -134,17 +134,6 @@ void FirstFailure::operator()(const std::function<void()> &step)
     }
 }
 
-bool lockForEdit(const Services &s, const QString &table, qint64 key, QString &holder)
-{
-    holder = s.userName;
-    if (s.dataServer().RecordLockAdd(table, holder, QString::number(key)).toBool())
-        return true;
-    s.setPointer(false);
-    s.dlg().inform(QStringLiteral("Record locked by ") + holder + QStringLiteral("."), {},
-                   Dialogs::Icon::None);
-    return false;
-}
-
 void releaseEditLock(const Services &s, const QString &table, const Variant &id)
 {
     if (!id.isNull())

@@ -131,9 +131,6 @@ struct FieldRefusal
     int index = 0;
 };
 
-// Takes the record's edit lock for the user; `holder` is then the user who holds it. Refused:
-// says "Record locked by <holder>." and gives false.
-bool lockForEdit(const Services &s, const QString &table, qint64 key, QString &holder);
 // Gives back the user's lock of the record whose key is `id`; nothing for a null key. A lock
 // that cannot be given back goes with the user's next sign-in.
 void releaseEditLock(const Services &s, const QString &table, const Variant &id);

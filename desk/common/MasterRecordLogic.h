@@ -70,7 +70,6 @@ protected:
     QStringList m_states;
     QList<FieldChange> m_fieldChanges;
     Recordset m_settings; // the site's settings row (tblFoodBank)
-    QString m_lockHolder; // who holds the record's edit lock, as lockForEdit found
     bool m_referenceEnabled = true;
     int m_listsVersion = 0;
     Focus m_focus;

@@ -219,20 +219,20 @@ bool DonorLogic::Pop_frmForm(const OpenRequest &request)
         bool numeric = false;
         const qint64 id = key.trimmed().toLongLong(&numeric);
         QUIV_ASSERT(numeric, return false);
-        if (!common::lockForEdit(m_s.common, kTable, id, m_lockHolder))
+        // Deleted since the list was read: nothing to show or save.
+        const auto row = readUnderLock(
+            {kTable, QString::number(id)},
+            [&] {
+                Recordset read = queries::donor(conn(), id);
+                if (read.eof())
+                    rstDonor = Recordset();
+                return read;
+            },
+            QStringLiteral("Donor not on file!"));
+        if (!row)
             return false;
-        const Recordset row = queries::donor(conn(), id);
-        if (row.eof()) {
-            // Deleted since the list was read: nothing to show or save.
-            m_s.common.dataServer().RecordLockRemove(kTable, m_s.common.userName,
-                                                     QString::number(id));
-            rstDonor = Recordset();
-            setPointer(false);
-            dlg().inform(QStringLiteral("Donor not on file!"), {}, Dialogs::Icon::Warning);
-            return false;
-        }
         DonorSQL = QStringLiteral("Select * from tblDonor Where DonorID = ") + sql::number(id);
-        rstDonor = row;
+        rstDonor = *row;
         PassSelected = Variant(id);
         editMode = EditMode::Update;
     }

@@ -243,13 +243,8 @@ bool ProductLogic::Pop_frmForm()
         return true;
     }
     if (!key.isEmpty()) {
-        QString holder = m_s.common.userName;
-        if (!data().RecordLockAdd(kTable, holder, key).toBool()) {
-            m_s.common.setPointer(false);
-            dlg().inform(QStringLiteral("Record locked by ") + holder + QLatin1Char('.'), {},
-                         Dialogs::Icon::None);
+        if (!openUnderLock({kTable, key}))
             return false;
-        }
         bool ok = false;
         const long id = key.toLong(&ok);
         m_product = PQ::product(data(), ok ? id : 0);

@@ -82,24 +82,12 @@ bool LimitLogic::Pop_frmForm(const OpenRequest &request)
     const QVariantMap row = request.pass.value(QStringLiteral("PassSelectedRow")).toMap();
     const qint64 id = keyOf(row, "LimitID");
     if (id != 0) {
-        QString holder = m_s.common.userName;
-        const QString p = QString::number(keyOf(row, "ProductID"));
-        const QString c = QString::number(keyOf(row, "ProductCatID"));
-        if (!m_s.common.dataServer()
-                 .RecordLockAdd(kTable, holder, QString::number(id), p, c)
-                 .toBool()) {
-            m_s.common.setPointer(false);
-            dlg().inform(QStringLiteral("Record locked by ") + holder + QStringLiteral("."), {},
-                         Dialogs::Icon::None);
+        if (!openUnderLock({kTable, QString::number(id), QString::number(keyOf(row, "ProductID")),
+                            QString::number(keyOf(row, "ProductCatID"))},
+                           [&] { return readHeader(id); },
+                           QStringLiteral("This limit is no longer on file.")))
             return false;
-        }
         m_locked = true;
-        if (!readHeader(id)) {
-            releaseLock();
-            dlg().inform(QStringLiteral("This limit is no longer on file."), {},
-                         Dialogs::Icon::Warning);
-            return false;
-        }
         editMode = common::EditMode::Update;
     }
     LoadLimit();

@@ -137,22 +137,17 @@ bool GrantLogic::Pop_frmForm(const OpenRequest &request)
     const long id = long(key.toLongLong(&numeric));
     if (!numeric)
         return false;
-    QString holder = m_s.common.userName;
-    if (!m_s.common.dataServer().RecordLockAdd(kTable, holder, QString::number(id)).toBool()) {
-        m_s.common.setPointer(false);
-        dlg().inform(QStringLiteral("Record locked by ") + holder + QStringLiteral("."), {},
-                     Icon::None);
+    const auto row = readUnderLock(
+        {kTable, QString::number(id)},
+        [&] {
+            return m_s.common.dataServer().connection().query(
+                QStringLiteral("SELECT * FROM tblGrant WHERE GrantID = $1"), {qint64(id)});
+        },
+        QStringLiteral("Grant not on file!"));
+    if (!row)
         return false;
-    }
-    const Recordset row = m_s.common.dataServer().connection().query(
-        QStringLiteral("SELECT * FROM tblGrant WHERE GrantID = $1"), {qint64(id)});
-    if (row.eof()) {
-        m_s.common.dataServer().RecordLockRemove(kTable, m_s.common.userName, QString::number(id));
-        dlg().inform(QStringLiteral("Grant not on file!"), {}, Icon::Warning);
-        return false;
-    }
     m_grantID = id;
-    m_grant = row;
+    m_grant = *row;
     editMode = common::EditMode::Update;
     LoadGrant();
     return true;

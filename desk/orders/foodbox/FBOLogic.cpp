@@ -142,18 +142,14 @@ bool FBOLogic::Pop_frmForm()
     }
     if (!blank(m_h.PassSelected)) {
         const long key = m_h.PassSelected.isNumeric() ? long(m_h.PassSelected.toLong()) : 0;
-        QString holder;
-        if (!common::lockForEdit(m_s.common, kTable, key, holder))
+        const auto read = [&] {
+            m_record = Q::order(conn(), key);
+            return !m_record.eof();
+        };
+        if (!openUnderLock({kTable, QString::number(key)}, read,
+                           QStringLiteral("This Food Box Order is no longer on file!")))
             return false;
         m_lockedID = key;
-        m_record = Q::order(conn(), key);
-        if (m_record.eof()) {
-            releaseLock(key);
-            m_s.common.setPointer(false);
-            m_s.common.dlg().inform(QStringLiteral("This Food Box Order is no longer on file!"), {},
-                                    Dialogs::Icon::Warning);
-            return false;
-        }
         m_fboID = key;
         editMode = common::EditMode::Update;
     }

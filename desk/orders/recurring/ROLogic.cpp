@@ -104,8 +104,7 @@ bool ROLogic::Pop_frmForm()
         return true;
     }
     const long key = m_h.PassSelected.isNumeric() ? long(m_h.PassSelected.toLong()) : 0;
-    QString holder;
-    if (!common::lockForEdit(m_s.common, kTable, key, holder))
+    if (!openUnderLock({kTable, QString::number(key)}))
         return false;
     m_lockedID = key;
     m_record = Q::batch(conn(), key);

@@ -319,22 +319,13 @@ bool LogDetLogic::open()
     if (haveHeader) {
         const long product = longOf(PassSelectedProductID);
         const long category = longOf(PassSelectedProductCatID);
-        QString holder = user();
-        const QString key = lockKeyOf(product, category);
-        if (!data().RecordLockAdd(kTable, holder, key).toBool()) {
-            m_s.common.setPointer(false);
-            dlg().inform(QStringLiteral("Record locked by ") + holder + QLatin1Char('.'), {},
-                         Icon::None);
+        const auto line = readUnderLock(
+            {kTable, lockKeyOf(product, category)},
+            [&] { return Q::line(data().connection(), longOf(PassSelected), product, category); },
+            QStringLiteral("This receipt line is no longer on file!"));
+        if (!line)
             return false;
-        }
-        m_line = Q::line(data().connection(), longOf(PassSelected), product, category);
-        if (m_line.eof()) {
-            data().RecordLockRemove(kTable, user(), key);
-            m_s.common.setPointer(false);
-            dlg().inform(QStringLiteral("This receipt line is no longer on file!"), {},
-                         Icon::Warning);
-            return false;
-        }
+        m_line = *line;
     }
     editMode = EditMode::Update;
     Load_frmLogDet();

@@ -130,14 +130,8 @@ bool TransferLogic::Pop_frmForm(const Variant &selected)
         return true;
     }
     if (!PassSelected.isEmpty() && !PassSelected.isNull()) {
-        const QString key = PassSelected.toString().trimmed();
-        QString holder = m_s.common.userName;
-        if (!data().RecordLockAdd(kTable, holder, key).toBool()) {
-            m_s.common.setPointer(false);
-            dialogs().inform(QStringLiteral("Record locked by ") + holder + QLatin1Char('.'), {},
-                             Icon::None);
+        if (!openUnderLock({kTable, PassSelected.toString().trimmed()}))
             return false;
-        }
         readRecord(asLong(PassSelected));
         editMode = EditMode::Update;
     }

@@ -97,6 +97,27 @@ protected:
     qint64 category = 0, agency = 0;
 };
 
+// A limit deleted on another workstation since the list showed it is not opened, and the lock
+// its opening took is given back.
+TEST_F(Limits, ALimitNoLongerOnFileLeavesNoLock)
+{
+    const qint64 gone = insert(QStringLiteral("INSERT INTO tblLimit (LimitType, ProductID, "
+                                              "ProductCatID) VALUES ('Order', 0, $1) "
+                                              "RETURNING LimitID"),
+                               {category});
+    db.data_db().execute(QStringLiteral("DELETE FROM tblLimit"));
+    auto f = limitForm();
+    OpenRequest r;
+    r.pass.insert(QStringLiteral("PassSelectedRow"),
+                  QVariantMap{{QStringLiteral("LimitID"), gone},
+                              {QStringLiteral("ProductID"), 0},
+                              {QStringLiteral("ProductCatID"), category}});
+    dialogs.clear();
+    EXPECT_FALSE(f->Pop_frmForm(r));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This limit is no longer on file.")});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
+}
+
 TEST_F(Limits, ACategoryLimitGetsOneAmountPerSizeCodeOnce)
 {
     auto f = limitForm();

@@ -104,6 +104,29 @@ protected:
     qint64 agency = 0, order = 0, line = 0, misc = 0, grant = 0;
 };
 
+// A grant opens under its lock: one another workstation holds refuses with the holder's name,
+// one deleted since the list was read is not on file and leaves no lock behind.
+TEST_F(GrantDesk, AGrantOpensUnderItsLockAndOnlyWhileOnFile)
+{
+    lockElsewhere(QStringLiteral("tblGrant"), grant, QStringLiteral("bob"), false);
+    GrantLogic form(grantServices());
+    OpenRequest request;
+    request.selected = Variant(grant);
+    EXPECT_FALSE(form.Pop_frmForm(request));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Record locked by bob.")});
+    EXPECT_EQ(form.grantID(), 0);
+
+    elsewhere.clear();
+    db.data_db().execute(QStringLiteral("DELETE FROM tblRecordLocks"));
+    db.data_db().execute(
+        QStringLiteral("DELETE FROM tblGrantXProdCat; DELETE FROM tblGrantXAgency; "
+                       "DELETE FROM tblGrant"));
+    dialogs.clear();
+    EXPECT_FALSE(form.Pop_frmForm(request));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Grant not on file!")});
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblRecordLocks")).toLong(), 0);
+}
+
 TEST_F(GrantDesk, ManualApplicationChecksBeforeItWrites)
 {
     OrderGrantLogic form(services());
