@@ -199,13 +199,8 @@ bool PlacementLogic::Pop_frmForm(const Opening &opening)
             PassSelectedLog = m_placement.Fields(QStringLiteral("LogID"));
             PassSelectedProductID = m_placement.Fields(QStringLiteral("ProductID"));
             PassSelectedProductCatID = m_placement.Fields(QStringLiteral("ProductCatID"));
-            QString holder = m_s.common.userName;
-            if (!data().RecordLockAdd(QStringLiteral("tblLogDetDet"), holder, lockKey()).toBool()) {
-                m_s.common.setPointer(false);
-                dialogs().inform(QStringLiteral("Record locked by ") + holder + QLatin1Char('.'),
-                                 {}, Icon::None);
+            if (!openUnderLock({QStringLiteral("tblLogDetDet"), lockKey()}))
                 return false;
-            }
             m_locked = true;
         }
         if (!readLine()) {
