@@ -242,6 +242,19 @@ TEST_F(AgencyForm, ParentIsDisabledForAnAgencyWithProgramsAndLocksFollowTheAgenc
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Record locked by ann.")));
 }
 
+// An agency deleted on another workstation since the list showed it is not opened, and its lock
+// is given back.
+TEST_F(AgencyForm, AnAgencyNoLongerOnFileIsNotOpenedAndLeavesNoLock)
+{
+    const qint64 gone = agency(QStringLiteral("G1"), QStringLiteral("Gone"));
+    db.data_db().execute(QStringLiteral("DELETE FROM tblAgency WHERE AgencyID = $1"), {gone});
+    auto f = form();
+    dialogs.clear();
+    EXPECT_FALSE(f->Pop_frmForm(request(Variant(gone))));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Agency not on file!")});
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblRecordLocks")).toLong(), 0);
+}
+
 TEST_F(AgencyForm, EveryBoxIsResetBetweenAgencies)
 {
     const qint64 full = agency(
