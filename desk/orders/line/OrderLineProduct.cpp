@@ -5,7 +5,6 @@
 
 namespace quiv::desk::orders::line {
 
-
 void showProduct(OrderLineDraft::Boxes &box, const Recordset &product, long productID,
                  bool scannedCase, bool creditMemo)
 {
