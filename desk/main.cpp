@@ -79,6 +79,8 @@ void showMainWindow(common::ClientContext &client)
                                          QStringLiteral("HelpCommand"));
     s.programDir = paths::programDir();
     s.versionText = QStringLiteral("Ver ") + programVersion();
+    s.forms = &client.forms();
+    s.menu = &client.menu();
 
     auto *main = new frmMain(std::move(s));
     main->setAttribute(Qt::WA_DeleteOnClose);
@@ -86,7 +88,8 @@ void showMainWindow(common::ClientContext &client)
     client.claimMainWindow(main);
     // The shared context menu; its fixed items run the standard commands.
     auto *context = new ContextMenu(
-        main, [main](const QString &key) { main->Menu_Action(key); }, &contextServicesFromGlobals);
+        main, [main](const QString &key) { main->Menu_Action(key); },
+        [&client] { return contextServicesFromGlobals(client); });
     main->contextMenu = [context](const QString &c) { context->LetsPopUpMenu(c); };
     main->contextCommand = [context](const QString &key) { context->runEditFind(key); };
     main->contextCommandAvailable = [context](const QString &key) {

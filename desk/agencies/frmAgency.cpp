@@ -53,7 +53,7 @@ namespace {
 AgencyLogic::Services programServices(common::ClientContext &context)
 {
     auto s = lists::recordServices<AgencyLogic::Services>(context, QStringLiteral("Agency"));
-    s.openModal = lists::openModalForm;
+    s.openModal = common::modalOpener(context);
     return s;
 }
 
@@ -72,13 +72,12 @@ using common::inputMaskOf;
 
 // The shared pick list, shown modally. Its choice comes back through the list's write-back
 // into AgencyLogic::pickListWrite.
-void showPickList(const QString &name, const QString &statement)
+void showPickList(FormRegistry &forms, const QString &name, const QString &statement)
 {
     OpenRequest request;
     request.pass.insert(QStringLiteral("PassName"), name);
     request.pass.insert(QStringLiteral("PassSQL0"), statement);
-    std::unique_ptr<QWidget> list(
-        FormRegistry::instance().create(QStringLiteral("frmInquiry"), request));
+    std::unique_ptr<QWidget> list(forms.create(QStringLiteral("frmInquiry"), request));
     if (auto *dialog = qobject_cast<QDialog *>(list.get()))
         dialog->exec();
 }
@@ -86,7 +85,10 @@ void showPickList(const QString &name, const QString &statement)
 AgencyLogic::Services withWindows(AgencyLogic::Services s)
 {
     if (!s.pickList)
-        s.pickList = showPickList;
+        s.pickList = [forms = s.common.forms](const QString &name, const QString &statement) {
+            if (forms)
+                showPickList(*forms, name, statement);
+        };
     if (!s.popUpMenu)
         s.popUpMenu = [program = s.common](const QString &menu, long agencyID, long detailID) {
             // The menu's agency commands act on the agency the form shows, not on a record

@@ -119,11 +119,13 @@ private:
 
     AgencyLogic m_logic;
     // Takes the shared pick list's choice while the form is open.
-    lists::PickTarget m_pick{QStringLiteral("frmAgency"), [this](const lists::PickWrite &w) {
+    lists::PickTarget m_pick{QStringLiteral("frmAgency"),
+                             [this](const lists::PickWrite &w) {
                                  return pickListWrite(w.control, w.index,
                                                       w.property == lists::PickWrite::Property::Tag,
                                                       w.value);
-                             }};
+                             },
+                             m_logic.entryServices().pickTargets};
     QWidget *m_hidden = nullptr; // holds the controls of the tabs that are not built here
     QLabel *m_statGroupLabel = nullptr;
     tabs::AgencyGrantsTab *m_grants = nullptr;

@@ -95,11 +95,11 @@ QStringList cardsOf(PgConnection &c, long agencyID)
 const QString kNoCard = QStringLiteral("Could not find a match on Card Number or the Agency has "
                                        "no Card Numbers assigned!");
 
-void Show_AgencySignIn(long agencyID)
+void Show_AgencySignIn(const common::Services &c, long agencyID)
 {
-    FormRegistry &forms = FormRegistry::instance();
-    if (!forms.has(QStringLiteral("frmAgencySignIn")))
+    if (!c.forms || !c.forms->has(QStringLiteral("frmAgencySignIn")))
         return;
+    FormRegistry &forms = *c.forms;
     OpenRequest r;
     r.selected = Variant(qint64(agencyID));
     forms.openModal(QStringLiteral("frmAgencySignIn"), r);
@@ -297,7 +297,7 @@ void Check_AgencySignIn(const BatchServices &s, long agencyID, const QString &ca
     }
     if (!inserted)
         c.dlg().inform(QStringLiteral("Agency already signed in!"), {}, Icon::None);
-    Show_AgencySignIn(agencyID);
+    Show_AgencySignIn(c, agencyID);
 }
 
 // ---- Transaction period

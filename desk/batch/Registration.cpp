@@ -21,7 +21,7 @@ namespace {
 void addRun(common::ClientContext &context, const QString &routine,
             bool (*run)(const BatchServices &, lists::frmSearch &))
 {
-    lists::BatchActions::instance().add(routine, [&context, run](QWidget *w) {
+    context.batchActions().add(routine, [&context, run](QWidget *w) {
         auto *list = qobject_cast<lists::frmSearch *>(w);
         return list && run(batchServices(context), *list);
     });
@@ -45,7 +45,7 @@ void fillMembershipFee(common::ClientContext &context, ContextServices &c)
 
 void registerBatchActions(common::ClientContext &context)
 {
-    MenuCommands &menu = MenuCommands::instance();
+    MenuCommands &menu = context.menu();
     menu.add(QStringLiteral("mnuActionsConfirmReceipts"),
              [&context] { List_ConfirmReceipts(batchServices(context)); });
     menu.add(QStringLiteral("mnuActionsOPConfirm"),

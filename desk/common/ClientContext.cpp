@@ -9,6 +9,10 @@ Services ClientContext::services()
     Services s = m_current ? m_current(*this) : Services{};
     s.windows = &m_windows;
     s.mainWindow = m_mainWindow;
+    s.forms = &m_forms;
+    s.menu = &m_menu;
+    s.batchActions = &m_batch;
+    s.pickTargets = &m_picks;
     return s;
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "desk/common/BatchActions.h"
+#include "desk/common/CodeWatch.h"
 #include "desk/common/KeptWindows.h"
+#include "desk/common/PickTargets.h"
 #include "desk/common/Services.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/MenuCommands.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -18,12 +23,13 @@ namespace quiv::desk::common {
 // services() gives the servers, the signed-in user, the warehouse, the report component and the
 // main window's hooks as they stand when asked: a window made before the sign-in, or one kept for
 // the whole run, works for the user and the warehouse of the moment. The windows kept one of a
-// kind (the list windows) and the main window are the context's own.
+// kind (the list windows), the forms opened by name, the menu keys' commands and the main window
+// are the context's own.
 //
 //     void registerDonorList(common::ClientContext &context)
 //     {
-//         MenuCommands::instance().add(QStringLiteral("mnuMaintDonor"),
-//                                      [&context] { ShowDonorList(lists::searchServices(context)); });
+//         context.menu().add(QStringLiteral("mnuMaintDonor"),
+//                            [&context] { ShowDonorList(lists::searchServices(context)); });
 //     }
 class ClientContext
 {
@@ -38,6 +44,16 @@ public:
 
     Services services();
     KeptWindows &keptWindows() { return m_windows; }
+    // The forms the registrations add and the windows open by name.
+    FormRegistry &forms() { return m_forms; }
+    // The menu keys' commands the registrations add and the main window and menu tree run.
+    MenuCommands &menu() { return m_menu; }
+    // The watch over the setup codes that the windows made with this context follow.
+    CodeWatch &codeWatch() { return m_codes; }
+    // The lists' batch routines the registrations add and the list buttons start.
+    BatchActions &batchActions() { return m_batch; }
+    // The entry forms open now that take a pick list's choice.
+    PickTargets &pickTargets() { return m_picks; }
 
     // The program's main window while one is open: the first one made claims it, and it is
     // given up when that window is destroyed.
@@ -50,7 +66,22 @@ public:
 private:
     Current m_current;
     KeptWindows m_windows;
+    FormRegistry m_forms;
+    MenuCommands m_menu;
+    CodeWatch m_codes;
+    BatchActions m_batch;
+    PickTargets m_picks;
     QPointer<QMainWindow> m_mainWindow;
 };
+
+// Opens a window of the context by name modally, as a master record's logic opens the schedule
+// or the user-defined editor; the call returns when the window has closed.
+inline std::function<bool(const QString &name, const OpenRequest &request)>
+modalOpener(ClientContext &context)
+{
+    return [&context](const QString &name, const OpenRequest &request) {
+        return context.forms().openModal(name, request);
+    };
+}
 
 } // namespace quiv::desk::common

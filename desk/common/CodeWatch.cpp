@@ -21,11 +21,7 @@ QString stampStatement()
 
 } // namespace
 
-CodeWatch &CodeWatch::instance()
-{
-    static CodeWatch watch;
-    return watch;
-}
+CodeWatch::~CodeWatch() { QObject::disconnect(m_activation); }
 
 const QStringList &CodeWatch::tables()
 {
@@ -96,14 +92,13 @@ bool CodeWatch::look()
 
 void CodeWatch::lookOnActivation()
 {
-    if (m_activationHooked || !qGuiApp)
+    if (m_activation || !qGuiApp)
         return;
-    m_activationHooked = true;
-    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, qGuiApp,
-                     [](Qt::ApplicationState state) {
-                         if (state == Qt::ApplicationActive)
-                             CodeWatch::instance().look();
-                     });
+    m_activation = QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, qGuiApp,
+                                    [this](Qt::ApplicationState state) {
+                                        if (state == Qt::ApplicationActive)
+                                            look();
+                                    });
 }
 
 } // namespace quiv::desk::common

@@ -3,6 +3,7 @@
 #include "desk/common/RecordChanges.h"
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -28,7 +29,10 @@ namespace quiv::desk::common {
 class CodeWatch
 {
 public:
-    static CodeWatch &instance();
+    CodeWatch() = default;
+    ~CodeWatch();
+    CodeWatch(const CodeWatch &) = delete;
+    CodeWatch &operator=(const CodeWatch &) = delete;
 
     // The tables followed, as the statements name them.
     static const QStringList &tables();
@@ -51,13 +55,11 @@ public:
     void lookOnActivation();
 
 private:
-    CodeWatch() = default;
-
     Connection m_connection;
     QHash<QString, QString> m_stamps;
     quint64 m_generation = 0;
     bool m_looking = false;
-    bool m_activationHooked = false;
+    QMetaObject::Connection m_activation;
 };
 
 } // namespace quiv::desk::common

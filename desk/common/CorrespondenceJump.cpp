@@ -19,7 +19,8 @@ void Set_TransJumpTool(QComboBox &tool, bool onFollowUpEntry)
     tool.setMinimumWidth(tool.fontMetrics().averageCharWidth() * 16);
 }
 
-void Open_TransEntry(QWidget *from, const QString &transType, long personKey, const QDateTime &date)
+void Open_TransEntry(FormRegistry &forms, QWidget *from, const QString &transType, long personKey,
+                     const QDateTime &date)
 {
     if (from)
         from->close();
@@ -30,7 +31,7 @@ void Open_TransEntry(QWidget *from, const QString &transType, long personKey, co
     request.pass.insert(QStringLiteral("PassPeople"), qint64(personKey));
     request.pass.insert(QStringLiteral("PassDate"), date);
     request.pass.insert(QStringLiteral("PassTrans"), qint64(0));
-    if (QWidget *w = FormRegistry::instance().open(QStringLiteral("frmFollowUpEntry"), request)) {
+    if (QWidget *w = forms.open(QStringLiteral("frmFollowUpEntry"), request)) {
         w->raise();
         w->activateWindow();
     }

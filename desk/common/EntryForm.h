@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/EntryWindow.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/CodeWatch.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/GridFwd.h"
@@ -262,9 +263,9 @@ void retireWindow(QWidget *form);
 // page holds.
 void moveOntoPage(QWidget *box, QWidget *page);
 
-// One window of a form for the whole run, registered under the form's names: made at the first
-// opening (and again once it is gone), asked to open each request, handed out only when it
-// agreed.
+// One window of a form for the whole run, registered under the form's names in the context's
+// forms: made at the first opening (and again once it is gone), asked to open each request,
+// handed out only when it agreed.
 template<typename Form>
 class SingleWindow
 {
@@ -272,11 +273,11 @@ public:
     using Make = std::function<Form *()>;
     using Open = std::function<bool(Form &, const OpenRequest &)>;
 
-    SingleWindow(std::initializer_list<QString> names, Make make, Open open)
-        : m_make(std::move(make)), m_open(std::move(open))
+    SingleWindow(ClientContext &context, std::initializer_list<QString> names, Make make, Open open)
+        : m_make(std::move(make)), m_open(std::move(open)), m_watch(&context.codeWatch())
     {
         for (const QString &name : names)
-            FormRegistry::instance().add(name, [this](const OpenRequest &request) -> QWidget * {
+            context.forms().add(name, [this](const OpenRequest &request) -> QWidget * {
                 Form *form = instance();
                 ++m_opening;
                 const bool shown = m_open(*form, request);
@@ -292,7 +293,7 @@ public:
     // nothing then, its record was given back when it was closed.
     Form *instance()
     {
-        CodeWatch &codes = CodeWatch::instance();
+        CodeWatch &codes = *m_watch;
         codes.look();
         if (m_form && m_codes != codes.generation() && isPutAway(m_form) && m_opening == 0) {
             retireWindow(m_form);
@@ -310,13 +311,14 @@ public:
 private:
     Make m_make;
     Open m_open;
+    CodeWatch *m_watch;
     QPointer<Form> m_form;
     quint64 m_codes = 0;
     int m_opening = 0;
 };
 
-// A new window of a form at each opening, registered under the form's names; a window that
-// refused to open is deleted.
+// A new window of a form at each opening, registered under the form's names in the context's
+// forms; a window that refused to open is deleted.
 template<typename Form>
 class EachOpening
 {
@@ -324,17 +326,16 @@ public:
     using Make = std::function<Form *(const OpenRequest &)>;
     using Open = std::function<bool(Form &, const OpenRequest &)>;
 
-    EachOpening(std::initializer_list<QString> names, Make make, Open open)
+    EachOpening(ClientContext &context, std::initializer_list<QString> names, Make make, Open open)
     {
         for (const QString &name : names)
-            FormRegistry::instance().add(name,
-                                         [make, open](const OpenRequest &request) -> QWidget * {
-                                             Form *form = make(request);
-                                             if (open(*form, request))
-                                                 return form;
-                                             delete form;
-                                             return nullptr;
-                                         });
+            context.forms().add(name, [make, open](const OpenRequest &request) -> QWidget * {
+                Form *form = make(request);
+                if (open(*form, request))
+                    return form;
+                delete form;
+                return nullptr;
+            });
     }
 };
 

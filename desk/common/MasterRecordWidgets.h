@@ -80,6 +80,7 @@ void registerRecordForm(ClientContext &context, const QString &name,
                         bool (Form::*open)(const OpenRequest &))
 {
     static const SingleWindow<Form> registration{
+        context,
         {name},
         [&context] {
             auto *form = new Form(context);

@@ -42,10 +42,10 @@ protected:
 // The one window of `Form` for the program run, registered under `name`: made by `make` at its
 // first opening and opened by the form's Pop_frmForm(request). Called once a form, at start-up.
 template<class Form, class Make>
-void registerSelectedWindow(const QString &name, Make make)
+void registerSelectedWindow(ClientContext &context, const QString &name, Make make)
 {
     static const SingleWindow<Form> registration{
-        {name}, std::move(make), [](Form &form, const OpenRequest &request) {
+        context, {name}, std::move(make), [](Form &form, const OpenRequest &request) {
             return form.Pop_frmForm(request);
         }};
 }

@@ -25,6 +25,20 @@ KeptWindows &Services::keptWindows() const
     return *windows;
 }
 
+FormRegistry &Services::registry() const
+{
+    if (!forms)
+        throw std::logic_error("services made without a form registry");
+    return *forms;
+}
+
+MenuCommands &Services::commands() const
+{
+    if (!menu)
+        throw std::logic_error("services made without menu commands");
+    return *menu;
+}
+
 clsDataServer &Services::dataServer() const
 {
     if (!data)

@@ -18,10 +18,17 @@ class ReportComponent;
 }
 } // namespace quiv
 
+namespace quiv::desk {
+class FormRegistry;
+class MenuCommands;
+} // namespace quiv::desk
+
 namespace quiv::desk::common {
 
+class BatchActions;
 class Desktop;
 class KeptWindows;
+class PickTargets;
 
 // What the shared client routines need of the program: the servers, the signed-in user and a
 // few hooks into the main window. The running client's come from its ClientContext
@@ -106,6 +113,16 @@ struct Services
     void choose(long id, long detailID) const;
     void choose(long id, long detailID, const QString &code) const;
     bool isClosing() const { return closing && *closing; }
+    // The forms opened by name, the menu keys' commands, the lists' batch routines and the entry
+    // forms that take a pick list's choice: the context's for services it made, a test's own for
+    // services it filled (nullptr: none). registry() and commands() throw std::logic_error on
+    // services made without them, a fault of their maker.
+    FormRegistry *forms = nullptr;
+    MenuCommands *menu = nullptr;
+    BatchActions *batchActions = nullptr;
+    PickTargets *pickTargets = nullptr;
+    FormRegistry &registry() const;
+    MenuCommands &commands() const;
 };
 
 // gReport: the program-wide report component, made when the main window loads.

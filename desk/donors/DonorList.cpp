@@ -6,6 +6,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/donors/Registration.h"
 #include "desk/lists/InteropListLogic.h"
@@ -237,10 +238,9 @@ lists::frmSearch *ShowDonorList(const lists::SearchServices &services, const QSt
 
 void registerDonorList(common::ClientContext &context)
 {
-    FormRegistry::instance().add(
-        QLatin1String(window::kDonorList),
-        [&context](const OpenRequest &r) { return openFromRegistry(context, r); });
-    MenuCommands &commands = MenuCommands::instance();
+    context.forms().add(QLatin1String(window::kDonorList),
+                        [&context](const OpenRequest &r) { return openFromRegistry(context, r); });
+    MenuCommands &commands = context.menu();
     commands.add(QStringLiteral("mnuMaintDonor"), [&context] { showList(context); });
     commands.add(QStringLiteral("mnuActionsDonation"), [&context] { showList(context); });
 }

@@ -45,7 +45,7 @@ namespace {
 DonorLogic::Services programServices(common::ClientContext &context)
 {
     auto s = lists::recordServices<DonorLogic::Services>(context, QStringLiteral("Donor"));
-    s.showModal = lists::openModalForm;
+    s.showModal = common::modalOpener(context);
     s.popUpMenu = [program = s.common](const QString &menu, long donorID, long detailID,
                                        const QString &code) {
         // The main window's context commands act on these.
@@ -66,8 +66,9 @@ using common::inputMaskOf;
 DonorLogic::Services withPickList(DonorLogic::Services s)
 {
     if (!s.pickList)
-        s.pickList = [](const QString &name, const QString &statement) {
-            lists::ShowPickList(name, statement);
+        s.pickList = [base = s.common](const QString &name, const QString &statement) {
+            if (base.forms)
+                lists::ShowPickList(base, name, statement);
         };
     return s;
 }

@@ -84,9 +84,10 @@ private:
 
     DonorLogic m_logic;
     // Takes the shared pick list's choice while the form is open.
-    lists::PickTarget m_pick{QStringLiteral("frmDonor"), [this](const lists::PickWrite &w) {
-                                 return pickListWrite(w.control, w.index, w.value);
-                             }};
+    lists::PickTarget m_pick{
+        QStringLiteral("frmDonor"),
+        [this](const lists::PickWrite &w) { return pickListWrite(w.control, w.index, w.value); },
+        m_logic.entryServices().pickTargets};
     QPointer<QWidget> m_pendingFocus; // the box that takes the focus when the window shows
     bool m_loaded = false;
 };

@@ -20,10 +20,10 @@ namespace {
 const char *const kFollowUpEntry = "frmFollowUpEntry";
 const char *const kCorrespondenceEntry = "frmCorrespondenceEntry";
 
-void hostList(frmSearch *w)
+void hostList(common::ClientContext &context, frmSearch *w)
 {
     if (w)
-        FormRegistry::instance().host(w);
+        context.forms().host(w);
 }
 
 void fill(common::ClientContext &context, ContextServices &s)
@@ -48,16 +48,16 @@ void fill(common::ClientContext &context, ContextServices &s)
     };
     s.showAudits = [&context](const QString &key, long recordID) {
         const SearchServices list = searchServices(context);
-        hostList(Show_Audits(list, key, recordID,
-                             {list.selection ? *list.selection : 0,
-                              list.selectionDetail ? *list.selectionDetail : 0,
-                              list.selectionCode ? *list.selectionCode : QString()}));
+        hostList(context, Show_Audits(list, key, recordID,
+                                      {list.selection ? *list.selection : 0,
+                                       list.selectionDetail ? *list.selectionDetail : 0,
+                                       list.selectionCode ? *list.selectionCode : QString()}));
     };
     s.showCorrespondence = [&context](const QString &key, long partyID) {
-        hostList(Show_Correspondence(searchServices(context), key, partyID));
+        hostList(context, Show_Correspondence(searchServices(context), key, partyID));
     };
     s.showCompletedReminders = [&context] { Show_CompletedReminders(searchServices(context)); };
-    if (FormRegistry::instance().has(QLatin1String(kCorrespondenceEntry))) {
+    if (context.forms().has(QLatin1String(kCorrespondenceEntry))) {
         s.newCorrespondenceEntry = [&context](long partyID, const QString &transDesc,
                                               const QString &partyKind) {
             Show_CorrespondenceEntry(searchServices(context), partyID,
@@ -65,7 +65,7 @@ void fill(common::ClientContext &context, ContextServices &s)
                                      partyKind);
         };
     }
-    if (FormRegistry::instance().has(QLatin1String(kFollowUpEntry))) {
+    if (context.forms().has(QLatin1String(kFollowUpEntry))) {
         // A new reminder of a donor or an agency; nothing for party 0 or a party not on file.
         s.showNewReminder = [&context](const QString &key, long partyID) {
             Show_NewReminder(searchServices(context), key, partyID);

@@ -50,29 +50,31 @@ OpenRequest request(const QString &name, const QString &sql, QWidget *parent)
 
 } // namespace
 
-long ShowPickList(const QString &name, const QString &sql, const QString &lookup, QWidget *parent)
+long ShowPickList(const common::Services &services, const QString &name, const QString &sql,
+                  const QString &lookup, QWidget *parent)
 {
     OpenRequest r = request(name, sql, parent);
     r.pass.insert(QStringLiteral("PassLookup"), lookup);
-    std::unique_ptr<QWidget> w(FormRegistry::instance().create(QStringLiteral("frmInquiry"), r));
+    std::unique_ptr<QWidget> w(services.registry().create(QStringLiteral("frmInquiry"), r));
     static_cast<QDialog *>(w.get())->exec();
     return PickListLogic::shared().services().selected();
 }
 
-long ShowInteropPickList(const QString &name, const QString &sql, QWidget *parent)
+long ShowInteropPickList(const common::Services &services, const QString &name, const QString &sql,
+                         QWidget *parent)
 {
     std::unique_ptr<QWidget> w(
-        FormRegistry::instance().create(QStringLiteral("frmInquiry2"), request(name, sql, parent)));
+        services.registry().create(QStringLiteral("frmInquiry2"), request(name, sql, parent)));
     static_cast<QDialog *>(w.get())->exec();
     return PickListLogic::sharedInterop().services().selected();
 }
 
-long ShowAvailableProducts(long agencyID, const QString &sql, const QString &lookup,
-                           QWidget *parent)
+long ShowAvailableProducts(const common::Services &services, long agencyID, const QString &sql,
+                           const QString &lookup, QWidget *parent)
 {
     OpenRequest r = request(QStringLiteral("Available Products"), sql, parent);
     r.pass.insert(QStringLiteral("PassLookup"), lookup);
-    std::unique_ptr<QWidget> w(FormRegistry::instance().create(QStringLiteral("frmInquiry"), r));
+    std::unique_ptr<QWidget> w(services.registry().create(QStringLiteral("frmInquiry"), r));
     auto *dialog = qobject_cast<QDialog *>(w.get());
     if (!dialog)
         return 0;
@@ -92,7 +94,7 @@ long ShowAvailableProducts(long agencyID, const QString &sql, const QString &loo
 
 void registerPickLists(common::ClientContext &context)
 {
-    FormRegistry &forms = FormRegistry::instance();
+    FormRegistry &forms = context.forms();
     forms.add(QStringLiteral("frmInquiry"),
               [&context](const OpenRequest &r) { return openInquiry(context, r); });
     forms.add(QStringLiteral("frmInquiry2"),

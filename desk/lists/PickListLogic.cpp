@@ -101,42 +101,6 @@ SearchServices finderServices(const PickListServices &s)
 
 } // namespace
 
-PickTargets &PickTargets::instance()
-{
-    static PickTargets targets;
-    return targets;
-}
-
-void PickTargets::set(const QString &form, Writer writer)
-{
-    m_writers.insert(form, std::move(writer));
-}
-
-void PickTargets::remove(const QString &form) { m_writers.remove(form); }
-
-bool PickTargets::has(const QString &form) const { return m_writers.contains(form); }
-
-bool PickTargets::write(const PickWrite &write) const
-{
-    const auto it = m_writers.constFind(write.form);
-    if (it == m_writers.cend() || !*it)
-        return false;
-    try {
-        return (*it)(write);
-    } catch (...) {
-        // A value the target refuses is skipped; the choice still ends.
-        return false;
-    }
-}
-
-PickTarget::PickTarget(QString form, PickTargets::Writer writer, PickTargets *targets)
-    : m_form(std::move(form)), m_targets(targets ? targets : &PickTargets::instance())
-{
-    m_targets->set(m_form, std::move(writer));
-}
-
-PickTarget::~PickTarget() { m_targets->remove(m_form); }
-
 QList<WriteBackRule> writeBackRules(const QString &list, bool interop)
 {
     QList<WriteBackRule> rules;
@@ -167,11 +131,6 @@ long &PickListServices::selectedLog() const
     if (long *chosen = selectedLogID ? selectedLogID : selectionLog)
         return *chosen;
     return unchosenLog;
-}
-
-PickTargets &PickListServices::writeTargets() const
-{
-    return targets ? *targets : PickTargets::instance();
 }
 
 PickListServices pickListServices(common::ClientContext &context)
@@ -305,8 +264,9 @@ void PickListLogic::choose(const SearchRows &rows, int row)
         if (rows.columnOf(r.column) < 0)
             continue;
         const Variant v = cell(rows, row, r.column);
-        m_s.writeTargets().write(
-            {r.form, r.control, r.index, r.property, v.isNull() ? QString() : v.toString()});
+        if (m_s.pickTargets)
+            m_s.pickTargets->write(
+                {r.form, r.control, r.index, r.property, v.isNull() ? QString() : v.toString()});
     }
 }
 
@@ -318,7 +278,8 @@ void PickListLogic::chooseKey(long key)
         return;
     }
     for (const WriteBackRule &r : rules)
-        m_s.writeTargets().write({r.form, r.control, r.index, r.property, QString::number(key)});
+        if (m_s.pickTargets)
+            m_s.pickTargets->write({r.form, r.control, r.index, r.property, QString::number(key)});
 }
 
 GroupEmailChoice PickListLogic::groupEmailChoice(bool agency, bool allAvailable, bool mainContact,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/PickTargets.h"
 #include "desk/common/Services.h"
 #include "desk/lists/SearchLogic.h"
 
@@ -14,52 +15,9 @@
 
 namespace quiv::desk::lists {
 
-// One value a choice writes into a control of an entry form.
-struct PickWrite
-{
-    enum class Property {
-        BoundValue, // the data combo's bound value: it selects the entry with that key
-        Tag,        // the control's general-purpose text, which the form's change handler takes up
-        Text,
-    };
-    QString form;    // "frmAgency"
-    QString control; // "cmbFields"
-    int index = 0;   // index in the control array
-    Property property = Property::BoundValue;
-    QString value;
-};
-
-// Entry forms that take a pick list's choice register a writer while their single instance is
-// open; the writer sets the control and runs the form's own change handling. A form that is not
-// open, or a writer that refuses the value, leaves the write undone (the choice still ends).
-class PickTargets
-{
-public:
-    using Writer = std::function<bool(const PickWrite &write)>;
-    static PickTargets &instance();
-
-    void set(const QString &form, Writer writer);
-    void remove(const QString &form);
-    bool has(const QString &form) const;
-    bool write(const PickWrite &write) const;
-
-private:
-    QHash<QString, Writer> m_writers;
-};
-
-// Registers a form's writer for as long as the object lives: a member of the form.
-class PickTarget
-{
-public:
-    PickTarget(QString form, PickTargets::Writer writer, PickTargets *targets = nullptr);
-    ~PickTarget();
-    PickTarget(const PickTarget &) = delete;
-    PickTarget &operator=(const PickTarget &) = delete;
-
-private:
-    QString m_form;
-    PickTargets *m_targets;
-};
+using common::PickTarget;
+using common::PickTargets;
+using common::PickWrite;
 
 // Where the choice of a list goes; `column` is read from the chosen row.
 struct WriteBackRule
@@ -95,12 +53,10 @@ struct PickListServices : common::Services
     mutable long unchosenLog = 0;
     // Folder of the layout files; empty: the user folder.
     QString layoutFolder;
-    PickTargets *targets = nullptr; // nullptr: the program-wide one
     GroupEmailSender sendEmail;     // empty: the one the main window installed
 
     long &selected() const;
     long &selectedLog() const;
-    PickTargets &writeTargets() const;
 };
 
 // The pick lists' services in the running client, from its context.

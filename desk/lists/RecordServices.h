@@ -23,10 +23,10 @@ Services recordServices(common::ClientContext &context, const QString &choice)
 {
     Services s;
     s.common = context.services();
-    s.openForm = [](const QString &name, const OpenRequest &request) {
-        return FormRegistry::instance().open(name, request) != nullptr;
+    s.openForm = [&context](const QString &name, const OpenRequest &request) {
+        return context.forms().open(name, request) != nullptr;
     };
-    s.hasForm = [](const QString &name) { return FormRegistry::instance().has(name); };
+    s.hasForm = [&context](const QString &name) { return context.forms().has(name); };
     s.showFollowUp = [&context, choice](long partyID, const QDateTime &date, long followUpID) {
         showFollowUpOf(context, choice, partyID, date, followUpID);
     };
@@ -34,13 +34,6 @@ Services recordServices(common::ClientContext &context, const QString &choice)
         showCorrespondenceOf(context, choice, partyID, correspondenceID);
     };
     return s;
-}
-
-// A window opened by name modally, as a master record's logic opens the schedule or the
-// user-defined editor; returns when it has closed.
-inline bool openModalForm(const QString &name, const OpenRequest &request)
-{
-    return FormRegistry::instance().openModal(name, request);
 }
 
 } // namespace quiv::desk::lists

@@ -114,7 +114,7 @@ bool generateARStatements(const common::Services &s, const common::ReportOutputS
 void registerReportGroups(common::ClientContext &context)
 {
     // The menu keys whose windows live in this folder.
-    MenuCommands &commands = MenuCommands::instance();
+    MenuCommands &commands = context.menu();
     for (const KeyGroup &k : kReportGroups) {
         const QString group = QString::fromLatin1(k.group);
         commands.add(QString::fromLatin1(k.key),

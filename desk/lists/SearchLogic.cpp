@@ -66,8 +66,6 @@ bool emptyText(const Variant &v) { return v.isNull() || v.isEmpty() || v.toStrin
 
 } // namespace
 
-FormRegistry &SearchServices::registry() const { return forms ? *forms : FormRegistry::instance(); }
-
 namespace {
 
 // The main window's hooks over the client's services.
@@ -76,7 +74,10 @@ SearchServices withListHooks(common::Services base)
     SearchServices s;
     static_cast<common::Services &>(s) = std::move(base);
     // Entry forms go into the main window's area, the modal ones too: they hold the list's row.
-    s.showForm = [](QWidget *form, bool) { FormRegistry::instance().host(form); };
+    s.showForm = [forms = s.forms](QWidget *form, bool) {
+        if (forms)
+            forms->host(form);
+    };
     s.selectedID = [selection = s.selection](long key) {
         if (selection)
             *selection = key;
@@ -532,25 +533,6 @@ QString SearchLogic::withPickupLimit(const QString &sql, const QDate &date, bool
     const QString day = text::isoDate(date);
     return head + QLatin1Char('\'') + day
            + (endOfDay ? QStringLiteral(" 23:59:00'") : QStringLiteral("'"));
-}
-
-BatchActions &BatchActions::instance()
-{
-    static BatchActions actions;
-    return actions;
-}
-
-void BatchActions::add(const QString &key, Routine routine)
-{
-    m_routines.insert(key, std::move(routine));
-}
-
-bool BatchActions::has(const QString &key) const { return m_routines.contains(key); }
-
-bool BatchActions::run(const QString &key, QWidget *list) const
-{
-    const auto it = m_routines.constFind(key);
-    return it != m_routines.cend() && (*it)(list);
 }
 
 } // namespace quiv::desk::lists

@@ -35,14 +35,10 @@ struct SearchServices : common::Services
     std::function<void(const QString &context)> popUpMenu;
     // Shows an entry form the list opened: in the main window, or as a modal window.
     std::function<void(QWidget *form, bool modal)> showForm;
-    // Registry the entry forms are opened through; nullptr: the program-wide one.
-    FormRegistry *forms = nullptr;
     // UseBarcode of the settings row: new receipts are entered as pre-receipts.
     bool useBarcode = false;
     // Folder of the layout files; empty: the user folder.
     QString layoutFolder;
-
-    FormRegistry &registry() const;
 };
 
 // The list window's services in the running client: the context's, with the main window's
@@ -227,21 +223,6 @@ private:
     GridFind m_find;
     // Tells the lists apart at the status band.
     quint64 m_bandKey;
-};
-
-// Batch routines of the lists, registered by the folder that builds them and started by the
-// list buttons with the list window: true when the run was done (the list may close).
-class BatchActions
-{
-public:
-    using Routine = std::function<bool(QWidget *list)>;
-    static BatchActions &instance();
-    void add(const QString &key, Routine routine);
-    bool has(const QString &key) const;
-    bool run(const QString &key, QWidget *list) const;
-
-private:
-    QHash<QString, Routine> m_routines;
 };
 
 } // namespace quiv::desk::lists

@@ -2,6 +2,7 @@
 
 #include "client/ActionStrip.h"
 #include "client/Twips.h"
+#include "desk/common/BatchActions.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/CodeWatch.h"
 #include "desk/common/KeptWindows.h"
@@ -253,10 +254,11 @@ void frmSearch::actionsChanged() { refreshEnabled(); }
 void frmSearch::refreshEnabled()
 {
     // A batch button whose routine the client does not have yet is greyed.
+    const common::BatchActions *batch = m_logic.services().batchActions;
     for (int i = 0; i < 4; ++i) {
         const QString action = m_logic.batchAction(i);
         cmdAction[size_t(i)]->setEnabled(action.isEmpty() || SearchLogic::isOwnAction(action)
-                                         || BatchActions::instance().has(action));
+                                         || (batch && batch->has(action)));
     }
     cmdAction[client::ActionStrip::kNewRecord]->setEnabled(!m_logic.list().PassForm.isEmpty());
 }
@@ -609,7 +611,8 @@ void frmSearch::cmdAction_Click(int index)
             const ui::BusyCursor busy;
             const UpdateLock lock(m_logic.services());
             QPointer<frmSearch> self(this);
-            done = BatchActions::instance().run(action, this);
+            const common::BatchActions *batch = m_logic.services().batchActions;
+            done = batch && batch->run(action, this);
             if (!self)
                 return;
         }

@@ -378,9 +378,8 @@ QWidget *openUserDefined(common::ClientContext &context, const OpenRequest &requ
 
 void registerUserDefined(common::ClientContext &context)
 {
-    FormRegistry::instance().add(
-        QStringLiteral("frmUserDefined"),
-        [&context](const OpenRequest &r) { return openUserDefined(context, r); });
+    context.forms().add(QStringLiteral("frmUserDefined"),
+                        [&context](const OpenRequest &r) { return openUserDefined(context, r); });
 }
 
 } // namespace quiv::desk::lists

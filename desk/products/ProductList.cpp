@@ -6,6 +6,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/InventoryQueries.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/ListFront.h"
@@ -44,9 +45,8 @@ void setReceiptSQL(common::ClientContext &context, ReceiptSQL receiptSQL)
     const bool first = !g_receiptSQL;
     g_receiptSQL = std::move(receiptSQL);
     if (first && g_receiptSQL)
-        FormRegistry::instance().add(
-            QStringLiteral("Show_ProductList"),
-            [&context](const OpenRequest &r) { return openInquiry(context, r); });
+        context.forms().add(QStringLiteral("Show_ProductList"),
+                            [&context](const OpenRequest &r) { return openInquiry(context, r); });
 }
 
 bool productInquiryAvailable() { return bool(g_receiptSQL); }
@@ -168,11 +168,10 @@ lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidge
 
 void registerProductList(common::ClientContext &context)
 {
-    FormRegistry::instance().add(
-        QStringLiteral("frmProductList"),
-        [&context](const OpenRequest &r) { return openFromRegistry(context, r); });
-    MenuCommands::instance().add(QStringLiteral("mnuMaintProduct"),
-                                 [&context] { Show_ProductList(lists::searchServices(context)); });
+    context.forms().add(QStringLiteral("frmProductList"),
+                        [&context](const OpenRequest &r) { return openFromRegistry(context, r); });
+    context.menu().add(QStringLiteral("mnuMaintProduct"),
+                       [&context] { Show_ProductList(lists::searchServices(context)); });
 }
 
 } // namespace quiv::desk::products

@@ -101,12 +101,14 @@ bool ProductLogic::openForm(const QString &name, const OpenRequest &request) con
 {
     if (m_s.openForm)
         return m_s.openForm(name, request);
-    return FormRegistry::instance().open(name, request) != nullptr;
+    return m_s.common.forms && m_s.common.forms->open(name, request) != nullptr;
 }
 
 bool ProductLogic::hasForm(const QString &name) const
 {
-    return m_s.hasForm ? m_s.hasForm(name) : FormRegistry::instance().has(name);
+    if (m_s.hasForm)
+        return m_s.hasForm(name);
+    return m_s.common.forms && m_s.common.forms->has(name);
 }
 
 long ProductLogic::productID() const

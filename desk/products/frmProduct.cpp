@@ -38,13 +38,13 @@ namespace quiv::desk::products {
 namespace {
 
 // The pick list of the shared lists, shown modally: the key the user chose, Empty when none.
-Variant runPickList(long &selection, const QString &name, const QString &sql)
+Variant runPickList(FormRegistry &forms, long &selection, const QString &name, const QString &sql)
 {
     OpenRequest request;
     request.pass.insert(QStringLiteral("PassName"), name);
     request.pass.insert(QStringLiteral("PassSQL0"), sql);
     selection = 0;
-    QWidget *list = FormRegistry::instance().create(QStringLiteral("frmInquiry2"), request);
+    QWidget *list = forms.create(QStringLiteral("frmInquiry2"), request);
     if (!list)
         return {};
     if (auto *dialog = qobject_cast<QDialog *>(list)) {
@@ -71,9 +71,11 @@ ProductLogic::Services programServices(common::ClientContext &context)
 {
     ProductLogic::Services s;
     s.common = context.services();
-    s.pickList = [selection = s.common.selection](const QString &name, const QString &sql) {
-        return selection && FormRegistry::instance().has(QStringLiteral("frmInquiry2"))
-                   ? runPickList(*selection, name, sql)
+    s.pickList = [&context, selection = s.common.selection](const QString &name,
+                                                            const QString &sql) {
+        FormRegistry &forms = context.forms();
+        return selection && forms.has(QStringLiteral("frmInquiry2"))
+                   ? runPickList(forms, *selection, name, sql)
                    : Variant();
     };
     s.popUpMenu = [program = s.common](const QString &menu, long key, long detailKey) {
@@ -81,9 +83,7 @@ ProductLogic::Services programServices(common::ClientContext &context)
         program.choose(key, detailKey);
         LetsPopUpMenu(menu);
     };
-    s.showModal = [](const QString &name, const OpenRequest &request) {
-        return FormRegistry::instance().openModal(name, request);
-    };
+    s.showModal = common::modalOpener(context);
     s.closing = [program = s.common] { return program.isClosing(); };
     return s;
 }
@@ -572,6 +572,7 @@ void frmProduct::showEvent(QShowEvent *event)
 void registerProductForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmProduct> registration{
+        context,
         {QStringLiteral("frmProduct")},
         [&context] { return new frmProduct(programServices(context)); },
         [](frmProduct &form, const OpenRequest &request) { return form.open(request); }};

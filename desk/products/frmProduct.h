@@ -77,7 +77,8 @@ private:
     bool m_loaded = false;
     // Takes the shared pick lists' choice while the form lives.
     lists::PickTarget m_pick{QStringLiteral("frmProduct"),
-                             [this](const lists::PickWrite &w) { return pickListWrite(w); }};
+                             [this](const lists::PickWrite &w) { return pickListWrite(w); },
+                             m_logic.entryServices().pickTargets};
     bool pickListWrite(const lists::PickWrite &w);
 };
 

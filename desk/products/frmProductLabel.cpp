@@ -196,6 +196,7 @@ void frmProductLabel::applyFocus()
 void registerProductLabel(common::ClientContext &context)
 {
     static const common::EachOpening<frmProductLabel> registration{
+        context,
         {QStringLiteral("frmProductInfo")},
         [&context](const OpenRequest &) {
             auto *form = new frmProductLabel(context.services());

@@ -131,9 +131,9 @@ void editQueryColumns(const UserQueryServices &s, const QString &key, lists::frm
 
 void registerUserQueries(common::ClientContext &context)
 {
-    MenuCommands::instance().addPrefix(
-        MenuCommands::kUserQueryPrefix,
-        [&context](const QString &key) { RunUserQuery(userQueryServices(context), key); });
+    context.menu().addPrefix(MenuCommands::kUserQueryPrefix, [&context](const QString &key) {
+        RunUserQuery(userQueryServices(context), key);
+    });
     addContextServices([&context](ContextServices &c) {
         c.editQueryColumns = [&context](const QString &key) {
             editQueryColumns(userQueryServices(context), key,

@@ -12,11 +12,6 @@ namespace quiv::desk::queries {
 
 PgConnection &UserQueryServices::conn() const { return dataServer().connection(); }
 
-FormRegistry &UserQueryServices::registry() const
-{
-    return forms ? *forms : FormRegistry::instance();
-}
-
 lists::InteropServices UserQueryServices::resultListServices() const
 {
     if (listServices)

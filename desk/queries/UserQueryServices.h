@@ -28,8 +28,6 @@ struct UserQueryServices : common::Services
 {
     // The result windows' list services; unset: the interop list's hooks over these services.
     std::function<lists::InteropServices()> listServices;
-    // Where result windows are shown; nullptr: the program-wide registry.
-    FormRegistry *forms = nullptr;
     // The main window lists a query group's queries again (BuildQueryMenu); unset: nothing.
     std::function<void(const QString &group)> refreshQueryMenu;
     // Runs a modal window until it closes; unset: QDialog::exec. Tests drive the window here.
@@ -38,7 +36,6 @@ struct UserQueryServices : common::Services
     int timeoutSeconds = 60;
 
     PgConnection &conn() const;
-    FormRegistry &registry() const;
     lists::InteropServices resultListServices() const;
     void exec(QDialog &dialog) const;
 };

@@ -14,6 +14,8 @@
 
 #include <QList>
 
+#include <stdexcept>
+
 namespace quiv::desk {
 namespace {
 
@@ -194,7 +196,9 @@ Dialogs &ContextServices::dlg() const { return dialogs ? *dialogs : quiv::dialog
 
 FormRegistry &ContextServices::registry() const
 {
-    return forms ? *forms : FormRegistry::instance();
+    if (!forms)
+        throw std::logic_error("context services made without a form registry");
+    return *forms;
 }
 
 ContextCommands::ContextCommands(ContextServices services)

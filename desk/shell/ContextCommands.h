@@ -28,7 +28,7 @@ struct ContextServices
     Dialogs *dialogs = nullptr;
     // The context state (gSelectedID and its kin) and the signed-in user's values.
     Globals *globals = nullptr;
-    // Registry the windows are opened through; nullptr: the program-wide one.
+    // Registry the windows are opened through; registry() throws std::logic_error without one.
     FormRegistry *forms = nullptr;
 
     // The main window's standard commands: the four fixed items of the menu.

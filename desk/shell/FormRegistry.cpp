@@ -12,12 +12,6 @@
 
 namespace quiv::desk {
 
-FormRegistry &FormRegistry::instance()
-{
-    static FormRegistry registry;
-    return registry;
-}
-
 void FormRegistry::add(const QString &name, FormOpener opener)
 {
     m_openers.insert(name.toLower(), std::move(opener));

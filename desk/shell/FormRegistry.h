@@ -26,13 +26,12 @@ struct OpenRequest
 using FormOpener = std::function<QWidget *(const OpenRequest &)>;
 
 // Domains of the client open each other's windows by name through this registry, never by
-// including each other's forms. A form's library adds it in a registration function of its
-// Registration.h, which desk/main.cpp calls at start-up.
+// including each other's forms. The client context owns the registry of the run; a form's
+// library adds it in a registration function of its Registration.h, which desk/main.cpp calls at
+// start-up with the context.
 class FormRegistry
 {
 public:
-    static FormRegistry &instance();
-
     void add(const QString &name, FormOpener opener);
     bool has(const QString &name) const;
     QStringList names() const;

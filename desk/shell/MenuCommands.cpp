@@ -6,12 +6,6 @@
 
 namespace quiv::desk {
 
-MenuCommands &MenuCommands::instance()
-{
-    static MenuCommands commands;
-    return commands;
-}
-
 void MenuCommands::add(const QString &key, Action action)
 {
     m_actions.insert(key, std::move(action));

@@ -26,8 +26,6 @@ public:
     // goes whole to the user queries.
     static inline const QString kUserQueryPrefix = QStringLiteral("mnuQuery");
 
-    static MenuCommands &instance();
-
     void add(const QString &key, Action action);
     // A command that can be off for a while (its menu entry greyed while `enabled` is false).
     void add(const QString &key, Action action, std::function<bool()> enabled);

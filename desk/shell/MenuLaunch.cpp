@@ -169,9 +169,9 @@ QString findSiblingProgram(const QString &name, const QString &ownFolder)
     return QStandardPaths::findExecutable(name);
 }
 
-void registerLaunchCommands(std::function<MenuLaunchLogic::Services()> services)
+void registerLaunchCommands(MenuCommands &commands,
+                            std::function<MenuLaunchLogic::Services()> services)
 {
-    MenuCommands &commands = MenuCommands::instance();
     for (const QString &key : {kAP, kGL, kBarCode, kOOL, kQAC, kOFR})
         commands.add(
             key, [key, services] { MenuLaunchLogic(services()).run(key); },

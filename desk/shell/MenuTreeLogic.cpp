@@ -109,15 +109,16 @@ int MenuTreeLogic::bandWidth(int band, int panel, int grid, int mainWindow)
     return w;
 }
 
-MenuTreeLogic::Services menuTreeServices(clsSYSServer *sys, const QString &userName, long sysID)
+MenuTreeLogic::Services menuTreeServices(MenuCommands &commands, clsSYSServer *sys,
+                                         const QString &userName, long sysID)
 {
     MenuTreeLogic::Services s;
     s.sys = sys;
     s.userName = userName;
     s.sysID = sysID;
     s.programTitle = kProgramTitle;
-    s.runCommand = [](const QString &key) { return MenuCommands::instance().run(key); };
-    s.hasCommand = [](const QString &key) { return MenuCommands::instance().has(key); };
+    s.runCommand = [&commands](const QString &key) { return commands.run(key); };
+    s.hasCommand = [&commands](const QString &key) { return commands.has(key); };
     s.saveWidth = [userName](int twips) {
         settings::saveSetting(kProgramTitle, userName, QStringLiteral("MenuMapWidth"),
                               QString::number(twips));

@@ -11,6 +11,8 @@ class clsSYSServer;
 
 namespace quiv::desk {
 
+class MenuCommands;
+
 // One entry of the menu tree, in display order: a parent comes before its children.
 struct MenuNode
 {
@@ -71,6 +73,7 @@ private:
 
 // The tree's services for the user of a connection record: the menu commands run its leaves and
 // the user's own settings keep its width.
-MenuTreeLogic::Services menuTreeServices(clsSYSServer *sys, const QString &userName, long sysID);
+MenuTreeLogic::Services menuTreeServices(MenuCommands &commands, clsSYSServer *sys,
+                                         const QString &userName, long sysID);
 
 } // namespace quiv::desk

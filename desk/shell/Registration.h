@@ -11,10 +11,14 @@
 
 namespace quiv::desk {
 
+class FormRegistry;
+class MenuCommands;
+
 // The menu keys that start the companion programs and web pages (MenuLaunch.cpp), with the
 // services of the moment each command is run or greyed with.
-void registerLaunchCommands(std::function<MenuLaunchLogic::Services()> services);
+void registerLaunchCommands(MenuCommands &commands,
+                            std::function<MenuLaunchLogic::Services()> services);
 // The menu map window "frmTree" (frmTree.cpp), made with the services of the moment it opens.
-void registerMenuTree(std::function<MenuTreeLogic::Services()> services);
+void registerMenuTree(FormRegistry &forms, std::function<MenuTreeLogic::Services()> services);
 
 } // namespace quiv::desk

@@ -161,14 +161,14 @@ frmMain::frmMain(Services services, QWidget *parent)
     // The bar's Open and Print follow the window in front.
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] { refreshEnabled(); });
 
-    FormRegistry::instance().setHost([this](QWidget *form) {
+    m_s.forms->setHost([this](QWidget *form) {
         QMdiSubWindow *sub = mdiArea->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->show();
         fitIntoArea(sub);
     });
     // The menu keys' commands stop this window's drawing while they run.
-    MenuCommands::instance().setLockedWindow(this);
+    m_s.menu->setLockedWindow(this);
     // However the program ends (the tray's exit too), the shut-down runs once.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmMain::shutDown);
 }
@@ -209,7 +209,7 @@ frmMain::~frmMain()
     disconnect(mdiArea, nullptr, this, nullptr);
     shutDown();
     delete m_tray;
-    FormRegistry::instance().setHost({});
+    m_s.forms->setHost({});
 }
 
 bool frmMain::Form_Load()
@@ -410,8 +410,8 @@ void frmMain::Load_Menu()
     splashStep();
 
     // The menu map: the menu tree window, when the client has one.
-    if (FormRegistry::instance().has(QStringLiteral("frmTree"))) {
-        if (QWidget *tree = FormRegistry::instance().create(QStringLiteral("frmTree"))) {
+    if (m_s.forms->has(QStringLiteral("frmTree"))) {
+        if (QWidget *tree = m_s.forms->create(QStringLiteral("frmTree"))) {
             m_menuMap = new QDockWidget(QStringLiteral("Menu Map"), this);
             m_menuMap->setObjectName(QStringLiteral("MenuMap"));
             m_menuMap->setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -555,7 +555,7 @@ bool frmMain::commandAvailable(const QString &key) const
         return !m_logic.supportPage().isEmpty();
     if (const QString find = findCommandOf(key); !find.isEmpty())
         return contextCommand && (!contextCommandAvailable || contextCommandAvailable(find));
-    return MenuCommands::instance().has(key);
+    return m_s.menu->has(key);
 }
 
 void frmMain::refreshEnabled()
@@ -594,7 +594,7 @@ void frmMain::Menu_Action(const QString &key)
     if (!isStandardKey(key)) {
         // Not a standard key: the menu commands, with no record selected.
         gl().gSelectedID = 0;
-        MenuCommands::instance().run(key);
+        m_s.menu->run(key);
         return;
     }
     if (!commandAvailable(key))

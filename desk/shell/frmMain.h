@@ -27,6 +27,8 @@ class GridView;
 namespace quiv::desk {
 
 struct Globals;
+class FormRegistry;
+class MenuCommands;
 class frmSysTray;
 
 // The client's multiple-document main window: its menus from fixed tools and the user's menu
@@ -56,6 +58,10 @@ public:
         QString programDir;
         // "Ver " and the program's revision.
         QString versionText;
+        // The forms the window hosts and opens by name, and the menu keys' commands it runs:
+        // the client context's. Both must be set.
+        FormRegistry *forms = nullptr;
+        MenuCommands *menu = nullptr;
     };
 
     explicit frmMain(Services services, QWidget *parent = nullptr);

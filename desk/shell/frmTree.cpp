@@ -180,10 +180,10 @@ QWidget *openTree(const MenuTreeLogic::Services &services)
 
 } // namespace
 
-void registerMenuTree(std::function<MenuTreeLogic::Services()> services)
+void registerMenuTree(FormRegistry &forms, std::function<MenuTreeLogic::Services()> services)
 {
-    FormRegistry::instance().add(QStringLiteral("frmTree"),
-                                 [services](const OpenRequest &) { return openTree(services()); });
+    forms.add(QStringLiteral("frmTree"),
+              [services](const OpenRequest &) { return openTree(services()); });
 }
 
 } // namespace quiv::desk

@@ -109,15 +109,16 @@ MenuLaunchLogic::Services menuLaunchServicesFromGlobals()
     return s;
 }
 
-MenuTreeLogic::Services menuTreeServicesFromGlobals()
+MenuTreeLogic::Services menuTreeServicesFromGlobals(common::ClientContext &context)
 {
     Globals &gl = g();
-    return menuTreeServices(gl.gSysServer.get(), gl.gUserName, gl.gSysID);
+    return menuTreeServices(context.menu(), gl.gSysServer.get(), gl.gUserName, gl.gSysID);
 }
 
-ContextServices contextServicesFromGlobals()
+ContextServices contextServicesFromGlobals(common::ClientContext &context)
 {
     ContextServices s;
+    s.forms = &context.forms();
     Globals &gl = g();
     s.data = gl.gDataServer.get();
     s.dialogs = &quiv::dialogs();
@@ -126,10 +127,10 @@ ContextServices contextServicesFromGlobals()
     return s;
 }
 
-void registerShellCommands()
+void registerShellCommands(common::ClientContext &context)
 {
-    registerLaunchCommands(&menuLaunchServicesFromGlobals);
-    registerMenuTree(&menuTreeServicesFromGlobals);
+    registerLaunchCommands(context.menu(), &menuLaunchServicesFromGlobals);
+    registerMenuTree(context.forms(), [&context] { return menuTreeServicesFromGlobals(context); });
 }
 
 } // namespace quiv::desk

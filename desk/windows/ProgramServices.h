@@ -18,10 +18,10 @@ common::Services fromGlobals(const common::ClientContext &context);
 // the companion programs, the menu map, and the shared context menu with every hook the folders
 // registered.
 MenuLaunchLogic::Services menuLaunchServicesFromGlobals();
-MenuTreeLogic::Services menuTreeServicesFromGlobals();
-ContextServices contextServicesFromGlobals();
+MenuTreeLogic::Services menuTreeServicesFromGlobals(common::ClientContext &context);
+ContextServices contextServicesFromGlobals(common::ClientContext &context);
 
 // The shell's launch commands and menu map, made with the values above as they stand when run.
-void registerShellCommands();
+void registerShellCommands(common::ClientContext &context);
 
 } // namespace quiv::desk

@@ -46,10 +46,38 @@
 #include "desk/windows/ProgramServices.h"
 
 namespace quiv::desk::windows {
+namespace {
+
+// The receipt form's workflow buttons run the shared receipt routines.
+receiving::ReceiptHooks receiptHooks(common::ClientContext &context)
+{
+    receiving::ReceiptHooks h;
+    h.confirmReceipt = [&context](qint64 logID, const QDateTime &when) {
+        receiving::Confirm_Receipt(receiving::receiptServices(context), long(logID), when);
+    };
+    h.createPreReceipt = [&context](const Recordset &purchaseOrder) {
+        return receiving::Create_PreReceipt(
+            receiving::receiptServices(context),
+            long(purchaseOrder.Fields(QStringLiteral("LogID")).toLong()));
+    };
+    h.sendReceiptEMail = [&context](qint64 logID) {
+        receiving::SendReceiptEMail(receiving::receiptServices(context), long(logID));
+    };
+    h.createOrderFromReceipt = [&context](const QString &mode, qint64 logID, const QDateTime &when,
+                                          qint64 agencyID, int confirm, const QString &text) {
+        QString notes = text;
+        return receiving::Create_OrderFromReceipt(receiving::receiptServices(context), mode,
+                                                  long(logID), when, long(agencyID), confirm != 0,
+                                                  notes);
+    };
+    return h;
+}
+
+} // namespace
 
 void registerWindows(common::ClientContext &context)
 {
-    registerShellCommands();
+    registerShellCommands(context);
 
     lists::registerPickLists(context);
     lists::registerUserDefined(context);
@@ -98,7 +126,7 @@ void registerWindows(common::ClientContext &context)
     orders::recurring::registerROForm(context);
     orders::recurring::registerROList(context);
 
-    receiving::registerReceiptForm(context);
+    receiving::registerReceiptForm(context, receiptHooks(context));
     receiving::registerReceiptLineForm(context);
     receiving::registerReceiptLists(context);
     receiving::registerMealConnectMenu(context);
@@ -115,33 +143,12 @@ void wireHooks(common::ClientContext &context)
 {
     // The setup codes are followed on the signed-in user's business connection: looked at when
     // the user comes back to the program and before a form opens.
-    common::CodeWatch &codes = common::CodeWatch::instance();
+    common::CodeWatch &codes = context.codeWatch();
     codes.setConnection([&context]() -> PgConnection * {
         clsDataServer *data = context.services().data;
         return data && data->isOpen() ? &data->connection() : nullptr;
     });
     codes.lookOnActivation();
-
-    // The receipt form's workflow buttons run the shared receipt routines.
-    receiving::ReceiptHooks &h = receiving::ReceiptHooks::instance();
-    h.confirmReceipt = [&context](qint64 logID, const QDateTime &when) {
-        receiving::Confirm_Receipt(receiving::receiptServices(context), long(logID), when);
-    };
-    h.createPreReceipt = [&context](const Recordset &purchaseOrder) {
-        return receiving::Create_PreReceipt(
-            receiving::receiptServices(context),
-            long(purchaseOrder.Fields(QStringLiteral("LogID")).toLong()));
-    };
-    h.sendReceiptEMail = [&context](qint64 logID) {
-        receiving::SendReceiptEMail(receiving::receiptServices(context), long(logID));
-    };
-    h.createOrderFromReceipt = [&context](const QString &mode, qint64 logID, const QDateTime &when,
-                                          qint64 agencyID, int confirm, const QString &text) {
-        QString notes = text;
-        return receiving::Create_OrderFromReceipt(receiving::receiptServices(context), mode,
-                                                  long(logID), when, long(agencyID), confirm != 0,
-                                                  notes);
-    };
     // The product inquiry lists a product's placements through the receipt statements.
     products::setReceiptSQL(
         context, [&context](const QString &key, long donorID, long logID, long productID) {

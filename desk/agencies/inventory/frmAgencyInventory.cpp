@@ -309,12 +309,12 @@ void frmAgencyInventory::showLineEditor(qint64 agencyInvID, qint64 agencyID)
 
 void registerAgencyInventory(common::ClientContext &context)
 {
-    FormRegistry::instance().add(
+    context.forms().add(
         QStringLiteral("frmAgencyInventory"), [&context](const OpenRequest &request) -> QWidget * {
             AgencyInvLogic::Services s;
             s.common = context.services();
-            s.pickList = [](const QString &name, const QString &sql) {
-                return lists::ShowPickList(name, sql);
+            s.pickList = [&context](const QString &name, const QString &sql) {
+                return lists::ShowPickList(context.services(), name, sql);
             };
             auto *form = new frmAgencyInventory(std::move(s), request.parent);
             form->setPassSelectedAgency(

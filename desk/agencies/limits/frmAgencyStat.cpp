@@ -246,7 +246,7 @@ void frmAgencyStat::changeEvent(QEvent *event)
 
 void registerAgencyStat(common::ClientContext &context)
 {
-    FormRegistry::instance().add(
+    context.forms().add(
         QStringLiteral("ShowAgencyStat"), [&context](const OpenRequest &request) -> QWidget * {
             auto *form = new frmAgencyStat({context.services()});
             const qint64 agency = request.pass.value(QStringLiteral("PassAgencyID")).toLongLong();

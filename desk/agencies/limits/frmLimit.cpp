@@ -36,8 +36,8 @@ LimitLogic::Services programServices(common::ClientContext &context)
 {
     LimitLogic::Services s;
     s.common = context.services();
-    if (FormRegistry::instance().has(QStringLiteral("ShowLimitList")))
-        s.showLimitList = [] { FormRegistry::instance().open(QStringLiteral("ShowLimitList")); };
+    if (context.forms().has(QStringLiteral("ShowLimitList")))
+        s.showLimitList = [&context] { context.forms().open(QStringLiteral("ShowLimitList")); };
     return s;
 }
 
@@ -453,6 +453,7 @@ common::EntryForm::After frmLimit::command(int index)
 void registerLimitWindows(common::ClientContext &context)
 {
     static const common::SingleWindow<frmLimit> registration{
+        context,
         {QStringLiteral("frmLimit")},
         [&context] {
             auto *form = new frmLimit(programServices(context));
@@ -460,7 +461,7 @@ void registerLimitWindows(common::ClientContext &context)
             return form;
         },
         [](frmLimit &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
-    FormRegistry::instance().add(
+    context.forms().add(
         QLatin1String(window::kLimitList), [&context](const OpenRequest &request) -> QWidget * {
             ShowLimitList(desk::lists::searchServices(context),
                           request.pass.value(QStringLiteral("Mode")).toString(),
@@ -468,9 +469,8 @@ void registerLimitWindows(common::ClientContext &context)
             return nullptr;
         });
     registerAgencyStat(context);
-    MenuCommands::instance().add(QStringLiteral("mnuMaintLimits"), [&context] {
-        ShowLimitList(desk::lists::searchServices(context));
-    });
+    context.menu().add(QStringLiteral("mnuMaintLimits"),
+                       [&context] { ShowLimitList(desk::lists::searchServices(context)); });
 }
 
 } // namespace quiv::desk::agencies::limits

@@ -6,6 +6,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/lists/AgencyListQueries.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/FrontFrame.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/InteropListLogic.h"
@@ -193,7 +194,7 @@ desk::lists::frmSearch *ShowAgencyAR(const SearchServices &services, const QStri
 
 void registerAgencyLists(common::ClientContext &context)
 {
-    FormRegistry &forms = FormRegistry::instance();
+    FormRegistry &forms = context.forms();
     forms.add(QStringLiteral("ShowAgencyList"), [&context](const OpenRequest &) -> QWidget * {
         ShowAgencyList(desk::lists::searchServices(context));
         return nullptr; // the kept window is shown already
@@ -211,9 +212,8 @@ void registerAgencyLists(common::ClientContext &context)
                                desk::lists::requestedKey(request));
                   return nullptr;
               });
-    MenuCommands::instance().add(QStringLiteral("mnuMaintAgency"), [&context] {
-        ShowAgencyList(desk::lists::searchServices(context));
-    });
+    context.menu().add(QStringLiteral("mnuMaintAgency"),
+                       [&context] { ShowAgencyList(desk::lists::searchServices(context)); });
 }
 
 } // namespace quiv::desk::agencies::lists

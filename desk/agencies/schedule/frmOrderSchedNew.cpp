@@ -534,18 +534,18 @@ QWidget *showAgencySchedule(common::ClientContext &context, const OpenRequest &r
 
 void registerScheduleWindow(common::ClientContext &context)
 {
-    FormRegistry &forms = FormRegistry::instance();
+    FormRegistry &forms = context.forms();
     forms.add(QStringLiteral("frmOrderSchedNew"),
               [&context](const OpenRequest &r) { return openSchedule(context, r); });
     forms.add(QStringLiteral("ShowAgencySchedule"),
               [&context](const OpenRequest &r) { return showAgencySchedule(context, r); });
     // Actions > Order Processing > Schedule: an agency's bookings without opening its form.
-    MenuCommands::instance().add(QStringLiteral("mnuActionsOPSchedule"), [&context] {
+    context.menu().add(QStringLiteral("mnuActionsOPSchedule"), [&context] {
         const long agency = ScheduleLogic::chooseAgency(
-            context.services(), [](const QString &name, const QString &sql) -> long {
-                if (!FormRegistry::instance().has(QStringLiteral("frmInquiry")))
+            context.services(), [&context](const QString &name, const QString &sql) -> long {
+                if (!context.forms().has(QStringLiteral("frmInquiry")))
                     return 0;
-                return lists::ShowPickList(name, sql);
+                return lists::ShowPickList(context.services(), name, sql);
             });
         if (agency == 0)
             return;

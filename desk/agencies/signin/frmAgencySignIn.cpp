@@ -248,13 +248,13 @@ void frmAgencySignIn::bindList(int tab)
 
 void registerAgencySignIn(common::ClientContext &context)
 {
-    FormRegistry::instance().add(QStringLiteral("frmAgencySignIn"),
-                                 [&context](const OpenRequest &request) -> QWidget * {
-                                     auto *form = new frmAgencySignIn({context.services()});
-                                     form->setAttribute(Qt::WA_DeleteOnClose);
-                                     form->setPassSelected(request.selected);
-                                     return form;
-                                 });
+    context.forms().add(QStringLiteral("frmAgencySignIn"),
+                        [&context](const OpenRequest &request) -> QWidget * {
+                            auto *form = new frmAgencySignIn({context.services()});
+                            form->setAttribute(Qt::WA_DeleteOnClose);
+                            form->setPassSelected(request.selected);
+                            return form;
+                        });
 }
 
 } // namespace quiv::desk::agencies::signin

@@ -172,7 +172,7 @@ void AgencyGrantsTab::openGrant()
     OpenRequest request;
     request.selected = gridGrants->cellValue(row, column);
     request.parent = window();
-    FormRegistry::instance().open(QStringLiteral("frmGrant"), request);
+    m_s.registry().open(QStringLiteral("frmGrant"), request);
     m_s.setPointer(false);
 }
 

@@ -1,5 +1,6 @@
 #include "desk/donors/fooddrives/FoodDriveList.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/donors/fooddrives/FoodDriveQueries.h"
 #include "desk/donors/fooddrives/Registration.h"
 #include "desk/lists/ActiveInactiveList.h"
@@ -23,8 +24,8 @@ lists::frmSearchIrop *ShowFoodDriveList(const lists::SearchServices &services, Q
 
 void registerFoodDriveList(common::ClientContext &context)
 {
-    MenuCommands::instance().add(QStringLiteral("mnuMaintFoodDrive"),
-                                 [&context] { ShowFoodDriveList(lists::searchServices(context)); });
+    context.menu().add(QStringLiteral("mnuMaintFoodDrive"),
+                       [&context] { ShowFoodDriveList(lists::searchServices(context)); });
 }
 
 } // namespace quiv::desk::donors::fooddrives

@@ -37,13 +37,13 @@ FoodDriveLogic::Services programServices(common::ClientContext &context)
         common::Run_Report(context.services(), QStringLiteral("Print with Dialog"),
                            FoodDriveLogic::kReport, formula);
     };
-    s.pickList = [](const QString &name, const QString &sql) {
-        return lists::ShowPickList(name, sql);
+    s.pickList = [&context](const QString &name, const QString &sql) {
+        return lists::ShowPickList(context.services(), name, sql);
     };
-    s.openReceipt = [](long logID) {
+    s.openReceipt = [&context](long logID) {
         OpenRequest request;
         request.selected = Variant(qint64(logID));
-        FormRegistry::instance().open(QStringLiteral("frmReceipt"), request);
+        context.forms().open(QStringLiteral("frmReceipt"), request);
     };
     return s;
 }
@@ -279,6 +279,7 @@ void frmFoodDrive::pull()
 void registerFoodDriveForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmFoodDrive> registration{
+        context,
         {QStringLiteral("frmFoodDrive")},
         [&context] { return new frmFoodDrive(programServices(context)); },
         [](frmFoodDrive &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};

@@ -173,6 +173,7 @@ common::EntryForm::After frmCorrespondenceEntry::command(int index)
 void registerCorrespondenceForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmCorrespondenceEntry> registration{
+        context,
         {QStringLiteral("frmCorrespondenceEntry")},
         [&context] {
             return new frmCorrespondenceEntry(frmCorrespondenceEntry::servicesFrom(context));

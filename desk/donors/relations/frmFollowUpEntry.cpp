@@ -268,7 +268,7 @@ bool frmFollowUpEntry::eventFilter(QObject *watched, QEvent *event)
 
 void registerFollowUpForm(common::ClientContext &context)
 {
-    FormRegistry::instance().add(
+    context.forms().add(
         QStringLiteral("frmFollowUpEntry"), [&context](const OpenRequest &request) -> QWidget * {
             // A new reminder of a list's context command gets a window of its own.
             if (request.selected.toString() == QLatin1String("NewReminders")) {

@@ -62,11 +62,11 @@ void Post_ARToGL(common::ClientContext &context)
         [s](const QString &file, const QString &formula, const gl::RegisterOutput &out) {
             return runRegister(s, file, formula, out);
         },
-        [](long orderID) {
+        [&context](long orderID) {
             OpenRequest request;
             request.selected = Variant(qint64(orderID));
             request.pass.insert(QStringLiteral("PassTab"), 7);
-            FormRegistry::instance().open(QStringLiteral("frmOrder"), request);
+            context.forms().open(QStringLiteral("frmOrder"), request);
         },
         &g_reportMode,
         [outputs](const QString &file, const QString &keptMode) {

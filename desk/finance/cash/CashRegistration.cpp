@@ -31,13 +31,14 @@ const QString kCashReceipts = QStringLiteral("Cash Receipts");
 CashServices cashServices(common::ClientContext &context)
 {
     const common::Services s = context.services();
-    return {s.data,
-            &s.dlg(),
-            s.userName,
-            s.warehouseID,
-            s.transDatesOverride,
-            QDate::currentDate(),
-            [](const QString &name, const QString &sql) { return lists::ShowPickList(name, sql); }};
+    return {
+        s.data,
+        &s.dlg(),
+        s.userName,
+        s.warehouseID,
+        s.transDatesOverride,
+        QDate::currentDate(),
+        [s](const QString &name, const QString &sql) { return lists::ShowPickList(s, name, sql); }};
 }
 
 // The three levels of the list: deposits, their checks and the rows that apply each check.
@@ -118,10 +119,12 @@ void Show_CashReceipts(common::ClientContext &context)
 void registerCashReceipts(common::ClientContext &context)
 {
     static const common::SingleWindow<frmARDeposit> deposit{
+        context,
         {QStringLiteral("frmARDeposit")},
         [&context] { return new frmARDeposit(context, cashServices(context)); },
         [](frmARDeposit &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
     static const common::SingleWindow<frmFinanceCharge> charges{
+        context,
         {QStringLiteral("frmFinanceCharge")},
         [&context] {
             const common::Services s = context.services();
@@ -134,10 +137,10 @@ void registerCashReceipts(common::ClientContext &context)
             return !shown || !shown->isVisible() || shown->agencyChosen(agencyID);
         };
     });
-    MenuCommands &commands = MenuCommands::instance();
+    MenuCommands &commands = context.menu();
     commands.add(QStringLiteral("mnuActionsOPCash"), [&context] { Show_CashReceipts(context); });
     commands.add(QStringLiteral("mnuActionsFinCharges"),
-                 [] { FormRegistry::instance().open(QStringLiteral("frmFinanceCharge")); });
+                 [&context] { context.forms().open(QStringLiteral("frmFinanceCharge")); });
     commands.add(QStringLiteral("mnuActionsARToGL"), [&context] { Post_ARToGL(context); });
 }
 

@@ -448,7 +448,7 @@ void frmARDeposit::cmdAction_Click(int index)
         break;
     case common::kSearchGrid:
         if (m_logic.Check_Balance())
-            MenuCommands::instance().run(QStringLiteral("mnuActionsOPCash"));
+            m_context.menu().run(QStringLiteral("mnuActionsOPCash"));
         break;
     case kPrintSlip:
         printSlip();

@@ -213,7 +213,7 @@ void frmFinanceCharge::openOrder()
     OpenRequest request;
     request.selected = gridOpen->cellValue(row, col);
     request.parent = this;
-    FormRegistry::instance().open(QStringLiteral("frmOrder"), request);
+    m_context.forms().open(QStringLiteral("frmOrder"), request);
 }
 
 void frmFinanceCharge::agencyMenu()

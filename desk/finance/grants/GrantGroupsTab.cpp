@@ -47,8 +47,8 @@ GrantGroupsTab::GrantGroupsTab(common::Services services, QWidget *parent)
     lists::UserDefinedGroupsTab::Services groups;
     groups.dialogs = &m_s.dlg();
     groups.conn = &m_s.dataServer().connection();
-    groups.showModal = [](const QString &name, const OpenRequest &request) {
-        return FormRegistry::instance().openModal(name, request);
+    groups.showModal = [forms = m_s.forms](const QString &name, const OpenRequest &request) {
+        return forms && forms->openModal(name, request);
     };
     m_groups = std::make_unique<lists::UserDefinedGroupsTab>(QStringLiteral("UserDefGrant"),
                                                              groups);

@@ -6,6 +6,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/common/SqlText.h"
 #include "desk/finance/grants/Registration.h"
@@ -203,11 +204,10 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
 
 void registerGrantList(common::ClientContext &context)
 {
-    FormRegistry::instance().add(
-        QLatin1String(window::kGrantList),
-        [&context](const OpenRequest &r) { return openFromRegistry(context, r); });
-    MenuCommands::instance().add(QStringLiteral("mnuMaintGrant"),
-                                 [&context] { ShowGrantList(lists::searchServices(context)); });
+    context.forms().add(QLatin1String(window::kGrantList),
+                        [&context](const OpenRequest &r) { return openFromRegistry(context, r); });
+    context.menu().add(QStringLiteral("mnuMaintGrant"),
+                       [&context] { ShowGrantList(lists::searchServices(context)); });
 }
 
 } // namespace quiv::desk::finance::grants

@@ -48,8 +48,8 @@ GrantLogic::Services programServices(common::ClientContext &context)
         program.choose(grantID, detailID, code);
         LetsPopUpMenu(menu);
     };
-    s.pickList = [](const QString &name, const QString &sql) {
-        return lists::ShowPickList(name, sql);
+    s.pickList = [&context](const QString &name, const QString &sql) {
+        return lists::ShowPickList(context.services(), name, sql);
     };
     return s;
 }
@@ -673,6 +673,7 @@ namespace {
 const common::SingleWindow<frmGrant> &grantWindow(common::ClientContext &context)
 {
     static const common::SingleWindow<frmGrant> window{
+        context,
         {QStringLiteral("frmGrant")},
         [&context] { return new frmGrant(programServices(context)); },
         [](frmGrant &form, const OpenRequest &request) { return form.open(request); }};

@@ -73,9 +73,9 @@ private:
     GrantGroupsTab *m_groupsTab = nullptr;
     std::array<QRadioButton *, 3> m_options{};
     // "?" on the adjustment's agency list: the pick list's choice comes back here.
-    lists::PickTarget m_pick{QStringLiteral("frmGrant"), [this](const lists::PickWrite &w) {
-                                 return pickListWrite(w);
-                             }};
+    lists::PickTarget m_pick{QStringLiteral("frmGrant"),
+                             [this](const lists::PickWrite &w) { return pickListWrite(w); },
+                             m_logic.entryServices().pickTargets};
     bool pickListWrite(const lists::PickWrite &write);
 };
 

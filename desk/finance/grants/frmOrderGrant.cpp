@@ -249,7 +249,7 @@ void frmOrderGrant::cmdAction_Click(int index)
 
 void registerOrderGrantForm(common::ClientContext &context)
 {
-    FormRegistry::instance().add(
+    context.forms().add(
         QStringLiteral("frmOrderGrant"), [&context](const OpenRequest &request) -> QWidget * {
             auto form = std::make_unique<frmOrderGrant>(context.services());
             const long order =

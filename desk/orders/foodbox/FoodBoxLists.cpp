@@ -1,5 +1,6 @@
 #include "desk/orders/foodbox/FoodBoxLists.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/orders/foodbox/Registration.h"
@@ -100,7 +101,7 @@ lists::frmSearch *ShowFBOList(const lists::SearchServices &services, QWidget *pa
 
 void registerFoodBoxLists(common::ClientContext &context)
 {
-    MenuCommands &menu = MenuCommands::instance();
+    MenuCommands &menu = context.menu();
     menu.add(QStringLiteral("mnuMaintFBBom"),
              [&context] { Show_BOMList(lists::interopServices(context)); });
     menu.add(QStringLiteral("mnuMaintFBOrders"),

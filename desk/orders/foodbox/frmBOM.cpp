@@ -25,8 +25,8 @@ BOMLogic::Services programServices(common::ClientContext &context)
 {
     BOMLogic::Services s;
     s.common = context.services();
-    s.pickList = [](const QString &name, const QString &sql) {
-        return lists::ShowPickList(name, sql);
+    s.pickList = [&context](const QString &name, const QString &sql) {
+        return lists::ShowPickList(context.services(), name, sql);
     };
     s.printReport = [&context](const QString &file, const QString &formula) {
         common::Run_Report(context.services(), QStringLiteral("Print with Dialog"), file, formula);
@@ -38,8 +38,9 @@ BOMLogic::Services programServices(common::ClientContext &context)
 
 void registerBOMForm(common::ClientContext &context)
 {
-    common::registerSelectedWindow<frmBOM>(
-        QStringLiteral("frmBOM"), [&context] { return new frmBOM(programServices(context)); });
+    common::registerSelectedWindow<frmBOM>(context, QStringLiteral("frmBOM"), [&context] {
+        return new frmBOM(programServices(context));
+    });
 }
 
 frmBOM::frmBOM(BOMLogic::Services services, QWidget *parent)

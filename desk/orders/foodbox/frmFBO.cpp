@@ -36,8 +36,9 @@ FBOLogic::Services programServices(common::ClientContext &context)
 
 void registerFBOForm(common::ClientContext &context)
 {
-    common::registerSelectedWindow<frmFBO>(
-        QStringLiteral("frmFBO"), [&context] { return new frmFBO(programServices(context)); });
+    common::registerSelectedWindow<frmFBO>(context, QStringLiteral("frmFBO"), [&context] {
+        return new frmFBO(programServices(context));
+    });
 }
 
 void registerFoodBoxStock(common::ClientContext &context)

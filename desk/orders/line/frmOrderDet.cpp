@@ -141,10 +141,10 @@ OrderDetLogic::Services programServices(common::ClientContext &context)
         grants::reapplyLineGrants(cs.dataServer(), orderID, agencyID, orderDetID, glOnPickupDate,
                                   {cs.userName, nowLocal()});
     };
-    s.pickList = [](long agencyID, const QString &sql, const QString &lookup) -> long {
-        if (!FormRegistry::instance().has(QStringLiteral("frmInquiry")))
+    s.pickList = [&context](long agencyID, const QString &sql, const QString &lookup) -> long {
+        if (!context.forms().has(QStringLiteral("frmInquiry")))
             return 0;
-        return lists::ShowAvailableProducts(agencyID, sql, lookup);
+        return lists::ShowAvailableProducts(context.services(), agencyID, sql, lookup);
     };
     s.popUpMenu = [program = s.common](long selectedID) {
         program.choose(selectedID);
@@ -919,6 +919,7 @@ bool frmOrderDet::unload()
 void registerOrderLineForm(common::ClientContext &context)
 {
     static const common::EachOpening<frmOrderDet> registration{
+        context,
         {QStringLiteral("frmOrderDet")},
         [&context](const OpenRequest &request) {
             return new frmOrderDet(programServices(context), request.parent);

@@ -144,6 +144,7 @@ common::EntryForm::After frmOrderMisc::command(int index)
 void registerOrderMiscForm(common::ClientContext &context)
 {
     static const common::EachOpening<frmOrderMisc> registration{
+        context,
         {QStringLiteral("frmOrderMisc")},
         [&context](const OpenRequest &request) {
             OrderMiscLogic::Services s;

@@ -3,6 +3,7 @@
 #include "client/ActionStrip.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/FrontFrame.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/common/SqlText.h"
@@ -331,12 +332,12 @@ lists::frmSearchIrop *OrderLists(const lists::SearchServices &services,
 
 void registerOrderLists(common::ClientContext &context)
 {
-    FormRegistry &forms = FormRegistry::instance();
+    FormRegistry &forms = context.forms();
     forms.add(QStringLiteral("OrderInquiry"),
               [&context](const OpenRequest &r) { return openInquiry(context, r); });
     forms.add(QStringLiteral("OrderLists"),
               [&context](const OpenRequest &r) { return openLists(context, r); });
-    MenuCommands::instance().add(QStringLiteral("mnuMaintOrders"), [&context] {
+    context.menu().add(QStringLiteral("mnuMaintOrders"), [&context] {
         const lists::SearchServices s = lists::searchServices(context);
         OrderLists(s, programOptions(s));
     });

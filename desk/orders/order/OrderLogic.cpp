@@ -75,7 +75,9 @@ bool OrderLogic::permission(const QString &key, bool message) const
 
 bool OrderLogic::hasForm(const QString &name) const
 {
-    return m_s.hasForm ? m_s.hasForm(name) : FormRegistry::instance().has(name);
+    if (m_s.hasForm)
+        return m_s.hasForm(name);
+    return m_s.common.forms && m_s.common.forms->has(name);
 }
 
 bool OrderLogic::openModal(const QString &name, const OpenRequest &request) const

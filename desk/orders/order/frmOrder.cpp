@@ -50,13 +50,11 @@ OrderLogic::Services programServices(common::ClientContext &context)
     OrderLogic::Services s;
     s.common = context.services();
     s.transDatesOverride = s.common.transDatesOverride;
-    s.openModal = [](const QString &name, const OpenRequest &request) {
-        return FormRegistry::instance().openModal(name, request);
-    };
-    s.pickList = [](const QString &name, const QString &sql) -> Variant {
-        if (!FormRegistry::instance().has(QStringLiteral("frmInquiry")))
+    s.openModal = common::modalOpener(context);
+    s.pickList = [&context](const QString &name, const QString &sql) -> Variant {
+        if (!context.forms().has(QStringLiteral("frmInquiry")))
             return {};
-        const long chosen = lists::ShowPickList(name, sql);
+        const long chosen = lists::ShowPickList(context.services(), name, sql);
         return chosen > 0 ? Variant(qint64(chosen)) : Variant();
     };
     s.popUpMenu = [program = s.common](const QString &menu, long key, long detailKey) {
@@ -68,14 +66,13 @@ OrderLogic::Services programServices(common::ClientContext &context)
 
 // The schedule window, modal; the pickup date it leaves behind (with its time), read before the
 // window is gone.
-QDateTime scheduleOrder(long agencyID, long orderID, const QDateTime &shown)
+QDateTime scheduleOrder(FormRegistry &forms, long agencyID, long orderID, const QDateTime &shown)
 {
     OpenRequest request;
     request.pass.insert(QStringLiteral("PassAgencyID"), qint64(agencyID));
     request.pass.insert(QStringLiteral("PassOrderID"), qint64(orderID));
     request.pass.insert(QStringLiteral("PassSchedDate"), shown);
-    QPointer<QWidget> window =
-        FormRegistry::instance().create(QStringLiteral("frmOrderSchedNew"), request);
+    QPointer<QWidget> window = forms.create(QStringLiteral("frmOrderSchedNew"), request);
     if (!window)
         return shown;
     showModal(window);
@@ -117,26 +114,26 @@ OrderCommands::Services commandServices(common::ClientContext &context, OrderLog
     c.statusCaption = [&l] { return l.header().Label2; };
     c.setStatusCaption = [&l](const QString &text) { l.setStatusCaption(text); };
     c.setClerk = [&l](const QString &text) { l.setClerk(text); };
-    c.orderLists = [](const QString &listKey) {
+    c.orderLists = [&context](const QString &listKey) {
         OpenRequest request;
         request.pass.insert(QStringLiteral("Mode"), listKey);
-        FormRegistry::instance().open(QLatin1String(window::kOrderLists), request);
+        context.forms().open(QLatin1String(window::kOrderLists), request);
     };
     c.sendOrderEmail = [&context](long orderID) { SendOOLEmail(context, orderID); };
-    if (FormRegistry::instance().has(QLatin1String(window::kGrantList)))
-        c.showGrantList = [](long agencyID) {
+    if (context.forms().has(QLatin1String(window::kGrantList)))
+        c.showGrantList = [&context](long agencyID) {
             OpenRequest request;
             request.selected = Variant(qint64(agencyID));
             request.pass.insert(QStringLiteral("Mode"), QStringLiteral("AgencyGrants"));
-            FormRegistry::instance().open(QLatin1String(window::kGrantList), request);
+            context.forms().open(QLatin1String(window::kGrantList), request);
         };
     c.allocateGrants = [cs = c.workflow.common](long orderID, long agencyID, long orderDetID) {
         return grants::AllocateOrderGrants(cs.dataServer(), orderID, agencyID, orderDetID,
                                            {cs.userName, nowLocal()});
     };
-    if (FormRegistry::instance().has(QStringLiteral("frmOrderSchedNew")))
-        c.schedule = [](long agencyID, long orderID, const QDateTime &shown) {
-            return scheduleOrder(agencyID, orderID, shown);
+    if (context.forms().has(QStringLiteral("frmOrderSchedNew")))
+        c.schedule = [&context](long agencyID, long orderID, const QDateTime &shown) {
+            return scheduleOrder(context.forms(), agencyID, orderID, shown);
         };
     return c;
 }
@@ -165,11 +162,11 @@ frmOrder *makeForm(common::ClientContext &context)
     return form;
 }
 
-void openNew(const QString &verb)
+void openNew(FormRegistry &forms, const QString &verb)
 {
     OpenRequest request;
     request.selected = Variant(verb);
-    FormRegistry::instance().open(QStringLiteral("frmOrder"), request);
+    forms.open(QStringLiteral("frmOrder"), request);
 }
 
 int indexIn(const QString &control)
@@ -683,13 +680,15 @@ void frmOrder::showEvent(QShowEvent *event)
 void registerOrderForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmOrder> registration{
+        context,
         {QStringLiteral("frmOrder")},
         [&context] { return makeForm(context); },
         [](frmOrder &form, const OpenRequest &request) { return form.open(request); }};
-    MenuCommands &commands = MenuCommands::instance();
-    commands.add(QStringLiteral("mnuActionsOPOrder"), [] { openNew(QStringLiteral("NewOrder")); });
+    MenuCommands &commands = context.menu();
+    commands.add(QStringLiteral("mnuActionsOPOrder"),
+                 [&context] { openNew(context.forms(), QStringLiteral("NewOrder")); });
     commands.add(QStringLiteral("mnuActionsCreditMemo"),
-                 [] { openNew(QStringLiteral("NewCreditMemo")); });
+                 [&context] { openNew(context.forms(), QStringLiteral("NewCreditMemo")); });
 }
 
 } // namespace quiv::desk::orders

@@ -66,7 +66,8 @@ private:
     void afterLogic();
 
     // Takes the shared pick list's choice while the form is open.
-    lists::PickTarget m_pick{QStringLiteral("frmOrder"), [this](const lists::PickWrite &w) {
+    lists::PickTarget m_pick{QStringLiteral("frmOrder"),
+                             [this](const lists::PickWrite &w) {
                                  if (w.control != QLatin1String("cmbFields")
                                      || w.property != lists::PickWrite::Property::BoundValue)
                                      return false;
@@ -74,7 +75,8 @@ private:
                                      m_logic.pickListWrite(w.index, Variant(w.value));
                                  refresh();
                                  return written;
-                             }};
+                             },
+                             m_logic.entryServices().pickTargets};
     std::array<QLineEdit *, OrderLogic::kTexts> m_txt{};
     QPlainTextEdit *m_notes = nullptr;
     std::array<QComboBox *, OrderLogic::kCombos> m_cmb{};

@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
+#include "desk/common/ClientContext.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/orders/lists/KeptList.h"
 #include "desk/orders/lists/OrderListSQL.h"
@@ -69,8 +70,8 @@ lists::frmSearch *ShowROList(const lists::SearchServices &services, QWidget *par
 
 void registerROList(common::ClientContext &context)
 {
-    MenuCommands::instance().add(QStringLiteral("mnuActionsRecur"),
-                                 [&context] { ShowROList(lists::searchServices(context)); });
+    context.menu().add(QStringLiteral("mnuActionsRecur"),
+                       [&context] { ShowROList(lists::searchServices(context)); });
 }
 
 } // namespace quiv::desk::orders::recurring

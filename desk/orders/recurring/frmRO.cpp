@@ -80,8 +80,9 @@ private:
 
 void registerROForm(common::ClientContext &context)
 {
-    common::registerSelectedWindow<frmRO>(
-        QStringLiteral("frmRO"), [&context] { return new frmRO(programServices(context)); });
+    common::registerSelectedWindow<frmRO>(context, QStringLiteral("frmRO"), [&context] {
+        return new frmRO(programServices(context));
+    });
 }
 
 frmRO::frmRO(ROLogic::Services services, QWidget *parent)

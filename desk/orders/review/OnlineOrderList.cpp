@@ -120,12 +120,11 @@ OnlineOrderBatch::Services onlineOrderBatchServices(common::ClientContext &conte
 
 void registerOnlineOrderList(common::ClientContext &context)
 {
-    lists::BatchActions::instance().add(
-        QStringLiteral("ReviewSelectedOOLOrders"), [&context](QWidget *w) {
-            auto *list = qobject_cast<lists::frmSearch *>(w);
-            return list && ReviewSelectedOOLOrders(onlineOrderBatchServices(context), *list);
-        });
-    MenuCommands::instance().add(QStringLiteral("mnuActionsOPReviewINet"), [&context] {
+    context.batchActions().add(QStringLiteral("ReviewSelectedOOLOrders"), [&context](QWidget *w) {
+        auto *list = qobject_cast<lists::frmSearch *>(w);
+        return list && ReviewSelectedOOLOrders(onlineOrderBatchServices(context), *list);
+    });
+    context.menu().add(QStringLiteral("mnuActionsOPReviewINet"), [&context] {
         const lists::SearchServices s = lists::searchServices(context);
         ListOOLOrdersForReview(s, OrderListOptions::fromSettings(s.settings));
     });

@@ -12,8 +12,8 @@ OrderWorkflow::Services programWorkflowServices(common::ClientContext &context)
     OrderWorkflow::Services s;
     s.common = context.services();
     s.transDatesOverride = s.common.transDatesOverride;
-    s.pickList = [](const QString &name, const QString &sql) {
-        return lists::ShowPickList(name, sql);
+    s.pickList = [&context](const QString &name, const QString &sql) {
+        return lists::ShowPickList(context.services(), name, sql);
     };
     // The Review button and the pick that commits stock review through the on-line review; the
     // button sends the agency's e-mail itself.

@@ -491,21 +491,20 @@ void frmInventorySetup::done(int result)
 
 void registerInventorySetup(common::ClientContext &context)
 {
-    FormRegistry::instance().add(
-        QStringLiteral("frmInventorySetup"), [&context](const OpenRequest &) {
-            InvSetupLogic::Services s;
-            s.common = context.services();
-            s.pickList = [](const QString &name, const QString &sql) {
-                return lists::ShowPickList(name, sql);
-            };
-            return static_cast<QWidget *>(new frmInventorySetup(s, QApplication::activeWindow()));
-        });
-    MenuCommands::instance().add(QStringLiteral("mnuActionsInvSetup"), [] {
+    context.forms().add(QStringLiteral("frmInventorySetup"), [&context](const OpenRequest &) {
+        InvSetupLogic::Services s;
+        s.common = context.services();
+        s.pickList = [&context](const QString &name, const QString &sql) {
+            return lists::ShowPickList(context.services(), name, sql);
+        };
+        return static_cast<QWidget *>(new frmInventorySetup(s, QApplication::activeWindow()));
+    });
+    context.menu().add(QStringLiteral("mnuActionsInvSetup"), [&context] {
         // The menu command stops the main window's drawing until it returns: the modal window
         // opens after that.
-        QTimer::singleShot(0, qApp, [] {
-            ui::runCommand(QStringLiteral("mnuActionsInvSetup"), [] {
-                FormRegistry::instance().openModal(QStringLiteral("frmInventorySetup"));
+        QTimer::singleShot(0, qApp, [&context] {
+            ui::runCommand(QStringLiteral("mnuActionsInvSetup"), [&context] {
+                context.forms().openModal(QStringLiteral("frmInventorySetup"));
             });
         });
     });

@@ -698,18 +698,18 @@ void frmPhyInv::done(int result)
 
 void registerPhyInv(common::ClientContext &context)
 {
-    FormRegistry::instance().add(QStringLiteral("frmPhyInv"), [&context](const OpenRequest &) {
+    context.forms().add(QStringLiteral("frmPhyInv"), [&context](const OpenRequest &) {
         PhyInvLogic::Services s;
         s.common = context.services();
         s.transDatesOverride = s.common.transDatesOverride;
         return static_cast<QWidget *>(new frmPhyInv(s, QApplication::activeWindow()));
     });
-    MenuCommands::instance().add(QStringLiteral("mnuActionsInvPhyInv"), [] {
+    context.menu().add(QStringLiteral("mnuActionsInvPhyInv"), [&context] {
         // The menu command stops the main window's drawing until it returns: the modal window
         // opens after that, so the main window is drawn while the count goes on.
-        QTimer::singleShot(0, qApp, [] {
+        QTimer::singleShot(0, qApp, [&context] {
             ui::runCommand(QStringLiteral("mnuActionsInvPhyInv"),
-                           [] { FormRegistry::instance().openModal(QStringLiteral("frmPhyInv")); });
+                           [&context] { context.forms().openModal(QStringLiteral("frmPhyInv")); });
         });
     });
 }

@@ -1,5 +1,6 @@
 #include "desk/products/recall/RecallList.h"
 
+#include "desk/common/ClientContext.h"
 #include "desk/lists/ActiveInactiveList.h"
 #include "desk/products/recall/RecallQueries.h"
 #include "desk/products/recall/Registration.h"
@@ -23,8 +24,8 @@ lists::frmSearchIrop *Show_RecallList(const lists::SearchServices &services, QWi
 
 void registerRecallList(common::ClientContext &context)
 {
-    MenuCommands::instance().add(QStringLiteral("mnuMaintRecall"),
-                                 [&context] { Show_RecallList(lists::searchServices(context)); });
+    context.menu().add(QStringLiteral("mnuMaintRecall"),
+                       [&context] { Show_RecallList(lists::searchServices(context)); });
 }
 
 } // namespace quiv::desk::products::recall

@@ -303,6 +303,7 @@ void frmRecallList::pull()
 void registerRecallForm(common::ClientContext &context)
 {
     static const common::SingleWindow<frmRecallList> registration{
+        context,
         {QStringLiteral("frmRecallList")},
         [&context] { return new frmRecallList(programServices(context)); },
         [](frmRecallList &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};

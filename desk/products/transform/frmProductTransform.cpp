@@ -72,9 +72,9 @@ frmProductTransform *frmProductTransform::instance(common::ClientContext &contex
                 s.useBarcode = flagOf(*bank, "UseBarcode");
                 s.showVAP = flagOf(*bank, "ShowVAP");
             }
-            s.pickList = [receipt = s.common.selectionLog](const QString &name, const QString &sql,
-                                                           Variant &logID) {
-                const long chosen = lists::ShowPickList(name, sql);
+            s.pickList = [&context, receipt = s.common.selectionLog](
+                              const QString &name, const QString &sql, Variant &logID) {
+                const long chosen = lists::ShowPickList(context.services(), name, sql);
                 if (chosen != 0 && receipt && name == QLatin1String("Location/Receipt"))
                     logID = Variant(qint64(*receipt));
                 return chosen;
@@ -651,12 +651,12 @@ bool frmProductTransform::Pop_frmForm(const OpenRequest &request)
 
 void registerTransformForm(common::ClientContext &context)
 {
-    MenuCommands::instance().add(QStringLiteral("mnuActionsInvTransform"), [&context] {
+    context.menu().add(QStringLiteral("mnuActionsInvTransform"), [&context] {
         frmProductTransform *form = frmProductTransform::instance(context);
         form->logic().endReplenishment();
-        FormRegistry::instance().host(form);
+        context.forms().host(form);
     });
-    FormRegistry::instance().add(
+    context.forms().add(
         QStringLiteral("frmProductTransform"), [&context](const OpenRequest &request) -> QWidget * {
             bool made = false;
             frmProductTransform *form = frmProductTransform::instance(context, &made);

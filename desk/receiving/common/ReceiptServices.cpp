@@ -36,13 +36,13 @@ ReceiptServices receiptServices(common::ClientContext &context)
         w.pickList = [](const QString &, const QString &) { return 0L; };
         return orders::OrderWorkflow(w).ConfirmAnOrder(agencyID, orderID, date.date());
     };
-    s.openOrder = [](long orderID) {
+    s.openOrder = [&context](long orderID) {
         OpenRequest r;
         r.selected = Variant(qint64(orderID));
-        FormRegistry::instance().open(QStringLiteral("frmOrder"), r);
+        context.forms().open(QStringLiteral("frmOrder"), r);
     };
-    s.pickList = [](const QString &name, const QString &sql) {
-        return lists::ShowPickList(name, sql);
+    s.pickList = [&context](const QString &name, const QString &sql) {
+        return lists::ShowPickList(context.services(), name, sql);
     };
     return s;
 }

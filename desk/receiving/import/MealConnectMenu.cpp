@@ -1,4 +1,5 @@
 // The "FA MealConnect" menu entry: the import with the open-file dialog.
+#include "desk/common/ClientContext.h"
 #include "desk/receiving/import/MealConnect.h"
 #include "desk/receiving/import/Registration.h"
 #include "desk/shell/MenuCommands.h"
@@ -9,7 +10,7 @@ namespace quiv::desk::receiving {
 namespace {} // namespace
 void registerMealConnectMenu(common::ClientContext &context)
 {
-    MenuCommands::instance().add(QStringLiteral("mnuFAOM"), [&context] {
+    context.menu().add(QStringLiteral("mnuFAOM"), [&context] {
         MealConnectServices s;
         s.receipt = receiptServices(context);
         s.chooseFile = [](const QString &start) {

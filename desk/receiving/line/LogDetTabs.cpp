@@ -62,7 +62,9 @@ void LogDetLogic::SSTab1_Click(int tab)
 bool LogDetLogic::placementAvailable() const
 {
     auto has = [this](const QString &name) {
-        return m_s.hasForm ? m_s.hasForm(name) : FormRegistry::instance().has(name);
+        if (m_s.hasForm)
+            return m_s.hasForm(name);
+        return m_s.common.forms && m_s.common.forms->has(name);
     };
     return has(QStringLiteral("frmLogDetDet")) || has(QStringLiteral("frmReceiptDetDet"));
 }
@@ -92,7 +94,9 @@ void LogDetLogic::openPlacement(long logDetDetID)
     request.pass.insert(QStringLiteral("PassSelectedProductCatID"),
                         qint64(longOf(m_line.Fields("ProductCatID"))));
     auto has = [this](const QString &name) {
-        return m_s.hasForm ? m_s.hasForm(name) : FormRegistry::instance().has(name);
+        if (m_s.hasForm)
+            return m_s.hasForm(name);
+        return m_s.common.forms && m_s.common.forms->has(name);
     };
     const QString name = has(QStringLiteral("frmLogDetDet")) ? QStringLiteral("frmLogDetDet")
                                                              : QStringLiteral("frmReceiptDetDet");
@@ -100,7 +104,7 @@ void LogDetLogic::openPlacement(long logDetDetID)
     if (m_s.openModal) {
         shown = m_s.openModal(name, request);
     } else {
-        shown = FormRegistry::instance().create(name, request) != nullptr;
+        shown = m_s.common.forms && m_s.common.forms->create(name, request) != nullptr;
     }
     if (!shown)
         return;

@@ -44,15 +44,15 @@ namespace {
 const QDate kNoDate(1900, 1, 1);
 
 // The list leaves its choice in the program's selection.
-long runPickList(long *selection, const QString &name, const QString &sql)
+long runPickList(FormRegistry &forms, long *selection, const QString &name, const QString &sql)
 {
-    if (!selection || !FormRegistry::instance().has(QStringLiteral("frmInquiry2")))
+    if (!selection || !forms.has(QStringLiteral("frmInquiry2")))
         return 0;
     OpenRequest request;
     request.pass.insert(QStringLiteral("PassName"), name);
     request.pass.insert(QStringLiteral("PassSQL0"), sql);
     *selection = 0;
-    FormRegistry::instance().openModal(QStringLiteral("frmInquiry2"), request);
+    forms.openModal(QStringLiteral("frmInquiry2"), request);
     return *selection;
 }
 
@@ -76,11 +76,10 @@ LogDetLogic::Services programServices(common::ClientContext &context)
 {
     LogDetLogic::Services s;
     s.common = context.services();
-    s.openModal = [](const QString &name, const OpenRequest &request) {
-        return FormRegistry::instance().openModal(name, request);
-    };
-    s.pickList = [selection = s.common.selection](const QString &name, const QString &sql) {
-        return runPickList(selection, name, sql);
+    s.openModal = common::modalOpener(context);
+    s.pickList = [&context, selection = s.common.selection](const QString &name,
+                                                            const QString &sql) {
+        return runPickList(context.forms(), selection, name, sql);
     };
     s.createPalletTags = [&context](int count, long warehouseID, long logID, long productID,
                                     long productCatID) {
@@ -609,6 +608,7 @@ void registerReceiptLineForm(common::ClientContext &context)
 {
     // The header form and the lists name the window by either name.
     static const common::EachOpening<frmLogDet> registration{
+        context,
         {QStringLiteral("frmLogDet"), QStringLiteral("frmReceiptDet")},
         [&context](const OpenRequest &) { return new frmLogDet(programServices(context)); },
         [](frmLogDet &form, const OpenRequest &request) { return form.open(request); }};

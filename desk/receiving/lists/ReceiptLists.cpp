@@ -4,6 +4,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/FrontFrame.h"
 #include "desk/common/InventoryQueries.h"
 #include "desk/common/KeptWindows.h"
@@ -372,12 +373,12 @@ QWidget *openInquiry(common::ClientContext &context, const OpenRequest &r)
 
 void registerReceiptLists(common::ClientContext &context)
 {
-    FormRegistry &forms = FormRegistry::instance();
+    FormRegistry &forms = context.forms();
     forms.add(QStringLiteral("Show_ReceiptSearch"),
               [&context](const OpenRequest &r) { return openSearch(context, r); });
     forms.add(QStringLiteral("Show_ReceiptInquiry"),
               [&context](const OpenRequest &r) { return openInquiry(context, r); });
-    MenuCommands &commands = MenuCommands::instance();
+    MenuCommands &commands = context.menu();
     commands.add(QStringLiteral("mnuMaintReceiptRec"),
                  [&context] { Show_ReceiptSearch(lists::searchServices(context)); });
     commands.add(QStringLiteral("mnuMaintReceiptPre"),

@@ -3,6 +3,7 @@
 #include "client/ActionStrip.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/frmSearch.h"
@@ -219,9 +220,8 @@ lists::frmSearch *Show_PalletInquiry(const lists::SearchServices &services, cons
 
 void registerPalletInquiry(common::ClientContext &context)
 {
-    FormRegistry::instance().add(
-        QStringLiteral("Show_PalletInquiry"),
-        [&context](const OpenRequest &r) { return openInquiry(context, r); });
+    context.forms().add(QStringLiteral("Show_PalletInquiry"),
+                        [&context](const OpenRequest &r) { return openInquiry(context, r); });
 }
 
 } // namespace quiv::desk::receiving::placement

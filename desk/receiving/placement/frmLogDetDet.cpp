@@ -296,6 +296,7 @@ void registerPlacementForm(common::ClientContext &context)
 {
     // The receipt line form opens it by its own name, the find commands by the other.
     static const common::EachOpening<frmLogDetDet> registration{
+        context,
         {QStringLiteral("frmLogDetDet"), QStringLiteral("frmReceiptDetDet")},
         [&context](const OpenRequest &) {
             PlacementLogic::Services s;

@@ -161,10 +161,9 @@ void frmProductMove::fromWidgets()
 
 void registerProductMove(common::ClientContext &context)
 {
-    MenuCommands::instance().add(QStringLiteral("mnuActionsInvMove"), [&context] {
-        FormRegistry::instance().host(frmProductMove::instance(context));
-    });
-    FormRegistry::instance().add(
+    context.menu().add(QStringLiteral("mnuActionsInvMove"),
+                       [&context] { context.forms().host(frmProductMove::instance(context)); });
+    context.forms().add(
         QStringLiteral("frmProductMove"),
         [&context](const OpenRequest &) -> QWidget * { return frmProductMove::instance(context); });
 }

@@ -34,12 +34,6 @@ namespace quiv::desk::receiving {
 using common::EditMode;
 using namespace receipt;
 
-ReceiptHooks &ReceiptHooks::instance()
-{
-    static ReceiptHooks hooks;
-    return hooks;
-}
-
 ReceiptLogic::ReceiptLogic(Services services) : m_s(std::move(services))
 {
     m_look.cmdVisible.fill(true);

@@ -25,8 +25,8 @@ class PgConnection;
 
 namespace quiv::desk::receiving {
 
-// The receipt routines of the receiving lists that this form calls; whoever builds them sets
-// them here once at start-up. Empty ones grey the commands that need them.
+// The receipt routines of the receiving lists that this form calls; whoever builds them hands
+// them to the form's registration at start-up. Empty ones grey the commands that need them.
 struct ReceiptHooks
 {
     std::function<void(qint64 logID, const QDateTime &when)> confirmReceipt;
@@ -35,7 +35,6 @@ struct ReceiptHooks
     std::function<bool(const QString &mode, qint64 logID, const QDateTime &when, qint64 agencyID,
                        int flag, const QString &text)>
         createOrderFromReceipt;
-    static ReceiptHooks &instance();
 };
 
 // "Receipt Maintenance" without its widgets: one receipt header (a receipt, pre-receipt,

@@ -8,7 +8,10 @@
 
 namespace quiv::desk::receiving {
 
-// The receipt form "frmReceipt" ("frmLog") and its new receipt menu keys (frmReceipt.cpp).
-void registerReceiptForm(common::ClientContext &context);
+struct ReceiptHooks;
+
+// The receipt form "frmReceipt" ("frmLog") and its new receipt menu keys (frmReceipt.cpp); its
+// workflow buttons run `hooks`.
+void registerReceiptForm(common::ClientContext &context, const ReceiptHooks &hooks);
 
 } // namespace quiv::desk::receiving

@@ -50,9 +50,8 @@ using namespace receipt;
 namespace {
 
 // The receipt line form, shown modally; false when it refused to open or is not there.
-bool runLineForm(const OpenRequest &request)
+bool runLineForm(FormRegistry &registry, const OpenRequest &request)
 {
-    FormRegistry &registry = FormRegistry::instance();
     const QString name = registry.has(QLatin1String(window::kReceiptLine))
                              ? QString::fromLatin1(window::kReceiptLine)
                              : QStringLiteral("frmLogDet");
@@ -63,19 +62,25 @@ bool runLineForm(const OpenRequest &request)
 // line is started by the save that drew its reference.
 ReceiptLogic::Services withWidgets(ReceiptLogic::Services s, std::function<void()> showHeader)
 {
-    s.openLine = [open = s.openLine ? s.openLine : runLineForm,
+    FormRegistry *forms = s.common.forms;
+    if (!s.openLine)
+        s.openLine = [forms](const OpenRequest &request) {
+            return forms && runLineForm(*forms, request);
+        };
+    s.openLine = [open = s.openLine,
                   showHeader = std::move(showHeader)](const OpenRequest &request) {
         showHeader();
         return open(request);
     };
     if (!s.hasLineForm)
-        s.hasLineForm = [] {
-            return FormRegistry::instance().has(QLatin1String(window::kReceiptLine))
-                   || FormRegistry::instance().has(QStringLiteral("frmLogDet"));
+        s.hasLineForm = [forms] {
+            return forms
+                   && (forms->has(QLatin1String(window::kReceiptLine))
+                       || forms->has(QStringLiteral("frmLogDet")));
         };
     if (!s.pickList)
-        s.pickList = [](const QString &name, const QString &statement) {
-            return lists::ShowPickList(name, statement);
+        s.pickList = [base = s.common](const QString &name, const QString &statement) {
+            return base.forms ? lists::ShowPickList(base, name, statement) : 0L;
         };
     return s;
 }
@@ -137,27 +142,23 @@ QDateTime ReceiptDatePicker::value() const
 
 // ---- frmReceipt
 
-ReceiptLogic::Services programReceiptServices(common::ClientContext &context)
+ReceiptLogic::Services programReceiptServices(common::ClientContext &context,
+                                              const ReceiptHooks &hooks)
 {
     ReceiptLogic::Services s;
     s.common = context.services();
     s.transDatesOverride = s.common.transDatesOverride;
     s.allowDeleteLogDet = s.common.user && receipt::flagOf(*s.common.user, "UserAllowDeleteLogDet");
-    s.openForm = [](const QString &name, const OpenRequest &request) {
-        return FormRegistry::instance().open(name, request) != nullptr;
+    s.openForm = [&context](const QString &name, const OpenRequest &request) {
+        return context.forms().open(name, request) != nullptr;
     };
-    s.hasForm = [](const QString &name) { return FormRegistry::instance().has(name); };
-    const ReceiptHooks &h = ReceiptHooks::instance();
-    s.confirmReceipt = h.confirmReceipt;
-    s.createPreReceipt = h.createPreReceipt;
-    s.sendReceiptEMail = h.sendReceiptEMail;
-    s.createOrderFromReceipt = h.createOrderFromReceipt;
+    s.hasForm = [&context](const QString &name) { return context.forms().has(name); };
+    s.confirmReceipt = hooks.confirmReceipt;
+    s.createPreReceipt = hooks.createPreReceipt;
+    s.sendReceiptEMail = hooks.sendReceiptEMail;
+    s.createOrderFromReceipt = hooks.createOrderFromReceipt;
     return s;
 }
-
-frmReceipt::frmReceipt(common::ClientContext &context, QWidget *parent)
-    : frmReceipt(programReceiptServices(context), parent)
-{}
 
 frmReceipt::frmReceipt(ReceiptLogic::Services services, QWidget *parent)
     : ClosingForm(withWidgets(std::move(services),
@@ -738,35 +739,36 @@ bool frmReceipt::gridKey(QKeyEvent *key)
 
 namespace {
 
-void openNew(const QString &verb)
+void openNew(FormRegistry &forms, const QString &verb)
 {
     OpenRequest r;
     r.selected = Variant(verb);
-    FormRegistry::instance().open(QStringLiteral("frmReceipt"), r);
+    forms.open(QStringLiteral("frmReceipt"), r);
 }
 
 } // namespace
 
-void registerReceiptForm(common::ClientContext &context)
+void registerReceiptForm(common::ClientContext &context, const ReceiptHooks &hooks)
 {
     static const common::SingleWindow<frmReceipt> registration{
+        context,
         {QStringLiteral("frmReceipt"), QStringLiteral("frmLog")},
-        [&context] {
-            auto *form = new frmReceipt(context);
+        [&context, hooks] {
+            auto *form = new frmReceipt(programReceiptServices(context, hooks));
             form->setAttribute(Qt::WA_DeleteOnClose);
             form->Form_Load();
             return form;
         },
         [](frmReceipt &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
-    MenuCommands &commands = MenuCommands::instance();
+    MenuCommands &commands = context.menu();
     commands.add(QStringLiteral("mnuActionsReceipt"), [&context] {
         if (ReceiptLogic::newReceiptAllowed(context.services()))
-            openNew(QStringLiteral("NewLog"));
+            openNew(context.forms(), QStringLiteral("NewLog"));
     });
     commands.add(QStringLiteral("mnuActionsPreReceipt"),
-                 [] { openNew(QStringLiteral("NewPreLog")); });
+                 [&context] { openNew(context.forms(), QStringLiteral("NewPreLog")); });
     commands.add(QStringLiteral("mnuActionsDebitMemo"),
-                 [] { openNew(QStringLiteral("NewDebitMemo")); });
+                 [&context] { openNew(context.forms(), QStringLiteral("NewDebitMemo")); });
 }
 
 } // namespace quiv::desk::receiving

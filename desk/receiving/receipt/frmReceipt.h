@@ -44,7 +44,6 @@ class frmReceipt : public common::ClosingForm<ReceiptLogic>
     Q_OBJECT
 
 public:
-    explicit frmReceipt(common::ClientContext &context, QWidget *parent = nullptr);
     explicit frmReceipt(ReceiptLogic::Services services, QWidget *parent = nullptr);
 
     void Form_Load();
@@ -100,6 +99,7 @@ private:
 
 // The receipt logic's services in the running client: its servers and user, the closed-period
 // right, the user's right to delete lines and the hooks other folders fill.
-ReceiptLogic::Services programReceiptServices(common::ClientContext &context);
+ReceiptLogic::Services programReceiptServices(common::ClientContext &context,
+                                              const ReceiptHooks &hooks = {});
 
 } // namespace quiv::desk::receiving

@@ -43,12 +43,12 @@ TransferLogic::Services programServices(common::ClientContext &context)
         common::Run_Report(context.services(), QStringLiteral("Print with Dialog"),
                            QStringLiteral("rptInventoryTransfers.rpt"), formula, copies);
     };
-    s.viewList = [](const QString &name, const QString &sql) {
+    s.viewList = [&context](const QString &name, const QString &sql) {
         OpenRequest request;
         request.pass.insert(QStringLiteral("PassName"), name);
         request.pass.insert(QStringLiteral("PassSQL0"), sql);
         std::unique_ptr<QWidget> list(
-            FormRegistry::instance().create(QStringLiteral("frmInquiry"), request));
+            context.forms().create(QStringLiteral("frmInquiry"), request));
         if (auto *dialog = qobject_cast<QDialog *>(list.get()))
             dialog->exec();
     };
@@ -268,9 +268,9 @@ void frmLogTransfer::pull()
 
 void registerTransferForm(common::ClientContext &context)
 {
-    common::registerSelectedWindow<frmLogTransfer>(QStringLiteral("frmLogTransfer"), [&context] {
-        return new frmLogTransfer(programServices(context));
-    });
+    common::registerSelectedWindow<frmLogTransfer>(
+        context, QStringLiteral("frmLogTransfer"),
+        [&context] { return new frmLogTransfer(programServices(context)); });
 }
 
 } // namespace quiv::desk::receiving::transfer

@@ -1453,9 +1453,8 @@ TEST_F(AgencyDetail, TypingContactsPastTheLastCellFiresNoButton)
 TEST_F(AgencyForm, CodesSetUpWhileTheFormIsOpenAreOfferedAtOnce)
 {
     const qint64 a = agency(QStringLiteral("A1"));
-    common::CodeWatch &codes = common::CodeWatch::instance();
+    common::CodeWatch codes;
     codes.setConnection([this] { return &data->connection(); });
-    const auto forget = qScopeGuard([&codes] { codes.setConnection({}); });
     codes.look();
     frmAgency w(agencyServices());
     w.Form_Load();

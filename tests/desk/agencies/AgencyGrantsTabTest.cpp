@@ -58,7 +58,16 @@ protected:
         return out;
     }
 
+    // The client's services, with the forms the tab opens.
+    desk::common::Services tabServices()
+    {
+        desk::common::Services s = services();
+        s.forms = &forms;
+        return s;
+    }
+
     qint64 agency = 0, other = 0;
+    FormRegistry forms;
 };
 
 TEST_F(GrantsTab, TheCheckBoxesChooseWhatIsListedAndCounted)
@@ -78,7 +87,7 @@ TEST_F(GrantsTab, TheCheckBoxesChooseWhatIsListedAndCounted)
         {false, true, {"GONE", "NOELIG", "OLDA", "POOL", "TODAY"}, "1,172.00"},
         {true, true, {"GONE", "NOELIG", "OFF", "OLDA", "POOL", "TODAY"}, "5,172.00"},
     };
-    AgencyGrantsTab tab(services());
+    AgencyGrantsTab tab(tabServices());
     for (const Case &c : cases) {
         tab.chkActive->setChecked(c.inactive);
         tab.chkExpired->setChecked(c.expired);
@@ -104,17 +113,16 @@ TEST_F(GrantsTab, AnAgencyWithoutAllotmentsShowsNothingAndEnterOpensTheGrant)
 {
     const qint64 none = insert(QStringLiteral("INSERT INTO tblAgency (AgencyRef, AgencyName) "
                                               "VALUES ('C1', 'None') RETURNING AgencyID"));
-    AgencyGrantsTab tab(services());
+    AgencyGrantsTab tab(tabServices());
     tab.ShowAgencyGrants(none);
     EXPECT_EQ(tab.gridGrants->rowCount(), 0);
     EXPECT_EQ(tab.txtTotal->text(), QString());
 
     QList<Variant> opened;
-    FormRegistry::instance().add(QStringLiteral("frmGrant"),
-                                 [&opened](const OpenRequest &r) -> QWidget * {
-                                     opened.append(r.selected);
-                                     return nullptr;
-                                 });
+    forms.add(QStringLiteral("frmGrant"), [&opened](const OpenRequest &r) -> QWidget * {
+        opened.append(r.selected);
+        return nullptr;
+    });
     addUser(QStringLiteral("ann"), QStringLiteral("CLERKS"));
     tab.ShowAgencyGrants(agency);
     tab.gridGrants->setActiveRow(0);

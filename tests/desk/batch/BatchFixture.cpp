@@ -33,6 +33,8 @@ void BatchDb::TearDown()
 desk::lists::SearchServices BatchDb::listServices(const QString &user, Dialogs *answers)
 {
     desk::lists::SearchServices s = listServicesOn(services(user), db, layouts, registry);
+    // The list buttons start the routines registered in the test program's context.
+    s.batchActions = &test::programContext().batchActions();
     if (answers)
         s.dialogs = answers;
     s.warehouseID = wh;

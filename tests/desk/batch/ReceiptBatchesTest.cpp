@@ -5,6 +5,7 @@
 #include "desk/shell/MenuCommands.h"
 #include "grid/GridView.h"
 #include "tests/desk/batch/BatchFixture.h"
+#include "tests/desk/common/ProgramContext.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -67,10 +68,10 @@ TEST_F(ReceiptBatch, TheMenuKeysAndRunsAreRegistered)
 {
     for (const char *key : {"mnuActionsConfirmReceipts", "mnuActionsRPR", "mnuAgencyPickupR2O",
                             "mnuActionsOPConfirm"})
-        EXPECT_TRUE(MenuCommands::instance().has(QString::fromLatin1(key))) << key;
+        EXPECT_TRUE(test::programContext().menu().has(QString::fromLatin1(key))) << key;
     for (const char *run : {"Run_ConfirmReceipts", "Run_ReceivePreReceipts",
                             "Run_ReceiptsToOrders", "Run_ConfirmOrders"})
-        EXPECT_TRUE(lists::BatchActions::instance().has(QString::fromLatin1(run))) << run;
+        EXPECT_TRUE(test::programContext().batchActions().has(QString::fromLatin1(run))) << run;
 }
 
 TEST_F(ReceiptBatch, ConfirmingOneOfTwoHeadersOfAReferenceConfirmsBothAtOnce)

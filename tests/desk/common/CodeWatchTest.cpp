@@ -3,6 +3,7 @@
 // put away is made afresh at its next opening.
 #include "desk/common/CodeWatch.h"
 #include "dataserver/PgConnection.h"
+#include "desk/common/ClientContext.h"
 #include "desk/common/EntryForm.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/shell/FormRegistry.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         CommonDb::SetUp();
-        CodeWatch::instance().setConnection([this] { return &data->connection(); });
+        watch().setConnection([this] { return &data->connection(); });
         QObject::connect(&RecordChanges::instance(), &RecordChanges::changed, &spy,
                          [this](const QList<RecordChange> &changes) {
                              for (const RecordChange &c : changes)
@@ -36,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        CodeWatch::instance().setConnection({});
+        watch().setConnection({});
         CommonDb::TearDown();
     }
 
@@ -44,10 +45,20 @@ protected:
     QStringList look()
     {
         published.clear();
-        CodeWatch::instance().look();
+        watch().look();
         RecordChanges::instance().flush();
         return published;
     }
+
+    // The client's context, kept for the whole run as the program keeps its own: the window
+    // below stays registered in it.
+    static common::ClientContext &context()
+    {
+        static common::ClientContext c(
+            [](const common::ClientContext &) { return common::Services{}; });
+        return c;
+    }
+    static CodeWatch &watch() { return context().codeWatch(); }
 
     QObject spy;
     QStringList published;
@@ -55,7 +66,7 @@ protected:
 
 TEST_F(CodeWatchTest, EveryKindOfChangeToACodeTableIsSeenOnce)
 {
-    CodeWatch &watch = CodeWatch::instance();
+    CodeWatch &watch = CodeWatchTest::watch();
     EXPECT_TRUE(look().isEmpty()); // the first look takes the stamps
     const quint64 start = watch.generation();
     PgConnection &console = db.data_db(); // stands for the administration program
@@ -116,13 +127,14 @@ TEST_F(CodeWatchTest, AFormPutAwayIsMadeAfreshOnceTheCodesChangedAndAFormOnScree
     static int made = 0;
     made = 0;
     static const common::SingleWindow<QWidget> window{
+        context(),
         {QStringLiteral("frmCodesTest")},
         [] {
             ++made;
             return new QWidget;
         },
         [](QWidget &, const OpenRequest &) { return true; }};
-    FormRegistry &forms = FormRegistry::instance();
+    FormRegistry &forms = context().forms();
     QMdiArea area;
     forms.setHost([&area](QWidget *form) { area.addSubWindow(form)->show(); });
     area.show();

@@ -77,12 +77,19 @@ private:
     After command(int) override { return After::Stay; }
 };
 
+// The client's context, kept for the whole run as the program keeps its own.
+desk::common::ClientContext &context()
+{
+    static desk::common::ClientContext c(
+        [](const desk::common::ClientContext &) { return desk::common::Services{}; });
+    return c;
+}
+
 frmPick *openPick(const QString &selected)
 {
     desk::OpenRequest request;
     request.selected = selected;
-    return dynamic_cast<frmPick *>(
-        desk::FormRegistry::instance().open(QStringLiteral("frmPick"), request));
+    return dynamic_cast<frmPick *>(context().forms().open(QStringLiteral("frmPick"), request));
 }
 
 } // namespace
@@ -90,7 +97,7 @@ frmPick *openPick(const QString &selected)
 TEST(SelectedForm, OneWindowOpensTheOpenersRecordAndHidesWhenRefused)
 {
     int made = 0;
-    desk::common::registerSelectedWindow<frmPick>(QStringLiteral("frmPick"), [&made] {
+    desk::common::registerSelectedWindow<frmPick>(context(), QStringLiteral("frmPick"), [&made] {
         ++made;
         return new frmPick;
     });

@@ -13,6 +13,7 @@
 #include "grid/ShapeCommand.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/ListServices.h"
+#include "tests/desk/common/ProgramContext.h"
 #include "tests/desk/donors/DonorFixture.h"
 #include "tests/fixtures/StockRows.h"
 
@@ -123,10 +124,10 @@ TEST_F(DonorList, TheActiveListFollowsTheSiteAndHidesNoDonorForAMissingCode)
 
 TEST_F(DonorList, OneWindowForTheRunItsButtonsAndTheInquiry)
 {
-    EXPECT_TRUE(MenuCommands::instance().has(QStringLiteral("mnuMaintDonor")));
-    EXPECT_TRUE(MenuCommands::instance().has(QStringLiteral("mnuActionsDonation")));
-    EXPECT_TRUE(FormRegistry::instance().has(QLatin1String(window::kDonorList)));
-    EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("frmDonor")));
+    EXPECT_TRUE(test::programContext().menu().has(QStringLiteral("mnuMaintDonor")));
+    EXPECT_TRUE(test::programContext().menu().has(QStringLiteral("mnuActionsDonation")));
+    EXPECT_TRUE(test::programContext().forms().has(QLatin1String(window::kDonorList)));
+    EXPECT_TRUE(test::programContext().forms().has(QStringLiteral("frmDonor")));
 
     lists::frmSearch *w = show();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Active Donors"));

@@ -147,7 +147,7 @@ TEST_F(BatchList, CheckColumnIsTickedByClickAllButtonsAndTheSelectedRowsCommands
     grid.selectionModel()->select(grid.proxyModel()->index(0, 0),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     lists::registerSearchHooks(test::programContext());
-    ContextServices cs = contextServicesFromGlobals();
+    ContextServices cs = contextServicesFromGlobals(test::programContext());
     ASSERT_TRUE(cs.markSelectedRows);
     cs.markSelectedRows(false);
     EXPECT_EQ(ticked(*w).size(), 1);

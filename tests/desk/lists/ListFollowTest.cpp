@@ -1,6 +1,7 @@
 // Open lists follow what the client stores: a notice of a table they read reads their rows again,
 // and the user keeps the row, the ticks, the sort, the filter and the view they had.
 #include "client/ChildActivation.h"
+#include "desk/common/BatchActions.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/lists/InteropListLogic.h"
 #include "desk/lists/frmSearch.h"
@@ -50,6 +51,7 @@ protected:
     SearchServices listServices()
     {
         SearchServices s = test::listServicesOn(services(), db, layouts, registry);
+        s.batchActions = &batchActions;
         s.status = [this](const QString &text) { status << text; };
         return s;
     }
@@ -118,6 +120,7 @@ protected:
     QTemporaryDir configDir;
     QTemporaryDir layouts;
     FormRegistry registry;
+    desk::common::BatchActions batchActions;
     QStringList status;
 };
 
@@ -385,7 +388,7 @@ TEST_F(ListFollow, ABatchActionsWorkShowsInTheOtherListsOfItsRows)
         QStringLiteral("SELECT LogID, LogRef FROM tblLog WHERE LogConfirmed = 0 ORDER BY LogID"));
     batch->Setup_Grid();
     batch->show();
-    BatchActions::instance().add(QStringLiteral("Run_ConfirmReceipts"), [this](QWidget *) {
+    batchActions.add(QStringLiteral("Run_ConfirmReceipts"), [this](QWidget *) {
         db.data_db().execute(
             QStringLiteral("UPDATE tblLog SET LogConfirmed = 1, LogRef = LogRef || ' (confirmed)' "
                            "WHERE LogRef = 'Apple'"));

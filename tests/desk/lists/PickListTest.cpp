@@ -51,7 +51,7 @@ protected:
         s.layoutFolder = layouts.path();
         s.selectedID = &selectedID;
         s.selectedLogID = &selectedLogID;
-        s.targets = &targets;
+        s.pickTargets = &targets;
         s.sendEmail = [this](long party, const QString &type, long key, const QString &kind,
                              bool main) {
             sent.append(

@@ -53,7 +53,7 @@ TEST_F(ReportGroups, MenuKeysOfThisFolder)
               QStringLiteral("Agency Data Sheet"));
     EXPECT_EQ(lists::reportGroupOfKey(QStringLiteral("mnuReportsOrder")), QStringLiteral("Order"));
     EXPECT_TRUE(lists::reportGroupOfKey(QStringLiteral("MNUREPORTSORDER")).isEmpty());
-    const MenuCommands &commands = MenuCommands::instance();
+    const MenuCommands &commands = test::programContext().menu();
     for (const char *key : {"mnuReportsAnalysis", "mnuGenerateARStatements",
                             "mnuActionsInvWhseTrans", "mnuActionsRemindersMaint", "EditMyReports"})
         EXPECT_TRUE(commands.has(QLatin1String(key))) << key;

@@ -1,5 +1,6 @@
 // The standard list window over lists of the test's business schema, driven through its widgets
 // with scripted answers.
+#include "desk/common/BatchActions.h"
 #include "desk/lists/ListColumns.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
@@ -45,6 +46,7 @@ protected:
     SearchServices listServices()
     {
         SearchServices s = test::listServicesOn(services(), db, layouts, registry);
+        s.batchActions = &batchActions;
         s.programTitle = kProgram;
         s.status = [this](const QString &text) { status.append(text); };
         s.showForm = [this](QWidget *, bool modal) { shownModal.append(modal); };
@@ -87,6 +89,7 @@ protected:
     QTemporaryDir layouts;
     QStringList status;
     FormRegistry registry;
+    desk::common::BatchActions batchActions;
     QList<bool> shownModal;
 };
 
@@ -294,7 +297,7 @@ TEST_F(SearchList, BatchButtonsRunTheirRoutineOrAreGreyed)
     int runs = 0;
     bool result = false;
     frmSearch *const self = w.get();
-    BatchActions::instance().add(QStringLiteral("Run_PrintPalletTags"), [&](QWidget *list) {
+    batchActions.add(QStringLiteral("Run_PrintPalletTags"), [&](QWidget *list) {
         ++runs;
         EXPECT_EQ(list, self);
         return result;

@@ -265,12 +265,15 @@ TEST_F(ProductForm, APickListChoiceSetsItsCombo)
         "RETURNING NutritionID"));
     QTemporaryDir layouts;
     QString listed;
+    // The forms open now that take a choice, as the client context keeps them.
+    desk::common::PickTargets targets;
     ProductLogic::Services s;
     s.common = services(QStringLiteral("ann"));
+    s.common.pickTargets = &targets;
     s.hasForm = [](const QString &) { return false; };
     s.pickList = [&](const QString &name, const QString &sql) -> Variant {
         desk::lists::PickListServices ps;
-        static_cast<desk::common::Services &>(ps) = services(QStringLiteral("ann"));
+        static_cast<desk::common::Services &>(ps) = s.common;
         ps.connectData = db.dataConnect();
         ps.layoutFolder = layouts.path();
         desk::lists::PickListLogic logic(ps);

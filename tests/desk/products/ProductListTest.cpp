@@ -80,8 +80,8 @@ protected:
 TEST_F(ProductList, OpensAsProductsOnTheActiveProductsAndComesBackTheSame)
 {
     products::registerProductList(test::programContext());
-    EXPECT_TRUE(MenuCommands::instance().has(QStringLiteral("mnuMaintProduct")));
-    EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("frmProductList")));
+    EXPECT_TRUE(test::programContext().menu().has(QStringLiteral("mnuMaintProduct")));
+    EXPECT_TRUE(test::programContext().forms().has(QStringLiteral("frmProductList")));
 
     frmSearch *w = show();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Products"));
@@ -139,7 +139,7 @@ TEST_F(ProductList, TheInquiryShowsOneProductWithItsStockAndLeavesTheListsAlone)
 {
     // Without the receipt statements the inquiry is not offered.
     EXPECT_FALSE(products::productInquiryAvailable());
-    EXPECT_FALSE(FormRegistry::instance().has(QStringLiteral("Show_ProductList")));
+    EXPECT_FALSE(test::programContext().forms().has(QStringLiteral("Show_ProductList")));
     const QString kelm = products::productInquirySQL(long(active), QStringLiteral("KELM"), {});
     EXPECT_EQ(kelm, QStringLiteral("SELECT * FROM procProductProductKELM(%1)").arg(active));
 
@@ -162,7 +162,7 @@ TEST_F(ProductList, TheInquiryShowsOneProductWithItsStockAndLeavesTheListsAlone)
                 .arg(product)
                 .arg(wh);
         });
-    EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("Show_ProductList")));
+    EXPECT_TRUE(test::programContext().forms().has(QStringLiteral("Show_ProductList")));
     for (const auto &[type, column] : {std::pair{"WLB", "Product Type"}, std::pair{"", "FA Type"}})
         EXPECT_TRUE(products::productInquirySQL(long(active), QString::fromLatin1(type),
                                                 [](const QString &, long, long, long) {

@@ -23,6 +23,7 @@ desk::queries::UserQueryServices QueryDb::queryServices(const QString &user)
     desk::queries::UserQueryServices s;
     static_cast<desk::common::Services &>(s) = services(user);
     s.connectData = db.dataConnect();
+    s.forms = &forms;
     s.refreshQueryMenu = [this](const QString &group) { menusRebuilt << group; };
     s.execDialog = [this](QDialog &dialog) {
         if (drive)

@@ -83,6 +83,8 @@ TEST_F(QuerySetup, NewRenameAndDeleteFollowTheMenuAsTheyShould)
     ms.logic.dialogs = &dialogs;
     ms.logic.userName = QStringLiteral("ann");
     ms.globals = &gl;
+    ms.forms = &test::programContext().forms();
+    ms.menu = &test::programContext().menu();
     frmMain main(std::move(ms));
     ASSERT_TRUE(main.Form_Load());
     QMenu *band = main.band(QStringLiteral("mnuQueryDonor"));

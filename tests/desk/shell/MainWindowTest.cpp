@@ -90,6 +90,8 @@ protected:
         s.logic = logicServices();
         s.globals = &g;
         s.hasPermission = [this](const QString &key) { return permissions.contains(key); };
+        s.forms = &forms;
+        s.menu = &menu;
         auto w = std::make_unique<frmMain>(std::move(s));
         EXPECT_TRUE(w->Form_Load());
         return w;
@@ -105,6 +107,8 @@ protected:
     }
 
     int printerQuestions = 0;
+    desk::FormRegistry forms;
+    desk::MenuCommands menu;
 };
 
 TEST_F(MainWindowTest, MenusFollowTheUsersRowsInTextOrder)
@@ -121,7 +125,7 @@ TEST_F(MainWindowTest, MenusFollowTheUsersRowsInTextOrder)
     EXPECT_FALSE(actions.entries[1].isMenu);
 
     // The bar: the fixed menus around the user's, and a key without a command is greyed.
-    desk::MenuCommands::instance().add(QStringLiteral("mnuActionsReceipt"), [] {});
+    menu.add(QStringLiteral("mnuActionsReceipt"), [] {});
     auto w = mainWindow();
     EXPECT_EQ(menuTitles(w->menuBar()), (QStringList{"&File", "&Edit", "&View", "&Maintenance",
                                                      "&Actions", "&Window", "&Help"}));
@@ -250,7 +254,7 @@ TEST_F(MainWindowTest, HostedWindowsOpenInsideTheArea)
     w->show();
     auto *big = new QWidget;
     big->resize(3000, 2000);
-    desk::FormRegistry::instance().host(big);
+    forms.host(big);
     auto *sub = qobject_cast<QMdiSubWindow *>(big->parentWidget());
     ASSERT_NE(sub, nullptr);
     const QRect area = w->mdiArea->viewport()->rect();
@@ -266,7 +270,7 @@ TEST_F(MainWindowTest, HostedWindowsOpenInsideTheArea)
     const QSize before = w->mdiArea->viewport()->size();
     auto *wide = new QWidget;
     wide->setMinimumSize(before.width() + 60, before.height() + 40);
-    desk::FormRegistry::instance().host(wide);
+    forms.host(wide);
     QCoreApplication::processEvents();
     auto *wideFrame = qobject_cast<QMdiSubWindow *>(wide->parentWidget());
     ASSERT_NE(wideFrame, nullptr);
@@ -284,8 +288,8 @@ TEST_F(MainWindowTest, CtrlF6AndCtrlF4ActOnTheAreasWindows)
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     QPointer<QWidget> first = new QLineEdit;
     QPointer<QWidget> second = new QLineEdit;
-    desk::FormRegistry::instance().host(first);
-    desk::FormRegistry::instance().host(second);
+    forms.host(first);
+    forms.host(second);
     second->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier);
     ASSERT_NE(w->mdiArea->activeSubWindow(), nullptr);
@@ -419,8 +423,7 @@ TEST_F(MainWindowTest, TrayTogglesTheWindowAndOpensTheReview)
 {
     permissions << QStringLiteral("mnuActionsOPReviewINet");
     int reviews = 0;
-    desk::MenuCommands::instance().add(QStringLiteral("mnuActionsOPReviewINet"),
-                                       [&reviews] { ++reviews; });
+    menu.add(QStringLiteral("mnuActionsOPReviewINet"), [&reviews] { ++reviews; });
     auto w = mainWindow();
     ASSERT_NE(w->sysTray(), nullptr);
     EXPECT_EQ(w->sysTray()->ToolTip(), QStringLiteral("Orvindale"));
@@ -436,7 +439,7 @@ TEST_F(MainWindowTest, TrayTogglesTheWindowAndOpensTheReview)
     emit w->sysTray()->MenuClick(0, QStringLiteral("open"));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(reviews, 2);
-    desk::MenuCommands::instance().add(QStringLiteral("mnuActionsOPReviewINet"), [] {});
+    menu.add(QStringLiteral("mnuActionsOPReviewINet"), [] {});
 }
 
 TEST_F(MainWindowTest, MenuCommandsAndTheTraysExitActOnThisWindow)
@@ -445,10 +448,9 @@ TEST_F(MainWindowTest, MenuCommandsAndTheTraysExitActOnThisWindow)
     auto w = mainWindow();
     w->show();
     bool drawing = true;
-    desk::MenuCommands::instance().add(QStringLiteral("mnuActionsOPReviewINet"),
-                                       [&] { drawing = w->updatesEnabled(); });
+    menu.add(QStringLiteral("mnuActionsOPReviewINet"), [&] { drawing = w->updatesEnabled(); });
     w->Menu_Action(QStringLiteral("mnuActionsOPReviewINet"));
-    desk::MenuCommands::instance().add(QStringLiteral("mnuActionsOPReviewINet"), [] {});
+    menu.add(QStringLiteral("mnuActionsOPReviewINet"), [] {});
     EXPECT_FALSE(drawing);
     EXPECT_TRUE(w->updatesEnabled());
 

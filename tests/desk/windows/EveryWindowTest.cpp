@@ -86,6 +86,8 @@ protected:
         s.logic.autoVoidRunning = [] { return false; };
         s.globals = &desk::g();
         s.hasPermission = [](const QString &) { return true; };
+        s.forms = &programContext().forms();
+        s.menu = &programContext().menu();
         main = std::make_unique<frmMain>(std::move(s));
         // As the program's start-up hands it to the windows.
         programContext().claimMainWindow(main.get());
@@ -104,7 +106,7 @@ protected:
             if (*verb)
                 request.selected = Variant(QString::fromLatin1(verb));
             try {
-                if (QWidget *form = FormRegistry::instance().create(name, request))
+                if (QWidget *form = programContext().forms().create(name, request))
                     return form;
             } catch (const std::exception &) {
                 // Refused without a record to show, as the command guard would report it.
@@ -208,14 +210,14 @@ TEST_F(EveryWindow, GivesEachAltKeyToOneControl)
     QObject::connect(&esc, &QTimer::timeout, &esc, &closeWhatWaits);
     esc.start(100);
 
-    QStringList names = FormRegistry::instance().names();
+    QStringList names = programContext().forms().names();
     names.sort();
     int walked = 0;
     for (const QString &name : std::as_const(names)) {
         QWidget *form = openAsNew(name);
         if (!form)
             continue;
-        FormRegistry::instance().host(form);
+        programContext().forms().host(form);
         QCoreApplication::processEvents();
         ++walked;
         QStringList clashes = altKeyClashes(form);
@@ -260,7 +262,7 @@ TEST_F(EveryWindow, OpensInsideTheMainWindowsAreaAMarginFromItsEdges)
     esc.start(100);
 
     const int m = ui::kWindowMargin;
-    QStringList names = FormRegistry::instance().names();
+    QStringList names = programContext().forms().names();
     names.sort();
     QStringList opened;
     for (const QString &name : std::as_const(names)) {
@@ -269,7 +271,7 @@ TEST_F(EveryWindow, OpensInsideTheMainWindowsAreaAMarginFromItsEdges)
             continue;
         opened << name;
         // Hosted in the work area, as the menus open windows.
-        FormRegistry::instance().host(form);
+        programContext().forms().host(form);
         QCoreApplication::processEvents();
         if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget())) {
             const QRect area = main->mdiArea->viewport()->rect();
@@ -296,7 +298,7 @@ TEST_F(EveryWindow, AListsCountShowsInTheStatusPaneOfTheMainWindow)
     openMainWindow(QSize(1280, 1000));
     auto *pane = main->findChild<QLabel *>(QStringLiteral("Status"));
     ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(desk::MenuCommands::instance().run(QStringLiteral("mnuMaintDonor")));
+    ASSERT_TRUE(programContext().menu().run(QStringLiteral("mnuMaintDonor")));
     QCoreApplication::processEvents();
     ASSERT_EQ(main->mdiArea->subWindowList().size(), 1);
     EXPECT_EQ(pane->text(), QStringLiteral("0 Records"));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace quiv::test {
 namespace {
@@ -68,6 +69,42 @@ TEST(ProgramContext, ANewWarehouseIsCaptionedOnTheMainWindowOfTheMoment)
     gl.gUserName = userName;
     gl.gWarehouseID = warehouseID;
     gl.gWarehouseName = warehouseName;
+}
+
+// Each context keeps its own forms, menu commands, batch routines and pick targets, and the
+// services it makes name those; services made without them refuse to open anything.
+TEST(ProgramContext, EachContextKeepsItsOwnRegistriesAndItsServicesNameThem)
+{
+    ClientContext first([](const ClientContext &) { return Services{}; });
+    ClientContext second([](const ClientContext &) { return Services{}; });
+    const QString name = QStringLiteral("frmContextTest");
+    first.forms().add(name, [](const desk::OpenRequest &) { return nullptr; });
+    first.menu().add(name, [] {});
+    first.batchActions().add(name, [](QWidget *) { return true; });
+    const desk::common::PickTarget open(
+        name, [](const desk::common::PickWrite &) { return true; }, &first.pickTargets());
+    EXPECT_TRUE(first.forms().has(name));
+    EXPECT_TRUE(first.menu().has(name));
+    EXPECT_TRUE(first.batchActions().has(name));
+    EXPECT_TRUE(first.pickTargets().has(name));
+    EXPECT_FALSE(second.forms().has(name));
+    EXPECT_FALSE(second.menu().has(name));
+    EXPECT_FALSE(second.batchActions().has(name));
+    EXPECT_FALSE(second.pickTargets().has(name));
+
+    const Services made = first.services();
+    EXPECT_EQ(&made.registry(), &first.forms());
+    EXPECT_EQ(&made.commands(), &first.menu());
+    EXPECT_EQ(made.batchActions, &first.batchActions());
+    EXPECT_EQ(made.pickTargets, &first.pickTargets());
+
+    const Services filled;
+    EXPECT_THROW(filled.registry(), std::logic_error);
+    EXPECT_THROW(filled.commands(), std::logic_error);
+    // A form made without targets takes no choice and registers nowhere.
+    const desk::common::PickTarget none(
+        name, [](const desk::common::PickWrite &) { return true; }, filled.pickTargets);
+    EXPECT_FALSE(second.pickTargets().has(name));
 }
 
 // The list windows and the batch commands are handed the program's choice and settings row

@@ -631,9 +631,9 @@ TEST_F(Limits, TheLimitWindowIsWorkedFromTheKeyboard)
 TEST(LimitRegistration, PutsTheListOnTheMenu)
 {
     registerLimitWindows(test::programContext());
-    EXPECT_TRUE(MenuCommands::instance().has(QStringLiteral("mnuMaintLimits")));
+    EXPECT_TRUE(test::programContext().menu().has(QStringLiteral("mnuMaintLimits")));
     for (const char *name : {"frmLimit", "ShowLimitList", "ShowAgencyStat"})
-        EXPECT_TRUE(FormRegistry::instance().has(QLatin1String(name))) << name;
+        EXPECT_TRUE(test::programContext().forms().has(QLatin1String(name))) << name;
 }
 
 } // namespace

@@ -192,10 +192,10 @@ TEST_F(AgencyList, ReceivablesWindowsShowOpenItemsAndTheLedger)
 TEST(AgencyListRegistration, PutsTheListOnTheMenu)
 {
     registerAgencyLists(test::programContext());
-    EXPECT_TRUE(MenuCommands::instance().has(QStringLiteral("mnuMaintAgency")));
-    EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("ShowAgencyList")));
-    EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("ShowAgencyUserGroups")));
-    EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("ShowAgencyAR")));
+    EXPECT_TRUE(test::programContext().menu().has(QStringLiteral("mnuMaintAgency")));
+    EXPECT_TRUE(test::programContext().forms().has(QStringLiteral("ShowAgencyList")));
+    EXPECT_TRUE(test::programContext().forms().has(QStringLiteral("ShowAgencyUserGroups")));
+    EXPECT_TRUE(test::programContext().forms().has(QStringLiteral("ShowAgencyAR")));
 }
 
 } // namespace

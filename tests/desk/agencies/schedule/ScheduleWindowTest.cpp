@@ -351,7 +351,7 @@ TEST_F(ScheduleWindow, TheLegendNamesTheColours)
 TEST_F(ScheduleWindow, TheMenusScheduleAsksForTheAgencyItIsFor)
 {
     registerScheduleWindow(test::programContext());
-    EXPECT_TRUE(desk::MenuCommands::instance().has(QStringLiteral("mnuActionsOPSchedule")));
+    EXPECT_TRUE(test::programContext().menu().has(QStringLiteral("mnuActionsOPSchedule")));
     const QString ref = dataValue(QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID "
                                                  "= $1"),
                                   {Variant(qint64(hope))})

@@ -198,7 +198,7 @@ TEST_F(SignInView, ContactsHideThePasswordAndTheViewOpensByName)
     EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblAgencyContact")).toLong(), 1);
 
     registerAgencySignIn(test::programContext());
-    EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("frmAgencySignIn")));
+    EXPECT_TRUE(test::programContext().forms().has(QStringLiteral("frmAgencySignIn")));
 }
 
 } // namespace

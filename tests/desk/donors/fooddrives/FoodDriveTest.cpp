@@ -756,8 +756,8 @@ TEST(FoodDriveRegistration, PutsTheListOnTheMenuAndTheWindowInTheRegistry)
 {
     fd::registerFoodDriveList(test::programContext());
     fd::registerFoodDriveForm(test::programContext());
-    EXPECT_TRUE(desk::MenuCommands::instance().has(QStringLiteral("mnuMaintFoodDrive")));
-    EXPECT_TRUE(desk::FormRegistry::instance().has(QStringLiteral("frmFoodDrive")));
+    EXPECT_TRUE(test::programContext().menu().has(QStringLiteral("mnuMaintFoodDrive")));
+    EXPECT_TRUE(test::programContext().forms().has(QStringLiteral("frmFoodDrive")));
 }
 
 } // namespace

@@ -214,7 +214,7 @@ TEST_F(LetterWindows, SaveWindowByHand)
 TEST_F(LetterWindows, ReminderLetterFromItsCommandToTheLog)
 {
     registerLetters(test::programContext());
-    desk::ContextServices cs = desk::contextServicesFromGlobals();
+    desk::ContextServices cs = desk::contextServicesFromGlobals(test::programContext());
     const desk::ContextCommands commands(cs);
     for (const char *key : {"PopUpDCorrespondLetter", "PopUpACorrespondLetter"})
         EXPECT_TRUE(commands.available(QString::fromLatin1(key))) << key;

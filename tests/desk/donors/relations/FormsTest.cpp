@@ -32,10 +32,10 @@ TEST_F(RelationsForms, RegisteredFormsAndCommandsAreNoLongerGreyed)
 {
     lists::registerContextHooks(test::programContext());
     registerRelations(test::programContext());
-    FormRegistry &forms = FormRegistry::instance();
+    FormRegistry &forms = test::programContext().forms();
     EXPECT_TRUE(forms.has(QStringLiteral("frmFollowUpEntry")));
     EXPECT_TRUE(forms.has(QStringLiteral("frmCorrespondenceEntry")));
-    ContextServices s = contextServicesFromGlobals();
+    ContextServices s = contextServicesFromGlobals(test::programContext());
     const ContextCommands commands(s);
     for (const char *key : {"NewDonorReminder", "NewAgencyReminder", "PopUpDCorrespondEmail",
                             "PopUpACorrespondPhoneCall", "PopUpDCorrespondMeeting",

@@ -345,11 +345,11 @@ TEST_F(CashForms, TheFinanceChargeEnterKeyMovesOnAndOpensAGeneratedOrder)
     }
 
     QList<Variant> opened;
-    FormRegistry::instance().add(QStringLiteral("frmOrder"),
-                                 [&opened](const OpenRequest &r) -> QWidget * {
-                                     opened.append(r.selected);
-                                     return nullptr;
-                                 });
+    test::programContext().forms().add(QStringLiteral("frmOrder"),
+                                       [&opened](const OpenRequest &r) -> QWidget * {
+                                           opened.append(r.selected);
+                                           return nullptr;
+                                       });
     auto *grid = form.findChild<grid::GridView *>();
     form.dtpFields->setDate(QDate(2026, 3, 1));
     form.txtFields[0]->setText(QStringLiteral("0.015"));

@@ -183,7 +183,7 @@ TEST_F(GrantDesk, ManualApplicationChecksBeforeItWrites)
 TEST_F(GrantDesk, TheWindowListsTheOrderAndTheGrantsOpenToTheAgency)
 {
     registerOrderGrantForm(test::programContext());
-    EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("frmOrderGrant")));
+    EXPECT_TRUE(test::programContext().forms().has(QStringLiteral("frmOrderGrant")));
     auto form = std::make_unique<frmOrderGrant>(services());
     ASSERT_TRUE(form->Pop_frmForm(long(order), QStringLiteral("OrderDet")));
     EXPECT_EQ(form->grantGrid()->rowCount(), 1);
@@ -298,7 +298,7 @@ TEST_F(GrantDesk, TheGrantWindowOpensOnItsTabs)
 {
     registerGrantForm(test::programContext());
     registerGrantList(test::programContext());
-    EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("frmGrant")));
+    EXPECT_TRUE(test::programContext().forms().has(QStringLiteral("frmGrant")));
     GrantLogic::Services s = grantServices();
     QStringList menus;
     s.popUpMenu = [&](const QString &context, long grantID, long detailID, const QString &) {
@@ -410,12 +410,14 @@ TEST_F(GrantDesk, UserDefinedGroupsChangeThroughTheEditorAndGoWithTheirValues)
                                         "($1, $3, 'UserDefGrant'), ($2, $3, 'UserDefAgency')"),
                          {grant, agency, group});
     QStringList editors;
-    FormRegistry::instance().add(
-        QStringLiteral("frmUserDefined"), [&editors](const OpenRequest &r) -> QWidget * {
-            editors.append(r.pass.value(QStringLiteral("PassHdrOrDet")).toString());
-            return nullptr;
-        });
-    auto form = std::make_unique<frmGrant>(grantServices());
+    FormRegistry forms;
+    forms.add(QStringLiteral("frmUserDefined"), [&editors](const OpenRequest &r) -> QWidget * {
+        editors.append(r.pass.value(QStringLiteral("PassHdrOrDet")).toString());
+        return nullptr;
+    });
+    GrantLogic::Services s = grantServices();
+    s.common.forms = &forms;
+    auto form = std::make_unique<frmGrant>(s);
     OpenRequest request;
     request.selected = Variant(grant);
     ASSERT_TRUE(form->open(request));
@@ -632,12 +634,13 @@ TEST_F(GrantDesk, TheLedgerAccountAndTheAgencyPickLists)
             .arg(g, sql::text(gl::companyRef(data->connection()))));
     dialogs.clear();
     GrantLogic::Services s = grantServices();
+    lists::PickTargets targets;
+    s.common.pickTargets = &targets;
     QStringList picks;
     s.pickList = [&](const QString &name, const QString &) {
         picks << name;
-        lists::PickTargets::instance().write(
-            {QStringLiteral("frmGrant"), QStringLiteral("cmbFields"), 1,
-             lists::PickWrite::Property::BoundValue, QString::number(agency)});
+        targets.write({QStringLiteral("frmGrant"), QStringLiteral("cmbFields"), 1,
+                       lists::PickWrite::Property::BoundValue, QString::number(agency)});
         return long(agency);
     };
     auto form = std::make_unique<frmGrant>(s);

@@ -130,9 +130,9 @@ TEST_F(FoodBoxLists, MenuEntriesAndFormsAreThere)
     registerFBOForm(test::programContext());
     registerFoodBoxLists(test::programContext());
     for (const char *key : {"mnuMaintFBBom", "mnuMaintFBOrders"})
-        EXPECT_TRUE(desk::MenuCommands::instance().has(QLatin1String(key))) << key;
+        EXPECT_TRUE(test::programContext().menu().has(QLatin1String(key))) << key;
     for (const char *form : {"frmBOM", "frmFBO"})
-        EXPECT_TRUE(desk::FormRegistry::instance().has(QLatin1String(form))) << form;
+        EXPECT_TRUE(test::programContext().forms().has(QLatin1String(form))) << form;
 }
 
 TEST_F(FoodBoxLists, TheOrderFormShowsTheOrderAndGreysTheStepsToCome)

@@ -268,8 +268,8 @@ TEST_F(RecurringForms, MenuEntryAndFormAreThere)
     // The test program keeps no object for its registrations alone.
     registerROForm(test::programContext());
     registerROList(test::programContext());
-    EXPECT_TRUE(desk::MenuCommands::instance().has(QStringLiteral("mnuActionsRecur")));
-    EXPECT_TRUE(desk::FormRegistry::instance().has(QStringLiteral("frmRO")));
+    EXPECT_TRUE(test::programContext().menu().has(QStringLiteral("mnuActionsRecur")));
+    EXPECT_TRUE(test::programContext().forms().has(QStringLiteral("frmRO")));
 }
 
 } // namespace

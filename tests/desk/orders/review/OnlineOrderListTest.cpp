@@ -83,6 +83,8 @@ protected:
     lists::SearchServices searchServices()
     {
         lists::SearchServices s = test::listServicesOn(services(), db, layouts, registry);
+        // The review button starts the routine registered in the test program's context.
+        s.batchActions = &test::programContext().batchActions();
         return s;
     }
 

@@ -456,7 +456,7 @@ TEST_F(InvSetupDb, TheWindowRemembersItsTypeAndSizeAndIsOnTheMenu)
     EXPECT_EQ(setting(QStringLiteral("InvSetupWidth")), QStringLiteral("10500"));
 
     registerInventorySetup(test::programContext());
-    EXPECT_TRUE(desk::MenuCommands::instance().has(QStringLiteral("mnuActionsInvSetup")));
+    EXPECT_TRUE(test::programContext().menu().has(QStringLiteral("mnuActionsInvSetup")));
 }
 
 } // namespace

@@ -463,7 +463,7 @@ TEST_F(PhyInvDb, GridViewsAndShippedReports)
 TEST_F(PhyInvDb, WindowFromTheMenuWithEveryStepReady)
 {
     pi::registerPhyInv(test::programContext());
-    EXPECT_TRUE(desk::MenuCommands::instance().has(QStringLiteral("mnuActionsInvPhyInv")));
+    EXPECT_TRUE(test::programContext().menu().has(QStringLiteral("mnuActionsInvPhyInv")));
     rows.settings(false, false);
     stock(beans, 4, bulk);
     pi::frmPhyInv w(piServices());

@@ -577,8 +577,8 @@ TEST(RecallRegistration, PutsTheListOnTheMenuAndTheFormInTheRegistry)
 {
     rc::registerRecallList(test::programContext());
     rc::registerRecallForm(test::programContext());
-    EXPECT_TRUE(desk::MenuCommands::instance().has(QStringLiteral("mnuMaintRecall")));
-    EXPECT_TRUE(desk::FormRegistry::instance().has(QStringLiteral("frmRecallList")));
+    EXPECT_TRUE(test::programContext().menu().has(QStringLiteral("mnuMaintRecall")));
+    EXPECT_TRUE(test::programContext().forms().has(QStringLiteral("frmRecallList")));
 }
 
 } // namespace
