@@ -12,6 +12,9 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
 
 namespace quiv::desk::common {
 
@@ -55,6 +58,20 @@ public:
     // The entry forms open now that take a pick list's choice.
     PickTargets &pickTargets() { return m_picks; }
 
+    // The one object of type T that the registrations keep for this context (a window kept for
+    // the run and the names it is opened by): made by `make` (a new T) at the first call, the
+    // same one at every later call, destroyed with the context before the registries it added
+    // itself to. Each context registers its own, so a second context (a test's) is never
+    // served by the windows of the first.
+    template<class T, class Make>
+    T &registration(Make &&make)
+    {
+        std::shared_ptr<void> &kept = m_registrations[std::type_index(typeid(T))];
+        if (!kept)
+            kept = std::shared_ptr<T>(make());
+        return *static_cast<T *>(kept.get());
+    }
+
     // The program's main window while one is open: the first one made claims it, and it is
     // given up when that window is destroyed.
     QMainWindow *mainWindow() const { return m_mainWindow; }
@@ -72,6 +89,8 @@ private:
     BatchActions m_batch;
     PickTargets m_picks;
     QPointer<QMainWindow> m_mainWindow;
+    // Declared last: gone before the registries and the watch its objects point at.
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_registrations;
 };
 
 // Opens a window of the context by name modally, as a master record's logic opens the schedule

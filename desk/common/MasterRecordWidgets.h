@@ -79,16 +79,18 @@ template<class Form>
 void registerRecordForm(ClientContext &context, const QString &name,
                         bool (Form::*open)(const OpenRequest &))
 {
-    static const SingleWindow<Form> registration{
-        context,
-        {name},
-        [&context] {
-            auto *form = new Form(context);
-            form->setAttribute(Qt::WA_DeleteOnClose);
-            form->Form_Load();
-            return form;
-        },
-        [open](Form &form, const OpenRequest &request) { return (form.*open)(request); }};
+    context.registration<SingleWindow<Form>>([&] {
+        return new SingleWindow<Form>{
+            context,
+            {name},
+            [&context] {
+                auto *form = new Form(context);
+                form->setAttribute(Qt::WA_DeleteOnClose);
+                form->Form_Load();
+                return form;
+            },
+            [open](Form &form, const OpenRequest &request) { return (form.*open)(request); }};
+    });
 }
 
 } // namespace quiv::desk::common

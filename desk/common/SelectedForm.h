@@ -44,10 +44,12 @@ protected:
 template<class Form, class Make>
 void registerSelectedWindow(ClientContext &context, const QString &name, Make make)
 {
-    static const SingleWindow<Form> registration{
-        context, {name}, std::move(make), [](Form &form, const OpenRequest &request) {
-            return form.Pop_frmForm(request);
-        }};
+    context.registration<SingleWindow<Form>>([&] {
+        return new SingleWindow<Form>{
+            context, {name}, std::move(make), [](Form &form, const OpenRequest &request) {
+                return form.Pop_frmForm(request);
+            }};
+    });
 }
 
 } // namespace quiv::desk::common

@@ -571,11 +571,13 @@ void frmProduct::showEvent(QShowEvent *event)
 
 void registerProductForm(common::ClientContext &context)
 {
-    static const common::SingleWindow<frmProduct> registration{
-        context,
-        {QStringLiteral("frmProduct")},
-        [&context] { return new frmProduct(programServices(context)); },
-        [](frmProduct &form, const OpenRequest &request) { return form.open(request); }};
+    context.registration<common::SingleWindow<frmProduct>>([&] {
+        return new common::SingleWindow<frmProduct>{
+            context,
+            {QStringLiteral("frmProduct")},
+            [&context] { return new frmProduct(programServices(context)); },
+            [](frmProduct &form, const OpenRequest &request) { return form.open(request); }};
+    });
 }
 
 } // namespace quiv::desk::products

@@ -195,17 +195,19 @@ void frmProductLabel::applyFocus()
 
 void registerProductLabel(common::ClientContext &context)
 {
-    static const common::EachOpening<frmProductLabel> registration{
-        context,
-        {QStringLiteral("frmProductInfo")},
-        [&context](const OpenRequest &) {
-            auto *form = new frmProductLabel(context.services());
-            form->setAttribute(Qt::WA_DeleteOnClose);
-            return form;
-        },
-        [](frmProductLabel &form, const OpenRequest &request) {
-            return form.Pop_frmForm(long(request.selected.toLong()));
-        }};
+    context.registration<common::EachOpening<frmProductLabel>>([&] {
+        return new common::EachOpening<frmProductLabel>{
+            context,
+            {QStringLiteral("frmProductInfo")},
+            [&context](const OpenRequest &) {
+                auto *form = new frmProductLabel(context.services());
+                form->setAttribute(Qt::WA_DeleteOnClose);
+                return form;
+            },
+            [](frmProductLabel &form, const OpenRequest &request) {
+                return form.Pop_frmForm(long(request.selected.toLong()));
+            }};
+    });
 }
 
 } // namespace quiv::desk::products

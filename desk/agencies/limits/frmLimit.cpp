@@ -452,22 +452,24 @@ common::EntryForm::After frmLimit::command(int index)
 
 void registerLimitWindows(common::ClientContext &context)
 {
-    static const common::SingleWindow<frmLimit> registration{
-        context,
-        {QStringLiteral("frmLimit")},
-        [&context] {
-            auto *form = new frmLimit(programServices(context));
-            form->setAttribute(Qt::WA_DeleteOnClose);
-            return form;
-        },
-        [](frmLimit &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
-    context.forms().add(
-        QLatin1String(window::kLimitList), [&context](const OpenRequest &request) -> QWidget * {
-            ShowLimitList(desk::lists::searchServices(context),
-                          request.pass.value(QStringLiteral("Mode")).toString(),
-                          desk::lists::requestedKey(request));
-            return nullptr;
-        });
+    context.registration<common::SingleWindow<frmLimit>>([&] {
+        return new common::SingleWindow<frmLimit>{
+            context,
+            {QStringLiteral("frmLimit")},
+            [&context] {
+                auto *form = new frmLimit(programServices(context));
+                form->setAttribute(Qt::WA_DeleteOnClose);
+                return form;
+            },
+            [](frmLimit &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+    });
+    context.forms().add(QLatin1String(window::kLimitList),
+                        [&context](const OpenRequest &request) -> QWidget * {
+                            ShowLimitList(desk::lists::searchServices(context),
+                                          request.pass.value(QStringLiteral("Mode")).toString(),
+                                          desk::lists::requestedKey(request));
+                            return nullptr;
+                        });
     registerAgencyStat(context);
     context.menu().add(QStringLiteral("mnuMaintLimits"),
                        [&context] { ShowLimitList(desk::lists::searchServices(context)); });

@@ -278,11 +278,15 @@ void frmFoodDrive::pull()
 
 void registerFoodDriveForm(common::ClientContext &context)
 {
-    static const common::SingleWindow<frmFoodDrive> registration{
-        context,
-        {QStringLiteral("frmFoodDrive")},
-        [&context] { return new frmFoodDrive(programServices(context)); },
-        [](frmFoodDrive &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+    context.registration<common::SingleWindow<frmFoodDrive>>([&] {
+        return new common::SingleWindow<frmFoodDrive>{
+            context,
+            {QStringLiteral("frmFoodDrive")},
+            [&context] { return new frmFoodDrive(programServices(context)); },
+            [](frmFoodDrive &form, const OpenRequest &request) {
+                return form.Pop_frmForm(request);
+            }};
+    });
 }
 
 } // namespace quiv::desk::donors::fooddrives

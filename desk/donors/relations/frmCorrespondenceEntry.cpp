@@ -172,15 +172,17 @@ common::EntryForm::After frmCorrespondenceEntry::command(int index)
 
 void registerCorrespondenceForm(common::ClientContext &context)
 {
-    static const common::SingleWindow<frmCorrespondenceEntry> registration{
-        context,
-        {QStringLiteral("frmCorrespondenceEntry")},
-        [&context] {
-            return new frmCorrespondenceEntry(frmCorrespondenceEntry::servicesFrom(context));
-        },
-        [](frmCorrespondenceEntry &form, const OpenRequest &request) {
-            return form.open(request);
-        }};
+    context.registration<common::SingleWindow<frmCorrespondenceEntry>>([&] {
+        return new common::SingleWindow<frmCorrespondenceEntry>{
+            context,
+            {QStringLiteral("frmCorrespondenceEntry")},
+            [&context] {
+                return new frmCorrespondenceEntry(frmCorrespondenceEntry::servicesFrom(context));
+            },
+            [](frmCorrespondenceEntry &form, const OpenRequest &request) {
+                return form.open(request);
+            }};
+    });
 }
 
 } // namespace quiv::desk::donors::relations

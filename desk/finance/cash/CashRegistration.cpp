@@ -118,22 +118,28 @@ void Show_CashReceipts(common::ClientContext &context)
 
 void registerCashReceipts(common::ClientContext &context)
 {
-    static const common::SingleWindow<frmARDeposit> deposit{
-        context,
-        {QStringLiteral("frmARDeposit")},
-        [&context] { return new frmARDeposit(context, cashServices(context)); },
-        [](frmARDeposit &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
-    static const common::SingleWindow<frmFinanceCharge> charges{
-        context,
-        {QStringLiteral("frmFinanceCharge")},
-        [&context] {
-            const common::Services s = context.services();
-            return new frmFinanceCharge(context, {s.data, &s.dlg(), s.userName, s.warehouseID});
-        },
-        [](frmFinanceCharge &, const OpenRequest &) { return true; }};
-    addContextServices([](ContextServices &s) {
-        s.depositAgencyChosen = [](long agencyID) {
-            frmARDeposit *shown = deposit.current();
+    const auto &deposit = context.registration<common::SingleWindow<frmARDeposit>>([&] {
+        return new common::SingleWindow<frmARDeposit>{
+            context,
+            {QStringLiteral("frmARDeposit")},
+            [&context] { return new frmARDeposit(context, cashServices(context)); },
+            [](frmARDeposit &form, const OpenRequest &request) {
+                return form.Pop_frmForm(request);
+            }};
+    });
+    context.registration<common::SingleWindow<frmFinanceCharge>>([&] {
+        return new common::SingleWindow<frmFinanceCharge>{
+            context,
+            {QStringLiteral("frmFinanceCharge")},
+            [&context] {
+                const common::Services s = context.services();
+                return new frmFinanceCharge(context, {s.data, &s.dlg(), s.userName, s.warehouseID});
+            },
+            [](frmFinanceCharge &, const OpenRequest &) { return true; }};
+    });
+    addContextServices([window = &deposit](ContextServices &s) {
+        s.depositAgencyChosen = [window](long agencyID) {
+            frmARDeposit *shown = window->current();
             return !shown || !shown->isVisible() || shown->agencyChosen(agencyID);
         };
     });

@@ -148,8 +148,8 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     }
     top->addLayout(head);
     // Tab walks the header as it reads: row by row, left to right.
-    QList<QWidget *> reading{m_txt[kRef], m_txt[kName], m_chk[kPooled], m_chk[kActive],
-                             m_chk[kCoversMisc], m_firstPriority};
+    QList<QWidget *> reading{m_txt[kRef],    m_txt[kName],       m_chk[kPooled],
+                             m_chk[kActive], m_chk[kCoversMisc], m_firstPriority};
     for (common::DatePicker *d : {m_effective, m_expires}) {
         if (d->box)
             reading.append(d->box);
@@ -672,11 +672,13 @@ namespace {
 
 const common::SingleWindow<frmGrant> &grantWindow(common::ClientContext &context)
 {
-    static const common::SingleWindow<frmGrant> window{
-        context,
-        {QStringLiteral("frmGrant")},
-        [&context] { return new frmGrant(programServices(context)); },
-        [](frmGrant &form, const OpenRequest &request) { return form.open(request); }};
+    const auto &window = context.registration<common::SingleWindow<frmGrant>>([&] {
+        return new common::SingleWindow<frmGrant>{
+            context,
+            {QStringLiteral("frmGrant")},
+            [&context] { return new frmGrant(programServices(context)); },
+            [](frmGrant &form, const OpenRequest &request) { return form.open(request); }};
+    });
     return window;
 }
 

@@ -427,7 +427,8 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     const int h =
         settings::getSetting(app, QStringLiteral("Settings"), QStringLiteral("OrderDetHeight"))
             .toInt();
-    resize(w > 0 && h > 0 ? QSize(w / client::kTwipsPerPixel, h / client::kTwipsPerPixel) : QSize(960, 640));
+    resize(w > 0 && h > 0 ? QSize(w / client::kTwipsPerPixel, h / client::kTwipsPerPixel)
+                          : QSize(960, 640));
 }
 
 frmOrderDet::~frmOrderDet()
@@ -918,18 +919,21 @@ bool frmOrderDet::unload()
 
 void registerOrderLineForm(common::ClientContext &context)
 {
-    static const common::EachOpening<frmOrderDet> registration{
-        context,
-        {QStringLiteral("frmOrderDet")},
-        [&context](const OpenRequest &request) {
-            return new frmOrderDet(programServices(context), request.parent);
-        },
-        [](frmOrderDet &form, const OpenRequest &request) {
-            return form.open(
-                request.selected,
-                Variant(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong()),
-                Variant(request.pass.value(QStringLiteral("PassSelectedWarehouse")).toString()));
-        }};
+    context.registration<common::EachOpening<frmOrderDet>>([&] {
+        return new common::EachOpening<frmOrderDet>{
+            context,
+            {QStringLiteral("frmOrderDet")},
+            [&context](const OpenRequest &request) {
+                return new frmOrderDet(programServices(context), request.parent);
+            },
+            [](frmOrderDet &form, const OpenRequest &request) {
+                return form.open(
+                    request.selected,
+                    Variant(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong()),
+                    Variant(
+                        request.pass.value(QStringLiteral("PassSelectedWarehouse")).toString()));
+            }};
+    });
     addContextServices(&fillContextHooks);
 }
 

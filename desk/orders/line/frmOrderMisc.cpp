@@ -111,10 +111,9 @@ void frmOrderMisc::refresh()
     m_total->setText(b.total);
     cmdAction(common::kDelete)->setEnabled(b.deleteEnabled);
     m_filling = false;
-    if (QWidget *target = common::focusTarget(m_logic.takeFocusRequest(),
-                                              {{"cmbFields(0)", m_charge},
-                                               {"txtFields(1)", m_quantity},
-                                               {"txtFields(2)", m_rate}}))
+    if (QWidget *target = common::focusTarget(
+            m_logic.takeFocusRequest(),
+            {{"cmbFields(0)", m_charge}, {"txtFields(1)", m_quantity}, {"txtFields(2)", m_rate}}))
         target->setFocus();
 }
 
@@ -143,26 +142,29 @@ common::EntryForm::After frmOrderMisc::command(int index)
 
 void registerOrderMiscForm(common::ClientContext &context)
 {
-    static const common::EachOpening<frmOrderMisc> registration{
-        context,
-        {QStringLiteral("frmOrderMisc")},
-        [&context](const OpenRequest &request) {
-            OrderMiscLogic::Services s;
-            s.common = context.services();
-            s.transDatesOverride = s.common.transDatesOverride;
-            auto *form = new frmOrderMisc(s, request.parent);
-            form->logic().setOrder(request.pass.value(QStringLiteral("AgencyRef")).toString(),
-                                   request.pass.value(QStringLiteral("AgencyName")).toString(),
-                                   request.pass.value(QStringLiteral("OrderRef")).toString(),
-                                   request.pass.value(QStringLiteral("OrderStatus")).toString());
-            return form;
-        },
-        [](frmOrderMisc &form, const OpenRequest &request) {
-            return form.open(
-                request.selected,
-                Variant(
-                    qint64(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong())));
-        }};
+    context.registration<common::EachOpening<frmOrderMisc>>([&] {
+        return new common::EachOpening<frmOrderMisc>{
+            context,
+            {QStringLiteral("frmOrderMisc")},
+            [&context](const OpenRequest &request) {
+                OrderMiscLogic::Services s;
+                s.common = context.services();
+                s.transDatesOverride = s.common.transDatesOverride;
+                auto *form = new frmOrderMisc(s, request.parent);
+                form->logic().setOrder(
+                    request.pass.value(QStringLiteral("AgencyRef")).toString(),
+                    request.pass.value(QStringLiteral("AgencyName")).toString(),
+                    request.pass.value(QStringLiteral("OrderRef")).toString(),
+                    request.pass.value(QStringLiteral("OrderStatus")).toString());
+                return form;
+            },
+            [](frmOrderMisc &form, const OpenRequest &request) {
+                return form.open(
+                    request.selected,
+                    Variant(qint64(
+                        request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong())));
+            }};
+    });
 }
 
 } // namespace quiv::desk::orders::line

@@ -679,11 +679,13 @@ void frmOrder::showEvent(QShowEvent *event)
 
 void registerOrderForm(common::ClientContext &context)
 {
-    static const common::SingleWindow<frmOrder> registration{
-        context,
-        {QStringLiteral("frmOrder")},
-        [&context] { return makeForm(context); },
-        [](frmOrder &form, const OpenRequest &request) { return form.open(request); }};
+    context.registration<common::SingleWindow<frmOrder>>([&] {
+        return new common::SingleWindow<frmOrder>{
+            context,
+            {QStringLiteral("frmOrder")},
+            [&context] { return makeForm(context); },
+            [](frmOrder &form, const OpenRequest &request) { return form.open(request); }};
+    });
     MenuCommands &commands = context.menu();
     commands.add(QStringLiteral("mnuActionsOPOrder"),
                  [&context] { openNew(context.forms(), QStringLiteral("NewOrder")); });

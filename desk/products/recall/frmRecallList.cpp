@@ -302,11 +302,15 @@ void frmRecallList::pull()
 
 void registerRecallForm(common::ClientContext &context)
 {
-    static const common::SingleWindow<frmRecallList> registration{
-        context,
-        {QStringLiteral("frmRecallList")},
-        [&context] { return new frmRecallList(programServices(context)); },
-        [](frmRecallList &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+    context.registration<common::SingleWindow<frmRecallList>>([&] {
+        return new common::SingleWindow<frmRecallList>{
+            context,
+            {QStringLiteral("frmRecallList")},
+            [&context] { return new frmRecallList(programServices(context)); },
+            [](frmRecallList &form, const OpenRequest &request) {
+                return form.Pop_frmForm(request);
+            }};
+    });
 }
 
 } // namespace quiv::desk::products::recall

@@ -607,11 +607,13 @@ void frmLogDet::showEvent(QShowEvent *event)
 void registerReceiptLineForm(common::ClientContext &context)
 {
     // The header form and the lists name the window by either name.
-    static const common::EachOpening<frmLogDet> registration{
-        context,
-        {QStringLiteral("frmLogDet"), QStringLiteral("frmReceiptDet")},
-        [&context](const OpenRequest &) { return new frmLogDet(programServices(context)); },
-        [](frmLogDet &form, const OpenRequest &request) { return form.open(request); }};
+    context.registration<common::EachOpening<frmLogDet>>([&] {
+        return new common::EachOpening<frmLogDet>{
+            context,
+            {QStringLiteral("frmLogDet"), QStringLiteral("frmReceiptDet")},
+            [&context](const OpenRequest &) { return new frmLogDet(programServices(context)); },
+            [](frmLogDet &form, const OpenRequest &request) { return form.open(request); }};
+    });
 }
 
 } // namespace quiv::desk::receiving

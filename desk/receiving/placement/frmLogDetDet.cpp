@@ -295,17 +295,21 @@ void frmLogDetDet::applyFocus()
 void registerPlacementForm(common::ClientContext &context)
 {
     // The receipt line form opens it by its own name, the find commands by the other.
-    static const common::EachOpening<frmLogDetDet> registration{
-        context,
-        {QStringLiteral("frmLogDetDet"), QStringLiteral("frmReceiptDetDet")},
-        [&context](const OpenRequest &) {
-            PlacementLogic::Services s;
-            s.common = context.services();
-            auto *form = new frmLogDetDet(s);
-            form->setAttribute(Qt::WA_DeleteOnClose);
-            return form;
-        },
-        [](frmLogDetDet &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+    context.registration<common::EachOpening<frmLogDetDet>>([&] {
+        return new common::EachOpening<frmLogDetDet>{
+            context,
+            {QStringLiteral("frmLogDetDet"), QStringLiteral("frmReceiptDetDet")},
+            [&context](const OpenRequest &) {
+                PlacementLogic::Services s;
+                s.common = context.services();
+                auto *form = new frmLogDetDet(s);
+                form->setAttribute(Qt::WA_DeleteOnClose);
+                return form;
+            },
+            [](frmLogDetDet &form, const OpenRequest &request) {
+                return form.Pop_frmForm(request);
+            }};
+    });
 }
 
 } // namespace quiv::desk::receiving::placement

@@ -750,16 +750,18 @@ void openNew(FormRegistry &forms, const QString &verb)
 
 void registerReceiptForm(common::ClientContext &context, const ReceiptHooks &hooks)
 {
-    static const common::SingleWindow<frmReceipt> registration{
-        context,
-        {QStringLiteral("frmReceipt"), QStringLiteral("frmLog")},
-        [&context, hooks] {
-            auto *form = new frmReceipt(programReceiptServices(context, hooks));
-            form->setAttribute(Qt::WA_DeleteOnClose);
-            form->Form_Load();
-            return form;
-        },
-        [](frmReceipt &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+    context.registration<common::SingleWindow<frmReceipt>>([&] {
+        return new common::SingleWindow<frmReceipt>{
+            context,
+            {QStringLiteral("frmReceipt"), QStringLiteral("frmLog")},
+            [&context, hooks] {
+                auto *form = new frmReceipt(programReceiptServices(context, hooks));
+                form->setAttribute(Qt::WA_DeleteOnClose);
+                form->Form_Load();
+                return form;
+            },
+            [](frmReceipt &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+    });
     MenuCommands &commands = context.menu();
     commands.add(QStringLiteral("mnuActionsReceipt"), [&context] {
         if (ReceiptLogic::newReceiptAllowed(context.services()))

@@ -1,6 +1,7 @@
 // The client context of the run: the main window it hands to the windows, and the services it
 // makes from the program-wide values.
 #include "desk/common/ClientContext.h"
+#include "desk/common/EntryForm.h"
 #include "desk/shell/Globals.h"
 #include "desk/windows/ProgramServices.h"
 
@@ -105,6 +106,46 @@ TEST(ProgramContext, EachContextKeepsItsOwnRegistriesAndItsServicesNameThem)
     const desk::common::PickTarget none(
         name, [](const desk::common::PickWrite &) { return true; }, filled.pickTargets);
     EXPECT_FALSE(second.pickTargets().has(name));
+}
+
+// A window kept for the run is registered in every context that registers it and made with
+// that context's steps: a second context, made after the first is gone (as the next test of a
+// program makes its own), opens a window of its own; registering twice keeps the one window.
+TEST(ProgramContext, AWindowKeptForTheRunIsEachContextsOwn)
+{
+    using Kept = desk::common::SingleWindow<QWidget>;
+    const QString name = QStringLiteral("frmKeptForTheRun");
+    const auto registerKept = [&name](ClientContext &context, int &made) -> const Kept * {
+        return &context.registration<Kept>([&] {
+            return new Kept{context,
+                            {name},
+                            [&made] {
+                                ++made;
+                                return new QWidget;
+                            },
+                            [](QWidget &, const desk::OpenRequest &) { return true; }};
+        });
+    };
+    int madeFirst = 0;
+    int madeSecond = 0;
+    auto first = std::make_unique<ClientContext>([](const ClientContext &) { return Services{}; });
+    const Kept *kept = registerKept(*first, madeFirst);
+    EXPECT_EQ(registerKept(*first, madeFirst), kept);
+    std::unique_ptr<QWidget> firstWindow(first->forms().create(name));
+    ASSERT_TRUE(firstWindow);
+    EXPECT_EQ(first->forms().create(name), firstWindow.get());
+    EXPECT_EQ(madeFirst, 1);
+    first.reset();
+
+    ClientContext second([](const ClientContext &) { return Services{}; });
+    EXPECT_FALSE(second.forms().has(name));
+    registerKept(second, madeSecond);
+    ASSERT_TRUE(second.forms().has(name));
+    std::unique_ptr<QWidget> secondWindow(second.forms().create(name));
+    ASSERT_TRUE(secondWindow);
+    EXPECT_NE(secondWindow.get(), firstWindow.get());
+    EXPECT_EQ(madeSecond, 1);
+    EXPECT_EQ(madeFirst, 1);
 }
 
 // The list windows and the batch commands are handed the program's choice and settings row
