@@ -30,8 +30,9 @@ const QString kTidying = QStringLiteral("quiv_ar_to_gl_tidying");
 // (outside a transaction: of the round trip it goes in).
 PgConnection::Statement planCache(const char *mode)
 {
-    return {QStringLiteral("SELECT set_config('plan_cache_mode', $1, true)"),
-            {QString::fromLatin1(mode)}};
+    return {
+        QStringLiteral("SELECT set_config('plan_cache_mode', '%1', true)").arg(QLatin1String(mode)),
+        {}};
 }
 
 // Runs `work`, whose writes go in one round trip outside a transaction, and so run as one, and
@@ -66,28 +67,31 @@ struct RunSettings
     Pending pending;
 };
 
-// The statement that reads them, sent with the taking of the posting flag; its one value the
-// ledger's schema (the connection's), so that the session plans it once.
+// The statement that reads them, sent with the taking of the posting flag; without values (the
+// ledger's schema is the connection's), so that the session plans it once.
 PgConnection::Statement settingsStatement(const PgConnection &c)
 {
-    // The ledger's company table is looked for in the catalogue: the information schema's view
-    // of it cost more to plan than the rest of the run's first statement. Then whether there are
-    // grant rows to post or to date, and credits to post.
-    return {sql::compose(
-                QStringLiteral(
-                    "SELECT COALESCE(f.UseARConfirmedDate, 0), COALESCE(f.ZARNGLInUse, 0), "
-                    "f.ZARNGLCoRef, COALESCE(f.UseGLInventory, 0), EXISTS (SELECT 1 FROM "
-                    "tblProductCatWhGL), EXISTS (SELECT 1 FROM pg_class t JOIN pg_namespace n ON "
-                    "n.oid = t.relnamespace WHERE n.nspname = $1 AND t.relname = 'tblglcomp' AND "
-                    "has_table_privilege(t.oid, 'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, "
-                    "REFERENCES, TRIGGER')), EXISTS (SELECT 1 FROM tblOrderDetGrant WHERE %1) OR "
-                    "EXISTS (SELECT 1 FROM tblOrderDetGrant WHERE GrantAppliedDate IS NULL) OR "
-                    "EXISTS (SELECT 1 FROM tblOrderMiscGrant WHERE %1) OR EXISTS (SELECT 1 FROM "
-                    "tblOrderMiscGrant WHERE GrantAppliedDate IS NULL), EXISTS (SELECT 1 FROM "
-                    "tblOrderPayments WHERE %2) FROM (SELECT 1) one LEFT JOIN LATERAL (SELECT * "
-                    "FROM tblFoodBank ORDER BY FoodBankID LIMIT 1) f ON true"),
-                {unposted(Unposted::Grant), unposted(Unposted::Credit)}),
-            {ledgerSchemaName(c.schema())}};
+    return {
+        // The ledger's company table is looked for in the catalogue: the information schema's
+        // view of it cost more to plan than the rest of the run's first statement. Then whether
+        // there are grant rows to post or to date, and credits to post.
+        QStringLiteral("SELECT COALESCE(f.UseARConfirmedDate, 0), COALESCE(f.ZARNGLInUse, 0), "
+                       "f.ZARNGLCoRef, COALESCE(f.UseGLInventory, 0), "
+                       "EXISTS (SELECT 1 FROM tblProductCatWhGL), "
+                       "EXISTS (SELECT 1 FROM pg_class t JOIN pg_namespace n ON n.oid = "
+                       "t.relnamespace WHERE n.nspname = %3 AND t.relname = 'tblglcomp' AND "
+                       "has_table_privilege(t.oid, 'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, "
+                       "REFERENCES, TRIGGER')), "
+                       "EXISTS (SELECT 1 FROM tblOrderDetGrant WHERE %1) "
+                       "OR EXISTS (SELECT 1 FROM tblOrderDetGrant WHERE GrantAppliedDate IS NULL) "
+                       "OR EXISTS (SELECT 1 FROM tblOrderMiscGrant WHERE %1) "
+                       "OR EXISTS (SELECT 1 FROM tblOrderMiscGrant WHERE GrantAppliedDate IS "
+                       "NULL), EXISTS (SELECT 1 FROM tblOrderPayments WHERE %2) "
+                       "FROM (SELECT 1) one LEFT JOIN LATERAL "
+                       "(SELECT * FROM tblFoodBank ORDER BY FoodBankID LIMIT 1) f ON true")
+            .arg(unposted(Unposted::Grant), unposted(Unposted::Credit),
+                 sql::text(ledgerSchemaName(c.schema()))),
+        {}};
 }
 
 RunSettings settingsOf(const Recordset &r)
@@ -153,10 +157,9 @@ QList<PgConnection::Statement> prepareOrders(bool byConfirmedDate, const Pending
                  + drivenBy(QStringLiteral("o.OrderID"), reopened.join(QStringLiteral(" UNION "))),
              {}});
     out.append(
-        {sql::compose(QStringLiteral("UPDATE tblOrder o SET PostedARTrans = 0, PostToGLDate = %1 "
-                                     "WHERE (o.PostedARTrans <> 0 OR o.PostToGLDate IS DISTINCT "
-                                     "FROM %1) AND "),
-                      {dateColumn})
+        {QStringLiteral("UPDATE tblOrder o SET PostedARTrans = 0, PostToGLDate = %1 WHERE "
+                        "(o.PostedARTrans <> 0 OR o.PostToGLDate IS DISTINCT FROM %1) AND ")
+                 .arg(dateColumn)
              + drivenBy(QStringLiteral("o.OrderID"),
                         QStringLiteral("SELECT OrderID FROM tblOrderDet WHERE ")
                             + unposted(Unposted::Line)
@@ -221,19 +224,19 @@ namespace {
 
 // The credits of unposted picked-up orders paid to another account than their warehouse's cash
 // account, each with whether the ledger's company `coRef` has that account. The company goes in
-// as its value, so that the session plans the statement once.
+// as a literal, so that the session plans the statement once.
 PgConnection::Statement creditAccountsStatement(const PgConnection &c, const QString &coRef)
 {
-    return {
-        inLedger(
-            c, QStringLiteral(
-                   "SELECT o.OrderRef, o.OrderID, py.GLAcctID, EXISTS (SELECT 1 FROM %1.tblGLAcct "
-                   "a JOIN %1.tblGLComp co ON co.CoID = a.CoID WHERE co.CoRef = $1 AND a.AcctNo = "
-                   "COALESCE(py.GLAcctID, '')) AS Found FROM tblOrder o JOIN tblOrderPayments py "
-                   "ON py.OrderID = o.OrderID JOIN tblWarehouse w ON w.WarehouseID = "
-                   "o.WarehouseID WHERE o.PostedARTrans = 0 AND o.PickedUp <> 0 AND (py.GLAcctID "
-                   "<> w.GLCashAcct OR py.GLAcctID IS NULL) ORDER BY o.OrderID, py.PaymentID")),
-        {coRef}};
+    return {QStringLiteral(
+                "SELECT o.OrderRef, o.OrderID, py.GLAcctID, "
+                "EXISTS (SELECT 1 FROM %1.tblGLAcct a JOIN %1.tblGLComp co ON co.CoID = a.CoID "
+                "WHERE co.CoRef = %2 AND a.AcctNo = COALESCE(py.GLAcctID, '')) AS Found "
+                "FROM tblOrder o JOIN tblOrderPayments py ON py.OrderID = o.OrderID "
+                "JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID "
+                "WHERE o.PostedARTrans = 0 AND o.PickedUp <> 0 AND (py.GLAcctID <> w.GLCashAcct "
+                "OR py.GLAcctID IS NULL) ORDER BY o.OrderID, py.PaymentID")
+                .arg(ledger(c), sql::text(coRef)),
+            {}};
 }
 
 // The first row of creditAccountsStatement whose account the ledger lacks, 1-based; 0 when the
@@ -269,7 +272,7 @@ bool Check_Credit_Accounts(ARToGLContext &ctx)
         if (!ledgerInUse(c))
             return true;
         const PgConnection::Statement check = creditAccountsStatement(c, companyRef(c));
-        const Recordset rows = c.queryPrepared(check.sql, check.params);
+        const Recordset rows = c.queryPrepared(check.sql);
         const int unknown = firstUnknownCreditAccount(rows);
         if (unknown > 0)
             showUnknownCreditAccount(ctx, rows, unknown);
@@ -352,7 +355,7 @@ struct ARToGLRun
         return false;
     }
 
-    bool finish(const PgConnection::Statement &postedOrders)
+    bool finish(const QString &postedOrders)
     {
         held();
         // The orders marked posted, the staging emptied and the posting given back (held
@@ -367,8 +370,7 @@ struct ARToGLRun
                   const QList<Recordset> &staged);
     std::optional<bool> postToLedger(const QList<StagedEntry> &entries, SourceKinds kinds,
                                      bool lookUp, bool printed, const Recordset &lookedUp,
-                                     const QString &companyRef,
-                                     const PgConnection::Statement &postedOrders);
+                                     const QString &companyRef, const QString &postedOrders);
 };
 
 // The orders prepared, their credits' accounts checked and the lines staged; then the transfer.
@@ -491,10 +493,10 @@ bool ARToGLRun::post(const Recordset &settingsRow)
 bool ARToGLRun::transfer(const RunSettings &settings, const Stager &stager, bool lookUp,
                          const QList<Recordset> &staged)
 {
-    const PgConnection::Statement postedOrders{
-        QStringLiteral("UPDATE tblOrder SET PostedARTrans = 1 WHERE PickedUp <> 0 AND "
-                       "PostedARTrans = 0 AND PostToGLDate < $1::date"),
-        {cutOff.addDays(1)}};
+    const QString postedOrders = QStringLiteral("UPDATE tblOrder SET PostedARTrans = 1 WHERE "
+                                                "PickedUp <> 0 AND PostedARTrans = 0 AND "
+                                                "PostToGLDate < %1::date")
+                                     .arg(sql::date(cutOff.addDays(1)));
     SourceKinds kinds = 0;
     Recordset lookedUp;
     const QList<StagedEntry> entries = entriesOf(staged, &kinds, lookUp ? &lookedUp : nullptr);
@@ -551,8 +553,7 @@ bool ARToGLRun::transfer(const RunSettings &settings, const Stager &stager, bool
 // The entries posted batch by batch; nothing when the run is to finish as without a ledger.
 std::optional<bool> ARToGLRun::postToLedger(const QList<StagedEntry> &entries, SourceKinds kinds,
                                             bool lookUp, bool printed, const Recordset &lookedUp,
-                                            const QString &companyRef,
-                                            const PgConnection::Statement &postedOrders)
+                                            const QString &companyRef, const QString &postedOrders)
 {
     LedgerLookups known;
     if (lookUp && !printed) {

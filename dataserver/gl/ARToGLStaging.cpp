@@ -199,8 +199,8 @@ QString unposted(Unposted kind, const QString &alias)
     // In the order of Unposted.
     static const char *const conditions[] = {kLineUnposted, kMiscUnposted, kGrantUnposted,
                                              kCreditUnposted};
-    return sql::compose(QString::fromLatin1(conditions[int(kind)]),
-                        {alias.isEmpty() ? QString() : alias + QLatin1Char('.')});
+    return QString::fromLatin1(conditions[int(kind)])
+        .arg(alias.isEmpty() ? QString() : alias + QLatin1Char('.'));
 }
 
 QString drivenBy(const QString &column, const QString &keys)
@@ -219,13 +219,12 @@ QString zeroSumGroups(const QString &keys, const QString &filter)
     // planned when the staging held a few rows and run on thousands must not sum every group
     // again for each row it looks at (a join would, with a window below it).
     return drivenBy(QStringLiteral("SrcRowID"),
-                    sql::compose(QStringLiteral("SELECT SrcRowID FROM (SELECT SrcRowID, "
-                                                "SUM(Amount) OVER w AS Total, MAX(StageAlways) "
-                                                "OVER w AS Always FROM tblGLInterfaceSrc WHERE %1 "
-                                                "WINDOW w AS (PARTITION BY %2, "
-                                                "COALESCE(DebitAcct, ''), COALESCE(CreditAcct, "
-                                                "''))) z WHERE Total = 0 AND Always = 0"),
-                                 {known.join(QStringLiteral(" AND ")), keys}));
+                    QStringLiteral("SELECT SrcRowID FROM (SELECT SrcRowID, SUM(Amount) OVER w "
+                                   "AS Total, MAX(StageAlways) OVER w AS Always FROM "
+                                   "tblGLInterfaceSrc WHERE %1 WINDOW w AS (PARTITION BY %2, "
+                                   "COALESCE(DebitAcct, ''), COALESCE(CreditAcct, ''))) z WHERE "
+                                   "Total = 0 AND Always = 0")
+                        .arg(known.join(QStringLiteral(" AND ")), keys));
 }
 
 QString markSourcesText(const QString &condition, SourceKinds kinds)
@@ -345,12 +344,13 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                       const Pending &pending, const QList<PgConnection::Statement> &after,
                       QList<Recordset> *afterRows, const QList<PgConnection::Statement> &before)
 {
-    // The company ($1) and the day after the cut-off ($2) go with each statement of the kinds'
-    // rows as its values. The run has the session plan each statement for the values it is sent
-    // with (a plan made for values in general would guess at the rows before the day after the
-    // cut-off, and guess wrong on a large run).
-    const QList<Variant> values{s.companyRef, cutOff.addDays(1)};
-    const QString select = QStringLiteral("SELECT $1, o.OrderRef, ");
+    // The company and the day after the cut-off are written into the statements as literals:
+    // statements without values are planned once a session, each plan made from the tables'
+    // statistics as it would be for these values (a plan made for values in general would guess
+    // at the rows before the day after the cut-off, and guess wrong on a large run).
+    const QString company = sql::text(s.companyRef);
+    const QString dayAfter = sql::date(cutOff.addDays(1)) + QStringLiteral("::date");
+    const QString select = QStringLiteral("SELECT ") + company + QStringLiteral(", o.OrderRef, ");
     // The kinds' rows, the pairs of nothing marked, the check for a missing account and the
     // staged lines go in one round trip.
     QList<PgConnection::Statement> steps = before;
@@ -361,14 +361,14 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
     // cut-off: found by the keys of `key` read from the kind's partial index. The keys go on the
     // kind's own rows, read once through that index, never as a condition on each order looked
     // up for them (which would go through every key once per order).
-    auto stillToPost = [](Unposted kind, const char *alias, const char *dated, const char *driver,
-                          const char *key) {
+    auto stillToPost = [&dayAfter](Unposted kind, const char *alias, const char *dated,
+                                   const char *driver, const char *key) {
         return QStringLiteral("WHERE o.PickedUp <> 0 AND ")
-               + unposted(kind, QString::fromLatin1(alias)) + QStringLiteral(" AND ")
-               + QString::fromLatin1(dated) + QStringLiteral(" < $2::date AND ")
+               + unposted(kind, QString::fromLatin1(alias))
+               + QStringLiteral(" AND %1 < %2 AND ").arg(QString::fromLatin1(dated), dayAfter)
                + drivenBy(QString::fromLatin1(driver),
-                          QStringLiteral("SELECT ") + QString::fromLatin1(key)
-                              + QStringLiteral(" WHERE ") + unposted(kind))
+                          QStringLiteral("SELECT %1 WHERE ").arg(QString::fromLatin1(key))
+                              + unposted(kind))
                + QLatin1Char(' ');
     };
 
@@ -386,100 +386,95 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                                       "od.ProductCatID ");
     steps.append(
         {insert
-             + QStringLiteral("SELECT $1, s.OrderRef, s.d, s.d, 'AR', s.Comment, s.DebitAcct, "
+             + QStringLiteral("SELECT %1, s.OrderRef, s.d, s.d, 'AR', s.Comment, s.DebitAcct, "
                               "s.CreditAcct, s.SrcKind, s.SrcID, s.Amount, s.StageAlways FROM (")
-             + sql::compose(
-                 QStringLiteral(
-                     "SELECT SrcKind, OrderID, SrcID, OrderRef, d, Comment, DebitAcct, "
-                     "CreditAcct, Amount, StageAlways FROM (SELECT l.*, bool_and(l.Amount = 0 AND "
-                     "l.Twin IS NOT NULL AND l.OrderRef IS NOT NULL) OVER (PARTITION BY "
-                     "l.SrcKind, l.OrderRef, l.d, COALESCE(l.DebitAcct::citext, ''), "
-                     "COALESCE(l.CreditAcct::citext, '')) AS Idle FROM (SELECT k.n AS SrcKind, "
-                     "o.OrderID, od.OrderDetID AS SrcID, o.OrderRef, o.PostToGLDate::date AS d, "
-                     "CASE k.n WHEN 1 THEN 'Post AR To GL - Orders Purchase Cost' ELSE 'Post AR "
-                     "To GL - Orders Shared Maintenance' END AS Comment, %1 AS DebitAcct, CASE "
-                     "k.n WHEN 1 THEN a.GLPurchCost ELSE a.GLSharedMaint END AS CreditAcct, CASE "
-                     "k.n WHEN 1 THEN COALESCE(od.SumPCost, 0) - COALESCE(od.PostedCost, 0) ELSE "
-                     "COALESCE(od.SumSFee, 0) - COALESCE(od.PostedServiceFee, 0) END AS Amount, 0 "
-                     "AS StageAlways, CASE k.n WHEN 1 THEN od.PostedCost ELSE od.PostedServiceFee "
-                     "END AS Twin FROM tblOrder o JOIN tblOrderDet od ON od.OrderID = o.OrderID "
-                     "JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID LEFT JOIN tblWarehouse "
-                     "pw ON pw.WarehouseID = o.PUWarehouseID "),
-                 {lineAR})
+                   .arg(company)
+             + QStringLiteral(
+                   "SELECT SrcKind, OrderID, SrcID, OrderRef, d, Comment, DebitAcct, CreditAcct, "
+                   "Amount, StageAlways FROM (SELECT l.*, bool_and(l.Amount = 0 AND l.Twin IS "
+                   "NOT NULL AND l.OrderRef IS NOT NULL) OVER (PARTITION BY l.SrcKind, "
+                   "l.OrderRef, l.d, COALESCE(l.DebitAcct::citext, ''), "
+                   "COALESCE(l.CreditAcct::citext, '')) AS Idle "
+                   "FROM (SELECT k.n AS SrcKind, o.OrderID, od.OrderDetID AS SrcID, "
+                   "o.OrderRef, o.PostToGLDate::date AS d, CASE k.n WHEN 1 THEN 'Post AR To GL "
+                   "- Orders Purchase Cost' ELSE 'Post AR To GL - Orders Shared Maintenance' END "
+                   "AS Comment, %1 AS DebitAcct, CASE k.n WHEN 1 THEN a.GLPurchCost ELSE "
+                   "a.GLSharedMaint END AS CreditAcct, CASE k.n WHEN 1 THEN "
+                   "COALESCE(od.SumPCost, 0) - COALESCE(od.PostedCost, 0) ELSE "
+                   "COALESCE(od.SumSFee, 0) - COALESCE(od.PostedServiceFee, 0) END AS Amount, "
+                   "0 AS StageAlways, CASE k.n WHEN 1 THEN od.PostedCost ELSE "
+                   "od.PostedServiceFee END AS Twin FROM tblOrder o JOIN tblOrderDet od ON "
+                   "od.OrderID = o.OrderID JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID "
+                   "LEFT JOIN tblWarehouse pw ON pw.WarehouseID = o.PUWarehouseID ")
+                   .arg(lineAR)
              + acctJoin + QStringLiteral("CROSS JOIN (VALUES (1), (2)) k(n) ")
              + stillToPost(Unposted::Line, "od", "o.PostToGLDate", "od.OrderID",
                            "OrderID FROM tblOrderDet")
-             + sql::compose(
-                 QStringLiteral(
-                     ") l) p WHERE NOT p.Idle UNION ALL SELECT 3, o.OrderID, m.OrderMiscID, "
-                     "o.OrderRef, o.PostToGLDate::date, 'Post AR To GL - Misc Charges', %1, "
-                     "mc.GLAcctID, COALESCE(m.MiscCost, 0) - COALESCE(m.PostedMiscCost, 0), 1 "
-                     "FROM tblOrder o JOIN tblOrderMisc m ON m.OrderID = o.OrderID JOIN "
-                     "tblMiscCharge mc ON mc.MiscChargeID = m.MiscChargeID"),
-                 {pickupAR})
+             + QStringLiteral(") l) p WHERE NOT p.Idle "
+                              "UNION ALL SELECT 3, o.OrderID, m.OrderMiscID, o.OrderRef, "
+                              "o.PostToGLDate::date, 'Post AR To GL - Misc Charges', %1, "
+                              "mc.GLAcctID, COALESCE(m.MiscCost, 0) - COALESCE(m.PostedMiscCost, "
+                              "0), 1 FROM tblOrder o JOIN tblOrderMisc m ON m.OrderID = o.OrderID "
+                              "JOIN tblMiscCharge mc ON mc.MiscChargeID = m.MiscChargeID")
+                   .arg(pickupAR)
              + whs
              + stillToPost(Unposted::Misc, "m", "o.PostToGLDate", "m.OrderID",
                            "OrderID FROM tblOrderMisc")
              + QStringLiteral(") s ORDER BY s.SrcKind, s.OrderID, s.SrcID"),
-         values});
+         {}});
 
     // Grants on order lines and on misc charges: the grant's account against receivables.
     if (pending.grants) {
         steps.append(
             {insert + select
-                 + sql::compose(
-                     QStringLiteral("g.GLDate::date, g.GLDate::date, 'GA', "
-                                    "'Post AR To GL - Grants to Orders', gr.GLAcctID, %1, 4, "
-                                    "g.OrderDetGrantID, COALESCE(g.Applied, 0) - "
-                                    "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o JOIN "
-                                    "tblOrderDet od ON od.OrderID = o.OrderID JOIN "
-                                    "tblOrderDetGrant g ON g.OrderDetID = od.OrderDetID JOIN "
-                                    "tblGrant gr ON gr.GrantID = g.GrantID"),
-                     {pickupAR})
+                 + QStringLiteral("g.GLDate::date, g.GLDate::date, 'GA', "
+                                  "'Post AR To GL - Grants to Orders', gr.GLAcctID, %1, 4, "
+                                  "g.OrderDetGrantID, COALESCE(g.Applied, 0) - "
+                                  "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o "
+                                  "JOIN tblOrderDet od ON od.OrderID = o.OrderID "
+                                  "JOIN tblOrderDetGrant g ON g.OrderDetID = od.OrderDetID "
+                                  "JOIN tblGrant gr ON gr.GrantID = g.GrantID")
+                       .arg(pickupAR)
                  + whs
                  + stillToPost(Unposted::Grant, "g", "g.GLDate", "g.OrderDetID",
                                "OrderDetID FROM tblOrderDetGrant")
                  + QStringLiteral("ORDER BY o.OrderID, g.OrderDetGrantID"),
-             values});
+             {}});
         steps.append(
             {insert + select
-                 + sql::compose(
-                     QStringLiteral("g.GLDate::date, g.GLDate::date, 'GA', "
-                                    "'Post AR To GL - Grants to Misc Chg', gr.GLAcctID, %1, 5, "
-                                    "g.OrderMiscGrantID, COALESCE(g.Applied, 0) - "
-                                    "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o JOIN "
-                                    "tblOrderMisc m ON m.OrderID = o.OrderID JOIN "
-                                    "tblOrderMiscGrant g ON g.OrderMiscID = m.OrderMiscID JOIN "
-                                    "tblGrant gr ON gr.GrantID = g.GrantID"),
-                     {pickupAR})
+                 + QStringLiteral("g.GLDate::date, g.GLDate::date, 'GA', "
+                                  "'Post AR To GL - Grants to Misc Chg', gr.GLAcctID, %1, 5, "
+                                  "g.OrderMiscGrantID, COALESCE(g.Applied, 0) - "
+                                  "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o "
+                                  "JOIN tblOrderMisc m ON m.OrderID = o.OrderID "
+                                  "JOIN tblOrderMiscGrant g ON g.OrderMiscID = m.OrderMiscID "
+                                  "JOIN tblGrant gr ON gr.GrantID = g.GrantID")
+                       .arg(pickupAR)
                  + whs
                  + stillToPost(Unposted::Grant, "g", "g.GLDate", "g.OrderMiscID",
                                "OrderMiscID FROM tblOrderMiscGrant")
                  + QStringLiteral("ORDER BY o.OrderID, g.OrderMiscGrantID"),
-             values});
+             {}});
     }
 
     // Credits entered on orders: their own cash and receivable accounts; discounts against the
     // warehouse's discount account. A credit whose discount has nothing to post needs no
     // discount account.
     if (pending.credits) {
-        // The credits' rows, with a further condition of their own.
-        const auto credits = [&](const QString &condition) {
-            return QStringLiteral(" FROM tblOrder o JOIN tblOrderPayments py ON py.OrderID = "
-                                  "o.OrderID")
-                   + whs
-                   + stillToPost(Unposted::Credit, "py", "py.PayDate", "py.OrderID",
-                                 "OrderID FROM tblOrderPayments")
-                   + condition + QStringLiteral("ORDER BY o.OrderID, py.PaymentID");
-        };
+        const QString credits =
+            QStringLiteral(" FROM tblOrder o JOIN tblOrderPayments py ON py.OrderID = o.OrderID")
+            + whs
+            + stillToPost(Unposted::Credit, "py", "py.PayDate", "py.OrderID",
+                          "OrderID FROM tblOrderPayments")
+            + QStringLiteral("%1ORDER BY o.OrderID, py.PaymentID");
         steps.append(
             {insert + select
                  + QStringLiteral("py.PayDate::date, py.PayDate::date, "
                                   "'CR', 'Post AR To GL - Credits to Orders', py.GLAcctID, "
                                   "py.GLARAcct, 6, py.PaymentID, COALESCE(py.Amount, 0) - "
                                   "COALESCE(py.PostedAmount, 0), 1")
-                 + credits(QString()),
-             values});
+                 + credits.arg(QString()),
+             {}});
         steps.append(
             {insert + select
                  + QStringLiteral("py.PayDate::date, py.PayDate::date, "
@@ -488,9 +483,9 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                                   "pw.GLDiscAcct ELSE w.GLDiscAcct "
                                   "END, py.GLARAcct, 7, py.PaymentID, COALESCE(py.Discount, 0) - "
                                   "COALESCE(py.PostedDiscount, 0), 0")
-                 + credits(QStringLiteral("AND COALESCE(py.Discount, 0) <> "
-                                          "COALESCE(py.PostedDiscount, 0) ")),
-             values});
+                 + credits.arg(QStringLiteral("AND COALESCE(py.Discount, 0) <> "
+                                              "COALESCE(py.PostedDiscount, 0) ")),
+             {}});
     }
 
     // Pairs that come to nothing and need no line: their rows count as posted now, whatever
@@ -509,8 +504,8 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
     }
     steps.append(
         {markSourcesText(zeroSumGroups(QStringLiteral("RefNo, TranDate, GLDate, TranCode, Comment"),
-                                       sql::compose(QStringLiteral("SrcKind IN (%1)"),
-                                                    {kindList.join(QStringLiteral(", "))})),
+                                       QStringLiteral("SrcKind IN (%1)")
+                                           .arg(kindList.join(QStringLiteral(", ")))),
                          staged),
          {}});
     // The lines, written whatever the check beside them says (a refusal rolls them back with
@@ -520,16 +515,18 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
         {QStringLiteral("WITH lines AS (INSERT INTO tblGLInterface (CompRef, RefNo, TranDate, "
                         "GLDate, TranCode, "
                         "Comment, AcctNo, Debit, Credit, Remark, GrantID, ProjectID) "
-                        "SELECT $1, g.RefNo, g.TranDate, g.GLDate, g.TranCode, g.Comment, CASE "
-                        "WHEN side.n = 1 THEN g.CreditAcct ELSE g.DebitAcct END, CASE WHEN side.n "
-                        "= 1 THEN 0 ELSE g.Amount END, CASE WHEN side.n = 1 THEN g.Amount ELSE 0 "
-                        "END, $2::text || ':' || g.RefNo, 0, 0 FROM (SELECT RefNo, TranDate, "
-                        "GLDate, TranCode, Comment, DebitAcct, CreditAcct, SUM(Amount) AS Amount, "
-                        "MIN(SrcRowID) AS First FROM tblGLInterfaceSrc GROUP BY RefNo, TranDate, "
-                        "GLDate, TranCode, Comment, DebitAcct, CreditAcct) g CROSS JOIN (VALUES "
-                        "(1), (2)) AS side(n) ORDER BY g.First, side.n) ")
+                        "SELECT %1, g.RefNo, g.TranDate, g.GLDate, g.TranCode, g.Comment, "
+                        "CASE WHEN side.n = 1 THEN g.CreditAcct ELSE g.DebitAcct END, "
+                        "CASE WHEN side.n = 1 THEN 0 ELSE g.Amount END, "
+                        "CASE WHEN side.n = 1 THEN g.Amount ELSE 0 END, %2 || ':' || g.RefNo, 0, 0 "
+                        "FROM (SELECT RefNo, TranDate, GLDate, TranCode, Comment, DebitAcct, "
+                        "CreditAcct, SUM(Amount) AS Amount, MIN(SrcRowID) AS First "
+                        "FROM tblGLInterfaceSrc GROUP BY RefNo, TranDate, GLDate, TranCode, "
+                        "Comment, DebitAcct, CreditAcct) g CROSS JOIN (VALUES (1), (2)) AS side(n) "
+                        "ORDER BY g.First, side.n) ")
+                 .arg(company, sql::text(s.userName))
              + QString::fromLatin1(kAnyAccountMissing),
-         {s.companyRef, s.userName}});
+         {}});
     const qsizetype check = steps.size() - 1;
     const qsizetype own = steps.size();
     steps << after;

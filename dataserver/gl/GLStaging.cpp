@@ -4,7 +4,6 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/PostingLock.h"
 #include "dataserver/Recordset.h"
-#include "dataserver/SqlLiteral.h"
 
 #include <iterator>
 
@@ -120,16 +119,9 @@ namespace {
 // warning from the server, nothing more.
 QString unlockHeldSql()
 {
-    return sql::compose(QStringLiteral("SELECT pg_advisory_unlock(%1) FROM pg_locks WHERE "
-                                       "locktype = 'advisory' AND pid = pg_backend_pid() AND "
-                                       "granted LIMIT 1"),
-                        {postingLockKeySql()});
-}
-
-// Gives the posting lock back, for a session known to hold it.
-QString giveBackSql()
-{
-    return sql::compose(QStringLiteral("SELECT pg_advisory_unlock(%1)"), {postingLockKeySql()});
+    return QStringLiteral("SELECT pg_advisory_unlock(%1) FROM pg_locks WHERE locktype = "
+                          "'advisory' AND pid = pg_backend_pid() AND granted LIMIT 1")
+        .arg(postingLockKeySql());
 }
 
 } // namespace
@@ -145,13 +137,12 @@ bool takePostingFlag(PgConnection &c, const QString &holder,
 {
     // The lock first, then the flag only where the lock was had: one statement.
     QList<PgConnection::Statement> steps{
-        {sql::compose(QStringLiteral("WITH l AS (SELECT pg_try_advisory_lock(%1) AS got), "
-                                     "u AS (UPDATE tblFoodBank SET ARToGLInProcess = 1, "
-                                     "ARToGLHolder = $1, ARToGLTaken = LOCALTIMESTAMP(0) WHERE "
-                                     "COALESCE(ARToGLInProcess, 0) = 0 AND (SELECT got FROM l) "
-                                     "RETURNING 1) "
-                                     "SELECT (SELECT got FROM l), (SELECT count(*) FROM u)"),
-                      {postingLockKeySql()}),
+        {QStringLiteral("WITH l AS (SELECT pg_try_advisory_lock(%1) AS got), "
+                        "u AS (UPDATE tblFoodBank SET ARToGLInProcess = 1, ARToGLHolder = $1, "
+                        "ARToGLTaken = LOCALTIMESTAMP(0) WHERE COALESCE(ARToGLInProcess, 0) = 0 "
+                        "AND (SELECT got FROM l) RETURNING 1) "
+                        "SELECT (SELECT got FROM l), (SELECT count(*) FROM u)")
+             .arg(postingLockKeySql()),
          {holder}}};
     steps << alongside;
     QList<Recordset> results;
@@ -164,7 +155,7 @@ bool takePostingFlag(PgConnection &c, const QString &holder,
     const bool locked = results.first().Fields(0).toBool();
     const bool taken = locked && results.first().Fields(1).toLong() > 0;
     if (locked && !taken)
-        c.query(giveBackSql());
+        c.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(postingLockKeySql()));
     rows = results.mid(1);
     return taken;
 }
@@ -182,14 +173,18 @@ QString postingFlagHolder(PgConnection &c)
 namespace {
 
 // Looking for the lock reads every session's locks of the server.
-QString unlockSql(bool lockHeld) { return lockHeld ? giveBackSql() : unlockHeldSql(); }
+QString unlockSql(bool lockHeld)
+{
+    return lockHeld ? QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(postingLockKeySql())
+                    : unlockHeldSql();
+}
 
 // The staging emptied and the flag given back, after `first` when there is one: one statement.
-QList<PgConnection::Statement> clearSteps(const PgConnection::Statement &first)
+QList<PgConnection::Statement> clearSteps(const QString &first)
 {
     QList<PgConnection::Statement> steps;
-    if (!first.sql.isEmpty())
-        steps.append(first);
+    if (!first.isEmpty())
+        steps.append({first, {}});
     steps.append({QStringLiteral("WITH i AS (DELETE FROM tblGLInterface), d AS (DELETE FROM "
                                  "tblGLInterfaceDet), s AS (DELETE FROM tblGLInterfaceSrc) "
                                  "UPDATE tblFoodBank SET ARToGLInProcess = 0, ARToGLHolder = "
@@ -200,14 +195,13 @@ QList<PgConnection::Statement> clearSteps(const PgConnection::Statement &first)
 
 } // namespace
 
-QList<PgConnection::Statement> clearGLInterfaceSteps(const PgConnection::Statement &first,
-                                                     bool lockHeld)
+QList<PgConnection::Statement> clearGLInterfaceSteps(const QString &first, bool lockHeld)
 {
     // The lock goes back last, once the rest is done.
     return clearSteps(first) << PgConnection::Statement{unlockSql(lockHeld), {}};
 }
 
-void Clear_GLInterface(PgConnection &c, const PgConnection::Statement &first, bool lockHeld)
+void Clear_GLInterface(PgConnection &c, const QString &first, bool lockHeld)
 {
     if (c.transactionDepth() == 0) {
         // Sent together outside a transaction, the statements run as one (a failure undoes them

@@ -69,15 +69,13 @@ bool takePostingFlag(PgConnection &c, const QString &holder,
 // "ann on ws-3 since 2026-03-01 09:30", empty when free or unknown.
 QString postingFlagHolder(PgConnection &c);
 // Empties the staging tables and gives the flag and the posting lock back, in one transaction
-// (outside a transaction, in one round trip); `first`, a statement with its values, runs
-// before them in that transaction when its text is not empty. With `lockHeld`, for a run that knows this session holds the
+// (outside a transaction, in one round trip); `first`, a statement without parameters, runs
+// before them in that transaction. With `lockHeld`, for a run that knows this session holds the
 // posting lock: the lock is given back without first looking whether the session has it.
-void Clear_GLInterface(PgConnection &c, const PgConnection::Statement &first = {},
-                       bool lockHeld = false);
+void Clear_GLInterface(PgConnection &c, const QString &first = QString(), bool lockHeld = false);
 // Its statements, for a caller outside a transaction that sends them after its own in one
 // round trip, which then runs as one (a failure undoes it all).
-QList<PgConnection::Statement> clearGLInterfaceSteps(const PgConnection::Statement &first,
-                                                     bool lockHeld);
+QList<PgConnection::Statement> clearGLInterfaceSteps(const QString &first, bool lockHeld);
 // The same on the way out of a run that already failed: a failure here is not reported, the
 // run's own is. When the clear fails too, the posting lock is still given back, so that the
 // flag left set counts as abandoned.
