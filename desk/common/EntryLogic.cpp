@@ -37,15 +37,26 @@ bool EntryLogic::openUnderLock(const RecordLock &lock, const std::function<bool(
                        Dialogs::Icon::None);
         return false;
     }
-    if (!read || read())
-        return true;
+    const auto giveBack = [&] {
+        try {
+            data.RecordLockRemove(lock.table, s.userName, lock.key, lock.key2, lock.key3);
+        } catch (const DataServerError &e) {
+            // Gone with the user's other locks at the next sign-in at the latest.
+            ui::journal(QStringLiteral("Record lock ") + lock.table + QStringLiteral(": ")
+                        + e.display());
+        }
+    };
+    bool found = false;
     try {
-        data.RecordLockRemove(lock.table, s.userName, lock.key, lock.key2, lock.key3);
-    } catch (const DataServerError &e) {
-        // Gone with the user's other locks at the next sign-in at the latest.
-        ui::journal(QStringLiteral("Record lock ") + lock.table + QStringLiteral(": ")
-                    + e.display());
+        found = !read || read();
+    } catch (...) {
+        // A read that failed opens nothing, so it keeps no lock either.
+        giveBack();
+        throw;
     }
+    if (found)
+        return true;
+    giveBack();
     s.setPointer(false);
     s.dlg().inform(goneText, {}, goneIcon);
     return false;

@@ -39,6 +39,16 @@ public:
                              QStringLiteral("This party is no longer on file."),
                              Dialogs::Icon::Information);
     }
+    // The read fails as a lost connection or a refused statement makes it fail.
+    bool openFailing()
+    {
+        return openUnderLock(
+            {QStringLiteral("tblParty"), QStringLiteral("7")},
+            []() -> bool {
+                throw DataServerError(0, QStringLiteral("tblParty"), QStringLiteral("read failed"));
+            },
+            QStringLiteral("This party is no longer on file."));
+    }
     bool saveEntry() override { return true; }
     const Services &entryServices() const override { return m_s; }
     int reads = 0;
@@ -99,6 +109,16 @@ TEST_F(SaveLock, AnEntryFormOpensItsRecordUnderItsLock)
         }
         EXPECT_EQ(holder().toLower().toStdString(), c.holderAfter);
     }
+}
+
+// A read that fails under the lock reaches the caller as it failed, and leaves no lock behind
+// for the other workstations to be refused by.
+TEST_F(SaveLock, AFailedReadGivesTheLockBack)
+{
+    PartyLogic form(services());
+    EXPECT_THROW(form.openFailing(), DataServerError);
+    EXPECT_EQ(holder(), QString());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
 }
 
 TEST_F(SaveLock, TheUsersOwnLockLetsTheSaveWrite)
