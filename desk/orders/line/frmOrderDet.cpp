@@ -562,15 +562,20 @@ void frmOrderDet::pull()
 
 void frmOrderDet::loadLines()
 {
-    try {
-        m_linesModel->setRecordset(m_logic.linesRecordset());
-        for (int c = 0; c < m_linesModel->columnCount(); ++c) {
-            const QString name = m_linesModel->caption(c);
-            m_lines->setColumnHidden(c, name.endsWith(QStringLiteral("ID"), Qt::CaseInsensitive)
-                                            && name != QStringLiteral("Pallet ID"));
-        }
-        m_lines->resizeColumnsToContents();
-    } catch (const std::exception &) {}
+    // A failed read of the order's lines is said (one message and a journal line) rather than
+    // leaving the clerk an empty grid that looks like an order without lines.
+    ui::runCommand(
+        QStringLiteral("frmOrderDet.loadLines"),
+        [&] {
+            m_linesModel->setRecordset(m_logic.linesRecordset());
+            for (int c = 0; c < m_linesModel->columnCount(); ++c) {
+                const QString name = m_linesModel->caption(c);
+                m_lines->setColumnHidden(c, name.endsWith(QStringLiteral("ID"), Qt::CaseInsensitive)
+                                                && name != QStringLiteral("Pallet ID"));
+            }
+            m_lines->resizeColumnsToContents();
+        },
+        m_logic.entryServices().dlg());
 }
 
 void frmOrderDet::pageChanged(int page)

@@ -563,3 +563,22 @@ TEST_F(QuickEntry, LeavingTheWeightPerUnitWorksOutTheWeight)
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
     EXPECT_TRUE(lines().isEmpty());
 }
+
+// The order's lines that cannot be read are said, once, instead of an empty grid the clerk would
+// take for an order without lines; the window stays open.
+TEST_F(QuickEntry, LinesThatCannotBeReadAreSaidNotShownAsNone)
+{
+    dialogs.clear();
+    db.data_db().execute(QStringLiteral("ALTER TABLE tblCode RENAME TO tblCodeAway"));
+    form->tabs()->setCurrentIndex(5);
+    QApplication::processEvents();
+    db.data_db().execute(QStringLiteral("ALTER TABLE tblCodeAway RENAME TO tblCode"));
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(form->isVisible());
+
+    dialogs.clear();
+    form->tabs()->setCurrentIndex(0);
+    form->tabs()->setCurrentIndex(5);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+}
