@@ -41,72 +41,80 @@ void fillMembershipFee(common::ClientContext &context, ContextServices &c)
     };
 }
 
+// The Actions menu's batch entries: each opens its list (or runs its step) on the context's
+// services.
+struct MenuBatch
+{
+    const char *key;
+    void (*open)(const BatchServices &);
+};
+
+const MenuBatch kMenuBatches[] = {
+    {"mnuActionsConfirmReceipts", [](const BatchServices &s) { List_ConfirmReceipts(s); }},
+    {"mnuActionsOPConfirm", [](const BatchServices &s) { List_ConfirmOrders(s); }},
+    {"mnuActionsRPR", [](const BatchServices &s) { List_ReceivePreReceipts(s); }},
+    {"mnuAgencyPickupR2O", [](const BatchServices &s) { Show_ReceiptsToOrders(s); }},
+    {"mnuActionsOPReplen", [](const BatchServices &s) { List_Replenish(s); }},
+    {"mnuActionsOPRelease", [](const BatchServices &s) { List_ReleaseOrders(s); }},
+    {"mnuActionsOPPickList", [](const BatchServices &s) { List_PrintPickLists(s); }},
+    {"mnuActionsOPPick", [](const BatchServices &s) { List_PickOrders(s); }},
+    {"mnuActionsOPDeliver", [](const BatchServices &s) { List_DeliverOrders(s); }},
+    {"mnuActionsPR",
+     [](const BatchServices &s) { Print_ReceiptDocuments(s, ReceiptDocument::DonorReceipt); }},
+    {"mnuActionsPRNotice",
+     [](const BatchServices &s) { Print_ReceiptDocuments(s, ReceiptDocument::Notice); }},
+    {"mnuActionsPRSHBlue",
+     [](const BatchServices &s) { Print_ReceiptDocuments(s, ReceiptDocument::BlueReceipt); }},
+    {"mnuActionsSignIn", Agency_SignIn},
+    {"mnuActionsSetClose", Set_TransactionDates},
+    {"mnuActionsPRBlueToA2H", Send_BlueReceiptsFile},
+    {"mnuActionsPPalletTags", [](const BatchServices &s) { List_PrintPalletTags(s); }},
+    {"mnuMaintMassPallet", [](const BatchServices &s) { List_MassPickupPallets(s); }},
+};
+
+// The routines the batch lists' buttons name.
+struct ListRun
+{
+    const char *routine;
+    bool (*run)(const BatchServices &, lists::frmSearch &);
+};
+
+const ListRun kListRuns[] = {
+    {"Run_ConfirmReceipts",
+     [](const BatchServices &s, lists::frmSearch &l) {
+         Run_ConfirmReceipts(s, l);
+         return true;
+     }},
+    {"Run_ConfirmOrders",
+     [](const BatchServices &s, lists::frmSearch &l) {
+         Run_ConfirmOrders(s, l);
+         return true;
+     }},
+    {"Run_ReceivePreReceipts", Run_ReceivePreReceipts},
+    {"Run_ReceiptsToOrders", Run_ReceiptsToOrders},
+    {"Run_Replenish", Run_Replenish},
+    {"Run_ReleaseOrders", Run_ReleaseOrders},
+    {"Run_PrintPickLists", Run_PrintPickLists},
+    {"Run_PickOrders", Run_PickOrders},
+    {"Run_DeliverOrders", Run_DeliverOrders},
+    {"Run_PrintPalletTags", Run_PrintPalletTags},
+    {"Run_PrintPalletLabels", Run_PrintPalletLabels},
+};
+
 } // namespace
 
 void registerBatchActions(common::ClientContext &context)
 {
     MenuCommands &menu = context.menu();
-    menu.add(QStringLiteral("mnuActionsConfirmReceipts"),
-             [&context] { List_ConfirmReceipts(batchServices(context)); });
-    menu.add(QStringLiteral("mnuActionsOPConfirm"),
-             [&context] { List_ConfirmOrders(batchServices(context)); });
-    menu.add(QStringLiteral("mnuActionsRPR"),
-             [&context] { List_ReceivePreReceipts(batchServices(context)); });
-    menu.add(QStringLiteral("mnuAgencyPickupR2O"),
-             [&context] { Show_ReceiptsToOrders(batchServices(context)); });
-    menu.add(QStringLiteral("mnuActionsOPReplen"),
-             [&context] { List_Replenish(batchServices(context)); });
-    menu.add(QStringLiteral("mnuActionsOPRelease"),
-             [&context] { List_ReleaseOrders(batchServices(context)); });
-    menu.add(QStringLiteral("mnuActionsOPPickList"),
-             [&context] { List_PrintPickLists(batchServices(context)); });
-    menu.add(QStringLiteral("mnuActionsOPPick"),
-             [&context] { List_PickOrders(batchServices(context)); });
-    menu.add(QStringLiteral("mnuActionsOPDeliver"),
-             [&context] { List_DeliverOrders(batchServices(context)); });
-    menu.add(QStringLiteral("mnuActionsPR"), [&context] {
-        Print_ReceiptDocuments(batchServices(context), ReceiptDocument::DonorReceipt);
-    });
-    menu.add(QStringLiteral("mnuActionsPRNotice"), [&context] {
-        Print_ReceiptDocuments(batchServices(context), ReceiptDocument::Notice);
-    });
-    menu.add(QStringLiteral("mnuActionsPRSHBlue"), [&context] {
-        Print_ReceiptDocuments(batchServices(context), ReceiptDocument::BlueReceipt);
-    });
-    menu.add(QStringLiteral("mnuActionsSignIn"),
-             [&context] { Agency_SignIn(batchServices(context)); });
-    menu.add(QStringLiteral("mnuActionsSetClose"),
-             [&context] { Set_TransactionDates(batchServices(context)); });
+    for (const MenuBatch &entry : kMenuBatches)
+        menu.add(QString::fromLatin1(entry.key),
+                 [&context, open = entry.open] { open(batchServices(context)); });
     // Added once, however often the registrations run.
     static bool contextAdded = false;
     if (!std::exchange(contextAdded, true))
         addContextServices([&context](ContextServices &c) { fillMembershipFee(context, c); });
-    menu.add(QStringLiteral("mnuActionsPRBlueToA2H"),
-             [&context] { Send_BlueReceiptsFile(batchServices(context)); });
-    menu.add(QStringLiteral("mnuActionsPPalletTags"),
-             [&context] { List_PrintPalletTags(batchServices(context)); });
-    menu.add(QStringLiteral("mnuMaintMassPallet"),
-             [&context] { List_MassPickupPallets(batchServices(context)); });
-
-    addRun(context, QStringLiteral("Run_ConfirmReceipts"),
-           [](const BatchServices &s, lists::frmSearch &l) {
-               Run_ConfirmReceipts(s, l);
-               return true;
-           });
-    addRun(context, QStringLiteral("Run_ConfirmOrders"),
-           [](const BatchServices &s, lists::frmSearch &l) {
-               Run_ConfirmOrders(s, l);
-               return true;
-           });
-    addRun(context, QStringLiteral("Run_ReceivePreReceipts"), Run_ReceivePreReceipts);
-    addRun(context, QStringLiteral("Run_ReceiptsToOrders"), Run_ReceiptsToOrders);
-    addRun(context, QStringLiteral("Run_Replenish"), Run_Replenish);
-    addRun(context, QStringLiteral("Run_ReleaseOrders"), Run_ReleaseOrders);
-    addRun(context, QStringLiteral("Run_PrintPickLists"), Run_PrintPickLists);
-    addRun(context, QStringLiteral("Run_PickOrders"), Run_PickOrders);
-    addRun(context, QStringLiteral("Run_DeliverOrders"), Run_DeliverOrders);
-    addRun(context, QStringLiteral("Run_PrintPalletTags"), Run_PrintPalletTags);
-    addRun(context, QStringLiteral("Run_PrintPalletLabels"), Run_PrintPalletLabels);
+    for (const ListRun &entry : kListRuns)
+        addRun(context, QString::fromLatin1(entry.routine), entry.run);
 }
 
 } // namespace quiv::desk::batch
