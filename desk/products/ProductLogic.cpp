@@ -41,6 +41,68 @@ const QString kTable = QStringLiteral("tblProduct");
 struct Declined
 {};
 
+// A product column the save writes from a box, combo or check box of the form.
+struct ProductColumn
+{
+    const char *name;
+    int field;
+};
+
+// Written as typed.
+const ProductColumn kTextColumns[] = {
+    {"ProductName", kProductName},   {"Packing", kPacking}, {"DefaultCube", kCube},
+    {"DefaultWHLoc", kWarehouseLoc}, {"UPC", kUpcCode},     {"DonorValueSource", kDonorValueSource},
+    {"Comment", kDescription},
+};
+
+// A whole number, 0 when the box is empty.
+const ProductColumn kWholeColumns[] = {
+    {"ReOrderPoint", kReorderPoint},   {"QtyPerPallet", kQtyPerPallet},
+    {"ReorderQuantity", kReorderQty},  {"HIValue", kHi},
+    {"NIWeight", kNonInventoryWeight},
+};
+
+// An amount, 0 when the box is empty.
+const ProductColumn kAmountColumns[] = {
+    {"MarkupPercent", kMarkup},
+    {"DefaultDonorValue", kFoodBankCost},
+    {"DefaultUnitCost", kBasePrice},
+};
+
+// The combo's key, empty when none is chosen.
+const ProductColumn kKeyColumns[] = {
+    {"DispositionID", kDisposition},
+    {"SecHarvType", kFaType},
+    {"ProductCatID", kCategory},
+    {"StorageID", kStorage},
+    {"ClassID", kClass},
+    {"CycleCountID", kCycleCount},
+    {"UnitMeasureID", kUnitOfMeasure},
+    {"A2HProdCatID", kFaProductCat},
+    {"NutritionID", kNutritionValue},
+};
+
+// The check box as 1 or 0.
+const ProductColumn kFlagColumns[] = {
+    {"CoveredByGrant", kCoveredByGrant},
+    {"Inactive", kInactive},
+    {"ShoppingList", kShoppingList},
+    {"UseDefaultRecpt", kDefaultBasePrice},
+    {"UseOverrideUnitCost", kUseOverridePrice},
+    {"OnSite", kOnSite},
+    {"OffSite", kOffSite},
+    {"OFR", kFoodRescue},
+    {"isFoodDrive", kFoodDrive},
+    {"RecurringOrders", kRecurringOrders},
+    {"MixedProduct", kMixedProduct},
+    {"UseProductDV", kDefaultDonorValue},
+    {"Kosher", kKosher},
+    {"CoveredByStateGrant", kCoveredByStateGrant},
+    {"BOMInactive", kBomInactive},
+    {"RP", kRetailPickup},
+    {"RPAGENCY", kAgencyPickup},
+    {"NonInventory", kNonInventory},
+};
 
 double roundTo(double value, int decimals)
 {
@@ -549,6 +611,15 @@ std::optional<double> ProductLogic::checkedNumber(int box, const QString &captio
     return std::nullopt;
 }
 
+bool ProductLogic::overLimit(double value, const QString &limit, const QString &tooHigh,
+                             const QString &focus)
+{
+    if (!over(value, limit))
+        return false;
+    refuse(tooHigh + limit, focus, Dialogs::Icon::None);
+    return true;
+}
+
 bool ProductLogic::checkFields(const Recordset &settings)
 {
     using Icon = Dialogs::Icon;
@@ -586,12 +657,11 @@ bool ProductLogic::checkFields(const Recordset &settings)
                       QStringLiteral("txtFields(7)"), W);
     const std::optional<double> weight =
         checkedNumber(kUnitWeight, QStringLiteral("Unit Weight"), {});
-    if (!weight)
+    if (!weight
+        || overLimit(*weight, limitText(settings, "MaxUnitWeight"),
+                     QStringLiteral("You cannot have a Unit Weight greater than "),
+                     QStringLiteral("txtFields(7)")))
         return false;
-    const QString maxWeight = limitText(settings, "MaxUnitWeight");
-    if (over(*weight, maxWeight))
-        return refuse(QStringLiteral("You cannot have a Unit Weight greater than ") + maxWeight,
-                      QStringLiteral("txtFields(7)"), Icon::None);
     if (m_useBarcode) {
         const auto count = [&](int box) {
             return numbers::wholeNumber(m_draft.txtFields[box], numbers::Sign::NotNegative)
@@ -603,12 +673,12 @@ bool ProductLogic::checkFields(const Recordset &settings)
     }
     const std::optional<double> basePrice =
         checkedNumber(kBasePrice, QStringLiteral("Base Price"), QStringLiteral("0.00"));
-    if (!basePrice)
-        return false;
     const QString maxPrice = limitText(settings, "MaxPrice");
-    if (over(*basePrice, maxPrice))
-        return refuse(QStringLiteral("You cannot have a Base Price greater than $") + maxPrice,
-                      QStringLiteral("txtFields(13)"), Icon::None);
+    if (!basePrice
+        || overLimit(*basePrice, maxPrice,
+                     QStringLiteral("You cannot have a Base Price greater than $"),
+                     QStringLiteral("txtFields(13)")))
+        return false;
     const std::optional<double> donorValue =
         checkedNumber(kFoodBankCost, QStringLiteral("Donor Value"), QStringLiteral("0.0000"));
     if (!donorValue)
@@ -619,26 +689,20 @@ bool ProductLogic::checkFields(const Recordset &settings)
         dlg().inform(QStringLiteral("WARNING: Base Price is zero!"), {}, W);
     if (cat.purchased && m_draft.txtFields[kFoodBankCost] == QLatin1String("0.0000"))
         dlg().inform(QStringLiteral("WARNING: Food Bank Cost/Donor Value is zero!"), {}, W);
-    if (cat.purchased) {
-        const QString limit = limitText(settings, "MaxFoodbankCost");
-        if (over(*donorValue, limit))
-            return refuse(QStringLiteral("You cannot have a Food Bank Cost greater than $") + limit,
-                          QStringLiteral("txtFields(10)"), Icon::None);
-    } else {
-        const QString limit = limitText(settings, "MaxDonorValue");
-        if (over(*donorValue, limit))
-            return refuse(QStringLiteral("You cannot have a Donor Value greater than $") + limit,
-                          QStringLiteral("txtFields(10)"), Icon::None);
-    }
+    if (overLimit(*donorValue,
+                  limitText(settings, cat.purchased ? "MaxFoodbankCost" : "MaxDonorValue"),
+                  cat.purchased ? QStringLiteral("You cannot have a Food Bank Cost greater than $")
+                                : QStringLiteral("You cannot have a Donor Value greater than $"),
+                  QStringLiteral("txtFields(10)")))
+        return false;
     const std::optional<double> overridePrice =
         checkedNumber(kOverridePrice, QStringLiteral("Override Unit Price"), {});
-    if (!overridePrice)
+    if (!overridePrice
+        || overLimit(*overridePrice, maxPrice,
+                     QStringLiteral("You cannot have an Override Price greater than $"),
+                     m_draft.txtEnabled[kOverridePrice] ? QStringLiteral("txtFields(14)")
+                                                        : QString()))
         return false;
-    if (over(*overridePrice, maxPrice))
-        return refuse(QStringLiteral("You cannot have an Override Price greater than $") + maxPrice,
-                      m_draft.txtEnabled[kOverridePrice] ? QStringLiteral("txtFields(14)")
-                                                         : QString(),
-                      Icon::None);
     // Whole-number columns hold 32 bits; a value beyond them, or a text that is no number
     // ("forty", "12abc"), is refused, never stored as 0 or as its leading digits.
     // Box 4 is the TI beside the HI of a bar-coding site, the quantity per pallet elsewhere.
@@ -733,55 +797,23 @@ bool ProductLogic::write(const Recordset &settings)
     const double weight = roundTo(boxNumber(kUnitWeight).value_or(0.0), 3);
     const double overridePrice = boxNumber(kOverridePrice).value_or(0.0);
 
-    FieldList f;
-    f.add("ProductRef", reference);
-    f.add("ProductName", m_draft.txtFields[kProductName]);
+    auto text = [&](int box) { return Variant(m_draft.txtFields[box]); };
     // Last Shipped is the confirmations' to write: the date the form read when it opened would
     // take back a shipment confirmed meanwhile.
-    f.add("ReOrderPoint", whole(kReorderPoint));
-    f.add("QtyPerPallet", whole(kQtyPerPallet));
-    f.add("MarkupPercent", amount(kMarkup));
-    f.add("Packing", m_draft.txtFields[kPacking]);
+    FieldList f;
+    auto addAll = [&f](const auto &columns, const auto &read) {
+        for (const ProductColumn &column : columns)
+            f.add(QString::fromLatin1(column.name), read(column.field));
+    };
+    f.add("ProductRef", reference);
+    addAll(kTextColumns, text);
+    addAll(kWholeColumns, whole);
+    addAll(kAmountColumns, amount);
+    addAll(kKeyColumns, key);
+    addAll(kFlagColumns, flag);
     f.add("UnitWeight", Variant(weight));
-    f.add("ReorderQuantity", whole(kReorderQty));
-    f.add("DispositionID", key(kDisposition));
-    f.add("DefaultDonorValue", amount(kFoodBankCost));
-    f.add("DefaultCube", m_draft.txtFields[kCube]);
-    f.add("DefaultWHLoc", m_draft.txtFields[kWarehouseLoc]);
-    f.add("DefaultUnitCost", amount(kBasePrice));
     f.add("OverrideUnitCost", Variant(roundTo(overridePrice, 2)));
-    f.add("CoveredByGrant", flag(kCoveredByGrant));
-    f.add("Inactive", flag(kInactive));
-    f.add("ShoppingList", flag(kShoppingList));
-    f.add("UseDefaultRecpt", flag(kDefaultBasePrice));
-    f.add("SecHarvType", key(kFaType));
-    f.add("ProductCatID", key(kCategory));
-    f.add("StorageID", key(kStorage));
-    f.add("ClassID", key(kClass));
-    f.add("CycleCountID", key(kCycleCount));
-    f.add("UnitMeasureID", key(kUnitOfMeasure));
-    f.add("UseOverrideUnitCost", flag(kUseOverridePrice));
-    f.add("UPC", m_draft.txtFields[kUpcCode]);
-    f.add("A2HProdCatID", key(kFaProductCat));
-    f.add("OnSite", flag(kOnSite));
-    f.add("OffSite", flag(kOffSite));
-    f.add("OFR", flag(kFoodRescue));
-    f.add("isFoodDrive", flag(kFoodDrive));
-    f.add("RecurringOrders", flag(kRecurringOrders));
-    f.add("DonorValueSource", m_draft.txtFields[kDonorValueSource]);
-    f.add("HIValue", whole(kHi));
-    f.add("Comment", m_draft.txtFields[kDescription]);
-    f.add("MixedProduct", flag(kMixedProduct));
-    f.add("UseProductDV", flag(kDefaultDonorValue));
-    f.add("NutritionID", key(kNutritionValue));
-    f.add("Kosher", flag(kKosher));
-    f.add("CoveredByStateGrant", flag(kCoveredByStateGrant));
-    f.add("BOMInactive", flag(kBomInactive));
     f.add("MeetsNutritionPolicy", m_draft.cmbFields2);
-    f.add("RP", flag(kRetailPickup));
-    f.add("RPAGENCY", flag(kAgencyPickup));
-    f.add("NonInventory", flag(kNonInventory));
-    f.add("NIWeight", whole(kNonInventoryWeight));
 
     const bool adding = editMode == EditMode::AddNew;
     const long id = productID();

@@ -202,6 +202,10 @@ private:
     // The box's number, or nothing after refusing the box with its caption; a box that holds
     // no number shows the reset text when one is given.
     std::optional<double> checkedNumber(int box, const QString &caption, const QString &reset);
+    // True after refusing `value` over the settings' `limit` (none when empty): `tooHigh`
+    // followed by the limit.
+    bool overLimit(double value, const QString &limit, const QString &tooHigh,
+                   const QString &focus);
     bool write(const Recordset &settings);
     bool deleteProduct();
     void Update_ReceiptServiceFees();

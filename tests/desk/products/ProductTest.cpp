@@ -220,6 +220,49 @@ TEST_F(Product, ChecksRefuseWithTheirMessagesAndWholeNumbersKeep32Bits)
               12);
 }
 
+TEST_F(Product, TheSettingsLimitsOfPricesAndValuesAreRefusedWithTheirLimit)
+{
+    struct Case
+    {
+        QString settings;
+        bool purchased; // the product's category buys its stock
+        int box;
+        QString value;
+        QString message; // empty: saved
+    } cases[] = {
+        {QStringLiteral("MaxDonorValue = 50, MaxFoodbankCost = 900"), false, 10,
+         QStringLiteral("50.01"), QStringLiteral("You cannot have a Donor Value greater than $50")},
+        {QStringLiteral("MaxDonorValue = 50, MaxFoodbankCost = 900"),
+         false,
+         10,
+         QStringLiteral("50"),
+         {}},
+        {QStringLiteral("MaxDonorValue = 900, MaxFoodbankCost = 30"), true, 10,
+         QStringLiteral("31"), QStringLiteral("You cannot have a Food Bank Cost greater than $30")},
+        {QStringLiteral("MaxDonorValue = 20, MaxFoodbankCost = 30"),
+         true,
+         10,
+         QStringLiteral("25"),
+         {}},
+        {QStringLiteral("MaxPrice = 20, MaxDonorValue = 900"), false, 14, QStringLiteral("20.5"),
+         QStringLiteral("You cannot have an Override Price greater than $20")},
+        {QStringLiteral("MaxPrice = 20, MaxDonorValue = 900"), false, 14, QStringLiteral("20"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        db.data_db().execute(QStringLiteral("DELETE FROM tblRecordLocks"));
+        db.data_db().execute(QStringLiteral("UPDATE tblProductCat SET Purchased = $1"),
+                             {Variant(qint64(c.purchased ? 1 : 0))});
+        settings(c.settings);
+        dialogs.clear();
+        auto f = opened(Variant(qint64(kProduct)));
+        f->txtFields_Change(c.box, c.value);
+        EXPECT_EQ(save(*f), c.message.isEmpty());
+        EXPECT_EQ(dialogs.texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+        f->cmdAction_Click(0);
+    }
+}
+
 TEST_F(Product, NumberBoxesRefuseWhatIsNotTheirNumberAndStoreWhatWasTyped)
 {
     const QString weight = QStringLiteral("Unit Weight must be a number!");
