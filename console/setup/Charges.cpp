@@ -25,36 +25,19 @@ public:
     }
 };
 
-void chargeTable(CodeFormLogic &form, const QString &passName, const QString &sql)
-{
-    form.setPassName(passName);
-    form.setPassSQL(sql);
-    step(form, "buttons", [&] { form.hideChildButton(); });
-}
-
-void hideKey(CodeFormLogic &form)
-{
-    step(form, "columns",
-         [&] { form.grid().setColumnHidden(0, form.grid().columnKey(0, 0), true); });
-}
-
 } // namespace
 
 void configureServiceFee(CodeFormLogic &form)
 {
-    chargeTable(form, QStringLiteral("Service Fee"),
-                QStringLiteral("SELECT ServiceFeeID, ServiceFeeRef, ServiceFeeName, DefaultAmount "
-                               "FROM tblServiceFee ORDER BY ServiceFeeID"));
-    form.setCaption(QStringLiteral("Service Fee Code Maintenance"));
-    hideKey(form);
+    flatTable(form, QStringLiteral("Service Fee"), QStringLiteral("Service Fee Code Maintenance"),
+              QStringLiteral("SELECT ServiceFeeID, ServiceFeeRef, ServiceFeeName, DefaultAmount "
+                             "FROM tblServiceFee ORDER BY ServiceFeeID"));
 }
 
 void configureMarkup(CodeFormLogic &form)
 {
-    chargeTable(form, QStringLiteral("Markup"),
-                QStringLiteral("SELECT * FROM tblMarkup ORDER BY MarkupID"));
-    form.setCaption(QStringLiteral("Markup Code Maintenance"));
-    hideKey(form);
+    flatTable(form, QStringLiteral("Markup"), QStringLiteral("Markup Code Maintenance"),
+              QStringLiteral("SELECT * FROM tblMarkup ORDER BY MarkupID"));
 }
 
 void configureMiscCharge(CodeFormLogic &form)
@@ -67,7 +50,7 @@ void configureMiscCharge(CodeFormLogic &form)
     });
     step(form, "buttons", [&] { form.hideChildButton(); });
     form.setCaption(QStringLiteral("Misc Charge Maintenance"));
-    hideKey(form);
+    hideKeyColumn(form);
     step(form, "methods", [&] {
         grid::EditableTreeModel &grid = form.grid();
         wordList(grid, QStringLiteral("CalcMethod"),
@@ -80,10 +63,8 @@ void configureMiscCharge(CodeFormLogic &form)
 
 void configureReceiptType(CodeFormLogic &form)
 {
-    chargeTable(form, QStringLiteral("ReceiptType"),
-                QStringLiteral("SELECT * FROM tblReceiptType ORDER BY ReceiptTypeID"));
-    form.setCaption(QStringLiteral("Originated Code Maintenance"));
-    hideKey(form);
+    flatTable(form, QStringLiteral("ReceiptType"), QStringLiteral("Originated Code Maintenance"),
+              QStringLiteral("SELECT * FROM tblReceiptType ORDER BY ReceiptTypeID"));
 }
 
 std::unique_ptr<SetupRules> receiptTypeRules() { return std::make_unique<ReceiptTypeRules>(); }

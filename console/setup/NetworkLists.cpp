@@ -23,23 +23,19 @@ public:
 
 void configureFADonors(CodeFormLogic &form)
 {
-    form.setPassName(QStringLiteral("Feeding America Donors"));
-    form.setPassSQL(QStringLiteral("SELECT FADonorID, FADonorRef, FADonorName FROM tblFADonor "
-                                   "ORDER BY FADonorID"));
-    step(form, "buttons", [&] { form.hideChildButton(); });
-    form.setCaption(QStringLiteral("Feeding America Donors"));
-    step(form, "columns",
-         [&] { form.grid().setColumnHidden(0, QStringLiteral("FADonorID"), true); });
+    flatTable(form, QStringLiteral("Feeding America Donors"),
+              QStringLiteral("Feeding America Donors"),
+              QStringLiteral("SELECT FADonorID, FADonorRef, FADonorName FROM tblFADonor "
+                             "ORDER BY FADonorID"),
+              QStringLiteral("FADonorID"));
 }
 
 void configureA2HPCs(CodeFormLogic &form)
 {
-    form.setPassName(QStringLiteral("A2H Product Categories"));
-    form.setPassSQL(QStringLiteral("SELECT * FROM tblA2HProdCat ORDER BY A2HProdCatID"));
-    step(form, "buttons", [&] { form.hideChildButton(); });
-    form.setCaption(QStringLiteral("A2H Product Categories"));
-    step(form, "columns", [&] {
-        form.grid().setColumnHidden(0, form.grid().columnKey(0, 0), true);
+    flatTable(form, QStringLiteral("A2H Product Categories"),
+              QStringLiteral("A2H Product Categories"),
+              QStringLiteral("SELECT * FROM tblA2HProdCat ORDER BY A2HProdCatID"));
+    step(form, "lists", [&] {
         // The receipt types' groups, which the categories share.
         wordList(form.grid(), QStringLiteral("lstQPRGroup"),
                  {QStringLiteral("1 Donated"), QStringLiteral("2 Purchased"),

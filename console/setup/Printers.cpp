@@ -6,19 +6,17 @@ namespace quiv::console::setup {
 
 void configurePrinters(CodeFormLogic &form)
 {
-    form.setPassName(QStringLiteral("Server Printers"));
-    form.setPassSQL(QStringLiteral(
-        "SELECT ServerPrinterID, QueueName, Description, PalletLabels, PalletLabel2D, "
-        "PickingLabels AS \"Location Labels\", PickingLabel2D, Comment, WarehouseID, CaseLabels, "
-        "MixedProductLabels, ProductLabels, DonorLabels, AgencyLabels, ProductInfoLabels, "
-        "PrinterLingo, OrderPalletLabel AS \"Order Pallet\", OrderPalletLabel2D AS \"Order "
-        "Pallet 2D\", SchedLocatLabel AS \"Schedule Location\", SchedLocatLabel2D AS \"Schedule "
-        "Location 2D\", StagingLabels FROM tblServerPrinter ORDER BY ServerPrinterID"));
-    step(form, "buttons", [&] { form.hideChildButton(); });
-    form.setCaption(QStringLiteral("Server Printers"));
+    flatTable(form, QStringLiteral("Server Printers"), QStringLiteral("Server Printers"),
+              QStringLiteral(
+                  "SELECT ServerPrinterID, QueueName, Description, PalletLabels, PalletLabel2D, "
+                  "PickingLabels AS \"Location Labels\", PickingLabel2D, Comment, WarehouseID, "
+                  "CaseLabels, MixedProductLabels, ProductLabels, DonorLabels, AgencyLabels, "
+                  "ProductInfoLabels, PrinterLingo, OrderPalletLabel AS \"Order Pallet\", "
+                  "OrderPalletLabel2D AS \"Order Pallet 2D\", SchedLocatLabel AS \"Schedule "
+                  "Location\", SchedLocatLabel2D AS \"Schedule Location 2D\", StagingLabels FROM "
+                  "tblServerPrinter ORDER BY ServerPrinterID"),
+              QStringLiteral("ServerPrinterID"));
     grid::EditableTreeModel &grid = form.grid();
-    step(form, "columns",
-         [&] { grid.setColumnHidden(0, QStringLiteral("ServerPrinterID"), true); });
     step(form, "printers", [&] {
         const QStringList queues =
             form.services().printers ? form.services().printers() : cupsPrinters();

@@ -119,16 +119,14 @@ public:
 
 void configureProdCat(CodeFormLogic &form)
 {
-    form.setPassName(QStringLiteral("Product Category"));
-    form.setPassSQL(QStringLiteral(
-        "SELECT ProductCatID, ProductCatRef, ProductCatName, Description, ChargeServiceFee, "
-        "ChargePurchaseCost, ChargeMarkup, Purchased, GLSharedMaint, GLPurchCost, GLInventory, "
-        "GLCOGS, AccruedPayable, ChargeTax, MiscChargeID, UseDVPerPound, EnableAgencyInv FROM "
-        "tblProductCat ORDER BY ProductCatID"));
-    step(form, "buttons", [&] { form.hideChildButton(); });
-    form.setCaption(QStringLiteral("Product Category Maintenance"));
+    flatTable(
+        form, QStringLiteral("Product Category"), QStringLiteral("Product Category Maintenance"),
+        QStringLiteral(
+            "SELECT ProductCatID, ProductCatRef, ProductCatName, Description, ChargeServiceFee, "
+            "ChargePurchaseCost, ChargeMarkup, Purchased, GLSharedMaint, GLPurchCost, GLInventory, "
+            "GLCOGS, AccruedPayable, ChargeTax, MiscChargeID, UseDVPerPound, EnableAgencyInv FROM "
+            "tblProductCat ORDER BY ProductCatID"));
     grid::EditableTreeModel &grid = form.grid();
-    step(form, "columns", [&] { grid.setColumnHidden(0, grid.columnKey(0, 0), true); });
     step(form, "accounts", [&] {
         if (!GetGLAccounts(form.data(), grid))
             return;

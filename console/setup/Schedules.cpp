@@ -18,12 +18,8 @@ public:
 
 void configureBranches(CodeFormLogic &form)
 {
-    form.setPassName(QStringLiteral("Branch"));
-    form.setPassSQL(QStringLiteral("SELECT * FROM tblBranch ORDER BY BranchID"));
-    step(form, "buttons", [&] { form.hideChildButton(); });
-    form.setCaption(QStringLiteral("Branch Code Maintenance"));
-    step(form, "columns",
-         [&] { form.grid().setColumnHidden(0, form.grid().columnKey(0, 0), true); });
+    flatTable(form, QStringLiteral("Branch"), QStringLiteral("Branch Code Maintenance"),
+              QStringLiteral("SELECT * FROM tblBranch ORDER BY BranchID"));
 }
 
 void configureSchedLocat(CodeFormLogic &form)

@@ -109,6 +109,24 @@ void step(CodeFormLogic &form, const char *what, const std::function<void()> &wo
     }
 }
 
+void flatTable(CodeFormLogic &form, const QString &passName, const QString &caption,
+               const QString &sql, const QString &keyColumn)
+{
+    form.setPassName(passName);
+    form.setPassSQL(sql);
+    step(form, "buttons", [&] { form.hideChildButton(); });
+    form.setCaption(caption);
+    hideKeyColumn(form, keyColumn);
+}
+
+void hideKeyColumn(CodeFormLogic &form, const QString &keyColumn)
+{
+    step(form, "columns", [&] {
+        grid::EditableTreeModel &grid = form.grid();
+        grid.setColumnHidden(0, keyColumn.isEmpty() ? grid.columnKey(0, 0) : keyColumn, true);
+    });
+}
+
 void wordList(grid::EditableTreeModel &grid, const QString &name, const QStringList &words)
 {
     grid::ValueList list;

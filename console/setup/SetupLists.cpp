@@ -11,15 +11,30 @@
 namespace quiv::console::setup {
 namespace {
 
-grid::ValueList listOf(const Recordset &rows, const QString &valueColumn,
-                       const QString &displayColumn)
+// The rows as the value list `name` (stored value, shown text), replacing one of that name.
+void putList(grid::EditableTreeModel &grid, const QString &name, const Recordset &rows,
+             const QString &valueColumn, const QString &displayColumn)
 {
     grid::ValueList list;
     const int v = rows.fieldIndex(valueColumn);
     const int d = rows.fieldIndex(displayColumn);
     for (int i = 0; i < rows.RecordCount(); ++i)
         list.items.append({rows.value(i, v), rows.value(i, d).toString()});
-    return list;
+    grid.removeValueList(name);
+    grid.setValueList(name, list);
+}
+
+// The value list `name` from a table's rows, keys shown by name; false, with the grid left
+// alone, when the table is empty.
+bool tableList(clsDataServer &dataServer, grid::EditableTreeModel &grid, const QString &name,
+               const QString &sql, const QString &keyColumn, const QString &nameColumn)
+{
+    Recordset rows;
+    dataServer.GetRst_Static(sql, rows);
+    if (rows.eof())
+        return false;
+    putList(grid, name, rows, keyColumn, nameColumn);
+    return true;
 }
 
 } // namespace
@@ -40,33 +55,21 @@ bool GetGLAccounts(clsDataServer &dataServer, grid::EditableTreeModel &grid)
                        "WHERE c.CoRef = %2 ORDER BY a.MaskedAcct")
             .arg(gl, sql::text(settingsRow.Fields(QStringLiteral("ZARNGLCoRef")).toString())),
         accounts);
-    grid.removeValueList(QStringLiteral("GLAccts"));
-    grid.setValueList(QStringLiteral("GLAccts"),
-                      listOf(accounts, QStringLiteral("AcctNo"), QStringLiteral("Account")));
+    putList(grid, QStringLiteral("GLAccts"), accounts, QStringLiteral("AcctNo"),
+            QStringLiteral("Account"));
     return true;
 }
 
 bool GetWarehouseAndCategoryLists(clsDataServer &dataServer, grid::EditableTreeModel &grid)
 {
-    Recordset warehouses;
-    dataServer.GetRst_Static(QStringLiteral("SELECT WarehouseName, WarehouseID FROM tblWarehouse "
-                                            "ORDER BY WarehouseID"),
-                             warehouses);
-    if (warehouses.eof())
-        return false;
-    grid.removeValueList(QStringLiteral("WHSES"));
-    grid.setValueList(QStringLiteral("WHSES"), listOf(warehouses, QStringLiteral("WarehouseID"),
-                                                      QStringLiteral("WarehouseName")));
-    Recordset categories;
-    dataServer.GetRst_Static(QStringLiteral("SELECT ProductCatName, ProductCatID FROM "
-                                            "tblProductCat ORDER BY ProductCatID"),
-                             categories);
-    if (categories.eof())
-        return false;
-    grid.removeValueList(QStringLiteral("ProdCats"));
-    grid.setValueList(QStringLiteral("ProdCats"), listOf(categories, QStringLiteral("ProductCatID"),
-                                                         QStringLiteral("ProductCatName")));
-    return true;
+    return tableList(dataServer, grid, QStringLiteral("WHSES"),
+                     QStringLiteral("SELECT WarehouseName, WarehouseID FROM tblWarehouse "
+                                    "ORDER BY WarehouseID"),
+                     QStringLiteral("WarehouseID"), QStringLiteral("WarehouseName"))
+           && tableList(dataServer, grid, QStringLiteral("ProdCats"),
+                        QStringLiteral("SELECT ProductCatName, ProductCatID FROM tblProductCat "
+                                       "ORDER BY ProductCatID"),
+                        QStringLiteral("ProductCatID"), QStringLiteral("ProductCatName"));
 }
 
 const QHash<QString, QString> &columnSpelling()

@@ -24,6 +24,13 @@ void step(CodeFormLogic &form, const char *what, const std::function<void()> &wo
 void wordList(grid::EditableTreeModel &grid, const QString &name, const QStringList &words);
 // A value list from the first two columns of a query (stored value, shown text).
 void queryList(CodeFormLogic &form, const QString &name, const QString &sql);
+// A table without rows of its own below: its pass name and statement, its child-row buttons
+// hidden, its caption, and its key column hidden (by name; the first column when none is named:
+// a table whose key is a column of its data names it and keeps it shown).
+void flatTable(CodeFormLogic &form, const QString &passName, const QString &caption,
+               const QString &sql, const QString &keyColumn = {});
+// The step that hides the key column of the loaded grid (as flatTable).
+void hideKeyColumn(CodeFormLogic &form, const QString &keyColumn = {});
 // A column shown as a drop-down over a list.
 void listColumn(grid::EditableTreeModel &grid, int band, const QString &key, const QString &list,
                 grid::ColumnStyle style = grid::ColumnStyle::DropDown);

@@ -19,18 +19,6 @@ public:
     }
 };
 
-// The flat tables' entry: the key column is hidden (by its name: a table whose key is a column
-// of its data keeps it shown).
-void flatTable(CodeFormLogic &form, const QString &passName, const QString &caption,
-               const QString &sql, const QString &keyColumn)
-{
-    form.setPassName(passName);
-    form.setPassSQL(sql);
-    step(form, "buttons", [&] { form.hideChildButton(); });
-    form.setCaption(caption);
-    step(form, "columns", [&] { form.grid().setColumnHidden(0, keyColumn, true); });
-}
-
 } // namespace
 
 void configureUM(CodeFormLogic &form)

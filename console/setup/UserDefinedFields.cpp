@@ -7,14 +7,10 @@ namespace quiv::console::setup {
 
 void configureUDGroup(CodeFormLogic &form)
 {
-    form.setPassName(QStringLiteral("User Defined Group"));
-    form.setPassSQL(
-        QStringLiteral("SELECT * FROM tblUserDefinedGroup ORDER BY UserDefinedGroupID"));
-    step(form, "buttons", [&] { form.hideChildButton(); });
-    form.setCaption(QStringLiteral("User Defined Group"));
-    step(form, "columns", [&] {
+    flatTable(form, QStringLiteral("User Defined Group"), QStringLiteral("User Defined Group"),
+              QStringLiteral("SELECT * FROM tblUserDefinedGroup ORDER BY UserDefinedGroupID"));
+    step(form, "captions", [&] {
         grid::EditableTreeModel &grid = form.grid();
-        grid.setColumnHidden(0, grid.columnKey(0, 0), true);
         grid.setColumnCaption(0, QStringLiteral("GroupName"), QStringLiteral("Group Name"));
         grid.setColumnCaption(0, QStringLiteral("MoreThanOneEntry"),
                               QStringLiteral("More Than One Entry"));
@@ -30,14 +26,12 @@ void configureUDFields(CodeFormLogic &form)
                                                  "UserDefinedGroupID"),
                                   groups);
     });
-    form.setPassName(QStringLiteral("User Defined Fields"));
-    form.setPassSQL(QStringLiteral("SELECT UserDefinedID, UserDefinedType, UDDataType, CodeID AS "
-                                   "\"Code\", CodeName, UserDefinedGroupID, Priority FROM "
-                                   "tblUserDefined ORDER BY UserDefinedID"));
-    step(form, "buttons", [&] { form.hideChildButton(); });
-    form.setCaption(QStringLiteral("User Defined"));
+    flatTable(form, QStringLiteral("User Defined Fields"), QStringLiteral("User Defined"),
+              QStringLiteral("SELECT UserDefinedID, UserDefinedType, UDDataType, CodeID AS "
+                             "\"Code\", CodeName, UserDefinedGroupID, Priority FROM "
+                             "tblUserDefined ORDER BY UserDefinedID"),
+              QStringLiteral("UserDefinedID"));
     grid::EditableTreeModel &grid = form.grid();
-    step(form, "columns", [&] { grid.setColumnHidden(0, QStringLiteral("UserDefinedID"), true); });
     step(form, "lists", [&] {
         wordList(grid, QStringLiteral("UserDefinedType"),
                  {QStringLiteral("UserDefAgency"), QStringLiteral("UserDefDonor"),
