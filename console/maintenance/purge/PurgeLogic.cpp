@@ -59,6 +59,28 @@ std::optional<QDate> askCutOff(const Services &s, const QString &prompt, const Q
 // after it.
 Variant cutOffMoment(const QDate &cutOff) { return Variant(cutOff); }
 
+// Runs `work` over the cut-off's statement value on a worker, under the busy cursor, with
+// `running` as the window's caption and the progress label.
+ui::RunOutcome
+runToCutOff(const Services &s, const QString &title, const QString &running, const QDate &cutOff,
+            const std::function<void(MaintenanceRun &, PgConnection &, const Variant &)> &work)
+{
+    caption(s, running);
+    const ui::BusyCursor busy;
+    return runOnWorker(
+        *s.data, title, running,
+        [&](MaintenanceRun &run) { work(run, run.connection(), cutOffMoment(cutOff)); },
+        s.setCaption);
+}
+
+// The message of a run that went through, the window shown again first.
+void reportDone(const Services &s, const QString &text)
+{
+    if (s.showNormal)
+        s.showNormal();
+    s.dialogs->inform(text, {}, Dialogs::Icon::Warning);
+}
+
 QList<qint64> keys(PgConnection &c, QString &statement, const QString &sql, const Variant &cutOff)
 {
     statement = sql;
@@ -161,46 +183,34 @@ void SetProductsInactive(const Services &s)
                   QStringLiteral("SET PRODUCTS INACTIVE"), 365);
     if (!cutOff)
         return;
-    caption(s, QStringLiteral("Set Products Inactive Running ..."));
     QString statement;
     qsizetype candidates = 0;
     qsizetype inactivated = 0;
-    ui::RunOutcome outcome;
-    {
-        const ui::BusyCursor busy;
-        outcome = runOnWorker(
-            *s.data, QStringLiteral("Set Products Inactive"),
-            QStringLiteral("Set Products Inactive Running ..."),
-            [&](MaintenanceRun &run) {
-                PgConnection &c = run.connection();
-                const Variant cut = cutOffMoment(*cutOff);
-                const QList<qint64> list = keys(c, statement, queries::kInactiveCandidates, cut);
-                candidates = list.size();
-                qsizetype slice = 0;
-                run.progress().setMaximum(list.size());
-                run.forEachSlice(
-                    list.size(), sliceOf(s),
-                    [&](qsizetype first, qsizetype count) {
-                        statement = queries::kSetInactive;
-                        slice = c.executePrepared(queries::kSetInactive,
-                                                  {keyArray(list, first, count), cut});
-                    },
-                    [&](qsizetype end) {
-                        inactivated += slice;
-                        run.progress().setValue(end);
-                        run.status(QStringLiteral("Products: ")
-                                   + QString::number(list.size() - end));
-                    });
-            },
-            s.setCaption);
-    }
+    const ui::RunOutcome outcome = runToCutOff(
+        s, QStringLiteral("Set Products Inactive"),
+        QStringLiteral("Set Products Inactive Running ..."), *cutOff,
+        [&](MaintenanceRun &run, PgConnection &c, const Variant &cut) {
+            const QList<qint64> list = keys(c, statement, queries::kInactiveCandidates, cut);
+            candidates = list.size();
+            qsizetype slice = 0;
+            run.progress().setMaximum(list.size());
+            run.forEachSlice(
+                list.size(), sliceOf(s),
+                [&](qsizetype first, qsizetype count) {
+                    statement = queries::kSetInactive;
+                    slice = c.executePrepared(queries::kSetInactive,
+                                              {keyArray(list, first, count), cut});
+                },
+                [&](qsizetype end) {
+                    inactivated += slice;
+                    run.progress().setValue(end);
+                    run.status(QStringLiteral("Products: ") + QString::number(list.size() - end));
+                });
+        });
     switch (outcome.status) {
     case ui::RunOutcome::Status::Done:
-        if (s.showNormal)
-            s.showNormal();
-        s.dialogs->inform(QStringLiteral("Set Products Inactive Complete!") + kCrLf + kCrLf
-                              + inactiveCount(inactivated, candidates, *cutOff),
-                          {}, Dialogs::Icon::Warning);
+        reportDone(s, QStringLiteral("Set Products Inactive Complete!") + kCrLf + kCrLf
+                          + inactiveCount(inactivated, candidates, *cutOff));
         break;
     case ui::RunOutcome::Status::Failed:
         s.dialogs->inform(
@@ -237,54 +247,46 @@ void PurgeDatabase(const Services &s)
                   QStringLiteral("PURGE DATABASE"), 730);
     if (!cutOff)
         return;
-    caption(s, QStringLiteral("Purge Running ..."));
     QString statement;
     QString where; // the rows the run is at, for a failure's message
     StepCounts orders;
     StepCounts receipts;
     StepCounts limits;
     qsizetype receiptsDated = 0;
-    ui::RunOutcome outcome;
-    {
-        const ui::BusyCursor busy;
-        outcome = runOnWorker(
-            *s.data, QStringLiteral("Purge"), QStringLiteral("Purge Running ..."),
-            [&](MaintenanceRun &run) {
-                PgConnection &c = run.connection();
-                const Variant cut = cutOffMoment(*cutOff);
-                where = QStringLiteral("the orders");
-                purgeStep(
-                    run, s, statement, {kOrderLock, queries::kDeleteOrders},
-                    keys(c, statement, queries::kOrders, cut), cut,
-                    [](qsizetype left, qsizetype) {
-                        return QStringLiteral("Orders: ") + QString::number(left);
-                    },
-                    orders);
-                // After the orders: a receipt whose stock went only to orders deleted above
-                // goes in the same run.
-                where = QStringLiteral("the receipts");
-                const QList<qint64> dated = keys(c, statement, queries::kReceipts, cut);
-                receiptsDated = dated.size();
-                purgeStep(
-                    run, s, statement,
-                    {kReceiptLock, MaintenanceStock::purgeReceiptsStatement(),
-                     &MaintenanceStock::purgeReceipts},
-                    dated, cut,
-                    [](qsizetype left, qsizetype deleted) {
-                        return QStringLiteral("LT %1 DT %2").arg(left).arg(deleted);
-                    },
-                    receipts);
-                where = QStringLiteral("the limits");
-                purgeStep(
-                    run, s, statement, {QString(), queries::kDeleteLimits},
-                    keys(c, statement, queries::kLimits, cut), cut,
-                    [](qsizetype left, qsizetype) {
-                        return QStringLiteral("Limit: ") + QString::number(left);
-                    },
-                    limits);
-            },
-            s.setCaption);
-    }
+    const ui::RunOutcome outcome =
+        runToCutOff(s, QStringLiteral("Purge"), QStringLiteral("Purge Running ..."), *cutOff,
+                    [&](MaintenanceRun &run, PgConnection &c, const Variant &cut) {
+                        where = QStringLiteral("the orders");
+                        purgeStep(
+                            run, s, statement, {kOrderLock, queries::kDeleteOrders},
+                            keys(c, statement, queries::kOrders, cut), cut,
+                            [](qsizetype left, qsizetype) {
+                                return QStringLiteral("Orders: ") + QString::number(left);
+                            },
+                            orders);
+                        // After the orders: a receipt whose stock went only to orders deleted above
+                        // goes in the same run.
+                        where = QStringLiteral("the receipts");
+                        const QList<qint64> dated = keys(c, statement, queries::kReceipts, cut);
+                        receiptsDated = dated.size();
+                        purgeStep(
+                            run, s, statement,
+                            {kReceiptLock, MaintenanceStock::purgeReceiptsStatement(),
+                             &MaintenanceStock::purgeReceipts},
+                            dated, cut,
+                            [](qsizetype left, qsizetype deleted) {
+                                return QStringLiteral("LT %1 DT %2").arg(left).arg(deleted);
+                            },
+                            receipts);
+                        where = QStringLiteral("the limits");
+                        purgeStep(
+                            run, s, statement, {QString(), queries::kDeleteLimits},
+                            keys(c, statement, queries::kLimits, cut), cut,
+                            [](qsizetype left, qsizetype) {
+                                return QStringLiteral("Limit: ") + QString::number(left);
+                            },
+                            limits);
+                    });
     // What a run that stopped went through before it stopped.
     const auto deleted = [&] {
         return QStringLiteral("Orders deleted: %1").arg(orders.deleted) + kCrLf
@@ -293,8 +295,6 @@ void PurgeDatabase(const Services &s)
     };
     switch (outcome.status) {
     case ui::RunOutcome::Status::Done: {
-        if (s.showNormal)
-            s.showNormal();
         QString text = QStringLiteral("Purge Complete!") + kCrLf + kCrLf
                        + QStringLiteral("Orders deleted: %1").arg(orders.deleted) + kCrLf
                        + QStringLiteral("Receipts deleted: %1 of %2 dated on or before %3")
@@ -311,7 +311,7 @@ void PurgeDatabase(const Services &s)
                         .arg(receipts.held);
         if (!held.isEmpty())
             text += kCrLf + kCrLf + held.join(kCrLf);
-        s.dialogs->inform(text, {}, Dialogs::Icon::Warning);
+        reportDone(s, text);
         break;
     }
     case ui::RunOutcome::Status::Failed:
