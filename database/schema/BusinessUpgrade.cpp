@@ -468,9 +468,8 @@ void BusinessUpgrade::countAndStockConversions(StageRunner &r)
 
     r.run(QStringLiteral("product nutrition key"), [](Stage &s) {
         const QString product = QStringLiteral("tblProduct");
-        if (s.target().hasColumn(product, QStringLiteral("NutritionID")))
+        if (!s.addNewColumns({{product, QStringLiteral("NutritionID")}}))
             return;
-        s.addColumn(product, QStringLiteral("NutritionID"));
         if (s.target().hasColumn(product, QStringLiteral("NutritionValue"))) {
             s.exec(QStringLiteral("UPDATE tblProduct p SET NutritionID = n.NutritionID "
                                   "FROM tblNutrition n WHERE n.NutritionValue = p.NutritionValue"));
@@ -566,10 +565,10 @@ void BusinessUpgrade::laterConversions(StageRunner &r)
     });
 
     r.run(QStringLiteral("confirmed receipts"), [](Stage &s) {
-        if (s.target().hasColumn(QStringLiteral("tblLog"), QStringLiteral("LogConfirmed")))
+        const QString log = QStringLiteral("tblLog");
+        if (!s.addNewColumns(
+                {{log, QStringLiteral("LogConfirmed")}, {log, QStringLiteral("ConfirmedDate")}}))
             return;
-        s.addColumn(QStringLiteral("tblLog"), QStringLiteral("LogConfirmed"));
-        s.addColumn(QStringLiteral("tblLog"), QStringLiteral("ConfirmedDate"));
         QStringList statements = {
             QStringLiteral("UPDATE tblLog SET LogConfirmed = 1, ConfirmedDate = LogDate "
                            "WHERE PrintedReceipt <> 0 AND LogType IN ('Receipt', 'DebitMemo')")};
@@ -620,10 +619,9 @@ void BusinessUpgrade::laterConversions(StageRunner &r)
 
     r.run(QStringLiteral("live scheduling"), [](Stage &s) {
         const QString portal = QStringLiteral("tblFoodbankPortal");
-        if (s.target().hasColumn(portal, QStringLiteral("LiveSchedulePickup")))
+        if (!s.addNewColumns({{portal, QStringLiteral("LiveSchedulePickup")},
+                              {portal, QStringLiteral("LiveScheduleDelivery")}}))
             return;
-        s.addColumn(portal, QStringLiteral("LiveSchedulePickup"));
-        s.addColumn(portal, QStringLiteral("LiveScheduleDelivery"));
         s.exec(QStringLiteral("UPDATE tblFoodbankPortal SET LiveSchedulePickup = "
                               "COALESCE(UseLiveScheduling, 0), LiveScheduleDelivery = "
                               "COALESCE(UseLiveScheduling, 0)"));
@@ -693,10 +691,9 @@ WHERE COALESCE(d.%1, '') = '')")
 
     r.run(QStringLiteral("order entry origin"), [](Stage &s) {
         const QString order = QStringLiteral("tblOrder");
-        if (s.target().hasColumn(order, QStringLiteral("EntryOrigin")))
+        if (!s.addNewColumns({{order, QStringLiteral("EntryOrigin")},
+                              {order, QStringLiteral("ReceiptToOrderLogID")}}))
             return;
-        s.addColumn(order, QStringLiteral("EntryOrigin"));
-        s.addColumn(order, QStringLiteral("ReceiptToOrderLogID"));
         s.exec(
             QStringLiteral("UPDATE tblAgencyContact SET ShowAllocationsTab = 1, ShowOrdersTab = 1, "
                            "ShowAgencyPickupTab = 1, ShowGrantsTab = 1, ShowStatisticsTab = 1, "
@@ -707,10 +704,9 @@ WHERE COALESCE(d.%1, '') = '')")
 
     // The applied totals of grants and allotments, summed once from the application rows.
     r.run(QStringLiteral("grant totals"), [](Stage &s) {
-        if (s.target().hasColumn(QStringLiteral("tblGrant"), QStringLiteral("SumApplied")))
+        if (!s.addNewColumns({{QStringLiteral("tblGrant"), QStringLiteral("SumApplied")},
+                              {QStringLiteral("tblGrantXAgency"), QStringLiteral("SumApplied")}}))
             return;
-        s.addColumn(QStringLiteral("tblGrant"), QStringLiteral("SumApplied"));
-        s.addColumn(QStringLiteral("tblGrantXAgency"), QStringLiteral("SumApplied"));
         execAll(s, {QStringLiteral("UPDATE tblGrant g SET SumApplied = COALESCE((SELECT "
                                    "SUM(a.Applied) FROM tblOrderDetGrant a WHERE a.GrantID = "
                                    "g.GrantID), 0) + COALESCE((SELECT SUM(a.Applied) FROM "

@@ -113,6 +113,15 @@ void Stage::addColumn(const QString &table, const QString &column, const QString
         addKeys(table);
 }
 
+bool Stage::addNewColumns(const QList<QPair<QString, QString>> &columns)
+{
+    if (columns.isEmpty() || m_target.hasColumn(columns.first().first, columns.first().second))
+        return false;
+    for (const auto &[table, column] : columns)
+        addColumn(table, column);
+    return true;
+}
+
 void Stage::addKeys(const QString &table, const QSet<QString> &skip)
 {
     const TableDef &ref = referenceTable(table);

@@ -63,6 +63,9 @@ public:
     // `defaultExpr` replaces the reference default.
     void addColumn(const QString &table, const QString &column, const QString &defaultExpr = {},
                    bool withKeys = true);
+    // The columns (table, column) that a one-time conversion brings: all added when the first is
+    // missing, and true; false, adding none, when the first is there (the conversion ran).
+    bool addNewColumns(const QList<QPair<QString, QString>> &columns);
     // A column the table lacks: added, filled by the statements `fill` in order and noted as
     // the one-time conversion `conversion`. Nothing when the table has it.
     void addFilledColumn(const QString &table, const QString &column, const QStringList &fill,

@@ -450,9 +450,8 @@ void SystemUpgrade::userSteps(StageRunner &r)
     // no password at all, so nobody signs in with one every copy of the program would know,
     // and the report names who waits for an administrator to give one.
     r.run(QStringLiteral("password hashes"), [this](Stage &s) {
-        if (s.target().hasColumn(QStringLiteral("tblUser"), QStringLiteral("HashPassword")))
+        if (!s.addNewColumns({{QStringLiteral("tblUser"), QStringLiteral("HashPassword")}}))
             return;
-        s.addColumn(QStringLiteral("tblUser"), QStringLiteral("HashPassword"));
         Recordset users = s.query(QStringLiteral(
             "SELECT UserName, SysID, Password FROM tblUser ORDER BY UserName, SysID"));
         QStringList names, keys, hashes;
