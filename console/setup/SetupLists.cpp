@@ -5,6 +5,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "grid/EditableTreeModel.h"
+#include "grid/Spelling.h"
 
 #include <QRegularExpression>
 
@@ -75,20 +76,12 @@ bool GetWarehouseAndCategoryLists(clsDataServer &dataServer, grid::EditableTreeM
 const QHash<QString, QString> &columnSpelling()
 {
     static const QHash<QString, QString> spelling = [] {
-        QHash<QString, QString> s;
-        static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
         const QString folder = QStringLiteral("business");
-        for (const QString &file : schema::definitionFiles(folder)) {
-            QString text = schema::definitionText(folder, file);
-            text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
-            for (auto it = word.globalMatch(text); it.hasNext();) {
-                const QString w = it.next().captured();
-                const QString lower = w.toLower();
-                if (w != lower && !s.contains(lower))
-                    s.insert(lower, w);
-            }
-        }
-        return s;
+        QString text;
+        for (const QString &file : schema::definitionFiles(folder))
+            text += schema::definitionText(folder, file) + QLatin1Char('\n');
+        text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+        return grid::spellingOf(text);
     }();
     return spelling;
 }
