@@ -15,16 +15,13 @@
 set -euo pipefail
 cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 
-counts_file=scripts/program-state.counts
 . scripts/composition-roots.sh
-list=$(ratchet_list "$@")
 
 # A call of the globals' accessor g() or of a one-of-a-kind object's instance().
 pattern='(^|[^[:alnum:]_.>])g\(\)|::instance\(\)'
 
 # Every line that names one, outside the roots.
-hits=$(ratchet_hits "$pattern")
-ratchet program-state "$counts_file" "$list" "lines reaching program-wide state" \
+roots_ratchet program-state "$pattern" "lines reaching program-wide state" \
   "To mend it: take what the file needs (a common::ClientContext &, the services made from it, or
 the object itself) from whoever makes the window or runs the command, as the registrations are
-given one by desk/main.cpp."
+given one by desk/main.cpp." "$@"

@@ -17,17 +17,14 @@
 set -euo pipefail
 cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 
-counts_file=scripts/program-values.counts
 . scripts/composition-roots.sh
-list=$(ratchet_list "$@")
 
 # A call, a declaration or an address of fromGlobals() or of a helper built on it
 # (xServicesFromGlobals): a registration handed &xServicesFromGlobals reads them as well.
 pattern='[fF]romGlobals\b'
 
 # Every line that names one, outside the roots.
-hits=$(ratchet_hits "$pattern")
-ratchet program-values "$counts_file" "$list" "lines outside the composition roots" \
+roots_ratchet program-values "$pattern" "lines outside the composition roots" \
   "To mend it: take a common::ClientContext & (or the services made from it) from whoever makes
 the window or runs the command, as the registrations are given one by desk/main.cpp, and ask it
-with context.services() where the values of the moment are needed."
+with context.services() where the values of the moment are needed." "$@"
