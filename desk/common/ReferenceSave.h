@@ -25,30 +25,35 @@ struct ReferenceSave
 
 // Runs `save` as one unit of work on `c` and gives back what it returned. The save tests its
 // reference itself, but another workstation may write the same one between that test and this
-// write: the table's unique key then refuses the write, which comes back as the refusal `inUse`
-// at `focus`. Any other failure is shown, with the pointer back to normal, and comes back as
-// nothing.
-template<typename Save>
-std::optional<std::invoke_result_t<Save &>> saveUnderReference(PgConnection &c,
-                                                               const Services &services,
-                                                               const QString &inUse,
-                                                               const QString &focus, Save &&save)
+// write: the table's unique key then refuses the write, as the refusal `inUse` at `focus`. A
+// refusal, the save's own or the key's, is told through `refuse` (the text and the field) and
+// comes back as nothing; any other failure is shown, with the pointer back to normal, and comes
+// back as nothing too.
+template<typename Save, typename Refuse>
+std::optional<std::invoke_result_t<Save &>>
+saveUnderReference(PgConnection &c, const Services &services, const QString &inUse,
+                   const QString &focus, Save &&save, Refuse &&refuse)
 {
     using Outcome = std::invoke_result_t<Save &>;
     static_assert(std::is_base_of_v<ReferenceSave, Outcome>);
+    std::optional<Outcome> out;
     try {
-        return perform(c, std::forward<Save>(save));
+        out = perform(c, std::forward<Save>(save));
     } catch (const DataServerError &e) {
         services.setPointer(false);
         if (e.kind() != ErrorKind::UniqueViolation) {
             showError(services.dlg(), e, Joiner::Quote);
             return std::nullopt;
         }
-        Outcome refused;
-        refused.refusal = inUse;
-        refused.focus = focus;
-        return refused;
+        out.emplace();
+        out->refusal = inUse;
+        out->focus = focus;
     }
+    if (!out->refusal.isEmpty()) {
+        refuse(out->refusal, out->focus);
+        return std::nullopt;
+    }
+    return out;
 }
 
 } // namespace quiv::desk::common

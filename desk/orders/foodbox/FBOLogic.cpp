@@ -341,7 +341,8 @@ bool FBOLogic::SaveFBO()
 
     // Another program's order may take the reference between the test and the write.
     const std::optional<common::ReferenceSave> out = common::saveUnderReference(
-        conn(), m_s.common, kReferenceInUse, QStringLiteral("txtFields(0)"), [&] {
+        conn(), m_s.common, kReferenceInUse, QStringLiteral("txtFields(0)"),
+        [&] {
             common::ReferenceSave o;
             // The reference is chosen and tested by one save at a time, until this one commits.
             Q::lockReferences(conn());
@@ -383,13 +384,10 @@ bool FBOLogic::SaveFBO()
                 data().RecordLockAdd(kTable, me, QString::number(o.id));
             }
             return o;
-        });
+        },
+        [this](const QString &refusal, const QString &focus) { warn(refusal, focus); });
     if (!out)
         return false;
-    if (!out->refusal.isEmpty()) {
-        warn(out->refusal, out->focus);
-        return false;
-    }
     m_h.txtFields[kFBORef] = out->reference;
     if (addNew) {
         m_fboID = out->id;

@@ -257,7 +257,8 @@ bool ROLogic::SaveRO()
     };
     // Another workstation may take the reference between the test and the write.
     const std::optional<Result> out = common::saveUnderReference(
-        conn(), m_s.common, kReferenceInUse, QStringLiteral("txtFields(1)"), [&] {
+        conn(), m_s.common, kReferenceInUse, QStringLiteral("txtFields(1)"),
+        [&] {
             Result o;
             o.reference = typed;
             if (addNew) {
@@ -310,13 +311,10 @@ bool ROLogic::SaveRO()
                            m_h.chkFields[kCompletedBox]);
             Q::writeCells(conn(), m_roID, cells);
             return o;
-        });
+        },
+        [this](const QString &refusal, const QString &focus) { warn(refusal, focus); });
     if (!out)
         return false;
-    if (!out->refusal.isEmpty()) {
-        warn(out->refusal, out->focus);
-        return false;
-    }
     if (out->gone) {
         warn(kGone);
         releaseLock(m_roID);
