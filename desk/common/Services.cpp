@@ -8,36 +8,31 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace quiv::desk::common {
 namespace {
 reports::ReportComponent *g_report = nullptr;
+
+// What the services were made with; std::logic_error, naming what is missing, without it.
+template<class T>
+T &given(T *part, const char *missing)
+{
+    if (!part)
+        throw std::logic_error(std::string("services made without ") + missing);
+    return *part;
 }
+} // namespace
 
 Dialogs &Services::dlg() const { return dialogs ? *dialogs : quiv::dialogs(); }
 
 Desktop &Services::desk() const { return desktop ? *desktop : common::desktop(); }
 
-KeptWindows &Services::keptWindows() const
-{
-    if (!windows)
-        throw std::logic_error("services made without an owner of kept windows");
-    return *windows;
-}
+KeptWindows &Services::keptWindows() const { return given(windows, "an owner of kept windows"); }
 
-FormRegistry &Services::registry() const
-{
-    if (!forms)
-        throw std::logic_error("services made without a form registry");
-    return *forms;
-}
+FormRegistry &Services::registry() const { return given(forms, "a form registry"); }
 
-MenuCommands &Services::commands() const
-{
-    if (!menu)
-        throw std::logic_error("services made without menu commands");
-    return *menu;
-}
+MenuCommands &Services::commands() const { return given(menu, "menu commands"); }
 
 clsDataServer &Services::dataServer() const
 {
