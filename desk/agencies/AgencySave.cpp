@@ -74,46 +74,35 @@ bool AgencyLogic::checkFields()
         m_r.txtFields[box] = QLatin1String(reset);
         return refuse(message, common::kTxtFields, box);
     };
-    const auto negative = [&](int box) {
+    // A box refused: "... cannot be negative!" for a number below 0, else `message` with the box
+    // reset.
+    const auto refuseBox = [&](int box, const QString &caption, const QString &message,
+                               const char *reset) {
         const std::optional<double> n = numbers::rate(m_r.txtFields[box], Sign::Any);
-        return n && *n < 0.0;
+        if (n && *n < 0.0)
+            return refuse(notNegative.arg(caption), common::kTxtFields, box);
+        return refuseNumber(box, message, reset);
     };
-    if (!numbers::money(m_r.txtFields[kMonthlyCreditLimit], Sign::NotNegative)) {
-        if (negative(kMonthlyCreditLimit))
-            return refuse(notNegative.arg(QStringLiteral("Monthly Credit Limit")),
-                          common::kTxtFields, kMonthlyCreditLimit);
-        return refuseNumber(kMonthlyCreditLimit, QStringLiteral("Credit Limit Must Be a Number!"),
-                            "0.00");
-    }
-    if (!numbers::wholeQuantity(m_r.txtFields[kMonthlyWeightLimit], Sign::NotNegative)) {
-        if (negative(kMonthlyWeightLimit))
-            return refuse(notNegative.arg(QStringLiteral("Monthly Weight Limit")),
-                          common::kTxtFields, kMonthlyWeightLimit);
-        return refuseNumber(kMonthlyWeightLimit, QStringLiteral("Weight Limit Must Be a Number!"),
-                            "0");
-    }
+    if (!numbers::money(m_r.txtFields[kMonthlyCreditLimit], Sign::NotNegative))
+        return refuseBox(kMonthlyCreditLimit, QStringLiteral("Monthly Credit Limit"),
+                         QStringLiteral("Credit Limit Must Be a Number!"), "0.00");
+    if (!numbers::wholeQuantity(m_r.txtFields[kMonthlyWeightLimit], Sign::NotNegative))
+        return refuseBox(kMonthlyWeightLimit, QStringLiteral("Monthly Weight Limit"),
+                         QStringLiteral("Weight Limit Must Be a Number!"), "0");
     if (!numbers::rate(m_r.txtFields[kLongitude], Sign::Any))
         return refuseNumber(kLongitude, QStringLiteral("Longitude Must Be a Number!"), "0.00");
     if (!numbers::rate(m_r.txtFields[kLatitude], Sign::Any))
         return refuseNumber(kLatitude, QStringLiteral("Latitude Must Be a Number!"), "0.00");
     // Two boxes the write reads as numbers: an empty one is 0, anything else must be a number.
     if (!m_r.txtFields[kCreditLimit].trimmed().isEmpty()
-        && !numbers::money(m_r.txtFields[kCreditLimit], Sign::NotNegative)) {
-        if (negative(kCreditLimit))
-            return refuse(notNegative.arg(QStringLiteral("Credit Limit")), common::kTxtFields,
-                          kCreditLimit);
-        return refuseNumber(kCreditLimit, QStringLiteral("Credit Limit Must Be a Number!"), "0.00");
-    }
+        && !numbers::money(m_r.txtFields[kCreditLimit], Sign::NotNegative))
+        return refuseBox(kCreditLimit, QStringLiteral("Credit Limit"),
+                         QStringLiteral("Credit Limit Must Be a Number!"), "0.00");
     if (!m_r.txtFields[kMaxDeliveries].trimmed().isEmpty()
-        && !numbers::wholeNumber(m_r.txtFields[kMaxDeliveries], Sign::NotNegative)) {
-        if (negative(kMaxDeliveries))
-            return refuse(notNegative.arg(QStringLiteral("Allocations Max Deliveries per Period")),
-                          common::kTxtFields, kMaxDeliveries);
-        return refuseNumber(kMaxDeliveries,
-                            QStringLiteral("Allocations Max Deliveries per Period Must Be a "
-                                           "Number!"),
-                            "0");
-    }
+        && !numbers::wholeNumber(m_r.txtFields[kMaxDeliveries], Sign::NotNegative))
+        return refuseBox(kMaxDeliveries, QStringLiteral("Allocations Max Deliveries per Period"),
+                         QStringLiteral("Allocations Max Deliveries per Period Must Be a Number!"),
+                         "0");
     if (m_r.txtFields[kAgencyRef] != strAgencyRef
         && queries::referenceInUse(conn(), m_r.txtFields[kAgencyRef].trimmed(), agencyID())) {
         m_r.txtFields[kAgencyRef] = strAgencyRef;
