@@ -11,6 +11,7 @@
 #include "platform/ui/CommandGuard.h"
 
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QStringList>
 
 #include <cmath>
@@ -88,18 +89,6 @@ bool daysOf(const QString &answer, int &days)
     return true;
 }
 
-class RunningFlag
-{
-public:
-    explicit RunningFlag(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~RunningFlag() { m_flag = false; }
-    RunningFlag(const RunningFlag &) = delete;
-    RunningFlag &operator=(const RunningFlag &) = delete;
-
-private:
-    bool &m_flag;
-};
-
 } // namespace
 
 const std::array<const char *, UpdateDataLogic::kRows> UpdateDataLogic::kCaptions = {
@@ -136,7 +125,7 @@ bool UpdateDataLogic::cmdAction_Click()
 {
     if (m_running)
         return false;
-    const RunningFlag running(m_running);
+    const QScopedValueRollback running(m_running, true);
     const auto ticked = m_f.chkFields;
     const auto dates = m_f.dtpFields;
     const qsizetype slice = m_s.slice;
@@ -214,7 +203,7 @@ bool UpdateDataLogic::Form_DblClick()
     if (days == 0)
         return false;
 
-    const RunningFlag running(m_running);
+    const QScopedValueRollback running(m_running, true);
     const auto show = m_onCaption;
     // Every column or none: one transaction, so that a column that cannot move leaves all of
     // them as they were.
