@@ -130,20 +130,18 @@ void ProductLabelLogic::setCheck(int index, bool on)
 
 bool ProductLabelLogic::Save_Label()
 {
-    if (m_draft.header.isEmpty()) {
+    // A line the label must have, refused with the focus on it when it is blank.
+    const auto blank = [this](const QString &text, const QString &message, Field field) {
+        if (!text.isEmpty())
+            return false;
         m_s.setPointer(false);
-        m_s.dlg().inform(QStringLiteral("Label Header cannot be blank!"), {},
-                         Dialogs::Icon::Warning);
-        m_focus = Header;
+        m_s.dlg().inform(message, {}, Dialogs::Icon::Warning);
+        m_focus = field;
+        return true;
+    };
+    if (blank(m_draft.header, QStringLiteral("Label Header cannot be blank!"), Header)
+        || blank(m_draft.detail1, QStringLiteral("Label Detail 1 cannot be blank!"), Detail1))
         return false;
-    }
-    if (m_draft.detail1.isEmpty()) {
-        m_s.setPointer(false);
-        m_s.dlg().inform(QStringLiteral("Label Detail 1 cannot be blank!"), {},
-                         Dialogs::Icon::Warning);
-        m_focus = Detail1;
-        return false;
-    }
     const auto b = [this](int i) { return Variant(qint64(m_draft.checks[size_t(i)] ? 1 : 0)); };
     try {
         m_s.dataServer().connection().execute(
