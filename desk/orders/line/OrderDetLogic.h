@@ -235,6 +235,8 @@ private:
     // false.
     bool refusedWrite(const Recordset &before, const QString &text, Dialogs::Icon icon);
     bool userFlag(const char *name, bool otherwise) const;
+    // Whether the user's row grants `right` (granted when it has no such column); told when not.
+    bool userMay(const char *right) const;
 
     // What a write of the line goes by besides the line: the order, the site, the user and
     // what this save was allowed.

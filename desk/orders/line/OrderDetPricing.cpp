@@ -134,14 +134,20 @@ bool OrderDetLogic::quantityEntered(const QString &productText)
     return true;
 }
 
+bool OrderDetLogic::userMay(const char *right) const
+{
+    if (userFlag(right, true))
+        return true;
+    s.common.dlg().inform(QStringLiteral("You do not have permission to access this function!"), {},
+                          Dialogs::Icon::None);
+    return false;
+}
+
 void OrderDetLogic::setPriceZero(bool on)
 {
     // Only the boxes change here; the save stores the price with the line and its pieces.
-    if (!userFlag("UserAllowChangePrice", true)) {
-        s.common.dlg().inform(QStringLiteral("You do not have permission to access this function!"),
-                              {}, Dialogs::Icon::None);
+    if (!userMay("UserAllowChangePrice"))
         return;
-    }
     booChanged = true;
     m_draft.box.priceZero = on;
     if (on) {
@@ -160,11 +166,8 @@ void OrderDetLogic::setPriceZero(bool on)
 
 void OrderDetLogic::setServiceZero(bool on)
 {
-    if (!userFlag("UserAllowChangeSFee", true)) {
-        s.common.dlg().inform(QStringLiteral("You do not have permission to access this function!"),
-                              {}, Dialogs::Icon::None);
+    if (!userMay("UserAllowChangeSFee"))
         return;
-    }
     booChanged = true;
     m_draft.box.feeZero = on;
     if (on) {
