@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataserver/StockLineKey.h"
+
 #include <QString>
 
 namespace quiv {
@@ -9,13 +11,9 @@ class DataServerCore;
 namespace quiv::labels {
 
 // One mixed-product case: its receipt line, warehouse, pallet (0: none) and weight.
-struct MixedProductCase
+struct MixedProductCase : StockLineKey
 {
     QString userName;
-    long logID = 0;
-    long productID = 0;
-    long productCatID = 0;
-    long warehouseID = 0;
     long palletID = 0;
     double caseWeight = 0;
     long qty = 0;   // copies of the case tag

@@ -21,13 +21,9 @@ using stock::JournalEntry;
 using stock::n;
 
 // The columns of a placement row that the walk and the journal use, as read.
-struct Row
+struct Row : StockLineKey
 {
     qint64 id = 0;
-    qint64 logID = 0;
-    qint64 productID = 0;
-    qint64 productCatID = 0;
-    qint64 warehouseID = 0;
     qint64 palletID = 0;
     qint64 quantity = 0;
     Variant weight;
@@ -44,11 +40,8 @@ struct Row
     JournalEntry journal(qint64 adjQty, double adjWeight) const
     {
         JournalEntry e;
+        static_cast<StockLineKey &>(e) = *this;
         e.logDetDetID = id;
-        e.logID = logID;
-        e.productID = productID;
-        e.productCatID = productCatID;
-        e.warehouseID = warehouseID;
         e.origQty = Variant(quantity);
         e.weight = weight;
         e.donorValue = donorValue;

@@ -2,6 +2,7 @@
 
 // The rows of pallet numbers: receipt and product pallets (tblPallet) and an order's outbound
 // pallets (tblOBPallet).
+#include "dataserver/StockLineKey.h"
 #include "dataserver/Variant.h"
 
 #include <QDateTime>
@@ -26,21 +27,16 @@ void insertPallets(PgConnection &c, const QString &userName, const QList<qint64>
 // made by the user, and how its writer stamps it: made at the caller's time to the second or,
 // without one, at the server's clock (to the millisecond, or to the nearest second); the bar
 // code and original quantity it starts with (null: left unset).
-struct NewPallet
+struct NewPallet : StockLineKey
 {
     NewPallet(const QString &user, qint64 pallet, qint64 log, qint64 product, qint64 category,
               qint64 warehouse)
-        : userName(user), palletID(pallet), logID(log), productID(product),
-          productCatID(category), warehouseID(warehouse)
+        : StockLineKey{log, product, category, warehouse}, userName(user), palletID(pallet)
     {
     }
 
     QString userName;
     qint64 palletID = 0;
-    qint64 logID = 0;
-    qint64 productID = 0;
-    qint64 productCatID = 0;
-    qint64 warehouseID = 0;
     std::optional<QDateTime> created;
     bool serverSeconds = false;
     Variant barcode = Variant::null();

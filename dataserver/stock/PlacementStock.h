@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/StockLineKey.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -46,13 +47,9 @@ public:
     void setPallet(long palletID, long logDetDetID);
 
     // A journal row of a placement change that moves no units.
-    struct Journal
+    struct Journal : StockLineKey
     {
         long logDetDetID = 0;
-        long productID = 0;
-        long productCatID = 0;
-        long warehouseID = 0;
-        long logID = 0;
         QDateTime date;
         QString userName;
         QString comment;

@@ -5,6 +5,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
+#include "dataserver/StockLineKey.h"
 #include "dataserver/Variant.h"
 
 #include <QDateTime>
@@ -113,13 +114,9 @@ QString logUnitCostOf(const QString &productID, const QString &productCatID, con
 
 // Journal rows of an adjustment: one per placement row touched, valued as the row stood before
 // the change.
-struct JournalEntry
+struct JournalEntry : StockLineKey
 {
     qint64 logDetDetID = 0;
-    qint64 logID = 0;
-    qint64 productID = 0;
-    qint64 productCatID = 0;
-    qint64 warehouseID = 0;
     Variant origQty;
     Variant weight; // of one unit
     Variant donorValue;
