@@ -62,29 +62,31 @@ DataServerError notHere(const QString &what)
 // Rounded to a whole number, halves to the even neighbour.
 qint64 whole(double v) { return qint64(std::nearbyint(v)); }
 
+// One side of a call, the stock taken (from) or the stock made (to): the product of a category,
+// how many units of what weight each, and where they are (location, pallet).
+struct Side
+{
+    long productID = 0;
+    long productCatID = 0;
+    QString productRef;
+    double quantity = 0;
+    double unitWeight = 0;
+    long locationID = 0;
+    long palletID = 0;
+
+    qint64 qty() const { return whole(quantity); }
+};
+
 // The arguments of one call, as the engine reads them.
 struct Request
 {
     long logID = 0;
-    long fromProductID = 0;
-    long fromProductCatID = 0;
-    double fromQuantity = 0;
-    QString fromProductRef;
-    long fromLocationID = 0;
-    long toProductID = 0;
-    long toProductCatID = 0;
-    double toQuantity = 0;
-    double toUnitWeight = 0;
-    QString toProductRef;
-    long locationID = 0;
+    Side from, to;
     QDateTime transDate;
-    long fromPalletID = 0;
     long fboDetID = 0;
     double donorValue = 0;
     QString overrideMark;
     QString packing;
-    long toPalletID = 0;
-    double fromUnitWeight = 0;
     short labelMode = 0;
     short feeMode = 0;
     double vap = 0;
@@ -92,9 +94,7 @@ struct Request
     bool nested = false;
 
     bool foodBox() const { return fboDetID != 0; }
-    bool move() const { return fromProductID == toProductID; }
-    qint64 fromQty() const { return whole(fromQuantity); }
-    qint64 toQty() const { return whole(toQuantity); }
+    bool move() const { return from.productID == to.productID; }
 };
 
 // What a committed operation leaves for after the commit.
@@ -124,24 +124,24 @@ public:
 
     Outcome run()
     {
-        m_out.toPalletID = m_r.toPalletID;
+        m_out.toPalletID = m_r.to.palletID;
         lockAndRead();
         askFirst();
-        if (m_r.toQty() != 0 && m_barcode && m_out.toPalletID == 0)
+        if (m_r.to.qty() != 0 && m_barcode && m_out.toPalletID == 0)
             drawPallet();
         if (m_r.foodBox())
             takeFoodBoxRows();
         else
             removeFromStock();
-        if (m_r.toQty() != 0)
+        if (m_r.to.qty() != 0)
             writeToSide();
         if (m_r.foodBox() && m_r.move())
             journalFoodBoxMove();
         QSet<stock::LinePair> pairs;
-        if (m_r.toQty() != 0)
-            pairs.insert({m_r.logID, m_r.toProductID});
+        if (m_r.to.qty() != 0)
+            pairs.insert({m_r.logID, m_r.to.productID});
         if (m_r.foodBox())
-            pairs.insert({m_r.logID, m_r.fromProductID});
+            pairs.insert({m_r.logID, m_r.from.productID});
         const QString sums = stock::lineSums(pairs);
         if (!sums.isEmpty())
             m_ds.Execute_SQL(sums);
@@ -167,9 +167,9 @@ private:
         m_out.warehouseID = long(m_warehouseID);
 
         // The stock locks of both products, in the one order of every stock member.
-        QList<stock::LinePair> locks{{m_warehouseID, m_r.fromProductID}};
+        QList<stock::LinePair> locks{{m_warehouseID, m_r.from.productID}};
         if (!m_r.move())
-            locks << stock::LinePair{m_warehouseID, m_r.toProductID};
+            locks << stock::LinePair{m_warehouseID, m_r.to.productID};
         std::sort(locks.begin(), locks.end());
         QStringList calls;
         for (const stock::LinePair &k : locks)
@@ -206,9 +206,9 @@ private:
                 "AND ProductID = $2 AND ProductCatID = $3 ORDER BY LogDetDetID "
                 "LIMIT 1) s ON true"),
             m_state,
-            {qint64(m_r.logID), qint64(m_r.fromProductID), qint64(m_r.fromProductCatID),
-             qint64(m_r.toProductID), qint64(m_r.toProductCatID), qint64(m_warehouseID),
-             qint64(m_r.fromLocationID), qint64(m_r.locationID), qint64(m_r.fromPalletID)});
+            {qint64(m_r.logID), qint64(m_r.from.productID), qint64(m_r.from.productCatID),
+             qint64(m_r.to.productID), qint64(m_r.to.productCatID), qint64(m_warehouseID),
+             qint64(m_r.from.locationID), qint64(m_r.to.locationID), qint64(m_r.from.palletID)});
         m_barcode = flag("UseBarCode");
         m_fromName = field("FromName");
         m_toName = field("ToName");
@@ -216,17 +216,17 @@ private:
 
     void askFirst()
     {
-        if (m_r.toQty() == 0)
+        if (m_r.to.qty() == 0)
             return;
         if (m_state.Fields(QStringLiteral("ToProduct")).isNull())
             throw missing(QStringLiteral("Product %1 does not exist with its category.")
-                              .arg(m_r.toProductID));
+                              .arg(m_r.to.productID));
         m_createLine = !flag("ToLine");
         if (m_createLine && !flag("FromLine"))
             throw missing(QStringLiteral("Receipt %1 has no line of product %2 in category %3.")
                               .arg(m_r.logID)
-                              .arg(m_r.fromProductID)
-                              .arg(m_r.fromProductCatID));
+                              .arg(m_r.from.productID)
+                              .arg(m_r.from.productCatID));
         const bool mixed = flag("MixedProduct");
         // Fee rows are kept per product: a new category of the same product has them already.
         Ask ask;
@@ -255,14 +255,14 @@ private:
     // The ordinary run: the free stock of the FROM product on the receipt.
     void removeFromStock()
     {
-        long logID = m_r.logID, locationID = m_r.fromLocationID;
-        long qty = -long(m_r.fromQty());
-        double weight = -(m_r.fromQuantity * m_r.fromUnitWeight);
+        long logID = m_r.logID, locationID = m_r.from.locationID;
+        long qty = -long(m_r.from.qty());
+        double weight = -(m_r.from.quantity * m_r.from.unitWeight);
         QString error;
         if (!m_ds.Master_Inv_Adj(
-                long(m_warehouseID), m_r.fromProductID, m_r.fromProductCatID, logID, locationID,
-                m_r.fromPalletID, m_r.userName, adjreason::kTransformOut,
-                QStringLiteral("Transform To ") + m_r.toProductRef + m_r.overrideMark, qty, weight,
+                long(m_warehouseID), m_r.from.productID, m_r.from.productCatID, logID, locationID,
+                m_r.from.palletID, m_r.userName, adjreason::kTransformOut,
+                QStringLiteral("Transform To ") + m_r.to.productRef + m_r.overrideMark, qty, weight,
                 error, nowLocal()))
             throw Refusal{error, Dialogs::Icon::None};
     }
@@ -280,9 +280,9 @@ private:
                            "d.ProductID = $2 AND d.ProductCatID = $3 AND d.OrderDetID = 0 "
                            "AND d.FBODetID = $4 ORDER BY d.LogDetDetID"),
             rows,
-            {qint64(m_r.logID), qint64(m_r.fromProductID), qint64(m_r.fromProductCatID),
+            {qint64(m_r.logID), qint64(m_r.from.productID), qint64(m_r.from.productCatID),
              qint64(m_r.fboDetID)});
-        qint64 rest = m_r.fromQty();
+        qint64 rest = m_r.from.qty();
         for (; !rows.eof() && rest >= 1; rows.MoveNext()) {
             Taken t;
             t.id = rows.Fields(QStringLiteral("LogDetDetID")).toLong();
@@ -305,7 +305,7 @@ private:
                                               "LogDetDetID = $3 AND Quantity = $4 AND OrderDetID "
                                               "= 0 AND FBODetID = $5 RETURNING 1"),
                                done,
-                               {last.taken, stock::figure(m_r.fromUnitWeight), last.id,
+                               {last.taken, stock::figure(m_r.from.unitWeight), last.id,
                                 last.quantity, qint64(m_r.fboDetID)});
             if (done.RecordCount() != 1)
                 throw stock::stockChanged(QStringLiteral("transformed"));
@@ -323,13 +323,13 @@ private:
             QList<stock::SavedAdjustment> journal;
             for (const Taken &t : m_taken)
                 journal.append({t.id, t.quantity, -t.taken,
-                                -double(t.taken) * (t.part() ? m_r.fromUnitWeight : t.weight),
-                                m_r.fromPalletID});
-            const QString origin = m_r.fromPalletID != 0 ? field("PalletLocation") : m_fromName;
+                                -double(t.taken) * (t.part() ? m_r.from.unitWeight : t.weight),
+                                m_r.from.palletID});
+            const QString origin = m_r.from.palletID != 0 ? field("PalletLocation") : m_fromName;
             ctes << QStringLiteral("jr AS (")
                         + stock::savedAdjustments(
                             journal,
-                            {0, QStringLiteral("Transform To ") + m_r.toProductRef, origin,
+                            {0, QStringLiteral("Transform To ") + m_r.to.productRef, origin,
                              m_toName, adjreason::kTransformOut, m_r.userName},
                             b)
                         + QStringLiteral(" RETURNING 1)");
@@ -357,7 +357,7 @@ private:
             createToLine();
 
         m_toRowPallet = m_out.toPalletID;
-        if (m_r.toQty() > 0) {
+        if (m_r.to.qty() > 0) {
             if (!mergeIntoToRow())
                 insertToRow();
         }
@@ -365,11 +365,11 @@ private:
         // The TO side's journal row.
         const bool transform = !m_r.move();
         const QString comment =
-            transform ? QStringLiteral("Transform From ") + m_r.fromProductRef + m_r.overrideMark
+            transform ? QStringLiteral("Transform From ") + m_r.from.productRef + m_r.overrideMark
                       : moveComment();
         stock::writeSavedAdjustments(
             m_ds,
-            {{m_toRow, 0, m_r.toQty(), transform ? double(m_r.toQty()) * m_r.toUnitWeight : 0.0,
+            {{m_toRow, 0, m_r.to.qty(), transform ? double(m_r.to.qty()) * m_r.to.unitWeight : 0.0,
               m_toRowPallet}},
             {0, comment, m_fromName, m_toName,
              transform ? adjreason::kTransformIn : adjreason::kLocationMove, m_r.userName});
@@ -377,7 +377,7 @@ private:
 
     QString moveComment() const
     {
-        return QStringLiteral("Move ") + text::plainNumber(m_r.toQuantity)
+        return QStringLiteral("Move ") + text::plainNumber(m_r.to.quantity)
                + QStringLiteral(" from ") + m_fromName + QStringLiteral(" to ") + m_toName;
     }
 
@@ -412,12 +412,12 @@ private:
                                "Amount FROM tblLogSFee WHERE LogID = $8 AND ProductID = $9 AND "
                                "EXISTS (SELECT 1 FROM line))");
         m_ds.Execute_SQL(statement + QStringLiteral(" SELECT COUNT(*) FROM line"),
-                         {qint64(m_r.toProductID), qint64(m_r.toProductCatID),
-                          QStringLiteral("Transform From ") + n(m_r.fromProductID),
-                          stock::figure(m_r.toUnitWeight), stock::figure(m_r.vap),
+                         {qint64(m_r.to.productID), qint64(m_r.to.productCatID),
+                          QStringLiteral("Transform From ") + n(m_r.from.productID),
+                          stock::figure(m_r.to.unitWeight), stock::figure(m_r.vap),
                           stock::figure(m_r.vap != 0 ? m_r.vap : 0.0), m_r.overrideMark,
-                          qint64(m_r.logID), qint64(m_r.fromProductID),
-                          qint64(m_r.fromProductCatID)});
+                          qint64(m_r.logID), qint64(m_r.from.productID),
+                          qint64(m_r.from.productCatID)});
     }
 
     // Merges the TO stock into a free row of the TO pallet: a real pallet wherever it stands
@@ -428,14 +428,14 @@ private:
         if (m_drewPallet)
             return false;
         const long pallet = m_out.toPalletID;
-        qint64 place = m_r.locationID;
+        qint64 place = m_r.to.locationID;
         if (place == 0 && pallet == 0) {
             if (m_state.Fields(QStringLiteral("SourceID")).isNull())
                 return false;
             place = number("SourceLocation");
         }
         Recordset found;
-        QList<Variant> key{qint64(m_r.logID), qint64(m_r.toProductID), qint64(m_r.toProductCatID),
+        QList<Variant> key{qint64(m_r.logID), qint64(m_r.to.productID), qint64(m_r.to.productCatID),
                            qint64(pallet)};
         if (place != 0)
             key << place;
@@ -456,7 +456,7 @@ private:
                            "$1::integer * $2::numeric) / (Quantity + $1), Quantity = Quantity + "
                            "$1 WHERE LogDetDetID = $3 AND Quantity = $4 AND OrderDetID = 0 AND "
                            "FBODetID = 0 RETURNING 1"),
-            done, {qint64(m_r.toQty()), stock::figure(m_r.toUnitWeight), id, q0});
+            done, {qint64(m_r.to.qty()), stock::figure(m_r.to.unitWeight), id, q0});
         if (done.RecordCount() != 1)
             throw stock::stockChanged(QStringLiteral("transformed"));
         m_toRow = id;
@@ -469,9 +469,9 @@ private:
         if (m_state.Fields(QStringLiteral("SourceID")).isNull())
             throw missing(QStringLiteral("Product %1 has no stock on receipt %2 to take the place "
                                          "of the new stock from.")
-                              .arg(m_r.fromProductID)
+                              .arg(m_r.from.productID)
                               .arg(m_r.logID));
-        const qint64 location = m_r.locationID != 0 ? m_r.locationID : number("SourceLocation");
+        const qint64 location = m_r.to.locationID != 0 ? m_r.to.locationID : number("SourceLocation");
         const qint64 pallet = m_barcode ? m_out.toPalletID : number("SourcePallet");
         Recordset ins;
         // $1 date, $2 TO product, $3 its category, $4 warehouse and $5 receipt of the source
@@ -495,8 +495,8 @@ private:
             {m_r.transDate.isValid()
                  ? Variant(m_r.transDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                  : Variant::null(),
-             qint64(m_r.toProductID), qint64(m_r.toProductCatID), number("SourceWarehouse"),
-             number("SourceLog"), location, m_r.toQty(), stock::figure(m_r.toUnitWeight), pallet,
+             qint64(m_r.to.productID), qint64(m_r.to.productCatID), number("SourceWarehouse"),
+             number("SourceLog"), location, m_r.to.qty(), stock::figure(m_r.to.unitWeight), pallet,
              stock::figure(m_r.donorValue), m_r.overrideMark, m_r.packing, m_r.userName});
         m_toRow = ins.Fields(0).toLong();
         m_toRowPallet = long(pallet);
@@ -506,7 +506,7 @@ private:
     // A move on a food-box line journals what it took against the row it went to.
     void journalFoodBoxMove()
     {
-        if (m_r.fromPalletID != 0 || m_toRow == 0 || m_taken.isEmpty())
+        if (m_r.from.palletID != 0 || m_toRow == 0 || m_taken.isEmpty())
             return;
         QList<stock::SavedAdjustment> journal;
         for (const Taken &t : m_taken)
@@ -578,25 +578,15 @@ long DataServerStock::Transform_Product(
         PgConnection &c = connection();
         Request r;
         r.logID = lngLogID;
-        r.fromProductID = lngFromProductID;
-        r.fromProductCatID = lngFromProductCatID;
-        r.fromQuantity = lngFromQuantity;
-        r.fromProductRef = strFromProductRef;
-        r.fromLocationID = lngFromLocationID;
-        r.toProductID = lngToProductID;
-        r.toProductCatID = lngToProductCatID;
-        r.toQuantity = lngToQuantity;
-        r.toUnitWeight = dblToUnitWeight;
-        r.toProductRef = strToProductRef;
-        r.locationID = lngLocationID;
+        r.from = {lngFromProductID,  lngFromProductCatID, strFromProductRef, lngFromQuantity,
+                  dblFromUnitWeight, lngFromLocationID,   lngFromPalletID};
+        r.to = {lngToProductID,  lngToProductCatID, strToProductRef, lngToQuantity,
+                dblToUnitWeight, lngLocationID,     lngToPalletID};
         r.transDate = dateTransDate;
-        r.fromPalletID = lngFromPalletID;
         r.fboDetID = lngFBODetID;
         r.donorValue = dblDonorValue;
         r.overrideMark = strOverrideMark;
         r.packing = strPacking;
-        r.toPalletID = lngToPalletID;
-        r.fromUnitWeight = dblFromUnitWeight;
         r.labelMode = intLabelMode;
         r.feeMode = intFeeMode;
         r.vap = dblVAP;
