@@ -423,38 +423,33 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
              + QStringLiteral(") s ORDER BY s.SrcKind, s.OrderID, s.SrcID"),
          {}});
 
-    // Grants on order lines and on misc charges: the grant's account against receivables.
+    // Grants on order lines and on misc charges: the grant's account against receivables. Each
+    // kind of grant row is reached from the order by `joins`, numbered by `grantKey` and found
+    // still to post by its `line` key, read from `key`.
+    const auto grantsTo = [&](const char *caption, int kind, const char *grantKey,
+                              const char *joins, const char *line, const char *key) {
+        return PgConnection::Statement{
+            insert + select
+                + QStringLiteral("g.GLDate::date, g.GLDate::date, 'GA', "
+                                 "'Post AR To GL - %2', gr.GLAcctID, %1, %3, "
+                                 "g.%4, COALESCE(g.Applied, 0) - "
+                                 "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o %5 "
+                                 "JOIN tblGrant gr ON gr.GrantID = g.GrantID")
+                      .arg(pickupAR, QLatin1String(caption), QString::number(kind),
+                           QLatin1String(grantKey), QLatin1String(joins))
+                + whs + stillToPost(Unposted::Grant, "g", "g.GLDate", line, key)
+                + QStringLiteral("ORDER BY o.OrderID, g.%1").arg(QLatin1String(grantKey)),
+            {}};
+    };
     if (pending.grants) {
-        steps.append(
-            {insert + select
-                 + QStringLiteral("g.GLDate::date, g.GLDate::date, 'GA', "
-                                  "'Post AR To GL - Grants to Orders', gr.GLAcctID, %1, 4, "
-                                  "g.OrderDetGrantID, COALESCE(g.Applied, 0) - "
-                                  "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o "
-                                  "JOIN tblOrderDet od ON od.OrderID = o.OrderID "
-                                  "JOIN tblOrderDetGrant g ON g.OrderDetID = od.OrderDetID "
-                                  "JOIN tblGrant gr ON gr.GrantID = g.GrantID")
-                       .arg(pickupAR)
-                 + whs
-                 + stillToPost(Unposted::Grant, "g", "g.GLDate", "g.OrderDetID",
-                               "OrderDetID FROM tblOrderDetGrant")
-                 + QStringLiteral("ORDER BY o.OrderID, g.OrderDetGrantID"),
-             {}});
-        steps.append(
-            {insert + select
-                 + QStringLiteral("g.GLDate::date, g.GLDate::date, 'GA', "
-                                  "'Post AR To GL - Grants to Misc Chg', gr.GLAcctID, %1, 5, "
-                                  "g.OrderMiscGrantID, COALESCE(g.Applied, 0) - "
-                                  "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o "
-                                  "JOIN tblOrderMisc m ON m.OrderID = o.OrderID "
-                                  "JOIN tblOrderMiscGrant g ON g.OrderMiscID = m.OrderMiscID "
-                                  "JOIN tblGrant gr ON gr.GrantID = g.GrantID")
-                       .arg(pickupAR)
-                 + whs
-                 + stillToPost(Unposted::Grant, "g", "g.GLDate", "g.OrderMiscID",
-                               "OrderMiscID FROM tblOrderMiscGrant")
-                 + QStringLiteral("ORDER BY o.OrderID, g.OrderMiscGrantID"),
-             {}});
+        steps.append(grantsTo("Grants to Orders", 4, "OrderDetGrantID",
+                              "JOIN tblOrderDet od ON od.OrderID = o.OrderID "
+                              "JOIN tblOrderDetGrant g ON g.OrderDetID = od.OrderDetID",
+                              "g.OrderDetID", "OrderDetID FROM tblOrderDetGrant"));
+        steps.append(grantsTo("Grants to Misc Chg", 5, "OrderMiscGrantID",
+                              "JOIN tblOrderMisc m ON m.OrderID = o.OrderID "
+                              "JOIN tblOrderMiscGrant g ON g.OrderMiscID = m.OrderMiscID",
+                              "g.OrderMiscID", "OrderMiscID FROM tblOrderMiscGrant"));
     }
 
     // Credits entered on orders: their own cash and receivable accounts; discounts against the
