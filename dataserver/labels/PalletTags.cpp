@@ -232,30 +232,37 @@ void writeOutBoundTruck(QString &out, short lingo, Recordset &rows, const QStrin
     }
 }
 
+// The writers of pallet and place tags: each label's rows with the two-dimensional code setting.
+using PlaceWriter = void (*)(QString &out, short lingo, Recordset &rows, const QString &twoD);
+
+WriterResult placeTag(const char *member, const char *tagType, PlaceWriter write, short lingo,
+                      Recordset &rows, const QString &twoD)
+{
+    return runWriter(member, tagType, lingo, [&](QString &out) { write(out, lingo, rows, twoD); });
+}
+
 } // namespace
 
 WriterResult palletTag(short lingo, Recordset &rows, const QString &twoD)
 {
-    return runWriter("Label_PalletTag", "PalletTag", lingo,
-                     [&](QString &out) { writePallet(out, lingo, rows, twoD); });
+    return placeTag("Label_PalletTag", "PalletTag", writePallet, lingo, rows, twoD);
 }
 
 WriterResult locationTag(short lingo, Recordset &rows, const QString &twoD)
 {
-    return runWriter("Label_LocationTag", "LocationTag", lingo,
-                     [&](QString &out) { writeLocation(out, lingo, rows, twoD); });
+    return placeTag("Label_LocationTag", "LocationTag", writeLocation, lingo, rows, twoD);
 }
 
 WriterResult outBoundPalletTag(short lingo, Recordset &rows, const QString &twoD)
 {
-    return runWriter("Label_OutBoundPalletTag", "OutBoundPalletTag", lingo,
-                     [&](QString &out) { writeOutBoundPallet(out, lingo, rows, twoD); });
+    return placeTag("Label_OutBoundPalletTag", "OutBoundPalletTag", writeOutBoundPallet, lingo,
+                    rows, twoD);
 }
 
 WriterResult outBoundTruckTag(short lingo, Recordset &rows, const QString &twoD)
 {
-    return runWriter("Label_OutBoundTruckTag", "OutBoundTruckTag", lingo,
-                     [&](QString &out) { writeOutBoundTruck(out, lingo, rows, twoD); });
+    return placeTag("Label_OutBoundTruckTag", "OutBoundTruckTag", writeOutBoundTruck, lingo, rows,
+                    twoD);
 }
 
 } // namespace quiv::labels
