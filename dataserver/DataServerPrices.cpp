@@ -137,6 +137,36 @@ QString purchaseCostSelect(const QString &inputs, const QString &receiptLine)
 
 } // namespace
 
+QString logServiceFeeOf(const QString &logID, const QString &productID, const QString &warehouseID)
+{
+    // The category's flag, then each later source that has a value replaces the earlier one.
+    return sql::compose(
+        QStringLiteral("(SELECT (CASE WHEN x.flag = 0 THEN 0 WHEN x.levels IS NULL THEN 0 "
+                       "ELSE COALESCE(x.receipt, x.product, x.levels) END)::float8 FROM (SELECT "
+                       "(SELECT c.ChargeServiceFee FROM tblProduct p JOIN tblProductCat c "
+                       "ON c.ProductCatID = p.ProductCatID WHERE p.ProductID = %2) AS flag, "
+                       "(SELECT MAX(DefaultAmount) FROM tblServiceFee) AS levels, "
+                       "(SELECT MAX(OverrideAmount) FROM tblProductXServFee WHERE ProductID = %2 "
+                       "AND UseOverride <> 0) AS product, "
+                       "(SELECT MAX(Amount) FROM tblLogSFee WHERE LogID = %1 AND ProductID = %2 "
+                       "AND WarehouseID = %3) AS receipt) x)"),
+        {logID, productID, warehouseID});
+}
+
+QString logUnitCostOf(const QString &productID, const QString &productCatID, const QString &logID)
+{
+    return sql::compose(
+        QStringLiteral("(SELECT (CASE WHEN c.ProductCatID IS NOT NULL AND c.ChargePurchaseCost = 0 "
+                       "THEN 0 WHEN %3 <> 0 AND d.LogID IS NOT NULL THEN COALESCE(d.UnitCost, 0) "
+                       "WHEN p.UseDefaultRecpt <> 0 THEN COALESCE(p.DefaultUnitCost, 0) ELSE 0 "
+                       "END)::float8 FROM (SELECT 1) one "
+                       "LEFT JOIN tblProductCat c ON c.ProductCatID = %2 "
+                       "LEFT JOIN tblProduct p ON p.ProductID = %1 "
+                       "LEFT JOIN tblLogDet d ON d.LogID = %3 AND d.ProductID = %1 "
+                       "AND d.ProductCatID = %2)"),
+        {productID, productCatID, logID});
+}
+
 QString serviceFeeQuery(const QString &inputs) { return serviceFeeSelect(inputs, true); }
 
 QString purchaseCostQuery(const QString &inputs)
@@ -217,36 +247,25 @@ double DataServerCore::Get_LogUnitCost(const long &lngProductID, const long &lng
                                        long lngLogID)
 {
     // A receipt line's own cost wins over the product default, even when it is 0.
-    Recordset r = read(
-        connection(),
-        QStringLiteral(
-            "SELECT (CASE WHEN c.ProductCatID IS NOT NULL AND c.ChargePurchaseCost = 0 THEN 0 "
-            "WHEN $3::integer <> 0 AND d.LogID IS NOT NULL THEN COALESCE(d.UnitCost, 0) "
-            "WHEN p.UseDefaultRecpt <> 0 THEN COALESCE(p.DefaultUnitCost, 0) ELSE 0 END)::float8 "
-            "FROM (SELECT 1) x "
-            "LEFT JOIN tblProductCat c ON c.ProductCatID = $2 "
-            "LEFT JOIN tblProduct p ON p.ProductID = $1 "
-            "LEFT JOIN tblLogDet d ON d.LogID = $3 AND d.ProductID = $1 AND d.ProductCatID = $2"),
-        {qint64(lngProductID), qint64(lngProductCatID), qint64(lngLogID)});
-    return r.Fields(0).toDouble();
+    static const QString cost = QStringLiteral("SELECT ")
+                                + prices::logUnitCostOf(QStringLiteral("$1::integer"),
+                                                        QStringLiteral("$2::integer"),
+                                                        QStringLiteral("$3::integer"));
+    return read(connection(), cost,
+                {qint64(lngProductID), qint64(lngProductCatID), qint64(lngLogID)})
+        .Fields(0)
+        .toDouble();
 }
 
 double DataServerCore::Get_LogServiceFee(long lngLogID, long lngProductID, long lngWarehouseID)
 {
-    // Each later source that has a value replaces the earlier one; within a source the highest.
-    Recordset r = read(
-        connection(),
-        QStringLiteral("SELECT (CASE WHEN x.flag = 0 THEN 0 WHEN x.levels IS NULL THEN 0 "
-                       "ELSE COALESCE(x.receipt, x.product, x.levels) END)::float8 FROM (SELECT "
-                       "(SELECT c.ChargeServiceFee FROM tblProduct p JOIN tblProductCat c "
-                       "ON c.ProductCatID = p.ProductCatID WHERE p.ProductID = $2) AS flag, "
-                       "(SELECT MAX(DefaultAmount) FROM tblServiceFee) AS levels, "
-                       "(SELECT MAX(OverrideAmount) FROM tblProductXServFee WHERE ProductID = $2 "
-                       "AND UseOverride <> 0) AS product, "
-                       "(SELECT MAX(Amount) FROM tblLogSFee WHERE LogID = $1 AND ProductID = $2 "
-                       "AND WarehouseID = $3) AS receipt) x"),
-        {qint64(lngLogID), qint64(lngProductID), qint64(lngWarehouseID)});
-    return r.Fields(0).toDouble();
+    static const QString fee = QStringLiteral("SELECT ")
+                               + prices::logServiceFeeOf(QStringLiteral("$1::integer"),
+                                                         QStringLiteral("$2::integer"),
+                                                         QStringLiteral("$3::integer"));
+    return read(connection(), fee, {qint64(lngLogID), qint64(lngProductID), qint64(lngWarehouseID)})
+        .Fields(0)
+        .toDouble();
 }
 
 double DataServerCore::Get_DonorValuePerPound(long lngProductID, double &dblDonorValue)

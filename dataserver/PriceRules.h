@@ -28,4 +28,10 @@ QString placementPurchaseCostQuery(const QString &inputs);
 // OverrideSellPrice, DonorValue, ReceivedWeight of the row's receipt line.
 QString nextFreePlacement(bool sameCategory);
 
+// The service-fee rate per unit of weight and the purchase cost per unit of a receipt line
+// (Get_LogServiceFee, Get_LogUnitCost), as scalar subqueries over SQL expressions, so that one
+// statement values any number of rows.
+QString logServiceFeeOf(const QString &logID, const QString &productID, const QString &warehouseID);
+QString logUnitCostOf(const QString &productID, const QString &productCatID, const QString &logID);
+
 } // namespace quiv::prices

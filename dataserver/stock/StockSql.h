@@ -4,6 +4,7 @@
 // journal. Internal to the data server.
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/PriceRules.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/StockLineKey.h"
 #include "dataserver/Variant.h"
@@ -106,11 +107,9 @@ QString lineAvailabilityCount();
 // recomputed instead.
 QString lineAvailabilityMoved();
 
-// The service-fee rate per unit of weight and the purchase cost per unit of a receipt line, as
-// Get_LogServiceFee and Get_LogUnitCost give them, as scalar subqueries over SQL expressions (so
-// that one statement values any number of rows).
-QString logServiceFeeOf(const QString &logID, const QString &productID, const QString &warehouseID);
-QString logUnitCostOf(const QString &productID, const QString &productCatID, const QString &logID);
+// The service-fee rate and the purchase cost of a receipt line (dataserver/PriceRules.h).
+using prices::logServiceFeeOf;
+using prices::logUnitCostOf;
 
 // Journal rows of an adjustment: one per placement row touched, valued as the row stood before
 // the change.
