@@ -14,6 +14,16 @@ namespace {
 const QString kAdjReason = QStringLiteral("AdjReason");
 const QString kPrSecHar = QStringLiteral("PrSecHar");
 
+// The keys of a code and of its rows below, which the grid does not show, and the width of the
+// code's description.
+void hideCodeKeys(grid::EditableTreeModel &grid, int descriptionTwips)
+{
+    grid.setColumnHidden(0, QStringLiteral("CodeTypeID"), true);
+    grid.setColumnHidden(0, QStringLiteral("CodeID"), true);
+    grid.setColumnWidth(0, QStringLiteral("Description"), twips(descriptionTwips));
+    grid.setColumnHidden(1, QStringLiteral("CodeTypeID"), true);
+}
+
 class CodedAccountRules : public SetupRules
 {
 public:
@@ -129,10 +139,7 @@ void configureAdjReason(CodeFormLogic &form)
     });
     grid::EditableTreeModel &grid = form.grid();
     step(form, "columns", [&] {
-        grid.setColumnHidden(0, QStringLiteral("CodeTypeID"), true);
-        grid.setColumnHidden(0, QStringLiteral("CodeID"), true);
-        grid.setColumnWidth(0, QStringLiteral("Description"), twips(3000));
-        grid.setColumnHidden(1, QStringLiteral("CodeTypeID"), true);
+        hideCodeKeys(grid, 3000);
         grid.setColumnWidth(1, QStringLiteral("Warehouse"), twips(2400));
         grid.setColumnWidth(1, QStringLiteral("Account"), twips(3000));
     });
@@ -180,10 +187,7 @@ void configureFATypes(CodeFormLogic &form)
     });
     grid::EditableTreeModel &grid = form.grid();
     step(form, "columns", [&] {
-        grid.setColumnHidden(0, QStringLiteral("CodeTypeID"), true);
-        grid.setColumnHidden(0, QStringLiteral("CodeID"), true);
-        grid.setColumnWidth(0, QStringLiteral("Description"), twips(2500));
-        grid.setColumnHidden(1, QStringLiteral("CodeTypeID"), true);
+        hideCodeKeys(grid, 2500);
         grid.setColumnHidden(1, QStringLiteral("CodeID"), true);
     });
     grid.expandAll();
