@@ -125,12 +125,10 @@ private:
     PgConnection &m_conn;
 };
 
-class BusinessUpgrade
+class BusinessUpgrade : UpgradeRun
 {
 public:
-    BusinessUpgrade(PgConnection &conn, const UpgradeOptions &options)
-        : m_conn(conn), m_options(resolvedOptions(options))
-    {}
+    using UpgradeRun::UpgradeRun;
 
     UpgradeReport run();
 
@@ -142,9 +140,6 @@ private:
     void laterConversions(StageRunner &r);
     bool closingSteps();
 
-    PgConnection &m_conn;
-    UpgradeOptions m_options;
-    UpgradeReport m_report;
     UpgradeCatalogs m_catalogs;
     std::unique_ptr<StageRunner> m_runner;
     routines::RoutineContext m_ctx;

@@ -141,6 +141,21 @@ void syncTables(Stage &stage, const Owned &owned);
 // left them empty.
 UpgradeOptions resolvedOptions(const UpgradeOptions &options);
 
+// What an upgrade of a database holds: its connection, its options as resolved and the report
+// it fills.
+class UpgradeRun
+{
+public:
+    UpgradeRun(PgConnection &conn, const UpgradeOptions &options)
+        : m_conn(conn), m_options(resolvedOptions(options))
+    {}
+
+protected:
+    PgConnection &m_conn;
+    UpgradeOptions m_options;
+    UpgradeReport m_report;
+};
+
 // The schema the connection creates its objects in.
 QString currentSchema(PgConnection &conn);
 

@@ -153,22 +153,16 @@ END)")
                .arg(disabled ? QStringLiteral(" AND u.UserDisabled = 0") : QString()));
 }
 
-class SystemUpgrade
+class SystemUpgrade : UpgradeRun
 {
 public:
-    SystemUpgrade(PgConnection &conn, const UpgradeOptions &options)
-        : m_conn(conn), m_options(resolvedOptions(options))
-    {}
+    using UpgradeRun::UpgradeRun;
 
     UpgradeReport run();
 
 private:
     void catalogueSteps(StageRunner &r);
     void userSteps(StageRunner &r);
-
-    PgConnection &m_conn;
-    UpgradeOptions m_options;
-    UpgradeReport m_report;
 };
 
 UpgradeReport SystemUpgrade::run()
