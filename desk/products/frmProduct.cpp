@@ -4,6 +4,7 @@
 #include "desk/common/DetailGrid.h"
 #include "desk/common/MasterRecordWidgets.h"
 #include "desk/common/RecordCommands.h"
+#include "desk/common/WindowRegistration.h"
 #include "desk/products/ProductFields.h"
 #include "desk/products/Registration.h"
 #include "desk/shell/ContextCommands.h"
@@ -571,12 +572,8 @@ void frmProduct::showEvent(QShowEvent *event)
 
 void registerProductForm(common::ClientContext &context)
 {
-    context.registration<common::SingleWindow<frmProduct>>([&] {
-        return new common::SingleWindow<frmProduct>{
-            context,
-            {QStringLiteral("frmProduct")},
-            [&context] { return new frmProduct(programServices(context)); },
-            [](frmProduct &form, const OpenRequest &request) { return form.open(request); }};
+    common::registerSingleWindow<frmProduct>(context, {QStringLiteral("frmProduct")}, [&context] {
+        return new frmProduct(programServices(context));
     });
 }
 

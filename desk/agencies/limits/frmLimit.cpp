@@ -7,6 +7,7 @@
 #include "desk/common/ClientContext.h"
 #include "desk/common/MasterRecordWidgets.h"
 #include "desk/common/RecordCommands.h"
+#include "desk/common/WindowRegistration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
@@ -452,17 +453,14 @@ common::EntryForm::After frmLimit::command(int index)
 
 void registerLimitWindows(common::ClientContext &context)
 {
-    context.registration<common::SingleWindow<frmLimit>>([&] {
-        return new common::SingleWindow<frmLimit>{
-            context,
-            {QStringLiteral("frmLimit")},
-            [&context] {
-                auto *form = new frmLimit(programServices(context));
-                form->setAttribute(Qt::WA_DeleteOnClose);
-                return form;
-            },
-            [](frmLimit &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
-    });
+    common::registerSingleWindow<frmLimit>(
+        context, {QStringLiteral("frmLimit")},
+        [&context] {
+            auto *form = new frmLimit(programServices(context));
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            return form;
+        },
+        [](frmLimit &form, const OpenRequest &request) { return form.Pop_frmForm(request); });
     context.forms().add(QLatin1String(window::kLimitList),
                         [&context](const OpenRequest &request) -> QWidget * {
                             ShowLimitList(desk::lists::searchServices(context),

@@ -278,15 +278,9 @@ void frmFoodDrive::pull()
 
 void registerFoodDriveForm(common::ClientContext &context)
 {
-    context.registration<common::SingleWindow<frmFoodDrive>>([&] {
-        return new common::SingleWindow<frmFoodDrive>{
-            context,
-            {QStringLiteral("frmFoodDrive")},
-            [&context] { return new frmFoodDrive(programServices(context)); },
-            [](frmFoodDrive &form, const OpenRequest &request) {
-                return form.Pop_frmForm(request);
-            }};
-    });
+    common::registerSelectedWindow<frmFoodDrive>(
+        context, QStringLiteral("frmFoodDrive"),
+        [&context] { return new frmFoodDrive(programServices(context)); });
 }
 
 } // namespace quiv::desk::donors::fooddrives

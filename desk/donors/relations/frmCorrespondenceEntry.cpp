@@ -2,6 +2,7 @@
 
 #include "desk/common/ClientContext.h"
 #include "desk/common/DatePicker.h"
+#include "desk/common/WindowRegistration.h"
 #include "desk/lists/CorrespondenceLists.h"
 #include "desk/lists/ReminderLists.h"
 #include "desk/shell/FormRegistry.h"
@@ -172,17 +173,10 @@ common::EntryForm::After frmCorrespondenceEntry::command(int index)
 
 void registerCorrespondenceForm(common::ClientContext &context)
 {
-    context.registration<common::SingleWindow<frmCorrespondenceEntry>>([&] {
-        return new common::SingleWindow<frmCorrespondenceEntry>{
-            context,
-            {QStringLiteral("frmCorrespondenceEntry")},
-            [&context] {
-                return new frmCorrespondenceEntry(frmCorrespondenceEntry::servicesFrom(context));
-            },
-            [](frmCorrespondenceEntry &form, const OpenRequest &request) {
-                return form.open(request);
-            }};
-    });
+    common::registerSingleWindow<frmCorrespondenceEntry>(
+        context, {QStringLiteral("frmCorrespondenceEntry")}, [&context] {
+            return new frmCorrespondenceEntry(frmCorrespondenceEntry::servicesFrom(context));
+        });
 }
 
 } // namespace quiv::desk::donors::relations

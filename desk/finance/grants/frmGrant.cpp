@@ -5,6 +5,7 @@
 #include "desk/common/ClientContext.h"
 #include "desk/common/DatePicker.h"
 #include "desk/common/RecordCommands.h"
+#include "desk/common/WindowRegistration.h"
 #include "desk/finance/grants/GrantGroupsTab.h"
 #include "desk/finance/grants/GrantList.h"
 #include "desk/finance/grants/GridLayoutWatch.h"
@@ -672,14 +673,9 @@ namespace {
 
 const common::SingleWindow<frmGrant> &grantWindow(common::ClientContext &context)
 {
-    const auto &window = context.registration<common::SingleWindow<frmGrant>>([&] {
-        return new common::SingleWindow<frmGrant>{
-            context,
-            {QStringLiteral("frmGrant")},
-            [&context] { return new frmGrant(programServices(context)); },
-            [](frmGrant &form, const OpenRequest &request) { return form.open(request); }};
-    });
-    return window;
+    return common::registerSingleWindow<frmGrant>(
+        context, {QStringLiteral("frmGrant")},
+        [&context] { return new frmGrant(programServices(context)); });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "desk/common/ClientContext.h"
 #include "desk/common/DetailGrid.h"
 #include "desk/common/RecordCommands.h"
+#include "desk/common/WindowRegistration.h"
 #include "desk/lists/PickList.h"
 #include "desk/orders/credits/CreditLogic.h"
 #include "desk/orders/order/OrderFields.h"
@@ -679,13 +680,8 @@ void frmOrder::showEvent(QShowEvent *event)
 
 void registerOrderForm(common::ClientContext &context)
 {
-    context.registration<common::SingleWindow<frmOrder>>([&] {
-        return new common::SingleWindow<frmOrder>{
-            context,
-            {QStringLiteral("frmOrder")},
-            [&context] { return makeForm(context); },
-            [](frmOrder &form, const OpenRequest &request) { return form.open(request); }};
-    });
+    common::registerSingleWindow<frmOrder>(context, {QStringLiteral("frmOrder")},
+                                           [&context] { return makeForm(context); });
     MenuCommands &commands = context.menu();
     commands.add(QStringLiteral("mnuActionsOPOrder"),
                  [&context] { openNew(context.forms(), QStringLiteral("NewOrder")); });

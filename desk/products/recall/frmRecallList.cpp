@@ -302,15 +302,9 @@ void frmRecallList::pull()
 
 void registerRecallForm(common::ClientContext &context)
 {
-    context.registration<common::SingleWindow<frmRecallList>>([&] {
-        return new common::SingleWindow<frmRecallList>{
-            context,
-            {QStringLiteral("frmRecallList")},
-            [&context] { return new frmRecallList(programServices(context)); },
-            [](frmRecallList &form, const OpenRequest &request) {
-                return form.Pop_frmForm(request);
-            }};
-    });
+    common::registerSelectedWindow<frmRecallList>(
+        context, QStringLiteral("frmRecallList"),
+        [&context] { return new frmRecallList(programServices(context)); });
 }
 
 } // namespace quiv::desk::products::recall

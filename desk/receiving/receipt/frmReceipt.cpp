@@ -5,6 +5,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/RecordCommands.h"
+#include "desk/common/WindowRegistration.h"
 #include "desk/lists/PickList.h"
 #include "desk/receiving/receipt/ReceiptFields.h"
 #include "desk/receiving/receipt/ReceiptShared.h"
@@ -750,18 +751,15 @@ void openNew(FormRegistry &forms, const QString &verb)
 
 void registerReceiptForm(common::ClientContext &context, const ReceiptHooks &hooks)
 {
-    context.registration<common::SingleWindow<frmReceipt>>([&] {
-        return new common::SingleWindow<frmReceipt>{
-            context,
-            {QStringLiteral("frmReceipt"), QStringLiteral("frmLog")},
-            [&context, hooks] {
-                auto *form = new frmReceipt(programReceiptServices(context, hooks));
-                form->setAttribute(Qt::WA_DeleteOnClose);
-                form->Form_Load();
-                return form;
-            },
-            [](frmReceipt &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
-    });
+    common::registerSingleWindow<frmReceipt>(
+        context, {QStringLiteral("frmReceipt"), QStringLiteral("frmLog")},
+        [&context, hooks] {
+            auto *form = new frmReceipt(programReceiptServices(context, hooks));
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            form->Form_Load();
+            return form;
+        },
+        [](frmReceipt &form, const OpenRequest &request) { return form.Pop_frmForm(request); });
     MenuCommands &commands = context.menu();
     commands.add(QStringLiteral("mnuActionsReceipt"), [&context] {
         if (ReceiptLogic::newReceiptAllowed(context.services()))
