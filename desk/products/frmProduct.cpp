@@ -1,5 +1,6 @@
 #include "desk/products/frmProduct.h"
 
+#include "desk/common/BoxTable.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/DetailGrid.h"
 #include "desk/common/MasterRecordWidgets.h"
@@ -182,25 +183,24 @@ QWidget *frmProduct::buildGeneral1()
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     auto *left = new QFormLayout;
-    left->addRow(QStringLiteral("Last Shipped"), line(kLastShipped));
+    common::addRows(*left,
+                    {{"Last Shipped", line(kLastShipped)},
+                     {m_tiLabel = new QLabel(QStringLiteral("TI"), this), line(kQtyPerPallet)},
+                     {m_hiLabel = new QLabel(QStringLiteral("HI"), this), line(kHi)},
+                     {"UPC Code", line(kUpcCode)},
+                     {"Override Unit Price", line(kOverridePrice)},
+                     {check(kUseOverridePrice, QStringLiteral("Use Override Price"))}});
     static_cast<QLineEdit *>(m_txt[kLastShipped])->setReadOnly(true);
-    m_tiLabel = new QLabel(QStringLiteral("TI"), this);
-    left->addRow(m_tiLabel, line(kQtyPerPallet));
     m_tiLabel->setBuddy(m_txt[kQtyPerPallet]);
-    m_hiLabel = new QLabel(QStringLiteral("HI"), this);
-    left->addRow(m_hiLabel, line(kHi));
     m_hiLabel->setBuddy(m_txt[kHi]);
-    left->addRow(QStringLiteral("UPC Code"), line(kUpcCode));
-    left->addRow(QStringLiteral("Override Unit Price"), line(kOverridePrice));
-    left->addRow(QString(), check(kUseOverridePrice, QStringLiteral("Use Override Price")));
     auto *right = new QFormLayout;
-    right->addRow(QStringLiteral("FA Type"), combo(kFaType));
-    right->addRow(QStringLiteral("Category"), combo(kCategory));
-    right->addRow(QStringLiteral("Storage"), combo(kStorage));
-    right->addRow(QStringLiteral("Class"), combo(kClass));
-    right->addRow(QStringLiteral("Cycle Count"), combo(kCycleCount));
-    right->addRow(QStringLiteral("Disposition "), combo(kDisposition));
-    right->addRow(QStringLiteral("FA Product Cat"), combo(kFaProductCat));
+    common::addRows(*right, {{"FA Type", combo(kFaType)},
+                             {"Category", combo(kCategory)},
+                             {"Storage", combo(kStorage)},
+                             {"Class", combo(kClass)},
+                             {"Cycle Count", combo(kCycleCount)},
+                             {"Disposition ", combo(kDisposition)},
+                             {"FA Product Cat", combo(kFaProductCat)}});
     grid->addLayout(left, 0, 0);
     grid->addLayout(right, 0, 1);
     grid->setRowStretch(1, 1);
@@ -212,12 +212,12 @@ QWidget *frmProduct::buildGeneral2()
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     auto *left = new QFormLayout;
-    left->addRow(QStringLiteral("Food Bank Cost /   Donor Value"), line(kFoodBankCost));
-    left->addRow(QStringLiteral("Base Price"), line(kBasePrice));
-    left->addRow(QStringLiteral("Cube"), line(kCube));
-    left->addRow(QStringLiteral("Warehouse LOC"), line(kWarehouseLoc));
-    left->addRow(QStringLiteral("Donor Value Source"), line(kDonorValueSource));
-    left->addRow(QStringLiteral("Nutrition Value:"), combo(kNutritionValue));
+    common::addRows(*left, {{"Food Bank Cost /   Donor Value", line(kFoodBankCost)},
+                            {"Base Price", line(kBasePrice)},
+                            {"Cube", line(kCube)},
+                            {"Warehouse LOC", line(kWarehouseLoc)},
+                            {"Donor Value Source", line(kDonorValueSource)},
+                            {"Nutrition Value:", combo(kNutritionValue)}});
     m_cmb2 = new QComboBox(this);
     m_cmb2->setObjectName(QStringLiteral("cmbFields2_0"));
     m_cmb2->addItems({QString(), QStringLiteral("No"), QStringLiteral("Yes")});
@@ -266,25 +266,17 @@ void frmProduct::build()
         << Command{common::kHardCopy, QStringLiteral("Hard Co&py"), QStyle::SP_DialogYesButton}));
 
     auto *header = new QGridLayout;
-    auto label = [this](const char *text) { return new QLabel(QString::fromLatin1(text), this); };
-    header->addWidget(label("Product Ref"), 0, 0);
-    header->addWidget(line(kProductRef), 0, 1);
+    common::layGrid(*header, this,
+                    {{"Product Ref", line(kProductRef), 0, 1},
+                     {"Name", line(kProductName), 0, 3, 3},
+                     {"Unit of Meas", combo(kUnitOfMeasure), 1, 1},
+                     {"Unit Weight", line(kUnitWeight), 1, 3},
+                     {"Packing", line(kPacking), 1, 5},
+                     {"ReOrder Point", line(kReorderPoint), 2, 1},
+                     {"Reorder Qty", line(kReorderQty), 2, 3},
+                     {"Markup %", line(kMarkup), 2, 5}});
     static_cast<QLineEdit *>(m_txt[kProductRef])->setMaxLength(10);
-    header->addWidget(label("Name"), 0, 2);
-    header->addWidget(line(kProductName), 0, 3, 1, 3);
-    header->addWidget(label("Unit of Meas"), 1, 0);
-    header->addWidget(combo(kUnitOfMeasure), 1, 1);
-    header->addWidget(label("Unit Weight"), 1, 2);
-    header->addWidget(line(kUnitWeight), 1, 3);
-    header->addWidget(label("Packing"), 1, 4);
-    header->addWidget(line(kPacking), 1, 5);
-    header->addWidget(label("ReOrder Point"), 2, 0);
-    header->addWidget(line(kReorderPoint), 2, 1);
-    header->addWidget(label("Reorder Qty"), 2, 2);
-    header->addWidget(line(kReorderQty), 2, 3);
-    header->addWidget(label("Markup %"), 2, 4);
-    header->addWidget(line(kMarkup), 2, 5);
-    header->addWidget(label("Description"), 3, 0, Qt::AlignTop);
+    header->addWidget(new QLabel(QStringLiteral("Description"), this), 3, 0, Qt::AlignTop);
     auto *description = new QPlainTextEdit(this);
     description->setObjectName(QStringLiteral("txtFields_%1").arg(kDescription));
     description->setMaximumHeight(54);

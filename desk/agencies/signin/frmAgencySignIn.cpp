@@ -3,6 +3,7 @@
 #include "client/Twips.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/BoxTable.h"
 #include "desk/common/ClientContext.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/shell/FormRegistry.h"
@@ -65,29 +66,18 @@ frmAgencySignIn::frmAgencySignIn(AgencySignInLogic::Services services, QWidget *
     auto *top = new QVBoxLayout(this);
     auto *header = new QGridLayout;
     top->addLayout(header);
-    auto label = [this](const char *text) { return new QLabel(QLatin1String(text), this); };
-    header->addWidget(label("Name"), 0, 0);
-    header->addWidget(txtFields[kAgencyName], 0, 1, 1, 5);
-    header->addWidget(label("Addr 1"), 1, 0);
-    header->addWidget(txtFields[kAddress1], 1, 1, 1, 5);
-    header->addWidget(label("Addr 2"), 2, 0);
-    header->addWidget(txtFields[kAddress2], 2, 1, 1, 5);
-    header->addWidget(label("City"), 3, 0);
-    header->addWidget(txtFields[kCity], 3, 1, 1, 5);
-    header->addWidget(label("State"), 4, 0);
-    header->addWidget(cmbFields1, 4, 1);
-    header->addWidget(label("Zip"), 4, 2);
-    header->addWidget(txtFields[kZip], 4, 3);
-    header->addWidget(label("E Mail"), 4, 4);
-    header->addWidget(txtFields[kEmail], 4, 5);
-    header->addWidget(label("Agency Ref"), 0, 6);
-    header->addWidget(txtFields[kAgencyRef], 0, 7);
-    header->addWidget(label("Phone"), 1, 6);
-    header->addWidget(mskFields[kPhone], 1, 7);
-    header->addWidget(label("Fax #"), 2, 6);
-    header->addWidget(mskFields[kFax], 2, 7);
-    header->addWidget(label("Contact"), 3, 6);
-    header->addWidget(txtFields[kContact], 3, 7);
+    common::layGrid(*header, this,
+                    {{"Name", txtFields[kAgencyName], 0, 1, 5},
+                     {"Addr 1", txtFields[kAddress1], 1, 1, 5},
+                     {"Addr 2", txtFields[kAddress2], 2, 1, 5},
+                     {"City", txtFields[kCity], 3, 1, 5},
+                     {"State", cmbFields1, 4, 1},
+                     {"Zip", txtFields[kZip], 4, 3},
+                     {"E Mail", txtFields[kEmail], 4, 5},
+                     {"Agency Ref", txtFields[kAgencyRef], 0, 7},
+                     {"Phone", mskFields[kPhone], 1, 7},
+                     {"Fax #", mskFields[kFax], 2, 7},
+                     {"Contact", txtFields[kContact], 3, 7}});
     header->setColumnStretch(5, 1);
     header->setColumnStretch(7, 1);
 

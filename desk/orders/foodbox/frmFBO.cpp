@@ -2,6 +2,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/BoxTable.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/FocusTarget.h"
 #include "desk/common/RecordCommands.h"
@@ -88,30 +89,21 @@ frmFBO::frmFBO(FBOLogic::Services services, QWidget *parent)
         txtFields[size_t(i)]->setAlignment(Qt::AlignRight);
 
     auto *head = new QGridLayout;
-    auto label = [this](const char *text) { return new QLabel(QString::fromLatin1(text), this); };
-    head->addWidget(label("Warehouse"), 0, 0);
-    head->addWidget(cmbFields[kWarehouse], 0, 1);
-    head->addWidget(label("Date"), 0, 2);
-    head->addWidget(dtpFields0, 0, 3);
-    head->addWidget(label("FBO Ref"), 0, 4);
-    head->addWidget(txtFields[kFBORef], 0, 5);
-    head->addWidget(label("Food Box"), 1, 0);
-    head->addWidget(cmbFields[kFoodBox], 1, 1);
-    head->addWidget(txtFields[kProductName], 1, 2, 1, 4);
-    head->addWidget(label("Quantity"), 2, 0);
-    head->addWidget(txtFields[kQuantity], 2, 1);
-    head->addWidget(label("Shipped"), 2, 2);
-    head->addWidget(txtFields[kShipped], 2, 3);
-    head->addWidget(label("Available"), 2, 4);
-    head->addWidget(txtFields[kAvailable], 2, 5);
-    head->addWidget(label("Status"), 3, 0);
-    head->addWidget(txtFields[kStatus], 3, 1);
-    head->addWidget(label("Total Weight"), 3, 2);
-    head->addWidget(txtFields[kTotalWeight], 3, 3);
+    common::layGrid(*head, this,
+                    {{"Warehouse", cmbFields[kWarehouse], 0, 1},
+                     {"Date", dtpFields0, 0, 3},
+                     {"FBO Ref", txtFields[kFBORef], 0, 5},
+                     {"Food Box", cmbFields[kFoodBox], 1, 1},
+                     {txtFields[kProductName], 1, 2, 4},
+                     {"Quantity", txtFields[kQuantity], 2, 1},
+                     {"Shipped", txtFields[kShipped], 2, 3},
+                     {"Available", txtFields[kAvailable], 2, 5},
+                     {"Status", txtFields[kStatus], 3, 1},
+                     {"Total Weight", txtFields[kTotalWeight], 3, 3}});
     head->setColumnStretch(5, 1);
 
     auto *process = new QHBoxLayout;
-    process->addWidget(label("Process"));
+    process->addWidget(new QLabel(QStringLiteral("Process"), this));
     const char *const steps[] = {"&1 Build",     "&2 Analyze",   "&3 Commit",
                                  "&4 Pick List", "&5 Transform", "&6 Complete"};
     for (int i = kBuild; i <= kComplete; ++i)

@@ -2,6 +2,7 @@
 
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/grants/GrantApplication.h"
+#include "desk/common/BoxTable.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/DetailGrid.h"
 #include "desk/common/RecordCommands.h"
@@ -293,11 +294,11 @@ QWidget *frmOrder::buildGeneral()
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     auto *left = new QFormLayout;
-    left->addRow(QStringLiteral("Deliver/PU"), date(kDeliverPickup));
-    left->addRow(QStringLiteral("Ship Via"), combo(kShipVia));
-    left->addRow(QStringLiteral("Pick Up By"), combo(kPickUpBy));
-    left->addRow(QStringLiteral("Pickup WHSE"), combo(kPickupWarehouse));
-    left->addRow(QStringLiteral("Pallets"), line(kPallets));
+    common::addRows(*left, {{"Deliver/PU", date(kDeliverPickup)},
+                            {"Ship Via", combo(kShipVia)},
+                            {"Pick Up By", combo(kPickUpBy)},
+                            {"Pickup WHSE", combo(kPickupWarehouse)},
+                            {"Pallets", line(kPallets)}});
     auto *checks = new QHBoxLayout;
     checks->addWidget(check(kHandBill, QStringLiteral("Hand Bill")));
     checks->addWidget(check(kRetailPickup, QStringLiteral("Retail Pickup")));
@@ -306,18 +307,17 @@ QWidget *frmOrder::buildGeneral()
 
     auto *agency = new QGroupBox(QStringLiteral("-----   Agency Totals   -----"), page);
     auto *totals = new QFormLayout(agency);
-    totals->addRow(QStringLiteral("Agency Size"), line(kAgencySize, true));
-    totals->addRow(QStringLiteral("Pantry Size"), line(kPantrySize, true));
-    totals->addRow(QStringLiteral("Site Size"), line(kSiteSize, true));
-    m_creditLimit = new QLabel(QStringLiteral("Credit Limit"), this);
-    totals->addRow(m_creditLimit, line(kCreditLimit, true));
-    m_cashAndCarry = new QLabel(QStringLiteral("Cash and Carry"), this);
+    common::addRows(*totals, {{"Agency Size", line(kAgencySize, true)},
+                              {"Pantry Size", line(kPantrySize, true)},
+                              {"Site Size", line(kSiteSize, true)},
+                              {m_creditLimit = new QLabel(QStringLiteral("Credit Limit"), this),
+                               line(kCreditLimit, true)},
+                              {m_cashAndCarry = new QLabel(QStringLiteral("Cash and Carry"), this)},
+                              {"AR Balance", line(kArBalance, true)},
+                              {"Total Grants", line(kTotalGrants, true)},
+                              {"Used to Date", line(kGrantsUsed, true)},
+                              {"Balance", line(kGrantBalance, true)}});
     m_cashAndCarry->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-    totals->addRow(QString(), m_cashAndCarry);
-    totals->addRow(QStringLiteral("AR Balance"), line(kArBalance, true));
-    totals->addRow(QStringLiteral("Total Grants"), line(kTotalGrants, true));
-    totals->addRow(QStringLiteral("Used to Date"), line(kGrantsUsed, true));
-    totals->addRow(QStringLiteral("Balance"), line(kGrantBalance, true));
     for (int i : {kCreditLimit, kArBalance, kTotalGrants, kGrantsUsed, kGrantBalance})
         m_txt[i]->setAlignment(Qt::AlignRight);
     grid->addWidget(agency, 0, 1);
@@ -349,14 +349,15 @@ QWidget *frmOrder::buildNotes()
     });
     grid->addWidget(m_notes, 1, 0, 1, 3);
     auto *side = new QFormLayout;
-    side->addRow(QStringLiteral("Project"), combo(kProject));
-    auto *postGL = new QLabel(QStringLiteral("Post GL Date"), this);
-    side->addRow(postGL, date(kPostGlDate));
+    QLabel *postGL = nullptr;
+    common::addRows(*side,
+                    {{"Project", combo(kProject)},
+                     {postGL = new QLabel(QStringLiteral("Post GL Date"), this), date(kPostGlDate)},
+                     {check(kMobilePantryDrop, QStringLiteral("Mobile Pantry Drop"))},
+                     {button(17)},
+                     {button(20)}});
     postGL->hide();
     m_dtp[kPostGlDate]->hide();
-    side->addRow(QString(), check(kMobilePantryDrop, QStringLiteral("Mobile Pantry Drop")));
-    side->addRow(QString(), button(17));
-    side->addRow(QString(), button(20));
     grid->addLayout(side, 2, 0, 1, 3);
     return page;
 }
@@ -371,26 +372,18 @@ void frmOrder::build()
     outer->addWidget(commandBar(bar));
 
     auto *header = new QGridLayout;
-    auto label = [this](const char *text) { return new QLabel(QString::fromLatin1(text), this); };
-    header->addWidget(label("Invoice"), 0, 0);
-    header->addWidget(line(kInvoice), 0, 1);
+    common::layGrid(*header, this,
+                    {{"Invoice", line(kInvoice), 0, 1},
+                     {"Clerk", line(kClerk), 0, 3},
+                     {"Order Date", date(kOrderDate), 0, 5},
+                     {"Warehouse", combo(kWarehouse), 1, 1},
+                     {"Agency (?)", combo(kAgency), 1, 3},
+                     {"Name:", line(kAgencyName, true), 1, 5},
+                     {"Contact:", line(kContact), 2, 1, 3},
+                     {m_status = new QLabel(this), 2, 4, 2}});
     m_txt[kInvoice]->setMaxLength(20);
-    header->addWidget(label("Clerk"), 0, 2);
-    header->addWidget(line(kClerk), 0, 3);
-    header->addWidget(label("Order Date"), 0, 4);
-    header->addWidget(date(kOrderDate), 0, 5);
-    header->addWidget(label("Warehouse"), 1, 0);
-    header->addWidget(combo(kWarehouse), 1, 1);
-    header->addWidget(label("Agency (?)"), 1, 2);
-    header->addWidget(combo(kAgency), 1, 3);
-    header->addWidget(label("Name:"), 1, 4);
-    header->addWidget(line(kAgencyName, true), 1, 5);
-    header->addWidget(label("Contact:"), 2, 0);
-    header->addWidget(line(kContact), 2, 1, 1, 3);
-    m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("Label2"));
     m_status->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-    header->addWidget(m_status, 2, 4, 1, 2);
     outer->addLayout(header);
 
     auto *totals = new QGridLayout;
@@ -400,7 +393,7 @@ void frmOrder::build()
         {kWeight, "Weight"},          {kCaseCount, "Case Count"}, {kLastPayment, "Last Payment"}};
     int c = 0;
     for (const auto &[index, caption] : boxes) {
-        totals->addWidget(label(caption), 0, c);
+        totals->addWidget(new QLabel(QString::fromLatin1(caption), this), 0, c);
         totals->addWidget(line(index, true), 1, c);
         m_txt[index]->setAlignment(Qt::AlignRight);
         ++c;

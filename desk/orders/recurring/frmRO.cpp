@@ -1,5 +1,6 @@
 #include "desk/orders/recurring/frmRO.h"
 
+#include "desk/common/BoxTable.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/FocusTarget.h"
 #include "desk/common/RecordCommands.h"
@@ -117,18 +118,13 @@ frmRO::frmRO(ROLogic::Services services, QWidget *parent)
     QAbstractButton *copy = commandButton({kCopyRO, QStringLiteral("Copy RO")});
 
     auto *head = new QGridLayout;
-    auto label = [this](const char *text) { return new QLabel(QString::fromLatin1(text), this); };
-    head->addWidget(label("Warehouse"), 0, 0);
-    head->addWidget(cmbFields0, 0, 1);
-    head->addWidget(label("Created"), 0, 2);
-    head->addWidget(dtpFields[kCreated], 0, 3);
-    head->addWidget(label("RO Ref"), 0, 4);
-    head->addWidget(txtFields[kRORef], 0, 5);
-    head->addWidget(label("Batch Date"), 1, 0);
-    head->addWidget(dtpFields[kBatchDate], 1, 1);
-    head->addWidget(label("Created By"), 1, 2);
-    head->addWidget(txtFields[kCreatedBy], 1, 3);
-    head->addWidget(copy, 1, 5);
+    common::layGrid(*head, this,
+                    {{"Warehouse", cmbFields0, 0, 1},
+                     {"Created", dtpFields[kCreated], 0, 3},
+                     {"RO Ref", txtFields[kRORef], 0, 5},
+                     {"Batch Date", dtpFields[kBatchDate], 1, 1},
+                     {"Created By", txtFields[kCreatedBy], 1, 3},
+                     {copy, 1, 5}});
     head->setColumnStretch(6, 1);
 
     auto *steps = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "desk/products/recall/frmRecallList.h"
 
+#include "desk/common/BoxTable.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
@@ -121,25 +122,17 @@ frmRecallList::frmRecallList(RecallLogic::Services services, QWidget *parent)
 
     auto *record = new QGridLayout;
     const auto label = [this](const QString &text) { return new QLabel(text, this); };
-    record->addWidget(label(QStringLiteral("UPC")), 0, 0);
-    record->addWidget(txtFields[kUPC], 0, 1);
-    record->addWidget(chkFields[kInactive], 0, 3);
-    record->addWidget(label(QStringLiteral("Description")), 1, 0);
-    record->addWidget(txtFields[kDescription], 1, 1, 1, 3);
-    record->addWidget(label(QStringLiteral("Manufacturer")), 2, 0);
-    record->addWidget(txtFields[kManufacturer], 2, 1, 1, 3);
-    record->addWidget(label(QStringLiteral("Phone")), 3, 0);
-    record->addWidget(mskFields, 3, 1);
-    record->addWidget(label(QStringLiteral("Email")), 3, 2);
-    record->addWidget(txtFields[kEmail], 3, 3);
-    record->addWidget(label(QStringLiteral("Production")), 4, 0);
-    record->addWidget(DTPFields[kProductionDate], 4, 1);
-    record->addWidget(label(QStringLiteral("Use By")), 4, 2);
-    record->addWidget(DTPFields[kUseByDate], 4, 3);
-    record->addWidget(label(QStringLiteral("Recall")), 5, 0);
-    record->addWidget(DTPFields[kRecallDate], 5, 1);
-    record->addWidget(label(QStringLiteral("Expiration")), 5, 2);
-    record->addWidget(DTPFields[kExpireDate], 5, 3);
+    common::layGrid(*record, this,
+                    {{"UPC", txtFields[kUPC], 0, 1},
+                     {chkFields[kInactive], 0, 3},
+                     {"Description", txtFields[kDescription], 1, 1, 3},
+                     {"Manufacturer", txtFields[kManufacturer], 2, 1, 3},
+                     {"Phone", mskFields, 3, 1},
+                     {"Email", txtFields[kEmail], 3, 3},
+                     {"Production", DTPFields[kProductionDate], 4, 1},
+                     {"Use By", DTPFields[kUseByDate], 4, 3},
+                     {"Recall", DTPFields[kRecallDate], 5, 1},
+                     {"Expiration", DTPFields[kExpireDate], 5, 3}});
     record->setColumnStretch(1, 1);
     record->setColumnStretch(3, 1);
 
