@@ -77,6 +77,17 @@ std::optional<Recordset> EntryLogic::readUnderLock(const RecordLock &lock,
     return opened ? std::optional<Recordset>(row) : std::nullopt;
 }
 
+bool closeAskingToSave(Dialogs &dialogs, bool &changed, const std::function<bool()> &save)
+{
+    if (!changed)
+        return true;
+    if (!dialogs.askYesNo(QStringLiteral("Do you want to save changes?"))) {
+        changed = false;
+        return true;
+    }
+    return save();
+}
+
 bool EntryLogic::unloadEntry()
 {
     const Services &s = entryServices();
@@ -110,6 +121,15 @@ void EntryLogic::askOnLeaving(const QString &question)
         saveEntry();
     else
         booChanged.keepUnsaved();
+}
+
+bool EntryLogic::leaveShownRecord(const QString &question)
+{
+    if (booChanged && entryServices().dlg().askYesNo(question) && !saveEntry())
+        return false;
+    booChanged = false;
+    releaseEntryLock();
+    return true;
 }
 
 } // namespace quiv::desk::common

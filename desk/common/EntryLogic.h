@@ -67,6 +67,11 @@ struct RecordLock
     QString key, key2, key3;
 };
 
+// Closing a form whose logic keeps a plain changed flag: with changes asks "Do you want to save
+// changes?" (Yes and No). No drops the edits; Yes runs `save`, whose answer (a refused save keeps
+// the form with its edits) is whether the form may close.
+bool closeAskingToSave(Dialogs &dialogs, bool &changed, const std::function<bool()> &save);
+
 // The state and the closing steps every entry form's logic shares. A logic class derives from
 // it, says how it saves and what lock it gives back, and calls the shared steps from its own
 // Form_Unload and Form_Deactivate.
@@ -130,6 +135,10 @@ protected:
     // The form is left for another of the program's windows: with changes asks `question`
     // (Yes and No). Yes saves; No keeps the edits on screen unsaved, and the close asks again.
     void askOnLeaving(const QString &question);
+    // Before another record is shown: with changes asks `question` (Yes and No); Yes saves, No
+    // drops the edits; then the lock of the record shown goes. False when the save was refused:
+    // the record stays on screen with its edits.
+    bool leaveShownRecord(const QString &question);
 
 private:
     bool m_asking = false;

@@ -202,13 +202,9 @@ bool DonorLogic::Pop_frmForm(const OpenRequest &request)
 
     // Edits of the donor shown are saved or dropped before another one comes; a refused save
     // keeps it on screen with its edits.
-    if (booChanged
-        && dlg().askYesNo(QStringLiteral("Do you want to save changes to Donor No= ")
-                          + m_r.txtFields[kDonorRef] + QStringLiteral("?"))
-        && !SaveDonor())
+    if (!leaveShownRecord(QStringLiteral("Do you want to save changes to Donor No= ")
+                          + m_r.txtFields[kDonorRef] + QStringLiteral("?")))
         return true;
-    booChanged = false;
-    releaseLock();
 
     PassSelected = request.selected;
     const QString key =

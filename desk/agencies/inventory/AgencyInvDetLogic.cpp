@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/inventory/AgencyInvFields.h"
 #include "desk/agencies/inventory/AgencyInvLines.h"
+#include "desk/common/EntryLogic.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <cmath>
@@ -241,14 +242,8 @@ bool AgencyInvDetLogic::SaveAgencyInvDet()
 
 bool AgencyInvDetLogic::Form_Unload()
 {
-    if (!booChanged)
-        return true;
-    if (!dlg().askYesNo(QStringLiteral("Do you want to save changes?"))) {
-        booChanged = false;
-        return true;
-    }
     // A save that fails keeps the editor and what was typed.
-    return SaveAgencyInvDet();
+    return common::closeAskingToSave(dlg(), booChanged, [this] { return SaveAgencyInvDet(); });
 }
 
 } // namespace quiv::desk::agencies::inventory

@@ -4,6 +4,7 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/EntryLogic.h"
 #include "desk/common/RecordCommands.h"
 #include "grid/EditableTreeModel.h"
 #include "platform/dialogs/Dialogs.h"
@@ -370,14 +371,8 @@ AgencyInvLogic::After AgencyInvLogic::cmdAction_Click(int index)
 
 bool AgencyInvLogic::Form_Unload()
 {
-    if (!booChanged)
-        return true;
-    if (!dlg().askYesNo(QStringLiteral("Do you want to save changes?"))) {
-        booChanged = false;
-        return true;
-    }
     // A save that fails keeps the window and its edits.
-    return SaveAgencyInv();
+    return common::closeAskingToSave(dlg(), booChanged, [this] { return SaveAgencyInv(); });
 }
 
 } // namespace quiv::desk::agencies::inventory

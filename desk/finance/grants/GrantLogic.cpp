@@ -114,13 +114,9 @@ bool GrantLogic::Pop_frmForm(const OpenRequest &request)
     if (!common::Check_Permission(m_s.common, QStringLiteral("mnuMaintGrant"), true))
         return false;
     // Edits of the grant shown are saved or dropped before another one comes.
-    if (booChanged
-        && dlg().askYesNo(QStringLiteral("Do you want to save changes to Grant No= ")
-                          + m_draft.txtFields[kRef] + QStringLiteral("?"))
-        && !SaveGrant())
+    if (!leaveShownRecord(QStringLiteral("Do you want to save changes to Grant No= ")
+                          + m_draft.txtFields[kRef] + QStringLiteral("?")))
         return true;
-    booChanged = false;
-    releaseEntryLock();
     const QString key = request.selected.isNull() || request.selected.isEmpty()
                             ? QString()
                             : request.selected.toString().trimmed();

@@ -127,6 +127,57 @@ TEST_F(GrantDesk, AGrantOpensUnderItsLockAndOnlyWhileOnFile)
     EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblRecordLocks")).toLong(), 0);
 }
 
+// Another grant opened while the one shown has edits: No drops them and gives its lock back; Yes
+// saves them, and a save its checks refuse keeps the grant on screen with its edits and its lock.
+TEST_F(GrantDesk, OpeningAnotherGrantSavesOrDropsTheEditsOfTheOneShown)
+{
+    GrantLogic form(grantServices());
+    OpenRequest stored;
+    stored.selected = Variant(grant);
+    OpenRequest fresh;
+    fresh.selected = Variant(QStringLiteral("NewGrant"));
+    const QString question = QStringLiteral("Do you want to save changes to Grant No= G?");
+    const auto locks = [this] {
+        return number(
+            QStringLiteral("SELECT COUNT(*) FROM tblRecordLocks WHERE TableName = 'tblGrant'"));
+    };
+    const auto storedName = [this] {
+        return dataValue(
+                   QStringLiteral("SELECT GrantName FROM tblGrant WHERE GrantID = %1").arg(grant))
+            .toString();
+    };
+
+    ASSERT_TRUE(form.Pop_frmForm(stored));
+    form.setText(kName, QStringLiteral("Dropped"));
+    form.edited();
+    dialogs.clear();
+    EXPECT_TRUE(form.Pop_frmForm(fresh));
+    EXPECT_EQ(dialogs.texts(), QStringList{question});
+    EXPECT_EQ(storedName(), QStringLiteral("Grant"));
+    EXPECT_EQ(locks(), 0);
+    EXPECT_NE(form.grantID(), long(grant));
+
+    ASSERT_TRUE(form.Pop_frmForm(stored));
+    form.setText(kInitial, QStringLiteral("ten"));
+    form.edited();
+    dialogs.clear();
+    dialogs.queueYes();
+    EXPECT_TRUE(form.Pop_frmForm(fresh));
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Initial Grant must be numeric!")));
+    EXPECT_EQ(form.grantID(), long(grant));
+    EXPECT_TRUE(form.isChanged());
+    EXPECT_EQ(locks(), 1);
+
+    form.setText(kInitial, QStringLiteral("1000"));
+    form.setText(kName, QStringLiteral("Saved"));
+    form.edited();
+    dialogs.queueYes();
+    EXPECT_TRUE(form.Pop_frmForm(fresh));
+    EXPECT_EQ(storedName(), QStringLiteral("Saved"));
+    EXPECT_EQ(locks(), 0);
+    EXPECT_NE(form.grantID(), long(grant));
+}
+
 TEST_F(GrantDesk, ManualApplicationChecksBeforeItWrites)
 {
     OrderGrantLogic form(services());
