@@ -199,6 +199,7 @@ void CodeFormLogic::Form_Load()
     // From here each step stands alone.
     try {
         m_grid.setConnection(&conn());
+        m_grid.setSpelling(columnSpelling(m_source.PassSQL));
         m_grid.bind(m_source.PassSQL);
     } catch (const DataServerError &e) {
         dlg().inform(failureText(m_s, QStringLiteral("Reading the rows of this window"), e),

@@ -73,16 +73,64 @@ bool GetWarehouseAndCategoryLists(clsDataServer &dataServer, grid::EditableTreeM
                         QStringLiteral("ProductCatID"), QStringLiteral("ProductCatName"));
 }
 
+namespace {
+
+// The business table definitions without their comments.
+const QString &definitionsText()
+{
+    static const QString text = [] {
+        const QString folder = QStringLiteral("business");
+        QString all;
+        for (const QString &file : schema::definitionFiles(folder))
+            all += schema::definitionText(folder, file) + QLatin1Char('\n');
+        all.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+        return all;
+    }();
+    return text;
+}
+
+// Each table's own spelling of its columns, by the table's lower-case name.
+const QHash<QString, QHash<QString, QString>> &tableSpellings()
+{
+    static const QHash<QString, QHash<QString, QString>> tables = [] {
+        static const QRegularExpression table(
+            QStringLiteral(
+                R"(CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?([A-Za-z_][A-Za-z0-9_]*)\s*\((.*?)\n\);)"),
+            QRegularExpression::CaseInsensitiveOption
+                | QRegularExpression::DotMatchesEverythingOption);
+        QHash<QString, QHash<QString, QString>> byTable;
+        for (auto it = table.globalMatch(definitionsText()); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            byTable.insert(m.captured(1).toLower(), grid::spellingOf(m.captured(2)));
+        }
+        return byTable;
+    }();
+    return tables;
+}
+
+} // namespace
+
 const QHash<QString, QString> &columnSpelling()
 {
-    static const QHash<QString, QString> spelling = [] {
-        const QString folder = QStringLiteral("business");
-        QString text;
-        for (const QString &file : schema::definitionFiles(folder))
-            text += schema::definitionText(folder, file) + QLatin1Char('\n');
-        text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
-        return grid::spellingOf(text);
-    }();
+    static const QHash<QString, QString> spelling = grid::spellingOf(definitionsText());
+    return spelling;
+}
+
+QHash<QString, QString> columnSpelling(const QString &statement)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    QHash<QString, QString> spelling;
+    const auto add = [&spelling](const QHash<QString, QString> &more) {
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            if (!spelling.contains(it.key()))
+                spelling.insert(it.key(), it.value());
+    };
+    for (auto it = word.globalMatch(statement); it.hasNext();) {
+        const auto table = tableSpellings().constFind(it.next().captured().toLower());
+        if (table != tableSpellings().cend())
+            add(*table);
+    }
+    add(columnSpelling());
     return spelling;
 }
 

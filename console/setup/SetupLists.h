@@ -29,5 +29,8 @@ bool GetWarehouseAndCategoryLists(clsDataServer &dataServer, grid::EditableTreeM
 // How the business schema's column names are spelled (lower-case name -> name), from the table
 // definitions, so that columns read with * show their names, not the folded ones.
 const QHash<QString, QString> &columnSpelling();
+// The same, the tables that `statement` names first: a column is spelled as its own table spells
+// it where another table spells the same name otherwise.
+QHash<QString, QString> columnSpelling(const QString &statement);
 
 } // namespace quiv::console::setup

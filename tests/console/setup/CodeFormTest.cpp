@@ -68,6 +68,16 @@ TEST_F(CodeForm, EveryCatalogueKeyOpensItsTable)
             }
     }
     EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join('|').toStdString();
+    // A column another table spells otherwise keeps its own table's spelling.
+    {
+        auto form = open(QStringLiteral("A2HPCs"));
+        grid::EditableTreeModel &grid = form->grid();
+        QStringList keys;
+        for (int c : grid.visibleColumns(0))
+            keys << grid.columnAt(0, c)->key;
+        EXPECT_TRUE(keys.contains(QStringLiteral("A2HProdCatName")))
+            << keys.join('|').toStdString();
+    }
     CodeFormLogic stats(services());
     EXPECT_FALSE(configureCodeForm(stats, kStatGroupKey));
     EXPECT_EQ(catalogueKeys().size(), 24);
