@@ -5,9 +5,12 @@
 #include "dataserver/SqlLiteral.h"
 #include "desk/common/AnyRow.h"
 #include "desk/common/PalletTagQuery.h"
+#include "desk/common/ReferenceQueries.h"
 
 namespace quiv::desk::orders::foodbox::FBOQueries {
 namespace {
+
+const common::ReferenceColumn kFBOReference{"tblFBO", "FBOID", "FBOrderRef"};
 
 QList<ListItem> items(PgConnection &conn, const QString &sql)
 {
@@ -42,10 +45,7 @@ void activateProduct(PgConnection &conn, long productID)
                  {productID});
 }
 
-void lockReferences(PgConnection &conn)
-{
-    conn.query(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tblFBO.FBOrderRef'))"));
-}
+void lockReferences(PgConnection &conn) { common::lockReferences(conn, kFBOReference); }
 
 QString nextReference(PgConnection &conn)
 {
@@ -63,11 +63,7 @@ QString nextReference(PgConnection &conn)
 
 bool referenceTaken(PgConnection &conn, const QString &reference, long exceptID)
 {
-    return common::anyRow(
-        conn,
-        QStringLiteral("SELECT 1 FROM tblFBO WHERE FBOrderRef = $1 AND FBOID <> $2 "
-                       "LIMIT 1"),
-        {reference, exceptID});
+    return common::referenceTaken(conn, kFBOReference, reference, exceptID);
 }
 
 void keepProduct(PgConnection &conn, long productID)

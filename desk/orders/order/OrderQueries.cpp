@@ -3,11 +3,14 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/RecordLocks.h"
 #include "desk/common/AnyRow.h"
+#include "desk/common/ReferenceQueries.h"
 #include "platform/text/TextFormats.h"
 
 namespace quiv::desk::orders::OrderQueries {
 
 namespace {
+
+const common::ReferenceColumn kOrderReference{"tblOrder", "OrderID", "OrderRef"};
 
 QList<ListItem> items(const Recordset &rows) { return common::keyedTexts<Variant>(rows); }
 
@@ -257,10 +260,7 @@ double grantBalance(PgConnection &conn, long agencyID, const QDateTime &day)
 
 bool referenceTaken(PgConnection &conn, const QString &orderRef, long exceptOrderID)
 {
-    return common::anyRow(conn,
-                          QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderRef = $1 "
-                                         "AND OrderID <> $2 LIMIT 1"),
-                          {orderRef, exceptOrderID});
+    return common::referenceTaken(conn, kOrderReference, orderRef, exceptOrderID);
 }
 
 bool physicalInventory(PgConnection &conn, long orderID)
@@ -473,10 +473,7 @@ void completeEntry(PgConnection &conn, long orderID)
                  {orderID});
 }
 
-void lockReferences(PgConnection &conn)
-{
-    conn.execute(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tblOrder.OrderRef'))"));
-}
+void lockReferences(PgConnection &conn) { common::lockReferences(conn, kOrderReference); }
 
 QString orderSql(long orderID)
 {

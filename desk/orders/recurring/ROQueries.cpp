@@ -2,6 +2,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "desk/common/AnyRow.h"
+#include "desk/common/ReferenceQueries.h"
 
 namespace quiv::desk::orders::recurring::ROQueries {
 namespace {
@@ -37,10 +38,7 @@ bool referencesTyped(PgConnection &conn)
 
 bool referenceTaken(PgConnection &conn, const QString &reference, long exceptID)
 {
-    return common::anyRow(conn,
-                          QStringLiteral("SELECT 1 FROM tblRO WHERE RORef = $1 AND ROID <> $2 "
-                                         "LIMIT 1"),
-                          {reference, exceptID});
+    return common::referenceTaken(conn, {"tblRO", "ROID", "RORef"}, reference, exceptID);
 }
 
 Recordset products(PgConnection &conn, long roID)

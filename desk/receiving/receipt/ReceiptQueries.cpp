@@ -7,11 +7,14 @@
 #include "dataserver/stock/ReceiptLineUpkeep.h"
 #include "dataserver/stock/ReceiptStock.h"
 #include "desk/common/AnyRow.h"
+#include "desk/common/ReferenceQueries.h"
 
 #include <QStringList>
 
 namespace quiv::desk::receiving::queries {
 namespace {
+
+const common::ReferenceColumn kReceiptReference{"tblLog", "LogID", "LogRef"};
 
 QList<ListRow> rows(PgConnection &c, const QString &sql, const QList<Variant> &params = {})
 {
@@ -157,17 +160,11 @@ void writeAudit(PgConnection &c, qint64 logID, const QString &userName, const QS
               {logID, userName, editMode});
 }
 
-void lockReferences(PgConnection &c)
-{
-    c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tblLog.LogRef'))"));
-}
+void lockReferences(PgConnection &c) { common::lockReferences(c, kReceiptReference); }
 
 bool referenceTaken(PgConnection &c, const QString &ref, qint64 exceptLogID)
 {
-    return common::anyRow(c,
-                          QStringLiteral("SELECT 1 FROM tblLog WHERE lower(LogRef::text) = "
-                                         "lower($1::text) AND LogID <> $2 LIMIT 1"),
-                          {ref, exceptLogID});
+    return common::referenceTaken(c, kReceiptReference, ref, exceptLogID);
 }
 
 QString foodDriveName(PgConnection &c, qint64 foodDriveID)
