@@ -6,6 +6,7 @@
 #include "desk/common/AnyRow.h"
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/TabAudits.h"
+#include "desk/common/TabStatements.h"
 
 namespace quiv::desk::donors::queries {
 namespace {
@@ -182,26 +183,17 @@ void deleteDonor(PgConnection &conn, qint64 donorID)
 
 QString tabStatement(int tab, qint64 donorID)
 {
-    const QString key = sql::number(donorID);
-    switch (tab) {
-    case 2:
-        return QStringLiteral("SELECT * FROM tblDonorContact WHERE DonorID = ") + key;
-    case 3:
-        return QStringLiteral("SELECT * FROM tblDonorAddr WHERE DonorID = ") + key;
-    case 4:
-        return QStringLiteral("SELECT * FROM tblDonorXCat WHERE DonorID = ") + key;
-    case 5:
-        return QStringLiteral("SELECT * FROM tblDonorXType WHERE DonorID = ") + key;
-    case 6:
-        return QStringLiteral("SELECT * FROM tblDonorMemo WHERE DonorID = ") + key
-               + QStringLiteral(" ORDER BY MemoDate DESC");
-    case 7:
-        return QStringLiteral("SELECT * FROM tblDonorXUser WHERE DonorID = ") + key;
-    case 8:
+    static constexpr common::TabTable kTables[] = {
+        {2, "tblDonorContact"},
+        {3, "tblDonorAddr"},
+        {4, "tblDonorXCat"},
+        {5, "tblDonorXType"},
+        {6, "tblDonorMemo", "MemoDate DESC"},
+        {7, "tblDonorXUser"},
+    };
+    if (tab == 8)
         return common::actionsStatement({"tblDonor", "DonorID", "DonorName", "Donor"}, donorID);
-    default:
-        return {};
-    }
+    return common::tabTableStatement(kTables, tab, "DonorID", donorID);
 }
 
 QStringList auditColumns(int tab) { return common::tabAuditColumns(rowAudits(), tab); }

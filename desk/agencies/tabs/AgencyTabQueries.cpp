@@ -5,6 +5,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "desk/common/SqlText.h"
 #include "desk/common/TabAudits.h"
+#include "desk/common/TabStatements.h"
 
 namespace quiv::desk::agencies::tabs::queries {
 namespace {
@@ -37,6 +38,12 @@ const QList<common::TabAudit> &audits()
 
 QString tabStatement(int tab, qint64 agencyID)
 {
+    static constexpr common::TabTable kTables[] = {
+        {5, "tblAgencyAddr", "AddrID"}, {6, "tblAgencyMemo", "MemoDate DESC"},
+        {7, "tblAgencyXProdCat"},       {8, "tblAgencyAlt"},
+        {10, "tblAgencyXUser"},         {19, "tblAgencyXDonor"},
+        {20, "tblAgencyXMiscCharge"},   {21, "tblAgencyXCounty"},
+    };
     const QString key = sql::number(agencyID);
     switch (tab) {
     case 4:
@@ -54,18 +61,6 @@ QString tabStatement(int tab, qint64 agencyID)
                    "ShowOtherAgencyInfoTab AS \"Show OtherAgencyInfo Tab\" "
                    "FROM tblAgencyContact WHERE AgencyID = ")
                + key + QStringLiteral(" ORDER BY ContactID");
-    case 5:
-        return QStringLiteral("SELECT * FROM tblAgencyAddr WHERE AgencyID = ") + key
-               + QStringLiteral(" ORDER BY AddrID");
-    case 6:
-        return QStringLiteral("SELECT * FROM tblAgencyMemo WHERE AgencyID = ") + key
-               + QStringLiteral(" ORDER BY MemoDate DESC");
-    case 7:
-        return QStringLiteral("SELECT * FROM tblAgencyXProdCat WHERE AgencyID = ") + key;
-    case 8:
-        return QStringLiteral("SELECT * FROM tblAgencyAlt WHERE AgencyID = ") + key;
-    case 10:
-        return QStringLiteral("SELECT * FROM tblAgencyXUser WHERE AgencyID = ") + key;
     case 11:
         return QStringLiteral("SHAPE {SELECT * FROM procAgencyStats(%1)} AS HeaderIDID "
                               "APPEND ({SELECT * FROM procAgencyStatsDet(%1)} AS Detail "
@@ -105,13 +100,6 @@ QString tabStatement(int tab, qint64 agencyID)
                    "WHERE tblAgencyInv.AgencyID = %1 ORDER BY tblAgencyInvDet.AgencyInvDetID} "
                    "AS DetailsIDID RELATE 'AgencyInvID' TO 'AgencyInvID') AS DetailsIDID")
             .arg(key);
-    case 19:
-        return QStringLiteral("SELECT * FROM tblAgencyXDonor WHERE tblAgencyXDonor.AgencyID = ")
-               + key;
-    case 20:
-        return QStringLiteral("SELECT * FROM tblAgencyXMiscCharge WHERE AgencyID = ") + key;
-    case 21:
-        return QStringLiteral("SELECT * FROM tblAgencyXCounty WHERE AgencyID = ") + key;
     case 18:
         // The file itself stays on the server until it is shown.
         return QStringLiteral("SELECT WebDocumentID, WebDocumentType AS \"Document Type\", "
@@ -120,7 +108,7 @@ QString tabStatement(int tab, qint64 agencyID)
                               "EntityID = ")
                + key + QStringLiteral(" ORDER BY UploadDate DESC");
     default:
-        return {};
+        return common::tabTableStatement(kTables, tab, "AgencyID", agencyID);
     }
 }
 
