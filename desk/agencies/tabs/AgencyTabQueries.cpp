@@ -3,6 +3,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
+#include "desk/agencies/inventory/AgencyInvQueries.h"
 #include "desk/common/SqlText.h"
 #include "desk/common/TabAudits.h"
 #include "desk/common/TabStatements.h"
@@ -219,11 +220,7 @@ int addAllCategories(PgConnection &conn, qint64 agencyID)
 
 qint64 openInventoryReport(PgConnection &conn, qint64 agencyID)
 {
-    const Recordset r = conn.query(QStringLiteral("SELECT AgencyInvID FROM tblAgencyInv "
-                                                  "WHERE AgencyID = $1 AND DateSubmitted IS NULL "
-                                                  "ORDER BY AgencyInvID LIMIT 1"),
-                                   {agencyID});
-    return r.eof() ? -1 : r.Fields(0).toLong();
+    return inventory::queries::findOpen(conn, agencyID);
 }
 
 bool setContactPassword(PgConnection &conn, qint64 agencyID, qint64 contactID,
