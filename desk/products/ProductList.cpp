@@ -9,6 +9,7 @@
 #include "desk/common/ClientContext.h"
 #include "desk/common/InventoryQueries.h"
 #include "desk/common/KeptWindows.h"
+#include "desk/common/ReferenceQueries.h"
 #include "desk/lists/ListFront.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/products/Registration.h"
@@ -132,15 +133,12 @@ lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidge
     if (inquiry) {
         try {
             clsDataServer &data = services.dataServer();
-            const Recordset p = data.connection().query(
-                QStringLiteral(
-                    "SELECT ProductName, ProductRef FROM tblProduct WHERE ProductID = $1"),
-                {Variant(productID)});
+            const std::optional<QString> named =
+                common::refAndName(data.connection(), common::kProductReference, productID);
             const Recordset site = data.connection().query(
                 QStringLiteral("SELECT CustomerType FROM tblFoodBank LIMIT 1"));
-            if (!p.eof()) {
-                caption = QStringLiteral("Products - ") + p.Fields("ProductRef").toString()
-                          + QStringLiteral(" - ") + p.Fields("ProductName").toString();
+            if (named) {
+                caption = QStringLiteral("Products - ") + *named;
                 const QString type = site.eof() ? QString() : site.Fields(0).toString();
                 if (g_receiptSQL || type == QLatin1String("KELM"))
                     statement = productInquirySQL(productID, type, g_receiptSQL);

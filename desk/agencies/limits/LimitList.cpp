@@ -7,6 +7,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/KeptWindows.h"
+#include "desk/common/ReferenceQueries.h"
 #include "desk/lists/ListFront.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
@@ -103,14 +104,8 @@ desk::lists::frmSearch *ShowLimitList(const desk::lists::SearchServices &service
                 statement = agencyLimitsSQL(text("PantrySizeID"), text("OnSiteSizeID"));
             }
         } else if (mode == QLatin1String("ProductLimits")) {
-            const Recordset p = conn.query(
-                QStringLiteral("SELECT ProductName, ProductRef FROM tblProduct "
-                               "WHERE ProductID = $1"),
-                {Variant(qint64(id))});
-            if (!p.eof()) {
-                title = QStringLiteral("Limits for Product : ")
-                        + p.Fields("ProductRef").toString() + QStringLiteral(" - ")
-                        + p.Fields("ProductName").toString();
+            if (const auto named = common::refAndName(conn, common::kProductReference, id)) {
+                title = QStringLiteral("Limits for Product : ") + *named;
                 statement = productLimitsSQL(id);
             }
         } else {

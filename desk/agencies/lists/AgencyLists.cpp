@@ -9,6 +9,7 @@
 #include "desk/common/ClientContext.h"
 #include "desk/common/FrontFrame.h"
 #include "desk/common/KeptWindows.h"
+#include "desk/common/ReferenceQueries.h"
 #include "desk/lists/InteropListLogic.h"
 #include "desk/lists/ListFront.h"
 #include "desk/lists/frmSearch.h"
@@ -112,13 +113,10 @@ frmSearchIrop *ShowAgencyUserGroups(const SearchServices &services, long agencyI
     }
     QString caption = QStringLiteral("User Defined Groups for Agency : ");
     try {
-        const Recordset a = services.dataServer().connection().query(
-            QStringLiteral("SELECT AgencyName, AgencyRef FROM tblAgency WHERE AgencyID = $1"),
-            {Variant(qint64(agencyID))});
         // An agency removed meanwhile shows an empty list under the bare caption.
-        if (!a.eof())
-            caption += a.Fields("AgencyRef").toString() + QStringLiteral(" - ")
-                       + a.Fields("AgencyName").toString();
+        caption += common::refAndName(services.dataServer().connection(), common::kAgencyReference,
+                                      agencyID)
+                       .value_or(QString());
     } catch (const DataServerError &e) {
         services.setPointer(false);
         showError(services.dlg(), e, Dialogs::Icon::Warning);
@@ -137,22 +135,16 @@ desk::lists::frmSearch *ShowAgencyAR(const SearchServices &services, const QStri
                                      long agencyID, QWidget *parent)
 {
     services.setPointer(true);
-    QString ref, name;
+    QString who;
     try {
-        const Recordset a = services.dataServer().connection().query(
-            QStringLiteral("SELECT AgencyRef, AgencyName FROM tblAgency WHERE AgencyID = $1"),
-            {Variant(qint64(agencyID))});
-        if (a.eof()) {
+        const std::optional<QString> named = common::refAndName(services.dataServer().connection(),
+                                                                common::kAgencyReference, agencyID);
+        if (!named) {
             // Removed meanwhile by another workstation: nothing to show.
             services.setPointer(false);
             return nullptr;
         }
-        auto text = [&](const char *c) {
-            const Variant v = a.Fields(QLatin1String(c));
-            return v.isNull() ? QString() : v.toString();
-        };
-        ref = text("AgencyRef");
-        name = text("AgencyName");
+        who = *named;
     } catch (const DataServerError &e) {
         services.setPointer(false);
         showError(services.dlg(), e, Dialogs::Icon::Warning);
@@ -165,7 +157,6 @@ desk::lists::frmSearch *ShowAgencyAR(const SearchServices &services, const QStri
     l.PassColID = QStringLiteral("AgencyID");
     l.PassConnect = services.connectData;
     l.PassForm = QStringLiteral("frmAgency");
-    const QString who = ref + QStringLiteral(" - ") + name;
     l.PassCAP = {QStringLiteral("Agency AR Inquiry for Agency : ") + who,
                  QStringLiteral("Agency AR History For Agency : ") + who,
                  {},

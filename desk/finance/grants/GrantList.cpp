@@ -8,6 +8,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/KeptWindows.h"
+#include "desk/common/ReferenceQueries.h"
 #include "desk/common/SqlText.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/lists/ListFront.h"
@@ -162,20 +163,12 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
     try {
         PgConnection &c = services.dataServer().connection();
         if (mode == QLatin1String("AgencyGrants")) {
-            const Recordset a = c.query(QStringLiteral("SELECT AgencyName, AgencyRef FROM "
-                                                       "tblAgency WHERE AgencyID = $1"),
-                                        {qint64(key)});
-            if (!a.eof())
-                caption = (QStringLiteral("Grants for Agency : ") + a.Fields("AgencyRef").toString()
-                           + QStringLiteral(" - ") + a.Fields("AgencyName").toString());
+            if (const auto named = common::refAndName(c, common::kAgencyReference, key))
+                caption = QStringLiteral("Grants for Agency : ") + *named;
             statement = agencyGrantsSQL(key, QDate::currentDate());
         } else if (mode == QLatin1String("GrantAgencys") || mode == QLatin1String("GrantInquiry")) {
-            const Recordset g = c.query(QStringLiteral("SELECT GrantName, GrantRef FROM tblGrant "
-                                                       "WHERE GrantID = $1"),
-                                        {qint64(key)});
-            const QString named = g.eof() ? QString()
-                                          : g.Fields("GrantRef").toString() + QStringLiteral(" - ")
-                                                + g.Fields("GrantName").toString();
+            const QString named =
+                common::refAndName(c, common::kGrantReference, key).value_or(QString());
             if (mode == QLatin1String("GrantAgencys")) {
                 caption = QStringLiteral("Grants - Agencies for Grant : ") + named;
                 statement = grantAgenciesSQL(key);
