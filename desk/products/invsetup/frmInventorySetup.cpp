@@ -18,7 +18,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -108,7 +107,9 @@ private:
 } // namespace
 
 frmInventorySetup::frmInventorySetup(InvSetupLogic::Services services, QWidget *parent)
-    : QDialog(parent), m_logic([&] {
+    : GridDialog(services.common, QStringLiteral("frmInventorySetup"), InvSetupLogic::kCaption,
+                 parent),
+      m_logic([&] {
           if (!services.bindGrid)
               services.bindGrid = [this](const QString &query) { bindGrid(query); };
           if (!services.showFields)
@@ -120,11 +121,6 @@ frmInventorySetup::frmInventorySetup(InvSetupLogic::Services services, QWidget *
           return std::move(services);
       }())
 {
-    const common::Services &s = m_logic.services().common;
-    m_user = s.userName;
-    m_program = s.programTitle;
-    setObjectName(QStringLiteral("frmInventorySetup"));
-    setWindowTitle(InvSetupLogic::kCaption);
     setWindowFlags((windowFlags() | Qt::WindowMaximizeButtonHint)
                    & ~Qt::WindowContextHelpButtonHint);
 
@@ -161,16 +157,11 @@ frmInventorySetup::frmInventorySetup(InvSetupLogic::Services services, QWidget *
     }
     cmdAction[kSetPrinted]->setToolTip(QStringLiteral("Set all unprinted pallet tags to printed"));
 
-    gridOpen = new grid::GridView(this);
-    gridOpen->setObjectName(QStringLiteral("gridOpen"));
-    gridOpen->setVisible(false);
-    gridOpen->setItemDelegate(new EntryDelegate(gridOpen, m_logic));
+    makeGrid()->setItemDelegate(new EntryDelegate(gridOpen, m_logic));
     gridOpen->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                               | QAbstractItemView::AnyKeyPressed);
     gridOpen->setSelectionMode(QAbstractItemView::ExtendedSelection);
     gridOpen->installEventFilter(this);
-    connect(gridOpen, &grid::GridView::userLayoutChanged, this,
-            [this] { gridOpen->saveLayout(layoutFile()); });
 
     m_entry = buildEntry();
     auto *bottom = new QHBoxLayout;
@@ -207,7 +198,7 @@ frmInventorySetup::frmInventorySetup(InvSetupLogic::Services services, QWidget *
     run(QStringLiteral("frmInventorySetup.Form_Load"), [this] { m_logic.Form_Load(); });
 
     // The size is kept in twips, as it always was.
-    const QSize kept = common::keptTwips(m_program, kWidthKey, kHeightKey);
+    const QSize kept = common::keptTwips(program(), kWidthKey, kHeightKey);
     const int w = kept.width() / common::kTwipsPerPixel;
     const int h = kept.height() / common::kTwipsPerPixel;
     resize(w > 0 ? std::max(w, 300) : kDesignWidth,
@@ -362,26 +353,7 @@ void frmInventorySetup::showEvent(QShowEvent *event)
 void frmInventorySetup::bindGrid(const QString &query)
 {
     const Recordset rows = m_logic.services().common.dataServer().connection().query(query);
-    gridOpen->setRecordset(rows);
-    gridOpen->spellCaptions(query);
-    gridOpen->hideIdColumns();
-    grid::RecordsetModel *model = gridOpen->recordsetModel();
-    for (const char *key : {"LogRef", "Quantity", "CaseWeight"})
-        model->setColumnEditable(model->columnOf(QLatin1String(key)), true);
-    if (QFile::exists(layoutFile()))
-        gridOpen->loadLayout(layoutFile());
-    // Entry grids end in an empty column, so the last real one keeps its own width.
-    gridOpen->addBlankColumn(QStringLiteral("ExtraColumn"), QStringLiteral("  "));
-}
-
-bool frmInventorySetup::previewReport(const QString &file, const QString &formula)
-{
-    return common::previewFromModal(m_logic.services().common, this, file, formula);
-}
-
-QString frmInventorySetup::layoutFile() const
-{
-    return common::Get_UserFolder(m_user) + QStringLiteral("/frmInventorySetup.ugd");
+    showRows(rows, query, {"LogRef", "Quantity", "CaseWeight"});
 }
 
 void frmInventorySetup::fromWidgets()
@@ -485,7 +457,7 @@ bool frmInventorySetup::eventFilter(QObject *watched, QEvent *event)
 void frmInventorySetup::done(int result)
 {
     if (!isMinimized() && !isMaximized())
-        common::keepTwips(m_program, kWidthKey, kHeightKey, size());
+        common::keepTwips(program(), kWidthKey, kHeightKey, size());
     QDialog::done(result);
 }
 

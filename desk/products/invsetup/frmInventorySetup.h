@@ -1,10 +1,8 @@
 #pragma once
 
 #include "desk/common/FormControlsFwd.h"
+#include "desk/common/GridDialog.h"
 #include "desk/products/invsetup/InvSetupLogic.h"
-#include "grid/GridFwd.h"
-
-#include <QDialog>
 
 #include <array>
 
@@ -13,7 +11,7 @@ namespace quiv::desk::products::invsetup {
 // "Inventory Setup": generic pallet tags, the pallet number assignment and mixed-product case
 // tags of one warehouse, with the grid of the case entries. Layout and wiring only;
 // InvSetupLogic does the work. Shown modally.
-class frmInventorySetup : public QDialog
+class frmInventorySetup : public common::GridDialog
 {
     Q_OBJECT
 public:
@@ -32,7 +30,6 @@ public:
     std::array<QRadioButton *, 3> Option1{};
     std::array<QCheckBox *, 1> chkFields{};
     std::array<QLabel *, 10> Label1{};
-    grid::GridView *gridOpen = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -42,19 +39,15 @@ protected:
 private:
     QWidget *buildEntry();
     void bindGrid(const QString &query);
-    bool previewReport(const QString &file, const QString &formula);
     void fromWidgets();
     void toWidgets();
     void applyFocus();
-    QString layoutFile() const;
     template<typename F>
     void run(const QString &name, F &&work);
 
     InvSetupLogic m_logic;
     QWidget *m_entry = nullptr; // everything the grid covers while it shows
     std::array<int, 6> m_shownGeneration{-1, -1, -1, -1, -1, -1};
-    QString m_user;
-    QString m_program;
     bool m_filling = false;
     bool m_leaving = false;
     bool m_activated = false;

@@ -20,7 +20,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -120,7 +119,8 @@ bool isTrue(const Variant &v)
 } // namespace
 
 frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
-    : QDialog(parent), m_logic([&] {
+    : GridDialog(services.common, QStringLiteral("frmPhyInv"), PhyInvLogic::kCaption, parent),
+      m_logic([&] {
           if (!services.bindGrid)
               services.bindGrid = [this](const QString &query, bool editable) {
                   return bindGrid(query, editable);
@@ -132,11 +132,6 @@ frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
           return std::move(services);
       }())
 {
-    const common::Services &s = m_logic.services().common;
-    m_user = s.userName;
-    m_program = s.programTitle;
-    setObjectName(QStringLiteral("frmPhyInv"));
-    setWindowTitle(PhyInvLogic::kCaption);
     setWindowFlags((windowFlags() | Qt::WindowMaximizeButtonHint) & ~Qt::WindowMinimizeButtonHint
                    & ~Qt::WindowContextHelpButtonHint);
 
@@ -197,12 +192,7 @@ frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
     bold.setBold(true);
     Label1[kLabelSteps]->setFont(bold);
 
-    gridOpen = new grid::GridView(this);
-    gridOpen->setObjectName(QStringLiteral("gridOpen"));
-    gridOpen->setVisible(false);
-    connect(gridOpen, &grid::GridView::userLayoutChanged, this,
-            [this] { gridOpen->saveLayout(layoutFile()); });
-    gridOpen->setItemDelegate(new CountDelegate(this, gridOpen));
+    makeGrid()->setItemDelegate(new CountDelegate(this, gridOpen));
     gridOpen->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                               | QAbstractItemView::AnyKeyPressed);
     gridOpen->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -259,7 +249,7 @@ frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
         QStringLiteral("frmPhyInv.Form_Load"), [this] { m_logic.Form_Load(); }, m_logic.dialogs());
     toWidgets();
 
-    const QSize kept = common::keptTwips(m_program, kWidthKey, kHeightKey);
+    const QSize kept = common::keptTwips(program(), kWidthKey, kHeightKey);
     const int w = kept.width() / common::kTwipsPerPixel;
     const int h = kept.height() / common::kTwipsPerPixel;
     resize(w > 0 ? std::max(w, 200) : kDesignWidth, h > 0 ? std::max(h, 150) : kDesignHeight);
@@ -371,16 +361,6 @@ void frmPhyInv::cmdAction_Click(int index)
     m_logic.cmdAction_Click(index);
 }
 
-bool frmPhyInv::previewReport(const QString &file, const QString &formula)
-{
-    return common::previewFromModal(m_logic.services().common, this, file, formula);
-}
-
-QString frmPhyInv::layoutFile() const
-{
-    return common::Get_UserFolder(m_user) + QStringLiteral("/frmPhyInv.ugd");
-}
-
 int frmPhyInv::bindGrid(const QString &query, bool editable)
 {
     const Recordset rows = m_logic.services().common.dataServer().connection().query(query);
@@ -388,16 +368,7 @@ int frmPhyInv::bindGrid(const QString &query, bool editable)
     const auto bound = qScopeGuard([this] { m_binding = false; });
     m_entered = QPersistentModelIndex();
     m_enteredStored = false;
-    gridOpen->setRecordset(rows);
-    gridOpen->spellCaptions(query);
-    gridOpen->hideIdColumns();
-    grid::RecordsetModel *model = gridOpen->recordsetModel();
-    for (const char *key : {"PhysicalCount", "PhysicalWeight"})
-        model->setColumnEditable(model->columnOf(QLatin1String(key)), editable);
-    if (QFile::exists(layoutFile()))
-        gridOpen->loadLayout(layoutFile());
-    // Entry grids end in an empty column, so the last real one keeps its own width.
-    gridOpen->addBlankColumn(QStringLiteral("ExtraColumn"), QStringLiteral("  "));
+    showRows(rows, query, {"PhysicalCount", "PhysicalWeight"}, editable);
     m_frozen->setColumns({gridOpen->columnIndex(QStringLiteral("ProductRef")),
                           gridOpen->columnIndex(QStringLiteral("ProductName"))});
     return int(rows.RecordCount());
@@ -692,7 +663,7 @@ void frmPhyInv::done(int result)
 {
     // The size is kept in twips, as the original kept it; not when closed minimised.
     if (!isMinimized())
-        common::keepTwips(m_program, kWidthKey, kHeightKey, size());
+        common::keepTwips(program(), kWidthKey, kHeightKey, size());
     QDialog::done(result);
 }
 

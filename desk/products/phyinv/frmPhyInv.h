@@ -3,10 +3,10 @@
 #include "desk/products/phyinv/PhyInvLogic.h"
 
 #include "desk/common/FormControlsFwd.h"
+#include "desk/common/GridDialog.h"
 #include "desk/lists/SearchLogic.h"
 #include "grid/GridFwd.h"
 
-#include <QDialog>
 #include <QPersistentModelIndex>
 
 #include <array>
@@ -18,7 +18,7 @@ namespace quiv::desk::products::phyinv {
 
 // "Physical Inventory": the six steps of a warehouse count, the selection of step 2 and the
 // grid of the count file. Layout and wiring only; PhyInvLogic does the work. Shown modally.
-class frmPhyInv : public QDialog
+class frmPhyInv : public common::GridDialog
 {
     Q_OBJECT
 public:
@@ -42,7 +42,6 @@ public:
     QGroupBox *frmSelect = nullptr;
     QGroupBox *Frame1 = nullptr;
     QGroupBox *Frame2 = nullptr;
-    grid::GridView *gridOpen = nullptr;
 
 protected:
     void done(int result) override;
@@ -58,17 +57,13 @@ private:
     QModelIndex nextInputCell(const QModelIndex &from, bool forward) const;
     void keepProductInView(const QModelIndex &cell);
     bool gridKey(QKeyEvent *key);
-    bool previewReport(const QString &file, const QString &formula);
     void toWidgets();
     void fromWidgets();
     void applyFocus();
-    QString layoutFile() const;
 
     PhyInvLogic m_logic;
-    QWidget *m_selection = nullptr; // everything above the grid's button row
+    QWidget *m_selection = nullptr;          // everything above the grid's button row
     grid::FrozenColumns *m_frozen = nullptr; // the product, kept in view beside its count
-    QString m_user;
-    QString m_program;
     bool m_filling = false;
     bool m_binding = false;
     // The count or weight cell the user is in, and whether a value was stored in it since.
