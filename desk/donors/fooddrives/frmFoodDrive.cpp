@@ -1,6 +1,7 @@
 #include "desk/donors/fooddrives/frmFoodDrive.h"
 
 #include "desk/common/ClientContext.h"
+#include "desk/common/CommandOutcome.h"
 #include "desk/common/DatePicker.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
@@ -224,15 +225,7 @@ bool frmFoodDrive::Pop_frmForm(const OpenRequest &request)
 
 common::EntryForm::After frmFoodDrive::command(int index)
 {
-    switch (m_logic.cmdAction_Click(index)) {
-    case FoodDriveLogic::Outcome::Close:
-        return After::Close;
-    case FoodDriveLogic::Outcome::Closed:
-        return After::Closed;
-    case FoodDriveLogic::Outcome::Stay:
-        break;
-    }
-    return After::Stay;
+    return common::afterCommand(m_logic.cmdAction_Click(index));
 }
 
 void frmFoodDrive::refresh()

@@ -2,6 +2,7 @@
 
 #include "desk/common/BoxTable.h"
 #include "desk/common/ClientContext.h"
+#include "desk/common/CommandOutcome.h"
 #include "desk/common/FocusTarget.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/orders/recurring/ROList.h"
@@ -195,15 +196,7 @@ frmRO::~frmRO() = default;
 
 common::EntryForm::After frmRO::command(int index)
 {
-    switch (m_logic.cmdAction_Click(index)) {
-    case ROLogic::Outcome::Close:
-        return After::Close;
-    case ROLogic::Outcome::Closed:
-        return After::Closed;
-    case ROLogic::Outcome::Stay:
-        break;
-    }
-    return After::Stay;
+    return common::afterCommand(m_logic.cmdAction_Click(index));
 }
 
 void frmRO::refresh()
