@@ -1,5 +1,7 @@
 #include "desk/donors/letters/frmDocument.h"
 
+#include "desk/common/ChoiceDialog.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -30,16 +32,8 @@ frmDocument::frmDocument(DocumentLogic &logic, QWidget *parent) : QDialog(parent
         new QCheckBox(QStringLiteral("Use this document without asking for future merges"), this);
     chkFields[kUseWithoutAsking]->setObjectName(QStringLiteral("chkFields_0"));
     chkFields[kUseWithoutAsking]->setVisible(false);
-    cmdAct[kLetterOK] = new QPushButton(QStringLiteral("&OK"), this);
-    cmdAct[kLetterCancel] = new QPushButton(QStringLiteral("&Cancel"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(chkFields[kUseWithoutAsking]);
-    buttons->addStretch();
-    for (std::size_t i = 0; i < cmdAct.size(); ++i) {
-        cmdAct[i]->setObjectName(QStringLiteral("cmdAct_%1").arg(i));
-        cmdAct[i]->setAutoDefault(false);
-        buttons->addWidget(cmdAct[i]);
-    }
+    QHBoxLayout *buttons = common::okCancelRow(this, cmdAct);
+    buttons->insertWidget(0, chkFields[kUseWithoutAsking]);
     layout->addWidget(Label1);
     layout->addWidget(File1, 1);
     layout->addWidget(txtDocument);
@@ -91,10 +85,7 @@ DocumentChoice Choose_Document(const common::Services &s, const QString &mergeTy
     logic.Pop_frmForm(mergeType);
     if (!logic.autoChosen()) {
         frmDocument form(logic);
-        if (exec)
-            exec(form);
-        else
-            form.exec();
+        common::runChoice(form, exec);
     }
     return {logic.document(), logic.path(), logic.proceed()};
 }

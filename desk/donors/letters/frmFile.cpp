@@ -1,5 +1,7 @@
 #include "desk/donors/letters/frmFile.h"
 
+#include "desk/common/ChoiceDialog.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,8 +26,7 @@ frmFile::frmFile(FileLogic &logic, QWidget *parent) : QDialog(parent), m_logic(l
     File1->setObjectName(QStringLiteral("File1"));
     txtFields[kMergeFileName] = new QLineEdit(this);
     txtFields[kMergeFileName]->setObjectName(QStringLiteral("txtFields_0"));
-    cmdAct[kLetterOK] = new QPushButton(QStringLiteral("&OK"), this);
-    cmdAct[kLetterCancel] = new QPushButton(QStringLiteral("&Cancel"), this);
+    QHBoxLayout *buttons = common::okCancelRow(this, cmdAct);
     grid->addWidget(lblFolder, 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Existing files:"), this), 0, 1);
     grid->addWidget(Dir1, 1, 0);
@@ -34,13 +35,6 @@ frmFile::frmFile(FileLogic &logic, QWidget *parent) : QDialog(parent), m_logic(l
         new QLabel(QStringLiteral("Base file name to save as (Will keep same extension):"), this),
         2, 0, 1, 2);
     grid->addWidget(txtFields[kMergeFileName], 3, 0, 1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (std::size_t i = 0; i < cmdAct.size(); ++i) {
-        cmdAct[i]->setObjectName(QStringLiteral("cmdAct_%1").arg(i));
-        cmdAct[i]->setAutoDefault(false);
-        buttons->addWidget(cmdAct[i]);
-    }
     grid->addLayout(buttons, 4, 0, 1, 2);
 
     connect(Dir1, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
@@ -73,10 +67,7 @@ QString Save_File(const common::Services &s, const QString &extension, const QSt
     FileLogic logic(s);
     logic.load(extension, exportKind);
     frmFile form(logic);
-    if (exec)
-        exec(form);
-    else
-        form.exec();
+    common::runChoice(form, exec);
     return form.result() == QDialog::Accepted ? logic.saveAsFile() : QString();
 }
 
