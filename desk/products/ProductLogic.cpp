@@ -905,36 +905,31 @@ void ProductLogic::Update_ReceiptServiceFees()
 
 bool ProductLogic::cmdAction_Click(int index)
 {
+    const common::RecordCommands standard{[this] { return Save_Product(); },
+                                          [this] { releaseLock(); },
+                                          [this] { New_Product(); },
+                                          [this] {
+                                              if (gridVisible() && m_grid->activeRow().isValid())
+                                                  m_grid->cancelRowUpdate(m_grid->activeRow());
+                                              if (editMode != EditMode::AddNew)
+                                                  Pop_Fields();
+                                          },
+                                          QStringLiteral("rptItemHardCopy.rpt"),
+                                          [this]() -> std::optional<QString> {
+                                              if (editMode == EditMode::AddNew || m_product.eof())
+                                                  return std::nullopt;
+                                              return QStringLiteral("{tblProduct.ProductRef} = ")
+                                                     + reports::formulaText(
+                                                         m_product.Fields("ProductRef").toString());
+                                          }};
+    if (const std::optional<common::RecordAfter> after =
+            common::runRecordCommand(m_s.common, standard, index))
+        return *after == common::RecordAfter::Hide;
     switch (index) {
-    case common::kSaveAndClose:
-        if (!Save_Product())
-            return false;
-        releaseLock();
-        return true;
     case common::kDelete:
         return deleteProduct();
-    case common::kNewRecord:
-        if (!Save_Product())
-            return false;
-        releaseLock();
-        New_Product();
-        return false;
-    case common::kUnDo:
-        if (gridVisible() && m_grid->activeRow().isValid())
-            m_grid->cancelRowUpdate(m_grid->activeRow());
-        if (editMode != EditMode::AddNew)
-            Pop_Fields();
-        return false;
     case common::kSearchGrid:
         openForm(QStringLiteral("frmProductList"), {});
-        return false;
-    case common::kHardCopy:
-        if (editMode == EditMode::AddNew || m_product.eof())
-            return false;
-        common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
-                           QStringLiteral("rptItemHardCopy.rpt"),
-                           QStringLiteral("{tblProduct.ProductRef} = ")
-                               + reports::formulaText(m_product.Fields("ProductRef").toString()));
         return false;
     default:
         return false;

@@ -500,35 +500,29 @@ void GrantLogic::CopyGrantCommand()
 
 bool GrantLogic::cmdAction_Click(int index)
 {
+    const common::RecordCommands standard{
+        [this] { return SaveGrant(); }, [this] { releaseEntryLock(); }, [this] { AddNewGrant(); },
+        [this] {
+            if (!addingNew())
+                LoadGrant();
+        },
+        QStringLiteral("rptGrantHardCopy.rpt"),
+        // The stored grant, not unsaved edits.
+        [this]() -> std::optional<QString> {
+            if (addingNew() || m_grant.eof())
+                return std::nullopt;
+            return QStringLiteral("{tblGrant.GrantRef} = ")
+                   + reports::formulaText(m_grant.Fields(QStringLiteral("GrantRef")).toString());
+        }};
+    if (const std::optional<common::RecordAfter> after =
+            common::runRecordCommand(m_s.common, standard, index))
+        return *after == common::RecordAfter::Hide;
     switch (index) {
-    case common::kSaveAndClose:
-        if (!SaveGrant())
-            return false;
-        releaseEntryLock();
-        return true;
     case common::kDelete:
         return DeleteGrant();
-    case common::kNewRecord:
-        if (SaveGrant()) {
-            releaseEntryLock();
-            AddNewGrant();
-        }
-        return false;
-    case common::kUnDo:
-        if (!addingNew())
-            LoadGrant();
-        return false;
     case common::kSearchGrid:
         if (m_s.showGrantList)
             m_s.showGrantList();
-        return false;
-    case common::kHardCopy: // the stored grant, not unsaved edits
-        if (!addingNew() && !m_grant.eof())
-            common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
-                               QStringLiteral("rptGrantHardCopy.rpt"),
-                               QStringLiteral("{tblGrant.GrantRef} = ")
-                                   + reports::formulaText(
-                                       m_grant.Fields(QStringLiteral("GrantRef")).toString()));
         return false;
     case kSaveAdjustment:
         if (ensureStored())

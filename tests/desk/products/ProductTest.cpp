@@ -330,6 +330,24 @@ TEST_F(Product, NumberBoxesRefuseWhatIsNotTheirNumberAndStoreWhatWasTyped)
     }
 }
 
+// Hard Copy prints the stored product through the report runner (none on this desk); a product
+// not stored yet has nothing to print.
+TEST_F(Product, HardCopyPrintsOnlyAStoredProduct)
+{
+    auto stored = opened(Variant(qint64(kProduct)));
+    dialogs.clear();
+    EXPECT_FALSE(stored->cmdAction_Click(5));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Crystal Reports 2008 Runtime is not properly installed "
+                                         "on this PC! Please contact technical support!")});
+    stored->cmdAction_Click(0);
+
+    auto fresh = newProduct();
+    dialogs.clear();
+    EXPECT_FALSE(fresh->cmdAction_Click(5));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
 TEST_F(Product, ANewProductGetsWarehouseRowsAndAutomaticGroupsInItsOwnTransaction)
 {
     settings(QStringLiteral("UseBarCode = 1"));
