@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/AgencyLock.h"
+#include "dataserver/StockLineKey.h"
 #include "dataserver/labels/DataServerLabels.h"
 
 #include <QHash>
@@ -388,12 +389,15 @@ public:
 
     // One adjustment of Adjust_Plain: a signed quantity of a product of a warehouse, on a
     // receipt and a pallet (or a location when the pallet is 0).
-    struct PlainAdjust
+    struct PlainAdjust : StockLineKey
     {
-        long warehouseID = 0;
-        long productID = 0;
-        long productCatID = 0;
-        long logID = 0;
+        PlainAdjust(long warehouse, long product, long category, long log, long location,
+                    long pallet, long units)
+            : StockLineKey{log, product, category, warehouse}, locationID(location),
+              palletID(pallet), quantity(units)
+        {
+        }
+
         long locationID = 0;
         long palletID = 0;
         long quantity = 0;
