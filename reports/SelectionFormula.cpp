@@ -196,25 +196,19 @@ private:
         ++m_i;
     }
 
-    QString orExpr()
+    // Operands read by `next` joined by the keyword `op`, left to right.
+    QString joined(const char *op, QString (Parser::*next)())
     {
-        QString e = andExpr();
-        while (word("OR")) {
+        QString e = (this->*next)();
+        while (word(op)) {
             ++m_i;
-            e += QStringLiteral(" OR ") + andExpr();
+            e += QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' ') + (this->*next)();
         }
         return e;
     }
 
-    QString andExpr()
-    {
-        QString e = notExpr();
-        while (word("AND")) {
-            ++m_i;
-            e += QStringLiteral(" AND ") + notExpr();
-        }
-        return e;
-    }
+    QString orExpr() { return joined("OR", &Parser::andExpr); }
+    QString andExpr() { return joined("AND", &Parser::notExpr); }
 
     QString notExpr()
     {
