@@ -6,14 +6,12 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "desk/common/KeptWindows.h"
 #include "desk/common/ReferenceQueries.h"
 #include "desk/lists/ListFront.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/dialogs/Dialogs.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
 
@@ -68,24 +66,18 @@ QString productLimitsSQL(long productID)
 desk::lists::frmSearch *ShowLimitList(const desk::lists::SearchServices &services,
                                       const QString &mode, long id, QWidget *parent)
 {
-    services.setPointer(true);
-    QCoreApplication::processEvents();
     bool created = false;
-    desk::lists::frmSearch *w = services.keptWindows().keep<desk::lists::frmSearch>(
-        QStringLiteral("frmLimitList"),
-        [&] {
-            auto *made = new desk::lists::frmSearch(services, parent);
-            desk::lists::ListProperties l = made->logic().list();
+    desk::lists::frmSearch *w = desk::lists::keptList(
+        services, QStringLiteral("frmLimitList"), parent,
+        [&](desk::lists::ListProperties &l) {
             l.PassName = QStringLiteral("Limit");
             l.PassColID = QStringLiteral("LimitID");
             l.PassCAP = {QStringLiteral("Limits"), {}, {}, {}};
             l.PassSQL = {allLimitsSQL(), {}, {}, {}};
             l.PassConnect = services.connectData;
             l.PassForm = QStringLiteral("frmLimit");
-            made->logic().setList(std::move(l));
-            return made;
         },
-        &created);
+        created);
     QString statement, title;
     try {
         PgConnection &conn = services.dataServer().connection();

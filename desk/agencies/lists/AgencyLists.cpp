@@ -64,10 +64,12 @@ void setButtons(frmSearchIrop *w)
     w->setAction(client::ActionStrip::kNewRecord, true, QStringLiteral("   &New Agency"));
 }
 
-// Creates the kept window at the first call; nullptr (after a message) when the settings row
-// cannot be read.
+// The kept window, the wait pointer on, created at the first call; nullptr (after a message,
+// the pointer off) when the settings row cannot be read.
 frmSearchIrop *kept(const QString &name, const SearchServices &services, QWidget *parent)
 {
+    services.setPointer(true);
+    QCoreApplication::processEvents();
     try {
         return services.keptWindows().keep<frmSearchIrop>(name, [&] {
             frmSearchIrop *made = makeWindow(services, parent);
@@ -76,6 +78,7 @@ frmSearchIrop *kept(const QString &name, const SearchServices &services, QWidget
             return made;
         });
     } catch (const DataServerError &e) {
+        services.setPointer(false);
         showError(services.dlg(), e, Dialogs::Icon::Warning);
         return nullptr;
     }
@@ -85,13 +88,9 @@ frmSearchIrop *kept(const QString &name, const SearchServices &services, QWidget
 
 frmSearchIrop *ShowAgencyList(const SearchServices &services, QWidget *parent)
 {
-    services.setPointer(true);
-    QCoreApplication::processEvents();
     frmSearchIrop *w = kept(QStringLiteral("frmAgencyList"), services, parent);
-    if (!w) {
-        services.setPointer(false);
+    if (!w)
         return nullptr;
-    }
     setButtons(w);
     w->logic().setQueryIndex(0);
     w->setWindowTitle(w->logic().currentCaption());
@@ -104,13 +103,9 @@ frmSearchIrop *ShowAgencyList(const SearchServices &services, QWidget *parent)
 
 frmSearchIrop *ShowAgencyUserGroups(const SearchServices &services, long agencyID, QWidget *parent)
 {
-    services.setPointer(true);
-    QCoreApplication::processEvents();
     frmSearchIrop *w = kept(QStringLiteral("Agency User Groups"), services, parent);
-    if (!w) {
-        services.setPointer(false);
+    if (!w)
         return nullptr;
-    }
     QString caption = QStringLiteral("User Defined Groups for Agency : ");
     try {
         // An agency removed meanwhile shows an empty list under the bare caption.

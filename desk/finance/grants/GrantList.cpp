@@ -7,7 +7,6 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/ClientContext.h"
-#include "desk/common/KeptWindows.h"
 #include "desk/common/ReferenceQueries.h"
 #include "desk/common/SqlText.h"
 #include "desk/finance/grants/Registration.h"
@@ -19,7 +18,6 @@
 #include "grid/GridView.h"
 #include "platform/dialogs/Dialogs.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace quiv::desk::finance::grants {
@@ -139,14 +137,10 @@ QString grantAgenciesSQL(long grantID)
 lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QString &mode,
                                 long key, QWidget *parent)
 {
-    services.setPointer(true);
-    QCoreApplication::processEvents();
     bool created = false;
-    lists::frmSearch *w = services.keptWindows().keep<lists::frmSearch>(
-        QStringLiteral("frmGrantList"),
-        [&] {
-            auto *made = new lists::frmSearch(services, parent);
-            lists::ListProperties l = made->logic().list();
+    lists::frmSearch *w = lists::keptList(
+        services, QStringLiteral("frmGrantList"), parent,
+        [&](lists::ListProperties &l) {
             l.PassName = QStringLiteral("Grant");
             l.PassColID = QStringLiteral("GrantID");
             l.PassCAP = {QStringLiteral("Grants"), QStringLiteral("Grants and Agencys"),
@@ -155,10 +149,8 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
                          QString()};
             l.PassConnect = services.connectData;
             l.PassForm = QStringLiteral("frmGrant");
-            made->logic().setList(std::move(l));
-            return made;
         },
-        &created);
+        created);
     QString statement, caption;
     try {
         PgConnection &c = services.dataServer().connection();
