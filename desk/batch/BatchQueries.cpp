@@ -4,16 +4,14 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/MasterRecordQueries.h"
 #include "desk/orders/lists/OrderListSQL.h"
 #include "desk/receiving/lists/ReceiptViews.h"
 #include "platform/text/TextFormats.h"
 
 namespace quiv::desk::batch::queries {
 
-Recordset settings(PgConnection &c)
-{
-    return c.query(QStringLiteral("SELECT * FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
-}
+Recordset settings(PgConnection &c) { return common::foodBankSettings(c); }
 
 bool isOn(const Recordset &settings, const char *column)
 {

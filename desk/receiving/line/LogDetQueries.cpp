@@ -3,6 +3,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/stock/LineStock.h"
 #include "desk/common/AnyRow.h"
+#include "desk/common/MasterRecordQueries.h"
 
 #include <QStringList>
 
@@ -117,10 +118,7 @@ Recordset markupLevels(PgConnection &c)
         QStringLiteral("SELECT MarkupID, MarkupName, Percent FROM tblMarkup ORDER BY MarkupID"));
 }
 
-Recordset settings(PgConnection &c)
-{
-    return c.query(QStringLiteral("SELECT * FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
-}
+Recordset settings(PgConnection &c) { return common::foodBankSettings(c); }
 
 Recordset productFees(PgConnection &c, long productID)
 {

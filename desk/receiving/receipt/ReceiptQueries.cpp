@@ -7,6 +7,7 @@
 #include "dataserver/stock/ReceiptLineUpkeep.h"
 #include "dataserver/stock/ReceiptStock.h"
 #include "desk/common/AnyRow.h"
+#include "desk/common/MasterRecordQueries.h"
 #include "desk/common/ReferenceQueries.h"
 
 #include <QStringList>
@@ -53,10 +54,7 @@ QList<ListRow> foodDrives(PgConnection &c)
                                   "ORDER BY name"));
 }
 
-Recordset settings(PgConnection &c)
-{
-    return c.query(QStringLiteral("SELECT * FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
-}
+Recordset settings(PgConnection &c) { return common::foodBankSettings(c); }
 
 Recordset header(PgConnection &c, qint64 logID)
 {
