@@ -24,4 +24,20 @@ SingleWindow<Form> &registerSingleWindow(
     });
 }
 
+// A new window of `Form` at each opening by `names`, made by `make` for the request and asked by
+// `open` to open it (by default the form's open(request)); one that refuses is deleted. Called
+// once a form, at start-up.
+template<typename Form>
+void registerEachOpening(
+    ClientContext &context, std::initializer_list<QString> names,
+    typename EachOpening<Form>::Make make,
+    typename EachOpening<Form>::Open open = [](Form &form, const OpenRequest &request) {
+        return form.open(request);
+    })
+{
+    context.registration<EachOpening<Form>>([&] {
+        return new EachOpening<Form>{context, names, std::move(make), std::move(open)};
+    });
+}
+
 } // namespace quiv::desk::common

@@ -2,6 +2,7 @@
 
 #include "desk/common/ClientContext.h"
 #include "desk/common/RecordCommands.h"
+#include "desk/common/WindowRegistration.h"
 #include "desk/products/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/dialogs/Dialogs.h"
@@ -195,19 +196,16 @@ void frmProductLabel::applyFocus()
 
 void registerProductLabel(common::ClientContext &context)
 {
-    context.registration<common::EachOpening<frmProductLabel>>([&] {
-        return new common::EachOpening<frmProductLabel>{
-            context,
-            {QStringLiteral("frmProductInfo")},
-            [&context](const OpenRequest &) {
-                auto *form = new frmProductLabel(context.services());
-                form->setAttribute(Qt::WA_DeleteOnClose);
-                return form;
-            },
-            [](frmProductLabel &form, const OpenRequest &request) {
-                return form.Pop_frmForm(long(request.selected.toLong()));
-            }};
-    });
+    common::registerEachOpening<frmProductLabel>(
+        context, {QStringLiteral("frmProductInfo")},
+        [&context](const OpenRequest &) {
+            auto *form = new frmProductLabel(context.services());
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            return form;
+        },
+        [](frmProductLabel &form, const OpenRequest &request) {
+            return form.Pop_frmForm(long(request.selected.toLong()));
+        });
 }
 
 } // namespace quiv::desk::products

@@ -5,6 +5,7 @@
 #include "dataserver/grants/GrantApplication.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/RecordCommands.h"
+#include "desk/common/WindowRegistration.h"
 #include "desk/lists/PickList.h"
 #include "desk/orders/line/OrderDetFields.h"
 #include "desk/orders/line/Registration.h"
@@ -924,21 +925,17 @@ bool frmOrderDet::unload()
 
 void registerOrderLineForm(common::ClientContext &context)
 {
-    context.registration<common::EachOpening<frmOrderDet>>([&] {
-        return new common::EachOpening<frmOrderDet>{
-            context,
-            {QStringLiteral("frmOrderDet")},
-            [&context](const OpenRequest &request) {
-                return new frmOrderDet(programServices(context), request.parent);
-            },
-            [](frmOrderDet &form, const OpenRequest &request) {
-                return form.open(
-                    request.selected,
-                    Variant(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong()),
-                    Variant(
-                        request.pass.value(QStringLiteral("PassSelectedWarehouse")).toString()));
-            }};
-    });
+    common::registerEachOpening<frmOrderDet>(
+        context, {QStringLiteral("frmOrderDet")},
+        [&context](const OpenRequest &request) {
+            return new frmOrderDet(programServices(context), request.parent);
+        },
+        [](frmOrderDet &form, const OpenRequest &request) {
+            return form.open(
+                request.selected,
+                Variant(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong()),
+                Variant(request.pass.value(QStringLiteral("PassSelectedWarehouse")).toString()));
+        });
     addContextServices(&fillContextHooks);
 }
 

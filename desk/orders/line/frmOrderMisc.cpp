@@ -3,6 +3,7 @@
 #include "desk/common/ClientContext.h"
 #include "desk/common/FocusTarget.h"
 #include "desk/common/RecordCommands.h"
+#include "desk/common/WindowRegistration.h"
 #include "desk/orders/line/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/ui/CommandGuard.h"
@@ -142,29 +143,25 @@ common::EntryForm::After frmOrderMisc::command(int index)
 
 void registerOrderMiscForm(common::ClientContext &context)
 {
-    context.registration<common::EachOpening<frmOrderMisc>>([&] {
-        return new common::EachOpening<frmOrderMisc>{
-            context,
-            {QStringLiteral("frmOrderMisc")},
-            [&context](const OpenRequest &request) {
-                OrderMiscLogic::Services s;
-                s.common = context.services();
-                s.transDatesOverride = s.common.transDatesOverride;
-                auto *form = new frmOrderMisc(s, request.parent);
-                form->logic().setOrder(
-                    request.pass.value(QStringLiteral("AgencyRef")).toString(),
-                    request.pass.value(QStringLiteral("AgencyName")).toString(),
-                    request.pass.value(QStringLiteral("OrderRef")).toString(),
-                    request.pass.value(QStringLiteral("OrderStatus")).toString());
-                return form;
-            },
-            [](frmOrderMisc &form, const OpenRequest &request) {
-                return form.open(
-                    request.selected,
-                    Variant(qint64(
-                        request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong())));
-            }};
-    });
+    common::registerEachOpening<frmOrderMisc>(
+        context, {QStringLiteral("frmOrderMisc")},
+        [&context](const OpenRequest &request) {
+            OrderMiscLogic::Services s;
+            s.common = context.services();
+            s.transDatesOverride = s.common.transDatesOverride;
+            auto *form = new frmOrderMisc(s, request.parent);
+            form->logic().setOrder(request.pass.value(QStringLiteral("AgencyRef")).toString(),
+                                   request.pass.value(QStringLiteral("AgencyName")).toString(),
+                                   request.pass.value(QStringLiteral("OrderRef")).toString(),
+                                   request.pass.value(QStringLiteral("OrderStatus")).toString());
+            return form;
+        },
+        [](frmOrderMisc &form, const OpenRequest &request) {
+            return form.open(
+                request.selected,
+                Variant(
+                    qint64(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong())));
+        });
 }
 
 } // namespace quiv::desk::orders::line

@@ -4,6 +4,7 @@
 #include "desk/common/ClientContext.h"
 #include "desk/common/PalletTags.h"
 #include "desk/common/RecordCommands.h"
+#include "desk/common/WindowRegistration.h"
 #include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetQueries.h"
 #include "desk/receiving/line/Registration.h"
@@ -607,13 +608,9 @@ void frmLogDet::showEvent(QShowEvent *event)
 void registerReceiptLineForm(common::ClientContext &context)
 {
     // The header form and the lists name the window by either name.
-    context.registration<common::EachOpening<frmLogDet>>([&] {
-        return new common::EachOpening<frmLogDet>{
-            context,
-            {QStringLiteral("frmLogDet"), QStringLiteral("frmReceiptDet")},
-            [&context](const OpenRequest &) { return new frmLogDet(programServices(context)); },
-            [](frmLogDet &form, const OpenRequest &request) { return form.open(request); }};
-    });
+    common::registerEachOpening<frmLogDet>(
+        context, {QStringLiteral("frmLogDet"), QStringLiteral("frmReceiptDet")},
+        [&context](const OpenRequest &) { return new frmLogDet(programServices(context)); });
 }
 
 } // namespace quiv::desk::receiving

@@ -2,6 +2,7 @@
 
 #include "desk/common/ClientContext.h"
 #include "desk/common/RecordCommands.h"
+#include "desk/common/WindowRegistration.h"
 #include "desk/receiving/placement/PlacementFields.h"
 #include "desk/receiving/placement/Registration.h"
 #include "platform/dialogs/Dialogs.h"
@@ -295,21 +296,16 @@ void frmLogDetDet::applyFocus()
 void registerPlacementForm(common::ClientContext &context)
 {
     // The receipt line form opens it by its own name, the find commands by the other.
-    context.registration<common::EachOpening<frmLogDetDet>>([&] {
-        return new common::EachOpening<frmLogDetDet>{
-            context,
-            {QStringLiteral("frmLogDetDet"), QStringLiteral("frmReceiptDetDet")},
-            [&context](const OpenRequest &) {
-                PlacementLogic::Services s;
-                s.common = context.services();
-                auto *form = new frmLogDetDet(s);
-                form->setAttribute(Qt::WA_DeleteOnClose);
-                return form;
-            },
-            [](frmLogDetDet &form, const OpenRequest &request) {
-                return form.Pop_frmForm(request);
-            }};
-    });
+    common::registerEachOpening<frmLogDetDet>(
+        context, {QStringLiteral("frmLogDetDet"), QStringLiteral("frmReceiptDetDet")},
+        [&context](const OpenRequest &) {
+            PlacementLogic::Services s;
+            s.common = context.services();
+            auto *form = new frmLogDetDet(s);
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            return form;
+        },
+        [](frmLogDetDet &form, const OpenRequest &request) { return form.Pop_frmForm(request); });
 }
 
 } // namespace quiv::desk::receiving::placement
