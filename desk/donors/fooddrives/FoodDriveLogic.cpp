@@ -10,6 +10,7 @@
 #include "desk/common/RecordCommands.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
+#include "reports/SelectionFormula.h"
 
 #include <QRegularExpression>
 
@@ -207,10 +208,8 @@ FoodDriveLogic::Outcome FoodDriveLogic::cmdAction_Click(int index)
         return Outcome::Stay;
     case kPrint:
         if (m_s.printReport)
-            m_s.printReport(
-                QStringLiteral("{tblFoodDrive.FoodDriveRef} = '")
-                + QString(m_v.txtFields[kRef]).replace(QLatin1Char('\''), QStringLiteral("''"))
-                + QLatin1Char('\''));
+            m_s.printReport(QStringLiteral("{tblFoodDrive.FoodDriveRef} = ")
+                            + reports::formulaText(m_v.txtFields[kRef]));
         return Outcome::Stay;
     case kCopy:
         Copy();

@@ -13,6 +13,7 @@
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
 #include "platform/dialogs/Dialogs.h"
+#include "reports/SelectionFormula.h"
 
 namespace quiv::desk::orders::foodbox {
 
@@ -591,11 +592,9 @@ void BOMLogic::copyBill()
 
 void BOMLogic::printBill()
 {
-    QString reference = m_h.txtFields[kBOMRef];
-    reference.replace(QLatin1Char('\''), QStringLiteral("''"));
     m_s.printReport(QStringLiteral("rptBOM.rpt"),
-                    QStringLiteral("{tblProduct_Parent.ProductRef} = '") + reference
-                        + QLatin1Char('\''));
+                    QStringLiteral("{tblProduct_Parent.ProductRef} = ")
+                        + reports::formulaText(m_h.txtFields[kBOMRef]));
 }
 
 // ---------------------------------------------------------------------------------- closing

@@ -7,6 +7,7 @@
 #include "dataserver/stock/OrderLineStock.h"
 #include "desk/common/Reports.h"
 #include "desk/orders/foodbox/FBOLogic.h"
+#include "reports/SelectionFormula.h"
 
 namespace quiv::desk::orders::foodbox {
 
@@ -45,10 +46,8 @@ bool FBOLogic::readForStep(const std::function<void()> &read)
 
 bool FBOLogic::report(const QString &file)
 {
-    QString reference = m_h.txtFields[kFBORef];
-    const QString formula = QStringLiteral("{tblFBO.FBOrderRef} = '")
-                            + reference.replace(QLatin1Char('\''), QStringLiteral("''"))
-                            + QLatin1Char('\'');
+    const QString formula =
+        QStringLiteral("{tblFBO.FBOrderRef} = ") + reports::formulaText(m_h.txtFields[kFBORef]);
     if (m_s.runReport)
         return m_s.runReport(file, formula);
     return common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"), file, formula);

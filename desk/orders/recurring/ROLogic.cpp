@@ -21,6 +21,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/LongRun.h"
+#include "reports/SelectionFormula.h"
 
 namespace quiv::desk::orders::recurring {
 
@@ -766,11 +767,9 @@ void ROLogic::forgetBatch()
 
 void ROLogic::hardCopy()
 {
-    QString reference = m_record.eof() ? m_h.txtFields[kRORef]
-                                       : m_record.Fields(QStringLiteral("RORef")).toString();
-    const QString formula = QStringLiteral("{tblRO.RORef} = '")
-                            + reference.replace(QLatin1Char('\''), QStringLiteral("''"))
-                            + QLatin1Char('\'');
+    const QString reference = m_record.eof() ? m_h.txtFields[kRORef]
+                                             : m_record.Fields(QStringLiteral("RORef")).toString();
+    const QString formula = QStringLiteral("{tblRO.RORef} = ") + reports::formulaText(reference);
     if (m_s.printReport)
         m_s.printReport(kReport, formula);
     else

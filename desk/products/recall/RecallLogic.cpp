@@ -8,6 +8,7 @@
 #include "desk/common/RecordCommands.h"
 #include "desk/products/recall/RecallQueries.h"
 #include "platform/dialogs/Dialogs.h"
+#include "reports/SelectionFormula.h"
 
 namespace quiv::desk::products::recall {
 namespace {
@@ -191,10 +192,8 @@ bool RecallLogic::cmdAction_Click(int index)
         return false;
     case kPrint:
         if (m_s.printReport)
-            m_s.printReport(
-                QStringLiteral("{tblProduct_Parent.ProductRef} = '")
-                + QString(m_draft.txtFields[kUPC]).replace(QLatin1Char('\''), QStringLiteral("''"))
-                + QLatin1Char('\''));
+            m_s.printReport(QStringLiteral("{tblProduct_Parent.ProductRef} = ")
+                            + reports::formulaText(m_draft.txtFields[kUPC]));
         return false;
     case kProcess:
         Process();
