@@ -12,6 +12,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/mail/DefaultMailClient.h"
 #include "platform/mail/MailMessage.h"
+#include "reports/SelectionFormula.h"
 
 #include <QDir>
 #include <QUrl>
@@ -54,10 +55,8 @@ QString OrderMailLogic::ExportOrderPDF(long orderID, QString &message)
         return {};
     const QString ref = text(order, "OrderRef");
     const QString file = QDir(common::Get_UserFolder(m_s.userName)).filePath(pdfFileName(ref));
-    QString literal = ref;
-    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
     if (!common::Run_Report(m_s, QStringLiteral("Export"), QStringLiteral("rptOrderHardCopy.rpt"),
-                            QStringLiteral("{tblOrder.OrderRef} = '") + literal + QLatin1Char('\''),
+                            QStringLiteral("{tblOrder.OrderRef} = ") + reports::formulaText(ref),
                             1, file))
         return {};
     message = QStringLiteral("A PDF of Order ") + ref + QStringLiteral(" is attached.");

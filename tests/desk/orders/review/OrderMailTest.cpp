@@ -137,6 +137,11 @@ TEST_F(OrderMailTest, WithAnSmtpAccountItGoesWithThePdfAndThePageAsHtml)
     QString message = QStringLiteral("old");
     EXPECT_TRUE(logic.ExportOrderPDF(999999, message).isEmpty());
     EXPECT_TRUE(message.isEmpty());
+
+    // The report selects the order by its whole reference, a quote in it included.
+    exec("UPDATE tblOrder SET OrderRef = 'O''7'");
+    EXPECT_FALSE(logic.ExportOrderPDF(orderID, message).isEmpty());
+    EXPECT_EQ(component.selectionFormula, QStringLiteral("{tblOrder.OrderRef} = 'O''7'"));
 }
 
 } // namespace
