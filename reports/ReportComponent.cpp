@@ -256,17 +256,7 @@ void ReportComponent::exportTo(const ReportDefinition &d, const Recordset &rows,
                                const QString &file)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
-    const QString ext = QFileInfo(file).suffix().toLower();
-    if (ext == QLatin1String("csv"))
-        writeReportCsv(file, d, rows);
-    else if (ext == QLatin1String("xlsx")) {
-        const QString notice = writeReportXlsx(file, d, rows);
-        if (!notice.isEmpty())
-            messages().inform(notice, d.title, Dialogs::Icon::Warning);
-    }
-    else if (ext == QLatin1String("pdf"))
-        m_lastPages = writeReportPdf(file, d, rows, userName);
-    else
+    if (!writeReportFile(file, d, rows, userName, messages(), d.title, &m_lastPages))
         throw ReportError(ReportError::BadRequest,
                           QStringLiteral("Reports are exported as .pdf, .csv or .xlsx, not as %1.")
                               .arg(QFileInfo(file).fileName()));
@@ -455,6 +445,26 @@ QString writeReportXlsx(const QString &path, const ReportDefinition &d, const Re
         values.append(row);
     }
     return writeXlsx(path, d.title, columns, values);
+}
+
+bool writeReportFile(const QString &path, const ReportDefinition &d, const Recordset &rows,
+                     const QString &userName, Dialogs &dialogs, const QString &title, int *pages)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("csv")) {
+        writeReportCsv(path, d, rows);
+    } else if (ext == QLatin1String("xlsx")) {
+        const QString notice = writeReportXlsx(path, d, rows);
+        if (!notice.isEmpty())
+            dialogs.inform(notice, title, Dialogs::Icon::Warning);
+    } else if (ext == QLatin1String("pdf")) {
+        const int written = writeReportPdf(path, d, rows, userName);
+        if (pages)
+            *pages = written;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 int writeReportPdf(const QString &path, const ReportDefinition &d, const Recordset &rows,

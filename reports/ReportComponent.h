@@ -132,5 +132,11 @@ QString writeReportXlsx(const QString &path, const ReportDefinition &d, const Re
 // Paints a report into a PDF file; returns the page count.
 int writeReportPdf(const QString &path, const ReportDefinition &d, const Recordset &rows,
                    const QString &userName);
+// Writes a report to `path` in the format its extension names, .csv, .xlsx or .pdf (its page
+// count in `pages` when given); the .xlsx writer's notice goes to `dialogs` under `title`. False,
+// with nothing written, for any other extension.
+bool writeReportFile(const QString &path, const ReportDefinition &d, const Recordset &rows,
+                     const QString &userName, Dialogs &dialogs, const QString &title,
+                     int *pages = nullptr);
 
 } // namespace quiv::reports

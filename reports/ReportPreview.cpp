@@ -123,15 +123,8 @@ void ReportPreview::setPrintQueues(std::function<QList<PrintQueue>()> queues,
 bool ReportPreview::exportTo(const QString &path)
 {
     try {
-        const QString ext = QFileInfo(path).suffix().toLower();
-        if (ext == QLatin1String("csv"))
-            writeReportCsv(path, m_def, m_rows);
-        else if (ext == QLatin1String("xlsx")) {
-            const QString notice = writeReportXlsx(path, m_def, m_rows);
-            if (!notice.isEmpty())
-                m_dialogs.inform(notice, windowTitle(), Dialogs::Icon::Warning);
-        }
-        else
+        // A name without one of the three extensions is written as a PDF.
+        if (!writeReportFile(path, m_def, m_rows, m_user, m_dialogs, windowTitle()))
             writeReportPdf(path, m_def, m_rows, m_user);
         return true;
     } catch (const ReportError &e) {

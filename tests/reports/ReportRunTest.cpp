@@ -300,6 +300,12 @@ TEST_F(ReportRun, PreviewShowsThePages)
     EXPECT_TRUE(preview.exportTo(out));
     EXPECT_TRUE(QFile::exists(out));
     EXPECT_TRUE(dialogs.shown().isEmpty());
+    // A name without .csv, .xlsx or .pdf is written as a PDF.
+    QFile plain(dir.path() + QStringLiteral("/p"));
+    EXPECT_TRUE(preview.exportTo(plain.fileName()));
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(plain.read(5) == "%PDF-");
+    EXPECT_TRUE(dialogs.shown().isEmpty());
     // An export that cannot be written is told through the dialogs, under the preview's title.
     EXPECT_FALSE(preview.exportTo(dir.path() + QStringLiteral("/missing/p.csv")));
     ASSERT_EQ(dialogs.shown().size(), 1);
