@@ -65,15 +65,14 @@ long DataServerStock::Insert_tblLogDetDet(const Recordset &rstLogDet, long lngQt
             // The location: the passed one, else the product's receiving default in this
             // warehouse (by reference or name), else the warehouse's default.
             Recordset s;
-            GetRst_Static(
-                QStringLiteral(
-                    "SELECT p.MixedProduct, COALESCE(NULLIF($3::integer, 0), CASE WHEN "
-                    "p.UseDefaultRecpt <> 0 THEN (SELECT l.LocationID FROM tblLocation l WHERE "
-                    "l.WarehouseID = w.WarehouseID AND (l.LocationRef = p.DefaultWHLoc OR "
-                    "l.LocationName = p.DefaultWHLoc) ORDER BY l.LocationID LIMIT 1) END, "
-                    "w.DefaultLocationID) AS UseLocation FROM tblWarehouse w CROSS JOIN "
-                    "tblProduct p WHERE w.WarehouseID = $1 AND p.ProductID = $2"),
-                s, {qint64(lngWarehouseID), productID, qint64(lngPassedLocationID)});
+            static const QString locationRead =
+                QStringLiteral("SELECT p.MixedProduct, COALESCE(NULLIF($3::integer, 0), ")
+                + stock::productReceivingLocation(QStringLiteral("p"), QStringLiteral("w"))
+                + QStringLiteral(", w.DefaultLocationID) AS UseLocation FROM tblWarehouse w "
+                                 "CROSS JOIN tblProduct p WHERE w.WarehouseID = $1 AND "
+                                 "p.ProductID = $2");
+            GetRst_Static(locationRead, s,
+                          {qint64(lngWarehouseID), productID, qint64(lngPassedLocationID)});
             if (s.eof())
                 throw DataServerError(err::NoCurrentRecord, kSource,
                                       QStringLiteral("Warehouse %1 or product %2 does not exist.")
@@ -87,18 +86,13 @@ long DataServerStock::Insert_tblLogDetDet(const Recordset &rstLogDet, long lngQt
             // $1 product, $2 category, $3 warehouse, $4 receipt, $5 location, $6 units, $7 unit
             // weight.
             static const QString insert =
-                QStringLiteral(
-                    "INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, WarehouseID, "
-                    "LogID, LocationID, Quantity, PurchCost, ServiceFee, Weight, FBODetID, "
-                    "PalletID, PalletIDBC, Volume, DonorValue, OriginalPackaging) VALUES "
-                    "(CURRENT_DATE, $1::integer, $2::integer, $3::integer, $4::integer, "
-                    "$5::integer, $6::integer, ")
-                + stock::logUnitCostOf(QStringLiteral("$1"), QStringLiteral("$2"),
-                                       QStringLiteral("$4"))
-                + QStringLiteral(", ")
-                + stock::logServiceFeeOf(QStringLiteral("$4"), QStringLiteral("$1"),
-                                         QStringLiteral("$3"))
-                + QStringLiteral(", $7::numeric, 0, 0, '', 0, 0, 0) RETURNING LogDetDetID");
+                stock::receivedPlacementInsert() + QStringLiteral("VALUES (")
+                + stock::receivedPlacementValues(
+                    QStringLiteral("$1::integer"), QStringLiteral("$2::integer"),
+                    QStringLiteral("$3::integer"), QStringLiteral("$4::integer"),
+                    QStringLiteral("$5::integer"), QStringLiteral("$6::integer"),
+                    QStringLiteral("$7::numeric"))
+                + QStringLiteral(") RETURNING LogDetDetID");
             Recordset ins;
             GetRst_Static(insert, ins,
                           {productID, categoryID, qint64(lngWarehouseID), logID,

@@ -106,6 +106,43 @@ QString lineSums(const QSet<LinePair> &pairs, bool availability)
         .arg(logs, products, availability ? QString() : QStringLiteral(", false"));
 }
 
+QString receivedPlacementInsert()
+{
+    return QStringLiteral("INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, "
+                          "WarehouseID, LogID, LocationID, Quantity, PurchCost, ServiceFee, "
+                          "Weight, FBODetID, PalletID, PalletIDBC, Volume, DonorValue, "
+                          "OriginalPackaging) ");
+}
+
+QString receivedPlacementValues(const QString &productID, const QString &productCatID,
+                                const QString &warehouseID, const QString &logID,
+                                const QString &locationID, const QString &quantity,
+                                const QString &weight)
+{
+    return QStringList{QStringLiteral("CURRENT_DATE"),
+                       productID,
+                       productCatID,
+                       warehouseID,
+                       logID,
+                       locationID,
+                       quantity,
+                       logUnitCostOf(productID, productCatID, logID),
+                       logServiceFeeOf(logID, productID, warehouseID),
+                       weight,
+                       QStringLiteral("0, 0, '', 0, 0, 0")}
+        .join(QStringLiteral(", "));
+}
+
+QString productReceivingLocation(const QString &product, const QString &warehouse)
+{
+    return sql::compose(QStringLiteral("CASE WHEN %1.UseDefaultRecpt <> 0 THEN (SELECT "
+                                       "l.LocationID FROM tblLocation l WHERE l.WarehouseID = "
+                                       "%2.WarehouseID AND (l.LocationRef = %1.DefaultWHLoc OR "
+                                       "l.LocationName = %1.DefaultWHLoc) ORDER BY l.LocationID "
+                                       "LIMIT 1) END"),
+                        {product, warehouse});
+}
+
 QString placedAvailability(const QSet<LinePair> &warehouseProducts)
 {
     if (warehouseProducts.isEmpty())

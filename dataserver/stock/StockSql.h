@@ -111,6 +111,19 @@ QString lineAvailabilityMoved();
 using prices::logServiceFeeOf;
 using prices::logUnitCostOf;
 
+// A new placement row of a receipt line, written today: the start of its INSERT, then its
+// values (after VALUES or SELECT) from SQL expressions; its purchase cost and service fee are the
+// receipt line's, and it has no food box, pallet, volume, donor value or original packaging.
+QString receivedPlacementInsert();
+QString receivedPlacementValues(const QString &productID, const QString &productCatID,
+                                const QString &warehouseID, const QString &logID,
+                                const QString &locationID, const QString &quantity,
+                                const QString &weight);
+// The location a product (`product`, a row of tblProduct) is received at in a warehouse
+// (`warehouse`, a row of tblWarehouse) when its own receiving default is used; NULL when it is
+// not or names no location there.
+QString productReceivingLocation(const QString &product, const QString &warehouse);
+
 // Journal rows of an adjustment: one per placement row touched, valued as the row stood before
 // the change.
 struct JournalEntry : StockLineKey

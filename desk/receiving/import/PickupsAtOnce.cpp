@@ -4,9 +4,9 @@
 #include "dataserver/JsonRows.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/PostingLock.h"
-#include "dataserver/PriceRules.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/PickupImportStock.h"
 #include "dataserver/stock/StockSql.h"
 #include "desk/receiving/common/ReceiptToOrder.h"
 #include "platform/text/TextFormats.h"
@@ -90,40 +90,6 @@ QString coveredQuery()
                "  OR upper(COALESCE(ic.ProductCatName, '')) = 'FOOD BOX' OR i.qty <= 0) "
                "AS refused, pg_try_advisory_xact_lock_shared(")
            + postingLockKeySql() + QStringLiteral(") AS unposted");
-}
-
-// The receipt lines of the pickups with their donor values.
-QString receiptLinesInsert()
-{
-    return QStringLiteral(
-        "INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, QuantityRequested, "
-        "QuantityReceived, Weight, SpecialCode, DonorValue, ProductCondition, PublishFlag, "
-        "OnHold, ReceivedDate, PrintPalletTag, UnitCost, UseOverrideSell, "
-        "OverrideSellPrice, Pallets, AgencyLimit, LogDetRef, A2HProdCatID, "
-        "DonorValueSource, Temperature, ExpireDate, DVPerPound, NutritionID, "
-        "MeetsNutritionPolicy, BlueToA2H, SysReceivedDate) "
-        "SELECT pk.logid, i.product, i.category, i.qty::float8, i.qty::float8, 1, '', v.dv, "
-        "'', 0, 0, pk.day, 0, 0, 0, 0, 1, 0, '', i.fa, '', 0, NULL, v.pp, pr.NutritionID, "
-        "pr.MeetsNutritionPolicy, 1, $4::timestamp FROM i JOIN pk ON pk.seq = i.seq "
-        "JOIN tblProduct pr ON pr.ProductID = i.product "
-        // The donor value of a product of a category not purchased, and its value per
-        // pound over the unit weight, as the line writer works them out.
-        "CROSS JOIN LATERAL (SELECT COALESCE(pr.UnitWeight, 0)::float8 AS uw, "
-        "COALESCE(pr.DefaultDonorValue, 0)::float8 AS ddv, COALESCE(pr.UseProductDV, 0) "
-        "AS useproduct, COALESCE(c.Purchased, 0) AS purchased, h.CodeID IS NOT NULL AS "
-        "sechar, COALESCE(h.UseSecHarDV, 0) AS usesechar, COALESCE(h.Amount, 0)::float8 "
-        "AS amount, COALESCE((SELECT CurrentValue FROM tblFoodBank ORDER BY FoodBankID "
-        "LIMIT 1), 0)::float8 AS cur FROM (SELECT 1) one LEFT JOIN tblProductCat c "
-        "ON c.ProductCatID = pr.ProductCatID LEFT JOIN LATERAL (SELECT x.CodeID, "
-        "x.UseSecHarDV, x.Amount FROM tblCodeXGLAcct x WHERE x.CodeTypeID = 'PrSecHar' "
-        "AND x.CodeID = pr.SecHarvType LIMIT 1) h ON true) x "
-        "CROSS JOIN LATERAL (SELECT CASE WHEN x.uw <= 0 OR x.purchased <> 0 THEN 0 "
-        "WHEN x.useproduct <> 0 THEN x.ddv WHEN x.sechar AND x.usesechar <> 0 "
-        "THEN x.uw * x.amount ELSE x.uw * x.cur END AS dv, "
-        "CASE WHEN x.uw <= 0 OR x.purchased <> 0 THEN 0 "
-        "WHEN x.useproduct <> 0 THEN (x.ddv / x.uw) / x.uw "
-        "WHEN x.sechar AND x.usesechar <> 0 THEN x.amount / x.uw "
-        "ELSE x.cur / x.uw END AS pp) v ORDER BY i.seq, i.product");
 }
 
 // The pickups' order headers, confirmed.
@@ -242,10 +208,7 @@ bool writePickupsAtOnce(const ReceiptServices &rs, const QList<AgencyPickup> &pi
              "UNION SELECT x.ParentAgencyID FROM tblAgency x WHERE x.AgencyID IN "
              "(SELECT pk.agency FROM pk)) ORDER BY a.AgencyID FOR NO KEY UPDATE")),
          params},
-        {with(QStringLiteral("SELECT pg_advisory_xact_lock(Get_StockLockKey(s.w, s.p)) FROM "
-                             "(SELECT DISTINCT $3::integer AS w, i.product AS p FROM i) s "
-                             "ORDER BY s.w, s.p")),
-         params},
+        {with(stock::pickupimport::stockLocks()), params},
         {with(QStringLiteral(
              "INSERT INTO tblLog (WarehouseID, LogRef, DonorID, LogType, LogDate, "
              "DeliveryStatusID, DeliveryMethodID, DeliveredBy, ReceiptTypeID, FromOffSite, "
@@ -268,30 +231,9 @@ bool writePickupsAtOnce(const ReceiptServices &rs, const QList<AgencyPickup> &pi
     const QString fee = QStringLiteral("COALESCE(a.ServiceFeeID, 0)");
     const QString markup = QStringLiteral("COALESCE(a.MarkupID, 0)");
     const QList<Recordset> written = c.queryPreparedEach({
-        {with(receiptLinesInsert()), plus({text::isoDateAndTime(now)})},
-        {with(QStringLiteral(
-                  "INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, WarehouseID, "
-                  "LogID, LocationID, Quantity, PurchCost, ServiceFee, Weight, FBODetID, "
-                  "PalletID, PalletIDBC, Volume, DonorValue, OriginalPackaging) "
-                  "SELECT CURRENT_DATE, i.product, i.category, $3, pk.logid, "
-                  "COALESCE(CASE WHEN pr.UseDefaultRecpt <> 0 THEN (SELECT l.LocationID FROM "
-                  "tblLocation l WHERE l.WarehouseID = w.WarehouseID AND (l.LocationRef = "
-                  "pr.DefaultWHLoc OR l.LocationName = pr.DefaultWHLoc) ORDER BY l.LocationID "
-                  "LIMIT 1) END, w.DefaultLocationID), i.qty, ")
-              + stock::logUnitCostOf(QStringLiteral("i.product"), QStringLiteral("i.category"),
-                                     QStringLiteral("pk.logid"))
-              + QStringLiteral(", ")
-              + stock::logServiceFeeOf(QStringLiteral("pk.logid"), QStringLiteral("i.product"),
-                                       QStringLiteral("$3"))
-              + QStringLiteral(
-                  ", 1, 0, 0, '', 0, 0, 0 FROM i JOIN pk ON pk.seq = i.seq "
-                  "JOIN tblProduct pr ON pr.ProductID = i.product "
-                  "JOIN tblWarehouse w ON w.WarehouseID = $3 ORDER BY i.seq, i.product")),
-         params},
-        {with(QStringLiteral("SELECT procUpdateSumLogDetLines(array_agg(pk.logid ORDER BY pk.seq, "
-                             "i.product), array_agg(i.product ORDER BY pk.seq, i.product), 0, "
-                             "'{}'::integer[]) FROM i JOIN pk ON pk.seq = i.seq")),
-         params},
+        {with(stock::pickupimport::receiptLines()), plus({text::isoDateAndTime(now)})},
+        {with(stock::pickupimport::placements()), params},
+        {with(stock::pickupimport::receiptLineSums()), params},
         {with(ordersInsert()),
          plus({user, text::isoDateAndTime(now), text::isoDateAndTime(today), kFAOMAgencyPickup})},
     });
@@ -303,14 +245,7 @@ bool writePickupsAtOnce(const ReceiptServices &rs, const QList<AgencyPickup> &pi
     // date, the products' availability and last shipment; the agencies' last pk.
     setPickups(logIDs, orderIDs);
     const QString money = QStringLiteral("Money");
-    const QString committedRows = QStringLiteral(
-        "SELECT dd.LogDetDetID, dd.LogID, dd.ProductID, dd.ProductCatID, dd.WarehouseID, "
-        "od.OrderDetID, COALESCE(a.MarkupID, 0) AS markup, COALESCE(a.ServiceFeeID, 0) AS fee, "
-        "COALESCE(pr.UnitWeight, 0)::float8 AS uw FROM pk "
-        "JOIN tblLogDetDet dd ON dd.LogID = pk.logid AND dd.OrderDetID = 0 AND dd.FBODetID = 0 "
-        "JOIN tblOrderDet od ON od.OrderID = pk.orderid AND od.ProductID = dd.ProductID "
-        "JOIN tblAgency a ON a.AgencyID = pk.agency JOIN tblProduct pr ON pr.ProductID = "
-        "dd.ProductID");
+    const stock::pickupimport::Statement commit = stock::pickupimport::commitPlacements();
     const QString stepLines =
         QStringLiteral("SELECT od.OrderDetID FROM tblOrderDet od WHERE od.OrderID IN "
                        "(SELECT pk.orderid FROM pk)");
@@ -331,24 +266,7 @@ bool writePickupsAtOnce(const ReceiptServices &rs, const QList<AgencyPickup> &pi
                                "i.product JOIN tblAgency a ON a.AgencyID = pk.agency "
                                "ORDER BY pk.seq, i.product RETURNING 1")),
          plus({text::isoDateAndTime(today), user})},
-        {with(QStringLiteral(
-                  "UPDATE tblLogDetDet d SET OrderDetID = t.OrderDetID, "
-                  "PurchCost = ROUND(pc.v::numeric, 2), ServiceFee = sf.v, Weight = t.uw "
-                  "FROM t LEFT JOIN pc ON pc.k = t.LogDetDetID LEFT JOIN sf "
-                  "ON sf.k = t.LogDetDetID WHERE d.LogDetDetID = t.LogDetDetID "
-                  "AND d.OrderDetID = 0 AND d.FBODetID = 0 RETURNING 1"),
-              // Each price worked out once per row taken, as the commitment of one row does.
-              QStringLiteral("t AS MATERIALIZED (") + committedRows
-                  + QStringLiteral("), pc AS MATERIALIZED (")
-                  + prices::purchaseCostQuery(QStringLiteral(
-                      "SELECT LogDetDetID AS k, markup AS LevelID, LogID, ProductID, "
-                      "ProductCatID, WarehouseID FROM t"))
-                  + QStringLiteral("), sf AS MATERIALIZED (")
-                  + prices::serviceFeeQuery(QStringLiteral(
-                      "SELECT LogDetDetID AS k, fee AS LevelID, LogID, ProductID, ProductCatID, "
-                      "WarehouseID FROM t"))
-                  + QLatin1Char(')')),
-         params},
+        {with(commit.body, commit.tables), params},
         {with(QStringLiteral("UPDATE tblOrderDet d SET SumWeight = COALESCE(st.w, 0), "
                              "SumPCost = ")
               + ds.SQLFormat(QStringLiteral("COALESCE(st.c, 0)"), money)
@@ -362,18 +280,14 @@ bool writePickupsAtOnce(const ReceiptServices &rs, const QList<AgencyPickup> &pi
               + QStringLiteral(") GROUP BY s.OrderDetID) st WHERE d.OrderDetID = st.OrderDetID")),
          params},
         {with(orderSumsUpdate()), params},
-        {with(QStringLiteral("UPDATE tblLogDetDet SET PickedUp = $4::date, PickedQty = Quantity "
-                             "WHERE PickedUp IS NULL AND OrderDetID <> 0 AND OrderDetID IN (")
-              + stepLines + QLatin1Char(')')),
+        {with(stock::pickupimport::shippedStamp(stepLines)),
          // The day the stock went out, as the shipping stamp gives it: the workstation's.
          plus({QDate::currentDate().toString(Qt::ISODate)})},
         {with(QStringLiteral("UPDATE tblAgency a SET LastPickup = x.day FROM (SELECT DISTINCT "
                              "ON (pk.agency) pk.agency, pk.day FROM pk ORDER BY pk.agency, pk.seq DESC) "
                              "x WHERE a.AgencyID = x.agency")),
          params},
-        {with(QStringLiteral("SELECT procUpdateAvailableSet(array_agg($3::integer), "
-                             "array_agg(x.product), 1) FROM (SELECT DISTINCT i.product FROM i) x")),
-         params},
+        {with(stock::pickupimport::availability()), params},
         {with(QStringLiteral("SELECT procConfirmOrderLogDets(pk.orderid) FROM pk "
                              "ORDER BY pk.orderid")),
          params},

@@ -516,6 +516,8 @@ TEST_F(MealConnect, StepsAtOnceStoreWhatPickupsOneByOneStore)
         const long bought = rows.category(QStringLiteral("Bought"), true, true);
         rows.product(QStringLiteral("P-3"), bought, 3.0);
         rows.product(QStringLiteral("P-4"), cat, 1.5);
+        // P-3 is received at a location of its own, named by its reference.
+        const long cooler = rows.location(wh, QStringLiteral("Cooler"));
         rows.donor(QStringLiteral("000013"));
         const long child = shipViaAgency(QStringLiteral("A2"));
         c.execute(QStringLiteral(
@@ -524,8 +526,8 @@ TEST_F(MealConnect, StepsAtOnceStoreWhatPickupsOneByOneStore)
             "INSERT INTO tblServiceFee (ServiceFeeID, DefaultAmount) VALUES (1, 0.05);"
             "INSERT INTO tblMarkup (MarkupID, Percent, UseProductMarkup) VALUES (1, 12.5, 0);"
             "UPDATE tblProductCat SET ChargeMarkup = 1 WHERE ProductCatName = 'Bought';"
-            "UPDATE tblProduct SET UseDefaultRecpt = 1, DefaultUnitCost = 2.5, MarkupPercent = 20 "
-            "WHERE ProductRef = 'P-3';"
+            "UPDATE tblProduct SET UseDefaultRecpt = 1, DefaultUnitCost = 2.5, MarkupPercent = 20, "
+            "DefaultWHLoc = 'Cooler' WHERE ProductRef = 'P-3';"
             "UPDATE tblProduct SET UseProductDV = 1, DefaultDonorValue = 7.5 "
             "WHERE ProductRef = 'P-1';"
             "UPDATE tblFoodBank SET CurrentValue = 1.25;"
@@ -556,6 +558,12 @@ TEST_F(MealConnect, StepsAtOnceStoreWhatPickupsOneByOneStore)
         c.execute(QStringLiteral("DROP TRIGGER refuse_late ON tblLog"));
         dialogs.clear();
         EXPECT_TRUE(import(path)) << dialogs.texts().join('\n').toStdString();
+        // Every piece of P-3 lies at its own location.
+        const QString p3 = QStringLiteral("SELECT COUNT(*) FILTER (WHERE d.LocationID %1 $1) FROM "
+                                          "tblLogDetDet d JOIN tblProduct p ON p.ProductID = "
+                                          "d.ProductID WHERE p.ProductRef = 'P-3'");
+        EXPECT_GT(number(p3.arg(QLatin1Char('=')), {Variant(cooler)}), 0);
+        EXPECT_EQ(number(p3.arg(QStringLiteral("<>")), {Variant(cooler)}), 0);
         // Pickup 3 stays a receipt: its order was refused.
         EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLog")), 6);
         EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder WHERE PickedUp = 1")), 5);
