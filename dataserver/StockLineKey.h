@@ -12,6 +12,8 @@ struct StockLineKey
     qint64 productID = 0;
     qint64 productCatID = 0;
     qint64 warehouseID = 0;
+
+    bool operator==(const StockLineKey &) const = default;
 };
 
 } // namespace quiv

@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/ServersFwd.h"
+#include "dataserver/StockLineKey.h"
 
 #include <QDateTime>
 #include <QList>
@@ -64,12 +65,8 @@ QString gridQuery(GridView view, long warehouseID);
 // ---- Count entry
 
 // The key of one count row.
-struct CountKey
+struct CountKey : StockLineKey
 {
-    long logID = 0;
-    long productID = 0;
-    long productCatID = 0;
-    long warehouseID = 0;
     long locationID = 0;
     long palletID = 0;
     long logDetDetID = 0;
