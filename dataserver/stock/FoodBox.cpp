@@ -9,6 +9,8 @@
 #include "dataserver/stock/StockSql.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <cmath>
 
@@ -424,19 +426,6 @@ DataServerError notOnFile(long fbo)
                            QStringLiteral("Food box order %1 is not on file.").arg(fbo));
 }
 
-// Sets a flag for the life of a scope.
-class Flag
-{
-public:
-    explicit Flag(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~Flag() { m_flag = false; }
-    Flag(const Flag &) = delete;
-    Flag &operator=(const Flag &) = delete;
-
-private:
-    bool &m_flag;
-};
-
 } // namespace
 
 void DataServerStock::lockFoodBoxStock(long lngFBOID)
@@ -560,7 +549,7 @@ bool DataServerStock::Master_FBInv_Adj(long lngFBOID, long lngPalletID, long lng
 {
     if (lngQuantity == 0 || m_inFoodBoxAdj)
         return true;
-    const Flag running(m_inFoodBoxAdj);
+    const QScopedValueRollback running(m_inFoodBoxAdj, true);
     PgConnection &c = connection();
     const bool nested = c.transactionDepth() > 0;
     bool newPallets = false;
