@@ -34,6 +34,9 @@ public:
         v.m_type = Type::Null;
         return v;
     }
+    // The date, or Null when the date is invalid (a picker left blank).
+    static Variant dateOrNull(const QDateTime &d) { return d.isValid() ? Variant(d) : null(); }
+    static Variant dateOrNull(const QDate &d) { return d.isValid() ? Variant(d) : null(); }
     // Money held exactly, in ten-thousandths.
     static Variant currencyFromScaled(qint64 tenThousandths)
     {

@@ -305,7 +305,7 @@ Variant fromWire(const WireValue &w)
         if (value.metaType().id() != QMetaType::QString)
             wrongValue(w.kind, value);
         const QDateTime d = parseDateText(value.toString());
-        return d.isValid() ? Variant(d) : Variant::null();
+        return Variant::dateOrNull(d);
     }
     default:
         throw BadArgument(QStringLiteral("%1 is no Variant kind (0 to 7).").arg(int(w.kind)));

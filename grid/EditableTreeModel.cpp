@@ -1565,7 +1565,7 @@ QVariant EditableTreeModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         if (!col.valueList.isEmpty())
             return displayText(r->band, c, v);
-        return v.isNull() || v.isEmpty() ? QString() : v.toString();
+        return v.toString();
     case Qt::CheckStateRole:
         if (!col.flag)
             return {};

@@ -466,7 +466,7 @@ bool FoodBankLogic::sendValue(const FieldBinding &b, Variant &value) const
         value = Variant(qint64(m_r.chkFields[i] ? 0 : 1));
         return true;
     case SaveRule::Date:
-        value = m_r.dtpFields[i].isValid() ? Variant(m_r.dtpFields[i]) : Variant::null();
+        value = Variant::dateOrNull(m_r.dtpFields[i]);
         return true;
     case SaveRule::Secret:
         value = secrets::protect(m_r.txtFields[i]);

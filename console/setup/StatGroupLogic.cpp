@@ -96,7 +96,7 @@ bool StatGroupLogic::beforeCellUpdate(const QModelIndex &row, const QString &key
                                       const Variant &value)
 {
     // A group once, and a category once in its group.
-    const QString typed = value.isNull() || value.isEmpty() ? QString() : value.toString();
+    const QString typed = value.toString();
     if (key.compare(codeColumn(row), Qt::CaseInsensitive) == 0 && !typed.trimmed().isEmpty()
         && m_grid.otherRowWith(row, key, typed).isValid()) {
         dlg().inform(grid::EditableTreeModel::duplicateMessage({m_grid.displayText(

@@ -16,8 +16,7 @@ namespace {
 
 QString text(const Recordset &r, const char *column)
 {
-    const Variant v = r.Fields(QLatin1String(column));
-    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+    return r.Fields(QLatin1String(column)).toString();
 }
 
 // Removes the page's own folder when the send is over, however it ends.

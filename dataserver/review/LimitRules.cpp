@@ -166,8 +166,7 @@ long allocationLimit(PgConnection &c, long productID, long agencyID, long wareho
 {
     const Variant v = c.queryPrepared(QStringLiteral("SELECT Get_Alloc_Limit($1, $2, $3, $4, $5)"),
                                       {qint64(productID), qint64(agencyID), qint64(warehouseID),
-                                       pickUpDate.isValid() ? Variant(pickUpDate) : Variant::null(),
-                                       qint64(orderDetID)})
+                                       Variant::dateOrNull(pickUpDate), qint64(orderDetID)})
                           .Fields(0);
     return v.isNull() ? -1 : long(v.toLong());
 }

@@ -28,8 +28,6 @@ namespace {
 
 const QString kOnLine = QStringLiteral("OOL ORDER");
 
-QString textOf(const Variant &v) { return v.isNull() || v.isEmpty() ? QString() : v.toString(); }
-
 bool flag(const Recordset &r, const char *column)
 {
     if (r.eof())
@@ -170,7 +168,7 @@ bool OrderReview::ReviewOOLO(long orderID, bool commitProduct, bool skipLimits, 
                               QStringLiteral("Order Review")))
                 return false;
             emptyAccepted = true;
-        } else if (textOf(set.Fields(QStringLiteral("EnteredBy"))) == kOnLine) {
+        } else if (set.Fields(QStringLiteral("EnteredBy")).toString() == kOnLine) {
             onLine = true;
             const QDateTime entered = set.Fields(QStringLiteral("EnteredDate")).toDate();
             c.execute(QStringLiteral("UPDATE tblAgency SET LastSold = $2 WHERE AgencyID = $1"),
@@ -197,12 +195,12 @@ bool OrderReview::ReviewOOLO(long orderID, bool commitProduct, bool skipLimits, 
                 l.orderDetID = long(rows[QStringLiteral("OrderDetID")].toLong());
                 l.productID = long(rows[QStringLiteral("ProductID")].toLong());
                 l.productCatID = long(rows[QStringLiteral("ProductCatID")].toLong());
-                l.productRef = textOf(rows[QStringLiteral("ProductRef")]);
-                l.categoryName = textOf(rows[QStringLiteral("ProductCatName")]);
+                l.productRef = rows[QStringLiteral("ProductRef")].toString();
+                l.categoryName = rows[QStringLiteral("ProductCatName")].toString();
                 const Variant pick = rows[QStringLiteral("PickUpDate")];
                 l.pickUpDate = pick.isNull() ? QDateTime() : pick.toDate();
-                l.sizes = {textOf(rows[QStringLiteral("PantrySizeID")]),
-                           textOf(rows[QStringLiteral("OnSiteSizeID")])};
+                l.sizes = {rows[QStringLiteral("PantrySizeID")].toString(),
+                           rows[QStringLiteral("OnSiteSizeID")].toString()};
                 l.sellPrice = rows[QStringLiteral("SellPrice")];
                 l.serviceFee = rows[QStringLiteral("ServiceFee")];
                 l.changedSellPrice = rows[QStringLiteral("ChangedSellPrice")];
@@ -333,11 +331,12 @@ void OrderReview::reviewLine(const Line &l, bool commitProduct, bool skipLimits,
         return;
 
     if (!start.allowed) {
-        const QString name = textOf(
+        const QString name =
             c.query(QStringLiteral("SELECT ProductCatName FROM tblProductCat WHERE ProductCatID "
                                    "= $1"),
                     {qint64(l.productCatID)})
-                .Fields(0));
+                .Fields(0)
+                .toString();
         m_s.dialogs->inform(QStringLiteral("Agency not allowed to order this Category (") + name
                                 + QStringLiteral(")\r\nDeleting item from order!"),
                             {}, Icon::Information);

@@ -12,9 +12,6 @@ namespace {
 
 using stock::raised;
 
-// A date left out is Null.
-Variant dateOrNull(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }
-
 // Bit columns take any non-zero value as 1.
 Variant bit(long value) { return Variant(value != 0 ? 1 : 0); }
 
@@ -54,7 +51,7 @@ double DataServerStock::Data_tblLog(const QString &strEditMode, long intLogID, l
                      Variant(strDeliveredBy), Variant(intReceiptTypeID), bit(intFromOffSite),
                      Variant(strOriginCity), Variant(strDonationType), Variant(dblTotalPounds),
                      Variant(dblTotalFreight), Variant(strSecHarvNo), Variant(strInternalLogRef),
-                     Variant(strComment), dateOrNull(dateExpectedDate)});
+                     Variant(strComment), Variant::dateOrNull(dateExpectedDate)});
                 return done.eof() ? 0.0 : double(done.Fields(0).toLong());
             }
 
@@ -120,7 +117,7 @@ double DataServerStock::Data_tblLog(const QString &strEditMode, long intLogID, l
                                   Variant(strInternalLogRef),
                                   Variant(strComment),
                                   Variant(strEnteredBy),
-                                  dateOrNull(dateExpectedDate)};
+                                  Variant::dateOrNull(dateExpectedDate)};
             // The engine's build has no entry origin or retail pick-up: they keep their
             // defaults.
             const bool origin = !isEngineBuild();
@@ -213,7 +210,7 @@ short DataServerStock::Data_tblLogDet(
                 Variant(intA2HProdCatID),
                 Variant(strDonorValueSource),
                 Variant(dblTemperature),
-                dateOrNull(dateExpireDate),
+                Variant::dateOrNull(dateExpireDate),
                 Variant(perPound),
                 p.Fields(QStringLiteral("NutritionID")),
                 p.Fields(QStringLiteral("MeetsNutritionPolicy")),

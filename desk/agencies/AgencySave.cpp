@@ -25,8 +25,6 @@ namespace quiv::desk::agencies {
 using namespace agencyform;
 using common::EditMode;
 
-using common::dateOrNull;
-
 bool AgencyLogic::checkFields()
 {
     auto refuse = [&](const QString &message, const QString &array, int index,
@@ -140,7 +138,7 @@ FieldList AgencyLogic::fieldList() const
         f.add(QLatin1String(column), b.isEmpty() ? Variant(0) : Variant(b));
     };
     auto date = [&](const char *column, int picker) {
-        f.add(QLatin1String(column), dateOrNull(m_r.dtpFields[picker]));
+        f.add(QLatin1String(column), Variant::dateOrNull(m_r.dtpFields[picker]));
     };
     // The checks passed: every number box holds the value read here, an empty one 0.
     auto amountOf = [&](const char *column, int box) {

@@ -95,8 +95,7 @@ Bound askBound(Dialogs &dlg, const QString &title, const QString &prompt, QStrin
 
 QString textOf(const Recordset &r, const char *column)
 {
-    const Variant v = r.Fields(QLatin1String(column));
-    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+    return r.Fields(QLatin1String(column)).toString();
 }
 
 QString numberText(const Variant &v)

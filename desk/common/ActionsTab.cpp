@@ -116,7 +116,7 @@ ActionTarget actionTargetOf(const grid::BandTreeModel &a, const QModelIndex &row
         return t;
     }
     const Variant type = a.value(row, QStringLiteral("TypeID"));
-    const QString kind = type.isNull() || type.isEmpty() ? QString() : type.toString();
+    const QString kind = type.toString();
     if (kind == QLatin1String("FollowUp")) {
         t.kind = ActionTarget::Kind::FollowUp;
         t.followUpOn = a.value(row, QStringLiteral("FollowUpOn")).toDate();

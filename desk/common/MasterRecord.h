@@ -71,9 +71,6 @@ inline const QString kCmbFields1 = QStringLiteral("cmbFields1");
 inline const QString kMskFields = QStringLiteral("mskFields");
 inline const QString kDtpFields = QStringLiteral("dtpFields");
 
-// A date as it is written: null when the picker holds none.
-inline Variant dateOrNull(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }
-
 // A masked box: its mask ("#" a digit; empty: none) and its text as shown, the mask's characters
 // included; empty when no digit is typed.
 struct MaskedBox

@@ -64,7 +64,7 @@ DonorLogic::DonorLogic(Services services)
             || (key.compare(QLatin1String("Phone"), Qt::CaseInsensitive) != 0
                 && key.compare(QLatin1String("Fax"), Qt::CaseInsensitive) != 0))
             return true;
-        const QString typed = value.isNull() || value.isEmpty() ? QString() : value.toString();
+        const QString typed = value.toString();
         const QString masked = inMask(typed, kGridPhoneMask);
         if (masked == typed)
             return true;
@@ -207,8 +207,7 @@ bool DonorLogic::Pop_frmForm(const OpenRequest &request)
         return true;
 
     PassSelected = request.selected;
-    const QString key =
-        PassSelected.isNull() || PassSelected.isEmpty() ? QString() : PassSelected.toString();
+    const QString key = PassSelected.toString();
     if (key == kNewDonor) {
         AddNewDonor();
         return true;

@@ -28,8 +28,6 @@ namespace {
 const QString kTable = QStringLiteral("tblDonor");
 const QString kInUse = QStringLiteral("This Donor No is already in use. Please select another!");
 
-using common::dateOrNull;
-
 // The stop number as a whole number; none for a box that holds no number or a fraction.
 std::optional<qint64> stopNumber(const QString &text)
 {
@@ -107,7 +105,7 @@ FieldList DonorLogic::fieldList() const
         f.add(QLatin1String(column), Variant(m_r.cmbFields1[size_t(combo)].bound));
     };
     auto date = [&](const char *column, int picker) {
-        f.add(QLatin1String(column), dateOrNull(m_r.dtpFields[size_t(picker)]));
+        f.add(QLatin1String(column), Variant::dateOrNull(m_r.dtpFields[size_t(picker)]));
     };
     f.add(QStringLiteral("DonorRef"), Variant(m_r.txtFields[kDonorRef].trimmed().toUpper()));
     text("ASHDonorID", kFADonorID);

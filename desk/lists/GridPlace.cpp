@@ -12,8 +12,7 @@ namespace {
 
 QString keyText(const grid::GridView &grid, int row, int column)
 {
-    const Variant v = grid.cellValue(row, column);
-    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+    return grid.cellValue(row, column).toString();
 }
 
 bool ticked(const Variant &v) { return !v.isNull() && !v.isEmpty() && v.toBool(); }

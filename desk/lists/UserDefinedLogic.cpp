@@ -276,7 +276,7 @@ UserDefinedLogic::Outcome UserDefinedLogic::saveNewEntry()
     if (!checkNumbers())
         return Outcome::Stay;
     PgConnection &c = m_s.dataServer().connection();
-    const Variant date = m_entry.entryDate.isValid() ? Variant(m_entry.entryDate) : Variant::null();
+    const Variant date = Variant::dateOrNull(m_entry.entryDate);
     const long entry = perform(c, [&] {
         const Recordset made = c.query(udq::insertEntry, {Variant(m_open.PassSelectedID), date});
         const long key = long(made.value(0, 0).toLong());

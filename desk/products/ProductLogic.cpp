@@ -110,8 +110,6 @@ double roundTo(double value, int decimals)
     return std::nearbyint(value * f) / f; // halves to the even number
 }
 
-QString flagText(const Variant &v) { return v.isNull() || v.isEmpty() ? QString() : v.toString(); }
-
 bool truthy(const Variant &v) { return !v.isNull() && !v.isEmpty() && v.toDouble() != 0; }
 
 // The limit of a settings column as text; empty when there is none.
@@ -119,8 +117,7 @@ QString limitText(const Recordset &settings, const char *column)
 {
     if (settings.eof())
         return {};
-    const Variant v = settings.Fields(QString::fromLatin1(column));
-    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+    return settings.Fields(QString::fromLatin1(column)).toString();
 }
 
 bool over(double value, const QString &limit)
@@ -300,8 +297,7 @@ bool ProductLogic::Pop_frmForm()
         return false;
 
     releaseLock();
-    const QString key =
-        m_selected.isNull() || m_selected.isEmpty() ? QString() : m_selected.toString().trimmed();
+    const QString key = m_selected.toString().trimmed();
     if (key == QLatin1String("NewProduct")) {
         New_Product();
         return true;
@@ -358,7 +354,7 @@ void ProductLogic::Pop_Fields()
         } else {
             const Recordset &r = m_product;
             auto text = [&](int box, const char *column) {
-                m_draft.txtFields[box] = flagText(r.Fields(QString::fromLatin1(column)));
+                m_draft.txtFields[box] = r.Fields(QString::fromLatin1(column)).toString();
             };
             auto number = [&](int box, const char *column, int decimals) {
                 const Variant v = r.Fields(QString::fromLatin1(column));
@@ -382,7 +378,7 @@ void ProductLogic::Pop_Fields()
             text(kMarkup, "MarkupPercent");
             text(kPacking, "Packing");
             number(kUnitWeight, "UnitWeight", 3);
-            m_draft.unitWeightTag = flagText(r.Fields("UnitWeight"));
+            m_draft.unitWeightTag = r.Fields("UnitWeight").toString();
             number(kReorderQty, "ReorderQuantity", 0);
             text(kUpcCode, "UPC");
             number(kFoodBankCost, "DefaultDonorValue", 4);
@@ -431,7 +427,7 @@ void ProductLogic::Pop_Fields()
             if (PQ::isFoodBoxParent(data(), id))
                 m_draft.cmbEnabled[kCategory] = false;
             check(kDefaultDonorValue, "UseProductDV");
-            m_draft.cmbFields2 = flagText(r.Fields("MeetsNutritionPolicy"));
+            m_draft.cmbFields2 = r.Fields("MeetsNutritionPolicy").toString();
             check(kNonInventory, "NonInventory");
             text(kNonInventoryWeight, "NIWeight");
             if (m_draft.chkFields[kNonInventory])

@@ -312,7 +312,7 @@ bool ProductLogic::setDefaultPick(const QModelIndex &row, const Variant &value)
     grid::EditableTreeModel &g = *m_grid;
     const Variant warehouse = g.value(row, QStringLiteral("WarehouseID"));
     // A chosen item carries its key; a typed name is looked up among the active locations.
-    QString name = value.isNull() || value.isEmpty() ? QString() : value.toString().trimmed();
+    QString name = value.toString().trimmed();
     if (const grid::ValueList *list = g.valueList(QStringLiteral("lstLoc")))
         for (const grid::ValueListItem &item : list->items)
             if (item.value.toString() == name)

@@ -30,7 +30,19 @@ TEST(Variant, NullAndEmptyDiffer)
     EXPECT_FALSE(null.isEmpty());
     EXPECT_NE(empty, null);
     EXPECT_EQ(empty.toString(), QString());
+    EXPECT_TRUE(empty.toString().isNull());
+    EXPECT_TRUE(null.toString().isNull());
     EXPECT_EQ(empty.toLong(), 0);
+}
+
+TEST(Variant, DateOrNullIsNullForABlankDate)
+{
+    EXPECT_TRUE(Variant::dateOrNull(QDateTime()).isNull());
+    EXPECT_TRUE(Variant::dateOrNull(QDate()).isNull());
+    const QDateTime at = naiveDateTime(QDate(2026, 3, 7), QTime(14, 30));
+    EXPECT_EQ(Variant::dateOrNull(at), Variant(at));
+    EXPECT_EQ(Variant::dateOrNull(QDate(2026, 3, 7)), Variant(QDate(2026, 3, 7)));
+    EXPECT_EQ(Variant::dateOrNull(QDate(2026, 3, 7)).type(), Variant::Type::Date);
 }
 
 TEST(Variant, ConversionsFollowTheOriginal)

@@ -69,8 +69,7 @@ bool AgencyInvDetLogic::Pop_frmForm()
         m_v.LabelDetail = {l->productRef, l->productName, l->packing};
         for (int i = 0; i < 6; ++i)
             m_v.txtFields[size_t(i)] = countText(l->counts[size_t(i)]);
-        m_v.txtFields[kComment] =
-            l->comment.isNull() || l->comment.isEmpty() ? QString() : l->comment.toString();
+        m_v.txtFields[kComment] = l->comment.toString();
         m_update = true;
     }
     EnableActions();

@@ -6,9 +6,7 @@
 namespace quiv::desk::agencies::inventory::queries {
 namespace {
 
-QString textOf(const Variant &v) { return v.isNull() || v.isEmpty() ? QString() : v.toString(); }
 QDateTime dateOf(const Variant &v) { return v.isNull() || v.isEmpty() ? QDateTime() : v.toDate(); }
-Variant dateParam(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }
 
 // Products a report may still take (parameters: agency, category, report).
 const char *const kOfferedWhere =
@@ -29,7 +27,7 @@ QString agencyName(PgConnection &c, qint64 agencyID)
 {
     const Recordset r =
         c.query(QStringLiteral("SELECT AgencyName FROM tblAgency WHERE AgencyID = $1"), {agencyID});
-    return r.eof() ? QString() : textOf(r.Fields(0));
+    return r.eof() ? QString() : r.Fields(0).toString();
 }
 
 QList<Entry> categories(PgConnection &c, qint64 agencyID)
@@ -42,7 +40,7 @@ QList<Entry> categories(PgConnection &c, qint64 agencyID)
                                "AND x.ProductCatID = c.ProductCatID) ORDER BY c.ProductCatName"),
                 {agencyID});
     for (; !r.eof(); r.MoveNext())
-        out.append({r.Fields(0).toLong(), textOf(r.Fields(1))});
+        out.append({r.Fields(0).toLong(), r.Fields(1).toString()});
     return out;
 }
 
@@ -63,14 +61,14 @@ std::optional<Header> header(PgConnection &c, qint64 agencyInvID)
     h.id = r.Fields("AgencyInvID").toLong();
     h.agencyID = r.Fields("AgencyID").toLong();
     h.categoryID = r.Fields("ProductCatID").toLong();
-    h.categoryName = textOf(r.Fields("ProductCatName"));
+    h.categoryName = r.Fields("ProductCatName").toString();
     h.begin = dateOf(r.Fields("BeginInvDate"));
     h.end = dateOf(r.Fields("EndInvDate"));
     h.reportDate = dateOf(r.Fields("ReportDate"));
     h.submitted = dateOf(r.Fields("DateSubmitted"));
-    h.comment = textOf(r.Fields("Comment"));
+    h.comment = r.Fields("Comment").toString();
     h.closedToChanges = r.Fields("ClosedToChanges").toLong() != 0;
-    h.userName = textOf(r.Fields("Username"));
+    h.userName = r.Fields("Username").toString();
     return h;
 }
 
@@ -114,8 +112,8 @@ qint64 insertHeader(PgConnection &c, const NewHeader &h, qint64 &openID)
         c.query(QStringLiteral("INSERT INTO tblAgencyInv (AgencyID, ProductCatID, BeginInvDate, "
                                "EndInvDate, ReportDate, ClosedToChanges, Comment, Username) "
                                "VALUES ($1, $2, $3, $4, $5, 1, $6, $7) RETURNING AgencyInvID"),
-                {h.agencyID, h.categoryID, dateParam(h.begin), dateParam(h.end),
-                 dateParam(h.reportDate), Variant(h.comment), Variant(h.userName)});
+                {h.agencyID, h.categoryID, Variant::dateOrNull(h.begin), Variant::dateOrNull(h.end),
+                 Variant::dateOrNull(h.reportDate), Variant(h.comment), Variant(h.userName)});
     return r.Fields(0).toLong();
 }
 
@@ -206,7 +204,7 @@ QList<Entry> productValueList(PgConnection &c, qint64 agencyID, qint64 categoryI
                     + QLatin1String(kOfferedWhere) + QStringLiteral(" ORDER BY p.ProductRef"),
                 {agencyID, categoryID, agencyInvID});
     for (; !r.eof(); r.MoveNext())
-        out.append({r.Fields(0).toLong(), textOf(r.Fields(1))});
+        out.append({r.Fields(0).toLong(), r.Fields(1).toString()});
     return out;
 }
 
@@ -268,8 +266,8 @@ QList<Product> offeredProducts(PgConnection &c, qint64 agencyID, qint64 category
                               + QStringLiteral(" ORDER BY p.ProductName, p.ProductRef"),
                           {agencyID, categoryID, agencyInvID});
     for (; !r.eof(); r.MoveNext())
-        out.append(
-            {r.Fields(0).toLong(), textOf(r.Fields(1)), textOf(r.Fields(2)), textOf(r.Fields(3))});
+        out.append({r.Fields(0).toLong(), r.Fields(1).toString(), r.Fields(2).toString(),
+                    r.Fields(3).toString()});
     return out;
 }
 
@@ -280,8 +278,8 @@ std::optional<Product> product(PgConnection &c, qint64 productID)
                                 {productID});
     if (r.eof())
         return std::nullopt;
-    return Product{r.Fields(0).toLong(), textOf(r.Fields(1)), textOf(r.Fields(2)),
-                   textOf(r.Fields(3))};
+    return Product{r.Fields(0).toLong(), r.Fields(1).toString(), r.Fields(2).toString(),
+                   r.Fields(3).toString()};
 }
 
 std::optional<qint64> reportCategory(PgConnection &c, qint64 agencyInvID)
@@ -307,9 +305,9 @@ std::optional<Line> line(PgConnection &c, qint64 agencyInvDetID)
         return std::nullopt;
     Line l;
     l.productID = r.Fields(0).toLong();
-    l.productRef = textOf(r.Fields(1));
-    l.productName = textOf(r.Fields(2));
-    l.packing = textOf(r.Fields(3));
+    l.productRef = r.Fields(1).toString();
+    l.productName = r.Fields(2).toString();
+    l.packing = r.Fields(3).toString();
     for (int i = 0; i < 6; ++i)
         l.counts[size_t(i)] = r.Fields(4 + i);
     l.comment = r.Fields(10);

@@ -5,8 +5,6 @@
 namespace quiv::desk::agencies::limits::queries {
 namespace {
 
-Variant dateOf(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }
-
 QList<Variant> values(const Header &h)
 {
     return {Variant(h.limitType),
@@ -14,8 +12,8 @@ QList<Variant> values(const Header &h)
             Variant(h.productCatID),
             Variant(h.useDates ? 1 : 0),
             Variant(h.allowOver ? 1 : 0),
-            dateOf(h.effective),
-            dateOf(h.expires),
+            Variant::dateOrNull(h.effective),
+            Variant::dateOrNull(h.expires),
             Variant(h.productID != 0 ? QStringLiteral("Item") : QStringLiteral("Category")),
             Variant(h.byMonth ? 1 : 0)};
 }

@@ -5,12 +5,6 @@
 #include "dataserver/SqlLiteral.h"
 
 namespace quiv::desk::donors::fooddrives {
-namespace {
-
-Variant dayOrNull(const QDate &d) { return d.isValid() ? Variant(d) : Variant::null(); }
-
-} // namespace
-
 QString activeDrivesQuery() { return QStringLiteral("SELECT * FROM tblFoodDrive WHERE Inactive = 0 "); }
 
 QString inactiveDrivesQuery()
@@ -39,7 +33,7 @@ long insertDrive(PgConnection &conn, const FoodDriveRecord &r)
     return long(conn.query(QStringLiteral("INSERT INTO tblFoodDrive (foodDriveRef, name, "
                                           "beginDate, endDate, inactive) VALUES ($1, $2, $3, "
                                           "$4, $5) RETURNING foodDriveID"),
-                           {r.ref, r.name, dayOrNull(r.begin), dayOrNull(r.end),
+                           {r.ref, r.name, Variant::dateOrNull(r.begin), Variant::dateOrNull(r.end),
                             qint64(r.inactive ? 1 : 0)})
                     .Fields(0)
                     .toLong());
@@ -50,8 +44,8 @@ bool updateDrive(PgConnection &conn, long driveID, const FoodDriveRecord &r)
     return conn.execute(QStringLiteral("UPDATE tblFoodDrive SET foodDriveRef = $2, name = $3, "
                                        "beginDate = $4, endDate = $5, inactive = $6 "
                                        "WHERE foodDriveID = $1"),
-                        {qint64(driveID), r.ref, r.name, dayOrNull(r.begin), dayOrNull(r.end),
-                         qint64(r.inactive ? 1 : 0)})
+                        {qint64(driveID), r.ref, r.name, Variant::dateOrNull(r.begin),
+                         Variant::dateOrNull(r.end), qint64(r.inactive ? 1 : 0)})
            > 0;
 }
 
@@ -157,9 +151,10 @@ bool setTotalPounds(PgConnection &conn, long logID, double pounds)
 void tieToDrive(PgConnection &conn, long logID, long driveID, const QDate &begin,
                 const QDate &end)
 {
-    conn.execute(QStringLiteral("UPDATE tblLog SET ContainerPUDDate = $2, FoodDriveEndDate = $3, "
-                                "FoodDrive = 1, FoodDriveID = $4 WHERE LogID = $1"),
-                 {qint64(logID), dayOrNull(begin), dayOrNull(end), qint64(driveID)});
+    conn.execute(
+        QStringLiteral("UPDATE tblLog SET ContainerPUDDate = $2, FoodDriveEndDate = $3, "
+                       "FoodDrive = 1, FoodDriveID = $4 WHERE LogID = $1"),
+        {qint64(logID), Variant::dateOrNull(begin), Variant::dateOrNull(end), qint64(driveID)});
 }
 
 QString donorPickQuery()

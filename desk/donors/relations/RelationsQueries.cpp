@@ -5,8 +5,6 @@
 namespace quiv::desk::donors::relations::queries {
 namespace {
 
-Variant dateOf(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }
-
 // The party column with the key, the other one NULL: exactly one of the two is set.
 QList<Variant> partyValues(const QString &kind, qint64 partyID)
 {
@@ -60,10 +58,10 @@ bool updateForParty(PgConnection &conn, const QString &table, const QString &key
 Columns followUpColumns(const FollowUpRow &row)
 {
     return {
-        {QStringLiteral("TransDate"), dateOf(row.transDate)},
+        {QStringLiteral("TransDate"), Variant::dateOrNull(row.transDate)},
         {QStringLiteral("ActionID"), row.actionID.trimmed()},
         {QStringLiteral("Synopsis"), row.synopsis.trimmed()},
-        {QStringLiteral("RealDate"), dateOf(row.realDate)},
+        {QStringLiteral("RealDate"), Variant::dateOrNull(row.realDate)},
         {QStringLiteral("Comment"), row.comment.trimmed()},
         {QStringLiteral("FollowUpUser"), row.followUpUser.trimmed()},
         {QStringLiteral("Completed"), Variant(row.completed ? 1 : 0)},
@@ -76,7 +74,7 @@ Columns followUpColumns(const FollowUpRow &row)
 Columns correspondenceColumns(const CorrespondenceRow &row)
 {
     return {
-        {QStringLiteral("SentOn"), dateOf(row.sentOn)},
+        {QStringLiteral("SentOn"), Variant::dateOrNull(row.sentOn)},
         {QStringLiteral("TransactionTypeID"), row.transactionType.trimmed()},
         {QStringLiteral("TransactionID"), Variant(row.transactionID)},
         {QStringLiteral("Document"), row.document.trimmed()},

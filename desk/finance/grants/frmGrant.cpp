@@ -545,10 +545,8 @@ void frmGrant::pull()
     for (size_t i = 0; i < m_chk.size(); ++i)
         m_logic.setCheck(int(i), m_chk[i]->isChecked());
     m_logic.setFirstPriority(m_firstPriority->currentText());
-    m_logic.setEffective(m_effective->value().isValid() ? Variant(m_effective->value())
-                                                        : Variant::null());
-    m_logic.setExpires(m_expires->value().isValid() ? Variant(m_expires->value())
-                                                    : Variant::null());
+    m_logic.setEffective(Variant::dateOrNull(m_effective->value()));
+    m_logic.setExpires(Variant::dateOrNull(m_expires->value()));
     m_logic.setAdjustDate(m_adjustDate->value());
     m_logic.setAdjustAgency(long(m_adjustAgency->currentData().toString().toLongLong()));
     m_logic.setAdjustReason(m_reason->currentData().toString());

@@ -263,8 +263,8 @@ bool frmGrantAgency::SaveGrantAgency()
     bool numeric = false;
     const int priority = txtFields[kAgencyPriority]->text().trimmed().toInt(&numeric);
     a.Priority = numeric ? Variant(priority) : Variant::null();
-    a.Effective = m_effective->value().isValid() ? Variant(m_effective->value()) : Variant::null();
-    a.Expires = m_expires->value().isValid() ? Variant(m_expires->value()) : Variant::null();
+    a.Effective = Variant::dateOrNull(m_effective->value());
+    a.Expires = Variant::dateOrNull(m_expires->value());
     QString refused;
     try {
         refused = quiv::grants::saveAllotment(m_s.dataServer(), a, isNew, m_s.userName);

@@ -363,8 +363,7 @@ bool FBOLogic::SaveFBO()
             fields.add(QStringLiteral("FBOrderRef"), o.reference);
             fields.add(QStringLiteral("ParentProductID"), Variant(m_h.cmbFields[kFoodBox]));
             fields.add(QStringLiteral("WarehouseID"), Variant(m_h.cmbFields[kWarehouse]));
-            fields.add(QStringLiteral("FBOrderDate"),
-                       m_h.dtpFields0.isValid() ? Variant(m_h.dtpFields0) : Variant::null());
+            fields.add(QStringLiteral("FBOrderDate"), Variant::dateOrNull(m_h.dtpFields0));
             fields.add(QStringLiteral("OrderQuantity"), Variant(*quantity));
             fields.add(QStringLiteral("Status"), m_h.txtFields[kStatus].isEmpty()
                                                      ? QStringLiteral("1-Entered")

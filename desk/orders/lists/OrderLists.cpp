@@ -25,8 +25,7 @@ namespace {
 
 QString text(const Recordset &r, const char *column)
 {
-    const Variant v = r.Fields(QLatin1String(column));
-    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+    return r.Fields(QLatin1String(column)).toString();
 }
 
 QString shape(const QString &parent, const QString &parentName, const QString &child,

@@ -7,8 +7,6 @@
 namespace quiv::desk::orders::recurring::ROQueries {
 namespace {
 
-Variant dateOrNull(const QDate &date) { return date.isValid() ? Variant(date) : Variant::null(); }
-
 // Numbers as a PostgreSQL array literal, for one statement over many rows.
 template<typename Get>
 QString array(const QList<Cell> &cells, Get get)
@@ -99,8 +97,8 @@ long insertBatch(PgConnection &conn, const QString &reference, long warehouseID,
     return long(conn.query(QStringLiteral("INSERT INTO tblRO (RORef, WarehouseID, EnteredDate, "
                                           "CreatedBy, BatchDate) VALUES ($1, $2, $3, $4, $5) "
                                           "RETURNING ROID"),
-                           {reference, warehouseID, dateOrNull(entered), createdBy,
-                            dateOrNull(batchDate)})
+                           {reference, warehouseID, Variant::dateOrNull(entered), createdBy,
+                            Variant::dateOrNull(batchDate)})
                     .Fields(0)
                     .toLong());
 }
@@ -113,8 +111,8 @@ void updateBatch(PgConnection &conn, long roID, const QString &reference, const 
                                 "BatchDate = $5, FBOsDone = GREATEST(FBOsDone, $6), "
                                 "OrdersDone = GREATEST(OrdersDone, $7), ROCompleted = $8 "
                                 "WHERE ROID = $1"),
-                 {roID, reference, dateOrNull(entered), createdBy, dateOrNull(batchDate),
-                  int(fbosDone), int(ordersDone), int(completed)});
+                 {roID, reference, Variant::dateOrNull(entered), createdBy,
+                  Variant::dateOrNull(batchDate), int(fbosDone), int(ordersDone), int(completed)});
 }
 
 void writeCells(PgConnection &conn, long roID, const QList<Cell> &cells)

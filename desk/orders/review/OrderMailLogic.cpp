@@ -22,8 +22,7 @@ namespace {
 
 QString text(const Recordset &r, const char *column)
 {
-    const Variant v = r.Fields(QLatin1String(column));
-    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+    return r.Fields(QLatin1String(column)).toString();
 }
 
 const QString kCaption = QStringLiteral("EMail Order");

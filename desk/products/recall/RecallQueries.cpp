@@ -11,8 +11,6 @@ const QString kColumns = QStringLiteral(
     "ManufacturerEmail, RecallDate, UseByDate, ProductionDate, ExpireDate, Inactive "
     "FROM tblRecallList ");
 
-Variant dateOrNull(const QDate &d) { return d.isValid() ? Variant(d) : Variant::null(); }
-
 // The digits of a code written with blanks or dashes between them; empty when it holds
 // anything else or no digit.
 QString digitsOf(const QString &text)
@@ -122,11 +120,11 @@ QList<Variant> values(const RecallRecord &r)
             r.phone,
             r.email,
             r.description,
-            dateOrNull(r.recallDate),
-            dateOrNull(r.useByDate),
-            dateOrNull(r.productionDate),
+            Variant::dateOrNull(r.recallDate),
+            Variant::dateOrNull(r.useByDate),
+            Variant::dateOrNull(r.productionDate),
             qint64(r.inactive ? 1 : 0),
-            dateOrNull(r.expireDate)};
+            Variant::dateOrNull(r.expireDate)};
 }
 
 } // namespace

@@ -42,7 +42,7 @@ QStringList systemFeeList(const Recordset &fees)
     QStringList list{QStringLiteral("  ** System Service Fees **"),
                      QStringLiteral("Level                  Amount")};
     for (int r = 0; r < fees.RecordCount(); ++r)
-        list << plain(fees.value(r, 1)).leftJustified(25, QLatin1Char(' '), true)
+        list << fees.value(r, 1).toString().leftJustified(25, QLatin1Char(' '), true)
                     + text::groupedNumber(
                         fees.value(r, 2).isNull() ? 0 : fees.value(r, 2).toDouble(), 3);
     return list;
@@ -53,7 +53,7 @@ QStringList productFeeList(const Recordset &fees)
     QStringList list{QStringLiteral("  ** Product Service Fees **"),
                      QStringLiteral("Level                  Amount\tUse ?")};
     for (int r = 0; r < fees.RecordCount(); ++r)
-        list << plain(fees.value(r, 0)).leftJustified(30, QLatin1Char(' ')).left(20)
+        list << fees.value(r, 0).toString().leftJustified(30, QLatin1Char(' ')).left(20)
                     + QLatin1Char('\t')
                     + text::groupedNumber(
                         fees.value(r, 1).isNull() ? 0 : fees.value(r, 1).toDouble(), 3)

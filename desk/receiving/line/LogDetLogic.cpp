@@ -96,7 +96,7 @@ clsDataServer &LogDetLogic::data() const { return m_s.common.dataServer(); }
 
 QString LogDetLogic::logType() const
 {
-    return m_log.isOpen() && !m_log.eof() ? plain(m_log.Fields("LogType")) : QString();
+    return m_log.isOpen() && !m_log.eof() ? m_log.Fields("LogType").toString() : QString();
 }
 
 long LogDetLogic::logID() const
@@ -182,7 +182,7 @@ void LogDetLogic::loadLists()
     auto fill = [](QList<ListItem> &list, const Recordset &rs, int key, int text) {
         list.clear();
         for (int r = 0; r < rs.RecordCount(); ++r)
-            list.append({rs.value(r, key), plain(rs.value(r, text))});
+            list.append({rs.value(r, key), rs.value(r, text).toString()});
     };
     m_products = Q::productList(c);
     fill(m_lists[kProduct], m_products, m_products.fieldIndex("ProductID"),
@@ -250,7 +250,7 @@ QList<LogDetLogic::ListItem> namedLevels(const Recordset &rs)
     QList<LogDetLogic::ListItem> out;
     for (int r = 0; r < rs.RecordCount(); ++r)
         if (!rs.value(r, 1).isNull())
-            out.append({rs.value(r, 0), plain(rs.value(r, 1))});
+            out.append({rs.value(r, 0), rs.value(r, 1).toString()});
     return out;
 }
 
@@ -296,9 +296,9 @@ bool LogDetLogic::open()
             Form_Load();
         else
             loadLists();
-        m_r.txtFields[kLogRef] = plain(m_log.Fields("LogRef"));
-        m_r.txtFields[kWarehouseName] = plain(m_log.Fields("WarehouseName"));
-        m_r.txtFields[kDonorName] = plain(m_log.Fields("DonorName"));
+        m_r.txtFields[kLogRef] = m_log.Fields("LogRef").toString();
+        m_r.txtFields[kWarehouseName] = m_log.Fields("WarehouseName").toString();
+        m_r.txtFields[kDonorName] = m_log.Fields("DonorName").toString();
         if (truthy(m_log.Fields("InActive"))) {
             m_s.common.setPointer(false);
             dlg().inform(QStringLiteral("This warehouse is inactive!"), {}, Icon::None);
@@ -401,9 +401,9 @@ void LogDetLogic::Load_frmLogDet()
             dblDVPerPound = d.Fields("DVPerPound").toDouble();
             m_r.txtFields[kDvPerPound] = text::groupedNumber(dblDVPerPound, 2);
         }
-        m_r.txtFields[kValueSource] = plain(d.Fields("DonorValueSource"));
-        m_r.txtFields[kSpecialCode] = plain(d.Fields("SpecialCode"));
-        m_r.txtFields[kCondition] = plain(d.Fields("ProductCondition"));
+        m_r.txtFields[kValueSource] = d.Fields("DonorValueSource").toString();
+        m_r.txtFields[kSpecialCode] = d.Fields("SpecialCode").toString();
+        m_r.txtFields[kCondition] = d.Fields("ProductCondition").toString();
         const Variant limit = d.Fields("AgencyLimit");
         m_r.txtFields[kAgencyLimit] =
             limit.isNull() ? QString() : text::groupedNumber(limit.toDouble(), 2);
@@ -424,11 +424,11 @@ void LogDetLogic::Load_frmLogDet()
         m_r.cmbFields[kCategory] = d.Fields("ProductCatID");
         Check_ProductSelection(longOf(d.Fields("ProductID")));
         m_r.txtFields[kQuantityRequested] = m_r.txtTag[kQuantityRequested] =
-            plain(d.Fields("QuantityRequested"));
-        m_r.txtFields[kQuantityReceived] = plain(d.Fields("QuantityReceived"));
+            d.Fields("QuantityRequested").toString();
+        m_r.txtFields[kQuantityReceived] = d.Fields("QuantityReceived").toString();
         m_r.txtFields[kReceivedWeight] = m_r.txtTag[kReceivedWeight] =
-            plain(d.Fields("ReceivedWeight"));
-        m_r.txtFields[kPallets] = m_r.txtTag[kPallets] = plain(d.Fields("Pallets"));
+            d.Fields("ReceivedWeight").toString();
+        m_r.txtFields[kPallets] = m_r.txtTag[kPallets] = d.Fields("Pallets").toString();
         if (showVAP) {
             const Variant vap = d.Fields("VAP");
             m_r.txtFields[kVapValue] =
@@ -439,7 +439,7 @@ void LogDetLogic::Load_frmLogDet()
         m_r.dtpFields[kLastShipped] = date(d.Fields("LastShipDate"));
         m_r.dtpFields[kReceiptDate] = date(d.Fields("ReceivedDate"));
         m_r.cmbFields[kNutrition] = d.Fields("NutritionID");
-        m_r.cmbFields2 = plain(d.Fields("MeetsNutritionPolicy"));
+        m_r.cmbFields2 = d.Fields("MeetsNutritionPolicy").toString();
         // Period lock-out of a receipt or debit memo line dated in a closed period.
         const QString type = logType();
         const Variant closeDate =
@@ -528,7 +528,7 @@ void LogDetLogic::Check_ProductSelection(long productID)
     const bool mayChangeDV = !m_user.eof() && truthy(m_user.Fields("UserAllowChangeDV"));
     m_look.txtEnabled[kDonorValue] = !mixed && (purchased || mayChangeDV);
     m_look.txtEnabled[kBasePrice] = truthy(productField("ChargePurchaseCost"));
-    m_r.txtFields[kProductName] = plain(productField("ProductName"));
+    m_r.txtFields[kProductName] = productField("ProductName").toString();
     if (editMode == EditMode::AddNew) {
         m_r.cmbFields[kCategory] = productField("ProductCatID");
         double dv = 0;
@@ -546,10 +546,10 @@ void LogDetLogic::Check_ProductSelection(long productID)
         else if (!m_lists[kFaProductCat].isEmpty())
             m_r.cmbFields[kFaProductCat] = m_lists[kFaProductCat].first().key;
         m_r.cmbFields[kNutrition] = productField("NutritionID");
-        if (!plain(productField("MeetsNutritionPolicy")).isEmpty())
-            m_r.cmbFields2 = plain(productField("MeetsNutritionPolicy"));
+        if (!productField("MeetsNutritionPolicy").toString().isEmpty())
+            m_r.cmbFields2 = productField("MeetsNutritionPolicy").toString();
     }
-    m_r.txtFields[kUnitOfMeasure] = plain(productField("UnitMeasureName"));
+    m_r.txtFields[kUnitOfMeasure] = productField("UnitMeasureName").toString();
     dblUnitWeight = productField("UnitWeight").isNull() ? 0 : productField("UnitWeight").toDouble();
     m_look.txtEnabled[kReceivedWeight] = mixed;
     m_r.txtFields[kPallets] = m_r.txtTag[kPallets] =
@@ -567,7 +567,7 @@ void LogDetLogic::Check_ProductSelection(long productID)
 
 bool LogDetLogic::Find_DebitSource(bool tell)
 {
-    const QString ref = plain(m_log.Fields("InternalLogRef"));
+    const QString ref = m_log.Fields("InternalLogRef").toString();
     const QString productRefText = productRef(m_r.cmbFields[kProduct]);
     PgConnection &c = data().connection();
     m_debit = Q::debitSource(c, ref, warehouseID(), productRefText, false);
@@ -597,7 +597,7 @@ void LogDetLogic::Calc_LastShipDate()
     if (d.eof())
         return;
     const long days = longOf(d.Fields("QtyPastExpireDate"));
-    if (days == 0 || plain(d.Fields("QtyMeasure")) != QLatin1String("D"))
+    if (days == 0 || d.Fields("QtyMeasure").toString() != QLatin1String("D"))
         return;
     m_r.dtpFields[kDispositionDate] = m_r.dtpFields[kExpireDate].addDays(days);
 }

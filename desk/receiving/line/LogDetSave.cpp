@@ -85,7 +85,7 @@ bool LogDetLogic::checks(Plan &plan)
     if (m_look.txtEnabled[kQuantityReceived]
         && over(amount(m_r.txtFields[kQuantityReceived]), limit("MaxQuantity")))
         return refuse(QStringLiteral("You cannot have a Quantity greater than ")
-                          + plain(limit("MaxQuantity")),
+                          + limit("MaxQuantity").toString(),
                       textBox(kQuantityReceived), Icon::None);
     // C6
     if (m_r.cmbFields[kFaProductCat].isNull() || m_r.cmbFields[kFaProductCat].isEmpty())
@@ -107,7 +107,7 @@ bool LogDetLogic::checks(Plan &plan)
     if (over(amount(m_r.txtFields[kDonorValue]), dvLimit))
         return refuse((purchased ? QStringLiteral("You cannot have a Food Bank Cost greater than $")
                                  : QStringLiteral("You cannot have a Donor Value greater than $"))
-                          + plain(dvLimit),
+                          + dvLimit.toString(),
                       m_look.txtEnabled[kDonorValue] ? textBox(kDonorValue) : QString(),
                       Icon::None);
     // C9
@@ -125,7 +125,7 @@ bool LogDetLogic::checks(Plan &plan)
         if (m_r.txtFields[l.box].isEmpty())
             continue;
         if (over(amount(m_r.txtFields[l.box]), limit(l.col)))
-            return refuse(QString::fromLatin1(l.text) + plain(limit(l.col)),
+            return refuse(QString::fromLatin1(l.text) + limit(l.col).toString(),
                           QStringLiteral("txtFields(%1)").arg(l.box), Icon::None);
     }
     // C10
@@ -468,7 +468,7 @@ void LogDetLogic::quantityChange(Plan &plan)
             {},
             textBox(kQuantityReceived),
             12,
-            plain(m_line.Fields("QuantityReceived"))};
+            m_line.Fields("QuantityReceived").toString()};
     const Variant sumWeight = now.Fields("SumWeight");
     if (plan.newWeight < loadedWeight
         && (sumWeight.isNull() || loadedWeight - plan.newWeight > sumWeight.toDouble()))
@@ -476,7 +476,7 @@ void LogDetLogic::quantityChange(Plan &plan)
                       {},
                       textBox(kReceivedWeight),
                       18,
-                      plain(m_line.Fields("ReceivedWeight"))};
+                      m_line.Fields("ReceivedWeight").toString()};
     long logID = log, location = 0;
     long qty = long(bankers(plan.newQty - loadedQty));
     double weight = plan.newWeight - loadedWeight;
@@ -488,7 +488,7 @@ void LogDetLogic::quantityChange(Plan &plan)
                       {},
                       textBox(kQuantityReceived),
                       12,
-                      plain(m_line.Fields("QuantityReceived"))};
+                      m_line.Fields("QuantityReceived").toString()};
 }
 
 void LogDetLogic::writeFields(Plan &plan)
@@ -628,14 +628,15 @@ void LogDetLogic::debitMemo(Plan &plan)
         long log = debitLog, location = 0, qty = qDiff;
         double weight = wDiff;
         QString error;
-        const QString comment = QStringLiteral("Debited with ") + plain(m_log.Fields("LogRef"))
-                                + QStringLiteral(" for Receipt ") + plain(m_debit.Fields("LogRef"));
+        const QString comment = QStringLiteral("Debited with ") + m_log.Fields("LogRef").toString()
+                                + QStringLiteral(" for Receipt ")
+                                + m_debit.Fields("LogRef").toString();
         if (!data().Master_Inv_Adj(warehouseID(), longOf(m_r.cmbFields[kProduct]),
                                    longOf(m_r.cmbFields[kCategory]), log, location, 0, user(),
                                    kDebitReason, comment, qty, weight, error,
                                    QDateTime::currentDateTime()))
             throw Refused{error + QStringLiteral("\nAdjustment failed! Check receipt ")
-                              + plain(m_debit.Fields("LogRef"))
+                              + m_debit.Fields("LogRef").toString()
                               + QStringLiteral(" and make a manual adjustment if necessary"),
                           QStringLiteral("Debit Memo Adjustment"), textBox(kQuantityReceived)};
         Q::markDebits(c, memoKey, lastBefore, debitLog, debitProduct, kDebitReason);

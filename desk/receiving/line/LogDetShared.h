@@ -83,11 +83,6 @@ inline bool truthy(const Variant &v) { return !v.isNull() && !v.isEmpty() && v.t
 
 inline long longOf(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.toLong()); }
 
-inline QString plain(const Variant &v)
-{
-    return v.isNull() || v.isEmpty() ? QString() : v.toString();
-}
-
 // The control a refusal hands the focus to, as the window reads it ("txtFields(12)").
 inline QString textBox(int index) { return QStringLiteral("txtFields(%1)").arg(index); }
 inline QString comboBox(int index) { return QStringLiteral("cmbFields(%1)").arg(index); }

@@ -132,9 +132,9 @@ void LogDetLogic::recordFeeChange(const QString &table, const QString &mode, con
                         before.isNull() || before.isEmpty() ? Variant(0.0) : before,
                         after.isNull() || after.isEmpty() ? Variant(0.0) : after);
     m_r.txtFields[kChangeFrom] =
-        before.isNull() || before.isEmpty() ? QStringLiteral("0") : plain(before);
+        before.isNull() || before.isEmpty() ? QStringLiteral("0") : before.toString();
     m_r.txtFields[kChangeTo] =
-        after.isNull() || after.isEmpty() ? QStringLiteral("0") : plain(after);
+        after.isNull() || after.isEmpty() ? QStringLiteral("0") : after.toString();
     m_look.Label1[kLabelChange] = QStringLiteral("Change Service Fee");
 }
 
@@ -209,7 +209,7 @@ bool LogDetLogic::aboveMaxServiceFee(double value)
         || value <= m_settings.Fields("MaxServiceFee").toDouble())
         return false;
     dlg().inform(QStringLiteral("You cannot have a service fee greater than $")
-                     + plain(m_settings.Fields("MaxServiceFee")),
+                     + m_settings.Fields("MaxServiceFee").toString(),
                  {}, Icon::None);
     return true;
 }

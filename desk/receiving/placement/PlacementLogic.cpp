@@ -779,7 +779,7 @@ void PlacementLogic::writeJournal(const QString &reasonCode)
                                 : m_r.txtFields[kComments];
     QString code = reasonCode;
     if (!move) {
-        code = m_r.reason.isNull() || m_r.reason.isEmpty() ? QString() : m_r.reason.toString();
+        code = m_r.reason.toString();
         if (code.isEmpty() && m_r.txtFields[kComments].isEmpty())
             code = QStringLiteral("**ABP**");
     }

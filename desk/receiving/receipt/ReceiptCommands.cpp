@@ -229,10 +229,10 @@ void ReceiptLogic::printReport(bool notice)
         file = QStringLiteral("rptDebitMemo.rpt");
     if (file.isEmpty())
         return;
-    requestFocus(kTxtName, kCityOfOrigin);
+    requestFocus(kTxtFields, kCityOfOrigin);
     if (!runReport(file))
         return;
-    requestFocus(kTxtName, kCityOfOrigin);
+    requestFocus(kTxtFields, kCityOfOrigin);
     if (notice) {
         chkFields_Click(2, 1);
         queries::setNoticePrinted(conn(), logID());
@@ -383,7 +383,7 @@ void ReceiptLogic::printPalletTags()
     const qint64 key = logID();
     PgConnection &c = conn();
     if (!settingOn("UseBarCode")) {
-        requestFocus(kTxtName, kCityOfOrigin);
+        requestFocus(kTxtFields, kCityOfOrigin);
         if (runReport(QStringLiteral("rptPalletTagsVer2.rpt")))
             queries::clearPalletTagFlags(c, key);
         setPointer(false);

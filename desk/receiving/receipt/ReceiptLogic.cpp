@@ -184,8 +184,7 @@ bool ReceiptLogic::Pop_frmForm(const OpenRequest &request)
     releaseLock();
 
     PassSelected = request.selected;
-    QString verb =
-        PassSelected.isNull() || PassSelected.isEmpty() ? QString() : PassSelected.toString();
+    QString verb = PassSelected.toString();
     try {
         if (verb == QLatin1String("NewDebitMemo") || verb == QLatin1String("NewPO")) {
             New_frmLog();
@@ -279,7 +278,7 @@ void ReceiptLogic::New_frmLog()
     rstLog = Recordset();
     strNewRef.clear();
     Load_frmLog();
-    requestFocus(kCmbName, kDonor);
+    requestFocus(kCmbFields, kDonor);
 }
 
 void ReceiptLogic::releaseLock()
@@ -433,7 +432,7 @@ void ReceiptLogic::showExisting()
         m_look.cmdEnabled[kCreateOrder] = false;
     }
     Calc_LogTotals();
-    requestFocus(kTxtName, kCityOfOrigin);
+    requestFocus(kTxtFields, kCityOfOrigin);
     booChanged = false;
 }
 
@@ -446,8 +445,7 @@ void ReceiptLogic::newDefaults()
     m_h.txtFields[kEnteredBy] = m_s.common.userName;
     setComboKey(kWarehouse, QString::number(m_s.common.warehouseID));
     m_h.cmbFields[kWarehouse].tag = QStringLiteral("Orvindale");
-    const QString verb =
-        PassSelected.isNull() || PassSelected.isEmpty() ? QString() : PassSelected.toString();
+    const QString verb = PassSelected.toString();
     if (verb == QLatin1String("NewPO"))
         m_h.cmbFields1[kReceiptType] = kPO;
     else if (verb == QLatin1String("NewLog"))
@@ -497,7 +495,7 @@ void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
             common::Find_Donor(m_s.common, Variant(box.text), key, message);
             if (!message.isEmpty()) {
                 dlg().inform(message, {}, Dialogs::Icon::Warning);
-                requestFocus(kCmbName, kDonor);
+                requestFocus(kCmbFields, kDonor);
                 return;
             }
             if (!key.isNull() && !key.isEmpty())
@@ -506,7 +504,7 @@ void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
         const Recordset row = donorRow(conn(), donorID, box.text);
         if (row.eof()) {
             dlg().inform(QStringLiteral("Not on File!"), {}, Dialogs::Icon::Warning);
-            requestFocus(kCmbName, kDonor);
+            requestFocus(kCmbFields, kDonor);
             return;
         }
         const qint64 found = row.Fields(QStringLiteral("DonorID")).toLong();
@@ -514,7 +512,7 @@ void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
             rstDonor = row;
             dlg().inform(QStringLiteral("Donor is suspended or inactive!"), {},
                          Dialogs::Icon::None);
-            requestFocus(kCmbName, kDonor);
+            requestFocus(kCmbFields, kDonor);
             return;
         }
         rstDonor = row;
@@ -552,7 +550,7 @@ void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
         donorID = found;
     } catch (const DataServerError &) {
         dlg().inform(QStringLiteral("Not on File! - ERROR"), {}, Dialogs::Icon::Warning);
-        requestFocus(kCmbName, kDonor);
+        requestFocus(kCmbFields, kDonor);
     }
 }
 
@@ -775,7 +773,7 @@ void ReceiptLogic::txtFields_LostFocus(int index)
             m_h.txtFields[kTotalFreight] = text::fixedNumber(*n, 2);
         } else {
             dlg().inform(QStringLiteral("Must be a number"), {}, Dialogs::Icon::None);
-            requestFocus(kTxtName, kTotalFreight);
+            requestFocus(kTxtFields, kTotalFreight);
         }
     } else if (index == kComments) {
         QString &t = m_h.txtFields[kComments];
@@ -792,7 +790,7 @@ ReceiptLogic::After ReceiptLogic::cmbFields_LostFocus(int index)
         return After::Stay;
     const QString text = m_h.cmbFields[kDonor].text;
     if (text.isEmpty()) {
-        requestFocus(kCmbName, kDonor);
+        requestFocus(kCmbFields, kDonor);
         return After::Stay;
     }
     if (text.startsWith(QLatin1Char('?'))) {
@@ -803,7 +801,7 @@ ReceiptLogic::After ReceiptLogic::cmbFields_LostFocus(int index)
         qint64 donor = chosen;
         Load_DonorDefaults(donor);
         if (m_h.cmbFields1[kReceiptType] == kDebitMemo)
-            requestFocus(kCmbName, kDonor);
+            requestFocus(kCmbFields, kDonor);
         return After::Stay;
     }
     qint64 donor = 0;
@@ -846,7 +844,7 @@ ReceiptLogic::Enter ReceiptLogic::txtFields_Enter(int index, bool controlOnly)
 {
     if (index == kFaNumber) {
         m_h.currentTab = 1;
-        requestFocus(kTxtName, kComments);
+        requestFocus(kTxtFields, kComments);
         return Enter::Handled;
     }
     if (index == kComments) {

@@ -79,12 +79,12 @@ bool ReceiptLogic::checkHeader()
                          + (negativeNumber(typed) ? QStringLiteral(" cannot be negative!")
                                                   : QStringLiteral(" must be a number!")),
                      {}, Dialogs::Icon::Warning);
-        requestFocus(kTxtName, box);
+        requestFocus(kTxtFields, box);
         return false;
     }
     if (m_h.cmbFields[kDonor].text.isEmpty()) {
         dlg().inform(QStringLiteral("Donor No cannot be blank!"), {}, Dialogs::Icon::Warning);
-        requestFocus(kCmbName, kDonor);
+        requestFocus(kCmbFields, kDonor);
         return false;
     }
     // A typed donor the box never resolved is resolved now: the header never stores a donor
@@ -101,7 +101,7 @@ bool ReceiptLogic::checkHeader()
     }
     if (flagOf(rstDonor, "Suspended")) {
         dlg().inform(QStringLiteral("Donor is Suspended!"), {}, Dialogs::Icon::Warning);
-        requestFocus(kCmbName, kDonor);
+        requestFocus(kCmbFields, kDonor);
         return false;
     }
     if (m_h.txtFields[kReceiptRef].isEmpty()) {
@@ -120,13 +120,13 @@ bool ReceiptLogic::checkHeader()
     if (m_h.txtFields[kReceiptRef].isEmpty()) {
         dlg().inform(QStringLiteral("Please enter a receipt reference!"), {},
                      Dialogs::Icon::Warning);
-        requestFocus(kTxtName, kReceiptRef);
+        requestFocus(kTxtFields, kReceiptRef);
         return false;
     }
     if (m_h.cmbFields[kOriginated].text.isEmpty()) {
         dlg().inform(QStringLiteral("Please enter an originated code!"), {},
                      Dialogs::Icon::Warning);
-        requestFocus(kCmbName, kOriginated);
+        requestFocus(kCmbFields, kOriginated);
         return false;
     }
     const QDateTime stored = fieldOf(rstLog, "LogDate").toDate();
@@ -139,7 +139,7 @@ bool ReceiptLogic::checkHeader()
                          ? QStringLiteral("Donation Amount cannot be negative!")
                          : QStringLiteral("Please enter a valid amount!"),
                      {}, Dialogs::Icon::None);
-        requestFocus(kTxtName, kDonationAmount);
+        requestFocus(kTxtFields, kDonationAmount);
         return false;
     }
     // The blue-receipt check only warns.
@@ -181,7 +181,7 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
             if (!d.eof())
                 donor = d.Fields(QStringLiteral("DonorID")).toLong();
             else if (!numeric)
-                throw Refusal{QStringLiteral("Donor Not On File!"), kCmbName, 1};
+                throw Refusal{QStringLiteral("Donor Not On File!"), kCmbFields, 1};
         }
         qint64 foodDrive = 0;
         if (!m_h.cmbFields1[kFoodDriveName].isEmpty())
@@ -218,12 +218,12 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
         f.add(QStringLiteral("DeliveryStatusID"), m_h.cmbFields1[kDeliveryStatus]);
         f.add(QStringLiteral("DeliveryMethodID"), m_h.cmbFields[kDeliveredByCode].text);
         f.add(QStringLiteral("ReceiptTypeID"), Variant(receiptType));
-        f.add(QStringLiteral("LogDate"), dateOf(m_h.dtpFields[kReceiptDate]));
+        f.add(QStringLiteral("LogDate"), Variant::dateOrNull(m_h.dtpFields[kReceiptDate]));
         f.add(QStringLiteral("PrintFlag"), Variant(0));
         f.add(QStringLiteral("PrintedReceipt"), flag(1));
         f.add(QStringLiteral("PrintedNotice"), flag(2));
         f.add(QStringLiteral("PrintedSHBlue"), flag(3));
-        f.add(QStringLiteral("ExpectedDate"), dateOf(m_h.dtpFields[kExpectedDate]));
+        f.add(QStringLiteral("ExpectedDate"), Variant::dateOrNull(m_h.dtpFields[kExpectedDate]));
         f.add(QStringLiteral("EnteredBy"), enteredBy);
         f.add(QStringLiteral("Closed"), flag(4));
         f.add(QStringLiteral("EntryOrigin"), m_h.cmbFields[kWarehouse].tag);
@@ -231,12 +231,14 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
         f.add(QStringLiteral("InternalLogRef"),
               m_h.cmbFields1[kReceiptType] == kDebitMemo ? m_h.typeTag : QString());
         f.add(QStringLiteral("FoodDriveID"), Variant(foodDrive));
-        f.add(QStringLiteral("ContainerPUDDate"), dateOf(m_h.dtpFields[kContainerDropoff]));
+        f.add(QStringLiteral("ContainerPUDDate"),
+              Variant::dateOrNull(m_h.dtpFields[kContainerDropoff]));
         for (const Container &c : kContainers)
             f.add(QLatin1String(c.column), whole(c.box));
         f.add(QStringLiteral("RetailPUD"), flag(7));
         f.add(QStringLiteral("FoodDrive"), flag(8));
-        f.add(QStringLiteral("FoodDriveEndDate"), dateOf(m_h.dtpFields[kFoodDriveEnd]));
+        f.add(QStringLiteral("FoodDriveEndDate"),
+              Variant::dateOrNull(m_h.dtpFields[kFoodDriveEnd]));
         f.add(QStringLiteral("DonationAmount"), amountOf(m_h.txtFields[kDonationAmount]));
         f.add(QStringLiteral("ApprovedBy"), m_h.txtFields[kApprovedBy]);
 
@@ -265,7 +267,7 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
             if (queries::referenceTaken(conn(), m_h.txtFields[kReceiptRef], shown))
                 throw Refusal{QStringLiteral("This Receipt Ref is already in use. Please select "
                                              "another!"),
-                              kTxtName, 0};
+                              kTxtFields, 0};
         }
         QList<Variant> keys;
         data.PutRst(strLogSQL, f, f.count(), common::editModeName(editMode),

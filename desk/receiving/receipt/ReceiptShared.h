@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "desk/common/MasterRecord.h"
 #include "desk/common/Numbers.h"
 #include "platform/numbers/BoxNumber.h"
 #include "platform/text/DateReading.h"
@@ -15,8 +16,11 @@
 // the readings of its rows and boxes.
 namespace quiv::desk::receiving::receipt {
 
-inline const QString kTxtName = QStringLiteral("txtFields");
-inline const QString kCmbName = QStringLiteral("cmbFields");
+using common::fieldOf;
+using common::flagOf;
+using common::kCmbFields;
+using common::kTxtFields;
+
 inline const QString kGridName = QStringLiteral("gridLogDets");
 inline const QString kReceipt = QStringLiteral("Receipt");
 inline const QString kPreReceipt = QStringLiteral("PreReceipt");
@@ -42,27 +46,10 @@ inline bool negativeNumber(const QString &text)
     return n && *n < 0.0;
 }
 
-inline Variant fieldOf(const Recordset &r, const char *column)
-{
-    const QString name = QLatin1String(column);
-    if (!r.isOpen() || r.eof() || !r.hasField(name))
-        return Variant::null();
-    return r.Fields(name);
-}
-
 inline QString textOf(const Recordset &r, const char *column)
 {
-    const Variant v = fieldOf(r, column);
-    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+    return fieldOf(r, column).toString();
 }
-
-inline bool flagOf(const Recordset &r, const char *column)
-{
-    const Variant v = fieldOf(r, column);
-    return !v.isNull() && !v.isEmpty() && v.toLong() != 0;
-}
-
-inline Variant dateOf(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }
 
 // A date typed by the user (text::readDate), with the time of day when one was typed.
 inline QDateTime typedDate(const QString &text) { return text::readDate(text).dateTime(); }
