@@ -3,6 +3,7 @@
 #include "desk/common/ClientContext.h"
 #include "desk/common/EntryForm.h"
 #include "desk/common/MasterRecord.h"
+#include "desk/common/WindowRegistration.h"
 
 #include <QString>
 #include <QStringList>
@@ -79,18 +80,15 @@ template<class Form>
 void registerRecordForm(ClientContext &context, const QString &name,
                         bool (Form::*open)(const OpenRequest &))
 {
-    context.registration<SingleWindow<Form>>([&] {
-        return new SingleWindow<Form>{
-            context,
-            {name},
-            [&context] {
-                auto *form = new Form(context);
-                form->setAttribute(Qt::WA_DeleteOnClose);
-                form->Form_Load();
-                return form;
-            },
-            [open](Form &form, const OpenRequest &request) { return (form.*open)(request); }};
-    });
+    registerSingleWindow<Form>(
+        context, {name},
+        [&context] {
+            auto *form = new Form(context);
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            form->Form_Load();
+            return form;
+        },
+        [open](Form &form, const OpenRequest &request) { return (form.*open)(request); });
 }
 
 } // namespace quiv::desk::common

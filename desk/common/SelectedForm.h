@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/common/LogicForm.h"
+#include "desk/common/WindowRegistration.h"
 
 #include <QLatin1String>
 
@@ -40,16 +41,14 @@ protected:
 };
 
 // The one window of `Form` for the program run, registered under `name`: made by `make` at its
-// first opening and opened by the form's Pop_frmForm(request). Called once a form, at start-up.
+// first opening and opened by the form's Pop_frmForm(request). Called once a form, at start-up;
+// the window it gives is the context's.
 template<class Form, class Make>
-void registerSelectedWindow(ClientContext &context, const QString &name, Make make)
+SingleWindow<Form> &registerSelectedWindow(ClientContext &context, const QString &name, Make make)
 {
-    context.registration<SingleWindow<Form>>([&] {
-        return new SingleWindow<Form>{
-            context, {name}, std::move(make), [](Form &form, const OpenRequest &request) {
-                return form.Pop_frmForm(request);
-            }};
-    });
+    return registerSingleWindow<Form>(
+        context, {name}, std::move(make),
+        [](Form &form, const OpenRequest &request) { return form.Pop_frmForm(request); });
 }
 
 } // namespace quiv::desk::common

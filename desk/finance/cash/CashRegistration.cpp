@@ -6,7 +6,9 @@
 #include "desk/common/FrontFrame.h"
 #include "desk/common/KeptWindows.h"
 #include "desk/common/Reports.h"
+#include "desk/common/SelectedForm.h"
 #include "desk/common/Services.h"
+#include "desk/common/WindowRegistration.h"
 #include "desk/finance/cash/ARQueries.h"
 #include "desk/finance/cash/ARToGLRun.h"
 #include "desk/finance/cash/Registration.h"
@@ -118,25 +120,16 @@ void Show_CashReceipts(common::ClientContext &context)
 
 void registerCashReceipts(common::ClientContext &context)
 {
-    const auto &deposit = context.registration<common::SingleWindow<frmARDeposit>>([&] {
-        return new common::SingleWindow<frmARDeposit>{
-            context,
-            {QStringLiteral("frmARDeposit")},
-            [&context] { return new frmARDeposit(context, cashServices(context)); },
-            [](frmARDeposit &form, const OpenRequest &request) {
-                return form.Pop_frmForm(request);
-            }};
-    });
-    context.registration<common::SingleWindow<frmFinanceCharge>>([&] {
-        return new common::SingleWindow<frmFinanceCharge>{
-            context,
-            {QStringLiteral("frmFinanceCharge")},
-            [&context] {
-                const common::Services s = context.services();
-                return new frmFinanceCharge(context, {s.data, &s.dlg(), s.userName, s.warehouseID});
-            },
-            [](frmFinanceCharge &, const OpenRequest &) { return true; }};
-    });
+    const auto &deposit = common::registerSelectedWindow<frmARDeposit>(
+        context, QStringLiteral("frmARDeposit"),
+        [&context] { return new frmARDeposit(context, cashServices(context)); });
+    common::registerSingleWindow<frmFinanceCharge>(
+        context, {QStringLiteral("frmFinanceCharge")},
+        [&context] {
+            const common::Services s = context.services();
+            return new frmFinanceCharge(context, {s.data, &s.dlg(), s.userName, s.warehouseID});
+        },
+        [](frmFinanceCharge &, const OpenRequest &) { return true; });
     addContextServices([window = &deposit](ContextServices &s) {
         s.depositAgencyChosen = [window](long agencyID) {
             frmARDeposit *shown = window->current();

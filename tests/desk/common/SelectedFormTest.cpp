@@ -97,12 +97,16 @@ frmPick *openPick(const QString &selected)
 TEST(SelectedForm, OneWindowOpensTheOpenersRecordAndHidesWhenRefused)
 {
     int made = 0;
-    desk::common::registerSelectedWindow<frmPick>(context(), QStringLiteral("frmPick"), [&made] {
-        ++made;
-        return new frmPick;
-    });
+    const auto &window = desk::common::registerSelectedWindow<frmPick>(
+        context(), QStringLiteral("frmPick"), [&made] {
+            ++made;
+            return new frmPick;
+        });
+    EXPECT_EQ(window.current(), nullptr);
     frmPick *form = openPick(QStringLiteral("17"));
     ASSERT_NE(form, nullptr);
+    // The window the registration gives is the one its openings show.
+    EXPECT_EQ(window.current(), form);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->logic().opened, QStringList{QStringLiteral("17")});
 
