@@ -4,18 +4,17 @@
 #include "desk/common/StaticRows.h"
 
 namespace quiv::desk::common {
-namespace {
 
-const QString kByName =
-    QStringLiteral("SELECT WarehouseID, WarehouseName FROM tblWarehouse ORDER BY WarehouseName");
-
-} // namespace
-
-QList<KeyedText<long>> warehouseList(PgConnection &c) { return keyedTexts<long>(c.query(kByName)); }
+QList<KeyedText<long>> warehouseList(PgConnection &c)
+{
+    return keyedTexts<long>(c.query(QString::fromLatin1(kWarehouseListSQL)));
+}
 
 QList<KeyedText<long>> warehouseList(clsDataServer &data)
 {
-    return keyedTexts<long>(staticRows(data, kByName));
+    return keyedTexts<long>(staticRows(data, QString::fromLatin1(kWarehouseListSQL)));
 }
+
+Recordset categoryList(PgConnection &c) { return c.query(QString::fromLatin1(kCategoryListSQL)); }
 
 } // namespace quiv::desk::common

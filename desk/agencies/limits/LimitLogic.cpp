@@ -10,6 +10,7 @@
 #include "desk/common/Numbers.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/common/RecordCommands.h"
+#include "desk/common/WarehouseList.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ void LimitLogic::Form_Load()
                                r.Fields("ProductName").toString(),
                                r.Fields("ProductCatID").toLong(),
                                r.Fields("ProductCatName").toString()});
-        for (Recordset r = queries::categories(conn()); !r.eof(); r.MoveNext())
+        for (Recordset r = common::categoryList(conn()); !r.eof(); r.MoveNext())
             m_categories.append({r.Fields("ProductCatID").toLong(),
                                  r.Fields("ProductCatName").isNull()
                                      ? QString()

@@ -38,13 +38,6 @@ Recordset products(PgConnection &conn)
         "WHERE tblProduct.Inactive = 0"));
 }
 
-Recordset categories(PgConnection &conn)
-{
-    return conn.query(
-        QStringLiteral("SELECT ProductCatID, ProductCatName FROM tblProductCat "
-                       "ORDER BY ProductCatName"));
-}
-
 Recordset header(PgConnection &conn, qint64 limitID)
 {
     return conn.query(QStringLiteral("SELECT * FROM tblLimit WHERE LimitID = $1"),

@@ -13,7 +13,6 @@ namespace quiv::desk::agencies::limits::queries {
 // Active products with a category: ProductID, ProductRef, ProductName, ProductCatID,
 // ProductCatName.
 Recordset products(PgConnection &conn);
-Recordset categories(PgConnection &conn);
 Recordset header(PgConnection &conn, qint64 limitID);
 
 struct Header

@@ -7,6 +7,7 @@
 #include "desk/common/SqlText.h"
 #include "desk/common/TabAudits.h"
 #include "desk/common/TabStatements.h"
+#include "desk/common/WarehouseList.h"
 
 namespace quiv::desk::agencies::tabs::queries {
 namespace {
@@ -141,8 +142,7 @@ QList<ListEntry> listEntries(PgConnection &conn, const QString &list)
         {"lstAddrType",
          "SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = 'AgencyAddrType' ORDER BY 2",
          false},
-        {"lstProdCat",
-         "SELECT ProductCatID, ProductCatName FROM tblProductCat ORDER BY ProductCatName", true},
+        {"lstProdCat", common::kCategoryListSQL, true},
         {"lstAltTypes", "SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = 'AgAlt'", false},
         {"lstUserDef", "SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = 'UserDefAgency'",
          false},

@@ -7,6 +7,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/DetailGrid.h"
+#include "desk/common/WarehouseList.h"
 #include "desk/finance/grants/GrantLogic.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
@@ -128,9 +129,7 @@ void GrantTabRows::bind(const Grant &grant)
     case kCategoriesTab:
         // Typed text is taken too: "ALL" adds every category.
         listColumn(QStringLiteral("ProductCatID"), QStringLiteral("Product Category"),
-                   QStringLiteral("lstProdCat"),
-                   QStringLiteral("SELECT ProductCatID, ProductCatName FROM tblProductCat ORDER "
-                                  "BY ProductCatName"),
+                   QStringLiteral("lstProdCat"), QString::fromLatin1(common::kCategoryListSQL),
                    grid::ColumnStyle::DropDown);
         break;
     case kAgenciesTab:

@@ -13,6 +13,7 @@
 #include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
 #include "desk/common/RecordCommands.h"
+#include "desk/common/WarehouseList.h"
 #include "desk/receiving/line/LogDetAudit.h"
 #include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetLayout.h"
@@ -187,7 +188,7 @@ void LogDetLogic::loadLists()
     m_products = Q::productList(c);
     fill(m_lists[kProduct], m_products, m_products.fieldIndex("ProductID"),
          m_products.fieldIndex("ProductRef"));
-    const Recordset cats = Q::categories(c);
+    const Recordset cats = common::categoryList(c);
     fill(m_lists[kCategory], cats, 0, 1);
     const Recordset reasons = Q::adjustReasons(c);
     fill(m_lists[kChangeReason], reasons, 0, 1);

@@ -76,12 +76,6 @@ QString productPickSql()
                             "'Food Box' ORDER BY tblProduct.ProductRef");
 }
 
-Recordset categories(PgConnection &c)
-{
-    return c.query(QStringLiteral("SELECT ProductCatID, ProductCatName FROM tblProductCat "
-                                  "ORDER BY ProductCatName"));
-}
-
 Recordset faCategories(PgConnection &c, const Variant &receiptTypeID)
 {
     return c.query(

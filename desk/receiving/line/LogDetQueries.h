@@ -21,7 +21,6 @@ Recordset lineForUpdate(PgConnection &c, long logID, long productID, long produc
 Recordset productList(PgConnection &c);
 // The pick list's statement of active products.
 QString productPickSql();
-Recordset categories(PgConnection &c);
 Recordset faCategories(PgConnection &c, const Variant &receiptTypeID);
 Recordset adjustReasons(PgConnection &c);
 Recordset nutrition(PgConnection &c);

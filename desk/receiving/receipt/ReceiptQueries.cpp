@@ -9,6 +9,7 @@
 #include "desk/common/AnyRow.h"
 #include "desk/common/MasterRecordQueries.h"
 #include "desk/common/ReferenceQueries.h"
+#include "desk/common/WarehouseList.h"
 
 #include <QStringList>
 
@@ -28,8 +29,7 @@ qint64 keyOf(const QString &text, bool *ok) { return text.trimmed().toLongLong(o
 
 QList<ListRow> warehouses(PgConnection &c)
 {
-    return rows(c, QStringLiteral("SELECT WarehouseID, WarehouseName FROM tblWarehouse "
-                                  "ORDER BY WarehouseName"));
+    return rows(c, QString::fromLatin1(common::kWarehouseListSQL));
 }
 
 QList<ListRow> codes(PgConnection &c, const QString &codeType)
