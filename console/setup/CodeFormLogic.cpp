@@ -170,7 +170,6 @@ void CodeFormLogic::Form_Load()
     const QScopedValueRollback loading(m_loading, true);
     m_loaded = true;
     m_rules = rulesFor(m_source.PassName);
-    m_grid.setSpelling(columnSpelling());
     // Setup money is shown to a tenth of a cent: service fees and markups are rates per pound.
     m_grid.setMoneyDecimals(3);
     grid::EditableTreeModel::Hooks hooks;
