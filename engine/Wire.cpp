@@ -104,7 +104,6 @@ bool quickDate(const Char *p, qsizetype n, QDate &date, QTime &time)
 }
 
 constexpr qint64 kDayMs = 86400000;
-constexpr qint64 kJulianDayOf1970 = 2440588;
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar from year 1 on.
 qint64 daysFromCivil(int year, int month, int day)
@@ -182,22 +181,6 @@ qsizetype writeDate(const QDate &date, const QTime &time, Char *p)
     int year = 0, month = 0, day = 0;
     date.getDate(&year, &month, &day);
     return writeDate(year, month, day, time.msecsSinceStartOfDay(), p);
-}
-
-// The date of the proleptic Gregorian calendar `days` days after 1970-01-01, by arithmetic
-// alone (a column of dates is written without a calendar look-up a row).
-void civilFromDays(qint64 days, int &year, int &month, int &day)
-{
-    days += 719468;
-    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
-    const qint64 dayOfEra = days - era * 146097;
-    const qint64 yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const qint64 shifted = (5 * dayOfYear + 2) / 153; // months from March
-    day = int(dayOfYear - (153 * shifted + 2) / 5 + 1);
-    month = int(shifted < 10 ? shifted + 3 : shifted - 9);
-    year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
 } // namespace
@@ -348,124 +331,148 @@ namespace {
 
 bool isText(char kind) { return kind == char(String) || kind == char(Date); }
 
-quint32 lengthAt(const QByteArray &a, qsizetype row)
+// The fewest bytes of 1, 2, 4 and 8 that hold every number from `low` to `high`, signed.
+int widthFor(qint64 low, qint64 high)
 {
-    return qFromLittleEndian<quint32>(a.constData() + row * 4);
+    if (low >= std::numeric_limits<qint8>::min() && high <= std::numeric_limits<qint8>::max())
+        return 1;
+    if (low >= std::numeric_limits<qint16>::min() && high <= std::numeric_limits<qint16>::max())
+        return 2;
+    if (low >= std::numeric_limits<qint32>::min() && high <= std::numeric_limits<qint32>::max())
+        return 4;
+    return 8;
 }
 
-// A column of the recordset as it travels: its arrays as they are, but for dates, which go as
-// text among the texts.
+// The numbers of `from`, 8 bytes each, in `width` bytes each (every one fits).
+QByteArray narrowed(QByteArray from, qsizetype rows, int width)
+{
+    if (width == 8)
+        return from;
+    QByteArray to(rows * width, Qt::Uninitialized);
+    const char *in = from.constData();
+    char *out = to.data();
+    for (qsizetype i = 0; i < rows; ++i) {
+        const qint64 v = qFromLittleEndian<qint64>(in + i * 8);
+        if (width == 1)
+            out[i] = char(qint8(v));
+        else if (width == 2)
+            qToLittleEndian(qint16(v), out + i * 2);
+        else
+            qToLittleEndian(qint32(v), out + i * 4);
+    }
+    return to;
+}
+
+// The numbers of `from`, `width` bytes each, in 8 bytes each, their signs kept.
+QByteArray widened(const QByteArray &from, qsizetype rows, int width)
+{
+    QByteArray to(rows * 8, Qt::Uninitialized);
+    const char *in = from.constData();
+    char *out = to.data();
+    for (qsizetype i = 0; i < rows; ++i) {
+        qint64 v = 0;
+        if (width == 1)
+            v = qint8(in[i]);
+        else if (width == 2)
+            v = qFromLittleEndian<qint16>(in + i * 2);
+        else
+            v = qFromLittleEndian<qint32>(in + i * 4);
+        qToLittleEndian(v, out + i * 8);
+    }
+    return to;
+}
+
+// A column of the recordset as it travels: the kinds left out when every row is of the column's
+// own kind, the numbers (dates as their milliseconds) and the texts' lengths each in as few bytes
+// as the column's largest needs.
 WireColumn toWireColumn(RecordsetColumn c)
 {
     const qsizetype rows = c.types.size();
     WireColumn w;
     w.kind = uchar(c.type);
-    w.kinds = c.types;
-    if (!c.types.contains(char(Date))) {
-        w.values = std::move(c.values);
-        if (!c.ends.isEmpty()) {
-            // The ends become lengths where they are.
-            w.lengths = std::move(c.ends);
-            quint32 previous = 0;
-            char *p = w.lengths.data();
-            for (qsizetype i = 0; i < rows; ++i) {
-                const quint32 end = qFromLittleEndian<quint32>(p + i * 4);
-                qToLittleEndian(end - previous, p + i * 4);
-                previous = end;
-            }
-        }
-        w.text = std::move(c.text);
-        return w;
-    }
-    bool numbers = false;
-    for (const char kind : c.types)
-        numbers = numbers || (kind >= char(Boolean) && kind <= char(Currency));
-    if (numbers)
-        w.values = c.values;
-    w.lengths = QByteArray(rows * 4, Qt::Uninitialized);
-    // Written through plain pointers into a text sized for the longest forms, cut to what was
-    // written at the end; the day's part of a date is made once for a run of rows of one day.
-    w.text = QByteArray(c.text.size() + 23 * c.types.count(char(Date)), Qt::Uninitialized);
-    char *out = w.text.data();
-    char *lengths = w.lengths.data();
-    char *values = numbers ? w.values.data() : nullptr;
     const char *types = c.types.constData();
-    qint64 lastDay = std::numeric_limits<qint64>::min();
-    char dayText[10];
+    const char own = char(c.type);
+    bool doubles = false;
     for (qsizetype i = 0; i < rows; ++i) {
-        quint32 length = 0;
-        if (types[i] == char(String)) {
-            const quint32 from = c.start(i);
-            length = c.end(i) - from;
-            std::memcpy(out, c.text.constData() + from, length);
-        } else if (types[i] == char(Date)) {
-            const qint64 ms = c.number(i);
-            qint64 day = ms / kDayMs, rest = ms % kDayMs;
-            if (rest < 0) {
-                rest += kDayMs;
-                --day;
-            }
-            if (day != lastDay) {
-                int year = 0, month = 0, dayOfMonth = 0;
-                civilFromDays(day, year, month, dayOfMonth);
-                if (year >= 1 && year <= 9999) {
-                    char text[23];
-                    writeDate(year, month, dayOfMonth, 0, text);
-                    std::memcpy(dayText, text, sizeof dayText);
-                    lastDay = day;
-                }
-            }
-            if (day == lastDay) {
-                std::memcpy(out, dayText, sizeof dayText);
-                length = quint32(sizeof dayText + writeClock(int(rest), out + sizeof dayText));
-            } else {
-                const QDate date = QDate::fromJulianDay(kJulianDayOf1970 + day);
-                const QTime time = QTime::fromMSecsSinceStartOfDay(int(rest));
-                const QByteArray text = dateText(naiveDateTime(date, time)).toUtf8();
-                length = quint32(text.size());
-                // The longest forms are 23 bytes; a year of more digits makes room.
-                const qsizetype at = out - w.text.constData();
-                if (at + length > w.text.size()) {
-                    w.text.resize(at + length + 23 * (rows - i));
-                    out = w.text.data() + at;
-                }
-                std::memcpy(out, text.constData(), length);
-            }
-            if (numbers)
-                qToLittleEndian(qint64(0), values + i * 8);
+        if (types[i] != own) {
+            w.kinds = c.types;
+            break;
         }
-        out += length;
-        qToLittleEndian(length, lengths + i * 4);
     }
-    w.text.truncate(out - w.text.constData());
+    if (!c.values.isEmpty()) {
+        doubles = own == char(Double) || (!w.kinds.isEmpty() && c.types.contains(char(Double)));
+        int width = 8;
+        if (!doubles) {
+            // Rows without a number hold 0, which any width holds.
+            const char *in = c.values.constData();
+            qint64 low = 0, high = 0;
+            for (qsizetype i = 0; i < rows; ++i) {
+                const qint64 v = qFromLittleEndian<qint64>(in + i * 8);
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            width = widthFor(low, high);
+        }
+        w.values = narrowed(std::move(c.values), rows, width);
+    }
+    if (!c.ends.isEmpty()) {
+        quint32 previous = 0, longest = 0;
+        const char *ends = c.ends.constData();
+        for (qsizetype i = 0; i < rows; ++i) {
+            const quint32 end = qFromLittleEndian<quint32>(ends + i * 4);
+            longest = std::max(longest, end - previous);
+            previous = end;
+        }
+        const int width = longest <= 0xFF ? 1 : longest <= 0xFFFF ? 2 : 4;
+        w.lengths = QByteArray(rows * width, Qt::Uninitialized);
+        char *out = w.lengths.data();
+        previous = 0;
+        for (qsizetype i = 0; i < rows; ++i) {
+            const quint32 end = qFromLittleEndian<quint32>(ends + i * 4);
+            const quint32 length = end - previous;
+            previous = end;
+            if (width == 1)
+                out[i] = char(uchar(length));
+            else if (width == 2)
+                qToLittleEndian(quint16(length), out + i * 2);
+            else
+                qToLittleEndian(length, out + i * 4);
+        }
+    }
+    w.text = std::move(c.text);
     return w;
 }
 
-// A column as it came, checked and made into the recordset's storage in place: the lengths
-// become the texts' ends, the dates' texts their milliseconds among the values.
+// A column as it came, checked and made into the recordset's storage: the kinds filled in when
+// left out, the numbers 8 bytes each, the lengths become the texts' ends, a date that came as
+// text its milliseconds among the values.
 void fromWireColumn(RecordsetColumn &c, qsizetype rows, const QString &name)
 {
+    if (c.types.isEmpty() && rows > 0)
+        c.types = QByteArray(rows, char(c.type));
     if (c.types.size() != rows)
         throw BadArgument(QStringLiteral("The recordset's column %1 has %2 kinds for %3 rows.")
                               .arg(name)
                               .arg(c.types.size())
                               .arg(rows));
-    bool numbers = false, texts = false;
+    bool numbers = false, texts = false, doubles = false;
     qsizetype dates = 0;
     for (const char kind : std::as_const(c.types)) {
         switch (uchar(kind)) {
         case Empty:
         case Null:
             break;
+        case Double:
+            doubles = true;
+            [[fallthrough]];
         case Boolean:
         case Long:
-        case Double:
         case Currency:
             numbers = true;
             break;
         case Date:
             ++dates;
-            [[fallthrough]];
+            break;
         case String:
             texts = true;
             break;
@@ -474,19 +481,30 @@ void fromWireColumn(RecordsetColumn &c, qsizetype rows, const QString &name)
                 QStringLiteral("%1 is no Variant kind (0 to 7).").arg(int(uchar(kind))));
         }
     }
-    // An array holds its bytes for every row, or none when no row needs it.
-    const auto sized = [&](const QByteArray &a, int width, bool needed, const char *what) {
-        if (a.size() != rows * width && !(a.isEmpty() && !needed))
-            throw BadArgument(QStringLiteral("The recordset's column %1 has %2 bytes of %3 for "
-                                             "%4 rows: %5 a row.")
-                                  .arg(name)
-                                  .arg(a.size())
-                                  .arg(QLatin1String(what))
-                                  .arg(rows)
-                                  .arg(width));
+    // An array holds as many bytes for every row (one of the widths allowed), or none when no
+    // row needs it: the width a row is what the array's size gives.
+    const auto width = [&](const QByteArray &a, std::initializer_list<int> widths, bool needed,
+                           const char *what, const QString &allowed) {
+        if (a.isEmpty() && !needed)
+            return 0;
+        for (const int w : widths)
+            if (rows > 0 && a.size() == rows * w)
+                return w;
+        throw BadArgument(QStringLiteral("The recordset's column %1 has %2 bytes of %3 for "
+                                         "%4 rows: %5 a row.")
+                              .arg(name)
+                              .arg(a.size())
+                              .arg(QLatin1String(what))
+                              .arg(rows)
+                              .arg(allowed));
     };
-    sized(c.values, 8, numbers, "values");
-    sized(c.ends, 4, texts, "lengths");
+    const int valueWidth =
+        doubles ? width(c.values, {8}, true, "values", QStringLiteral("8"))
+                : width(c.values, {1, 2, 4, 8}, numbers, "values", QStringLiteral("1, 2, 4 or 8"));
+    const int lengthWidth = width(c.ends, {1, 2, 4}, texts, "lengths", QStringLiteral("1, 2 or 4"));
+    if (valueWidth && valueWidth != 8)
+        c.values = widened(c.values, rows, valueWidth);
+    const bool dateValues = valueWidth != 0;
     const char *kinds = c.types.constData();
     if (numbers)
         for (qsizetype i = 0; i < rows; ++i)
@@ -498,15 +516,24 @@ void fromWireColumn(RecordsetColumn &c, qsizetype rows, const QString &name)
             throw BadArgument(
                 QStringLiteral("The recordset's column %1 has text and no String or Date.")
                     .arg(name));
+        if (dates && !dateValues)
+            for (qsizetype i = 0; i < rows; ++i)
+                if (kinds[i] == char(Date))
+                    c.types[i] = char(Null); // a date of neither text nor value is none
         return;
     }
-    // Each length read becomes the end of its text where it stood.
+    // Each length read becomes the end of its text.
     const qsizetype size = c.text.size();
     const char *text = c.text.constData();
+    const QByteArray lengths = std::move(c.ends);
+    const char *in = lengths.constData();
+    c.ends = QByteArray(rows * 4, Qt::Uninitialized);
     char *ends = c.ends.data();
     quint64 end = 0;
     for (qsizetype i = 0; i < rows; ++i) {
-        const quint32 length = lengthAt(c.ends, i);
+        const quint32 length = lengthWidth == 1   ? uchar(in[i])
+                               : lengthWidth == 2 ? qFromLittleEndian<quint16>(in + i * 2)
+                                                  : qFromLittleEndian<quint32>(in + i * 4);
         if (length && !isText(kinds[i]))
             throw BadArgument(
                 QStringLiteral("Row %1 of the recordset's column %2 has a text length but "
@@ -546,8 +573,11 @@ void fromWireColumn(RecordsetColumn &c, qsizetype rows, const QString &name)
         const qsizetype n = c.end(i) - c.start(i);
         qint64 ms = 0;
         if (n == 0) {
-            c.types[i] = char(Null); // the empty text is no date
-            kinds = c.types.constData();
+            // A date without text is its value; with neither it is none.
+            if (!dateValues) {
+                c.types[i] = char(Null);
+                kinds = c.types.constData();
+            }
             continue;
         }
         if (!quickMsecs(p, n, ms))
@@ -579,11 +609,11 @@ qint64 wireSize(const WireRecordset &w)
             const WireColumn &c = w.columns->at(i);
             bytes += c.kinds.size() + c.values.size() + c.lengths.size() + c.text.size();
         } else {
-            // Its kinds take a byte a row, its values and lengths 8 and 4 bytes a row, its texts
-            // their UTF-8 and, for a date, at most the 23 characters of its text.
+            // Its kinds take a byte a row, its values and lengths at most 8 and 4 bytes a row,
+            // its texts their UTF-8.
             const RecordsetColumn c = r.column(i);
             const qint64 rows = c.types.size();
-            bytes += rows * (1 + 8 + 4) + c.text.size() + 23 * c.types.count(char(Date));
+            bytes += rows * (1 + 8 + 4) + c.text.size();
         }
     }
     return bytes;

@@ -2,9 +2,11 @@
 
 // How the data server's values travel on the bus (the interfaces' XML says the same):
 // a Variant is (yv), a kind byte and a value; a Recordset is (asia(yayayayay)), its column names,
-// its number of rows and its columns, each its own kind and four byte arrays: a kind byte a row,
-// 8 bytes a row for the numbers, a 4-byte length a row for the texts and the texts in one UTF-8
-// block (numbers little-endian); a Date is ISO text without a time zone; PutRst's field list is a(s(yv)).
+// its number of rows and its columns, each its own kind and four byte arrays: a kind byte a row
+// (left out when every row is of the column's kind), the numbers (dates as milliseconds) 1, 2, 4
+// or 8 bytes a row, the texts' lengths 1, 2 or 4 bytes a row and the texts in one UTF-8 block
+// (numbers little-endian); a Date Variant is ISO text without a time zone; PutRst's field list is
+// a(s(yv)).
 
 #include "dataserver/FieldList.h"
 #include "dataserver/Recordset.h"
@@ -47,20 +49,25 @@ inline constexpr char kRecordsetSignature[] = "(asia(yayayayay))";
 
 // One column of a Recordset as it travels: (yayayayay), each array one value on the bus (libdbus
 // takes and gives a byte array whole, where it reads each element of any other array by itself).
+// The width of an array's rows is its size over the number of rows: a column is written in as
+// few bytes as its largest value and its longest text need, the bus's cost being its bytes.
 struct WireColumn
 {
     // The column's own kind, 2 to 7, whatever its rows hold (a column of Nulls has one too).
     uchar kind = 6;
-    // The kind of each row's value (Variant kinds, 1 for Null): the column's null mask.
+    // The kind of each row's value (Variant kinds, 1 for Null): the column's null mask. Empty
+    // when every row is of the column's own kind.
     QByteArray kinds;
-    // 8 bytes a row, little-endian: a qint64 for Boolean (0 or 1), Long and Currency (in
-    // ten-thousandths), an IEEE 754 double for Double, 0 for the other kinds. Empty when no row
-    // is of these kinds.
+    // 1, 2, 4 or 8 bytes a row (8 where a row is a Double), little-endian and signed: a number
+    // for Boolean (0 or 1), Long, Currency (in ten-thousandths) and Date (milliseconds since
+    // 1970 of its clock time, no time zone), an IEEE 754 double for Double, 0 for the other
+    // kinds. Empty when no row is of these kinds.
     QByteArray values;
-    // 4 bytes a row, a little-endian quint32: the length in bytes of the row's text (0 for rows
-    // that are no String or Date). Empty when no row is a String or Date.
+    // 1, 2 or 4 bytes a row, little-endian and unsigned: the length in bytes of the row's text
+    // (0 for rows that are no String; a Date may come as its text instead of its value). Empty
+    // when no row has text.
     QByteArray lengths;
-    // The texts of the String and Date rows in UTF-8, one after another.
+    // The texts of the String rows in UTF-8, one after another.
     QByteArray text;
 };
 

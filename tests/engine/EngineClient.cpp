@@ -2,6 +2,7 @@
 
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDateTime>
 #include <QtEndian>
 
 #include <cstring>
@@ -88,8 +89,8 @@ const QDBusArgument &operator>>(const QDBusArgument &arg, BusColumn &c)
     return arg;
 }
 
-// Each row of a column takes its 8 bytes of value and 4 of text length, as the interface's XML
-// says; the arrays are sent whole.
+// Each row of a column takes its 8 bytes of value and 4 of text length, the widest forms the
+// interface's XML allows, and a date goes as its text; the arrays are sent whole.
 QDBusArgument &operator<<(QDBusArgument &arg, const BusTable &t)
 {
     QList<BusColumn> columns(t.columns.size());
@@ -136,6 +137,37 @@ QDBusArgument &operator<<(QDBusArgument &arg, const BusTable &t)
     return arg;
 }
 
+namespace {
+
+// The width of a row of an array sent for `rows` rows: its size over them (0 for none).
+qsizetype widthOf(const QByteArray &array, qsizetype rows)
+{
+    return rows > 0 ? array.size() / rows : 0;
+}
+
+// The row's number of `width` bytes, little-endian, unsigned.
+quint64 unsignedAt(const QByteArray &array, qsizetype width, qsizetype row)
+{
+    const char *p = array.constData() + row * width;
+    quint64 bits = 0;
+    for (qsizetype i = width - 1; i >= 0; --i)
+        bits = (bits << 8) | uchar(p[i]);
+    return bits;
+}
+
+// The same, signed.
+qint64 numberAt(const QByteArray &array, qsizetype width, qsizetype row)
+{
+    quint64 bits = unsignedAt(array, width, row);
+    if (width > 0 && width < 8 && (bits >> (8 * width - 1)) & 1)
+        bits |= ~quint64(0) << (8 * width); // the sign, carried up
+    return qint64(bits);
+}
+
+} // namespace
+
+// Each column's kinds, when left out, are its own kind; its numbers and lengths are as wide as
+// their arrays over the rows; a date without text is its milliseconds, read as its ISO text.
 const QDBusArgument &operator>>(const QDBusArgument &arg, BusTable &t)
 {
     QList<BusColumn> columns;
@@ -148,16 +180,15 @@ const QDBusArgument &operator>>(const QDBusArgument &arg, BusTable &t)
     t.kinds.clear();
     for (const BusColumn &column : columns) {
         t.kinds.append(column.kind);
+        const QByteArray kinds =
+            column.kinds.isEmpty() ? QByteArray(rows, char(column.kind)) : column.kinds;
+        const qsizetype valueWidth = widthOf(column.values, rows);
+        const qsizetype lengthWidth = widthOf(column.lengths, rows);
         qsizetype at = 0;
-        for (qsizetype r = 0; r < column.kinds.size() && r < t.rows.size(); ++r) {
-            const auto kind = BusValue::Kind(uchar(column.kinds[r]));
-            const qint64 number = column.values.size() >= (r + 1) * 8
-                                      ? qFromLittleEndian<qint64>(column.values.constData() + r * 8)
-                                      : 0;
-            const quint32 length =
-                column.lengths.size() >= (r + 1) * 4
-                    ? qFromLittleEndian<quint32>(column.lengths.constData() + r * 4)
-                    : 0;
+        for (qsizetype r = 0; r < kinds.size() && r < t.rows.size(); ++r) {
+            const auto kind = BusValue::Kind(uchar(kinds[r]));
+            const qint64 number = numberAt(column.values, valueWidth, r);
+            const auto length = quint32(unsignedAt(column.lengths, lengthWidth, r));
             const QString text = QString::fromUtf8(column.text.mid(at, length));
             at += length;
             switch (kind) {
@@ -170,12 +201,22 @@ const QDBusArgument &operator>>(const QDBusArgument &arg, BusTable &t)
                 break;
             case BusValue::Double: {
                 double d;
-                std::memcpy(&d, &number, sizeof d);
+                std::memcpy(&d, &number, sizeof number);
                 t.rows[r].append(BusValue::of(kind, d));
                 break;
             }
+            case BusValue::Date: {
+                if (length != 0) {
+                    t.rows[r].append(BusValue::of(kind, text));
+                    break;
+                }
+                const QDateTime d = QDateTime::fromMSecsSinceEpoch(number, Qt::UTC);
+                t.rows[r].append(BusValue::of(
+                    kind, d.toString(d.time().msec() ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
+                                                     : QStringLiteral("yyyy-MM-ddTHH:mm:ss"))));
+                break;
+            }
             case BusValue::String:
-            case BusValue::Date:
                 t.rows[r].append(BusValue::of(kind, text));
                 break;
             default:

@@ -40,8 +40,8 @@ struct BusTable
     QList<uchar> kinds; // of the columns, as read
 };
 
-// One column of it on the bus, (yayayayay): the column's kind, a kind byte a row, 8 bytes a row of numbers, 4 bytes a
-// row of text lengths, the texts in UTF-8; numbers little-endian.
+// One column of it on the bus, (yayayayay): the column's kind, a kind byte a row, 1 to 8 bytes a
+// row of numbers, 1 to 4 bytes a row of text lengths, the texts in UTF-8; numbers little-endian.
 struct BusColumn
 {
     uchar kind = BusValue::String;

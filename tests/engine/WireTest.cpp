@@ -67,7 +67,7 @@ const QDBusArgument &operator>>(const QDBusArgument &arg, Crafted &c)
     return arg;
 }
 
-// Numbers packed as the interface has them: little-endian, 8 or 4 bytes each.
+// Numbers packed in the interface's widest forms: little-endian, 8 or 4 bytes each.
 QByteArray values(std::initializer_list<qint64> numbers)
 {
     QByteArray bytes;
@@ -239,9 +239,9 @@ TEST_F(Wire, DatesAreReadInEveryFormTheyAreWritten)
 
 TEST_F(Wire, TheArraysAreWrittenAsTheInterfaceSays)
 {
-    // Numbers little-endian whatever the machine, texts as UTF-8 with their lengths in bytes,
-    // dates in their written form among the texts; a column without numbers or texts sends
-    // those arrays empty.
+    // Numbers little-endian whatever the machine, 8 bytes in a column with a Double, dates as
+    // their milliseconds among the numbers, texts as UTF-8 with their lengths in bytes; a column
+    // without numbers or texts sends those arrays empty.
     const Recordset sent = Recordset::fromRows(
         {QStringLiteral("Mixed"), QStringLiteral("Name"), QStringLiteral("Gone")},
         {{Variant(qint64(0x0102030405060708)), Variant(QStringLiteral("é")), Variant::null()},
@@ -259,14 +259,15 @@ TEST_F(Wire, TheArraysAreWrittenAsTheInterfaceSays)
     EXPECT_EQ(wire.columns[1].kind, 6);
     EXPECT_EQ(wire.columns[2].kind, 6);
     EXPECT_EQ(mixed.kinds, QByteArray("\x03\x04\x07\x05", 4));
-    EXPECT_EQ(mixed.values, values({0x0102030405060708, 0x3FF0000000000000, 0, -2}));
+    EXPECT_EQ(mixed.values, values({0x0102030405060708, 0x3FF0000000000000,
+                                    at(2026, 12, 19, 8, 5, 3).toMSecsSinceEpoch(), -2}));
     EXPECT_EQ(mixed.values.left(8), QByteArray("\x08\x07\x06\x05\x04\x03\x02\x01", 8));
-    EXPECT_EQ(mixed.lengths, lengths({0, 0, 19, 0}));
-    EXPECT_EQ(mixed.text, QByteArray("2026-12-19T08:05:03"));
+    EXPECT_TRUE(mixed.lengths.isEmpty());
+    EXPECT_TRUE(mixed.text.isEmpty());
     const WireColumn &name = wire.columns[1];
     EXPECT_EQ(name.kinds, QByteArray("\x06\x01\x06\x06", 4));
     EXPECT_TRUE(name.values.isEmpty());
-    EXPECT_EQ(name.lengths, lengths({2, 0, 2, 0}));
+    EXPECT_EQ(name.lengths, QByteArray("\x02\x00\x02\x00", 4));
     EXPECT_EQ(name.text, QByteArray("\xC3\xA9"
                                     "ab"));
     const WireColumn &gone = wire.columns[2];
@@ -276,18 +277,126 @@ TEST_F(Wire, TheArraysAreWrittenAsTheInterfaceSays)
     EXPECT_TRUE(gone.text.isEmpty());
 }
 
-// Dates across the calendar are written as the calendar names them: leap days, century years,
-// the first and last day of the years the form holds, before and after 1970; and read back as
-// the days they are.
-TEST_F(Wire, EveryDayIsWrittenAsTheCalendarNamesIt)
+// Each column in as few bytes as its values need: the kinds left out when every row is of the
+// column's kind, the numbers and the texts' lengths as wide as the largest of them; and every
+// value read back as it went.
+TEST_F(Wire, EachColumnTakesTheFewestBytesItsValuesNeed)
+{
+    const auto longs = [](std::initializer_list<qint64> numbers) {
+        QList<Variant> column;
+        for (const qint64 n : numbers)
+            column.append(Variant(n));
+        return column;
+    };
+    const qint64 big = std::numeric_limits<qint64>::max(),
+                 least = std::numeric_limits<qint64>::min();
+    struct Case
+    {
+        const char *what;
+        QList<Variant> column;
+        bool kinds;      // a kind a row on the wire
+        int valueWidth;  // bytes a row of values, 0 for none
+        int lengthWidth; // bytes a row of lengths, 0 for none
+    };
+    const Case cases[] = {
+        {"small Longs", longs({0, -1, 127, -128}), false, 1, 0},
+        {"Longs past a byte", longs({128, -129, 5}), false, 2, 0},
+        {"Longs past two bytes", longs({32768, -32769}), false, 4, 0},
+        {"Longs past four bytes", longs({qint64(1) << 31, -(qint64(1) << 31) - 1}), false, 8, 0},
+        {"the largest Longs", longs({big, least, 0}), false, 8, 0},
+        {"Booleans", {Variant(true), Variant(false), Variant(true)}, false, 1, 0},
+        {"amounts to the cent",
+         {Variant::currencyFromScaled(-100), Variant::currencyFromScaled(123456700),
+          Variant::currencyFromScaled(1)},
+         false,
+         4,
+         0},
+        {"the largest amounts",
+         {Variant::currencyFromScaled(big), Variant::currencyFromScaled(-1234567891234)},
+         false,
+         8,
+         0},
+        {"small Doubles", {Variant(0.5), Variant(1.0), Variant(-0.0)}, false, 8, 0},
+        {"a Long among Doubles", {Variant(1.5), Variant(qint64(1))}, true, 8, 0},
+        {"Nulls among Longs", {Variant(qint64(1)), Variant::null(), Variant()}, true, 1, 0},
+        {"dates",
+         {Variant(at(2026, 12, 19)), Variant(at(1969, 12, 31, 23, 59, 59, 999)),
+          Variant(at(1, 1, 1)), Variant(at(9999, 12, 31, 23, 59, 59, 999))},
+         false,
+         8,
+         0},
+        {"dates and Nulls", {Variant::null(), Variant(at(2030, 1, 1, 7, 5, 3, 250))}, true, 8, 0},
+        {"texts",
+         {Variant(QString()), Variant(QStringLiteral("a")),
+          Variant(QStringLiteral("Ünïcode \u20ac and \U0001F34E"))},
+         false,
+         0,
+         1},
+        {"an empty text and a Null", {Variant(QString()), Variant::null()}, true, 0, 1},
+        {"a text past 255 bytes", {Variant(QString(300, QLatin1Char('x'))), Variant()}, true, 0, 2},
+        {"a text past 65,535 bytes",
+         {Variant(QString(70000, QChar(0x20AC))), Variant(QStringLiteral("b"))},
+         false,
+         0,
+         4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<QList<Variant>> rows;
+        for (const Variant &v : c.column)
+            rows.append({v});
+        const Recordset sent = Recordset::fromRows({QStringLiteral("A")}, rows);
+        const QDBusMessage reply = echo(QVariant::fromValue(WireRecordset{sent}));
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        Crafted wire;
+        reply.arguments().value(0).value<QDBusArgument>() >> wire;
+        ASSERT_EQ(wire.columns.size(), 1);
+        const WireColumn &w = wire.columns[0];
+        const qsizetype n = c.column.size();
+        EXPECT_EQ(w.kinds.size(), c.kinds ? n : 0);
+        EXPECT_EQ(w.values.size(), c.valueWidth * n);
+        EXPECT_EQ(w.lengths.size(), c.lengthWidth * n);
+        const Recordset back = readRecordset(reply.arguments().value(0).value<QDBusArgument>());
+        ASSERT_EQ(back.RecordCount(), n);
+        for (int r = 0; r < n; ++r)
+            EXPECT_TRUE(same(back.value(r, 0), sent.value(r, 0))) << "row " << r;
+    }
+}
+
+TEST_F(Wire, TheWidestFormsAreReadToo)
+{
+    // A client may send every row's kind and 8 bytes of number and 4 of length whatever they
+    // hold, and a date as its text.
+    WireColumn c;
+    c.kind = 3;
+    c.kinds = QByteArray("\x03\x07\x07\x06", 4);
+    c.values = values({-5, 0, at(2026, 2, 3, 4, 5, 6).toMSecsSinceEpoch(), 0});
+    c.lengths = lengths({0, 10, 0, 2});
+    c.text = QByteArray("2026-12-19\xC3\xA9");
+    const QDBusMessage reply = echo(QVariant::fromValue(Crafted{{"A"}, 4, {c}}));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const Recordset back = readRecordset(reply.arguments().value(0).value<QDBusArgument>());
+    ASSERT_EQ(back.RecordCount(), 4);
+    EXPECT_TRUE(same(back.value(0, 0), Variant(qint64(-5))));
+    EXPECT_TRUE(same(back.value(1, 0), Variant(at(2026, 12, 19))));
+    EXPECT_TRUE(same(back.value(2, 0), Variant(at(2026, 2, 3, 4, 5, 6))));
+    EXPECT_TRUE(same(back.value(3, 0), Variant(QStringLiteral("é"))));
+}
+
+// Dates across the calendar travel as their milliseconds and come back as the days they are:
+// leap days, century years, the first and last day of the years the text form holds, before
+// and after 1970; and their texts, as a client may send them, are read as the same days.
+TEST_F(Wire, EveryDayComesBackAsTheCalendarNamesIt)
 {
     QList<QList<Variant>> rows;
     QStringList expected;
+    QList<std::pair<char, QByteArray>> written;
     const auto add = [&](const QDate &day, const QTime &time) {
         rows.append({Variant(naiveDateTime(day, time))});
         expected.append(day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
                         + time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz")
                                                     : QStringLiteral("HH:mm:ss")));
+        written.append({char(7), expected.last().toLatin1()});
     };
     const QTime clocks[] = {QTime(0, 0), QTime(23, 59, 59, 999), QTime(12, 0, 0, 5)};
     int step = 0;
@@ -306,18 +415,27 @@ TEST_F(Wire, EveryDayIsWrittenAsTheCalendarNamesIt)
     reply.arguments().value(0).value<QDBusArgument>() >> wire;
     ASSERT_EQ(wire.columns.size(), 1);
     const WireColumn &c = wire.columns[0];
-    ASSERT_EQ(c.lengths.size(), expected.size() * 4);
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < expected.size(); ++i) {
-        const quint32 length = qFromLittleEndian<quint32>(c.lengths.constData() + i * 4);
-        EXPECT_EQ(QString::fromLatin1(c.text.mid(from, length)), expected[i]) << "row " << i;
-        from += length;
-    }
-    // And read back as the days they are.
+    ASSERT_EQ(c.values.size(), rows.size() * 8);
+    EXPECT_TRUE(c.lengths.isEmpty());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(qFromLittleEndian<qint64>(c.values.constData() + i * 8),
+                  QDateTime(rows[i][0].toDate().date(), rows[i][0].toDate().time(), Qt::UTC)
+                      .toMSecsSinceEpoch())
+            << expected[i].toStdString();
+    // Read back as the days they are, from the milliseconds and from the texts.
     const Recordset back = readRecordset(reply.arguments().value(0).value<QDBusArgument>());
+    WireColumn asTexts = texts(written);
+    asTexts.kind = 7;
+    const QDBusMessage asText =
+        echo(QVariant::fromValue(Crafted{{"Day"}, int(written.size()), {asTexts}}));
+    ASSERT_EQ(asText.type(), QDBusMessage::ReplyMessage) << asText.errorMessage().toStdString();
+    const Recordset read = readRecordset(asText.arguments().value(0).value<QDBusArgument>());
     ASSERT_EQ(back.RecordCount(), rows.size());
-    for (int i = 0; i < back.RecordCount(); ++i)
+    ASSERT_EQ(read.RecordCount(), rows.size());
+    for (int i = 0; i < back.RecordCount(); ++i) {
         EXPECT_EQ(back.value(i, 0).toDate(), rows[i][0].toDate()) << expected[i].toStdString();
+        EXPECT_EQ(read.value(i, 0).toDate(), rows[i][0].toDate()) << expected[i].toStdString();
+    }
 }
 
 TEST_F(Wire, NoRowsAndNoColumnsComeBackToo)
@@ -363,7 +481,12 @@ TEST_F(Wire, AColumnThatDoesNotAddUpIsRefused)
         {"a column of Nulls as its kind", {{"A"}, 1, {typed(1)}}, "of the kind 1"},
         {"a column of an unknown kind", {{"A"}, 1, {typed(8)}}, "of the kind 8"},
         {"a number without values", {{"A"}, 1, {column(one)}}, "0 bytes of values"},
-        {"values one row short", {{"A"}, 2, {column(two, values({1}))}}, "8 bytes of values"},
+        {"values of no whole width",
+         {{"A"}, 3, {column("\x03\x03\x03", values({1, 2}))}},
+         "16 bytes of values for 3 rows"},
+        {"a Double in fewer than 8 bytes",
+         {{"A"}, 1, {column("\x04", values({1}).left(4))}},
+         "4 bytes of values for 1 rows: 8 a row"},
         {"values not whole", {{"A"}, 1, {column(one, values({1}).left(7))}}, "7 bytes"},
         {"values for the rows and more",
          {{"A"}, 1, {column(one, values({1, 2}))}},
