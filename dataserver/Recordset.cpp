@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace quiv {
 namespace detail {
@@ -223,7 +224,7 @@ double doubleOf(const char *s, int len)
             bool signless = false;
             int fractionDigits = 0;
             if (shortDigits(point + 1, fraction, signless, fractionDigits, f) && !signless) {
-                static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
                 long long m = w;
                 for (int i = 0; i < fraction; ++i)
@@ -507,15 +508,17 @@ RecordsetColumn Recordset::column(int index) const
 {
     if (!d || index < 0 || index >= d->names.size())
         raiseItemNotFound();
+    // Const access only: columns of one recordset may be read on several threads at once.
     if (!d->result && index < d->columns.size())
-        return d->columns[index];
+        return d->columns.at(index);
+    const FieldKind kind = std::as_const(d->kinds).at(index);
     RecordsetColumn c;
-    c.type = typeOf(d->kinds[index]);
+    c.type = typeOf(kind);
     const qsizetype rows = d->count;
     c.types = QByteArray(rows, char(Variant::Type::Null));
     ColumnWriter out{c, rows};
     PGresult *r = d->result.get();
-    if (r && d->kinds[index] == FieldKind::String) {
+    if (r && kind == FieldKind::String) {
         // Texts go over as the database wrote them, in one pass (the text grows as it goes).
         for (int i = 0; i < rows; ++i) {
             const int len = PQgetlength(r, i, index);
@@ -531,9 +534,8 @@ RecordsetColumn Recordset::column(int index) const
         c.ends.clear();
         out.restart();
     }
-    if (r && d->kinds[index] != FieldKind::String && d->kinds[index] != FieldKind::Other) {
+    if (r && kind != FieldKind::String && kind != FieldKind::Other) {
         // Numbers and dates from the database's text straight into the column.
-        const FieldKind kind = d->kinds[index];
         for (int i = 0; i < rows; ++i) {
             const int len = PQgetlength(r, i, index);
             if (len != 0 || !PQgetisnull(r, i, index))
@@ -757,7 +759,7 @@ Variant Recordset::value(int row, int column) const
     const int len = PQgetlength(r, row, column);
     if (len == 0 && PQgetisnull(r, row, column))
         return Variant::null();
-    return detail::convert(PQgetvalue(r, row, column), len, d->kinds[column]);
+    return detail::convert(PQgetvalue(r, row, column), len, std::as_const(d->kinds).at(column));
 }
 
 } // namespace quiv

@@ -1,10 +1,18 @@
 #include "engine/Wire.h"
 
 #include <QDBusMetaType>
+#include <QThread>
 #include <QtEndian>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace quiv::engine {
 namespace {
@@ -588,12 +596,52 @@ void fromWireColumn(RecordsetColumn &c, qsizetype rows, const QString &name)
 
 } // namespace
 
+namespace {
+
+// A result of this many values or more has its columns made side by side, on up to
+// kColumnThreads threads: reading a column from the database's text is most of the engine's own
+// part of a large answer, and the columns do not depend on each other.
+constexpr qint64 kValuesForThreads = 20000;
+constexpr int kColumnThreads = 4;
+
+} // namespace
+
 WireRecordset wireRecordset(const Recordset &r)
 {
-    auto columns = std::make_shared<QList<WireColumn>>();
-    columns->reserve(r.FieldCount());
-    for (int i = 0; i < r.FieldCount(); ++i)
-        columns->append(toWireColumn(r.column(i)));
+    const int count = r.FieldCount();
+    auto columns = std::make_shared<QList<WireColumn>>(count);
+    WireColumn *made = columns->data();
+    std::atomic<int> next{0};
+    std::exception_ptr failure;
+    std::mutex failed;
+    const auto work = [&] {
+        try {
+            for (int i = next++; i < count; i = next++)
+                made[i] = toWireColumn(r.column(i));
+        } catch (...) {
+            next = count;
+            const std::lock_guard lock(failed);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    const int threads = qint64(count) * r.RecordCount() >= kValuesForThreads
+                            ? std::min({count, kColumnThreads, QThread::idealThreadCount()})
+                            : 1;
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    for (int t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // no thread to be had: the ones running make the rest
+        }
+    }
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
     return {r, std::move(columns)};
 }
 

@@ -202,6 +202,34 @@ TEST_F(Wire, EveryKindOfValueComesBackAsItWent)
                 << sent.value(r, c).toString().toStdString();
 }
 
+TEST_F(Wire, ALargeRecordsetComesBackWhole)
+{
+    // Enough values for the columns to be made side by side; every column of its own kind and
+    // widths, Nulls among them.
+    QStringList names;
+    for (int c = 0; c < 8; ++c)
+        names << QStringLiteral("C%1").arg(c);
+    QList<QList<Variant>> rows;
+    for (qint64 i = 0; i < 3000; ++i)
+        rows.append({Variant(i), Variant(i % 7 ? Variant(i * 0.25) : Variant::null()),
+                     Variant::currencyFromScaled(i * 100 - 150000), Variant(i % 2 == 0),
+                     Variant(at(2026, 1, 1).addSecs(i * 3607)),
+                     Variant(QStringLiteral("Agency €%1").arg(i)),
+                     i % 5 ? Variant(QString(int(i % 300), QLatin1Char('x'))) : Variant(),
+                     Variant(i << 40)});
+    const Recordset sent = Recordset::fromRows(names, rows);
+    const Recordset back = roundTrip(sent);
+    ASSERT_EQ(back.FieldCount(), 8);
+    ASSERT_EQ(back.RecordCount(), 3000);
+    for (int c = 0; c < 8; ++c) {
+        EXPECT_EQ(back.FieldName(c), names[c]);
+        for (int r = 0; r < 3000; ++r)
+            ASSERT_TRUE(same(back.value(r, c), sent.value(r, c)))
+                << "row " << r << " column " << c << ": "
+                << back.value(r, c).toString().toStdString();
+    }
+}
+
 TEST_F(Wire, DatesAreReadInEveryFormTheyAreWritten)
 {
     // Text and dates side by side in one column, as a client may send them.
