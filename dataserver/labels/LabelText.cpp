@@ -14,6 +14,13 @@ const QString kPalletFamilySetup = QStringLiteral(
     "<STX><ESC>C0<SI>T1<SI>R1<SI>r60<SI>D0<SI>c0<SI>t0<SI>l0<SI>F2<SI>f0<SI>L1000<SI>I5<SI>i0"
     "<SI>S50<SI>d0<ETX>");
 
+QString palletFamilyOpen()
+{
+    return packet(QStringLiteral("R")) + packet(ESC + QStringLiteral("k"))
+           + packet(ESC + QStringLiteral("C0")) + packet(ESC + QStringLiteral("P;"))
+           + packet(QStringLiteral("E1,1;A1,;")) + packet(QStringLiteral("L39;D0;"));
+}
+
 QString zplStart(bool inverted)
 {
     return QStringLiteral("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0")

@@ -41,6 +41,13 @@ inline QString item(const QString &text) { return STX + iplText(text) + CR + ETX
 inline QString lastItem(const QString &text) { return STX + iplText(text) + ETX; }
 // The set-up packet of the pallet family (pallet, outbound, truck and storage tags).
 extern const QString kPalletFamilySetup;
+// The packets that open a pallet family job, before its format's fields.
+QString palletFamilyOpen();
+// The packets that start each label of the pallet family.
+inline QString palletFamilyLabelStart()
+{
+    return packet(ESC + QStringLiteral("E1,1;")) + packet(CAN);
+}
 // Start of every language 2 label; the location tag turns its fields upside down.
 QString zplStart(bool inverted = false);
 // Language 2 text with "^CI28" after the set-up of each label whose data holds a character

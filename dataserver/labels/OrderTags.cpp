@@ -345,7 +345,7 @@ QStringList storageLines(const Recordset &rows, bool summary)
 void emitStorageTag(QString &out, short lingo, const QStringList &lines)
 {
     if (lingo == IPL) {
-        out += packet(ESC + QStringLiteral("E1,1;")) + packet(CAN);
+        out += palletFamilyLabelStart();
         for (const QString &line : lines)
             out += item(line);
         out += packet(ETB);
@@ -360,9 +360,7 @@ void emitStorageTag(QString &out, short lingo, const QStringList &lines)
 void writeStorage(QString &out, short lingo, Recordset &rows)
 {
     if (lingo == IPL) {
-        out += packet(QStringLiteral("R")) + packet(ESC + QStringLiteral("k"))
-               + packet(ESC + QStringLiteral("C0")) + packet(ESC + QStringLiteral("P;"))
-               + packet(QStringLiteral("E1,1;A1,;")) + packet(QStringLiteral("L39;D0;"));
+        out += palletFamilyOpen();
         for (const char *f : kStorageFields)
             out += packet(QLatin1String(f));
         out += packet(QStringLiteral("R")) + kPalletFamilySetup;

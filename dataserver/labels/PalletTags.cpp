@@ -6,14 +6,38 @@
 namespace quiv::labels {
 namespace {
 
-QString palletFamilyOpen()
+// Language 1: one label per row, from the current one: what `label` writes of the row, then the
+// label's end; the end of the job after the last.
+void iplLabels(QString &out, Recordset &rows, const std::function<void()> &label)
 {
-    return packet(QStringLiteral("R")) + packet(ESC + QStringLiteral("k"))
-           + packet(ESC + QStringLiteral("C0")) + packet(ESC + QStringLiteral("P;"))
-           + packet(QStringLiteral("E1,1;A1,;")) + packet(QStringLiteral("L39;D0;"));
+    for (; !rows.eof(); rows.MoveNext()) {
+        label();
+        out += packet(ETB);
+    }
+    out += packet(FF);
 }
 
-QString palletFamilyLabelStart() { return packet(ESC + QStringLiteral("E1,1;")) + packet(CAN); }
+// The rest of a pallet family's language 1 job after its format's fields: the family's set-up
+// and one label per row.
+void palletFamilyLabels(QString &out, Recordset &rows, const std::function<void()> &items)
+{
+    out += kPalletFamilySetup;
+    iplLabels(out, rows, [&] {
+        out += palletFamilyLabelStart();
+        items();
+    });
+}
+
+// Language 2: one label per row, from the current one, its fields between the start and "^XZ".
+void zplLabels(QString &out, Recordset &rows, const std::function<void()> &fields,
+               bool inverted = false)
+{
+    for (; !rows.eof(); rows.MoveNext()) {
+        out += zplStart(inverted);
+        fields();
+        out += QStringLiteral("^XZ");
+    }
+}
 
 void writePallet(QString &out, short lingo, Recordset &rows, const QString &twoD)
 {
@@ -32,10 +56,8 @@ void writePallet(QString &out, short lingo, Recordset &rows, const QString &twoD
                           : QStringLiteral("B11;o232,162;f3;h180;w5;c1,1;i0;r1;d0,11;"));
         out += packet(QStringLiteral("L12;o660,0;f0; l4;w812;D39;"))
                + packet(QStringLiteral("L13;o567,0;f0; l5;w812;"))
-               + packet(QStringLiteral("L14;o435,0;f0; l4;w812;")) + packet(QStringLiteral("R"))
-               + kPalletFamilySetup;
-        while (!rows.eof()) {
-            out += palletFamilyLabelStart();
+               + packet(QStringLiteral("L14;o435,0;f0; l4;w812;")) + packet(QStringLiteral("R"));
+        palletFamilyLabels(out, rows, [&] {
             out += item(field(rows, QStringLiteral("WarehouseRef")));
             out += item(QStringLiteral("Pallet No:"));
             out += item(field(rows, QStringLiteral("PalletID")));
@@ -51,42 +73,36 @@ void writePallet(QString &out, short lingo, Recordset &rows, const QString &twoD
             out += item(QStringLiteral("EXPIRES: ")
                         + (expires.isNull() ? QStringLiteral("__/__/____") : valueText(expires)));
             out += item(field(rows, QStringLiteral("PalletID")));
-            out += packet(ETB);
-            rows.MoveNext();
-        }
-        out += packet(FF);
+        });
         return;
     }
-    while (!rows.eof()) {
-        out += zplStart();
+    zplLabels(out, rows, [&] {
         out += zplField("^FO12,160^A0,N,100,100^FD", field(rows, QStringLiteral("WarehouseRef")));
         out += zplField("^FO12,260^A0,N,20,20^FD", QStringLiteral("Pallet No:"));
         out += zplField("^FO262,265^A0,N,90,90^FD", field(rows, QStringLiteral("PalletID")));
         out += zplField("^FO12,350^A0,N,60,60^FD", field(rows, QStringLiteral("ProductName")));
         out += zplField("^FO12,420^A0,N,50,50^FD",
-                       QStringLiteral("Item #: ") + field(rows, QStringLiteral("ProductRef")));
+                        QStringLiteral("Item #: ") + field(rows, QStringLiteral("ProductRef")));
         out += zplField("^FO12,480^A0,N,30,30^FD",
-                       QStringLiteral("Vendor ") + field(rows, QStringLiteral("DonorRef")));
+                        QStringLiteral("Vendor ") + field(rows, QStringLiteral("DonorRef")));
         out += zplField("^FO332,480^A0,N,30,30^FD", field(rows, QStringLiteral("DonorName")));
         out += zplField("^FO12,520^A0,N,30,30^FD",
-                       QStringLiteral("Log: ") + field(rows, QStringLiteral("LogRef")));
+                        QStringLiteral("Log: ") + field(rows, QStringLiteral("LogRef")));
         out += zplField("^FO332,520^A0,N,30,30^FD",
-                       QStringLiteral("Rec Date: ") + field(rows, QStringLiteral("ReceivedDate")));
+                        QStringLiteral("Rec Date: ") + field(rows, QStringLiteral("ReceivedDate")));
         out += zplField("^FO12,555^A0,N,30,30^FD",
-                       QStringLiteral("TI-HI: ") + field(rows, QStringLiteral("QtyPerPallet"))
-                           + QStringLiteral(" - ") + field(rows, QStringLiteral("HIValue")));
+                        QStringLiteral("TI-HI: ") + field(rows, QStringLiteral("QtyPerPallet"))
+                            + QStringLiteral(" - ") + field(rows, QStringLiteral("HIValue")));
         const Variant expires = rows.Fields(QStringLiteral("ExpireDate"));
         out +=
             zplField("^FO332,560^A0,N,50,50^FD",
-                    QStringLiteral("EXPIRES: ")
-                        + (expires.isNull() ? QStringLiteral("**/**/****") : valueText(expires)));
+                     QStringLiteral("EXPIRES: ")
+                         + (expires.isNull() ? QStringLiteral("**/**/****") : valueText(expires)));
         out += zplField(twoDAsBoolean(twoD) ? "^FO50,600^BQ,1,8,Q^FD"
-                                           : "^FO140,670^BY6,3.0^BAN,180,N,N,N^FD",
-                       field(rows, QStringLiteral("PalletID")));
+                                            : "^FO140,670^BY6,3.0^BAN,180,N,N,N^FD",
+                        field(rows, QStringLiteral("PalletID")));
         out += QStringLiteral("^FO0,250^GB812,0,5^FS^FO0,335^GB812,0,5^FS^FO0,465^GB812,0,5^FS");
-        out += QStringLiteral("^XZ");
-        rows.MoveNext();
-    }
+    });
 }
 
 void writeLocation(QString &out, short lingo, Recordset &rows, const QString &twoD)
@@ -99,28 +115,26 @@ void writeLocation(QString &out, short lingo, Recordset &rows, const QString &tw
                           ? QStringLiteral("B10;o500,400;f3;h10;w10;c18,1,H,8;i0;r1;d0,50;")
                           : QStringLiteral("B1;o300,700;f1;h153;w6;c1,1;i0;r1;d0,11;"));
         out += packet(QStringLiteral("R;"));
-        while (!rows.eof()) {
+        iplLabels(out, rows, [&] {
             const QString name = field(rows, QStringLiteral("LocationName"));
             out += packet(ESC + QStringLiteral("E4;")) + packet(CAN);
             out += item(name);
             out += lastItem(name); // the last item goes without its line end
-            out += packet(ETB);
-            rows.MoveNext();
-        }
-        out += packet(FF);
+        });
         return;
     }
-    while (!rows.eof()) {
-        out += zplStart(true);
-        const QString name = requiredText(rows, QStringLiteral("LocationName"));
-        out += name.size() <= 6 ? zplField("^FO15,400^A0,I,200,200^FD", name + QStringLiteral("  "))
-                                : zplField("^FO15,400^A0,I,135,135^FD", name + QStringLiteral(" "));
-        out += zplField(twoDAsBoolean(twoD) ? "^FO100,200^BQ,1,8,Q^FD"
-                                           : "^FO80,200^BY6,3.0^BAI,225,N,N,N^FD",
-                       name);
-        out += QStringLiteral("^XZ");
-        rows.MoveNext();
-    }
+    zplLabels(
+        out, rows,
+        [&] {
+            const QString name = requiredText(rows, QStringLiteral("LocationName"));
+            out += name.size() <= 6
+                       ? zplField("^FO15,400^A0,I,200,200^FD", name + QStringLiteral("  "))
+                       : zplField("^FO15,400^A0,I,135,135^FD", name + QStringLiteral(" "));
+            out += zplField(twoDAsBoolean(twoD) ? "^FO100,200^BQ,1,8,Q^FD"
+                                                : "^FO80,200^BY6,3.0^BAI,225,N,N,N^FD",
+                            name);
+        },
+        true);
 }
 
 // The outbound tags print the QR code when their queue's own 2-D flag is set.
@@ -163,9 +177,7 @@ void writeOutBoundPallet(QString &out, short lingo, Recordset &rows, const QStri
               "H8;o192,100;f3;c25;h60;w60;d0,30;", "L9;o477,0;f0; l4;w812;D39;",
               "L9;o212,0;f0; l4;w812;D39;", "R"})
             out += packet(QLatin1String(f));
-        out += kPalletFamilySetup;
-        while (!rows.eof()) {
-            out += palletFamilyLabelStart();
+        palletFamilyLabels(out, rows, [&] {
             out += item(QStringLiteral("O") + field(rows, QStringLiteral("OBPalletID")));
             out += item(agencyLine(rows));
             out += item(QStringLiteral("City: ") + field(rows, QStringLiteral("City")));
@@ -176,30 +188,26 @@ void writeOutBoundPallet(QString &out, short lingo, Recordset &rows, const QStri
             out +=
                 item(QStringLiteral("Warehouse: ") + field(rows, QStringLiteral("WarehouseRef")));
             out += item(field(rows, QStringLiteral("OBPalletID")));
-            out += packet(ETB);
-            rows.MoveNext();
-        }
-        out += packet(FF);
+        });
         return;
     }
-    while (!rows.eof()) {
-        out += zplStart();
+    zplLabels(out, rows, [&] {
         out += zplField(outboundCodeZPL(twoD),
-                       QStringLiteral("O") + field(rows, QStringLiteral("OBPalletID")));
+                        QStringLiteral("O") + field(rows, QStringLiteral("OBPalletID")));
         out += zplField("^FO12,310^A0,N,40,40^FD", agencyLine(rows));
         out += zplField("^FO12,360^A0,N,40,40^FD",
-                       QStringLiteral("Order Ref: ") + field(rows, QStringLiteral("OrderRef")));
+                        QStringLiteral("Order Ref: ") + field(rows, QStringLiteral("OrderRef")));
         out += zplField("^FO12,410^A0,N,40,40^FD",
-                       QStringLiteral("PU/D: ") + field(rows, QStringLiteral("PickUpDate")));
+                        QStringLiteral("PU/D: ") + field(rows, QStringLiteral("PickUpDate")));
         out +=
             zplField("^FO12,460^A0,N,40,40^FD",
-                    QStringLiteral("Location: ") + field(rows, QStringLiteral("SchedLocatName")));
-        out += zplField("^FO12,510^A0,N,40,40^FD",
-                       QStringLiteral("Warehouse: ") + field(rows, QStringLiteral("WarehouseRef")));
+                     QStringLiteral("Location: ") + field(rows, QStringLiteral("SchedLocatName")));
+        out +=
+            zplField("^FO12,510^A0,N,40,40^FD",
+                     QStringLiteral("Warehouse: ") + field(rows, QStringLiteral("WarehouseRef")));
         out += zplField("^FO100,620^A0,N,90,90^FD", field(rows, QStringLiteral("OBPalletID")));
-        out += QStringLiteral("^FO0,335^GB812,0,5^FS^FO0,600^GB812,0,5^FS^XZ");
-        rows.MoveNext();
-    }
+        out += QStringLiteral("^FO0,335^GB812,0,5^FS^FO0,600^GB812,0,5^FS");
+    });
 }
 
 void writeOutBoundTruck(QString &out, short lingo, Recordset &rows, const QString &setting)
@@ -209,27 +217,20 @@ void writeOutBoundTruck(QString &out, short lingo, Recordset &rows, const QStrin
         out += palletFamilyOpen() + outboundCodeIPL(twoD);
         out += packet(QStringLiteral("H1;o362,100;f3;c25;h60;w40;d0,30;"))
                + packet(QStringLiteral("H2;o212,100;f3;c25;h90;w60;d0,30;"))
-               + packet(QStringLiteral("L3;o477,0;f0; l5;w812;")) + packet(QStringLiteral("R"))
-               + kPalletFamilySetup;
-        while (!rows.eof()) {
-            out += palletFamilyLabelStart();
+               + packet(QStringLiteral("L3;o477,0;f0; l5;w812;")) + packet(QStringLiteral("R"));
+        palletFamilyLabels(out, rows, [&] {
             out += item(field(rows, QStringLiteral("SchedLocatRef")));
             out += item(field(rows, QStringLiteral("SchedLocatName")));
             out += item(field(rows, QStringLiteral("SchedLocatRef")));
-            out += packet(ETB);
-            rows.MoveNext();
-        }
-        out += packet(FF);
+        });
         return;
     }
-    while (!rows.eof()) {
-        out += zplStart();
+    zplLabels(out, rows, [&] {
         out += zplField(outboundCodeZPL(twoD), field(rows, QStringLiteral("SchedLocatRef")));
         out += zplField("^FO100,450^A0,N,60,60^FD", field(rows, QStringLiteral("SchedLocatRef")));
         out += zplField("^FO100,600^A0,N,90,90^FD", field(rows, QStringLiteral("SchedLocatName")));
-        out += QStringLiteral("^FO0,335^GB812,0,5^FS^XZ");
-        rows.MoveNext();
-    }
+        out += QStringLiteral("^FO0,335^GB812,0,5^FS");
+    });
 }
 
 // The writers of pallet and place tags: each label's rows with the two-dimensional code setting.
