@@ -26,6 +26,7 @@ struct LineView
     const char *posted;
     const char *text = nullptr; // nullptr: the view's own name
     std::array<std::pair<const char *, const char *>, 4> values{};
+    bool orderLines = false; // reads the order lines of orderLines, told AMOUNT and POSTED
 };
 
 // Amounts that still differ from what was posted; the twins list what has been posted.
@@ -38,7 +39,8 @@ const LineView kLineViews[] = {
      {{{"REC_TYPE", "'SvcFee'"},
        {"AMOUNT", "SumSFee"},
        {"POSTED", "PostedServiceFee"},
-       {"ACCOUNT", "GLSharedMaint"}}}},
+       {"ACCOUNT", "GLSharedMaint"}}},
+     true},
     {"qryGLOrderPurchCost",
      "COALESCE(od.SumPCost, 0) <> COALESCE(od.PostedCost, 0)",
      "true",
@@ -46,7 +48,8 @@ const LineView kLineViews[] = {
      {{{"REC_TYPE", "'PurchCost'"},
        {"AMOUNT", "SumPCost"},
        {"POSTED", "PostedCost"},
-       {"ACCOUNT", "GLPurchCost"}}}},
+       {"ACCOUNT", "GLPurchCost"}}},
+     true},
     {"qryGLOrderMisc", "COALESCE(m.MiscCost, 0) <> COALESCE(m.PostedMiscCost, 0)",
      "COALESCE(m.PostedMiscCost, 0) <> 0"},
     {"qryGLOrderDetGrant",
@@ -79,8 +82,12 @@ const LineView kLineViews[] = {
        {"PRINT_ORDER", "7"}}}},
     {"qryGLInvReceived", "COALESCE(ld.SumPCost, 0) <> COALESCE(ld.GLPostedInventory, 0)",
      "COALESCE(ld.GLPostedInventory, 0) <> 0"},
-    {"qryGLInvOrdered", "COALESCE(od.SumInventory, 0) <> COALESCE(od.GLPostedInventory, 0)",
-     "COALESCE(od.GLPostedInventory, 0) <> 0"},
+    {"qryGLInvOrdered",
+     "COALESCE(od.SumInventory, 0) <> COALESCE(od.GLPostedInventory, 0)",
+     "COALESCE(od.GLPostedInventory, 0) <> 0",
+     nullptr,
+     {{{"AMOUNT", "SumInventory"}, {"POSTED", "GLPostedInventory"}}},
+     true},
     {"qryGLInvAdjust",
      "COALESCE(LogAdjust.SumPurchaseCost, 0) <> COALESCE(LogAdjust.PostedPurchaseCost, 0)",
      "COALESCE(LogAdjust.PostedPurchaseCost, 0) <> 0"},
@@ -145,8 +152,15 @@ CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &ctx)
                 .set(QStringLiteral("ROW_CONDITION"),
                      QString::fromLatin1(twin ? v.posted : v.toPost))
                 .flag(QStringLiteral("byAgency"), false);
+            QString problem;
+            if (v.orderLines)
+                values.set(
+                    QStringLiteral("ORDER_LINES"),
+                    routineText(kFolder, QStringLiteral("orderLines"), values, &problem).trimmed());
             lines << routineFrom(Routine::Kind::View, view, kFolder,
                                  v.text ? QLatin1String(v.text) : name, values);
+            if (!problem.isEmpty())
+                lines.last().problem = problem;
         }
         toPost << name;
         posted << twinName(name);

@@ -3,7 +3,8 @@
 -- receivables account of the pick-up warehouse when the order has one.
 -- Row layout of every general-ledger line view: a row's amount still to post is Original
 -- less Posted; it is credited to GLAcct and debited to ARInvAcct (a negative amount the other
--- way round). {{VIEW}} is the to-post view or its posted twin, {{ROW_CONDITION}} the row test.
+-- way round). {{VIEW}} is the to-post view or its posted twin; its order lines are those of
+-- orderLines under its row test.
 CREATE OR REPLACE VIEW {{VIEW}} AS
 SELECT x.OrderID AS MainID, x.OrderRef AS MainRef, x.OrderType AS MainType,
        'AR'::citext AS BalType, x.PostToGLDate AS GLDate, {{REC_TYPE}}::citext AS RecType,
@@ -13,19 +14,7 @@ SELECT x.OrderID AS MainID, x.OrderRef AS MainRef, x.OrderType AS MainType,
        x.ARAcct AS ARInvAcct, p.ProductRef || ' : ' || p.ProductName AS DetailItem,
        1 AS PrintOrder, x.EffWarehouseID AS WarehouseID, cat.Purchased,
        x.AgencyRef AS Ref, x.AgencyName AS Name, x.OKPost
-  FROM (SELECT od.OrderID, od.ProductID, od.ProductCatID, od.{{AMOUNT}}, od.{{POSTED}},
-               o.OrderRef, o.OrderType, o.PostToGLDate,
-               COALESCE(pw.WarehouseID, w.WarehouseID) AS EffWarehouseID,
-               CASE WHEN pw.WarehouseID IS NOT NULL THEN pw.GLARAcct ELSE w.GLARAcct END
-                   AS ARAcct,
-               a.AgencyRef, a.AgencyName,
-               (CASE WHEN o.ConfirmedDate IS NOT NULL THEN 1 ELSE 0 END)::smallint AS OKPost
-          FROM tblOrderDet od
-          JOIN tblOrder o ON o.OrderID = od.OrderID
-          JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID
-          JOIN tblAgency a ON a.AgencyID = o.AgencyID
-          LEFT JOIN tblWarehouse pw ON pw.WarehouseID = o.PUWarehouseID
-         WHERE {{ROW_CONDITION}}) x
+  FROM ({{ORDER_LINES}}) x
   JOIN tblProductCat cat ON cat.ProductCatID = x.ProductCatID
   JOIN tblProduct p ON p.ProductID = x.ProductID
   LEFT JOIN LATERAL (

@@ -6,7 +6,8 @@
 -- options are read at query time.
 -- Row layout of every general-ledger line view: a row's amount still to post is Original
 -- less Posted; it is credited to GLAcct and debited to ARInvAcct (a negative amount the other
--- way round). {{VIEW}} is the to-post view or its posted twin, {{ROW_CONDITION}} the row test.
+-- way round). {{VIEW}} is the to-post view or its posted twin; its order lines are those of
+-- orderLines under its row test.
 CREATE OR REPLACE VIEW {{VIEW}} AS
 SELECT x.OrderID AS MainID, x.OrderRef AS MainRef, x.OrderType AS MainType,
        'Inventory'::citext AS BalType, x.PostToGLDate AS GLDate, 'Ordered'::citext AS RecType,
@@ -16,16 +17,7 @@ SELECT x.OrderID AS MainID, x.OrderRef AS MainRef, x.OrderType AS MainType,
        COALESCE(g.GLInventory, cat.GLInventory) AS ARInvAcct,
        p.ProductRef || ' : ' || p.ProductName AS DetailItem, 9 AS PrintOrder, x.WarehouseID,
        cat.Purchased, x.AgencyRef AS Ref, x.AgencyName AS Name, x.OkPost
-  FROM (SELECT od.OrderID, od.ProductID, od.ProductCatID, od.SumInventory,
-               od.GLPostedInventory, o.OrderRef, o.OrderType, o.PostToGLDate, o.WarehouseID,
-               a.AgencyRef, a.AgencyName,
-               (CASE WHEN o.ConfirmedDate IS NOT NULL THEN 1 ELSE 0 END)::smallint AS OkPost
-          FROM tblOrderDet od
-          JOIN tblOrder o ON o.OrderID = od.OrderID
-          JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID
-          JOIN tblAgency a ON a.AgencyID = o.AgencyID
-          LEFT JOIN tblWarehouse pw ON pw.WarehouseID = o.PUWarehouseID
-         WHERE {{ROW_CONDITION}}) x
+  FROM ({{ORDER_LINES}}) x
   JOIN tblProductCat cat ON cat.ProductCatID = x.ProductCatID
   JOIN tblProduct p ON p.ProductID = x.ProductID
   LEFT JOIN LATERAL (
