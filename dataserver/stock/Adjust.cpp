@@ -345,11 +345,9 @@ bool DataServerStock::adjustStock(long lngWarehouseID, long lngProductID, long l
     GetRst_Static(headRead, head,
                   {qint64(lngProductID), stock::stockLockName(lngWarehouseID, lngProductID)});
     if (head.eof())
-        throw DataServerError(err::NoCurrentRecord, kSource,
-                              QStringLiteral("Cannot find a valid tblFoodbank record"));
+        throw stock::missingRecord(QStringLiteral("Cannot find a valid tblFoodbank record"));
     if (head.Fields(QStringLiteral("ProductID")).isNull())
-        throw DataServerError(err::NoCurrentRecord, kSource,
-                              QStringLiteral("Product %1 does not exist.").arg(lngProductID));
+        throw stock::missingRecord(QStringLiteral("Product %1 does not exist.").arg(lngProductID));
     const bool barcode = head.Fields(QStringLiteral("UseBarCode")).toLong() != 0;
     const bool mixed = head.Fields(QStringLiteral("MixedProduct")).toLong() != 0;
     const Variant unitWeight = head.Fields(QStringLiteral("UnitWeight"));

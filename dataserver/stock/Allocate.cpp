@@ -197,10 +197,10 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
             else
                 line = c.queryPrepared(lineView(), {qint64(lngOrderDetID)});
             if (line.eof())
-                throw DataServerError(err::NoCurrentRecord, kSource,
-                                      QStringLiteral("Order line %1 was not found, or its order, "
-                                                     "agency, product or category is missing.")
-                                          .arg(lngOrderDetID));
+                throw stock::missingRecord(
+                    QStringLiteral("Order line %1 was not found, or its order, "
+                                   "agency, product or category is missing.")
+                        .arg(lngOrderDetID));
             debug = line.Fields(QStringLiteral("DebugMode")).toLong() != 0;
             const bool foodBox = line.Fields(QStringLiteral("ProductCatName")).toString().toUpper()
                                  == QLatin1String("FOOD BOX");

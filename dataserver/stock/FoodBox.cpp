@@ -212,8 +212,7 @@ bool DataServerStock::commitFoodBox(long lngFBOID, long lngBoxes, const QHash<lo
                               + n(lngFBOID),
                           order);
             if (order.eof())
-                throw DataServerError(
-                    err::NoCurrentRecord, kSource,
+                throw stock::missingRecord(
                     QStringLiteral("Food box order %1 is not on file.").arg(lngFBOID));
             const long warehouse = long(order.Fields(QStringLiteral("WarehouseID")).toLong());
 
@@ -422,8 +421,7 @@ long shareOf(qint64 required, qint64 boxes, qint64 ordered)
 
 DataServerError notOnFile(long fbo)
 {
-    return DataServerError(err::NoCurrentRecord, DataServerStock::kSource,
-                           QStringLiteral("Food box order %1 is not on file.").arg(fbo));
+    return stock::missingRecord(QStringLiteral("Food box order %1 is not on file.").arg(fbo));
 }
 
 } // namespace

@@ -41,8 +41,7 @@ bool DataServerStock::Save_tblLogAdjust(long LogDetDetID, long ServiceFeeID,
                                                "WHERE d.LogDetDetID = $1) AS found"),
                           done, b.values());
             if (done.Fields(0).toLong() == 0)
-                throw DataServerError(
-                    err::NoCurrentRecord, kSource,
+                throw stock::missingRecord(
                     QStringLiteral("Placement row %1 does not exist.").arg(LogDetDetID));
         });
         return true;
@@ -74,10 +73,10 @@ long DataServerStock::Insert_tblLogDetDet(const Recordset &rstLogDet, long lngQt
             GetRst_Static(locationRead, s,
                           {qint64(lngWarehouseID), productID, qint64(lngPassedLocationID)});
             if (s.eof())
-                throw DataServerError(err::NoCurrentRecord, kSource,
-                                      QStringLiteral("Warehouse %1 or product %2 does not exist.")
-                                          .arg(lngWarehouseID)
-                                          .arg(productID));
+                throw stock::missingRecord(
+                    QStringLiteral("Warehouse %1 or product %2 does not exist.")
+                        .arg(lngWarehouseID)
+                        .arg(productID));
             const bool mixed = s.Fields(QStringLiteral("MixedProduct")).toLong() != 0;
             if (!mixed && lineWeight.isNull())
                 throw DataServerError(err::InvalidUseOfNull, kSource,
@@ -129,12 +128,7 @@ Variant DataServerStock::Make_LogAdjustment(long LogID, long ProductID, long Pro
                                     QStringLiteral("tblLogDet.ProductID"))});
             GetRst_Static(lineRead, line, {qint64(LogID), qint64(ProductID), qint64(ProductCatID)});
             if (line.eof())
-                throw DataServerError(err::NoCurrentRecord, kSource,
-                                      QStringLiteral("Receipt %1 has no line of product %2 in "
-                                                     "category %3.")
-                                          .arg(LogID)
-                                          .arg(ProductID)
-                                          .arg(ProductCatID));
+                throw stock::missingReceiptLine(LogID, ProductID, ProductCatID);
             const bool barcode = line.Fields(QStringLiteral("UseBarCode")).toLong() != 0;
             const qint64 warehouseID = line.Fields(QStringLiteral("WarehouseID")).toLong();
             const bool preReceipt = line.Fields(QStringLiteral("LogType"))

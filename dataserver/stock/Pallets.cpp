@@ -165,14 +165,13 @@ bool DataServerStock::Inventory_Adjust(long lngLogDetDetID, long lngPalletID, lo
                                                  QStringLiteral("d.ProductID"))});
             GetRst_Static(namedRead, named, {qint64(lngLogDetDetID)});
             if (named.eof())
-                throw DataServerError(
-                    err::NoCurrentRecord, kSource,
+                throw stock::missingRecord(
                     QStringLiteral("Placement row %1 does not exist.").arg(lngLogDetDetID));
             if (named.Fields(QStringLiteral("UseBoxInventory")).isNull())
-                throw DataServerError(err::NoCurrentRecord, kSource,
-                                      QStringLiteral("The product of placement row %1 does not "
-                                                     "exist.")
-                                          .arg(lngLogDetDetID));
+                throw stock::missingRecord(
+                    QStringLiteral("The product of placement row %1 does not "
+                                   "exist.")
+                        .arg(lngLogDetDetID));
             const bool box = named.Fields(QStringLiteral("UseBoxInventory")).toLong() != 0;
             const qint64 logID = named.Fields(QStringLiteral("LogID")).toLong();
             const qint64 productID = named.Fields(QStringLiteral("ProductID")).toLong();
@@ -466,13 +465,13 @@ bool DataServerStock::Combine_Pallets(long lngWarehouseID, const QString &strUse
                 if (rest < 1)
                     return;
             }
-            throw DataServerError(err::NoCurrentRecord, kSource,
-                                  QStringLiteral("Pallet %1 holds %2 free units too few to move "
-                                                 "%3 onto pallet %4.")
-                                      .arg(lngFromPalletID)
-                                      .arg(rest)
-                                      .arg(lngQuantity)
-                                      .arg(lngToPalletID));
+            throw stock::missingRecord(
+                QStringLiteral("Pallet %1 holds %2 free units too few to move "
+                               "%3 onto pallet %4.")
+                    .arg(lngFromPalletID)
+                    .arg(rest)
+                    .arg(lngQuantity)
+                    .arg(lngToPalletID));
         });
         return true;
     } catch (const DataServerError &e) {

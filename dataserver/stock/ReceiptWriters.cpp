@@ -68,8 +68,7 @@ double DataServerStock::Data_tblLog(const QString &strEditMode, long intLogID, l
                                            "WHERE DonorID = $1"),
                             {Variant(intDonorID)});
                 if (d.eof())
-                    throw DataServerError(
-                        err::NoCurrentRecord, kSource,
+                    throw stock::missingRecord(
                         QStringLiteral("Donor %1 does not exist.").arg(intDonorID));
                 // A donor without its four defaults cannot number a receipt: nothing is written,
                 // and the clerk is told which donor lacks what, by the donor's reference and name.
@@ -172,8 +171,7 @@ short DataServerStock::Data_tblLogDet(
                                "c ON c.ProductCatID = p.ProductCatID WHERE p.ProductID = $1"),
                 {Variant(intProductID)});
             if (p.eof())
-                throw DataServerError(
-                    err::NoCurrentRecord, kSource,
+                throw stock::missingRecord(
                     QStringLiteral("Product %1 does not exist.").arg(intProductID));
             const double unitWeight = p.Fields(QStringLiteral("UnitWeight")).toDouble();
             double donorValue = dblDonorValue;
@@ -230,12 +228,7 @@ short DataServerStock::Data_tblLogDet(
                         "WHERE LogID = $1 AND ProductID = $2 AND ProductCatID = $3 RETURNING 1"),
                     values);
                 if (done.eof())
-                    throw DataServerError(err::NoCurrentRecord, kSource,
-                                          QStringLiteral("Receipt %1 has no line of product %2 in "
-                                                         "category %3.")
-                                              .arg(lngLogID)
-                                              .arg(intProductID)
-                                              .arg(intProductCatID));
+                    throw stock::missingReceiptLine(lngLogID, intProductID, intProductCatID);
                 return;
             }
 

@@ -109,8 +109,7 @@ long DataServerStock::Return_ToInventory(const QString &strUserName, long lngTem
                       + QStringLiteral(" RETURNING LogDetDetID"),
                   inserted, b.values());
     if (inserted.eof())
-        throw DataServerError(
-            err::NoCurrentRecord, kSource,
+        throw stock::missingRecord(
             QStringLiteral("Placement row %1 does not exist.").arg(lngTemplateID));
     return long(inserted.Fields(0).toLong());
 }

@@ -16,6 +16,19 @@ DataServerError raised(const DataServerError &e)
     return e.source() == DataServerStock::kSource ? e : e.withSource(DataServerStock::kSource);
 }
 
+DataServerError missingRecord(const QString &what)
+{
+    return DataServerError(err::NoCurrentRecord, DataServerStock::kSource, what);
+}
+
+DataServerError missingReceiptLine(qint64 logID, qint64 productID, qint64 productCatID)
+{
+    return missingRecord(QStringLiteral("Receipt %1 has no line of product %2 in category %3.")
+                             .arg(logID)
+                             .arg(productID)
+                             .arg(productCatID));
+}
+
 QString num(const Variant &value)
 {
     if (value.isNull())

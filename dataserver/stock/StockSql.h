@@ -36,6 +36,10 @@ inline Variant figure(double value) { return Variant(sql::number(value)); }
 // A failure as a stock member reports it: one that came from elsewhere is given the stock
 // members' source.
 DataServerError raised(const DataServerError &e);
+// The failure of a stock member that does not find a record it needs, told what is missing.
+DataServerError missingRecord(const QString &what);
+// The same for a receipt line: "Receipt 5 has no line of product 7 in category 2."
+DataServerError missingReceiptLine(qint64 logID, qint64 productID, qint64 productCatID);
 
 // The values of a statement sent apart from its text, so that one text serves every call and the
 // session keeps its plan: each value added gives its typed placeholder.

@@ -47,11 +47,6 @@ struct Refusal
     Dialogs::Icon icon = Dialogs::Icon::None;
 };
 
-DataServerError missing(const QString &what)
-{
-    return DataServerError(err::NoCurrentRecord, DataServerStock::kSource, what);
-}
-
 DataServerError notHere(const QString &what)
 {
     return DataServerError(
@@ -162,7 +157,7 @@ private:
                                + n(m_r.logID),
                            receipt);
         if (receipt.eof())
-            throw missing(QStringLiteral("Receipt %1 does not exist.").arg(m_r.logID));
+            throw stock::missingRecord(QStringLiteral("Receipt %1 does not exist.").arg(m_r.logID));
         m_warehouseID = receipt.Fields(0).toLong();
         m_out.warehouseID = long(m_warehouseID);
 
@@ -219,14 +214,12 @@ private:
         if (m_r.to.qty() == 0)
             return;
         if (m_state.Fields(QStringLiteral("ToProduct")).isNull())
-            throw missing(QStringLiteral("Product %1 does not exist with its category.")
-                              .arg(m_r.to.productID));
+            throw stock::missingRecord(
+                QStringLiteral("Product %1 does not exist with its category.")
+                    .arg(m_r.to.productID));
         m_createLine = !flag("ToLine");
         if (m_createLine && !flag("FromLine"))
-            throw missing(QStringLiteral("Receipt %1 has no line of product %2 in category %3.")
-                              .arg(m_r.logID)
-                              .arg(m_r.from.productID)
-                              .arg(m_r.from.productCatID));
+            throw stock::missingReceiptLine(m_r.logID, m_r.from.productID, m_r.from.productCatID);
         const bool mixed = flag("MixedProduct");
         // Fee rows are kept per product: a new category of the same product has them already.
         Ask ask;
@@ -467,10 +460,11 @@ private:
     void insertToRow()
     {
         if (m_state.Fields(QStringLiteral("SourceID")).isNull())
-            throw missing(QStringLiteral("Product %1 has no stock on receipt %2 to take the place "
-                                         "of the new stock from.")
-                              .arg(m_r.from.productID)
-                              .arg(m_r.logID));
+            throw stock::missingRecord(
+                QStringLiteral("Product %1 has no stock on receipt %2 to take the place "
+                               "of the new stock from.")
+                    .arg(m_r.from.productID)
+                    .arg(m_r.logID));
         const qint64 location = m_r.to.locationID != 0 ? m_r.to.locationID : number("SourceLocation");
         const qint64 pallet = m_barcode ? m_out.toPalletID : number("SourcePallet");
         Recordset ins;
