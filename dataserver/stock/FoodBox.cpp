@@ -78,6 +78,11 @@ QString makeFromRefusal(const QString &ref, double weight, const QString &makeFr
         .arg(ref, makeFromRef);
 }
 
+DataServerError notOnFile(long fbo)
+{
+    return stock::missingRecord(QStringLiteral("Food box order %1 is not on file.").arg(fbo));
+}
+
 } // namespace
 
 long DataServerStock::RoundUp(double dblNumber)
@@ -212,8 +217,7 @@ bool DataServerStock::commitFoodBox(long lngFBOID, long lngBoxes, const QHash<lo
                               + n(lngFBOID),
                           order);
             if (order.eof())
-                throw stock::missingRecord(
-                    QStringLiteral("Food box order %1 is not on file.").arg(lngFBOID));
+                throw notOnFile(lngFBOID);
             const long warehouse = long(order.Fields(QStringLiteral("WarehouseID")).toLong());
 
             // Every line with its choices, by priority (a choice without one first).
@@ -417,11 +421,6 @@ long shareOf(qint64 required, qint64 boxes, qint64 ordered)
     if (2 * r > ordered || (2 * r == ordered && q % 2 != 0))
         ++q;
     return long(product < 0 ? -q : q);
-}
-
-DataServerError notOnFile(long fbo)
-{
-    return stock::missingRecord(QStringLiteral("Food box order %1 is not on file.").arg(fbo));
 }
 
 } // namespace
