@@ -17,6 +17,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 #include "platform/text/TextFormats.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <cmath>
 
@@ -192,7 +193,16 @@ void OrderDetLogic::AddNewOrderDet()
     m_draft.rstOrderDet = Recordset();
     try {
         LoadOrderHeader();
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        // The new line is still offered, but no order total of another moment stays on show.
+        for (int i = kOrderMisc; i <= kOrderWeight; ++i)
+            m_draft.box.totals[i].clear();
+        ui::journal(QStringLiteral("Order %1: header not read: ").arg(orderID()) + e.display());
+        s.common.dlg().inform(QStringLiteral("The order's header and totals could not be read (%1). "
+                                             "Close the line window and open it again.")
+                                  .arg(e.display()),
+                              {}, Dialogs::Icon::Warning);
+    }
     ShowOrderDet();
 }
 
@@ -237,6 +247,17 @@ void OrderDetLogic::ShowOrderDet()
         m_settings.usePickLocations && !userFlag("UserHideSetToZero", false);
     m_draft.box.deleteEnabled = !isCreditMemo() && !pickedUp();
     lngSelLogDetDetID = 0;
+    // A step that cannot be read is passed over and the next one runs; its box stays empty, and
+    // the clerk is told once which readings are missing.
+    QStringList unread;
+    QString reason;
+    auto passOver = [&](const QString &what, const DataServerError &e) {
+        ui::journal(QStringLiteral("Order line %1: %2 not read: ").arg(lineKey()).arg(what)
+                    + e.display());
+        unread.append(what);
+        if (reason.isEmpty())
+            reason = e.display();
+    };
     if (editMode != EditMode::AddNew && m_draft.rstOrderDet.isOpen()
         && !m_draft.rstOrderDet.eof()) {
         const Recordset &d = m_draft.rstOrderDet;
@@ -245,10 +266,14 @@ void OrderDetLogic::ShowOrderDet()
             m_draft.box.product =
                 Q::productRef(s.common.dataServer().connection(), m_draft.productID);
             LoadProductInfo(m_draft.productID, long(d["ProductCatID"].toLong()));
-        } catch (const DataServerError &) {}
+        } catch (const DataServerError &e) {
+            passOver(QStringLiteral("the product"), e);
+        }
         try {
             m_draft.dblDonorValue = Q::donorValue(s.common.dataServer().connection(), lineKey());
-        } catch (const DataServerError &) {}
+        } catch (const DataServerError &e) {
+            passOver(QStringLiteral("the donor value"), e);
+        }
         const long quantity = long(d["Quantity"].toLong());
         const double weight = d["SumWeight"].toDouble();
         const Money cost = d["SumPCost"].toMoney(), fee = d["SumSFee"].toMoney();
@@ -280,7 +305,9 @@ void OrderDetLogic::ShowOrderDet()
             m_draft.box.totals[kItemMisc] =
                 rate.isNull() ? QStringLiteral("0.00")
                               : text::fixedNumber(rate.toDouble() * weight, 2);
-        } catch (const DataServerError &) {}
+        } catch (const DataServerError &e) {
+            passOver(QStringLiteral("the misc charges by weight"), e);
+        }
         m_draft.box.notes = d["DetailNotes"].toString();
         m_draft.box.weight = weightBox(weight, 0);
         m_draft.box.weightPerUnit.clear();
@@ -295,6 +322,12 @@ void OrderDetLogic::ShowOrderDet()
     }
     booBusy = false;
     booChanged = false;
+    if (!unread.isEmpty())
+        s.common.dlg().inform(QStringLiteral("Part of this line could not be read (%1: %2). Close "
+                                             "the line window and open it again before you "
+                                             "change the line.")
+                                  .arg(unread.join(QStringLiteral(", ")), reason),
+                              {}, Dialogs::Icon::Warning);
 }
 
 QString OrderDetLogic::codeCaption() const

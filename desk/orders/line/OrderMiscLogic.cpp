@@ -12,6 +12,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 #include "platform/text/TextFormats.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <cmath>
 #include <optional>
@@ -144,7 +145,11 @@ void OrderMiscLogic::SelectMiscCharge()
                                       ? QStringLiteral("Percent")
                                       : QStringLiteral("Rate");
         CalcMiscCost();
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        // The choice ends without a message, the boxes keeping what was filled so far; the
+        // journal keeps the cause.
+        ui::journal(QStringLiteral("Misc charge %1: ").arg(m_draft.box.chargeID) + e.display());
+    }
 }
 
 void OrderMiscLogic::CalcMiscCost()

@@ -1325,6 +1325,64 @@ TEST_F(OrderLine, ZeroPriceOnSaveAndWithTheRight)
 
 // The Details tab shows stored sums to the cent from their exact value: a half cent goes away
 // from zero, where the double nearest 0.105 lies below it and would show 0.10.
+// A reading of the line window that fails is passed over and the next one runs, but the clerk is
+// told once what is missing, and its box stays empty rather than showing another line's figure.
+TEST_F(OrderLine, AReadingThatFailsIsSaidAndLeavesItsBoxEmpty)
+{
+    using namespace desk::orders::line;
+    const long p = product(QStringLiteral("BEANS"));
+    stock(p, {20});
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    ASSERT_TRUE(addLine(*form, QStringLiteral("BEANS"), QStringLiteral("4")));
+    const long line = form->lineKey();
+    const auto renamed = [&](const char *table, const char *column, bool away) {
+        const QString name = QString::fromLatin1(column);
+        db.data_db().execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                                 .arg(QString::fromLatin1(table), away ? name : name + "Away",
+                                      away ? name + "Away" : name));
+    };
+    const struct
+    {
+        const char *table, *column, *missing;
+        std::function<QString(const OrderDetLogic &)> box;
+    } cases[] = {
+        {"tblProduct", "ProductRef", "the product",
+         [](const OrderDetLogic &f) { return f.draft().box.product; }},
+        {"tblLogDetDet", "DonorValue", "the donor value",
+         [](const OrderDetLogic &f) { return QString::number(f.draft().dblDonorValue); }},
+        {"tblOrderMisc", "MiscRate", "the misc charges by weight",
+         [](const OrderDetLogic &f) { return f.draft().box.totals[kItemMisc]; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        dialogs.clear();
+        renamed(c.table, c.column, true);
+        auto shown = opened(Variant(qint64(line)));
+        renamed(c.table, c.column, false);
+        ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'|').toStdString();
+        EXPECT_TRUE(dialogs.texts()[0].startsWith(
+            QStringLiteral("Part of this line could not be read (%1: ")
+                .arg(QString::fromLatin1(c.missing))))
+            << dialogs.texts()[0].toStdString();
+        const QString box = c.box(*shown);
+        EXPECT_TRUE(box.isEmpty() || box == QStringLiteral("0")) << box.toStdString();
+        // The other readings are there.
+        EXPECT_EQ(shown->draft().box.quantity.shown(), QStringLiteral("4"));
+    }
+
+    // The order's header of a new line: no total of another moment stays on show.
+    dialogs.clear();
+    renamed("tblOrder", "SumPCost", true);
+    form->AddNewOrderDet();
+    renamed("tblOrder", "SumPCost", false);
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(
+        QStringLiteral("The order's header and totals could not be read (")));
+    for (int i = kOrderMisc; i <= kOrderWeight; ++i)
+        EXPECT_TRUE(form->draft().box.totals[i].isEmpty()) << i;
+    EXPECT_EQ(form->mode(), desk::common::EditMode::AddNew);
+}
+
 TEST_F(OrderLine, TheTotalsShowStoredSumsToTheCentExactly)
 {
     const long p = product(QStringLiteral("BEANS"));
