@@ -19,6 +19,7 @@
 #include "desk/orders/workflow/OrderCommands.h"
 #include "grid/EditableTreeModel.h"
 #include "platform/text/TextFormats.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <cmath>
 
@@ -811,7 +812,11 @@ void OrderLogic::Form_Activate()
     m_h.lngWindowLocked = 0;
     try {
         m_lists[kAgency] = Q::agencies(conn());
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        // Each activation reads it again: a message here would come back with every one. The
+        // agencies read before stay offered.
+        ui::journal(QStringLiteral("Order agencies not read again: ") + e.display());
+    }
     if (editMode == EditMode::Update && m_h.rstAgency.isOpen() && !m_h.rstAgency.eof()) {
         const QString text = m_h.cmbFields[kAgency].text;
         setCombo(kAgency, m_h.rstAgency.Fields(QStringLiteral("AgencyID")));
@@ -905,7 +910,15 @@ void OrderLogic::warehouseChanged()
         m_h.txtEnabled[kPallets] = pallets;
         m_h.cmdEnabled[Cmd::PrintTags] = pallets;
         m_h.cmdEnabled[Cmd::ViewPallets] = pallets;
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        // No payment may take the accounts of the warehouse chosen before.
+        m_h.cmbFields[kWarehouse].tag.clear();
+        m_h.strGLARAcct.clear();
+        dlg().inform(QStringLiteral("The accounts of the chosen warehouse could not be read (%1). "
+                                    "Choose the warehouse again before you take a payment.")
+                         .arg(e.display()),
+                     {}, Dialogs::Icon::Warning);
+    }
 }
 
 void OrderLogic::cmbFields_PickList(int index)

@@ -774,6 +774,34 @@ TEST_F(Order, ACreditCheckThatCannotReadTheDatabaseSaysSoAtClose)
         << dialogs.texts().join(QLatin1Char('\n')).toStdString();
 }
 
+// The accounts of a warehouse chosen on the order that cannot be read are said, and no payment
+// takes those of the warehouse shown before.
+TEST_F(Order, WarehouseAccountsThatCannotBeReadAreSaidAndNotKeptFromBefore)
+{
+    const long id = order(QStringLiteral("SumWeight = 1"));
+    auto f = opened(Variant(qint64(id)));
+    ASSERT_EQ(f->header().strGLARAcct, QStringLiteral("1200"));
+    ASSERT_EQ(f->header().cmbFields[kWarehouse].tag, QStringLiteral("1000"));
+    dialogs.clear();
+    db.data_db().execute(
+        QStringLiteral("ALTER TABLE tblWarehouse RENAME COLUMN GLARAcct TO GLARAcctAway"));
+    f->cmbFields_Click(kWarehouse, Variant(qint64(warehouse)), QStringLiteral("Main"));
+    db.data_db().execute(
+        QStringLiteral("ALTER TABLE tblWarehouse RENAME COLUMN GLARAcctAway TO GLARAcct"));
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(
+        QStringLiteral("The accounts of the chosen warehouse could not be read (")));
+    EXPECT_TRUE(f->header().strGLARAcct.isEmpty());
+    EXPECT_TRUE(f->header().cmbFields[kWarehouse].tag.isEmpty());
+
+    // Chosen again, they are there.
+    dialogs.clear();
+    f->cmbFields_Click(kWarehouse, Variant(qint64(warehouse)), QStringLiteral("Main"));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(f->header().strGLARAcct, QStringLiteral("1200"));
+    f->Form_Unload();
+}
+
 TEST_F(Order, AHandBillNeedsEveryRightOfTheStepsItStamps)
 {
     settings(QStringLiteral("UsePickLocations = 1"));
