@@ -20,6 +20,7 @@
 #include "grid/ColumnLook.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QLocale>
 
@@ -207,7 +208,11 @@ void FBOLogic::LoadFBO()
                     // The open product and bill lists show it among the active ones.
                     common::recordChanged(QStringLiteral("tblProduct"), product);
                     m_foodBoxes = Q::boxProducts(conn());
-                } catch (const DataServerError &) {}
+                } catch (const DataServerError &e) {
+                    // Still inactive: the combo stays empty and the product is not found below.
+                    m_s.common.setPointer(false);
+                    showError(m_s.common.dlg(), e);
+                }
             }
             // A product whose bill is inactive stays out of the list even now.
             m_h.cmbTexts[kFoodBox] = textOf(m_foodBoxes, product);
@@ -252,7 +257,11 @@ void FBOLogic::ShowFBOProduct()
             m_h.txtFields[kProductName] = r.Fields(0).toString();
             return;
         }
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        // A failed read is told as a missing product, below.
+        ui::journal(QStringLiteral("Food box product %1: ").arg(m_h.cmbFields[kFoodBox])
+                    + e.display());
+    }
     m_s.common.setPointer(false);
     m_s.common.dlg().inform(QStringLiteral("Cannot find Product!"), {}, Dialogs::Icon::Information);
     m_h.focusRequest = QStringLiteral("cmbFields(1)");

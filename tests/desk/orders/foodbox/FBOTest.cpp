@@ -333,6 +333,26 @@ TEST_F(Fbo, TheStepGuard)
     }
 }
 
+// A box product that cannot be made active is said with the reason; the order still
+// opens, with its Food Box combo empty rather than showing a product left inactive.
+TEST_F(Fbo, ABoxProductThatCannotBeMadeActiveIsSaid)
+{
+    const long id = fbo(QStringLiteral("90000"), box, 5);
+    exec(QStringLiteral("UPDATE tblProduct SET Inactive = 1 WHERE ProductID = $1"), {box});
+    exec(QStringLiteral("ALTER TABLE tblProduct ADD CONSTRAINT StaysInactive "
+                        "CHECK (Inactive <> 0 OR ProductID <> $1) NOT VALID")
+             .replace(QStringLiteral("$1"), QString::number(box)));
+    auto f = opened(Variant(id));
+    exec(QStringLiteral("ALTER TABLE tblProduct DROP CONSTRAINT StaysInactive"));
+    ASSERT_GE(dialogs.texts().size(), 3) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(dialogs.texts()[1].contains(QLatin1String("nothing was saved")))
+        << dialogs.texts()[1].toStdString();
+    EXPECT_EQ(dialogs.texts()[2], QStringLiteral("Cannot find Product!"));
+    EXPECT_EQ(f->header().cmbTexts[kFoodBox], QString());
+    EXPECT_EQ(count(QStringLiteral("SELECT Inactive FROM tblProduct WHERE ProductID = $1"), {box}),
+              1);
+}
+
 TEST_F(Fbo, AnInactiveBoxProductIsMadeActiveToShowTheOrder)
 {
     const long id = fbo(QStringLiteral("90000"), box, 5);
