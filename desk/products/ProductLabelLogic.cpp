@@ -9,6 +9,7 @@
 #include "desk/common/KeptSize.h"
 #include "desk/common/RecordCommands.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/CommandGuard.h"
 
 namespace quiv::desk::products {
 namespace {
@@ -61,8 +62,26 @@ bool ProductLabelLogic::Pop_frmForm(long productID)
         failed(numberedText(e, Joiner::Dash));
         return false;
     }
-    Load_Label();
+    if (!loadOrSay()) {
+        releaseLock();
+        return false;
+    }
     return true;
+}
+
+bool ProductLabelLogic::loadOrSay()
+{
+    // Empty boxes saved over texts that could not be read would wipe them: the window is not
+    // shown without them.
+    try {
+        Load_Label();
+        return true;
+    } catch (const DataServerError &e) {
+        failed(QStringLiteral("The label texts of this product could not be read (%1). Open the "
+                              "window again; nothing was saved.")
+                   .arg(e.display()));
+        return false;
+    }
 }
 
 void ProductLabelLogic::Load_Label()
@@ -90,7 +109,11 @@ void ProductLabelLogic::Load_Label()
     if (m_draft.printerEnabled) {
         try {
             m_draft.queue = m_s.dataServer().Get_BCPrinter(m_s.warehouseID, m_s.userName, kTagType);
-        } catch (const DataServerError &) {}
+        } catch (const DataServerError &e) {
+            // No default queue: the clerk chooses one from the list.
+            ui::journal(QStringLiteral("Label printer of warehouse %1: ").arg(m_s.warehouseID)
+                        + e.display());
+        }
     }
     try {
         const Recordset rs = db.query(
@@ -111,7 +134,11 @@ void ProductLabelLogic::Load_Label()
             setCheck(LD2Transform, isSet(rs.value(0, 7)));
             setCheck(LD2Receipt, isSet(rs.value(0, 8)));
         }
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &) {
+        booChanged = false;
+        m_s.setPointer(false);
+        throw;
+    }
     booChanged = false;
     m_focus = Header;
     m_s.setPointer(false);
@@ -179,8 +206,8 @@ bool ProductLabelLogic::command(int index)
             booChanged = false;
             return true;
         case common::kUnDo:
-            Load_Label();
-            return false;
+            // Texts that cannot be read again close the window rather than stand empty.
+            return !loadOrSay();
         case kLabelPrint:
             print();
             return false;

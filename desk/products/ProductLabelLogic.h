@@ -57,7 +57,8 @@ public:
     // Permission and the product's record lock, then the label is loaded. A lock the signed-in
     // user already holds (the product form open on it) is shared and left to its owner.
     bool Pop_frmForm(long productID);
-    // Fills the fields, the printer list and its default queue from the database.
+    // Fills the fields, the printer list and its default queue from the database. Throws when
+    // the label texts themselves cannot be read, the fields left empty and unchanged.
     void Load_Label();
     // Refuses an empty header or detail 1; writes the label columns.
     bool Save_Label();
@@ -103,6 +104,8 @@ private:
     void releaseEntryLock() override { releaseLock(); }
     bool print();
     void failed(const QString &text);
+    // Load_Label; a failure is said, and the answer is false.
+    bool loadOrSay();
 
     common::Services m_s;
     ProductLabelDraft m_draft;

@@ -179,4 +179,46 @@ TEST_F(ProductLabel, LosingTheFocusAsksAboutEditsAndTheSizeIsKept)
     EXPECT_EQ(again.size(), QSize(700, 500));
 }
 
+// Label texts that cannot be read are said, and no window of empty boxes is offered that would
+// save over them: the window does not open and gives its lock back, and an undo that cannot read
+// them again closes it with the edits dropped.
+TEST_F(ProductLabel, TextsThatCannotBeReadAreSaidAndNothingIsSavedOverThem)
+{
+    db.data_db().execute(QStringLiteral("UPDATE tblProduct SET LabelHeader = 'BEANS', "
+                                        "LabelDetail1 = 'Keep dry'"));
+    const auto breakTexts = [&](bool broken) {
+        db.data_db().execute(broken ? QStringLiteral("ALTER TABLE tblProduct RENAME COLUMN "
+                                                     "LabelDetail2 TO LabelDetail2Away")
+                                    : QStringLiteral("ALTER TABLE tblProduct RENAME COLUMN "
+                                                     "LabelDetail2Away TO LabelDetail2"));
+    };
+    const QString header = QStringLiteral("SELECT LabelHeader FROM tblProduct");
+    ProductLabelLogic l(as(QStringLiteral("ann")));
+
+    breakTexts(true);
+    EXPECT_FALSE(l.Pop_frmForm(long(product)));
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(
+        QStringLiteral("The label texts of this product could not be read (")))
+        << dialogs.texts()[0].toStdString();
+    EXPECT_FALSE(l.holdsLock());
+    EXPECT_EQ(locks(), 0);
+    breakTexts(false);
+
+    dialogs.clear();
+    ASSERT_TRUE(l.Pop_frmForm(long(product)));
+    EXPECT_EQ(l.draft().header, QStringLiteral("BEANS"));
+    l.setHeader(QStringLiteral("TYPED"));
+    l.edited();
+    breakTexts(true);
+    EXPECT_TRUE(l.command(3)); // the window closes
+    breakTexts(false);
+    EXPECT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_FALSE(l.isChanged());
+    EXPECT_TRUE(l.Form_Unload()); // nothing to ask about: the edits went with the undo
+    EXPECT_EQ(dataValue(header).toString(), QStringLiteral("BEANS"));
+    EXPECT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(locks(), 0);
+}
+
 } // namespace
