@@ -284,7 +284,13 @@ bool UserLogic::SaveUser()
         // The user as stored now, not as it was read before.
         try {
             OpenUserList();
-        } catch (const DataServerError &) {}
+        } catch (const DataServerError &again) {
+            dlg().inform(QStringLiteral("The users could not be read again (%1): the window shows "
+                                        "them as they were read before. Close it and open it "
+                                        "again to see them as stored.")
+                             .arg(again.display()),
+                         {}, Dialogs::Icon::Warning);
+        }
         LoadUser();
         return false;
     }

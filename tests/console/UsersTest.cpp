@@ -305,6 +305,28 @@ TEST_F(Users, AUserRowAndItsAuditRowAreWrittenTogetherOrNotAtAll)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFoodbankAudit")), 0);
 }
 
+// A refused save reads the users again; when that fails too, the window says it shows them as
+// read before instead of passing them off as stored.
+TEST_F(Users, AUserListThatCannotBeReadAgainAfterARefusedSaveIsSaid)
+{
+    UserLogic logic = open();
+    logic.cmbUserName_Click(QStringLiteral("amy"));
+    db.sys_db().execute(QStringLiteral("UPDATE tblUser SET GroupID = 'BOSSES' WHERE UserName = "
+                                       "'amy'"));
+    db.sys_db().execute(QStringLiteral("ALTER TABLE tblSignInAttempt RENAME TO tblAttemptAway"));
+    logic.chkFields_Click(UserLogic::kOverrideFlag, true);
+    EXPECT_FALSE(logic.SaveUser());
+    db.sys_db().execute(QStringLiteral("ALTER TABLE tblAttemptAway RENAME TO tblSignInAttempt"));
+    ASSERT_EQ(dialogs.texts().size(), 2) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(dialogs.texts()[1].startsWith(QStringLiteral("The users could not be read again (")))
+        << dialogs.texts()[1].toStdString();
+    EXPECT_EQ(logic.record().cmbGroupID, QStringLiteral("CLERKS"));
+    EXPECT_EQ(sysValue(QStringLiteral("SELECT GroupID || TransDatesOverride FROM tblUser WHERE "
+                                      "UserName = 'amy'"))
+                  .toString(),
+              QStringLiteral("BOSSES0"));
+}
+
 TEST_F(Users, TheAdministratorAccountCannotBeDeleted)
 {
     UserLogic logic = open();
