@@ -18,6 +18,7 @@
 #include "desk/lists/SearchLogic.h"
 #include "platform/diag/Diag.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/text/TextFormats.h"
 #include "reports/SelectionFormula.h"
 
@@ -277,7 +278,10 @@ void AgencyLogic::LoadAgency()
     try {
         m_lists[13] = queries::parentAgencies(conn());
         ++m_listsVersion;
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        // The parents read when the window opened stay offered.
+        ui::journal(QStringLiteral("Agency parents not read again: ") + e.display());
+    }
     if (editMode == EditMode::AddNew)
         newAgencyDefaults();
     else
@@ -439,16 +443,23 @@ void AgencyLogic::loadExisting()
     // An agency with programs of its own cannot be given a parent.
     const Variant parent = fieldOf(r, "ParentAgencyID");
     bool programs = false;
+    bool programsKnown = true;
     try {
         programs = queries::hasPrograms(conn(), fieldOf(r, "AgencyID").toLong());
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        programsKnown = false;
+        ui::journal(QStringLiteral("Agency %1: programs not read: ")
+                        .arg(fieldOf(r, "AgencyID").toLong())
+                    + e.display());
+    }
     Combo &parentBox = m_r.cmbFields[kParent];
     if (programs) {
         parentBox.enabled = false;
         setCombo(kParent, {});
         parentBox.tag = QStringLiteral("0");
     } else {
-        parentBox.enabled = true;
+        // Unknown whether it may have one: the parent shows as stored and stays as it is.
+        parentBox.enabled = programsKnown;
         setCombo(kParent, parent.isNull() ? QString() : parent.toString());
         parentBox.tag = parent.isNull() ? QString() : parent.toString();
     }

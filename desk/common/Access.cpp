@@ -58,7 +58,10 @@ QString machineOf(const Services &s, const QString &user)
             {user});
         if (!r.eof() && !r.Fields(0).toString().isEmpty())
             return r.Fields(0).toString();
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        // The lock message names the holder in any case; only the machine is not known.
+        ui::journal(QStringLiteral("Machine of %1 not read: ").arg(user) + e.display());
+    }
     return QStringLiteral("unknown");
 }
 

@@ -22,6 +22,7 @@
 #include "platform/diag/Diag.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/TextFormats.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QDir>
 #include <QLocale>
@@ -384,7 +385,10 @@ void DonorLogic::LoadDonor()
     try {
         m_lists[kParentDonor] = queries::donorNames(conn());
         ++m_listsVersion;
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        // The parents read when the window opened stay offered.
+        ui::journal(QStringLiteral("Donor parents not read again: ") + e.display());
+    }
     if (addingNew())
         newDonorDefaults();
     else

@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QDir>
 #include <QHash>
@@ -153,7 +154,10 @@ QList<long> MainLogic::repairPaymentSums() const
         try {
             if (m_s.data->Update_Sum_Payment(order))
                 repaired.append(order);
-        } catch (const DataServerError &) {}
+        } catch (const DataServerError &e) {
+            ui::journal(QStringLiteral("Payment sum of order %1 not repaired: ").arg(order)
+                        + e.display());
+        }
     }
     return repaired;
 }

@@ -7,6 +7,7 @@
 #include "desk/common/Numbers.h"
 #include "grid/EditableTreeModel.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QHash>
 
@@ -76,7 +77,10 @@ void AgencyInvLines::bind(qint64 agencyInvID, qint64 agencyID, qint64 categoryID
         g.setValueList(kProductList, list);
         g.setColumnValueList(0, kProductRef, kProductList);
         g.setColumnStyle(0, kProductRef, grid::ColumnStyle::DropDown);
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        ui::journal(QStringLiteral("Agency inventory %1: product list: ").arg(agencyInvID)
+                    + e.display());
+    }
     g.addUnboundColumn(0, QStringLiteral("ExtraColumn"), QStringLiteral("  "));
     for (int c = 0; c < g.columnCount(0); ++c) {
         const QString key = g.columnKey(0, c);
@@ -151,9 +155,13 @@ void AgencyInvLines::reportFailure(const QString &text)
 {
     busy(false);
     dlg().inform(text, QStringLiteral("Error_gridOpen"), Dialogs::Icon::Critical);
+    // The message above is the one the clerk needs; the grid keeps the rows it shows.
     try {
         requery();
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        ui::journal(QStringLiteral("Agency inventory %1: lines not read again: ").arg(m_report)
+                    + e.display());
+    }
 }
 
 bool AgencyInvLines::lookupProduct()

@@ -11,6 +11,7 @@
 #include "grid/EditableTreeModel.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/TextFormats.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QRegularExpression>
 
@@ -548,7 +549,13 @@ std::optional<QString> CashReceiptLogic::askAccount(const QString &title, const 
                                       {qint64(m_s.warehouseID)});
         if (!w.eof())
             return w.Fields(kind == QLatin1String("BANK") ? 0 : 1).toString();
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        // As for a warehouse without a row: the clerk is asked for the account.
+        ui::journal(QStringLiteral("Cash receipt %1 account of warehouse %2: ")
+                        .arg(kind)
+                        .arg(m_s.warehouseID)
+                    + e.display());
+    }
     const QString answer =
         dlg()
             .input(QStringLiteral("Warehouse does not exist. Warehouse ID = ")

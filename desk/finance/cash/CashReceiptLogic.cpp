@@ -15,6 +15,7 @@
 #include "grid/EditableTreeModel.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/TextFormats.h"
+#include "platform/ui/CommandGuard.h"
 #include "reports/SelectionFormula.h"
 
 namespace quiv::desk::finance::cash {
@@ -213,7 +214,11 @@ void CashReceiptLogic::releaseLock()
     try {
         m_s.data->RecordLockRemove(kLockTable, m_s.userName, m_lockKey.left(at),
                                    m_lockKey.mid(at + 1));
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        // A lock left behind goes with its session; nothing the clerk can do here.
+        ui::journal(QStringLiteral("Cash receipt lock %1 not given back: ").arg(m_lockKey)
+                    + e.display());
+    }
     m_lockKey.clear();
 }
 
@@ -271,7 +276,10 @@ bool CashReceiptLogic::Show_Agency(long key)
         a = c().query(QStringLiteral("SELECT AgencyRef, AgencyName FROM tblAgency WHERE AgencyID "
                                      "= $1"),
                       {qint64(key)});
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        // Told as an agency that does not exist, below; the journal keeps the cause.
+        ui::journal(QStringLiteral("Cash receipt agency %1: ").arg(key) + e.display());
+    }
     if (!a.isOpen() || a.eof()) {
         dlg().inform(QStringLiteral("Agency ID ") + QString::number(key)
                          + QStringLiteral(" does not exist."),
