@@ -13,6 +13,8 @@
 #include "dataserver/SqlLiteral.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <QDebug>
+
 #include <cmath>
 
 namespace quiv {
@@ -820,7 +822,10 @@ long DataServerCore::Get_OrderLines(const Variant &varOrderID)
                                           {qint64(varOrderID.toLong())});
             highest = long(r.Fields(0).toLong());
         });
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        // Every failure is passed over: the highest number seen so far, 0 when none.
+        qWarning().noquote() << kSource << "Get_OrderLines:" << e.display();
+    }
     return highest;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -151,7 +152,11 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
     try {
         g.gDataServer->OpenCon_Data();
         g.gConnectData = g.gDataServer->Connect_String();
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        // The sign-in opens its own connection and says what stops it.
+        ui::journal(QStringLiteral("quivconsole start: business connection not opened: ")
+                    + e.display());
+    }
     g.gAllowCodeDelete = false;
 
     if (commandLine == QLatin1String("ExecuteFile")) {

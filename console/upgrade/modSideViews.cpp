@@ -102,7 +102,10 @@ void CreateSideViews(PgConnection &business, const QString &businessConnect,
     Recordset settingsRow;
     try {
         settingsRow = business.query(QStringLiteral("SELECT * FROM tblFoodBank"));
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        // Without the settings row only the views that no option switches are made.
+        qInfo().noquote() << "side views: settings row passed over:" << e.description();
+    }
     auto switchedOn = [&](const QString &flag) {
         if (flag.isEmpty())
             return true;

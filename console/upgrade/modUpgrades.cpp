@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -227,7 +228,10 @@ UpgradeOutcome UpgradeDriver::UpgradeConnections(const QString &clientProgramFil
                                                      "everyone signed off?")
                                           .arg(row.name)))
                 business.execute(QStringLiteral("DELETE FROM tblUsage"));
-        } catch (const DataServerError &) {}
+        } catch (const DataServerError &e) {
+            // A database without its usage table yet has nobody signed in to ask about.
+            qInfo().noquote() << "signed-in users of" << row.name << "passed over:" << e.display();
+        }
 
         if (QFileInfo::exists(masterDir)) {
             progress(QStringLiteral("Database"));
@@ -424,13 +428,19 @@ void UpgradeDriver::sendUpdateReport(const QString &businessConnect)
             const Recordset fb = business.query(QStringLiteral("SELECT Name FROM tblFoodBank"));
             if (!fb.eof())
                 company = fb.Fields(0).toString().replace(QLatin1Char('&'), QStringLiteral("%26"));
-        } catch (const DataServerError &) {}
+        } catch (const DataServerError &e) {
+            // The report names the site "**Not Found".
+            qInfo().noquote() << "update report: site name passed over:" << e.display();
+        }
         sqlVer = business
                      .query(QStringLiteral("SELECT 'PostgreSQL ' || current_setting("
                                            "'server_version') AS sqlVer"))
                      .Fields(0)
                      .toString();
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        // The report goes without the server's version.
+        qInfo().noquote() << "update report: server version passed over:" << e.display();
+    }
     QString server;
     const int at = businessConnect.indexOf(QLatin1String("Data Source="), 0, Qt::CaseInsensitive);
     if (at >= 0) {
