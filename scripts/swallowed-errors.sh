@@ -1,32 +1,57 @@
 #!/usr/bin/env bash
-# No failure vanishes without a trace: in the programs and their libraries, no handler catches
-# everything and does nothing (`catch (...) {}`, on one line or over several). A handler logs the
-# failure with the program's logging (ui::journal, qWarning), reports it, or catches the one
-# type it means to drop; one that drops every failure on purpose says why in a comment.
+# No failure vanishes without a trace: in the programs and their libraries, no handler does
+# nothing, neither one that catches everything (`catch (...) {}`) nor one of a named error type
+# (`catch (const DataServerError &) {}`, `catch (const X &e) {}`), on one line or over several. A
+# handler logs the failure with the program's logging (ui::journal, qWarning), reports it, or
+# does what the failure calls for; one that drops it on purpose says why in a comment inside it.
+# The files that still held an empty handler of a named type when the check came are named in
+# scripts/swallowed-errors.allowed, each with its reason; any other file with one fails the
+# check. A listed file that no longer has one is reported, so that its line can go.
 #
 # usage: scripts/swallowed-errors.sh
 set -euo pipefail
 cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 
+allowed_file=scripts/swallowed-errors.allowed
 folders=(client console database dataserver desk engine grid platform)
 existing=()
 for f in "${folders[@]}"; do [[ -d $f ]] && existing+=("$f"); done
 
+# "file:line: catch (...) {}" for a handler of everything, "file:line: catch (Type &) {}" for
+# one of a named type.
 hits=$(
   find "${existing[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
     xargs -0 -r perl -0777 -ne '
       my $code = $_;
-      while ($code =~ /catch\s*\(\s*\.\.\.\s*\)\s*\{\s*\}/g) {
+      while ($code =~ /catch\s*\(\s*(?:\.\.\.|(?:const\s+)?([A-Za-z_][\w:]*)(?:\s+const)?\s*&\s*\w*)\s*\)\s*\{\s*\}/g) {
         my $line = 1 + (substr($code, 0, $-[0]) =~ tr/\n//);
-        print "$ARGV:$line: catch (...) {}\n";
+        my $what = defined $1 ? "$1 &" : "...";
+        print "$ARGV:$line: catch ($what) {}\n";
       }'
 )
-if [[ -n $hits ]]; then
-  echo "swallowed-errors: handlers that drop every failure without a trace:"
-  sed 's/^/  /' <<<"$hits"
+
+allowed=$(sed -E 's/[[:space:]]*#.*$//; /^[[:space:]]*$/d' "$allowed_file")
+# A handler of everything is never allowed; one of a named type only in a listed file.
+refused=$(
+  while IFS= read -r hit; do
+    [[ -z $hit ]] && continue
+    file=${hit%%:*}
+    if [[ $hit == *'catch (...) {}' ]] || ! grep -qxF "$file" <<<"$allowed"; then
+      echo "$hit"
+    fi
+  done <<<"$hits"
+)
+for file in $allowed; do
+  if ! grep -q "^$file:" <<<"$hits"; then
+    echo "swallowed-errors: $file no longer drops a failure; drop its line from $allowed_file"
+  fi
+done
+if [[ -n $refused ]]; then
+  echo "swallowed-errors: handlers that drop a failure without a trace:"
+  sed 's/^/  /' <<<"$refused"
   echo "To mend it: log the failure (ui::journal(... + ui::describeFailure(std::current_exception()))"
-  echo "in the programs, qWarning() in the data server and the engine), report it, or catch"
-  echo "only the type that may be dropped there."
+  echo "or e.display() in the programs, qWarning() in the data server and the engine), report it,"
+  echo "or say in a comment inside the handler why it may be dropped there."
   exit 1
 fi
 echo "swallowed-errors: none"
