@@ -50,6 +50,7 @@ QMessageBox::StandardButton ask(QWidget *parent, const QString &title, const QSt
                                 QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton byDefault = QMessageBox::NoButton)
 {
+    const ui::PointerPause pause;
     QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
     box.setDefaultButton(byDefault);
     roomForTitle(box);
@@ -67,7 +68,6 @@ MessageBoxDialogs::MessageBoxDialogs(QString programTitle, QWidget *parent)
 
 bool MessageBoxDialogs::askYesNo(const QString &text, const QString &title)
 {
-    const ui::PointerPause pause;
     return ask(m_parent, titleOr(title), text, QMessageBox::Yes | QMessageBox::No)
            == QMessageBox::Yes;
 }
@@ -81,7 +81,6 @@ bool MessageBoxDialogs::askYesNoDefaultNo(const QString &text, const QString &ti
 
 Dialogs::Answer MessageBoxDialogs::askYesNoCancel(const QString &text, const QString &title)
 {
-    const ui::PointerPause pause;
     switch (ask(m_parent, titleOr(title), text,
                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:

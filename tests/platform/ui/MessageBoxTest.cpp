@@ -2,6 +2,8 @@
 // icon and buttons, however short their text.
 #include "platform/ui/MessageBoxDialogs.h"
 
+#include "platform/ui/BusyCursor.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace quiv;
 
@@ -22,6 +25,7 @@ struct Seen
     int width = 0;
     int titleWidth = 0;
     int lineHeight = 0;
+    bool busyPointer = false;
 };
 
 // Runs `show`, notes the box it opens and answers it with its first button (an input box: takes
@@ -37,7 +41,7 @@ Seen boxOf(const std::function<void()> &show)
         bold.setBold(true);
         const QFontMetrics metrics(bold);
         seen = {box->windowTitle(), box->width(), metrics.horizontalAdvance(box->windowTitle()),
-                metrics.height()};
+                metrics.height(), QApplication::overrideCursor() != nullptr};
         if (auto *message = qobject_cast<QMessageBox *>(box))
             message->buttons().constFirst()->click();
         else if (auto *input = qobject_cast<QInputDialog *>(box))
@@ -47,16 +51,18 @@ Seen boxOf(const std::function<void()> &show)
     return seen;
 }
 
-TEST(MessageBoxes, LeaveTheirTitleRoomBesideTheFramesIconAndButtons)
+struct Case
 {
-    MessageBoxDialogs dialogs(QStringLiteral("quivdesk"));
-    const QString longTitle = QStringLiteral("Receipt Detail Maintenance");
-    const struct
-    {
-        const char *what;
-        QString title;
-        std::function<void()> show;
-    } cases[] = {
+    const char *what;
+    QString title;
+    std::function<void()> show;
+};
+
+// Every kind of box the program shows, each called as the windows call it.
+std::vector<Case> everyBox(MessageBoxDialogs &dialogs)
+{
+    static const QString longTitle = QStringLiteral("Receipt Detail Maintenance");
+    return {
         {"a notice with the program's title", QStringLiteral("quivdesk"),
          [&] { dialogs.inform(QStringLiteral("Product Moved!"), {}, Dialogs::Icon::None); }},
         {"a warning with its own title", longTitle,
@@ -76,13 +82,33 @@ TEST(MessageBoxes, LeaveTheirTitleRoomBesideTheFramesIconAndButtons)
         {"a password's input box", longTitle,
          [&] { dialogs.inputSecret(QStringLiteral("Password:"), longTitle); }},
     };
-    for (const auto &c : cases) {
+}
+
+TEST(MessageBoxes, LeaveTheirTitleRoomBesideTheFramesIconAndButtons)
+{
+    MessageBoxDialogs dialogs(QStringLiteral("quivdesk"));
+    for (const auto &c : everyBox(dialogs)) {
         SCOPED_TRACE(c.what);
         const Seen seen = boxOf(c.show);
         ASSERT_EQ(seen.title, c.title);
         // The frame's icon and its three buttons, each about a line high, and some space.
         EXPECT_GE(seen.width, seen.titleWidth + 5 * seen.lineHeight)
             << seen.width << " for a title of " << seen.titleWidth;
+    }
+}
+
+// A box waits with the normal pointer, also when it comes up during a busy step, and the busy
+// pointer is back once it is answered.
+TEST(MessageBoxes, WaitWithTheNormalPointerDuringABusyStep)
+{
+    MessageBoxDialogs dialogs(QStringLiteral("quivdesk"));
+    for (const auto &c : everyBox(dialogs)) {
+        SCOPED_TRACE(c.what);
+        const ui::BusyCursor busy;
+        const Seen seen = boxOf(c.show);
+        ASSERT_EQ(seen.title, c.title);
+        EXPECT_FALSE(seen.busyPointer);
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
     }
 }
 
