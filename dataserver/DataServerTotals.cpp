@@ -168,49 +168,103 @@ namespace {
 
 // What an order's balance is worked out from: its stored totals, or the totals its lines sum
 // to now, written with it (one row version instead of two); of one order ($1) or, from the
-// lines, of many ($1 an array); or from their stored totals, of many.
-enum class BalanceOf { StoredTotals, LineTotals, ManyLineTotals, ManyStoredTotals };
+// lines, of many ($1 an array); or from their stored totals, of many. With the row sums, many
+// orders' misc, grant and payment sums and last payment are summed again from their rows as
+// well and written in the same row version, the balance taking them.
+enum class BalanceOf {
+    StoredTotals,
+    LineTotals,
+    ManyLineTotals,
+    ManyStoredTotals,
+    ManyLineAndRowTotals
+};
+
+// The misc, grant and payment sums of each order of $1 (an array) from its rows, one row r
+// per order; an order without such rows sums to 0, its last payment empty. Payments whose
+// amount and discount add up to 0 do not count.
+const QString kOrderRowSums = QStringLiteral(
+    "(SELECT k.OrderID, "
+    "(SELECT SUM(m.MiscCost) FROM tblOrderMisc m WHERE m.OrderID = k.OrderID) AS MiscCost, "
+    "(SELECT SUM(g.Applied) FROM tblOrderDet d JOIN tblOrderDetGrant g "
+    "ON g.OrderDetID = d.OrderDetID WHERE d.OrderID = k.OrderID "
+    "AND g.CostType = 'Purchase Cost') AS PCostGrant, "
+    "(SELECT SUM(g.Applied) FROM tblOrderDet d JOIN tblOrderDetGrant g "
+    "ON g.OrderDetID = d.OrderDetID WHERE d.OrderID = k.OrderID "
+    "AND g.CostType = 'Service Fee') AS SFeeGrant, "
+    "(SELECT SUM(g.Applied) FROM tblOrderMisc m JOIN tblOrderMiscGrant g "
+    "ON g.OrderMiscID = m.OrderMiscID WHERE m.OrderID = k.OrderID) AS MiscCostGrant, "
+    "p.Payments, p.LastPayment "
+    "FROM unnest($1::integer[]) AS k(OrderID) "
+    "LEFT JOIN LATERAL (SELECT SUM(COALESCE(Amount, 0)) + SUM(COALESCE(Discount, 0)) "
+    "AS Payments, date_trunc('day', MAX(PayDate)) AS LastPayment FROM tblOrderPayments "
+    "WHERE OrderID = k.OrderID AND COALESCE(Amount, 0) + COALESCE(Discount, 0) <> 0 "
+    "HAVING COUNT(*) > 0) p ON TRUE) r");
 
 // The statement that writes an order's balance and last payment, and gives back what the
 // agency's figures need: whether it is picked up, its agency and its family's head.
 QString orderBalanceText(BalanceOf of)
 {
-    const bool fromLines = of == BalanceOf::LineTotals || of == BalanceOf::ManyLineTotals;
-    const bool many = of == BalanceOf::ManyLineTotals;
+    const bool rowSums = of == BalanceOf::ManyLineAndRowTotals;
+    const bool many = of == BalanceOf::ManyLineTotals || rowSums;
+    const bool fromLines = of == BalanceOf::LineTotals || many;
     const QString cost = fromLines ? QStringLiteral("t.c") : QStringLiteral("o.SumPCost");
     const QString fee = fromLines ? QStringLiteral("t.f") : QStringLiteral("o.SumSFee");
+    const QString number = QStringLiteral("numeric(19,4)");
+    // The misc, grant and payment sums the balance takes: the stored ones, or those written
+    // with it, each as its column stores it.
+    QList<sql::Assignment> rows;
+    if (rowSums)
+        rows = {
+            {QStringLiteral("SumMiscCost"), QStringLiteral("COALESCE(r.MiscCost, 0)"), number},
+            {QStringLiteral("SumPCostGrant"), QStringLiteral("COALESCE(r.PCostGrant, 0)"), number},
+            {QStringLiteral("SumSFeeGrant"), QStringLiteral("COALESCE(r.SFeeGrant, 0)"), number},
+            {QStringLiteral("SumMiscCostGrant"), QStringLiteral("COALESCE(r.MiscCostGrant, 0)"),
+             number},
+            {QStringLiteral("SumPayments"), QStringLiteral("COALESCE(r.Payments, 0)"), number}};
+    const auto rowSum = [&](int i, const char *stored) {
+        return rowSums ? QStringLiteral("CAST(") + rows.at(i).value + QStringLiteral(" AS ")
+                             + number + QLatin1Char(')')
+                       : QLatin1String(stored) + QString();
+    };
     const QString totals =
         many
             ? QStringLiteral("FROM (SELECT k.OrderID, SUM(d.SumWeight) AS w, SUM(d.SumPCost) AS c, "
                              "SUM(d.SumSFee) AS f FROM unnest($1::integer[]) AS k(OrderID) "
                              "LEFT JOIN tblOrderDet d ON d.OrderID = k.OrderID "
-                             "GROUP BY k.OrderID) t WHERE o.OrderID = t.OrderID ")
+                             "GROUP BY k.OrderID) t")
+                  + (rowSums ? QStringLiteral(", ") + kOrderRowSums : QString())
+                  + QStringLiteral(" WHERE o.OrderID = t.OrderID ")
+                  + (rowSums ? QStringLiteral("AND r.OrderID = t.OrderID ") : QString())
         : fromLines ? QStringLiteral("FROM (SELECT SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
                                      "SUM(SumSFee) AS f FROM tblOrderDet "
                                      "WHERE OrderID = $1) t WHERE o.OrderID = $1 ")
         : of == BalanceOf::ManyStoredTotals
             ? QStringLiteral("WHERE o.OrderID = ANY ($1::integer[]) ")
             : QStringLiteral("WHERE o.OrderID = $1 ");
-    const QString number = QStringLiteral("numeric(19,4)");
     QList<sql::Assignment> set;
     if (fromLines)
         set = {{QStringLiteral("SumWeight"), QStringLiteral("COALESCE(t.w, 0)"),
                 QStringLiteral("double precision")},
                {QStringLiteral("SumPCost"), QStringLiteral("COALESCE(t.c, 0)"), number},
                {QStringLiteral("SumSFee"), QStringLiteral("COALESCE(t.f, 0)"), number}};
+    set.append(rows);
     set.append({QStringLiteral("Balance"),
                 sql::compose(QStringLiteral("ROUND((COALESCE(%1, 0) + COALESCE(%2, 0) + "
-                                            "COALESCE(o.SumMiscCost, 0)) - (COALESCE("
-                                            "o.SumPCostGrant, 0) + COALESCE(o.SumSFeeGrant, 0) "
-                                            "+ COALESCE(o.SumMiscCostGrant, 0) + "
-                                            "COALESCE(o.SumPayments, 0)), 2)"),
-                             {cost, fee}),
+                                            "COALESCE(%3, 0)) - (COALESCE(%4, 0) + "
+                                            "COALESCE(%5, 0) + COALESCE(%6, 0) + "
+                                            "COALESCE(%7, 0)), 2)"),
+                             {cost, fee, rowSum(0, "o.SumMiscCost"), rowSum(1, "o.SumPCostGrant"),
+                              rowSum(2, "o.SumSFeeGrant"), rowSum(3, "o.SumMiscCostGrant"),
+                              rowSum(4, "o.SumPayments")}),
                 number});
+    // The last payment summed with the row sums is the one the payments give, empty without
+    // any; otherwise a payment found keeps a date stored before.
     set.append({QStringLiteral("LastPayment"),
-                QStringLiteral("COALESCE((SELECT date_trunc('day', MAX(p.PayDate)) "
-                               "FROM tblOrderPayments p WHERE p.OrderID = o.OrderID "
-                               "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0), "
-                               "o.LastPayment)"),
+                rowSums ? QStringLiteral("r.LastPayment")
+                        : QStringLiteral("COALESCE((SELECT date_trunc('day', MAX(p.PayDate)) "
+                                         "FROM tblOrderPayments p WHERE p.OrderID = o.OrderID "
+                                         "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) "
+                                         "<> 0), o.LastPayment)"),
                 QStringLiteral("timestamp(3)")});
     // Many orders' rows already right are left as they are; one order's row is written
     // whatever it holds, its figures read back below.
@@ -725,17 +779,16 @@ namespace {
 
 // sumOrdersDet's round trip, with the agency lock before the orders' statements and the
 // agencies' figures after them, where given; the products' availability left out where the
-// caller refreshes it itself. Gives back the orders whose row or lines it wrote (some more than
-// once).
+// caller refreshes it itself; the orders' rows written by `totals` (orderBalanceText of many
+// orders). Gives back the orders whose row or lines it wrote (some more than once).
 QList<qint64> sumOrders(DataServerCore &ds, const QList<qint64> &OrderIDs,
                         const std::optional<PgConnection::Statement> &lockAgencies,
                         const std::optional<PgConnection::Statement> &agencies,
-                        bool availability = true)
+                        const QString &totals, bool availability = true)
 {
     if (OrderIDs.isEmpty())
         return {};
     static const QStringList texts = orderDetSumTexts(ds, SumLines::ManyOrders);
-    static const QString totals = orderBalanceText(BalanceOf::ManyLineTotals);
     const QList<Variant> keys{sql::keyArray(OrderIDs)};
     PgConnection &c = ds.connection();
     Transaction tx(c);
@@ -777,9 +830,10 @@ void DataServerCore::sumOrdersDet(const QList<qint64> &OrderIDs)
 {
     static const QString lockAgencies = agencyLocksText(kPickedUpOrdersAgencies);
     static const QString agencies = agencyBalancesText(kPickedUpOrdersAgencies);
+    static const QString totals = orderBalanceText(BalanceOf::ManyLineTotals);
     const Variant keys = sql::keyArray(OrderIDs);
     sumOrders(*this, OrderIDs, PgConnection::Statement{lockAgencies, {keys}},
-              PgConnection::Statement{agencies, {keys}});
+              PgConnection::Statement{agencies, {keys}}, totals);
 }
 
 QList<qint64> sumOrdersSettling(DataServerCore &ds, const QList<qint64> &OrderIDs,
@@ -787,11 +841,12 @@ QList<qint64> sumOrdersSettling(DataServerCore &ds, const QList<qint64> &OrderID
 {
     static const QString lockAgencies = agencyLocksText(kAgencyKeys);
     static const QString agencies = agencyBalancesText(kAgencyKeys);
+    static const QString totals = orderBalanceText(BalanceOf::ManyLineAndRowTotals);
     if (AgencyIDs.isEmpty())
-        return sumOrders(ds, OrderIDs, std::nullopt, std::nullopt, false);
+        return sumOrders(ds, OrderIDs, std::nullopt, std::nullopt, totals, false);
     const Variant keys = sql::keyArray(AgencyIDs);
     return sumOrders(ds, OrderIDs, PgConnection::Statement{lockAgencies, {keys}},
-                     PgConnection::Statement{agencies, {keys}}, false);
+                     PgConnection::Statement{agencies, {keys}}, totals, false);
 }
 
 QList<PgConnection::Statement>

@@ -71,58 +71,11 @@ SELECT 1 FROM tblOrder WHERE OrderID = ANY ($1::integer[]) OR %1 ORDER BY OrderI
     return {{agencies, {orders}}, {ordersAndDue, {orders, stepAgencies}}, {stock, {orders}}};
 }
 
-namespace {
-
-// The misc, grant and payment sums of an order (k) from its rows, as kOrderSums sets them.
-const QList<sql::Assignment> kOrderRowSums{
-    {QStringLiteral("SumMiscCost"), QStringLiteral("COALESCE(s.MiscCost, 0)"),
-     QStringLiteral("numeric(19,4)")},
-    {QStringLiteral("SumPCostGrant"), QStringLiteral("COALESCE(s.PCostGrant, 0)"),
-     QStringLiteral("numeric(19,4)")},
-    {QStringLiteral("SumSFeeGrant"), QStringLiteral("COALESCE(s.SFeeGrant, 0)"),
-     QStringLiteral("numeric(19,4)")},
-    {QStringLiteral("SumMiscCostGrant"), QStringLiteral("COALESCE(s.MiscCostGrant, 0)"),
-     QStringLiteral("numeric(19,4)")},
-    {QStringLiteral("SumPayments"), QStringLiteral("COALESCE(s.Payments, 0)"),
-     QStringLiteral("numeric(19,4)")},
-    {QStringLiteral("LastPayment"), QStringLiteral("s.LastPayment"),
-     QStringLiteral("timestamp(3)")}};
-
-} // namespace
-
-// An order whose sums are right already is not written; every order of $1 is given back.
-const QString kOrderSums = QStringLiteral(R"(
-WITH written AS (
-UPDATE tblOrder o
-   SET %1
-  FROM (SELECT k.OrderID,
-               (SELECT SUM(m.MiscCost) FROM tblOrderMisc m WHERE m.OrderID = k.OrderID)
-                 AS MiscCost,
-               (SELECT SUM(g.Applied) FROM tblOrderDet d
-                  JOIN tblOrderDetGrant g ON g.OrderDetID = d.OrderDetID
-                 WHERE d.OrderID = k.OrderID AND g.CostType = 'Purchase Cost') AS PCostGrant,
-               (SELECT SUM(g.Applied) FROM tblOrderDet d
-                  JOIN tblOrderDetGrant g ON g.OrderDetID = d.OrderDetID
-                 WHERE d.OrderID = k.OrderID AND g.CostType = 'Service Fee') AS SFeeGrant,
-               (SELECT SUM(g.Applied) FROM tblOrderMisc m
-                  JOIN tblOrderMiscGrant g ON g.OrderMiscID = m.OrderMiscID
-                 WHERE m.OrderID = k.OrderID) AS MiscCostGrant,
-               p.Payments, p.LastPayment
-          FROM unnest($1::integer[]) AS k(OrderID)
-          LEFT JOIN LATERAL (
-               SELECT SUM(COALESCE(Amount, 0)) + SUM(COALESCE(Discount, 0)) AS Payments,
-                      date_trunc('day', MAX(PayDate)) AS LastPayment
-                 FROM tblOrderPayments
-                WHERE OrderID = k.OrderID AND COALESCE(Amount, 0) + COALESCE(Discount, 0) <> 0
-               HAVING COUNT(*) > 0) p ON TRUE) s
- WHERE o.OrderID = s.OrderID AND %2
-RETURNING o.OrderID)
-SELECT o.AgencyID, COALESCE(o.PickedUp, 0) AS PickedUp,
-       (o.OrderID IN (SELECT OrderID FROM written))::integer AS Written, o.OrderID
+// The agency of each order of $1 and whether it is picked up.
+const QString kOrderAgencies = QStringLiteral(R"(
+SELECT o.AgencyID, COALESCE(o.PickedUp, 0) AS PickedUp
   FROM tblOrder o
- WHERE o.OrderID = ANY ($1::integer[]))")
-                                .arg(sql::assignments(kOrderRowSums),
-                                     sql::changes(QStringLiteral("o"), kOrderRowSums));
+ WHERE o.OrderID = ANY ($1::integer[]))");
 
 const QString kOrderStepDates = QStringLiteral(R"(
 UPDATE tblOrder

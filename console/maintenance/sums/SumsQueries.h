@@ -29,11 +29,9 @@ extern const QString kOrders;
 // lines in the order's warehouse, each kind by key. The recomputes that follow take no lock of
 // an earlier kind, so a clerk and the run never wait on each other in a circle.
 QList<PgConnection::Statement> lockOrders(const Variant &orders, const Variant &stepAgencies);
-// The misc, grant and payment sums of the slice's orders; a sum with no rows behind it is 0,
-// and LastPayment without a payment is empty. Payments whose amount and discount add up to 0
-// do not count. Returns each order's agency, whether it is picked up, whether this wrote it,
-// and its key.
-extern const QString kOrderSums;
+// The agency of each of the slice's orders and whether it is picked up (their misc, grant and
+// payment sums are written with their totals, by sumOrdersSettling).
+extern const QString kOrderAgencies;
 // The step dates of every picked-up order of the agencies $1 (those whose first listed order
 // is in the slice), where not set yet; returns the orders it wrote.
 extern const QString kOrderStepDates;

@@ -340,26 +340,24 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
                         // dates of all their picked-up orders, and locks them with its own.
                         const QList<qint64> starting = groupsStarting(list, first, count);
                         const Variant startingKeys = keyArray(starting);
-                        // One round trip: the locks, the orders' misc, grant and payment sums. Each
-                        // statement that writes the orders or their lines tells which it wrote: a
-                        // figure is written only where it changes.
+                        // One round trip: the locks, and the orders' agencies. Each statement
+                        // that writes the orders or their lines tells which it wrote: a figure is
+                        // written only where it changes.
                         QList<PgConnection::Statement> locked =
                             queries::lockOrders(keys, startingKeys);
-                        locked.append({queries::kOrderSums, {keys}});
+                        locked.append({queries::kOrderAgencies, {keys}});
                         QStringList texts;
                         for (const PgConnection::Statement &each : locked)
                             texts.append(each.sql);
                         statement = texts.join(QStringLiteral(";\n"));
                         QList<Recordset> got = c.queryPreparedEach(locked);
-                        for (Recordset &r = got.last(); !r.eof(); r.MoveNext()) {
+                        for (Recordset &r = got.last(); !r.eof(); r.MoveNext())
                             if (r.Fields(1).toLong() != 0)
                                 slicePickedUp.insert(r.Fields(0).toLong());
-                            if (r.Fields(2).toLong() != 0)
-                                sliceChanged.insert(r.Fields(3).toLong());
-                        }
-                        // Line sums, totals and balance last, so that the balance takes the sums;
-                        // the slice's orders at once, and the figures of each agency whose last
-                        // order is among them.
+                        // Line sums, the misc, grant and payment sums, totals and balance, each
+                        // order's row written once with the balance taking the sums; the slice's
+                        // orders at once, and the figures of each agency whose last order is
+                        // among them.
                         QList<qint64> settled;
                         for (const qint64 agency : groupsEnding(list, first, count))
                             if (pickedUp.contains(agency) || slicePickedUp.contains(agency))
