@@ -4,7 +4,7 @@
 #include "desk/agencies/inventory/frmAgencyInventoryDet.h"
 #include "desk/common/ClientContext.h"
 #include "desk/common/RecordCommands.h"
-#include "desk/lists/PickList.h"
+#include "desk/lists/RecordServices.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
@@ -313,9 +313,7 @@ void registerAgencyInventory(common::ClientContext &context)
         QStringLiteral("frmAgencyInventory"), [&context](const OpenRequest &request) -> QWidget * {
             AgencyInvLogic::Services s;
             s.common = context.services();
-            s.pickList = [&context](const QString &name, const QString &sql) {
-                return lists::ShowPickList(context.services(), name, sql);
-            };
+            s.pickList = lists::pickListOf(context);
             auto *form = new frmAgencyInventory(std::move(s), request.parent);
             form->setPassSelectedAgency(
                 request.pass.value(QStringLiteral("PassSelectedAgency")).toLongLong());

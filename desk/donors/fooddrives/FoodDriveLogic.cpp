@@ -203,8 +203,8 @@ FoodDriveLogic::Outcome FoodDriveLogic::cmdAction_Click(int index)
         return Outcome::Stay;
     }
     case common::kSearchGrid:
-        if (m_s.showFoodDriveList)
-            m_s.showFoodDriveList();
+        if (m_s.showList)
+            m_s.showList();
         return Outcome::Stay;
     case kPrint:
         if (m_s.printReport)

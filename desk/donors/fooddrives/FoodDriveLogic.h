@@ -49,7 +49,7 @@ public:
     {
         common::Services common;
         // Brings the food drive list forward ("Search Grid"); empty while there is none.
-        std::function<void()> showFoodDriveList;
+        std::function<void()> showList;
         // Runs the drive report with a selection formula; empty while it cannot be run.
         std::function<void(const QString &formula)> printReport;
         // Shows a pick list modally; the chosen ReturnID, 0 when closed without a choice.
@@ -119,7 +119,7 @@ public:
     int receiptsRead() const { return m_read; }
     QString layoutFile() const;
     bool canPrint() const { return bool(m_s.printReport); }
-    bool canSearch() const { return bool(m_s.showFoodDriveList); }
+    bool canSearch() const { return bool(m_s.showList); }
 
     bool saveEntry() override { return SaveFoodDrive(); }
     const common::Services &entryServices() const override { return m_s.common; }

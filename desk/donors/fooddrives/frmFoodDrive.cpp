@@ -7,7 +7,7 @@
 #include "desk/common/Reports.h"
 #include "desk/donors/fooddrives/FoodDriveList.h"
 #include "desk/donors/fooddrives/Registration.h"
-#include "desk/lists/PickList.h"
+#include "desk/lists/RecordServices.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/GridView.h"
@@ -31,16 +31,13 @@ namespace {
 
 FoodDriveLogic::Services programServices(common::ClientContext &context)
 {
-    FoodDriveLogic::Services s;
-    s.common = context.services();
-    s.showFoodDriveList = [&context] { ShowFoodDriveList(lists::searchServices(context)); };
+    auto s = lists::listedServices<FoodDriveLogic::Services>(
+        context, [](const lists::SearchServices &list) { ShowFoodDriveList(list); });
     s.printReport = [&context](const QString &formula) {
         common::Run_Report(context.services(), QStringLiteral("Print with Dialog"),
                            FoodDriveLogic::kReport, formula);
     };
-    s.pickList = [&context](const QString &name, const QString &sql) {
-        return lists::ShowPickList(context.services(), name, sql);
-    };
+    s.pickList = lists::pickListOf(context);
     s.openReceipt = [&context](long logID) {
         OpenRequest request;
         request.selected = Variant(qint64(logID));

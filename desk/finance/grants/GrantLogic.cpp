@@ -521,8 +521,8 @@ bool GrantLogic::cmdAction_Click(int index)
     case common::kDelete:
         return DeleteGrant();
     case common::kSearchGrid:
-        if (m_s.showGrantList)
-            m_s.showGrantList();
+        if (m_s.showList)
+            m_s.showList();
         return false;
     case kSaveAdjustment:
         if (ensureStored())

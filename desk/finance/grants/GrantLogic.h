@@ -78,7 +78,7 @@ public:
     {
         common::Services common;
         // The grant list (Search Grid); empty: the command does nothing.
-        std::function<void()> showGrantList;
+        std::function<void()> showList;
         // The main window's context menu for a context, the grant and a detail row's key or
         // code; empty: no menu.
         std::function<void(const QString &context, long grantID, long detailID,

@@ -11,7 +11,7 @@
 #include "desk/finance/grants/GridLayoutWatch.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/finance/grants/frmGrantAgency.h"
-#include "desk/lists/PickList.h"
+#include "desk/lists/RecordServices.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/shell/ContextCommands.h"
 #include "grid/EditableTreeModel.h"
@@ -41,17 +41,14 @@ namespace {
 
 GrantLogic::Services programServices(common::ClientContext &context)
 {
-    GrantLogic::Services s;
-    s.common = context.services();
-    s.showGrantList = [&context] { ShowGrantList(lists::searchServices(context)); };
+    auto s = lists::listedServices<GrantLogic::Services>(
+        context, [](const lists::SearchServices &list) { ShowGrantList(list); });
     s.popUpMenu = [program = s.common](const QString &menu, long grantID, long detailID,
                                        const QString &code) {
         program.choose(grantID, detailID, code);
         LetsPopUpMenu(menu);
     };
-    s.pickList = [&context](const QString &name, const QString &sql) {
-        return lists::ShowPickList(context.services(), name, sql);
-    };
+    s.pickList = lists::pickListOf(context);
     return s;
 }
 

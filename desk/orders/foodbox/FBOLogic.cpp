@@ -454,7 +454,7 @@ bool FBOLogic::commandAvailable(int index) const
     case kComplete:
         return true;
     case common::kSearchGrid:
-        return bool(m_s.showFBOList);
+        return bool(m_s.showList);
     default:
         return false;
     }
@@ -482,7 +482,7 @@ bool FBOLogic::cmdAction_Click(int index)
         LoadFBO();
         return false;
     case common::kSearchGrid:
-        m_s.showFBOList();
+        m_s.showList();
         return false;
     case kBuild:
         build();

@@ -52,7 +52,7 @@ public:
     {
         common::Services common;
         // Brings the food-box order list forward ("Search Grid"); empty while there is none.
-        std::function<void()> showFBOList;
+        std::function<void()> showList;
         // Runs a report of the order ("Print with Dialog"); true when it ran. Empty: the report
         // component of the common services.
         std::function<bool(const QString &reportFile, const QString &formula)> runReport;

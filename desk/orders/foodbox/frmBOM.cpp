@@ -3,7 +3,7 @@
 #include "desk/common/ClientContext.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
-#include "desk/lists/PickList.h"
+#include "desk/lists/RecordServices.h"
 #include "desk/orders/foodbox/Registration.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
@@ -25,9 +25,7 @@ BOMLogic::Services programServices(common::ClientContext &context)
 {
     BOMLogic::Services s;
     s.common = context.services();
-    s.pickList = [&context](const QString &name, const QString &sql) {
-        return lists::ShowPickList(context.services(), name, sql);
-    };
+    s.pickList = lists::pickListOf(context);
     s.printReport = [&context](const QString &file, const QString &formula) {
         common::Run_Report(context.services(), QStringLiteral("Print with Dialog"), file, formula);
     };

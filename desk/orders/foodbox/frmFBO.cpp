@@ -8,6 +8,7 @@
 #include "desk/common/RecordCommands.h"
 #include "desk/common/Services.h"
 #include "desk/orders/foodbox/FoodBoxLists.h"
+#include "desk/lists/RecordServices.h"
 #include "desk/orders/foodbox/Registration.h"
 #include "grid/BandTreeModel.h"
 #include "grid/BandTreeView.h"
@@ -23,22 +24,12 @@
 #include <QVBoxLayout>
 
 namespace quiv::desk::orders::foodbox {
-namespace {
-
-FBOLogic::Services programServices(common::ClientContext &context)
-{
-    FBOLogic::Services s;
-    s.common = context.services();
-    s.showFBOList = [&context] { ShowFBOList(lists::searchServices(context)); };
-    return s;
-}
-
-} // namespace
 
 void registerFBOForm(common::ClientContext &context)
 {
     common::registerSelectedWindow<frmFBO>(context, QStringLiteral("frmFBO"), [&context] {
-        return new frmFBO(programServices(context));
+        return new frmFBO(lists::listedServices<FBOLogic::Services>(
+            context, [](const lists::SearchServices &list) { ShowFBOList(list); }));
     });
 }
 

@@ -644,7 +644,7 @@ bool ROLogic::commandAvailable(int index) const
 {
     switch (index) {
     case common::kSearchGrid:
-        return bool(m_s.showROList);
+        return bool(m_s.showList);
     case common::kUnDo:
     case common::kHardCopy:
         return editMode == common::EditMode::Update;
@@ -681,7 +681,7 @@ ROLogic::Outcome ROLogic::cmdAction_Click(int index)
         return Outcome::Stay;
     case common::kSearchGrid:
         if (SaveRO())
-            m_s.showROList();
+            m_s.showList();
         return Outcome::Stay;
     case common::kHardCopy:
         // The report reads the stored batch: what the grid shows is stored first, as Search

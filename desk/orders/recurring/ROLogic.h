@@ -55,7 +55,7 @@ public:
     {
         common::Services common;
         // Brings the recurring-order list forward ("Search Grid"); empty while there is none.
-        std::function<void()> showROList;
+        std::function<void()> showList;
         // Runs a report with a selection formula; empty: the report component.
         std::function<void(const QString &file, const QString &formula)> printReport;
         // The review of one order a batch made, on the step's own data server: stock committed,

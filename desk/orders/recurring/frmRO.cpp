@@ -5,6 +5,7 @@
 #include "desk/common/CommandOutcome.h"
 #include "desk/common/FocusTarget.h"
 #include "desk/common/RecordCommands.h"
+#include "desk/lists/RecordServices.h"
 #include "desk/orders/recurring/ROList.h"
 #include "desk/orders/recurring/Registration.h"
 #include "grid/EnterMovesOnDelegate.h"
@@ -30,14 +31,6 @@
 
 namespace quiv::desk::orders::recurring {
 namespace {
-
-ROLogic::Services programServices(common::ClientContext &context)
-{
-    ROLogic::Services s;
-    s.common = context.services();
-    s.showROList = [&context] { ShowROList(lists::searchServices(context)); };
-    return s;
-}
 
 // Quantity cells take digits only; Enter leaves the cell for the next one, as Tab does.
 class QuantityDelegate : public grid::EnterMovesOnDelegate
@@ -83,7 +76,8 @@ private:
 void registerROForm(common::ClientContext &context)
 {
     common::registerSelectedWindow<frmRO>(context, QStringLiteral("frmRO"), [&context] {
-        return new frmRO(programServices(context));
+        return new frmRO(lists::listedServices<ROLogic::Services>(
+            context, [](const lists::SearchServices &list) { ShowROList(list); }));
     });
 }
 

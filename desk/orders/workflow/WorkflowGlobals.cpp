@@ -3,7 +3,7 @@
 #include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
 #include "desk/common/ClientContext.h"
-#include "desk/lists/PickList.h"
+#include "desk/lists/RecordServices.h"
 
 namespace quiv::desk::orders {
 
@@ -12,9 +12,7 @@ OrderWorkflow::Services programWorkflowServices(common::ClientContext &context)
     OrderWorkflow::Services s;
     s.common = context.services();
     s.transDatesOverride = s.common.transDatesOverride;
-    s.pickList = [&context](const QString &name, const QString &sql) {
-        return lists::ShowPickList(context.services(), name, sql);
-    };
+    s.pickList = lists::pickListOf(context);
     // The Review button and the pick that commits stock review through the on-line review; the
     // button sends the agency's e-mail itself.
     review::OrderReview::Services review;

@@ -6,7 +6,7 @@
 #include "desk/common/ClientContext.h"
 #include "desk/common/KeptSize.h"
 #include "desk/common/Reports.h"
-#include "desk/lists/PickList.h"
+#include "desk/lists/RecordServices.h"
 #include "desk/products/invsetup/InvSetupFields.h"
 #include "desk/products/invsetup/Registration.h"
 #include "desk/shell/FormRegistry.h"
@@ -466,9 +466,7 @@ void registerInventorySetup(common::ClientContext &context)
     context.forms().add(QStringLiteral("frmInventorySetup"), [&context](const OpenRequest &) {
         InvSetupLogic::Services s;
         s.common = context.services();
-        s.pickList = [&context](const QString &name, const QString &sql) {
-            return lists::ShowPickList(context.services(), name, sql);
-        };
+        s.pickList = lists::pickListOf(context);
         return static_cast<QWidget *>(new frmInventorySetup(s, QApplication::activeWindow()));
     });
     context.menu().add(QStringLiteral("mnuActionsInvSetup"), [&context] {

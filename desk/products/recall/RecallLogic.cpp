@@ -187,8 +187,8 @@ bool RecallLogic::cmdAction_Click(int index)
         Pop_frmForm();
         return false;
     case common::kSearchGrid:
-        if (m_s.showRecallList)
-            m_s.showRecallList();
+        if (m_s.showList)
+            m_s.showList();
         return false;
     case kPrint:
         if (m_s.printReport)

@@ -34,7 +34,7 @@ public:
     {
         common::Services common;
         // Brings the recall list forward ("Search Grid").
-        std::function<void()> showRecallList;
+        std::function<void()> showList;
         // Runs the recall report with a selection formula; empty while it cannot be run.
         std::function<void(const QString &formula)> printReport;
     };
@@ -85,7 +85,7 @@ public:
     long recallID() const { return m_recallID; }
     bool locked() const { return m_draft.chkFields[kLockScreen]; }
     bool canPrint() const { return bool(m_s.printReport); }
-    bool canSearch() const { return bool(m_s.showRecallList); }
+    bool canSearch() const { return bool(m_s.showList); }
     Dialogs &dialogs() const { return m_s.common.dlg(); }
 
     bool saveEntry() override { return Save_Recall(); }

@@ -4,6 +4,7 @@
 #include "desk/common/ClientContext.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
+#include "desk/lists/RecordServices.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/products/recall/RecallFields.h"
 #include "desk/products/recall/RecallList.h"
@@ -26,9 +27,8 @@ namespace {
 
 RecallLogic::Services programServices(common::ClientContext &context)
 {
-    RecallLogic::Services s;
-    s.common = context.services();
-    s.showRecallList = [&context] { Show_RecallList(lists::searchServices(context)); };
+    auto s = lists::listedServices<RecallLogic::Services>(
+        context, [](const lists::SearchServices &list) { Show_RecallList(list); });
     s.printReport = [&context](const QString &formula) {
         common::Run_Report(context.services(), QStringLiteral("Print with Dialog"),
                            QStringLiteral("rptRecallList.rpt"), formula);

@@ -3,7 +3,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/ClientContext.h"
-#include "desk/lists/PickList.h"
+#include "desk/lists/RecordServices.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/orders/workflow/WorkflowGlobals.h"
 #include "desk/shell/FormRegistry.h"
@@ -41,9 +41,7 @@ ReceiptServices receiptServices(common::ClientContext &context)
         r.selected = Variant(qint64(orderID));
         context.forms().open(QStringLiteral("frmOrder"), r);
     };
-    s.pickList = [&context](const QString &name, const QString &sql) {
-        return lists::ShowPickList(context.services(), name, sql);
-    };
+    s.pickList = lists::pickListOf(context);
     return s;
 }
 

@@ -645,8 +645,8 @@ bool TransferLogic::cmdAction_Click(int index)
             Load_frmLogTransfer();
         return false;
     case common::kSearchGrid:
-        if (m_s.showTransferList)
-            m_s.showTransferList();
+        if (m_s.showList)
+            m_s.showList();
         return false;
     case kPrintList: {
         if (!m_s.printList)

@@ -26,7 +26,7 @@ public:
     {
         common::Services common;
         // Brings the transfer list forward ("Search Grid"); empty while there is none.
-        std::function<void()> showTransferList;
+        std::function<void()> showList;
         // Prints the transfer report with its selection formula and copies; empty while the
         // report is not there.
         std::function<void(const QString &formula, int copies)> printList;
@@ -88,7 +88,7 @@ public:
     QString programTitle() const { return m_s.common.programTitle; }
     bool canPrintList() const { return bool(m_s.printList); }
     bool canViewTags() const { return bool(m_s.viewList); }
-    bool canSearch() const { return bool(m_s.showTransferList); }
+    bool canSearch() const { return bool(m_s.showList); }
     bool saveEntry() override { return Save_frmLogTransfer(); }
     const common::Services &entryServices() const override { return m_s.common; }
 

@@ -5,6 +5,7 @@
 #include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/ListColumns.h"
+#include "desk/lists/RecordServices.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/TransferLists.h"
 #include "desk/receiving/transfer/Registration.h"
@@ -34,11 +35,8 @@ namespace {
 
 TransferLogic::Services programServices(common::ClientContext &context)
 {
-    TransferLogic::Services s;
-    s.common = context.services();
-    s.showTransferList = [&context] {
-        lists::Show_WarehouseTransfers(lists::searchServices(context));
-    };
+    auto s = lists::listedServices<TransferLogic::Services>(
+        context, [](const lists::SearchServices &list) { lists::Show_WarehouseTransfers(list); });
     s.printList = [&context](const QString &formula, int copies) {
         common::Run_Report(context.services(), QStringLiteral("Print with Dialog"),
                            QStringLiteral("rptInventoryTransfers.rpt"), formula, copies);

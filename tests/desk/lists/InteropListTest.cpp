@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
+#include "desk/lists/RecordServices.h"
 #include "desk/shell/ContextMenuLogic.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -444,6 +445,28 @@ TEST_F(InteropList, CtrlFFindsInEveryKindOfListWindow)
         EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Find What?")}) << c.kind;
         EXPECT_EQ(active(), QStringLiteral("Hope Pantry")) << c.kind;
     }
+}
+
+// An entry window's Search Grid in the running client shows its list each time, with the list
+// window's services of that moment.
+TEST(ListedServices, SearchShowsTheListEveryTime)
+{
+    struct EntryServices
+    {
+        common::Services common;
+        std::function<void()> showList;
+    };
+    common::ClientContext &context = test::programContext();
+    QStringList shown;
+    const EntryServices s = listedServices<EntryServices>(
+        context, [&](const SearchServices &list) { shown.append(list.layoutFolder); });
+    EXPECT_EQ(s.common.userName, context.services().userName);
+    ASSERT_TRUE(bool(s.showList));
+    EXPECT_TRUE(shown.isEmpty());
+    s.showList();
+    s.showList();
+    EXPECT_EQ(shown, (QStringList{searchServices(context).layoutFolder,
+                                  searchServices(context).layoutFolder}));
 }
 
 } // namespace

@@ -98,7 +98,7 @@ protected:
         if (server)
             s.common.data = server;
         s.printReport = [this](const QString &formula) { printed.append(formula); };
-        s.showFoodDriveList = [this] { ++listShown; };
+        s.showList = [this] { ++listShown; };
         s.pickList = [this](const QString &name, const QString &sql) {
             picks.append(name + QLatin1Char('|') + sql);
             return picked;

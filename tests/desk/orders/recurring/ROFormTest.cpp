@@ -164,7 +164,7 @@ TEST_F(RecurringForms, SearchGridStoresANewBatchAndShowsItsReference)
 {
     int listed = 0;
     ROLogic::Services s = roServices();
-    s.showROList = [&] { ++listed; };
+    s.showList = [&] { ++listed; };
     frmRO f(s);
     desk::OpenRequest request;
     request.selected = Variant(ROLogic::kNewVerb);

@@ -45,7 +45,7 @@ protected:
         if (server)
             s.common.data = server;
         s.printReport = [this](const QString &formula) { printed.append(formula); };
-        s.showRecallList = [this] { ++listShown; };
+        s.showList = [this] { ++listShown; };
         return s;
     }
     std::unique_ptr<RecallLogic> opened(const Variant &selected, Dialogs *answers = nullptr,
