@@ -6,13 +6,10 @@
 #include "desk/common/Access.h"
 #include "desk/common/RecordChanges.h"
 #include "desk/donors/relations/RelationsQueries.h"
-#include "desk/donors/relations/RelationsShared.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/TextFormats.h"
 
 namespace quiv::desk::donors::relations {
-
-using common::EditMode;
 
 namespace {
 
@@ -26,10 +23,9 @@ bool isFollowUp(const QString &transType)
 
 } // namespace
 
-CorrespondenceLogic::CorrespondenceLogic(Services services) : m_s(std::move(services))
-{
-    editMode = EditMode::AddNew;
-}
+CorrespondenceLogic::CorrespondenceLogic(Services services)
+    : StoredEntryLogic(kTable, queries::correspondence), m_s(std::move(services))
+{}
 
 bool CorrespondenceLogic::Pop_frmForm(const Opening &opening)
 {
@@ -62,12 +58,8 @@ bool CorrespondenceLogic::Pop_frmForm(const Opening &opening)
         c.setPointer(false);
         return true;
     }
-    m_key = m_pass.PassTrans;
-    m_row = queries::correspondence(conn, m_key);
-    if (m_row.eof())
-        return notOnFile(c, kNotOnFile);
-    editMode = EditMode::Update;
-    m_lockHeld = common::Lock_Record(c, kTable, QString::number(m_key));
+    if (!openStored(m_pass.PassTrans, kNotOnFile))
+        return false;
     m_v.viewOnly = !m_lockHeld;
     Load_Correspondence();
     c.setPointer(false);
@@ -76,9 +68,7 @@ bool CorrespondenceLogic::Pop_frmForm(const Opening &opening)
 
 void CorrespondenceLogic::Start_NewCorrespondence()
 {
-    m_key = 0;
-    editMode = EditMode::AddNew;
-    m_row = Recordset();
+    startNewEntry();
     Load_Correspondence();
     booChanged = false;
 }
@@ -178,12 +168,9 @@ bool CorrespondenceLogic::Save_Correspondence()
     if (!saved)
         return false;
     // The window holds the row it wrote: a later save updates it.
-    m_key = long(key);
+    holdSaved(key);
     m_pass.PassTrans = m_key;
     m_pass.PassSelected = Variant(key);
-    m_lockHeld = true;
-    editMode = EditMode::Update;
-    rereadSaved(m_row, [&] { return queries::correspondence(conn, key); });
     booChanged = false;
     c.setPointer(false);
     common::recordChanged(kTable, key);
@@ -227,11 +214,6 @@ CorrespondenceLogic::After CorrespondenceLogic::deleteEntry()
     common::recordChanged(kTable, key);
     booChanged = false;
     return After::Close;
-}
-
-void CorrespondenceLogic::releaseEntryLock()
-{
-    releaseHeldLock(m_s.common, kTable, m_key, m_lockHeld);
 }
 
 } // namespace quiv::desk::donors::relations

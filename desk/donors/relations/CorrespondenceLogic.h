@@ -2,8 +2,8 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
-#include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
+#include "desk/donors/relations/RelationsShared.h"
 
 #include <QDateTime>
 #include <QString>
@@ -14,7 +14,7 @@ namespace quiv::desk::donors::relations {
 
 // The correspondence entry without its widgets: one logged contact (tblCorrespondence) with a
 // donor or an agency, or a new phone call or meeting, possibly about one of its reminders.
-class CorrespondenceLogic : public common::EntryLogic
+class CorrespondenceLogic : public StoredEntryLogic
 {
 public:
     struct Services
@@ -88,18 +88,12 @@ public:
     // Gives back the lock of the entry shown (Save and Close, or another entry opened).
     void releaseLock() { releaseEntryLock(); }
 
-protected:
-    void releaseEntryLock() override;
-
 private:
     After deleteEntry();
 
     Services m_s;
     Opening m_pass;
     View m_v;
-    long m_key = 0;
-    bool m_lockHeld = false;
-    Recordset m_row;
 };
 
 } // namespace quiv::desk::donors::relations

@@ -8,17 +8,15 @@
 #include "desk/common/RecordChanges.h"
 #include "desk/donors/relations/RelationsCommands.h"
 #include "desk/donors/relations/RelationsQueries.h"
-#include "desk/donors/relations/RelationsShared.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/TextFormats.h"
 
 namespace quiv::desk::donors::relations {
 
-using common::EditMode;
-
 namespace {
 
 const QString kTable = QStringLiteral("tblFollowUp");
+const QString kNotOnFile = QStringLiteral("Reminder not on file!");
 
 // The names of a CC To text: each piece before a ";", without blanks; empty pieces and text
 // after the last ";" name nobody.
@@ -43,10 +41,9 @@ struct Written
 
 } // namespace
 
-FollowUpLogic::FollowUpLogic(Services services) : m_s(std::move(services))
-{
-    editMode = EditMode::AddNew;
-}
+FollowUpLogic::FollowUpLogic(Services services)
+    : StoredEntryLogic(kTable, queries::followUp), m_s(std::move(services))
+{}
 
 void FollowUpLogic::setSelected(long id)
 {
@@ -86,7 +83,7 @@ bool FollowUpLogic::Pop_frmForm(const Opening &opening)
     if (selected > 0) {
         const Recordset r = queries::followUp(conn, selected);
         if (r.eof())
-            return notOnFile(c, QStringLiteral("Reminder not on file!"));
+            return notOnFile(c, kNotOnFile);
         m_pass.PassTrans = long(selected);
     }
     if (m_pass.PassTrans <= 0) {
@@ -95,16 +92,12 @@ bool FollowUpLogic::Pop_frmForm(const Opening &opening)
         c.setPointer(false);
         return true;
     }
-    m_key = m_pass.PassTrans;
-    m_pass.PassSelected = Variant(qint64(m_key));
-    setSelected(m_key);
-    m_row = queries::followUp(conn, m_key);
-    if (m_row.eof())
-        return notOnFile(c, QStringLiteral("Reminder not on file!"));
+    m_pass.PassSelected = Variant(qint64(m_pass.PassTrans));
+    setSelected(m_pass.PassTrans);
+    if (!openStored(m_pass.PassTrans, kNotOnFile))
+        return false;
     partyOfRow(m_row, BothKeys::Donor, m_pass.PassChoice, m_pass.PassPeople);
     m_pass.PassDate = m_row.Fields(QStringLiteral("TransDate")).toDate();
-    editMode = EditMode::Update;
-    m_lockHeld = common::Lock_Record(c, kTable, QString::number(m_key));
     m_v.readOnly = !m_lockHeld;
     m_completedAtLoad = m_row.Fields(QStringLiteral("Completed")).toLong() != 0;
     LoadFollowUp();
@@ -114,10 +107,8 @@ bool FollowUpLogic::Pop_frmForm(const Opening &opening)
 
 void FollowUpLogic::AddNewFollowUp()
 {
-    m_key = 0;
-    editMode = EditMode::AddNew;
+    startNewEntry();
     m_completedAtLoad = false;
-    m_row = Recordset();
     if (!m_pass.PassDate.isValid())
         m_pass.PassDate = QDateTime::currentDateTime();
     LoadFollowUp();
@@ -234,7 +225,7 @@ bool FollowUpLogic::SaveFollowUp()
                 } else {
                     refuseLockedElsewhere(c, kTable, m_key);
                     if (!queries::updateFollowUp(conn, m_key, row))
-                        throw Refusal{QStringLiteral("Reminder not on file!")};
+                        throw Refusal{kNotOnFile};
                     w.own = m_key;
                 }
                 lockWritten(c, kTable, w.own);
@@ -256,14 +247,11 @@ bool FollowUpLogic::SaveFollowUp()
     if (!saved || ccRefused)
         return false;
     // The window now holds the row it wrote: a later save updates it.
-    m_key = long(written.own);
-    m_lockHeld = true;
-    editMode = EditMode::Update;
+    holdSaved(written.own);
     m_pass.PassSelected = Variant(written.own);
     m_completedAtLoad = m_v.box.completed;
     m_pass.PassTrans = long(written.last);
     setSelected(m_pass.PassTrans);
-    rereadSaved(m_row, [&] { return queries::followUp(conn, m_key); });
     if (adding) {
         if (const auto party = queries::partyName(conn, m_pass.PassChoice, m_pass.PassPeople))
             m_v.caption = modeWord(false, false) + QStringLiteral(" Reminder for ")
@@ -333,7 +321,5 @@ void FollowUpLogic::ccChosen(const QStringList &chosen)
         booChanged = true;
     }
 }
-
-void FollowUpLogic::releaseEntryLock() { releaseHeldLock(m_s.common, kTable, m_key, m_lockHeld); }
 
 } // namespace quiv::desk::donors::relations

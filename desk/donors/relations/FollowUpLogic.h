@@ -2,8 +2,8 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
-#include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
+#include "desk/donors/relations/RelationsShared.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,7 +18,7 @@ namespace quiv::desk::donors::relations {
 // "Follow Entry" without its widgets: one reminder (tblFollowUp) of a donor or an agency for a
 // user, with its copies for the users named in CC To and, once completed, its correspondence
 // row. A save is one transaction; afterwards the window holds the row it wrote.
-class FollowUpLogic : public common::EntryLogic
+class FollowUpLogic : public StoredEntryLogic
 {
 public:
     struct Services
@@ -99,9 +99,6 @@ public:
     bool saveEntry() override { return SaveFollowUp(); }
     const common::Services &entryServices() const override { return m_s.common; }
 
-protected:
-    void releaseEntryLock() override;
-
 private:
     After deleteFollowUp();
     void setSelected(long id);
@@ -110,10 +107,7 @@ private:
     Services m_s;
     Opening m_pass;
     View m_v;
-    long m_key = 0;
     bool m_completedAtLoad = false;
-    bool m_lockHeld = false;
-    Recordset m_row;
 };
 
 } // namespace quiv::desk::donors::relations

@@ -68,11 +68,45 @@ void lockWritten(const common::Services &s, const QString &table, qint64 key)
     s.dataServer().RecordLockAdd(table, me, QString::number(key));
 }
 
-void releaseHeldLock(const common::Services &s, const QString &table, long key, bool &held)
+StoredEntryLogic::StoredEntryLogic(QString table, ReadRow read)
+    : m_table(std::move(table)), m_read(std::move(read))
 {
-    if (held && key > 0)
-        common::Unlock_Record(s, table, QString::number(key));
-    held = false;
+    editMode = common::EditMode::AddNew;
+}
+
+void StoredEntryLogic::startNewEntry()
+{
+    m_key = 0;
+    editMode = common::EditMode::AddNew;
+    m_row = Recordset();
+}
+
+bool StoredEntryLogic::openStored(long key, const QString &goneText)
+{
+    const common::Services &s = entryServices();
+    m_key = key;
+    m_row = m_read(s.dataServer().connection(), m_key);
+    if (m_row.eof())
+        return notOnFile(s, goneText);
+    editMode = common::EditMode::Update;
+    m_lockHeld = common::Lock_Record(s, m_table, QString::number(m_key));
+    return true;
+}
+
+void StoredEntryLogic::holdSaved(qint64 key)
+{
+    m_key = long(key);
+    m_lockHeld = true;
+    editMode = common::EditMode::Update;
+    PgConnection &conn = entryServices().dataServer().connection();
+    rereadSaved(m_row, [&] { return m_read(conn, key); });
+}
+
+void StoredEntryLogic::releaseEntryLock()
+{
+    if (m_lockHeld && m_key > 0)
+        common::Unlock_Record(entryServices(), m_table, QString::number(m_key));
+    m_lockHeld = false;
 }
 
 bool runSave(const common::Services &s, const std::function<void()> &save,

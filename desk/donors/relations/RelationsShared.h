@@ -3,6 +3,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
+#include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
 
 #include <QDateTime>
@@ -44,8 +45,6 @@ void refuseLockedElsewhere(const common::Services &s, const QString &table, qint
 // The user's lock of the entry a save's unit wrote: taken for a new row, and again when this
 // user's lock was lost.
 void lockWritten(const common::Services &s, const QString &table, qint64 key);
-// Gives back the user's lock of the entry shown, when the window holds it.
-void releaseHeldLock(const common::Services &s, const QString &table, long key, bool &held);
 
 // Runs a save: a Refusal it throws is told through `refuse` after the rollback, a failure of the
 // database through its message; false then.
@@ -55,6 +54,36 @@ bool runSave(const common::Services &s, const std::function<void()> &save,
 // The row of an entry read again after its save; a failing read leaves `row` as it is, since the
 // save stands and the next opening reads the row again.
 void rereadSaved(Recordset &row, const std::function<Recordset()> &read);
+
+// The stored entry a reminder or correspondence window shows: its key and row in `table`, and
+// this user's lock on it. Another user's lock leaves the window showing the entry only.
+class StoredEntryLogic : public common::EntryLogic
+{
+protected:
+    // Reads the row of a stored entry by its key.
+    using ReadRow = std::function<Recordset(PgConnection &conn, qint64 key)>;
+
+    StoredEntryLogic(QString table, ReadRow read);
+
+    // A new entry: nothing stored yet.
+    void startNewEntry();
+    // Opens the stored entry `key`: reads its row and takes this user's lock (m_lockHeld false
+    // while another user holds it); false, after `goneText`, when the row is gone.
+    bool openStored(long key, const QString &goneText);
+    // The entry a save wrote is the one the window holds, under this user's lock; a later save
+    // updates it.
+    void holdSaved(qint64 key);
+    // Gives back this user's lock of the entry shown, when the window holds it.
+    void releaseEntryLock() override;
+
+    const QString m_table;
+    long m_key = 0;
+    bool m_lockHeld = false;
+    Recordset m_row;
+
+private:
+    ReadRow m_read;
+};
 
 // Asks "Do you want to delete?" and runs the removal as one transaction; false when the user
 // said No or the removal failed (after its message).
