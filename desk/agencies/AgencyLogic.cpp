@@ -18,8 +18,8 @@
 #include "desk/lists/SearchLogic.h"
 #include "platform/diag/Diag.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/ui/CommandGuard.h"
 #include "platform/text/TextFormats.h"
+#include "platform/ui/CommandGuard.h"
 #include "reports/SelectionFormula.h"
 
 #include <QScopedValueRollback>

@@ -318,7 +318,8 @@ TEST_F(Users, AUserListThatCannotBeReadAgainAfterARefusedSaveIsSaid)
     EXPECT_FALSE(logic.SaveUser());
     db.sys_db().execute(QStringLiteral("ALTER TABLE tblAttemptAway RENAME TO tblSignInAttempt"));
     ASSERT_EQ(dialogs.texts().size(), 2) << dialogs.texts().join(u'|').toStdString();
-    EXPECT_TRUE(dialogs.texts()[1].startsWith(QStringLiteral("The users could not be read again (")))
+    EXPECT_TRUE(
+        dialogs.texts()[1].startsWith(QStringLiteral("The users could not be read again (")))
         << dialogs.texts()[1].toStdString();
     EXPECT_EQ(logic.record().cmbGroupID, QStringLiteral("CLERKS"));
     EXPECT_EQ(sysValue(QStringLiteral("SELECT GroupID || TransDatesOverride FROM tblUser WHERE "

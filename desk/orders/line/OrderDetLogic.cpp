@@ -198,8 +198,8 @@ void OrderDetLogic::AddNewOrderDet()
         for (int i = kOrderMisc; i <= kOrderWeight; ++i)
             m_draft.box.totals[i].clear();
         ui::journal(QStringLiteral("Order %1: header not read: ").arg(orderID()) + e.display());
-        s.common.dlg().inform(QStringLiteral("The order's header and totals could not be read (%1). "
-                                             "Close the line window and open it again.")
+        s.common.dlg().inform(QStringLiteral("The order's header and totals could not be read "
+                                             "(%1). Close the line window and open it again.")
                                   .arg(e.display()),
                               {}, Dialogs::Icon::Warning);
     }
