@@ -4,11 +4,13 @@
 #include "desk/finance/cash/Registration.h"
 #include "grid/BandTreeModel.h"
 #include "grid/EditableTreeModel.h"
+#include "platform/ui/CommandGuard.h"
 #include "reports/ReportComponent.h"
 #include "tests/desk/common/PublishedTables.h"
 #include "tests/desk/finance/cash/CashFixture.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <array>
@@ -998,6 +1000,30 @@ TEST_F(CashReceipt, TheDepositReferenceAndDateAreCheckedWhenLeft)
     EXPECT_TRUE(form.checkDepositDate(open));
     EXPECT_EQ(open, QDate(2026, 12, 31));
     EXPECT_TRUE(shown.wasShown(outside));
+}
+
+// An account that cannot be read is asked for as one of a warehouse without a row, and the
+// journal keeps why it could not be read.
+TEST_F(CashReceipt, AnAccountThatCannotBeReadIsAskedForAndItsCauseJournalled)
+{
+    QStringList journal;
+    ui::setJournalSink([&journal](const QString &line) { journal.append(line); });
+    const auto restoreSink = qScopeGuard([] { ui::setJournalSink({}); });
+    exec("ALTER TABLE tblWarehouse RENAME COLUMN GLCashAcct TO GLCashAcctAway");
+    CashReceiptLogic form(services());
+    shown.queueInput(QStringLiteral("1010"));
+    const bool opened = form.Pop_frmForm(QStringLiteral("NewCash Receipts"), {});
+    exec("ALTER TABLE tblWarehouse RENAME COLUMN GLCashAcctAway TO GLCashAcct");
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(shown.wasShown(QStringLiteral("Warehouse does not exist. Warehouse ID = %1\n"
+                                              "Please enter the BANK account to use for "
+                                              "distribution")
+                                   .arg(warehouse)))
+        << shown.texts().join(u'|').toStdString();
+    EXPECT_EQ(form.draft().cashAccount, QStringLiteral("101000000"));
+    ASSERT_FALSE(journal.isEmpty());
+    EXPECT_TRUE(journal.last().contains(QLatin1String("glcashacct"), Qt::CaseInsensitive))
+        << journal.last().toStdString();
 }
 
 TEST_F(CashReceipt, MissingAccountsAreAskedForAndPadded)
