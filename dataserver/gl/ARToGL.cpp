@@ -305,7 +305,9 @@ struct ARToGLRun
         bool ours = true;
         try {
             ours = c.sessionNumber() == heldSession || postingStillHeld(c, holder);
-        } catch (const DataServerError &) {
+        } catch (const DataServerError &e) {
+            // Unknown whose the posting is now: the staged rows go as the run's own.
+            qWarning("Post AR To GL: the posting's holder not read: %s", qUtf8Printable(e.display()));
         }
         if (ours)
             clearGLInterfaceQuietly(c);

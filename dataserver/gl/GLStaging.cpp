@@ -230,7 +230,9 @@ void clearGLInterfaceQuietly(PgConnection &c)
         // being refused for as long as this session lives.
         try {
             c.query(unlockHeldSql());
-        } catch (const DataServerError &) {
+        } catch (const DataServerError &e) {
+            // The lock then goes with the session.
+            qWarning("The ledger posting's lock not given back: %s", qUtf8Printable(e.display()));
         }
     }
 }

@@ -150,6 +150,7 @@ SplashPicture::SplashPicture()
             m_font = font.toString();
         });
     } catch (const std::system_error &) {
+        // No worker to be had: the picture is painted on the window thread when first shown.
     }
 }
 

@@ -14,6 +14,7 @@ FontsAhead::FontsAhead()
     try {
         m_worker = std::thread([] { FcInit(); });
     } catch (const std::system_error &) {
+        // No worker to be had: the toolkit reads the fonts itself when it first needs them.
     }
 }
 

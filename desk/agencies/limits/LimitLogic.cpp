@@ -12,6 +12,7 @@
 #include "desk/common/RecordCommands.h"
 #include "desk/common/WarehouseList.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <algorithm>
 
@@ -488,7 +489,9 @@ void LimitLogic::releaseLock()
                                                  QString::number(LimitID),
                                                  QString::number(ProductID),
                                                  QString::number(ProductCatID));
-    } catch (const DataServerError &) {
+    } catch (const DataServerError &e) {
+        // The lock is cleared when it is taken again; the window goes all the same.
+        ui::journal(QStringLiteral("Limit %1: lock not given back: ").arg(LimitID) + e.display());
     }
     m_locked = false;
 }

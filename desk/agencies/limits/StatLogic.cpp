@@ -7,6 +7,7 @@
 #include "desk/common/Numbers.h"
 #include "desk/common/RecordCommands.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QDateTime>
 
@@ -44,7 +45,10 @@ void StatLogic::releaseLocks()
         m_s.common.dataServer().RecordLockRemove(kTable, m_s.common.userName,
                                                  QString::number(PassAgencyID),
                                                  PassStatsDate.toString(Qt::ISODate));
-    } catch (const DataServerError &) {
+    } catch (const DataServerError &e) {
+        // The lock is cleared when it is taken again; the window goes all the same.
+        ui::journal(QStringLiteral("Agency statistics %1: lock not given back: ").arg(PassAgencyID)
+                    + e.display());
     }
 }
 

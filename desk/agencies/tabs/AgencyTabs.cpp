@@ -361,7 +361,9 @@ bool AgencyTabs::beforeCellUpdate(const QModelIndex &row, const QString &key,
             const Recordset site = conn().query(
                 QStringLiteral("SELECT CustomerType FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
             type = site.eof() || site.Fields(0).isNull() ? QString() : site.Fields(0).toString();
-        } catch (const DataServerError &) {
+        } catch (const DataServerError &e) {
+            // Without the site's type the number is masked, as on most sites.
+            ui::journal(QStringLiteral("Contact phone mask: site type not read: ") + e.display());
         }
         const bool masked = type != QLatin1String("KELM")
                             || (m_s.countyText && m_s.countyText() == QLatin1String("United States"));
