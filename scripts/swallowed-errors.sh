@@ -4,16 +4,12 @@
 # (`catch (const DataServerError &) {}`, `catch (const X &e) {}`), on one line or over several. A
 # handler logs the failure with the program's logging (ui::journal, qWarning), reports it, or
 # does what the failure calls for; one that drops it on purpose says why in a comment inside it.
-# The files that still held an empty handler of a named type when the check came are named in
-# scripts/swallowed-errors.allowed, each with its reason; any other file with one fails the
-# check. A listed file that no longer has one is reported, so that its line can go.
 #
 # usage: scripts/swallowed-errors.sh
 set -euo pipefail
 cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 
-allowed_file=scripts/swallowed-errors.allowed
-folders=(client console database dataserver desk engine grid platform)
+folders=(client console database dataserver desk engine grid platform reports)
 existing=()
 for f in "${folders[@]}"; do [[ -d $f ]] && existing+=("$f"); done
 
@@ -30,25 +26,9 @@ hits=$(
       }'
 )
 
-allowed=$(sed -E 's/[[:space:]]*#.*$//; /^[[:space:]]*$/d' "$allowed_file")
-# A handler of everything is never allowed; one of a named type only in a listed file.
-refused=$(
-  while IFS= read -r hit; do
-    [[ -z $hit ]] && continue
-    file=${hit%%:*}
-    if [[ $hit == *'catch (...) {}' ]] || ! grep -qxF "$file" <<<"$allowed"; then
-      echo "$hit"
-    fi
-  done <<<"$hits"
-)
-for file in $allowed; do
-  if ! grep -q "^$file:" <<<"$hits"; then
-    echo "swallowed-errors: $file no longer drops a failure; drop its line from $allowed_file"
-  fi
-done
-if [[ -n $refused ]]; then
+if [[ -n $hits ]]; then
   echo "swallowed-errors: handlers that drop a failure without a trace:"
-  sed 's/^/  /' <<<"$refused"
+  sed 's/^/  /' <<<"$hits"
   echo "To mend it: log the failure (ui::journal(... + ui::describeFailure(std::current_exception()))"
   echo "or e.display() in the programs, qWarning() in the data server and the engine), report it,"
   echo "or say in a comment inside the handler why it may be dropped there."
