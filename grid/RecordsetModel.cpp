@@ -9,9 +9,11 @@
 #include <QMutex>
 #include <QPointer>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <numeric>
 
 namespace quiv::grid {
@@ -71,23 +73,42 @@ struct RecordsetModel::PageKeys
     QList<Match> match;
 };
 
-// The background part of a load: the worker thread and what it works with. The connection is
-// the worker's until the thread has ended.
+// The background part of a load: the thread that reads the pages, and the one that makes their
+// keys and hands them to the model, so that the next page is read while the last one's keys are
+// made. The connection is the reader's until that thread has ended.
 struct RecordsetModel::Loader
 {
     std::shared_ptr<PgConnection> connection;
     std::unique_ptr<PagedQuery> query;
     std::function<void()> stopStatement;
     std::atomic<bool> cancelled{false};
-    std::unique_ptr<QThread> thread;
+    std::unique_ptr<QThread> thread;     // reads
+    std::unique_ptr<QThread> keyThread;  // makes keys, hands pages on
     int generation = 0;
-    // The column whose sort keys the worker makes for each page, -1 for none: a sorted view
-    // needs them, and making them on the window's thread held it a good part of a page's
-    // arrival.
+    // The column whose sort keys are made for each page, -1 for none: a sorted view needs them,
+    // and making them on the window's thread held it a good part of a page's arrival.
     std::atomic<int> keyColumn{-1};
-    // The columns whose match keys it makes, each in the format it shows.
+    // The columns whose match keys are made, each in the format it shows.
     QMutex matchMutex;
     QList<std::pair<int, DisplayFormat>> matchColumns;
+    // Pages read and not yet handed on, in their order; `read` once the reader has ended, with
+    // why it failed.
+    QMutex queueMutex;
+    QWaitCondition queued;
+    std::deque<Recordset> pages;
+    bool read = false;
+    QString failure;
+    QString failureState;
+
+    void waitForThreads()
+    {
+        thread->wait();
+        {
+            QMutexLocker lock(&queueMutex);
+            queued.wakeAll();
+        }
+        keyThread->wait();
+    }
 };
 
 namespace {
@@ -201,7 +222,7 @@ void RecordsetModel::load(std::shared_ptr<PgConnection> connection, const QStrin
     l->query = std::move(query);
     l->stopStatement = l->connection->canceller();
     l->generation = ++m_generation;
-    l->thread.reset(QThread::create([this, l, firstPage] {
+    l->thread.reset(QThread::create([l, firstPage] {
         QString failure;
         QString state;
         int rows = qMin(qMax(firstPage * 10, 2000), kLargestPage);
@@ -211,34 +232,9 @@ void RecordsetModel::load(std::shared_ptr<PgConnection> connection, const QStrin
                 rows = qMin(rows * 2, kLargestPage);
                 if (page.RecordCount() <= 0)
                     continue;
-                PageKeys keys;
-                const int column = l->keyColumn.load();
-                if (column >= 0 && column < page.FieldCount()) {
-                    keys.sortColumn = column;
-                    keys.sortKeys.reserve(page.RecordCount());
-                    for (int r = 0; r < page.RecordCount(); ++r)
-                        keys.sortKeys.append(sortKeyOf(page.value(r, column)));
-                }
-                QList<std::pair<int, DisplayFormat>> searched;
-                {
-                    QMutexLocker lock(&l->matchMutex);
-                    searched = l->matchColumns;
-                }
-                for (const auto &[c, format] : searched) {
-                    if (c >= page.FieldCount())
-                        continue;
-                    PageKeys::Match m{c, format, {}};
-                    m.keys.reserve(page.RecordCount());
-                    for (int r = 0; r < page.RecordCount(); ++r)
-                        m.keys.append(matchKeyOf(page.value(r, c), format));
-                    keys.match.append(std::move(m));
-                }
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, page, keys = std::move(keys), g = l->generation] {
-                        appendPage(page, g, keys);
-                    },
-                    Qt::QueuedConnection);
+                QMutexLocker lock(&l->queueMutex);
+                l->pages.push_back(page);
+                l->queued.wakeAll();
             }
         } catch (const DataServerError &e) {
             failure = QString::fromUtf8(e.what());
@@ -247,14 +243,69 @@ void RecordsetModel::load(std::shared_ptr<PgConnection> connection, const QStrin
             failure = QString::fromUtf8(e.what());
         }
         l->query.reset(); // closes the cursor here, on the thread that used the connection
-        if (l->cancelled)
-            return; // the one who cancelled cleans up
+        QMutexLocker lock(&l->queueMutex);
+        l->read = true;
+        l->failure = failure;
+        l->failureState = state;
+        l->queued.wakeAll();
+    }));
+    l->keyThread.reset(QThread::create([this, l] {
+        for (;;) {
+            Recordset page;
+            {
+                QMutexLocker lock(&l->queueMutex);
+                while (l->pages.empty() && !l->read && !l->cancelled)
+                    l->queued.wait(&l->queueMutex);
+                if (l->cancelled)
+                    return; // the one who cancelled cleans up
+                if (l->pages.empty())
+                    break;
+                page = l->pages.front();
+                l->pages.pop_front();
+            }
+            PageKeys keys;
+            const int column = l->keyColumn.load();
+            if (column >= 0 && column < page.FieldCount()) {
+                keys.sortColumn = column;
+                keys.sortKeys.reserve(page.RecordCount());
+                for (int r = 0; r < page.RecordCount(); ++r)
+                    keys.sortKeys.append(sortKeyOf(page.value(r, column)));
+            }
+            QList<std::pair<int, DisplayFormat>> searched;
+            {
+                QMutexLocker lock(&l->matchMutex);
+                searched = l->matchColumns;
+            }
+            for (const auto &[c, format] : searched) {
+                if (c >= page.FieldCount())
+                    continue;
+                PageKeys::Match m{c, format, {}};
+                m.keys.reserve(page.RecordCount());
+                for (int r = 0; r < page.RecordCount(); ++r)
+                    m.keys.append(matchKeyOf(page.value(r, c), format));
+                keys.match.append(std::move(m));
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, page, keys = std::move(keys), g = l->generation] {
+                    appendPage(page, g, keys);
+                },
+                Qt::QueuedConnection);
+        }
+        QString failure;
+        QString state;
+        {
+            QMutexLocker lock(&l->queueMutex);
+            failure = l->failure;
+            state = l->failureState;
+        }
         QMetaObject::invokeMethod(
             this, [this, failure, state, g = l->generation] { finishLoad(failure, state, g); },
             Qt::QueuedConnection);
     }));
     m_loader = std::move(loader);
     l->thread->start();
+    l->keyThread->start();
 }
 
 void RecordsetModel::appendPage(const Recordset &page, int generation, const PageKeys &keys)
@@ -288,7 +339,7 @@ void RecordsetModel::finishLoad(const QString &failure, const QString &state, in
     if (!m_loader || generation != m_loader->generation)
         return;
     std::unique_ptr<Loader> l = std::move(m_loader);
-    l->thread->wait();
+    l->waitForThreads();
     m_loadFailure = failure;
     m_loadFailureState = state;
     m_complete = failure.isEmpty();
@@ -302,7 +353,7 @@ void RecordsetModel::stopLoader(bool notify)
     std::unique_ptr<Loader> l = std::move(m_loader);
     l->cancelled = true;
     l->stopStatement();
-    l->thread->wait();
+    l->waitForThreads();
     l->connection->settleAfterCancel();
     m_complete = false;
     if (notify)
