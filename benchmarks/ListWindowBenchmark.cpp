@@ -3,7 +3,10 @@
 // jump right after the first screen (keys typed in quick succession until the matching row deep
 // in the list is active), with the longest key; and the longest the window's thread is kept
 // from its events while the rest of the rows arrive, with and without a sort asked for at the
-// first screen. Every figure with its minimum, median and maximum over the rounds.
+// first screen. Every figure with its minimum, median and maximum over the rounds. The jump has
+// a yardstick in the same rounds: the same statement read bare through a libpq cursor, in the
+// window's page sizes, until the page holding the row has arrived; no window can show the row
+// sooner after opening than that.
 // Run with scripts/bench.sh, which starts a throwaway cluster and runs these offscreen and on an
 // X server (Xvfb) too.
 #include "benchmarks/Headless.h"
@@ -16,6 +19,7 @@
 #include "tests/fixtures/TestDatabase.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,7 +43,13 @@ struct Fixture
             "LOCALTIMESTAMP(3) - g * interval '1 minute' AS OrderDate, 'R' || (g % 1000) AS Ref, "
             "md5(g::text) AS Memo FROM generate_series(1, 100000) g; "
             "ALTER TABLE tblBenchList ADD PRIMARY KEY (BenchID); ANALYZE tblBenchList"));
+        const QByteArray conninfo = "options='-c search_path=" + db.data().toUtf8() + ",public'";
+        raw = PQconnectdb(conninfo.constData());
     }
+    ~Fixture() { PQfinish(raw); }
+
+    static constexpr const char *kQuery = "SELECT AgencyName, BenchID, Balance, OrderDate, Ref, "
+                                          "Memo FROM tblBenchList ORDER BY BenchID";
 
     std::unique_ptr<frmSearch> open()
     {
@@ -52,8 +62,7 @@ struct Fixture
         l.PassColID = QStringLiteral("BenchID");
         l.PassConnect = db.dataConnect();
         l.PassCAP[0] = QStringLiteral("Agencies");
-        l.PassSQL[0] = QStringLiteral("SELECT AgencyName, BenchID, Balance, OrderDate, Ref, Memo "
-                                      "FROM tblBenchList ORDER BY BenchID");
+        l.PassSQL[0] = QString::fromLatin1(kQuery);
         w->logic().setList(l);
         w->resize(1000, 700);
         w->show();
@@ -63,6 +72,7 @@ struct Fixture
     quiv::test::TestSchemas db;
     QTemporaryDir layouts;
     quiv::desk::common::KeptWindows windows;
+    PGconn *raw = nullptr;
 };
 
 Fixture &fixture()
@@ -91,16 +101,47 @@ void BM_ListWindowFirstScreen(benchmark::State &state)
     quiv::bench::Pairs::spread(state, "first_screen_ms", ms);
 }
 
+// Milliseconds from opening a bare cursor on the list's statement until the page holding row
+// `row` (0-based) has arrived, read in the pages the list window reads.
+double bareCursorTo(PGconn *conn, int row)
+{
+    QElapsedTimer clock;
+    clock.start();
+    PQclear(PQexec(conn, "BEGIN"));
+    PQclear(PQexec(conn, (QByteArray("DECLARE bare NO SCROLL CURSOR FOR ") + Fixture::kQuery)
+                             .constData()));
+    double ms = -1;
+    int read = 0;
+    for (int page = 200; ms < 0;) {
+        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(page) + " FROM bare";
+        PGresult *res = PQexecParams(conn, fetch.constData(), 0, nullptr, nullptr, nullptr,
+                                     nullptr, 0);
+        const int rows = PQntuples(res);
+        PQclear(res);
+        if (rows <= 0)
+            break;
+        read += rows;
+        if (read > row)
+            ms = clock.nsecsElapsed() / 1e6;
+        page = page == 200 ? 2000 : qMin(page * 2, 20000);
+    }
+    PQclear(PQexec(conn, "ROLLBACK"));
+    return ms;
+}
+
 // From the first screen: the user types the name of a row near the end of the list.
 void BM_ListWindowTypeAheadJump(benchmark::State &state)
 {
     auto &f = fixture();
-    quiv::bench::Spread jump, longestKey, longestHold;
+    quiv::bench::Spread jump, fromOpen, bare, longestKey, longestHold;
     const QString typed = QStringLiteral("agency 09876");
     const QLatin1String wanted("Agency 098760");
     for (auto _ : state) {
         state.PauseTiming();
+        bare.add(bareCursorTo(f.raw, 98759));
         auto w = f.open();
+        QElapsedTimer opened;
+        opened.start();
         w->Setup_Grid();
         quiv::grid::GridView &g = *w->gridSearch;
         const auto there = [&] {
@@ -126,6 +167,7 @@ void BM_ListWindowTypeAheadJump(benchmark::State &state)
         benchmark::DoNotOptimize(screen.cacheKey());
         const double seconds = clock.nsecsElapsed() / 1e9;
         jump.add(afterLast.nsecsElapsed() / 1e6);
+        fromOpen.add(opened.nsecsElapsed() / 1e6);
         longestKey.add(longest);
         longestHold.add(double(stall.longest()));
         if (!there())
@@ -134,6 +176,8 @@ void BM_ListWindowTypeAheadJump(benchmark::State &state)
         g.cancelLoad();
     }
     jump.report(state, "after_last_key_ms");
+    fromOpen.report(state, "from_open_ms");
+    bare.report(state, "bare_cursor_to_row_ms");
     longestKey.report(state, "longest_key_ms");
     longestHold.report(state, "longest_hold_ms");
 }
