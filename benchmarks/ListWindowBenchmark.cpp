@@ -108,14 +108,14 @@ double bareCursorTo(PGconn *conn, int row)
     QElapsedTimer clock;
     clock.start();
     PQclear(PQexec(conn, "BEGIN"));
-    PQclear(PQexec(conn, (QByteArray("DECLARE bare NO SCROLL CURSOR FOR ") + Fixture::kQuery)
-                             .constData()));
+    PQclear(PQexec(
+        conn, (QByteArray("DECLARE bare NO SCROLL CURSOR FOR ") + Fixture::kQuery).constData()));
     double ms = -1;
     int read = 0;
     for (int page = 200; ms < 0;) {
         const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(page) + " FROM bare";
-        PGresult *res = PQexecParams(conn, fetch.constData(), 0, nullptr, nullptr, nullptr,
-                                     nullptr, 0);
+        PGresult *res =
+            PQexecParams(conn, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
         const int rows = PQntuples(res);
         PQclear(res);
         if (rows <= 0)
