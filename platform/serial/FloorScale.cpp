@@ -9,7 +9,9 @@
 #include <QStringList>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <utility>
 
 namespace quiv::serial {
 namespace {
@@ -22,6 +24,17 @@ struct LineSettings
     QSerialPort::StopBits stop = QSerialPort::OneStop;
 };
 
+// The value `text` names in `names`; none when it names none.
+template <typename T>
+std::optional<T> pick(const QString &text,
+                      std::initializer_list<std::pair<const char *, T>> names)
+{
+    for (const auto &[name, value] : names)
+        if (text == QLatin1String(name))
+            return value;
+    return std::nullopt;
+}
+
 std::optional<LineSettings> parseSettings(const QString &text)
 {
     const QStringList parts = text.trimmed().split(QLatin1Char(','));
@@ -32,32 +45,26 @@ std::optional<LineSettings> parseSettings(const QString &text)
     s.baud = parts[0].trimmed().toInt(&ok);
     if (!ok || s.baud <= 0)
         return std::nullopt;
-    const QString parity = parts[1].trimmed().toLower();
-    if (parity == QLatin1String("n"))
-        s.parity = QSerialPort::NoParity;
-    else if (parity == QLatin1String("e"))
-        s.parity = QSerialPort::EvenParity;
-    else if (parity == QLatin1String("o"))
-        s.parity = QSerialPort::OddParity;
-    else if (parity == QLatin1String("m"))
-        s.parity = QSerialPort::MarkParity;
-    else if (parity == QLatin1String("s"))
-        s.parity = QSerialPort::SpaceParity;
-    else
+    const auto parity = pick<QSerialPort::Parity>(parts[1].trimmed().toLower(),
+                                                  {{"n", QSerialPort::NoParity},
+                                                   {"e", QSerialPort::EvenParity},
+                                                   {"o", QSerialPort::OddParity},
+                                                   {"m", QSerialPort::MarkParity},
+                                                   {"s", QSerialPort::SpaceParity}});
+    if (!parity)
         return std::nullopt;
+    s.parity = *parity;
     const int data = parts[2].trimmed().toInt(&ok);
     if (!ok || data < 5 || data > 8)
         return std::nullopt;
     s.data = QSerialPort::DataBits(data);
-    const QString stop = parts[3].trimmed();
-    if (stop == QLatin1String("1"))
-        s.stop = QSerialPort::OneStop;
-    else if (stop == QLatin1String("1.5"))
-        s.stop = QSerialPort::OneAndHalfStop;
-    else if (stop == QLatin1String("2"))
-        s.stop = QSerialPort::TwoStop;
-    else
+    const auto stop = pick<QSerialPort::StopBits>(parts[3].trimmed(),
+                                                  {{"1", QSerialPort::OneStop},
+                                                   {"1.5", QSerialPort::OneAndHalfStop},
+                                                   {"2", QSerialPort::TwoStop}});
+    if (!stop)
         return std::nullopt;
+    s.stop = *stop;
     return s;
 }
 

@@ -62,8 +62,11 @@ TEST(FloorScale, PortFileAndDevices)
     EXPECT_EQ(serial::portDevice(s.port), QStringLiteral("/dev/ttyUSB0"));
     for (const char *bad : {"", "0", "x", "-2"})
         EXPECT_TRUE(serial::portDevice(QLatin1String(bad)).isEmpty()) << bad;
-    for (const char *bad : {"9600,x,8,1", "9600,n,9,1", "9600,n,8", "abc,n,8,1"})
+    for (const char *bad : {"9600,x,8,1", "9600,n,9,1", "9600,n,8", "abc,n,8,1", "9600,n,8,3",
+                            "9600,n,8,1.0"})
         EXPECT_FALSE(serial::validSettings(QLatin1String(bad))) << bad;
+    for (const char *good : {"9600,N,8,1.5", "1200,M,5,2", "2400,s,6,1", "19200,O,7,1"})
+        EXPECT_TRUE(serial::validSettings(QLatin1String(good))) << good;
 }
 
 TEST(FloorScale, ReadsTheScaleOverThePort)
