@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <utility>
+
 namespace quiv::reports {
 namespace {
 
@@ -22,18 +24,13 @@ ColumnFormat formatOf(const QString &name, int &decimals)
             decimals = qBound(0, d, 6);
         return ColumnFormat::Number;
     }
-    if (f == QLatin1String("integer"))
-        return ColumnFormat::Integer;
-    if (f == QLatin1String("key"))
-        return ColumnFormat::Key;
-    if (f == QLatin1String("money"))
-        return ColumnFormat::Money;
-    if (f == QLatin1String("date"))
-        return ColumnFormat::Date;
-    if (f == QLatin1String("datetime"))
-        return ColumnFormat::DateTime;
-    if (f == QLatin1String("check"))
-        return ColumnFormat::Check;
+    static const std::pair<const char *, ColumnFormat> named[] = {
+        {"integer", ColumnFormat::Integer}, {"key", ColumnFormat::Key},
+        {"money", ColumnFormat::Money},     {"date", ColumnFormat::Date},
+        {"datetime", ColumnFormat::DateTime}, {"check", ColumnFormat::Check}};
+    for (const auto &[text, format] : named)
+        if (f == QLatin1String(text))
+            return format;
     return ColumnFormat::Text;
 }
 
