@@ -630,6 +630,34 @@ INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, LocationI
               QStringList{QStringLiteral("0:0")});
 }
 
+// Each outbound pallet names what it carries: a product (dated by its load, else today), a
+// transfer (to its warehouse) or an order (to its agency); a pallet of no such row is left out.
+TEST_F(ViewsTest, TruckLoadPalletsNameTheirProductTransferOrOrder)
+{
+    exec(QStringLiteral(R"sql(
+INSERT INTO tblWarehouse (WarehouseID, WarehouseRef, WarehouseName) VALUES (2, 'W2', 'North');
+INSERT INTO tblProduct (ProductID, ProductRef, ProductName) VALUES (1, 'P1', 'Beans');
+INSERT INTO tblAgency (AgencyID, AgencyRef, AgencyName) VALUES (1, 'A1', 'Pantry');
+INSERT INTO tblLoad (LoadID, StartTravelDate) VALUES (5, '2024-05-01 07:30');
+INSERT INTO tblLogTransfer (TransferID, TransferRef, TransferDate, ToWarehouseID)
+VALUES (3, 'T3', '2024-05-02', 2);
+INSERT INTO tblOrder (OrderID, OrderRef, PickUpDate, AgencyID) VALUES (4, 'O4', '2024-05-03', 1);
+INSERT INTO tblOBPallet (OBPalletID, EntityType, EntityID, LoadID, RowNo) VALUES
+  (1, 'P', 1, 5, 2), (2, 'P', 1, 0, 0), (3, 'T', 3, 5, 1), (4, 'O', 4, 5, 3), (5, 'O', 9, 5, 0),
+  (6, 'X', 1, 0, 0);
+)sql"));
+    EXPECT_EQ(rowsText(QStringLiteral(
+                           "SELECT *, CASE WHEN OBPalletID = 2 THEN "
+                           "(DeliveryDate::date = CURRENT_DATE)::text "
+                           "ELSE to_char(DeliveryDate, 'YYYY-MM-DD HH24.MI') END AS Delivered "
+                           "FROM qryTruckLoad ORDER BY OBPalletID"),
+                       {"OBPalletID", "EntityType", "LoadID", "RowNo", "EntityRef", "Delivered",
+                        "DestinationRef", "DestinationName"}),
+              QLatin1String("1:P:5:2:P1:2024-05-01 07.30:P1:Beans 2:P:0:0:P1:true:P1:Beans "
+                            "3:T:5:1:T3:2024-05-02 00.00:W2:North "
+                            "4:O:5:3:O4:2024-05-03 00.00:A1:Pantry"));
+}
+
 TEST_F(ViewsTest, WhatOrderLinesTookFromStock)
 {
     // Order 10 ships two food boxes (40 lb, fee 4, cost 10) packed from 3 x 5 lb of product 2
