@@ -55,6 +55,7 @@ BEGIN
            AND od.OrderID = p_OrderID
            AND (p_OrderDetID IS NULL OR od.OrderDetID = p_OrderDetID);
 
+        -- Price and fee in one pass, each line written once: neither reads what the other sets.
         UPDATE tblOrderDet od
            SET SellPrice = CASE
                                WHEN x.MixedProduct = 0 AND od.ChangedSellPrice <> 0 THEN od.SellPrice
@@ -66,20 +67,8 @@ BEGIN
                                   THEN od.SellPrice * od.Quantity
                               WHEN x.MixedProduct = 0 OR x.Portal THEN od.Quantity * x.Price
                               ELSE od.SellPrice * od.Quantity
-                          END
-          FROM (SELECT c.OrderDetID, p.MixedProduct, o.EnteredBy = 'OOL ORDER' AS Portal,
-                       ROUND(Get_OrderPurchCost(a.MarkupID, NULL, c.ProductID, c.ProductCatID,
-                                                o.WarehouseID)::numeric(19, 4), 2) AS Price
-                  FROM tblOrderDet c
-                  JOIN tblOrder o ON o.OrderID = c.OrderID
-                  JOIN tblProduct p ON p.ProductID = c.ProductID
-                  JOIN tblAgency a ON a.AgencyID = o.AgencyID
-                 WHERE c.OrderID = p_OrderID
-                   AND (p_OrderDetID IS NULL OR c.OrderDetID = p_OrderDetID)) x
-         WHERE x.OrderDetID = od.OrderDetID;
-
-        UPDATE tblOrderDet od
-           SET ServiceFee = CASE
+                          END,
+               ServiceFee = CASE
                                 WHEN x.MixedProduct = 0 AND od.ChangedSFee <> 0 THEN od.ServiceFee
                                 WHEN x.MixedProduct = 0 OR x.Portal THEN x.Fee
                                 ELSE od.ServiceFee
@@ -95,6 +84,8 @@ BEGIN
                          END
           FROM (SELECT c.OrderDetID, p.MixedProduct, p.UnitWeight, o.WarehouseID,
                        o.EnteredBy = 'OOL ORDER' AS Portal,
+                       ROUND(Get_OrderPurchCost(a.MarkupID, NULL, c.ProductID, c.ProductCatID,
+                                                o.WarehouseID)::numeric(19, 4), 2) AS Price,
                        Get_OrderServiceFee(a.ServiceFeeID, NULL, c.ProductID, c.ProductCatID,
                                            o.WarehouseID) AS Fee
                   FROM tblOrderDet c
