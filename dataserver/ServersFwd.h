@@ -4,6 +4,7 @@
 // only: for the headers that take them by pointer or reference without their definitions.
 
 namespace quiv {
+class DataServerCore;
 class DataServerError;
 class Dialogs;
 class PgConnection;

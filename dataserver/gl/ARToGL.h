@@ -1,16 +1,13 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
 #include <optional>
-
-namespace quiv {
-class DataServerCore;
-class Dialogs;
-} // namespace quiv
 
 namespace quiv::gl {
 

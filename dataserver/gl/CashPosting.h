@@ -1,14 +1,9 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "dataserver/gl/PostGL.h"
 
 #include <functional>
-
-namespace quiv {
-class DataServerCore;
-class Dialogs;
-class PgConnection;
-} // namespace quiv
 
 namespace quiv::gl {
 

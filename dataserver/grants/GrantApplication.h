@@ -1,14 +1,10 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "platform/money/Money.h"
 
 #include <QDateTime>
 #include <QString>
-
-namespace quiv {
-class DataServerCore;
-class PgConnection;
-} // namespace quiv
 
 namespace quiv::grants {
 

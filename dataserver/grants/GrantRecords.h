@@ -1,14 +1,11 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 #include "platform/money/Money.h"
 
 #include <QDateTime>
 #include <QString>
-
-namespace quiv {
-class DataServerCore;
-}
 
 namespace quiv::grants {
 

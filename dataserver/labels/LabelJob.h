@@ -1,16 +1,11 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-namespace quiv {
-class DataServerCore;
-class Dialogs;
-class PgConnection;
-} // namespace quiv
 
 // The label job: chooses the printer queue for a user, warehouse and tag type, finds the queue's
 // printer language, writes the label rows' printer text to a spool file in the temporary folder

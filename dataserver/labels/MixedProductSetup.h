@@ -1,12 +1,9 @@
 #pragma once
 
+#include "dataserver/ServersFwd.h"
 #include "dataserver/StockLineKey.h"
 
 #include <QString>
-
-namespace quiv {
-class DataServerCore;
-}
 
 namespace quiv::labels {
 

@@ -2,6 +2,7 @@
 
 // The rows of pallet numbers: receipt and product pallets (tblPallet) and an order's outbound
 // pallets (tblOBPallet).
+#include "dataserver/ServersFwd.h"
 #include "dataserver/StockLineKey.h"
 #include "dataserver/Variant.h"
 
@@ -10,11 +11,6 @@
 #include <QString>
 
 #include <optional>
-
-namespace quiv {
-class DataServerCore;
-class PgConnection;
-} // namespace quiv
 
 namespace quiv::stock {
 

@@ -3,15 +3,12 @@
 // Writes to receipt lines and their placement rows that move no stock: the receipt of a
 // pre-receipt, the flags of files and tags sent, a product's new unit weight, and the
 // clearing of empty placement rows.
+#include "dataserver/ServersFwd.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <optional>
-
-namespace quiv {
-class DataServerCore;
-class PgConnection;
-} // namespace quiv
 
 namespace quiv::stock {
 

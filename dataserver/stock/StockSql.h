@@ -5,6 +5,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/PriceRules.h"
+#include "dataserver/ServersFwd.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/StockLineKey.h"
 #include "dataserver/Variant.h"
@@ -15,10 +16,6 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
-
-namespace quiv {
-class DataServerCore;
-}
 
 namespace quiv::stock {
 
