@@ -2,15 +2,11 @@
 
 #include "client/SignInLogic.h"
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
-
-namespace quiv {
-class clsDataServer;
-class clsSYSServer;
-} // namespace quiv
 
 namespace quiv::desk {
 

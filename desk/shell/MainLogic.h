@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 
 #include <QList>
 #include <QString>
@@ -9,12 +10,6 @@
 #include <array>
 #include <functional>
 #include <optional>
-
-namespace quiv {
-class Dialogs;
-class clsDataServer;
-class clsSYSServer;
-} // namespace quiv
 
 namespace quiv::desk {
 

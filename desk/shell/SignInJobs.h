@@ -1,17 +1,12 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "dataserver/ServersFwd.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
-
-namespace quiv {
-class Dialogs;
-class clsDataServer;
-class clsSYSServer;
-} // namespace quiv
 
 namespace quiv::desk {
 
