@@ -318,6 +318,11 @@ DatePicker *frmAgency::picker(int i, const QString &format)
     return dtpFields[i];
 }
 
+void frmAgency::datePair(QGridLayout *g, int row, int col, const QString &caption, int i)
+{
+    pair(g, row, col, label(caption, kDtp, i), picker(i, kDateFormat));
+}
+
 void frmAgency::buildGeneral1(QWidget *page)
 {
     QGridLayout *g = grid(page);
@@ -424,14 +429,10 @@ void frmAgency::buildStatus3(QWidget *page)
          cmbFields2[kRecurringPickupDay]);
     pair(g, 3, 2, label(QStringLiteral("Pickup Time"), kDtp, kPickupTime),
          picker(kPickupTime, QStringLiteral("hh:mm AP")));
-    pair(g, 4, 0, label(QStringLiteral("Last Pickup"), kDtp, kLastPickup),
-         picker(kLastPickup, kDateFormat));
-    pair(g, 4, 1, label(QStringLiteral("Next Monitored"), kDtp, kNextMonitored),
-         picker(kNextMonitored, kDateFormat));
-    pair(g, 4, 2, label(QStringLiteral("Last Monitored"), kDtp, kLastMonitored),
-         picker(kLastMonitored, kDateFormat));
-    pair(g, 5, 0, label(QStringLiteral("Last Site Visit"), kDtp, kLastSiteVisit),
-         picker(kLastSiteVisit, kDateFormat));
+    datePair(g, 4, 0, QStringLiteral("Last Pickup"), kLastPickup);
+    datePair(g, 4, 1, QStringLiteral("Next Monitored"), kNextMonitored);
+    datePair(g, 4, 2, QStringLiteral("Last Monitored"), kLastMonitored);
+    datePair(g, 5, 0, QStringLiteral("Last Site Visit"), kLastSiteVisit);
     pair(g, 5, 1, label(QStringLiteral("RO Offset Days"), QStringLiteral("cmbFields2"), 1),
          cmbFields2[kRecurringOffsetDays]);
     pair(g, 5, 2, label(QStringLiteral("Schedule Location"), kCmb, kScheduleLocation),
@@ -489,12 +490,9 @@ void frmAgency::buildAccounting(QWidget *page)
     QGridLayout *g = grid(page);
     pair(g, 0, 0, label(QStringLiteral("Branch ID"), kCmb, kBranch), combo(kBranch));
     pair(g, 0, 1, label(QStringLiteral("Parent (?)"), kCmb, kParent), combo(kParent));
-    pair(g, 1, 0, label(QStringLiteral("Acct Opened"), kDtp, kAcctOpened),
-         picker(kAcctOpened, kDateFormat));
-    pair(g, 1, 1, label(QStringLiteral("Last Order"), kDtp, kLastOrder),
-         picker(kLastOrder, kDateFormat));
-    pair(g, 2, 0, label(QStringLiteral("Last Payment"), kDtp, kLastPayment),
-         picker(kLastPayment, kDateFormat));
+    datePair(g, 1, 0, QStringLiteral("Acct Opened"), kAcctOpened);
+    datePair(g, 1, 1, QStringLiteral("Last Order"), kLastOrder);
+    datePair(g, 2, 0, QStringLiteral("Last Payment"), kLastPayment);
     pair(g, 2, 1, label(QStringLiteral("Credit Limit"), kTxt, kCreditLimit), line(kCreditLimit));
     auto *balance = line(kArBalance);
     balance->setReadOnly(true);

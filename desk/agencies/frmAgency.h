@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -101,6 +102,8 @@ private:
     QComboBox *combo(int i);
     QLineEdit *masked(int i);
     DatePicker *picker(int i, const QString &format);
+    // A date box of the field array with its caption, side by side in a cell pair of the grid.
+    void datePair(QGridLayout *g, int row, int col, const QString &caption, int i);
     void buildGrid();
     void placeGrid();
     void fillLists();
