@@ -3,6 +3,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/ServersFwd.h"
 #include "dataserver/Variant.h"
+#include "desk/finance/cash/CashDesk.h"
 #include "grid/GridFwd.h"
 #include "platform/money/Money.h"
 
@@ -22,12 +23,8 @@ struct Services;
 
 namespace quiv::desk::finance::cash {
 
-struct CashServices
+struct CashServices : CashDesk
 {
-    clsDataServer *data = nullptr;
-    Dialogs *dialogs = nullptr;
-    QString userName;
-    long warehouseID = 0;
     bool transDatesOverride = false;
     QDate today;
     // The shared pick list: the chosen row's key, 0 when the user chose none.

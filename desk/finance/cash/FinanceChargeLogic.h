@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/ServersFwd.h"
+#include "desk/finance/cash/CashDesk.h"
 #include "platform/money/Money.h"
 
 #include <QDate>
@@ -12,12 +13,8 @@
 
 namespace quiv::desk::finance::cash {
 
-struct FinanceChargeServices
+struct FinanceChargeServices : CashDesk
 {
-    clsDataServer *data = nullptr;
-    Dialogs *dialogs = nullptr;
-    QString userName;
-    long warehouseID = 0;
     // How many agencies one transaction charges: their checks, orders and balances with a few
     // statements for all of them. 1 charges them one after the other.
     int agenciesPerSlice = 100;
