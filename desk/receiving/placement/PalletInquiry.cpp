@@ -104,6 +104,16 @@ QString foodBoxPart(bool location)
     return s;
 }
 
+// What is in stock at a pallet or location: the placement rows no order has taken away that
+// `placed` keeps, with the finished food boxes that `boxed` keeps.
+QString stockAt(bool location, const QString &placed, const QString &boxed)
+{
+    return placementPart(location)
+           + QStringLiteral(" WHERE (tblOrder.PickedUp = 0 OR tblOrder.PickedUp IS NULL) AND ")
+           + placed + QStringLiteral(" UNION ") + foodBoxPart(location)
+           + QStringLiteral(" WHERE ") + boxed;
+}
+
 QWidget *openInquiry(common::ClientContext &context, const OpenRequest &request)
 {
     return Show_PalletInquiry(lists::searchServices(context),
@@ -116,14 +126,12 @@ QWidget *openInquiry(common::ClientContext &context, const OpenRequest &request)
 // Pallet 0 stands for "no pallet": it is never an inquiry's pallet.
 QString InquiryQueries::palletStock(long p)
 {
-    return placementPart(false)
-           + QStringLiteral(" WHERE (tblOrder.PickedUp = 0 OR tblOrder.PickedUp IS NULL) AND "
-                            "tblLogDetDet.Quantity > 0 AND tblLogDetDet.PalletID = %1 AND "
-                            "tblLogDetDet.PalletID <> 0 UNION ")
-                 .arg(sql::number(p))
-           + foodBoxPart(false)
-           + QStringLiteral(" WHERE tblFoodBoxInv.PalletID = %1 AND tblFoodBoxInv.PalletID <> 0")
-                 .arg(sql::number(p));
+    return stockAt(false,
+                   QStringLiteral("tblLogDetDet.Quantity > 0 AND tblLogDetDet.PalletID = %1 AND "
+                                  "tblLogDetDet.PalletID <> 0")
+                       .arg(sql::number(p)),
+                   QStringLiteral("tblFoodBoxInv.PalletID = %1 AND tblFoodBoxInv.PalletID <> 0")
+                       .arg(sql::number(p)));
 }
 
 QString InquiryQueries::palletHistory(long p)
@@ -149,15 +157,13 @@ QString InquiryQueries::palletAdjustments(long p)
 
 QString InquiryQueries::locationStock(long l)
 {
-    return placementPart(true)
-           + QStringLiteral(" WHERE (tblOrder.PickedUp = 0 OR tblOrder.PickedUp IS NULL) AND "
-                            "(tblLogDetDet.Quantity > 0 OR tblLogDetDet.Quantity IS NULL) AND "
-                            "tblLocation.LocationID = %1 UNION ")
-                 .arg(sql::number(l))
-           + foodBoxPart(true)
-           + QStringLiteral(" WHERE (tblOrder.PickedUp IS NULL OR tblOrder.PickedUp = 0) AND "
-                            "tblLocation.LocationID = %1")
-                 .arg(sql::number(l));
+    return stockAt(true,
+                   QStringLiteral("(tblLogDetDet.Quantity > 0 OR tblLogDetDet.Quantity IS NULL) AND "
+                                  "tblLocation.LocationID = %1")
+                       .arg(sql::number(l)),
+                   QStringLiteral("(tblOrder.PickedUp IS NULL OR tblOrder.PickedUp = 0) AND "
+                                  "tblLocation.LocationID = %1")
+                       .arg(sql::number(l)));
 }
 
 lists::frmSearch *Show_PalletInquiry(const lists::SearchServices &services, const QString &mode,
