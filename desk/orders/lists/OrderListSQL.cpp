@@ -17,45 +17,53 @@ bool isOn(const Recordset &r, const char *column)
     return v.toDouble() != 0;
 }
 
-// A status flag as a one-letter column.
-QString flag(const QString &condition, bool trueMeansYes, const QString &caption)
+// A step of an order as the lists show it: a one-letter column that says whether the order took
+// the step ('Y' where `condition` is `trueMeansYes`) and the date column that goes with it.
+struct Step
+{
+    const char *condition;
+    bool trueMeansYes;
+    const char *caption;
+    const char *date; // with its alias; none for the steps whose date the lists leave out
+};
+
+const Step kReviewed{"tblOrder.ReviewedDate IS NULL", false, "Reviewed",
+                     "tblOrder.ReviewedDate AS \"Reviewed Date\""};
+const Step kEntryComplete{"tblOrder.EntryComplete <> 0", true, "Entry Complete", nullptr};
+const Step kSelected{"tblOrder.SelectedDate IS NULL", false, "Selected",
+                     "tblOrder.SelectedDate AS \"Selected Date\""};
+const Step kReleased{"tblOrder.ReleasedDate IS NULL", false, "Released",
+                     "tblOrder.ReleasedDate AS \"Released Date\""};
+const Step kPicked{"tblOrder.PickedCompleteDate IS NULL", false, "Picked",
+                   "tblOrder.PickedCompleteDate AS \"Picked Date\""};
+const Step kDelivered{"tblOrder.DeliveredPUDate IS NULL", false, "Delivered/Picked Up", nullptr};
+const Step kConfirmed{"tblOrder.PickedUp * 1=0", false, "Confirmed",
+                      "tblOrder.ConfirmedDate AS \"Confirmed Date\""};
+
+QString flag(const Step &step)
 {
     const QString y = QStringLiteral("'Y'");
     const QString n = QStringLiteral("'N'");
-    return Case_When(condition, trueMeansYes ? y : n, trueMeansYes ? n : y)
-           + QStringLiteral(" AS \"") + caption + QStringLiteral("\", ");
+    return Case_When(QLatin1String(step.condition), step.trueMeansYes ? y : n,
+                     step.trueMeansYes ? n : y)
+           + QStringLiteral(" AS \"") + QLatin1String(step.caption) + QStringLiteral("\", ");
 }
 
-QString reviewed()
+// The step's flag with its date.
+QString flagAndDate(const Step &step)
 {
-    return flag(QStringLiteral("tblOrder.ReviewedDate IS NULL"), false, QStringLiteral("Reviewed"));
+    return flag(step) + QLatin1String(step.date) + QStringLiteral(", ");
 }
-QString entryComplete()
+
+// The release and picking steps, where the site uses them.
+QString releaseAndPicking(const OrderListOptions &o)
 {
-    return flag(QStringLiteral("tblOrder.EntryComplete <> 0"), true,
-                QStringLiteral("Entry Complete"));
-}
-QString selected()
-{
-    return flag(QStringLiteral("tblOrder.SelectedDate IS NULL"), false, QStringLiteral("Selected"));
-}
-QString released()
-{
-    return flag(QStringLiteral("tblOrder.ReleasedDate IS NULL"), false, QStringLiteral("Released"));
-}
-QString picked()
-{
-    return flag(QStringLiteral("tblOrder.PickedCompleteDate IS NULL"), false,
-                QStringLiteral("Picked"));
-}
-QString delivered()
-{
-    return flag(QStringLiteral("tblOrder.DeliveredPUDate IS NULL"), false,
-                QStringLiteral("Delivered/Picked Up"));
-}
-QString confirmed()
-{
-    return flag(QStringLiteral("tblOrder.PickedUp * 1=0"), false, QStringLiteral("Confirmed"));
+    QString s;
+    if (o.useReleaseOrders)
+        s += flagAndDate(kReleased);
+    if (o.usePickingOrders)
+        s += flagAndDate(kPicked);
+    return s;
 }
 
 QString productType(const OrderListOptions &o)
@@ -82,8 +90,8 @@ QString orderHdrSum(long agencyID, long orderID, const OrderListOptions &o)
                        "qryAgGrp.AgGrpName, tblOrder.EntryOrigin, "
                        "qryOrderCaseCount.CaseCount, "
                        "tblWarehouse.WarehouseName AS \"Order Warehouse\", ");
-    s += reviewed() + QStringLiteral("tblOrder.ReviewedDate AS \"Reviewed Date\", ");
-    s += entryComplete() + QStringLiteral("tblOrder.FAOrderImport AS \"FA MC\", ");
+    s += flagAndDate(kReviewed);
+    s += flag(kEntryComplete) + QStringLiteral("tblOrder.FAOrderImport AS \"FA MC\", ");
     s += Case_When(QStringLiteral("tblSchedule.ScheduleID IS NOT NULL"),
                    QStringLiteral("tblSchedLocat.SchedLocatName"),
                    Case_When(QStringLiteral("tblSchedLocat_1.SchedLocatName IS NULL"),
@@ -91,18 +99,15 @@ QString orderHdrSum(long agencyID, long orderID, const OrderListOptions &o)
                              QStringLiteral("tblSchedLocat_1.SchedLocatName")))
          + QStringLiteral(" AS \"Delivery/Pickup Location\", ");
     if (o.usePickLocations)
-        s += selected() + QStringLiteral("tblOrder.SelectedDate AS \"Selected Date\", ");
-    if (o.useReleaseOrders)
-        s += released() + QStringLiteral("tblOrder.ReleasedDate AS \"Released Date\", ");
-    if (o.usePickingOrders)
-        s += picked() + QStringLiteral("tblOrder.PickedCompleteDate AS \"Picked Date\", ");
+        s += flagAndDate(kSelected);
+    s += releaseAndPicking(o);
     if (o.useDeliverOrders)
-        s += delivered();
+        s += flag(kDelivered);
     s += Case_When(QStringLiteral("tblWarehouse_1.WarehouseName IS NULL"),
                    QStringLiteral("tblWarehouse.WarehouseName"),
                    QStringLiteral("tblWarehouse_1.WarehouseName"))
          + QStringLiteral(" AS \"Pick Up Warehouse\", ");
-    s += confirmed() + QStringLiteral("tblOrder.ConfirmedDate AS \"Confirmed Date\", ");
+    s += flagAndDate(kConfirmed);
     s += QStringLiteral(
         "tblOrder.PickUpDate AS \"Deliver/Pick Up Date\", tblOrder.SumWeight AS \"Total Pounds\", "
         "tblOrder.SumPCost AS \"Price\", tblOrder.SumSFee AS \"Service Fee\", "
@@ -143,7 +148,7 @@ QString orderHdrAudit(long agencyID, long orderID)
         "SELECT tblOrder.OrderID, tblOrder.OrderRef AS \"Invoice\", tblOrder.AgencyID, "
         "tblAgency.AgencyRef, tblAgency.AgencyName, tblOrder.EnteredDate, "
         "tblOrder.EnteredBy AS \"Entered By\", ");
-    s += confirmed();
+    s += flag(kConfirmed);
     s += QStringLiteral("tblOrder.PickUpDate, tblOrder.ReviewedDate, "
                         "tblOrder.ReviewedBy AS \"Reviewed By\", tblOrder.PickedCompleteDate, "
                         "tblOrder.PickedCompleteBy AS \"Picked By\", tblOrder.ConfirmedDate, "
@@ -215,17 +220,14 @@ QString productOrders(long productID, const OrderListOptions &o)
         "tblOrderDet.SumPCost AS Cost, tblOrderDet.SumSFee AS SFee, "
         "tblOrderDet.SumWeight AS Weight, ");
     s += productType(o);
-    s += reviewed() + QStringLiteral("tblOrder.ReviewedDate AS \"Reviewed Date\", ");
+    s += flagAndDate(kReviewed);
     if (o.useBarcode)
-        s += selected() + QStringLiteral("tblOrder.SelectedDate AS \"Selected Date\", ")
-             + entryComplete();
-    if (o.useReleaseOrders)
-        s += released() + QStringLiteral("tblOrder.ReleasedDate AS \"Released Date\", ");
-    if (o.usePickingOrders)
-        s += picked() + QStringLiteral("tblOrder.PickedCompleteDate AS \"Picked Date\", ");
+        s += flagAndDate(kSelected) + flag(kEntryComplete);
+    s += releaseAndPicking(o);
+    // Where deliveries are kept, the confirmed date stands after them, and again at the end.
     if (o.useDeliverOrders)
-        s += delivered() + QStringLiteral("tblOrder.ConfirmedDate AS \"Confirmed Date\", ");
-    s += confirmed();
+        s += flag(kDelivered) + QStringLiteral("tblOrder.ConfirmedDate AS \"Confirmed Date\", ");
+    s += flag(kConfirmed);
     s += QStringLiteral(
              "tblOrder.ConfirmedDate "
              "FROM tblOrderDet INNER JOIN tblOrder ON tblOrderDet.OrderID = tblOrder.OrderID "
