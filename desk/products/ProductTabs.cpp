@@ -6,6 +6,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/DetailGrid.h"
 #include "desk/lists/UserDefinedGroupsTab.h"
 #include "desk/products/ProductLogic.h"
 
@@ -206,8 +207,7 @@ void ProductLogic::bindTab(int tab)
         break;
     }
     // The saved sort order last, over the rows as the tab shows them.
-    for (int band = 0; band < layout.bands.size() && band < g.bandCount(); ++band)
-        g.sortRows(band, layout.bands[band].sortColumn, layout.bands[band].sortDescending);
+    common::sortByLayout(g, layout);
     m_s.common.setPointer(false);
 }
 
@@ -221,18 +221,8 @@ void ProductLogic::saveLayout()
 {
     if (!m_gridShown || !m_grid->isBound())
         return;
-    grid::GridLayout layout;
-    for (int band = 0; band < m_grid->bandCount(); ++band) {
-        grid::GridLayout::Band b;
-        for (const QString &key : m_grid->columnOrder(band)) {
-            const grid::BandColumn *col = m_grid->column(band, key);
-            b.columns.append({col->key, col->width, col->hidden, {}});
-        }
-        b.sortColumn = m_grid->sortColumn(band);
-        b.sortDescending = m_grid->sortDescending(band);
-        layout.bands.append(b);
-    }
-    layout.save(layoutFile(m_boundTab)); // a folder that cannot be written keeps no layout
+    // A folder that cannot be written keeps no layout.
+    common::captureGridLayout(*m_grid).save(layoutFile(m_boundTab));
 }
 
 void ProductLogic::moveColumn(int band, const QStringList &order)
