@@ -8,6 +8,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/gl/GLLookups.h"
 #include "desk/common/Access.h"
+#include "desk/common/DetailGrid.h"
 #include "desk/common/GridLayoutFile.h"
 #include "desk/common/ProductWeight.h"
 #include "desk/orders/order/OrderFields.h"
@@ -56,16 +57,8 @@ void OrderLogic::saveLayout()
 {
     if (!m_gridShown || !m_grid->isBound())
         return;
-    grid::GridLayout layout;
-    for (int band = 0; band < m_grid->bandCount(); ++band) {
-        grid::GridLayout::Band b;
-        for (int c = 0; c < m_grid->columnCount(band); ++c) {
-            const grid::BandColumn *col = m_grid->columnAt(band, c);
-            b.columns.append({col->key, col->width, col->hidden, {}});
-        }
-        layout.bands.append(b);
-    }
-    layout.save(layoutFile(m_tab)); // a folder that cannot be written keeps no layout
+    // A folder that cannot be written keeps no layout.
+    common::captureGridLayout(*m_grid).save(layoutFile(m_tab));
 }
 
 QString OrderLogic::addCaption() const

@@ -1,5 +1,6 @@
 #include "desk/orders/order/frmOrder.h"
 #include "grid/EditableTreeModel.h"
+#include "grid/GridLayout.h"
 #include "grid/EditableTreeView.h"
 #include "tests/desk/common/KeyboardPath.h"
 #include "tests/desk/common/SeenWidgets.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -202,6 +204,50 @@ TEST_F(OrderForm, TheProductTabShowsLinesWhoseProductLacksACode)
         EXPECT_EQ(g.text(row, QStringLiteral("Product Category")),
                   QString::fromLatin1(rows[i].shownCategory));
     }
+}
+
+// A tab's grid keeps the widths and hidden columns the user left: its layout file lists every
+// column in the grid's order, without a sort, and the next opening of the order shows them.
+TEST_F(OrderForm, TheProductTabKeepsItsColumnLayoutForTheNextOpening)
+{
+    QTemporaryDir home;
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const long id = order();
+    desk::OpenRequest request;
+    request.selected = Variant(qint64(id));
+    QStringList keys;
+    QString file;
+    {
+        auto f = window(false);
+        ASSERT_TRUE(f->open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        f->SSTab1()->setCurrentIndex(2);
+        grid::EditableTreeModel &g = f->logic().gridModel();
+        for (int c = 0; c < g.columnCount(0); ++c)
+            keys << g.columnKey(0, c);
+        g.setColumnWidth(0, QStringLiteral("ProductName"), 217);
+        g.setColumnHidden(0, QStringLiteral("Storage"), true);
+        f->logic().saveLayout();
+        file = f->logic().layoutFile(2);
+        f->close();
+    }
+    const grid::GridLayout saved = grid::GridLayout::load(file);
+    ASSERT_EQ(saved.bands.size(), 1);
+    QStringList savedKeys;
+    for (const grid::GridLayout::Column &c : saved.bands[0].columns)
+        savedKeys << c.key;
+    EXPECT_EQ(savedKeys, keys);
+    EXPECT_TRUE(saved.bands[0].sortColumn.isEmpty());
+
+    auto f = window(false);
+    ASSERT_TRUE(f->open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    f->SSTab1()->setCurrentIndex(2);
+    const grid::EditableTreeModel &g = f->logic().gridModel();
+    EXPECT_EQ(g.column(0, QStringLiteral("ProductName"))->width, 217);
+    EXPECT_TRUE(g.column(0, QStringLiteral("Storage"))->hidden);
+    EXPECT_FALSE(g.column(0, QStringLiteral("ProductRef"))->hidden);
+    f->close();
+    qputenv("XDG_DATA_HOME", before);
 }
 
 TEST_F(OrderForm, WorkflowButtonsGoThroughTheHookAndNewOrderStartsEmpty)
