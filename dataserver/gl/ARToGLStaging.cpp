@@ -16,77 +16,92 @@ namespace {
 // what was recorded for it; a twin that this leaves as it was (a pair of nothing) is not
 // written at all. A table that several kinds mark is updated once, each twin only
 // where its kind has rows (one statement may not update a row twice). Receipt lines are keyed by
-// receipt, product and category. Each table's update with the kinds (bits of SourceKinds) whose
-// twins it holds; the first, the sums per twin, is always there.
-const struct
+// receipt, product and category (SrcID, SrcKey2, SrcKey3).
+struct TwinColumn
 {
-    unsigned kinds;
-    const char *cte;
-} kMarkTwins[] = {
-    {~0u, R"(
-twin AS (SELECT SrcKind, SrcID, SrcKey2, SrcKey3, SUM(Amount) AS Amount FROM gone
-         GROUP BY SrcKind, SrcID, SrcKey2, SrcKey3))"},
-    {(1u << 1) | (1u << 2) | (1u << 8), R"(
-od AS (UPDATE tblOrderDet t SET
-         PostedCost = CASE WHEN s.n1 > 0 THEN COALESCE(t.PostedCost, 0) + s.a1
-                      ELSE t.PostedCost END,
-         PostedServiceFee = CASE WHEN s.n2 > 0 THEN COALESCE(t.PostedServiceFee, 0) + s.a2
-                            ELSE t.PostedServiceFee END,
-         GLPostedInventory = CASE WHEN s.n8 > 0 THEN COALESCE(t.GLPostedInventory, 0) + s.a8
-                             ELSE t.GLPostedInventory END
-       FROM (SELECT SrcID,
-               count(*) FILTER (WHERE SrcKind = 1) AS n1, SUM(Amount) FILTER (WHERE SrcKind = 1) AS a1,
-               count(*) FILTER (WHERE SrcKind = 2) AS n2, SUM(Amount) FILTER (WHERE SrcKind = 2) AS a2,
-               count(*) FILTER (WHERE SrcKind = 8) AS n8, SUM(Amount) FILTER (WHERE SrcKind = 8) AS a8
-             FROM twin WHERE SrcKind IN (1, 2, 8) GROUP BY SrcID) s
-       WHERE t.OrderDetID = s.SrcID
-         AND (s.n1 > 0 AND t.PostedCost IS DISTINCT FROM COALESCE(t.PostedCost, 0) + s.a1
-           OR s.n2 > 0 AND t.PostedServiceFee IS DISTINCT FROM COALESCE(t.PostedServiceFee, 0) + s.a2
-           OR s.n8 > 0 AND t.GLPostedInventory IS DISTINCT FROM COALESCE(t.GLPostedInventory, 0) + s.a8)
-       RETURNING 1))"},
-    {1u << 3, R"(
-om AS (UPDATE tblOrderMisc t SET PostedMiscCost = COALESCE(t.PostedMiscCost, 0) + s.Amount
-       FROM (SELECT SrcID, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 3 GROUP BY SrcID) s
-       WHERE t.OrderMiscID = s.SrcID
-         AND t.PostedMiscCost IS DISTINCT FROM COALESCE(t.PostedMiscCost, 0) + s.Amount RETURNING 1))"},
-    {1u << 4, R"(
-dg AS (UPDATE tblOrderDetGrant t SET PostedApplied = COALESCE(t.PostedApplied, 0) + s.Amount
-       FROM (SELECT SrcID, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 4 GROUP BY SrcID) s
-       WHERE t.OrderDetGrantID = s.SrcID
-         AND t.PostedApplied IS DISTINCT FROM COALESCE(t.PostedApplied, 0) + s.Amount RETURNING 1))"},
-    {1u << 5, R"(
-mg AS (UPDATE tblOrderMiscGrant t SET PostedApplied = COALESCE(t.PostedApplied, 0) + s.Amount
-       FROM (SELECT SrcID, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 5 GROUP BY SrcID) s
-       WHERE t.OrderMiscGrantID = s.SrcID
-         AND t.PostedApplied IS DISTINCT FROM COALESCE(t.PostedApplied, 0) + s.Amount RETURNING 1))"},
-    {(1u << 6) | (1u << 7), R"(
-py AS (UPDATE tblOrderPayments t SET
-         PostedAmount = CASE WHEN s.n6 > 0 THEN COALESCE(t.PostedAmount, 0) + s.a6
-                        ELSE t.PostedAmount END,
-         PostedDiscount = CASE WHEN s.n7 > 0 THEN COALESCE(t.PostedDiscount, 0) + s.a7
-                          ELSE t.PostedDiscount END
-       FROM (SELECT SrcID,
-               count(*) FILTER (WHERE SrcKind = 6) AS n6, SUM(Amount) FILTER (WHERE SrcKind = 6) AS a6,
-               count(*) FILTER (WHERE SrcKind = 7) AS n7, SUM(Amount) FILTER (WHERE SrcKind = 7) AS a7
-             FROM twin WHERE SrcKind IN (6, 7) GROUP BY SrcID) s
-       WHERE t.PaymentID = s.SrcID
-         AND (s.n6 > 0 AND t.PostedAmount IS DISTINCT FROM COALESCE(t.PostedAmount, 0) + s.a6
-           OR s.n7 > 0 AND t.PostedDiscount IS DISTINCT FROM COALESCE(t.PostedDiscount, 0) + s.a7)
-       RETURNING 1))"},
-    {1u << 9, R"(
-ld AS (UPDATE tblLogDet t SET GLPostedInventory = COALESCE(t.GLPostedInventory, 0) + s.Amount
-       FROM (SELECT SrcID, SrcKey2, SrcKey3, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 9
-             GROUP BY SrcID, SrcKey2, SrcKey3) s
-       WHERE t.LogID = s.SrcID AND t.ProductID = s.SrcKey2 AND t.ProductCatID = s.SrcKey3
-         AND t.GLPostedInventory IS DISTINCT FROM COALESCE(t.GLPostedInventory, 0) + s.Amount
-       RETURNING 1))"},
-    {1u << 10, R"(
-la AS (UPDATE tblLogAdjust t SET PostedPurchaseCost = COALESCE(t.PostedPurchaseCost, 0) + s.Amount
-       FROM (SELECT SrcID, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 10 GROUP BY SrcID) s
-       WHERE t.LogAdjustID = s.SrcID
-         AND t.PostedPurchaseCost IS DISTINCT FROM COALESCE(t.PostedPurchaseCost, 0) + s.Amount
-       RETURNING 1))"},
+    const char *column;
+    int kind; // SrcKind
 };
+
+struct TwinTable
+{
+    const char *alias;
+    const char *table;
+    const char *keys[3];   // the columns SrcID, SrcKey2 and SrcKey3 name; nullptr past the last
+    TwinColumn columns[3]; // {nullptr, 0} past the last
+};
+
+const TwinTable kTwinTables[] = {
+    {"od", "tblOrderDet", {"OrderDetID"},
+     {{"PostedCost", 1}, {"PostedServiceFee", 2}, {"GLPostedInventory", 8}}},
+    {"om", "tblOrderMisc", {"OrderMiscID"}, {{"PostedMiscCost", 3}}},
+    {"dg", "tblOrderDetGrant", {"OrderDetGrantID"}, {{"PostedApplied", 4}}},
+    {"mg", "tblOrderMiscGrant", {"OrderMiscGrantID"}, {{"PostedApplied", 5}}},
+    {"py", "tblOrderPayments", {"PaymentID"}, {{"PostedAmount", 6}, {"PostedDiscount", 7}}},
+    {"ld", "tblLogDet", {"LogID", "ProductID", "ProductCatID"}, {{"GLPostedInventory", 9}}},
+    {"la", "tblLogAdjust", {"LogAdjustID"}, {{"PostedPurchaseCost", 10}}},
+};
+
+SourceKinds kindsOf(const TwinTable &t)
+{
+    SourceKinds kinds = 0;
+    for (const TwinColumn &c : t.columns)
+        if (c.column)
+            kinds |= 1u << c.kind;
+    return kinds;
+}
+
+// The update of one table's twins, a step of markSourcesText's statement. A table of one kind
+// adds that kind's sum; a table of several adds each kind's sum to its own column, and only
+// where that kind has rows.
+QString twinUpdate(const TwinTable &t)
+{
+    static const char *const sources[] = {"SrcID", "SrcKey2", "SrcKey3"};
+    QStringList sourceKeys, match;
+    for (int i = 0; i < 3 && t.keys[i]; ++i) {
+        sourceKeys << QLatin1String(sources[i]);
+        match << QStringLiteral("t.%1 = s.%2").arg(QLatin1String(t.keys[i]),
+                                                  QLatin1String(sources[i]));
+    }
+    QStringList kinds, sets, sums, changed;
+    for (const TwinColumn &c : t.columns) {
+        if (!c.column)
+            break;
+        kinds << QString::number(c.kind);
+        const QString col = QLatin1String(c.column);
+        const QString k = QString::number(c.kind);
+        sets << QStringLiteral("%1 = CASE WHEN s.n%2 > 0 THEN COALESCE(t.%1, 0) + s.a%2 "
+                               "ELSE t.%1 END")
+                    .arg(col, k);
+        sums << QStringLiteral("count(*) FILTER (WHERE SrcKind = %1) AS n%1, "
+                               "SUM(Amount) FILTER (WHERE SrcKind = %1) AS a%1")
+                    .arg(k);
+        changed << QStringLiteral("s.n%2 > 0 AND t.%1 IS DISTINCT FROM COALESCE(t.%1, 0) + s.a%2")
+                       .arg(col, k);
+    }
+    const QString keys = sourceKeys.join(QStringLiteral(", "));
+    QString set, from, where;
+    if (kinds.size() == 1) {
+        const QString col = QLatin1String(t.columns[0].column);
+        set = QStringLiteral("%1 = COALESCE(t.%1, 0) + s.Amount").arg(col);
+        from = QStringLiteral("SELECT %1, SUM(Amount) AS Amount FROM twin WHERE SrcKind = %2 "
+                              "GROUP BY %1")
+                   .arg(keys, kinds.first());
+        where = QStringLiteral("t.%1 IS DISTINCT FROM COALESCE(t.%1, 0) + s.Amount").arg(col);
+    } else {
+        set = sets.join(QStringLiteral(",\n         "));
+        from = QStringLiteral("SELECT %1,\n               %2\n             FROM twin WHERE "
+                              "SrcKind IN (%3) GROUP BY %1")
+                   .arg(keys, sums.join(QStringLiteral(",\n               ")),
+                        kinds.join(QStringLiteral(", ")));
+        where =
+            QLatin1Char('(') + changed.join(QStringLiteral("\n           OR ")) + QLatin1Char(')');
+    }
+    return QStringLiteral("%1 AS (UPDATE %2 t SET %3\n       FROM (%4) s\n       WHERE %5\n"
+                          "         AND %6\n       RETURNING 1)")
+        .arg(QLatin1String(t.alias), QLatin1String(t.table), set, from,
+             match.join(QStringLiteral(" AND ")), where);
+}
 
 const char *const kWarehouses =
     " LEFT JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID"
@@ -231,11 +246,19 @@ QString markSourcesText(const QString &condition, SourceKinds kinds)
 {
     QString text = QStringLiteral("WITH gone AS (DELETE FROM tblGLInterfaceSrc WHERE ") + condition
                    + QStringLiteral(" RETURNING SrcKind, SrcID, SrcKey2, SrcKey3, Amount)");
-    // Only the tables of the kinds there are: each update left out is one the server need not
-    // plan.
-    for (const auto &twin : kMarkTwins)
-        if (twin.kinds & kinds)
-            text += QStringLiteral(",\n") + QString::fromLatin1(twin.cte);
+    static const QStringList updates = [] {
+        QStringList out;
+        for (const TwinTable &t : kTwinTables)
+            out << twinUpdate(t);
+        return out;
+    }();
+    // The sums per twin first, then only the tables of the kinds there are: each update left
+    // out is one the server need not plan.
+    text += QStringLiteral(",\ntwin AS (SELECT SrcKind, SrcID, SrcKey2, SrcKey3, SUM(Amount) AS "
+                           "Amount FROM gone\n         GROUP BY SrcKind, SrcID, SrcKey2, SrcKey3)");
+    for (qsizetype i = 0; i < updates.size(); ++i)
+        if (kindsOf(kTwinTables[i]) & kinds)
+            text += QStringLiteral(",\n") + updates.at(i);
     return text + QStringLiteral("\nSELECT count(*) FROM gone");
 }
 
