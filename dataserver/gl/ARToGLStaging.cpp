@@ -60,47 +60,48 @@ QString twinUpdate(const TwinTable &t)
     QStringList sourceKeys, match;
     for (int i = 0; i < 3 && t.keys[i]; ++i) {
         sourceKeys << QLatin1String(sources[i]);
-        match << QStringLiteral("t.%1 = s.%2").arg(QLatin1String(t.keys[i]),
-                                                  QLatin1String(sources[i]));
+        match << sql::compose(QStringLiteral("t.%1 = s.%2"),
+                              {QLatin1String(t.keys[i]), QLatin1String(sources[i])});
     }
     QStringList kinds, sets, sums, changed;
     for (const TwinColumn &c : t.columns) {
         if (!c.column)
             break;
-        kinds << QString::number(c.kind);
-        const QString col = QLatin1String(c.column);
-        const QString k = QString::number(c.kind);
-        sets << QStringLiteral("%1 = CASE WHEN s.n%2 > 0 THEN COALESCE(t.%1, 0) + s.a%2 "
-                               "ELSE t.%1 END")
-                    .arg(col, k);
-        sums << QStringLiteral("count(*) FILTER (WHERE SrcKind = %1) AS n%1, "
-                               "SUM(Amount) FILTER (WHERE SrcKind = %1) AS a%1")
-                    .arg(k);
-        changed << QStringLiteral("s.n%2 > 0 AND t.%1 IS DISTINCT FROM COALESCE(t.%1, 0) + s.a%2")
-                       .arg(col, k);
+        const QStringList pieces{QLatin1String(c.column), QString::number(c.kind)};
+        kinds << pieces.at(1);
+        sets << sql::compose(QStringLiteral("%1 = CASE WHEN s.n%2 > 0 THEN COALESCE(t.%1, 0) + "
+                                            "s.a%2 ELSE t.%1 END"),
+                             pieces);
+        sums << sql::compose(QStringLiteral("count(*) FILTER (WHERE SrcKind = %2) AS n%2, "
+                                            "SUM(Amount) FILTER (WHERE SrcKind = %2) AS a%2"),
+                             pieces);
+        changed << sql::compose(
+            QStringLiteral("s.n%2 > 0 AND t.%1 IS DISTINCT FROM COALESCE(t.%1, 0) + s.a%2"),
+            pieces);
     }
     const QString keys = sourceKeys.join(QStringLiteral(", "));
     QString set, from, where;
     if (kinds.size() == 1) {
-        const QString col = QLatin1String(t.columns[0].column);
-        set = QStringLiteral("%1 = COALESCE(t.%1, 0) + s.Amount").arg(col);
-        from = QStringLiteral("SELECT %1, SUM(Amount) AS Amount FROM twin WHERE SrcKind = %2 "
-                              "GROUP BY %1")
-                   .arg(keys, kinds.first());
-        where = QStringLiteral("t.%1 IS DISTINCT FROM COALESCE(t.%1, 0) + s.Amount").arg(col);
+        const QStringList pieces{QLatin1String(t.columns[0].column), kinds.first(), keys};
+        set = sql::compose(QStringLiteral("%1 = COALESCE(t.%1, 0) + s.Amount"), pieces);
+        from = sql::compose(QStringLiteral("SELECT %3, SUM(Amount) AS Amount FROM twin WHERE "
+                                           "SrcKind = %2 GROUP BY %3"),
+                            pieces);
+        where = sql::compose(QStringLiteral("t.%1 IS DISTINCT FROM COALESCE(t.%1, 0) + s.Amount"),
+                             pieces);
     } else {
         set = sets.join(QStringLiteral(",\n         "));
-        from = QStringLiteral("SELECT %1,\n               %2\n             FROM twin WHERE "
-                              "SrcKind IN (%3) GROUP BY %1")
-                   .arg(keys, sums.join(QStringLiteral(",\n               ")),
-                        kinds.join(QStringLiteral(", ")));
+        from = sql::compose(QStringLiteral("SELECT %1,\n               %2\n             FROM "
+                                           "twin WHERE SrcKind IN (%3) GROUP BY %1"),
+                            {keys, sums.join(QStringLiteral(",\n               ")),
+                             kinds.join(QStringLiteral(", "))});
         where =
             QLatin1Char('(') + changed.join(QStringLiteral("\n           OR ")) + QLatin1Char(')');
     }
-    return QStringLiteral("%1 AS (UPDATE %2 t SET %3\n       FROM (%4) s\n       WHERE %5\n"
-                          "         AND %6\n       RETURNING 1)")
-        .arg(QLatin1String(t.alias), QLatin1String(t.table), set, from,
-             match.join(QStringLiteral(" AND ")), where);
+    return sql::compose(QStringLiteral("%1 AS (UPDATE %2 t SET %3\n       FROM (%4) s\n       "
+                                       "WHERE %5\n         AND %6\n       RETURNING 1)"),
+                        {QLatin1String(t.alias), QLatin1String(t.table), set, from,
+                         match.join(QStringLiteral(" AND ")), where});
 }
 
 const char *const kWarehouses =
