@@ -5,8 +5,8 @@
 #include "dataserver/ErrorDisplay.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "desk/common/Access.h"
 #include "desk/common/DetailGrid.h"
+#include "desk/common/DetailRowSteps.h"
 #include "desk/lists/UserDefinedGroupsTab.h"
 #include "desk/products/ProductLogic.h"
 
@@ -213,8 +213,7 @@ void ProductLogic::bindTab(int tab)
 
 QString ProductLogic::layoutFile(int tab) const
 {
-    return common::Get_UserFolder(m_s.common.userName) + QStringLiteral("/frmProductTab")
-           + QString::number(tab) + QStringLiteral(".ugd");
+    return common::tabLayoutFile(m_s.common.userName, QStringLiteral("frmProduct"), tab);
 }
 
 void ProductLogic::saveLayout()

@@ -9,7 +9,7 @@
 #include "dataserver/gl/GLLookups.h"
 #include "desk/common/Access.h"
 #include "desk/common/DetailGrid.h"
-#include "desk/common/GridLayoutFile.h"
+#include "desk/common/DetailRowSteps.h"
 #include "desk/common/ProductWeight.h"
 #include "desk/orders/order/OrderFields.h"
 #include "desk/orders/order/OrderFigures.h"
@@ -49,8 +49,7 @@ bool isDateColumn(const QString &key)
 
 QString OrderLogic::layoutFile(int tab) const
 {
-    return common::gridLayoutFile(m_s.common.userName,
-                                  QStringLiteral("frmOrderTab") + QString::number(tab));
+    return common::tabLayoutFile(m_s.common.userName, QStringLiteral("frmOrder"), tab);
 }
 
 void OrderLogic::saveLayout()
@@ -102,11 +101,8 @@ void OrderLogic::commitGrid()
 {
     if (!m_gridShown || !m_grid->isBound())
         return;
-    if (m_commitEdit)
-        m_commitEdit();
-    const QModelIndex row = m_grid->activeRow();
-    if (row.isValid() && m_grid->isPending(row))
-        m_grid->updateRow(row);
+    common::commitActiveRow(*m_grid, m_commitEdit,
+                            [this](const QModelIndex &row) { return m_grid->updateRow(row); });
 }
 
 void OrderLogic::SSTab1_Click(int previous, int tab)
