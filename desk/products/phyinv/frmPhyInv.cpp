@@ -116,6 +116,21 @@ bool isTrue(const Variant &v)
     return v.toDouble() != 0;
 }
 
+// The radio buttons of `frame` in a row, in one group whose ids are the buttons' indexes.
+template<size_t N>
+QButtonGroup *radioRow(QGroupBox *frame, const std::array<const char *, N> &captions,
+                       std::array<QRadioButton *, N> &buttons)
+{
+    auto *row = new QHBoxLayout(frame);
+    auto *group = new QButtonGroup(frame);
+    for (size_t i = 0; i < N; ++i) {
+        buttons[i] = new QRadioButton(QLatin1String(captions[i]), frame);
+        group->addButton(buttons[i], int(i));
+        row->addWidget(buttons[i]);
+    }
+    return group;
+}
+
 } // namespace
 
 frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
@@ -315,28 +330,14 @@ QWidget *frmPhyInv::buildSelection()
 
     auto *row = new QHBoxLayout;
     Frame1 = new QGroupBox(QStringLiteral(" Select How "), box);
-    auto *how = new QHBoxLayout(Frame1);
-    auto *howGroup = new QButtonGroup(Frame1);
-    const std::array<const char *, 3> howCaptions{"All", "Range", "Selected"};
-    for (size_t i = 0; i < Option2.size(); ++i) {
-        Option2[i] = new QRadioButton(QLatin1String(howCaptions[i]), Frame1);
-        howGroup->addButton(Option2[i], int(i));
-        how->addWidget(Option2[i]);
-    }
+    QButtonGroup *howGroup = radioRow(Frame1, {"All", "Range", "Selected"}, Option2);
     connect(howGroup, &QButtonGroup::idClicked, this, [this](int id) {
         fromWidgets();
         m_logic.Option2_Click(id);
         toWidgets();
     });
     Frame2 = new QGroupBox(QStringLiteral(" Location Type "), box);
-    auto *type = new QHBoxLayout(Frame2);
-    auto *typeGroup = new QButtonGroup(Frame2);
-    const std::array<const char *, 3> typeCaptions{"Pick", "Bulk", "Both"};
-    for (size_t i = 0; i < Option3.size(); ++i) {
-        Option3[i] = new QRadioButton(QLatin1String(typeCaptions[i]), Frame2);
-        typeGroup->addButton(Option3[i], int(i));
-        type->addWidget(Option3[i]);
-    }
+    QButtonGroup *typeGroup = radioRow(Frame2, {"Pick", "Bulk", "Both"}, Option3);
     connect(typeGroup, &QButtonGroup::idClicked, this,
             [this](int id) { m_logic.setLocationType(id); });
     row->addWidget(Frame1);
