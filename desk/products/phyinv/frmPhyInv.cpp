@@ -4,6 +4,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/ClientContext.h"
+#include "desk/common/FocusTarget.h"
 #include "desk/common/KeptSize.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/GridSearchRows.h"
@@ -628,17 +629,15 @@ void frmPhyInv::toWidgets()
 
 void frmPhyInv::applyFocus()
 {
-    const QString f = m_logic.takeFocusRequest();
-    if (f == QLatin1String("cmbFields(0)") && cmbFields[kFromList]->isVisible())
-        cmbFields[kFromList]->setFocus();
-    else if (f == QLatin1String("cmbFields(2)"))
-        cmbFields[kWarehouseList]->setFocus();
-    else if (f == QLatin1String("txtFields(0)"))
-        txtFields[kPickThreshold]->setFocus();
-    else if (f == QLatin1String("gridOpen"))
-        gridOpen->setFocus();
-    else if (f == QLatin1String("cmdAction(0)"))
-        cmdAction[kAddItems]->setFocus();
+    QWidget *target = common::focusTarget(m_logic.takeFocusRequest(),
+                                          {{"cmbFields(0)", cmbFields[kFromList]},
+                                           {"cmbFields(2)", cmbFields[kWarehouseList]},
+                                           {"txtFields(0)", txtFields[kPickThreshold]},
+                                           {"gridOpen", gridOpen},
+                                           {"cmdAction(0)", cmdAction[kAddItems]}});
+    // The from list takes the focus only while it shows.
+    if (target && (target != cmbFields[kFromList] || target->isVisible()))
+        target->setFocus();
 }
 
 bool frmPhyInv::eventFilter(QObject *watched, QEvent *event)

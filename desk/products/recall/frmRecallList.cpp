@@ -2,6 +2,7 @@
 
 #include "desk/common/BoxTable.h"
 #include "desk/common/ClientContext.h"
+#include "desk/common/FocusTarget.h"
 #include "desk/common/RecordCommands.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/RecordServices.h"
@@ -267,15 +268,14 @@ void frmRecallList::refresh()
     cmdAction(5)->setEnabled(l.canPrint());
     txtFields[kScan]->setEnabled(true);
 
-    const QString f = m_logic.takeFocusRequest();
-    if (f == QLatin1String("txtFields(0)") && open)
-        txtFields[kUPC]->setFocus();
-    else if (f == QLatin1String("txtFields(1)"))
-        txtFields[kDescription]->setFocus();
-    else if (f == QLatin1String("txtFields(5)"))
-        txtFields[kScan]->setFocus();
-    else if (f == QLatin1String("DTPFields(2)"))
-        DTPFields[kProductionDate]->box->setFocus();
+    QWidget *target = common::focusTarget(m_logic.takeFocusRequest(),
+                                          {{"txtFields(0)", txtFields[kUPC]},
+                                           {"txtFields(1)", txtFields[kDescription]},
+                                           {"txtFields(5)", txtFields[kScan]},
+                                           {"DTPFields(2)", DTPFields[kProductionDate]->box}});
+    // The UPC takes the focus only while the recall is open.
+    if (target && (target != txtFields[kUPC] || open))
+        target->setFocus();
     if (!open && !txtFields[kScan]->hasFocus() && !chkFields[kLockScreen]->hasFocus())
         txtFields[kScan]->setFocus();
 }
