@@ -1,7 +1,7 @@
 #pragma once
 
-// The Qt controls by name only, for the entry forms' headers that keep them by pointer without
-// the widgets' own headers.
+// The controls by name only, Qt's and the forms' own date box, for the entry forms' headers that
+// keep them by pointer without the widgets' own headers.
 
 class QCheckBox;
 class QComboBox;
@@ -16,3 +16,7 @@ class QRadioButton;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+
+namespace quiv::desk::common {
+class DatePicker;
+}

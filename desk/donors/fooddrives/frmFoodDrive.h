@@ -7,10 +7,6 @@
 
 #include <array>
 
-namespace quiv::desk::common {
-class DatePicker;
-}
-
 namespace quiv::desk::donors::fooddrives {
 
 // "Food Drive Maintenance": the drive above, its receipts below, whose six container columns

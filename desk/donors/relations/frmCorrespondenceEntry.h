@@ -5,10 +5,6 @@
 #include "desk/common/SelectedForm.h"
 #include "desk/donors/relations/CorrespondenceLogic.h"
 
-namespace quiv::desk::common {
-class DatePicker;
-}
-
 namespace quiv::desk::donors::relations {
 
 // The correspondence entry: the widgets of one logged contact over CorrespondenceLogic. One

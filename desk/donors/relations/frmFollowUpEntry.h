@@ -6,7 +6,6 @@
 #include "desk/donors/relations/FollowUpLogic.h"
 
 namespace quiv::desk::common {
-class DatePicker;
 class KeptWindows;
 } // namespace quiv::desk::common
 

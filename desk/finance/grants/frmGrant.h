@@ -10,10 +10,6 @@
 #include <array>
 #include <memory>
 
-namespace quiv::desk::common {
-class DatePicker;
-}
-
 namespace quiv::desk::finance::grants {
 
 class GrantGroupsTab;

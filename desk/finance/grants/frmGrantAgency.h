@@ -8,10 +8,6 @@
 #include <array>
 #include <functional>
 
-namespace quiv::desk::common {
-class DatePicker;
-}
-
 namespace quiv::desk::finance::grants {
 
 // "Grant - Agency Maintenance", modal over the grant form: one agency's allotment of the grant
