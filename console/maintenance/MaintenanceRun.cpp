@@ -10,7 +10,11 @@
 #include <QStringList>
 #include <QThread>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace quiv::console {
 
@@ -88,6 +92,137 @@ void MaintenanceRun::forEachSlice(const QList<qsizetype> &ends,
         if (done)
             done(end);
         first = end;
+    }
+    m_progress.checkpoint();
+}
+
+void MaintenanceRun::forEachSliceAtOnce(int workers, const QList<qsizetype> &ends,
+                                        const std::function<bool(qsizetype)> &afterPrevious,
+                                        const SliceWork &work,
+                                        const std::function<void(qsizetype)> &done,
+                                        const std::function<void(qsizetype)> &failed)
+{
+    const qsizetype slices = ends.size();
+    m_progress.checkpoint();
+    if (slices == 0)
+        return;
+    workers = int(qBound<qsizetype>(1, qsizetype(workers), slices));
+    // The other workers' data servers, each used by its own thread alone; a cancel stops the
+    // statement of every one.
+    std::vector<std::unique_ptr<clsDataServer>> helpers;
+    for (int i = 1; i < workers; ++i)
+        helpers.push_back(m_data->openWorker(*m_notices));
+    std::vector<std::function<void()>> cancellers{connection().canceller()};
+    for (const auto &helper : helpers)
+        cancellers.push_back(helper->connection().canceller());
+    m_progress.setCanceller([cancellers] {
+        for (const auto &cancel : cancellers)
+            cancel();
+    });
+
+    enum class Slice { Waiting, Taken, Committed };
+    std::mutex mutex;
+    std::condition_variable turn;
+    std::vector<Slice> state(size_t(slices), Slice::Waiting);
+    qsizetype firstWaiting = 0;
+    qsizetype committedPrefix = 0; // slices committed without a gap before them
+    std::exception_ptr failure;
+    qsizetype failedSlice = -1;
+    const auto fail = [&](qsizetype slice) {
+        if (!failure) {
+            failure = std::current_exception();
+            failedSlice = slice;
+        }
+    };
+
+    const auto walk = [&](clsDataServer &data) {
+        PgConnection &c = data.connection();
+        std::unique_lock lock(mutex);
+        for (;;) {
+            if (failure)
+                return;
+            qsizetype pick = -1;
+            bool waiting = false;
+            for (qsizetype i = firstWaiting; i < slices && pick < 0; ++i) {
+                if (state[size_t(i)] != Slice::Waiting)
+                    continue;
+                waiting = true;
+                if (i == 0 || state[size_t(i - 1)] == Slice::Committed || !afterPrevious(i))
+                    pick = i;
+            }
+            if (!waiting)
+                return;
+            if (pick < 0) {
+                // Each slice left waits for one in hand.
+                turn.wait(lock);
+                continue;
+            }
+            state[size_t(pick)] = Slice::Taken;
+            while (firstWaiting < slices && state[size_t(firstWaiting)] != Slice::Waiting)
+                ++firstWaiting;
+            lock.unlock();
+            const qsizetype first = pick == 0 ? 0 : ends.at(pick - 1);
+            std::function<void()> committed;
+            try {
+                m_progress.checkpoint();
+                committed = perform(c, [&] { return work(data, pick, first, ends.at(pick) - first); });
+            } catch (...) {
+                lock.lock();
+                fail(pick);
+                turn.notify_all();
+                return;
+            }
+            lock.lock();
+            state[size_t(pick)] = Slice::Committed;
+            try {
+                if (committed)
+                    committed();
+                while (committedPrefix < slices
+                       && state[size_t(committedPrefix)] == Slice::Committed) {
+                    ++committedPrefix;
+                    if (done)
+                        done(ends.at(committedPrefix - 1));
+                }
+            } catch (...) {
+                fail(pick);
+            }
+            turn.notify_all();
+        }
+    };
+
+    std::vector<std::thread> threads;
+    threads.reserve(helpers.size());
+    size_t ended = 0; // helpers whose walk has ended
+    for (const auto &helper : helpers)
+        threads.emplace_back([&, &data = *helper] {
+            walk(data);
+            const std::lock_guard lock(mutex);
+            ++ended;
+            turn.notify_all();
+        });
+    walk(*m_data);
+    {
+        // A cancel may reach a helper between its statements and miss the one it sends next:
+        // the helpers still at work are cancelled again until they have all stopped.
+        std::unique_lock lock(mutex);
+        while (ended < helpers.size())
+            if (!turn.wait_for(lock, std::chrono::milliseconds(100), [&] {
+                    return ended == helpers.size();
+                }) && m_progress.cancelled()) {
+                lock.unlock();
+                for (size_t i = 1; i < cancellers.size(); ++i)
+                    cancellers[i]();
+                lock.lock();
+            }
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    m_progress.setCanceller(connection().canceller());
+    helpers.clear();
+    if (failure) {
+        if (failed)
+            failed(failedSlice);
+        std::rethrow_exception(failure);
     }
     m_progress.checkpoint();
 }

@@ -49,6 +49,24 @@ public:
                       const std::function<void(qsizetype first, qsizetype count)> &work,
                       const std::function<void(qsizetype end)> &done = {});
 
+    // The same over `workers` connections at once, the run's own among them, for slices that
+    // lock no row another slice of the same walk locks unless both take it in the lock order.
+    // Each slice is one transaction on the connection of the worker that takes it; a worker
+    // takes the first slice not taken yet whose turn has come, where `afterPrevious(i)` says
+    // that slice i waits for slice i - 1 to commit. `work(data, i, first, count)` runs on the
+    // worker's thread with that worker's data server and gives back what to do once the slice
+    // has committed, which runs under a lock the workers share. `done(end)` as above, for the
+    // rows of the slices committed without a gap before them. The first failure or a cancel
+    // stops every worker from taking another slice; the slices in hand end as they end, and
+    // once every worker has stopped `failed(i)` is told the slice that failed first and its
+    // failure is raised. A cancel stops the statements of every worker.
+    using SliceWork = std::function<std::function<void()>(clsDataServer &data, qsizetype slice,
+                                                          qsizetype first, qsizetype count)>;
+    void forEachSliceAtOnce(int workers, const QList<qsizetype> &ends,
+                            const std::function<bool(qsizetype slice)> &afterPrevious,
+                            const SliceWork &work, const std::function<void(qsizetype end)> &done,
+                            const std::function<void(qsizetype slice)> &failed = {});
+
     // The last notice a member of the worker's data server gave: the failure it reported
     // and passed over.
     QString lastNotice() const;

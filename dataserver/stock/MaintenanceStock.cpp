@@ -50,17 +50,19 @@ UPDATE tblLogDet ld
    AND ld.A2HProdCatID IS DISTINCT FROM p.A2HProdCatID)");
 
 // The stock locks of every (warehouse, product) of the lines of the headers whose keys are $1,
-// by warehouse then product; made at the first call, as a statement list of another file may
-// ask for them as it starts. Table and column names only.
-QString stockLocksOf(const QString &headers, const QString &lines, const QString &key)
+// by warehouse then product, taken by `lock` (the exclusive or the shared advisory lock); made at
+// the first call, as a statement list of another file may ask for them as it starts. Table,
+// column and function names only.
+QString stockLocksOf(const QString &headers, const QString &lines, const QString &key,
+                     const QString &lock)
 {
     return sql::compose(QStringLiteral(R"(
-SELECT count(pg_advisory_xact_lock(s.k))
+SELECT count(%4(s.k))
   FROM (SELECT DISTINCT h.WarehouseID, d.ProductID, Get_StockLockKey(h.WarehouseID, d.ProductID) AS k
           FROM %1 h JOIN %2 d ON d.%3 = h.%3
          WHERE h.%3 = ANY ($1::integer[]) AND h.WarehouseID <> 0 AND d.ProductID <> 0
          ORDER BY h.WarehouseID, d.ProductID) s)"),
-                        {headers, lines, key});
+                        {headers, lines, key, lock});
 }
 
 } // namespace
@@ -100,15 +102,19 @@ DELETE FROM tblLog WHERE LogID IN (SELECT LogID FROM t) RETURNING LogID)");
 
 const QString &MaintenanceStock::orderStockLocks()
 {
-    static const QString statement = stockLocksOf(
-        QStringLiteral("tblOrder"), QStringLiteral("tblOrderDet"), QStringLiteral("OrderID"));
+    // Shared: the order runs read the stock of their own lines and stamp their own placement
+    // rows only, so their slices hold it together, and a clerk's write of it waits for them.
+    static const QString statement =
+        stockLocksOf(QStringLiteral("tblOrder"), QStringLiteral("tblOrderDet"),
+                     QStringLiteral("OrderID"), QStringLiteral("pg_advisory_xact_lock_shared"));
     return statement;
 }
 
 const QString &MaintenanceStock::receiptStockLocks()
 {
-    static const QString statement = stockLocksOf(
-        QStringLiteral("tblLog"), QStringLiteral("tblLogDet"), QStringLiteral("LogID"));
+    static const QString statement =
+        stockLocksOf(QStringLiteral("tblLog"), QStringLiteral("tblLogDet"),
+                     QStringLiteral("LogID"), QStringLiteral("pg_advisory_xact_lock"));
     return statement;
 }
 

@@ -31,7 +31,8 @@ public:
     static const QString &purgeReceiptsStatement();
     // The statements that take the stock locks, in the lock order, of every (warehouse, product)
     // of the orders, or of the receipts, whose keys are $1 (an integer array), for a run that
-    // recomputes their sums; their one row counts the locks.
+    // recomputes their sums; their one row counts the locks. The orders' locks are shared
+    // (several slices of one order run hold them together), the receipts' exclusive.
     static const QString &orderStockLocks();
     static const QString &receiptStockLocks();
 };

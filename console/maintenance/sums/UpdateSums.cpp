@@ -14,6 +14,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace quiv::console::sums {
 namespace {
@@ -32,6 +34,9 @@ constexpr qint64 kReceiptLines = 1000;
 constexpr qsizetype kGrantSlice = 10;
 // (Warehouse, product) pairs whose availability one transaction refreshes.
 constexpr qsizetype kPairSlice = 500;
+// Connections on which the order slices run at once: most of a slice's time goes on the upkeep
+// of the indexes of the lines it writes, which each backend does for its own.
+constexpr int kOrderWorkers = 4;
 
 qsizetype sliceOr(qsizetype slice, qsizetype fallback) { return slice > 0 ? slice : fallback; }
 
@@ -316,92 +321,123 @@ Changed UpdateAgencySums(MaintenanceRun &run, qsizetype slice)
         });
 }
 
-Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice)
+Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice, int workers)
 {
     return routine(
         run, "Order did not update correctly!", "the orders", queries::kOrders, {startOf(start)},
         [&](PgConnection &c, QString &statement, const DrivingList &list) {
+            // What the slices that committed did, kept under `books`: the orders they changed;
+            // the agencies with a picked-up order among their orders, whose balances take these
+            // orders' figures, once, after their last order; the agencies whose figures they
+            // wrote so; their orders.
+            std::mutex books;
             QSet<qint64> changed;
-            QSet<qint64> sliceChanged; // the slice in hand's, kept once it has committed
-            // The agencies with a picked-up order among those done: their balances take these
-            // orders' figures, once, after their last order.
             QSet<qint64> pickedUp;
-            QSet<qint64> slicePickedUp;
-            qsizetype done = 0; // rows of the list whose slices have committed
+            QSet<qint64> settledAll;
+            QList<qint64> committedKeys;
             const QSet<qint64> listed(list.keys.cbegin(), list.keys.cend());
+            const QList<qsizetype> ends =
+                sliceEnds(list.keys.size(), slice, list.weights, kOrderLines);
+            const QList<qsizetype> left = groupsLeft(list.groups);
+            // The statement each slice built last, for the report of the one that fails.
+            std::vector<QString> statements(size_t(ends.size()));
+            run.progress().setMaximum(list.keys.size());
+            // The slices of one agency follow one another: the first fills the step dates of
+            // all its picked-up orders, the last writes its figures from all its orders. The
+            // slices of different agencies lock none of the same rows but their families'
+            // heads, which each takes first by key, and the stock of their products, which
+            // they hold together (it is read and written for their own lines only).
+            const auto afterPrevious = [&](qsizetype i) {
+                return list.groups.at(ends.at(i - 1)) == list.groups.at(ends.at(i - 1) - 1);
+            };
+            const MaintenanceRun::SliceWork work = [&](clsDataServer &data, qsizetype k,
+                                                       qsizetype first, qsizetype count) {
+                PgConnection &wc = data.connection();
+                QString &sliceStatement = statements[size_t(k)];
+                QSet<qint64> sliceChanged;
+                QSet<qint64> slicePickedUp;
+                const Variant keys = keyArray(list.keys, first, count);
+                // The agencies whose first listed order is in the slice: it fills the step
+                // dates of all their picked-up orders, and locks them with its own.
+                const QList<qint64> starting = groupsStarting(list, first, count);
+                const Variant startingKeys = keyArray(starting);
+                // One round trip: the locks, and the orders' agencies. Each statement that
+                // writes the orders or their lines tells which it wrote: a figure is written
+                // only where it changes.
+                QList<PgConnection::Statement> locked = queries::lockOrders(keys, startingKeys);
+                locked.append({queries::kOrderAgencies, {keys}});
+                QStringList texts;
+                for (const PgConnection::Statement &each : locked)
+                    texts.append(each.sql);
+                sliceStatement = texts.join(QStringLiteral(";\n"));
+                QList<Recordset> got = wc.queryPreparedEach(locked);
+                for (Recordset &r = got.last(); !r.eof(); r.MoveNext())
+                    if (r.Fields(1).toLong() != 0)
+                        slicePickedUp.insert(r.Fields(0).toLong());
+                // Line sums, the misc, grant and payment sums, totals and balance, each order's
+                // row written once with the balance taking the sums; the slice's orders at once,
+                // and the figures of each agency whose last order is among them. Its earlier
+                // orders' slices have committed.
+                QList<qint64> settled;
+                {
+                    const std::lock_guard lock(books);
+                    for (const qint64 agency : groupsEnding(list, first, count))
+                        if (pickedUp.contains(agency) || slicePickedUp.contains(agency))
+                            settled.append(agency);
+                }
+                sliceStatement = QStringLiteral("Update_Sum_OrderDet ") + keys.toString();
+                for (const qint64 order :
+                     sumOrdersSettling(data, list.keys.mid(first, count), settled))
+                    sliceChanged.insert(order);
+                // The step dates of every picked-up order of an agency, once: in the slice of
+                // the agency's first listed order, which holds their locks already.
+                if (!starting.isEmpty()) {
+                    sliceStatement = queries::kOrderStepDates;
+                    for (Recordset r = wc.queryPrepared(queries::kOrderStepDates, {startingKeys});
+                         !r.eof(); r.MoveNext())
+                        sliceChanged.insert(r.Fields(0).toLong());
+                }
+                return std::function<void()>([&, first, count, sliceChanged, slicePickedUp,
+                                              settled] {
+                    const std::lock_guard lock(books);
+                    changed.unite(sliceChanged);
+                    pickedUp.unite(slicePickedUp);
+                    settledAll.unite(QSet<qint64>(settled.cbegin(), settled.cend()));
+                    committedKeys.append(list.keys.mid(first, count));
+                });
+            };
             try {
-                countGroups(
-                    run, list, QStringLiteral("Order "),
-                    [&](qsizetype first, qsizetype count) {
-                        sliceChanged.clear();
-                        slicePickedUp.clear();
-                        const Variant keys = keyArray(list.keys, first, count);
-                        // The agencies whose first listed order is in the slice: it fills the step
-                        // dates of all their picked-up orders, and locks them with its own.
-                        const QList<qint64> starting = groupsStarting(list, first, count);
-                        const Variant startingKeys = keyArray(starting);
-                        // One round trip: the locks, and the orders' agencies. Each statement
-                        // that writes the orders or their lines tells which it wrote: a figure is
-                        // written only where it changes.
-                        QList<PgConnection::Statement> locked =
-                            queries::lockOrders(keys, startingKeys);
-                        locked.append({queries::kOrderAgencies, {keys}});
-                        QStringList texts;
-                        for (const PgConnection::Statement &each : locked)
-                            texts.append(each.sql);
-                        statement = texts.join(QStringLiteral(";\n"));
-                        QList<Recordset> got = c.queryPreparedEach(locked);
-                        for (Recordset &r = got.last(); !r.eof(); r.MoveNext())
-                            if (r.Fields(1).toLong() != 0)
-                                slicePickedUp.insert(r.Fields(0).toLong());
-                        // Line sums, the misc, grant and payment sums, totals and balance, each
-                        // order's row written once with the balance taking the sums; the slice's
-                        // orders at once, and the figures of each agency whose last order is
-                        // among them.
-                        QList<qint64> settled;
-                        for (const qint64 agency : groupsEnding(list, first, count))
-                            if (pickedUp.contains(agency) || slicePickedUp.contains(agency))
-                                settled.append(agency);
-                        statement = QStringLiteral("Update_Sum_OrderDet ") + keys.toString();
-                        for (const qint64 order :
-                             sumOrdersSettling(run.data(), list.keys.mid(first, count), settled))
-                            sliceChanged.insert(order);
-                        // The step dates of every picked-up order of an agency, once: in the slice
-                        // of the agency's first listed order, which holds their locks already.
-                        if (!starting.isEmpty()) {
-                            statement = queries::kOrderStepDates;
-                            for (Recordset r = c.queryPrepared(queries::kOrderStepDates,
-                                                               {startingKeys});
-                                 !r.eof(); r.MoveNext())
-                                sliceChanged.insert(r.Fields(0).toLong());
-                        }
-                    },
-                    slice, kOrderLines,
+                run.forEachSliceAtOnce(
+                    workers > 0 ? workers : kOrderWorkers, ends, afterPrevious, work,
                     [&](qsizetype end) {
-                        changed.unite(sliceChanged);
-                        pickedUp.unite(slicePickedUp);
-                        done = end;
-                    });
+                        run.progress().setValue(end);
+                        run.status(QStringLiteral("Order ") + QString::number(left.at(end)));
+                    },
+                    [&](qsizetype k) { statement = statements[size_t(k)]; });
             } catch (...) {
                 // The stock the slices done stamped shipped leaves their products' shelves.
-                refreshAvailabilityAtStop(c, queries::kOrderProducts, list.keys.mid(0, done), 2,
-                                          "orders");
-                // A run that stops between an agency's orders leaves the agency's figures as its
-                // orders are now, in a transaction of its own; the stop is reported as it was.
-                if (done > 0 && done < list.keys.size()
-                    && list.groups.at(done) == list.groups.at(done - 1)
-                    && pickedUp.contains(list.groups.at(done - 1))) {
-                    const qint64 agency = list.groups.at(done - 1);
+                refreshAvailabilityAtStop(c, queries::kOrderProducts, committedKeys, 2, "orders");
+                // A run that stops between an agency's orders leaves the agency's figures as
+                // its orders are now, in a transaction of its own; the stop is reported as it
+                // was.
+                QList<qint64> unsettled = (pickedUp - settledAll).values();
+                std::sort(unsettled.begin(), unsettled.end());
+                if (!unsettled.isEmpty()) {
                     try {
-                        run.data().updateAgencyBalances({agency});
+                        run.data().updateAgencyBalances(unsettled);
                     } catch (const DataServerError &) {
-                        // The next run recomputes it.
+                        // The next run recomputes them.
+                        QStringList names;
+                        for (const qint64 agency : std::as_const(unsettled))
+                            names.append(QString::number(agency));
                         journalFailure(QStringLiteral("Update Summary Fields left the figures of "
-                                                      "agency %1 to the next run")
-                                           .arg(agency),
+                                                      "%1 %2 to the next run")
+                                           .arg(unsettled.size() == 1 ? QStringLiteral("agency")
+                                                                      : QStringLiteral("agencies"),
+                                                names.join(QStringLiteral(", "))),
                                        std::current_exception(),
                                        QStringLiteral("Update_Agency_Balance ")
-                                           + keyArray({agency}).toString());
+                                           + keyArray(unsettled).toString());
                     }
                 }
                 throw;
@@ -412,6 +448,11 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
                 others += listed.contains(order) ? 0 : 1;
             return Changed{listed.size() + others, changed.size()};
         });
+}
+
+Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice)
+{
+    return UpdateOrderSums(run, start, slice, 0);
 }
 
 Changed UpdateDonorReceiptTypes(MaintenanceRun &run, qsizetype slice)

@@ -48,7 +48,9 @@ Changed UpdateAgencySums(MaintenanceRun &run, qsizetype slice = 0);
 // dates of every picked-up order of those agencies. The balance and last payment of an agency
 // with a picked-up order among them are written once, after its last order (also when the run
 // stops between its orders). Counts orders, those of other dates whose step dates it filled
-// among them.
+// among them. The slices run on `workers` connections at once (0: the routine's own number);
+// a stop leaves those that committed, which need not be the first ones.
+Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice, int workers);
 Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice = 0);
 // Donors without a receipt type take one of their receipts' types, the rest the first type by
 // name that does not begin with "*"; without such a type those donors stay without one and are

@@ -17,6 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace quiv;
 using namespace quiv::console;
@@ -42,6 +46,18 @@ protected:
     UpdateDataLogic::Services services(qsizetype slice = 0)
     {
         return {data.get(), &dialogs, slice};
+    }
+
+    // The window's Process with the Order row alone ticked, from `start`, `slice` rows a slice:
+    // whether the window closes.
+    bool processOrders(qsizetype slice, const QDate &start)
+    {
+        UpdateDataLogic logic(services(slice));
+        logic.Form_Load();
+        logic.setAllTicked(false);
+        logic.setTicked(UpdateDataLogic::kOrder, true);
+        logic.setStartDate(UpdateDataLogic::kOrder, start);
+        return logic.cmdAction_Click();
     }
 
     QStringList statuses;
@@ -779,9 +795,10 @@ INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, Quantity,
         "WHERE a.Balance <> (SELECT COALESCE(SUM(o.Balance), 0) FROM tblOrder o "
         "WHERE o.PickedUp <> 0 AND (o.AgencyID = a.AgencyID OR o.AgencyID IN "
         "(SELECT c.AgencyID FROM tblAgency c WHERE c.ParentAgencyID = a.AgencyID)))");
+    // On one connection, so that no slice after the one that stops has run.
     const auto orders = [&] {
         return runOnWorker(*data, QStringLiteral("Update Data"), QStringLiteral("Update Data ..."),
-                           [&](MaintenanceRun &r) { UpdateOrderSums(r, kStart, 2); });
+                           [&](MaintenanceRun &r) { UpdateOrderSums(r, kStart, 2, 1); });
     };
     // Two a slice: orders 1 to 4 are written, then the fifth's slice stops.
     for (const bool cancel : {true, false}) {
@@ -847,12 +864,7 @@ ALTER TABLE tblAgency ADD CONSTRAINT kept CHECK (Balance = 999);
 ALTER TABLE tblProductXWH2 ADD CONSTRAINT stale CHECK (OnHand = 999);
 )"));
     // Two orders a slice: the second slice fails, between the agency's orders.
-    UpdateDataLogic logic(services(2));
-    logic.Form_Load();
-    logic.setAllTicked(false);
-    logic.setTicked(UpdateDataLogic::kOrder, true);
-    logic.setStartDate(UpdateDataLogic::kOrder, kStart);
-    EXPECT_TRUE(logic.cmdAction_Click());
+    EXPECT_TRUE(processOrders(2, kStart));
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_EQ(dialogs.texts().constFirst(),
               QStringLiteral("Order did not update correctly!\r\nUpdate Summary Fields stopped at "
@@ -932,6 +944,224 @@ INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductID, ProductCatID, Q
                                       "ORDER BY OrderID) FROM tblOrder")),
                   QStringLiteral("0,2,3"));
     }
+}
+
+// Forty orders of seven agencies (two families), stock on every second, a product on every line;
+// every stored figure wrong. Several connections take their slices at once.
+class ParallelSums : public Sums
+{
+protected:
+    void fill()
+    {
+        exec(QStringLiteral(R"(
+DELETE FROM tblLogDetDet; DELETE FROM tblLog; DELETE FROM tblOrderPayments;
+DELETE FROM tblOrderMiscGrant; DELETE FROM tblOrderDetGrant; DELETE FROM tblOrderMisc;
+DELETE FROM tblOrderDet; DELETE FROM tblOrder; DELETE FROM tblAgency; DELETE FROM tblProduct;
+DELETE FROM tblProductCat; DELETE FROM tblProductXWH2;
+INSERT INTO tblProductCat (ProductCatID, ProductCatName) VALUES (1, 'Dry');
+INSERT INTO tblProduct (ProductID, ProductRef, ProductCatID, UnitWeight)
+  SELECT g, 'P' || g, 1, 1 + g % 3 FROM generate_series(1, 6) g;
+INSERT INTO tblAgency (AgencyID, AgencyRef, ParentAgencyID, Balance) VALUES
+  (1, 'HEAD1', NULL, 999), (2, 'C2', 1, 999), (3, 'C3', 1, 999), (4, 'L4', NULL, 999),
+  (5, 'HEAD5', NULL, 999), (6, 'C6', 5, 999), (7, 'L7', NULL, 999);
+INSERT INTO tblOrder (OrderID, AgencyID, WarehouseID, OrderType, EnteredDate, PickedUp,
+  PickUpDate) SELECT g, 1 + g % 7, 1, 'Order', DATE '2024-02-01' + g, sign(g % 3),
+  DATE '2024-03-01' + g FROM generate_series(1, 40) g;
+UPDATE tblOrder SET SumWeight = 999, SumPCost = 999, SumSFee = 999, SumMiscCost = 999,
+  SumPayments = 999, Balance = 999;
+INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductID, ProductCatID, Quantity, SellPrice,
+  ChangedSellPrice, SumWeight, SumPCost, SumSFee)
+  SELECT o * 10 + k, o, k, 1 + (o + k) % 6, 1, o + k, 1.25, 1, 999, 999, 999
+  FROM generate_series(1, 40) o, generate_series(1, 3) k;
+INSERT INTO tblOrderMisc (OrderMiscID, OrderID, LineID, MiscCost)
+  SELECT g, g, 5, g * 0.5 FROM generate_series(1, 40, 2) g;
+INSERT INTO tblOrderPayments (OrderID, Amount, Discount, PayDate, Comment)
+  SELECT g, g, 0.5, DATE '2024-04-01' + g, '' FROM generate_series(2, 40, 3) g;
+INSERT INTO tblLog (LogID, LogType, WarehouseID) VALUES (1, 'Receipt', 1);
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, Quantity, Weight,
+  PurchCost, ServiceFee, OrderDetID)
+  SELECT 1, d.ProductID, 1, 1, d.Quantity, 1.5, 0.8, 0.02, d.OrderDetID
+  FROM tblOrderDet d WHERE d.OrderID % 2 = 0;
+)"));
+    }
+
+    // Every figure the order run writes: orders, lines, agencies, placements, availability.
+    QString figures()
+    {
+        return text(QStringLiteral(R"(
+SELECT concat_ws(E'\n',
+  (SELECT string_agg(ROW(o.*)::text, E'\n' ORDER BY o.OrderID) FROM tblOrder o),
+  (SELECT string_agg(ROW(d.*)::text, E'\n' ORDER BY d.OrderDetID) FROM tblOrderDet d),
+  (SELECT string_agg(ROW(a.*)::text, E'\n' ORDER BY a.AgencyID) FROM tblAgency a),
+  (SELECT string_agg(concat_ws(' ', s.OrderDetID, s.PickedUp, s.PickedQty), E'\n'
+                     ORDER BY s.OrderDetID) FROM tblLogDetDet s),
+  (SELECT string_agg(concat_ws(' ', x.ProductID, x.WarehouseID, x.OnHand, x.Committed,
+                               x.QtyAvailable), E'\n' ORDER BY x.ProductID, x.WarehouseID)
+     FROM tblProductXWH2 x)))"));
+    }
+
+    // The orders the run wrote.
+    QString written()
+    {
+        return text(QStringLiteral("SELECT string_agg(OrderID::text, ',' ORDER BY OrderID) "
+                                   "FROM tblOrder WHERE Balance <> 999"));
+    }
+
+    ui::RunOutcome orders(qsizetype slice, int workers)
+    {
+        return runOnWorker(*data, QStringLiteral("Update Data"), QStringLiteral("Update Data ..."),
+                           [&](MaintenanceRun &r) { UpdateOrderSums(r, kStart, slice, workers); });
+    }
+};
+
+// Slices of two orders, of one agency's orders in turn and of different agencies' at once, on
+// four connections give every figure one connection gives, and say the same.
+TEST_F(ParallelSums, SeveralConnectionsGiveWhatOneGives)
+{
+    fill();
+    Changed one;
+    run([&](MaintenanceRun &r) { one = UpdateOrderSums(r, kStart, 2, 1); });
+    const QString expected = figures();
+    ASSERT_EQ(written().count(QLatin1Char(',')), 39);
+    for (const qsizetype slice : {qsizetype(2), qsizetype(1), qsizetype(0)}) {
+        SCOPED_TRACE(slice);
+        fill();
+        Changed several;
+        run([&](MaintenanceRun &r) { several = UpdateOrderSums(r, kStart, slice, 4); });
+        EXPECT_EQ(figures(), expected);
+        EXPECT_EQ(counts(several), counts(one));
+        // The count-down ends at no agency left.
+        ASSERT_FALSE(statuses.isEmpty());
+        EXPECT_EQ(statuses.constLast(), QStringLiteral("Order 0"));
+    }
+}
+
+// A slice that fails stops the run with its message; the slices the other connections had in
+// hand end as they end, and what committed stays: each agency's figures are its orders' as the
+// run left them, or none of its picked-up orders was reached. A second run finishes the work.
+TEST_F(ParallelSums, AFailingSliceStopsEveryConnectionAndWhatCommittedStays)
+{
+    fill();
+    exec(QStringLiteral("ALTER TABLE tblOrder ADD CONSTRAINT refused "
+                        "CHECK (OrderID <> 20 OR Balance = 999)"));
+    EXPECT_TRUE(processOrders(2, kStart));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral(
+                  "Order did not update correctly!\r\nUpdate Summary Fields stopped at the "
+                  "orders: a value is outside what its field allows; nothing was saved.")});
+    const QString done = written();
+    EXPECT_FALSE(done.split(QLatin1Char(',')).contains(QStringLiteral("20"))) << done.toStdString();
+    // Order 20's agency (7) takes the slices of its orders in turn: none after the one of order
+    // 20 has run.
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblOrder WHERE AgencyID = 7 "
+                                    "AND OrderID > 20 AND Balance <> 999")),
+              0);
+    EXPECT_EQ(text(QStringLiteral(
+                  "SELECT string_agg(a.AgencyID || ':' || a.Balance, ',') FROM tblAgency a WHERE a.Balance <> (SELECT COALESCE(SUM("
+                  "o.Balance), 0) FROM tblOrder o WHERE o.PickedUp <> 0 AND (o.AgencyID = "
+                  "a.AgencyID OR o.AgencyID IN (SELECT c.AgencyID FROM tblAgency c WHERE "
+                  "c.ParentAgencyID = a.AgencyID))) AND EXISTS (SELECT 1 FROM tblOrder o WHERE "
+                  "o.AgencyID = a.AgencyID AND o.PickedUp <> 0 AND o.Balance <> 999)")),
+              QString());
+    // The stock the orders written shipped has left the shelves.
+    EXPECT_EQ(number(QStringLiteral(
+                  "SELECT count(*) FROM tblOrder o JOIN tblOrderDet d ON d.OrderID = o.OrderID "
+                  "JOIN tblLogDetDet s ON s.OrderDetID = d.OrderDetID LEFT JOIN tblProductXWH2 x "
+                  "ON x.ProductID = s.ProductID AND x.WarehouseID = 1 WHERE o.Balance <> 999 "
+                  "AND o.PickedUp <> 0 AND (x.OnHand IS DISTINCT FROM (SELECT COALESCE(SUM("
+                  "Quantity), 0) FROM tblLogDetDet u WHERE u.ProductID = s.ProductID AND "
+                  "u.PickedUp IS NULL))")),
+              0);
+
+    exec(QStringLiteral("ALTER TABLE tblOrder DROP CONSTRAINT refused"));
+    run([&](MaintenanceRun &r) { UpdateOrderSums(r, kStart, 2, 4); });
+    const QString finished = figures();
+    fill();
+    run([&](MaintenanceRun &r) { UpdateOrderSums(r, kStart, 2, 1); });
+    EXPECT_EQ(finished, figures());
+}
+
+// A clerk holds the stock of a product on every order: each connection waits on it, and the
+// user's cancel stops all of them at once; nothing was written, and no session of the run is
+// left waiting.
+TEST_F(ParallelSums, CancelStopsEveryConnection)
+{
+    fill();
+    exec(QStringLiteral("UPDATE tblOrderDet SET ProductID = 1 WHERE LineID = 1"));
+    auto clerk = otherSession();
+    Transaction hold(*clerk);
+    clerk->query(stock::lockStock(1, 1));
+    ui::RunOutcome stopped;
+    {
+        const CancelOnLockWait wait(db.data_db());
+        stopped = orders(1, 4);
+        EXPECT_TRUE(wait.fired());
+    }
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                    "current_database() AND wait_event_type = 'Lock'")),
+              0);
+    hold.rollback();
+    EXPECT_EQ(stopped.status, ui::RunOutcome::Status::Cancelled);
+    EXPECT_EQ(written(), QString());
+}
+
+// Clerks save order lines of the run's orders while it goes, each taking the agency, the order
+// and then the product's stock as every writer does: neither side waits on the other in a
+// circle, and the run ends with every clerk's save in.
+TEST_F(ParallelSums, ClerksSavingLinesWhileTheRunGoesNeverDeadlockWithIt)
+{
+    fill();
+    const QString deadlocks = QStringLiteral(
+        "SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()");
+    const qint64 deadlocksBefore = number(deadlocks);
+    std::atomic<bool> running{true};
+    std::atomic<int> saves{0};
+    QStringList failures;
+    std::mutex failuresLock;
+    std::vector<std::thread> clerks;
+    for (int n = 0; n < 2; ++n)
+        clerks.emplace_back([&, n] {
+            auto clerk = otherSession();
+            for (int i = 0; running || i < 10; ++i) {
+                const qint64 order = 1 + (i * 7 + n * 13) % 40;
+                try {
+                    perform(*clerk, [&] {
+                        clerk->query(QStringLiteral(
+                                         "SELECT 1 FROM tblAgency WHERE AgencyID IN (SELECT "
+                                         "AgencyID FROM tblOrder WHERE OrderID = $1 UNION SELECT "
+                                         "a.ParentAgencyID FROM tblAgency a JOIN tblOrder o ON "
+                                         "o.AgencyID = a.AgencyID WHERE o.OrderID = $1) ORDER BY "
+                                         "AgencyID FOR NO KEY UPDATE"),
+                                     {order});
+                        clerk->query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 "
+                                                    "FOR UPDATE"),
+                                     {order});
+                        for (Recordset r = clerk->query(
+                                 QStringLiteral("SELECT DISTINCT ProductID FROM tblOrderDet "
+                                                "WHERE OrderID = $1 ORDER BY ProductID"),
+                                 {order});
+                             !r.eof(); r.MoveNext())
+                            clerk->query(stock::lockStock(1, r.Fields(0).toLong()));
+                        clerk->execute(QStringLiteral("UPDATE tblOrderDet SET Quantity = Quantity "
+                                                      "+ 1 WHERE OrderID = $1 AND LineID = 1"),
+                                       {order});
+                    }, 1);
+                    ++saves;
+                } catch (const std::exception &e) {
+                    const std::lock_guard lock(failuresLock);
+                    failures << QString::fromUtf8(e.what());
+                }
+            }
+        });
+    run([&](MaintenanceRun &r) { UpdateOrderSums(r, kStart, 1, 4); });
+    running = false;
+    for (std::thread &clerk : clerks)
+        clerk.join();
+    EXPECT_EQ(failures, QStringList());
+    EXPECT_GE(saves.load(), 20);
+    // The sessions that ended have handed in their counts.
+    QTest::qWait(1500);
+    EXPECT_EQ(number(deadlocks), deadlocksBefore);
 }
 
 class DateShift : public Sums
