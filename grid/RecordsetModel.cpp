@@ -82,8 +82,8 @@ struct RecordsetModel::Loader
     std::unique_ptr<PagedQuery> query;
     std::function<void()> stopStatement;
     std::atomic<bool> cancelled{false};
-    std::unique_ptr<QThread> thread;     // reads
-    std::unique_ptr<QThread> keyThread;  // makes keys, hands pages on
+    std::unique_ptr<QThread> thread;    // reads
+    std::unique_ptr<QThread> keyThread; // makes keys, hands pages on
     int generation = 0;
     // The column whose sort keys are made for each page, -1 for none: a sorted view needs them,
     // and making them on the window's thread held it a good part of a page's arrival.

@@ -165,7 +165,8 @@ void MaintenanceRun::forEachSliceAtOnce(int workers, const QList<qsizetype> &end
             std::function<void()> committed;
             try {
                 m_progress.checkpoint();
-                committed = perform(c, [&] { return work(data, pick, first, ends.at(pick) - first); });
+                committed =
+                    perform(c, [&] { return work(data, pick, first, ends.at(pick) - first); });
             } catch (...) {
                 lock.lock();
                 fail(pick);
@@ -206,9 +207,9 @@ void MaintenanceRun::forEachSliceAtOnce(int workers, const QList<qsizetype> &end
         // the helpers still at work are cancelled again until they have all stopped.
         std::unique_lock lock(mutex);
         while (ended < helpers.size())
-            if (!turn.wait_for(lock, std::chrono::milliseconds(100), [&] {
-                    return ended == helpers.size();
-                }) && m_progress.cancelled()) {
+            if (!turn.wait_for(lock, std::chrono::milliseconds(100),
+                               [&] { return ended == helpers.size(); })
+                && m_progress.cancelled()) {
                 lock.unlock();
                 for (size_t i = 1; i < cancellers.size(); ++i)
                     cancellers[i]();

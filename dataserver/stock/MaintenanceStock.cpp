@@ -113,8 +113,8 @@ const QString &MaintenanceStock::orderStockLocks()
 const QString &MaintenanceStock::receiptStockLocks()
 {
     static const QString statement =
-        stockLocksOf(QStringLiteral("tblLog"), QStringLiteral("tblLogDet"),
-                     QStringLiteral("LogID"), QStringLiteral("pg_advisory_xact_lock"));
+        stockLocksOf(QStringLiteral("tblLog"), QStringLiteral("tblLogDet"), QStringLiteral("LogID"),
+                     QStringLiteral("pg_advisory_xact_lock"));
     return statement;
 }
 

@@ -25,9 +25,8 @@ struct LineSettings
 };
 
 // The value `text` names in `names`; none when it names none.
-template <typename T>
-std::optional<T> pick(const QString &text,
-                      std::initializer_list<std::pair<const char *, T>> names)
+template<typename T>
+std::optional<T> pick(const QString &text, std::initializer_list<std::pair<const char *, T>> names)
 {
     for (const auto &[name, value] : names)
         if (text == QLatin1String(name))
@@ -45,12 +44,12 @@ std::optional<LineSettings> parseSettings(const QString &text)
     s.baud = parts[0].trimmed().toInt(&ok);
     if (!ok || s.baud <= 0)
         return std::nullopt;
-    const auto parity = pick<QSerialPort::Parity>(parts[1].trimmed().toLower(),
-                                                  {{"n", QSerialPort::NoParity},
-                                                   {"e", QSerialPort::EvenParity},
-                                                   {"o", QSerialPort::OddParity},
-                                                   {"m", QSerialPort::MarkParity},
-                                                   {"s", QSerialPort::SpaceParity}});
+    const auto parity =
+        pick<QSerialPort::Parity>(parts[1].trimmed().toLower(), {{"n", QSerialPort::NoParity},
+                                                                 {"e", QSerialPort::EvenParity},
+                                                                 {"o", QSerialPort::OddParity},
+                                                                 {"m", QSerialPort::MarkParity},
+                                                                 {"s", QSerialPort::SpaceParity}});
     if (!parity)
         return std::nullopt;
     s.parity = *parity;
@@ -58,10 +57,10 @@ std::optional<LineSettings> parseSettings(const QString &text)
     if (!ok || data < 5 || data > 8)
         return std::nullopt;
     s.data = QSerialPort::DataBits(data);
-    const auto stop = pick<QSerialPort::StopBits>(parts[3].trimmed(),
-                                                  {{"1", QSerialPort::OneStop},
-                                                   {"1.5", QSerialPort::OneAndHalfStop},
-                                                   {"2", QSerialPort::TwoStop}});
+    const auto stop =
+        pick<QSerialPort::StopBits>(parts[3].trimmed(), {{"1", QSerialPort::OneStop},
+                                                         {"1.5", QSerialPort::OneAndHalfStop},
+                                                         {"2", QSerialPort::TwoStop}});
     if (!stop)
         return std::nullopt;
     s.stop = *stop;

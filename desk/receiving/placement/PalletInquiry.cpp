@@ -110,8 +110,8 @@ QString stockAt(bool location, const QString &placed, const QString &boxed)
 {
     return placementPart(location)
            + QStringLiteral(" WHERE (tblOrder.PickedUp = 0 OR tblOrder.PickedUp IS NULL) AND ")
-           + placed + QStringLiteral(" UNION ") + foodBoxPart(location)
-           + QStringLiteral(" WHERE ") + boxed;
+           + placed + QStringLiteral(" UNION ") + foodBoxPart(location) + QStringLiteral(" WHERE ")
+           + boxed;
 }
 
 QWidget *openInquiry(common::ClientContext &context, const OpenRequest &request)
@@ -157,13 +157,14 @@ QString InquiryQueries::palletAdjustments(long p)
 
 QString InquiryQueries::locationStock(long l)
 {
-    return stockAt(true,
-                   QStringLiteral("(tblLogDetDet.Quantity > 0 OR tblLogDetDet.Quantity IS NULL) AND "
-                                  "tblLocation.LocationID = %1")
-                       .arg(sql::number(l)),
-                   QStringLiteral("(tblOrder.PickedUp IS NULL OR tblOrder.PickedUp = 0) AND "
-                                  "tblLocation.LocationID = %1")
-                       .arg(sql::number(l)));
+    return stockAt(
+        true,
+        QStringLiteral("(tblLogDetDet.Quantity > 0 OR tblLogDetDet.Quantity IS NULL) AND "
+                       "tblLocation.LocationID = %1")
+            .arg(sql::number(l)),
+        QStringLiteral("(tblOrder.PickedUp IS NULL OR tblOrder.PickedUp = 0) AND "
+                       "tblLocation.LocationID = %1")
+            .arg(sql::number(l)));
 }
 
 lists::frmSearch *Show_PalletInquiry(const lists::SearchServices &services, const QString &mode,

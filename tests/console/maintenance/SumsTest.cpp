@@ -1057,7 +1057,8 @@ TEST_F(ParallelSums, AFailingSliceStopsEveryConnectionAndWhatCommittedStays)
                                     "AND OrderID > 20 AND Balance <> 999")),
               0);
     EXPECT_EQ(text(QStringLiteral(
-                  "SELECT string_agg(a.AgencyID || ':' || a.Balance, ',') FROM tblAgency a WHERE a.Balance <> (SELECT COALESCE(SUM("
+                  "SELECT string_agg(a.AgencyID || ':' || a.Balance, ',') FROM tblAgency a WHERE "
+                  "a.Balance <> (SELECT COALESCE(SUM("
                   "o.Balance), 0) FROM tblOrder o WHERE o.PickedUp <> 0 AND (o.AgencyID = "
                   "a.AgencyID OR o.AgencyID IN (SELECT c.AgencyID FROM tblAgency c WHERE "
                   "c.ParentAgencyID = a.AgencyID))) AND EXISTS (SELECT 1 FROM tblOrder o WHERE "
@@ -1111,8 +1112,8 @@ TEST_F(ParallelSums, CancelStopsEveryConnection)
 TEST_F(ParallelSums, ClerksSavingLinesWhileTheRunGoesNeverDeadlockWithIt)
 {
     fill();
-    const QString deadlocks = QStringLiteral(
-        "SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()");
+    const QString deadlocks =
+        QStringLiteral("SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()");
     const qint64 deadlocksBefore = number(deadlocks);
     std::atomic<bool> running{true};
     std::atomic<int> saves{0};
@@ -1125,27 +1126,32 @@ TEST_F(ParallelSums, ClerksSavingLinesWhileTheRunGoesNeverDeadlockWithIt)
             for (int i = 0; running || i < 10; ++i) {
                 const qint64 order = 1 + (i * 7 + n * 13) % 40;
                 try {
-                    perform(*clerk, [&] {
-                        clerk->query(QStringLiteral(
-                                         "SELECT 1 FROM tblAgency WHERE AgencyID IN (SELECT "
-                                         "AgencyID FROM tblOrder WHERE OrderID = $1 UNION SELECT "
-                                         "a.ParentAgencyID FROM tblAgency a JOIN tblOrder o ON "
-                                         "o.AgencyID = a.AgencyID WHERE o.OrderID = $1) ORDER BY "
-                                         "AgencyID FOR NO KEY UPDATE"),
+                    perform(
+                        *clerk,
+                        [&] {
+                            clerk->query(
+                                QStringLiteral(
+                                    "SELECT 1 FROM tblAgency WHERE AgencyID IN (SELECT "
+                                    "AgencyID FROM tblOrder WHERE OrderID = $1 UNION SELECT "
+                                    "a.ParentAgencyID FROM tblAgency a JOIN tblOrder o ON "
+                                    "o.AgencyID = a.AgencyID WHERE o.OrderID = $1) ORDER BY "
+                                    "AgencyID FOR NO KEY UPDATE"),
+                                {order});
+                            clerk->query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 "
+                                                        "FOR UPDATE"),
+                                         {order});
+                            for (Recordset r = clerk->query(
+                                     QStringLiteral("SELECT DISTINCT ProductID FROM tblOrderDet "
+                                                    "WHERE OrderID = $1 ORDER BY ProductID"),
                                      {order});
-                        clerk->query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 "
-                                                    "FOR UPDATE"),
-                                     {order});
-                        for (Recordset r = clerk->query(
-                                 QStringLiteral("SELECT DISTINCT ProductID FROM tblOrderDet "
-                                                "WHERE OrderID = $1 ORDER BY ProductID"),
-                                 {order});
-                             !r.eof(); r.MoveNext())
-                            clerk->query(stock::lockStock(1, r.Fields(0).toLong()));
-                        clerk->execute(QStringLiteral("UPDATE tblOrderDet SET Quantity = Quantity "
-                                                      "+ 1 WHERE OrderID = $1 AND LineID = 1"),
-                                       {order});
-                    }, 1);
+                                 !r.eof(); r.MoveNext())
+                                clerk->query(stock::lockStock(1, r.Fields(0).toLong()));
+                            clerk->execute(
+                                QStringLiteral("UPDATE tblOrderDet SET Quantity = Quantity "
+                                               "+ 1 WHERE OrderID = $1 AND LineID = 1"),
+                                {order});
+                        },
+                        1);
                     ++saves;
                 } catch (const std::exception &e) {
                     const std::lock_guard lock(failuresLock);
